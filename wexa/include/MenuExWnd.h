@@ -1,0 +1,112 @@
+#pragma once
+// MenuExWnd: a popup menu window of the same kind as MenuWnd that hosts one
+// control instead of entries: a KeyMenuFuncType list of function rows (id 100)
+// filling the window less a 10-pixel margin. A click on a row posts
+// (notification message, the row's data, 100) to the parent window and closes
+// the menu; losing the activation closes it too. Like MenuWnd it lives on the
+// heap and deletes itself once its window is destroyed. KeyMenuWnd is the
+// same window under another name. UI thread only.
+#include <windows.h>
+
+#include "CRect.h"
+#include "CString.h"
+#include "MObject.h"
+#include "MWindow.h"
+#include "MenuWindow.h"
+#include "PaintManager.h"
+#include "WexaExport.h"
+
+namespace WEXA {
+
+class MControl;
+class KeyMenuFuncType;
+
+class WEXA_API MenuExWnd : public MWindow, public MObject
+{
+public:
+    enum { LIST_ID = 100, MARGIN = 10 };
+
+    explicit MenuExWnd(MObject* owner);
+    virtual ~MenuExWnd();
+
+    // ---- MWindow part, in slot order ----
+    LONG OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam) override;
+    int PreTranslateMessage(MSG* msg) override;
+    int OnInitDialog() override;
+    void OnDestroyMessage(HWND hwnd) override;
+    virtual MObject* GetParent();
+    virtual void InitUI(CRect client);
+    virtual void UISize(CRect client);
+    virtual LONG OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam);
+    virtual LONG OnUserCloseWindow(UINT_PTR wparam, LONG_PTR lparam);
+    virtual void CloseWindow();
+    virtual int OnCreate(CREATESTRUCTW* create);
+    virtual int OnSize(UINT type, int cx, int cy);
+    virtual int OnMouseMove(UINT flags, CPoint point);
+    virtual int OnMouseLeave(UINT_PTR wparam, LONG_PTR lparam);
+    virtual int OnMouseHover(UINT_PTR wparam, LONG_PTR lparam);
+    virtual int OnMouseWheel(UINT flags, short delta, CPoint point);
+    virtual int OnLButtonDown(UINT flags, CPoint point);
+    virtual int OnLButtonUp(UINT flags, CPoint point);
+    virtual int OnLButtonDblClk(UINT flags, CPoint point);
+    virtual int OnRButtonDown(UINT flags, CPoint point);
+    virtual int OnRButtonUp(UINT flags, CPoint point);
+    virtual int OnRButtonDblClk(UINT flags, CPoint point);
+    virtual int OnKeyDown(UINT key, UINT repeat, UINT flags);
+    virtual int OnNcHitTest(CPoint point);
+    virtual int OnGetMinMaxInfo(MINMAXINFO* info);
+    virtual int OnNcCalcSize(int calcValid, NCCALCSIZE_PARAMS* params);
+    virtual int OnNcActivate(int active);
+    virtual int OnWindowPosChanging(WINDOWPOS* pos);
+    virtual int OnWindowPosChanged(WINDOWPOS* pos);
+    virtual int OnPaint();
+    virtual void OnTimer(UINT id);
+    virtual int OnNcPaint();
+    virtual int OnClose();
+    // The window is gone: the object deletes itself (once nothing of it runs).
+    virtual int PostNcDestroy();
+    virtual int OnDestroy();
+
+    // ---- MObject part ----
+    const wchar_t* GetClassNameW() const override { return L"MenuExWnd"; }
+    LONG OnBaseMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam) override;
+    LONG OnControlUpdate(CRect rect, int erase, MControl* control) override;
+
+    // Creates the window titled "Menu Window" at rect (screen) with the
+    // background (nine-slice, corner 10, layered) and the function list. 1
+    // when the window exists.
+    int Create(HWND parent, CRect rect, UINT message, CString backImage);
+    // Appends a row to the function list; the window keeps its size.
+    void AddItem(CString text, CString secondText, int data, CString icon);
+    MControl* CreateControl(const wchar_t* className, UINT id, CRect rect, const wchar_t* title,
+                            int visible, int enabled);
+    LONG SendMessageToParent(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam);
+    void SetParent(MObject* owner) { m_pOwner = owner; }
+    KeyMenuFuncType* GetFuncList() const { return m_pFuncList; }
+    PaintManager* GetPaintManager() { return &m_pm; }
+
+protected:
+    void SetupRegion(int corner);
+
+private:
+    KeyMenuFuncType* m_pFuncList;
+    MObject* m_pOwner;
+    PaintManager m_pm;
+    UINT m_uMessage;
+    HWND m_hParentWnd;
+    MenuLifetime m_life;
+};
+
+class WEXA_API KeyMenuWnd : public MenuExWnd
+{
+public:
+    explicit KeyMenuWnd(MObject* owner);
+    ~KeyMenuWnd() override;
+
+    const wchar_t* GetClassNameW() const override { return L"KeyMenuWnd"; }
+    void InitUI(CRect client) override;
+    void UISize(CRect client) override;
+    LONG OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam) override;
+};
+
+}  // namespace WEXA
