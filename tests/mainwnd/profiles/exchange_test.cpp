@@ -1,0 +1,216 @@
+// The profile exchange file through the main window: export of the selected
+// profile, import as a new profile written to the keyboard, and the files the
+// import refuses with a message, storing nothing.
+#include <fstream>
+
+#include "ProfileFixture.h"
+#include "ProfileList.h"
+#include "pages/ProfileFile.h"
+
+namespace proftest {
+namespace {
+
+struct Chooser
+{
+    std::wstring path;
+    int calls = 0;
+    static bool Choose(void* self, HWND, bool, std::wstring& path)
+    {
+        auto* chooser = static_cast<Chooser*>(self);
+        ++chooser->calls;
+        if (chooser->path.empty()) return false;
+        path = chooser->path;
+        return true;
+    }
+};
+
+std::wstring TempFile(const wchar_t* name)
+{
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    return std::wstring(folder) + name;
+}
+
+std::string ReadAll(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::wstring& path, const std::string& bytes)
+{
+    std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+class ExchangeTest : public ProfileTest
+{
+protected:
+    void SetUp() override
+    {
+        ProfileTest::SetUp();
+        Dlg().SetFileChooser(&Chooser::Choose, &chooser);
+        LoadProfiles();
+    }
+    void TearDown() override
+    {
+        if (!chooser.path.empty()) DeleteFileW(chooser.path.c_str());
+        ProfileTest::TearDown();
+    }
+    WEXA::ProfileList* List() { return Dlg().CtlAs<WEXA::ProfileList>(53); }
+    std::vector<KeyMacroData> Rows(int profile)
+    {
+        std::vector<KeyMacroData*> rows;
+        Db().GetProfileKeyMacros(profile, rows);
+        std::vector<KeyMacroData> copies;
+        for (const KeyMacroData* row : rows) copies.push_back(*row);
+        FreeRecordList(rows);
+        return copies;
+    }
+    Chooser chooser;
+};
+
+TEST_F(ExchangeTest, ExportWritesTheSelectedProfile)
+{
+    chooser.path = TempFile(L"kestrova_export_window.xml");
+    const int id = List()->GetItemData(1);
+    KeyMacroData row;
+    ASSERT_TRUE(Db().GetKeyMacro(id, 0, 4, row));
+    row.macro_desc = L"<A & \"B\">";
+    Db().UpdateKeyMacro(row);
+    List()->SetSelectItem(1);
+    EXPECT_EQ(Dlg().OnProfileMenuCommand(602), 1);
+    std::vector<KeyMacroData*> rows;
+    Db().GetProfileKeyMacros(id, rows);
+    const std::wstring document = BuildProfileDocument(L"Profile 2", rows);
+    FreeRecordList(rows);
+    int size = WideCharToMultiByte(CP_UTF8, 0, document.c_str(), int(document.size()), nullptr, 0,
+                                   nullptr, nullptr);
+    std::string utf8(size_t(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, document.c_str(), int(document.size()), &utf8[0], size, nullptr,
+                        nullptr);
+    const std::string written = ReadAll(chooser.path);
+    EXPECT_EQ(written, utf8);
+    EXPECT_EQ(written.compare(0, 40, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"), 0);
+    EXPECT_NE(written.find("macro_desc=\"&lt;A &amp; &quot;B&quot;&gt;\""), std::string::npos);
+
+    // Cancelled dialog: nothing written.
+    DeleteFileW(chooser.path.c_str());
+    const std::wstring kept = chooser.path;
+    chooser.path.clear();
+    Dlg().OnProfileMenuCommand(602);
+    EXPECT_EQ(GetFileAttributesW(kept.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(ExchangeTest, ExportThenImportRoundTripsAndAppliesTheProfile)
+{
+    chooser.path = TempFile(L"kestrova_roundtrip_window.xml");
+    const int source = List()->GetItemData(0);
+    KeyMacroData row;
+    ASSERT_TRUE(Db().GetKeyMacro(source, 2, 4, row));
+    row.macro_value = 5;
+    row.macro_desc = L"B";
+    Db().UpdateKeyMacro(row);
+    List()->SetSelectItem(0);
+    Dlg().OnProfileMenuCommand(602);
+
+    const size_t before = TaskCount(TASK_APPLY_PROFILE);
+    EXPECT_EQ(h.SendControlEvent(55, 2), 1);
+    const std::vector<int> ids = ProfileIds();
+    ASSERT_EQ(ids.size(), 4u);
+    const int imported = ids.back();
+    CString name;
+    Db().GetProfileName(imported, name);
+    EXPECT_STREQ(name, L"Profile 1");
+    EXPECT_EQ(Dlg().m_currentProfile, imported);
+    EXPECT_EQ(Db().GetActiveProfile(), imported);
+    EXPECT_EQ(List()->GetCurData(), imported);
+    // Every row came back, those whose values are 0 too.
+    const std::vector<KeyMacroData> a = Rows(source), b = Rows(imported);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].fn_layer, b[i].fn_layer);
+        EXPECT_EQ(a[i].key_code, b[i].key_code);
+        EXPECT_EQ(a[i].macro_type, b[i].macro_type);
+        EXPECT_EQ(a[i].macro_value, b[i].macro_value);
+        EXPECT_STREQ(a[i].macro_desc, b[i].macro_desc);
+    }
+    ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, before + 1));
+}
+
+TEST_F(ExchangeTest, ImportKeepsEveryKeyWithARow)
+{
+    // A file naming one key: the others get the rows a new profile has, so
+    // that later edits of them are stored.
+    chooser.path = TempFile(L"kestrova_partial.xml");
+    WriteAll(chooser.path,
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<profile><profileinfo name=\"One\"/>"
+             "<key_macro><item fn_layer=\"1\" key_code=\"4\" layout_value=\"4\" macro_type=\"2\" "
+             "macro_value=\"0\" macro_value2=\"0\" macro_desc=\"\"/>"
+             "<item fn_layer=\"0\" key_code=\"4\" macro_type=\"2\" macro_value=\"6\" "
+             "macro_desc=\"C\"/></key_macro></profile>");
+    EXPECT_EQ(h.SendControlEvent(55, 2), 1);
+    const int id = ProfileIds().back();
+    EXPECT_EQ(Db().CountKeyMacros(id), 4 * KeyCount());
+    KeyMacroData row;
+    ASSERT_TRUE(Db().GetKeyMacro(id, 0, 4, row));
+    EXPECT_EQ(row.macro_value, 6);
+    ASSERT_TRUE(Db().GetKeyMacro(id, 1, 4, row));  // kept although both values are 0
+    EXPECT_EQ(row.macro_value, 0);
+}
+
+TEST_F(ExchangeTest, HostileFilesAreRefusedWithAMessageAndNothingStored)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    std::string huge = head + "<profile><profileinfo name=\"big\"/><key_macro>";
+    while (huge.size() <= kMaxProfileFileBytes)
+        huge += "<item fn_layer=\"0\" key_code=\"4\" macro_value=\"4\"/>";
+    huge += "</key_macro></profile>";
+    std::string deep = head;
+    for (int i = 0; i < 5000; ++i) deep += "<profile>";
+    for (int i = 0; i < 5000; ++i) deep += "</profile>";
+    std::string many = head + "<profile><profileinfo name=\"outer\"/>";
+    for (int i = 0; i < 1000; ++i) many += "<profile><profileinfo name=\"p\"/></profile>";
+    many += "</profile>";
+    const std::string files[] = {
+        huge,
+        deep,
+        many,
+        head + "<profiles><profile><profileinfo name=\"x\"/></profile></profiles>",
+        head + "<profile><profileinfo name=\"\xFF\xFE\"/></profile>",
+        "<config><profile/></config>",
+    };
+    chooser.path = TempFile(L"kestrova_hostile_window.xml");
+    const std::vector<int> ids = ProfileIds();
+    const int current = Dlg().m_currentProfile;
+    MessageBoxAnswer answer(true);
+    for (const std::string& bytes : files) {
+        WriteAll(chooser.path, bytes);
+        h.SendControlEvent(55, 2);
+        EXPECT_EQ(ProfileIds(), ids);
+    }
+    ASSERT_EQ(answer.messages.size(), 6u);
+    for (const std::wstring& message : answer.messages)
+        EXPECT_EQ(message,
+                  L"This file cannot be imported: it is not a profile exported by this program.");
+    EXPECT_EQ(Dlg().m_currentProfile, current);
+    EXPECT_EQ(List()->GetItemCount(), 3);
+}
+
+TEST_F(ExchangeTest, ImportStopsAtTenProfiles)
+{
+    chooser.path = TempFile(L"kestrova_tenth.xml");
+    WriteAll(chooser.path, "<profile><profileinfo name=\"Tenth\"/></profile>");
+    while (List()->GetItemCount() < 9) h.SendControlEvent(54, 2);
+    EXPECT_EQ(h.SendControlEvent(55, 2), 1);
+    EXPECT_EQ(ProfileIds().size(), 10u);
+    MessageBoxAnswer answer(true);
+    chooser.calls = 0;
+    EXPECT_EQ(h.SendControlEvent(55, 2), 0);
+    EXPECT_EQ(chooser.calls, 0);  // refused before the dialog
+    EXPECT_EQ(answer.titles.size(), 1u);
+    EXPECT_EQ(ProfileIds().size(), 10u);
+}
+
+}  // namespace
+}  // namespace proftest
