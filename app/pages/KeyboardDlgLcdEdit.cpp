@@ -355,11 +355,9 @@ LONG KeyboardDlg::OnLcdFrameDelete()
     return 1;
 }
 
-LONG KeyboardDlg::OnLcdPaletteColor(UINT code, UINT_PTR, LONG_PTR)
+// The red, green and blue fields show the drawing colour.
+void KeyboardDlg::ShowLcdColorFields(COLORREF colour)
 {
-    auto* gradient = CtlAs<LCDPalette3>(396);
-    if (!gradient) return 0;
-    const COLORREF colour = gradient->GetSelectColor();
     const COLORREF channels[] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
     for (UINT id = 401; id <= 403; ++id) {
         if (auto* field = CtlAs<MEdit>(id)) {
@@ -369,6 +367,14 @@ LONG KeyboardDlg::OnLcdPaletteColor(UINT code, UINT_PTR, LONG_PTR)
             field->InvalidateRect(nullptr, 0);
         }
     }
+}
+
+LONG KeyboardDlg::OnLcdPaletteColor(UINT code, UINT_PTR, LONG_PTR)
+{
+    auto* gradient = CtlAs<LCDPalette3>(396);
+    if (!gradient) return 0;
+    const COLORREF colour = gradient->GetSelectColor();
+    ShowLcdColorFields(colour);
     ApplyLcdDrawColor(colour);
     return 1;
 }
@@ -412,15 +418,7 @@ LONG KeyboardDlg::OnLcdDefaultColor(UINT id)
     if (!button) return 0;
     m_lcdColorButton = int(id);
     const COLORREF colour = button->GetColor();
-    const COLORREF channels[] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
-    for (UINT field = 401; field <= 403; ++field) {
-        if (auto* edit = CtlAs<MEdit>(field)) {
-            wchar_t text[8];
-            swprintf(text, 8, L"%lu", static_cast<unsigned long>(channels[field - 401]));
-            edit->SetEditText(text);
-            edit->InvalidateRect(nullptr, 0);
-        }
-    }
+    ShowLcdColorFields(colour);
     if (auto* gradient = CtlAs<LCDPalette3>(396)) gradient->SetSelectColor(colour);
     ApplyLcdDrawColor(colour);
     return 1;
