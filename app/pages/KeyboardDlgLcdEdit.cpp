@@ -172,17 +172,20 @@ LONG KeyboardDlg::OnLcdLayerDelete()
     return 1;
 }
 
+// The mode tab not chosen, light on the editor's dark band.
+constexpr Gdiplus::ARGB kLcdIdleTabColor = 0xFFC9D1DB;
+
 LONG KeyboardDlg::ShowLcdEditMode()
 {
     const Gdiplus::Color down(Manager::m_down_color);
-    const Gdiplus::Color white(0xFFFFFFFF), grey(0xFF808080), theme(m_textColor);
+    const Gdiplus::Color white(0xFFFFFFFF), grey(0xFF808080), idle(kLcdIdleTabColor);
     if (auto* canvas = CtlAs<ImageView>(377)) {
         canvas->SetImagePreviewMode(false);
         canvas->InvalidateRect(nullptr, 0);
     }
     if (auto* edit = CtlAs<CTextButton>(378)) edit->SetTextButtonColor(down, white, white, grey);
     if (auto* preview = CtlAs<CTextButton>(380))
-        preview->SetTextButtonColor(theme, down, down, grey);
+        preview->SetTextButtonColor(idle, white, white, grey);
     EnableLcdPageControls(true);
     return 1;
 }
@@ -192,7 +195,7 @@ LONG KeyboardDlg::ShowLcdPreviewMode()
     auto* canvas = CtlAs<ImageView>(377);
     auto* strip = CtlAs<ImageViewList>(381);
     const Gdiplus::Color down(Manager::m_down_color);
-    const Gdiplus::Color grey(0xFF808080), theme(m_textColor);
+    const Gdiplus::Color white(0xFFFFFFFF), grey(0xFF808080), idle(kLcdIdleTabColor);
     if (canvas) {
         canvas->DeleteAllItems();
         if (strip)
@@ -201,9 +204,9 @@ LONG KeyboardDlg::ShowLcdPreviewMode()
         canvas->SetImagePreviewMode(true);
         canvas->InvalidateRect(nullptr, 0);
     }
-    if (auto* edit = CtlAs<CTextButton>(378)) edit->SetTextButtonColor(theme, down, down, grey);
+    if (auto* edit = CtlAs<CTextButton>(378)) edit->SetTextButtonColor(idle, white, white, grey);
     if (auto* preview = CtlAs<CTextButton>(380))
-        preview->SetTextButtonColor(down, theme, theme, grey);
+        preview->SetTextButtonColor(down, white, white, grey);
     EnableLcdPageControls(false);
     return 1;
 }

@@ -171,6 +171,8 @@ void KeyboardDlg::InitLcdPage()
     if (auto* background = As<CRoundArea>(area(L"CRoundArea", 385)))
         background->SetColor(Gdiplus::Color(0xFF141414));
     if (auto* field = As<MEdit>(control(L"MEdit", 384))) {
+        // Framed as the size field beside it, so the empty field shows.
+        field->SetImage(L"img_edit.png", 4);
         field->SetTextColor(white);
         field->SetLimitText(60);
         field->SetEditBKColor(0x141414);
