@@ -818,6 +818,7 @@ public:
                       const std::wstring& sourceFolder, int frames,
                       std::vector<LedFrameData> records);
     void ApplyLcdRgbFields();
+    void ShowLcdColorFields(COLORREF colour);
     void ApplyLcdDrawColor(COLORREF color);
     void PromptSaveLcdFrames();
     void EnableLcdTools(bool enabled);

@@ -172,17 +172,20 @@ LONG KeyboardDlg::OnLcdLayerDelete()
     return 1;
 }
 
+// The mode tab not chosen, light on the editor's dark band.
+constexpr Gdiplus::ARGB kLcdIdleTabColor = 0xFFC9D1DB;
+
 LONG KeyboardDlg::ShowLcdEditMode()
 {
     const Gdiplus::Color down(Manager::m_down_color);
-    const Gdiplus::Color white(0xFFFFFFFF), grey(0xFF808080), theme(m_textColor);
+    const Gdiplus::Color white(0xFFFFFFFF), grey(0xFF808080), idle(kLcdIdleTabColor);
     if (auto* canvas = CtlAs<ImageView>(377)) {
         canvas->SetImagePreviewMode(false);
         canvas->InvalidateRect(nullptr, 0);
     }
     if (auto* edit = CtlAs<CTextButton>(378)) edit->SetTextButtonColor(down, white, white, grey);
     if (auto* preview = CtlAs<CTextButton>(380))
-        preview->SetTextButtonColor(theme, down, down, grey);
+        preview->SetTextButtonColor(idle, white, white, grey);
     EnableLcdPageControls(true);
     return 1;
 }
@@ -192,7 +195,7 @@ LONG KeyboardDlg::ShowLcdPreviewMode()
     auto* canvas = CtlAs<ImageView>(377);
     auto* strip = CtlAs<ImageViewList>(381);
     const Gdiplus::Color down(Manager::m_down_color);
-    const Gdiplus::Color grey(0xFF808080), theme(m_textColor);
+    const Gdiplus::Color white(0xFFFFFFFF), grey(0xFF808080), idle(kLcdIdleTabColor);
     if (canvas) {
         canvas->DeleteAllItems();
         if (strip)
@@ -201,9 +204,9 @@ LONG KeyboardDlg::ShowLcdPreviewMode()
         canvas->SetImagePreviewMode(true);
         canvas->InvalidateRect(nullptr, 0);
     }
-    if (auto* edit = CtlAs<CTextButton>(378)) edit->SetTextButtonColor(theme, down, down, grey);
+    if (auto* edit = CtlAs<CTextButton>(378)) edit->SetTextButtonColor(idle, white, white, grey);
     if (auto* preview = CtlAs<CTextButton>(380))
-        preview->SetTextButtonColor(down, theme, theme, grey);
+        preview->SetTextButtonColor(down, white, white, grey);
     EnableLcdPageControls(false);
     return 1;
 }
@@ -355,11 +358,9 @@ LONG KeyboardDlg::OnLcdFrameDelete()
     return 1;
 }
 
-LONG KeyboardDlg::OnLcdPaletteColor(UINT code, UINT_PTR, LONG_PTR)
+// The red, green and blue fields show the drawing colour.
+void KeyboardDlg::ShowLcdColorFields(COLORREF colour)
 {
-    auto* gradient = CtlAs<LCDPalette3>(396);
-    if (!gradient) return 0;
-    const COLORREF colour = gradient->GetSelectColor();
     const COLORREF channels[] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
     for (UINT id = 401; id <= 403; ++id) {
         if (auto* field = CtlAs<MEdit>(id)) {
@@ -369,6 +370,14 @@ LONG KeyboardDlg::OnLcdPaletteColor(UINT code, UINT_PTR, LONG_PTR)
             field->InvalidateRect(nullptr, 0);
         }
     }
+}
+
+LONG KeyboardDlg::OnLcdPaletteColor(UINT code, UINT_PTR, LONG_PTR)
+{
+    auto* gradient = CtlAs<LCDPalette3>(396);
+    if (!gradient) return 0;
+    const COLORREF colour = gradient->GetSelectColor();
+    ShowLcdColorFields(colour);
     ApplyLcdDrawColor(colour);
     return 1;
 }
@@ -412,15 +421,7 @@ LONG KeyboardDlg::OnLcdDefaultColor(UINT id)
     if (!button) return 0;
     m_lcdColorButton = int(id);
     const COLORREF colour = button->GetColor();
-    const COLORREF channels[] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
-    for (UINT field = 401; field <= 403; ++field) {
-        if (auto* edit = CtlAs<MEdit>(field)) {
-            wchar_t text[8];
-            swprintf(text, 8, L"%lu", static_cast<unsigned long>(channels[field - 401]));
-            edit->SetEditText(text);
-            edit->InvalidateRect(nullptr, 0);
-        }
-    }
+    ShowLcdColorFields(colour);
     if (auto* gradient = CtlAs<LCDPalette3>(396)) gradient->SetSelectColor(colour);
     ApplyLcdDrawColor(colour);
     return 1;

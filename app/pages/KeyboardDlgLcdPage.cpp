@@ -171,6 +171,8 @@ void KeyboardDlg::InitLcdPage()
     if (auto* background = As<CRoundArea>(area(L"CRoundArea", 385)))
         background->SetColor(Gdiplus::Color(0xFF141414));
     if (auto* field = As<MEdit>(control(L"MEdit", 384))) {
+        // Framed as the size field beside it, so the empty field shows.
+        field->SetImage(L"img_edit.png", 4);
         field->SetTextColor(white);
         field->SetLimitText(60);
         field->SetEditBKColor(0x141414);
@@ -212,8 +214,9 @@ void KeyboardDlg::InitLcdPage()
     for (UINT id = 398; id <= 400; ++id)
         if (auto* text = As<MText>(area(L"MText", id, channels[id - 398])))
             text->SetTextColor(white);
+    // The fields start on the strip's red.
     for (UINT id = 401; id <= 403; ++id) {
-        if (auto* field = As<MEdit>(control(L"MEdit", id, L"255"))) {
+        if (auto* field = As<MEdit>(control(L"MEdit", id, id == 401 ? L"255" : L"0"))) {
             field->SetImage(L"img_edit.png", 4);
             field->SetTextColor(white);
             field->SetNumberOnly(1);
@@ -406,6 +409,12 @@ void KeyboardDlg::LoadLcdPage()
         db.GetConfigValue(m_currentProfile, kDefaultColourKeys[k - 1], value);
         if (auto* button = CtlAs<CColorButton>(403 + k))
             button->SetColor(COLORREF(wcstoul(value, nullptr, 10)));
+    }
+    // The fields and the strip show the colour that the chosen swatch draws.
+    if (auto* button = CtlAs<CColorButton>(m_lcdColorButton)) {
+        const COLORREF colour = button->GetColor();
+        ShowLcdColorFields(colour);
+        if (auto* gradient = CtlAs<LCDPalette3>(396)) gradient->SetSelectColor(colour);
     }
     LcdToolsFollowLayers();
 }

@@ -139,6 +139,7 @@ void KeyboardDlg::InitMacroPage()
 {
     auto* panel = static_cast<MPanel*>(Ctl(kMacroPanel));
     if (!panel) return;
+    constexpr int kMacroCardRightMargin = 14;
     const Gdiplus::Color theme(m_textColor);
     auto area = [&](const wchar_t* className, UINT id, const wchar_t* title = L"") {
         return Keep(panel->CreateArea(className, id, CRect(), title, 1, 1));
@@ -200,6 +201,11 @@ void KeyboardDlg::InitMacroPage()
     button(222, 357);
     button(223, 404);
     background(224, 50);
+    // The last column's card keeps a margin to the page's right edge.
+    if (auto* picture = static_cast<MPicture*>(Ctl(224))) {
+        picture->SetShowModeMID(0, 0, kMacroCardRightMargin, 0);
+        picture->SetShowMode(SHOW_MODE_FRAME, picture->m_nShowParam);
+    }
     if (auto* record = static_cast<MButton*>(control(L"MButton", 226, LangText(358)))) {
         record->SetImage(L"img_button.png", 4);
         record->SetIconImage(L"icon\\icon_rec.png", 1);

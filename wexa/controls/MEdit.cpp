@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ControlRegistry.h"
+#include "GlyphFaces.h"
 #include "MRender.h"
 #include "PaintManager.h"
 #include "controls/ButtonPaint.h"
@@ -16,7 +17,9 @@ using buttonpaint::Repaint;
 
 namespace {
 
-const COLORREF kGreyText = 0x808080;
+const COLORREF kGreyText = 0x6B6B6B;
+// Values in light fields: one dark colour on every page.
+const Gdiplus::ARGB kValueText = 0xFF1D2129;
 const COLORREF kNoBrush = 0xFFFFFFFF;
 // The host window's engine sends a child's WM_COMMAND and colour requests
 // back to the child as the message + 0x2000.
@@ -505,12 +508,16 @@ void MEdit::DrawControl(HDC& dc, CRect)
                          ((m_uAlignment & 2) ? DT_RIGHT : 0);
             CRect area = CalcTextRect(0);
             area.OffsetRect(-m_rcControl.left, -m_rcControl.top);
-            HFONT font = GetDefaultFont();
-            for (int i = 0; i < 4; ++i) {
-                CRect r = area;
-                r.OffsetRect(i * w, 0);
-                const COLORREF color = (placeholder || i == 3) ? kGreyText : GetEditTextColor();
-                MRender::DrawTextW(m_hMemDC, r, text, color, font, format);
+            if (m_bMultiLine) {
+                HFONT font = GetDefaultFont();
+                for (int i = 0; i < 4; ++i) {
+                    CRect r = area;
+                    r.OffsetRect(i * w, 0);
+                    const COLORREF color = (placeholder || i == 3) ? kGreyText : GetEditTextColor();
+                    MRender::DrawTextW(m_hMemDC, r, text, color, font, format);
+                }
+            } else {
+                DrawValue(text, area, placeholder);
             }
         }
     }
@@ -522,6 +529,49 @@ void MEdit::DrawControl(HDC& dc, CRect)
                     Gdiplus::Rect(m_rcIcon.left, m_rcIcon.top, m_nIconWidth, m_nIconHeight),
                     frame * m_nIconWidth, 0, m_nIconWidth, m_nIconHeight, Gdiplus::UnitPixel);
     }
+}
+
+// A one-line value is drawn in the engine's own face (GDI does not see the
+// private fonts and would fall back to a thin system face): the field's text
+// colour, or the value colour of the skin when that colour would not stand out
+// from a light field; placeholders and the disabled look in grey.
+void MEdit::DrawValue(const CString& text, const CRect& area, bool placeholder)
+{
+    const int w = m_rcControl.Width();
+    const float size = static_cast<float>(m_nFontWidth > 0 ? m_nFontWidth : 14);
+    Gdiplus::FontFamily* family = GetFontFamily(m_strFontFace);
+    Gdiplus::FontFamily fallback(L"Arial");
+    if (!family) family = fallback.IsAvailable() ? &fallback : nullptr;
+    Gdiplus::Font font(family ? family : Gdiplus::FontFamily::GenericSansSerif(), size,
+                       static_cast<int>(m_fontStyle), Gdiplus::UnitPixel);
+    if (font.GetLastStatus() != Gdiplus::Ok) return;
+    Gdiplus::StringFormat format;
+    format.SetAlignment(m_uAlignment == 1    ? Gdiplus::StringAlignmentCenter
+                        : (m_uAlignment & 2) ? Gdiplus::StringAlignmentFar
+                                             : Gdiplus::StringAlignmentNear);
+    format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+    format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
+    Gdiplus::Graphics g(m_hMemDC);
+    g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+    const Gdiplus::Color value = ValueColor();
+    for (int i = 0; i < 4; ++i) {
+        const Gdiplus::Color color = (placeholder || i == 3) ? Gdiplus::Color(0xFF6B6B6B) : value;
+        Gdiplus::SolidBrush brush(color);
+        const Gdiplus::RectF layout(static_cast<float>(area.left + i * w),
+                                    static_cast<float>(area.top), static_cast<float>(area.Width()),
+                                    static_cast<float>(area.Height()));
+        GlyphFaces::DrawString(g, text, -1, &font, layout, &format, &brush);
+    }
+}
+
+Gdiplus::Color MEdit::ValueColor() const
+{
+    const Gdiplus::Color own = m_clrText;
+    // A light text colour is meant for a dark field and kept as it is.
+    const int light = (own.GetR() * 299 + own.GetG() * 587 + own.GetB() * 114) / 1000;
+    if (light >= 160) return own;
+    return Gdiplus::Color(kValueText);
 }
 
 // ---- input ----

@@ -57,7 +57,10 @@ void DrawShowMode(Gdiplus::Graphics& g, Gdiplus::Image* image, int fw, int ih, i
 {
     if (!image || fw <= 0 || ih <= 0) return;
     if (mode == SHOW_MODE_FRAME) {
-        MRender::DrawImageFrame(g, image, CRect(ox, 0, ox + w, h), 0, 0, fw, ih, param);
+        // The margins (of an earlier middle mode) keep the frame off the edges.
+        const CRect frame(ox + margins[0], margins[1], ox + w - margins[2], h - margins[3]);
+        if (frame.Width() <= 0 || frame.Height() <= 0) return;
+        MRender::DrawImageFrame(g, image, frame, 0, 0, fw, ih, param);
         return;
     }
     if (mode == SHOW_MODE_MID) {

@@ -144,6 +144,8 @@ private:
     // A deletion: the delay box closes and its text is dropped.
     void DropEdit();
     int IndexOf(const RecordItem* item) const;
+    void FitText(Gdiplus::Graphics& g, const Gdiplus::Font* font, const wchar_t* text, int x, int y,
+                 int w, int h, const Gdiplus::Brush& brush);
 };
 
 }  // namespace WEXA

@@ -142,6 +142,7 @@ public:
 
 private:
     void UpdateBarData();
+    void PlaceMarker();
     bool EnsureGradient(HDC compatible);
     void FreeGradient();
     void Repaint();

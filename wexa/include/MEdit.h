@@ -160,6 +160,10 @@ private:
     // The overlay lost the keyboard.
     void OnOverlayKillFocus();
     void DestroyOverlay();
+    // The one-line value (or placeholder) into the four state frames.
+    void DrawValue(const CString& text, const CRect& area, bool placeholder);
+    // The colour a value is drawn in.
+    Gdiplus::Color ValueColor() const;
 };
 
 }  // namespace WEXA

@@ -437,7 +437,7 @@ void CRecordList::DrawControl(HDC& dc, CRect)
                                 frame * m_nIconFrameWidth, 0, m_nIconFrameWidth, m_nIconFrameHeight,
                                 Gdiplus::UnitPixel);
                 }
-                text(item->strText, 130, y, 90);
+                FitText(g, font.get(), item->strText, 130, y, 84, s, brush);
                 if (!isEdited) {
                     swprintf(number, 16, L"%d", item->nTimeStamp);
                     text(number, 220, y, 100);
@@ -452,6 +452,33 @@ void CRecordList::DrawControl(HDC& dc, CRect)
         }
     }
     ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, H, m_hMemDC, 0, m_nRowOffset, SRCCOPY);
+}
+
+// The event's value fits its column: drawn smaller, down to four fifths of the
+// list's size, and past that cut with an ellipsis.
+void CRecordList::FitText(Gdiplus::Graphics& g, const Gdiplus::Font* font, const wchar_t* t, int x,
+                          int y, int w, int h, const Gdiplus::Brush& brush)
+{
+    if (!t || !*t || !font) return;
+    const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y),
+                                static_cast<Gdiplus::REAL>(w), static_cast<Gdiplus::REAL>(h));
+    Gdiplus::StringFormat format(m_pFormat);
+    format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
+    Gdiplus::RectF bounds;
+    const Gdiplus::RectF wide(layout.X, layout.Y, 10000.0f, layout.Height);
+    GlyphFaces::MeasureString(g, t, -1, font, wide, &format, &bounds);
+    if (bounds.Width <= w) {
+        GlyphFaces::DrawString(g, t, -1, font, layout, &format, &brush);
+        return;
+    }
+    Gdiplus::FontFamily family;
+    font->GetFamily(&family);
+    const Gdiplus::REAL size =
+        std::max(font->GetSize() * 0.8f,
+                 font->GetSize() * static_cast<Gdiplus::REAL>(w) / std::max(bounds.Width, 1.0f));
+    Gdiplus::Font smaller(&family, size, font->GetStyle(), Gdiplus::UnitPixel);
+    const Gdiplus::Font* used = smaller.GetLastStatus() == Gdiplus::Ok ? &smaller : font;
+    GlyphFaces::DrawString(g, t, -1, used, layout, &format, &brush);
 }
 
 // ---- pointer ----

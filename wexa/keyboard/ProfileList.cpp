@@ -267,7 +267,7 @@ void ProfileList::DrawControl(HDC& dc, CRect)
             format.SetAlignment(Gdiplus::StringAlignmentNear);
             format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
             format.SetFormatFlags(0x1800);
-            Gdiplus::Pen separator(Gdiplus::Color(0xFFB4B4B4), 1.0f);
+            Gdiplus::Pen separator(Gdiplus::Color(0xFFE1E4EA), 1.0f);
             Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
             Gdiplus::SolidBrush text(m_clrText);
             const int b = (h - 3) / 2;
@@ -293,7 +293,11 @@ void ProfileList::DrawControl(HDC& dc, CRect)
                                 Gdiplus::UnitPixel);
                 }
                 if (edited) continue;  // the rename box covers the rest
-                g.DrawLine(&separator, 0, y + h - 3, W - 5, y + h - 3);
+                // A hairline between rows only: none under the last row, where
+                // it would run along the card's edge, and none beside a pill.
+                const bool pillNext = i + 1 == m_nSelect || i + 1 == m_nEditItem;
+                if (i + 1 < n && !selected && !pillNext)
+                    g.DrawLine(&separator, 5, y + h - 2, W - 10, y + h - 2);
                 if (!item->strText.IsEmpty() && font.get())
                     GlyphFaces::DrawString(g, item->strText, item->strText.GetLength(), font.get(),
                                            Gdiplus::RectF(5.0f, static_cast<Gdiplus::REAL>(y),

@@ -424,8 +424,21 @@ void LCDPalette3::InitControl(PaintManager* manager)
 {
     FreeGradient();
     EnsureGradient(manager ? manager->GetPaintDC() : nullptr);
-    m_markerPoint = CPoint(0, 0);
+    PlaceMarker();
     UpdateBarData();
+}
+
+// The marker sits on the chosen colour's own lightness, so the strip shows the
+// colour that the owner's fields read; a colour darker than the darkest shown
+// column keeps it on the right edge.
+void LCDPalette3::PlaceMarker()
+{
+    float h = 0, s = 0, l = 0;
+    RgbToHsl(m_selectColor & 0xFFFFFF, h, s, l);
+    const int W = m_rcControl.Width();
+    const int column = 200 - static_cast<int>(l * 200.0f + 0.5f);
+    const int x = W > 0 ? static_cast<int>(static_cast<long long>(column) * W / SHOWN_COLUMNS) : 0;
+    m_markerPoint = CPoint(std::min(std::max(0, W - 1), std::max(0, x)), m_rcControl.Height() / 2);
 }
 
 void LCDPalette3::UpdateBarData()
@@ -481,7 +494,7 @@ void LCDPalette3::SetSelectColor(COLORREF color)
     m_hue = static_cast<int>(h * 360.0f);
     m_saturation = static_cast<int>(s * 200.0f);
     m_selectColor = color;
-    m_markerPoint = CPoint(0, 0);
+    PlaceMarker();
     UpdateBarData();
     Repaint();
 }
@@ -517,7 +530,7 @@ void LCDPalette3::SetControlRect(CRect rect)
 {
     m_rcControl = rect;
     UpdateBarData();
-    m_markerPoint = CPoint(0, 0);
+    PlaceMarker();
     Repaint();
 }
 

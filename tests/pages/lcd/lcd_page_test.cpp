@@ -10,6 +10,7 @@
 #include "ImageView.h"
 #include "ImageViewList.h"
 #include "LCDViewCtrl.h"
+#include "LCDPalette.h"
 #include "LCDViewList.h"
 #include "LcdFixture.h"
 #include "MEdit.h"
@@ -505,8 +506,20 @@ TEST_P(LcdPage, ColoursFollowTheActiveDefaultColourButton)
     const COLORREF defaults[] = {8331093, 4114939, 65280, 16776960, 255, 14237951};
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(Dlg().CtlAs<WEXA::CColorButton>(404 + k)->GetColor(), defaults[k]) << k;
+    // The fields and the strip read the colour that the active swatch draws.
+    auto fields = [&] {
+        std::wstring text;
+        for (UINT id = 401; id <= 403; ++id)
+            text += std::wstring(Dlg().CtlAs<WEXA::MEdit>(id)->GetEditText()) + L" ";
+        return text;
+    };
+    auto* strip = Dlg().CtlAs<WEXA::LCDPalette3>(396);
+    EXPECT_EQ(fields(), L"85 31 127 ");
+    EXPECT_EQ(strip->GetSelectColor(), defaults[0]);
     h.SendControlEvent(406, 2);
     EXPECT_EQ(Dlg().m_lcdColorButton, 406);
+    EXPECT_EQ(fields(), L"0 255 0 ");
+    EXPECT_EQ(strip->GetSelectColor(), defaults[2]);
     auto* red = Dlg().CtlAs<WEXA::MEdit>(401);
     red->SetEditText(L"300");
     h.SendControlEvent(401, 26);

@@ -1,5 +1,6 @@
 // What areas and buttons draw, read back from a memory canvas, and the frame
 // counts of image strips.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -288,4 +289,58 @@ TEST(Buttons, FrameCountsBelowOneCountAsOne)
     }
     for (auto& g : grouped) g.button.reset();
     dialog.DestroyWindow();
+}
+
+// A field's value reads dark on a light field whatever text colour its page
+// chose, and keeps a light colour meant for a dark field.
+TEST(Fields, ValuesShareOneDarkLegibleInk)
+{
+    ctltest::RecordingDialog dialog;
+    ASSERT_NE(dialog.Create(nullptr, L"values", WS_POPUP, 0, CRect(0, 0, 200, 100)), nullptr);
+    struct Ink
+    {
+        int darkest;
+        int darkPixels;
+    };
+    auto ink = [&](uint32_t textColour, uint32_t fill) {
+        RecordingOwner owner;
+        MEdit edit(&owner, 1, CRect(0, 0, 80, 30), L"", 1, 1);
+        edit.SetEditText(L"255");
+        edit.SetManager(dialog.GetPaintManager());
+        edit.SetAlignment(1);
+        edit.SetTextColor(Gdiplus::Color(textColour));
+        MemoryCanvas canvas(80, 30);
+        canvas.Fill(fill);
+        Draw(edit, canvas);
+        Ink result{255, 0};
+        for (int i = 0; i < 80 * 30; ++i) {
+            const uint32_t p = canvas.bits()[i];
+            const int light =
+                (((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114) / 1000;
+            result.darkest = std::min(result.darkest, light);
+            if (light < 96) ++result.darkPixels;
+        }
+        return result;
+    };
+    const uint32_t white = 0xFFFFFFFF;
+    const Ink theme = ink(0xFF333333, white);
+    const Ink grey = ink(0xFF8A8A8A, white);
+    EXPECT_LT(theme.darkest, 64);
+    EXPECT_GE(theme.darkPixels, 20);
+    EXPECT_EQ(grey.darkest, theme.darkest);
+    EXPECT_EQ(grey.darkPixels, theme.darkPixels);
+    // White on a dark field stays white.
+    MemoryCanvas canvas(80, 30);
+    canvas.Fill(0xFF141414);
+    RecordingOwner owner;
+    MEdit edit(&owner, 1, CRect(0, 0, 80, 30), L"", 1, 1);
+    edit.SetEditText(L"255");
+    edit.SetManager(dialog.GetPaintManager());
+    edit.SetAlignment(1);
+    edit.SetTextColor(Gdiplus::Color(0xFFFFFFFF));
+    Draw(edit, canvas);
+    int bright = 0;
+    for (int i = 0; i < 80 * 30; ++i)
+        if ((canvas.bits()[i] & 0xFF) > 200) ++bright;
+    EXPECT_GE(bright, 20);
 }

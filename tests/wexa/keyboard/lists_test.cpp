@@ -853,5 +853,31 @@ TEST_F(WidgetTest, DeviceTileNeedsAStatusToHoverAndNotify)
     EXPECT_EQ(Codes(90), (std::vector<Event>{{90, 1, 0, 0}, {90, 2, 0, 0}}));
 }
 
+// An event's value stays inside its column, clear of the delay beside it:
+// smaller, and cut with an ellipsis when that is not enough.
+TEST_F(RecordListTest, ValuesFitTheirColumn)
+{
+    for (const wchar_t* value : {L"\x2193 MouseL", L"\x2193 MouseLeftButtonHeldDown"}) {
+        list->DeleteAllItems();
+        list->AddString(value, 2, 1, 10);
+        const testutil::PixelBuffer px = Paint(list);
+        const CRect rc = list->GetRect();
+        int inColumn = 0, pastColumn = 0;
+        for (int y = rc.top + 4; y < rc.top + 32; ++y) {
+            for (int x = rc.left + 130; x < rc.left + 220; ++x) {
+                const COLORREF c = px.ColorAt(x, y);
+                const bool ink = GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 150;
+                if (!ink) continue;
+                if (x < rc.left + 216)
+                    ++inColumn;
+                else
+                    ++pastColumn;
+            }
+        }
+        EXPECT_GT(inColumn, 20) << testing::PrintToString(std::wstring(value));
+        EXPECT_EQ(pastColumn, 0) << testing::PrintToString(std::wstring(value));
+    }
+}
+
 }  // namespace
 }  // namespace kbtest

@@ -116,6 +116,30 @@ TEST(LcdPalettes, LightnessStripPicksFromTheGradient)
     EXPECT_NE(strip.GetSelectColor(), 0u);
 }
 
+// A colour handed to the strip is the one its marker shows: a click on the
+// marker gives it back (within one column), before and after the strip moves.
+TEST(LcdPalettes, LightnessStripMarksTheHandedColour)
+{
+    probe::RecordingOwner owner;
+    WEXA::LCDPalette3 strip(&owner, 396, CRect(20, 10, 180, 40), 1);
+    const COLORREF colours[] = {0x0000FF, 0xFFFFFF, 0x7F1E55, 0xFFFF00, 0x3EC9FB};
+    for (int moved = 0; moved < 2; ++moved) {
+        if (moved) strip.SetControlRect(CRect(40, 10, 360, 60));
+        for (COLORREF colour : colours) {
+            strip.SetSelectColor(colour);
+            if (moved) strip.SetControlRect(CRect(40, 10, 360, 60));
+            const CPoint marker = strip.GetMarkerPoint();
+            const CRect& rc = strip.m_rcControl;
+            EXPECT_TRUE(rc.PtInRect(CPoint(rc.left + marker.x, rc.top + marker.y)));
+            strip.OnControlLButtonUp(0, CPoint(rc.left + marker.x, rc.top + marker.y));
+            const COLORREF shown = strip.GetSelectColor();
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR(int((shown >> shift) & 0xFF), int((colour >> shift) & 0xFF), 8)
+                    << std::hex << colour << " moved " << moved;
+        }
+    }
+}
+
 TEST(LcdPalettes, HueBarSwatches)
 {
     probe::RecordingOwner owner;

@@ -8,6 +8,7 @@
 
 #include "MControl.h"
 #include "MenuWnd.h"
+#include "ScreenshotCompare.h"
 #include "WindowTestHelpers.h"
 
 namespace {
@@ -267,6 +268,41 @@ TEST_F(MenuTest, MovingTheMenuDoesNotRecurseThroughTheFrameReapplication)
     EXPECT_LE(menu->calls, 3);
     menu->DestroyWindow();
     EXPECT_EQ(MenuLifetime::LiveMenus(), baseline);
+}
+
+}  // namespace
+
+namespace {
+
+// The entry under the pointer is marked: its row turns to the accent while the
+// other entry keeps the menu's plain face.
+TEST_F(MenuTest, TheEntryUnderThePointerShowsItsHoverFace)
+{
+    MenuWnd* menu = MakeMenu();
+    ASSERT_TRUE(HasEntries(menu));
+    menu->ShowWindow(SW_SHOWNOACTIVATE);
+    HWND hwnd = menu->GetSafeHwnd();
+    const CRect first = menu->GetControl(100)->GetRect();
+    const CRect second = menu->GetControl(101)->GetRect();
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(first.left + 20, first.CenterPoint().y));
+    testutil::PumpPending();
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    testutil::PumpUntil([] { return false; }, 200);
+    const CRect window = WindowRect(menu);
+    const testutil::PixelBuffer px = testutil::CaptureScreen(window);
+    auto accentPixels = [&](const CRect& row) {
+        int count = 0;
+        for (int y = row.top + 4; y < row.bottom - 4; ++y)
+            for (int x = row.left + 4; x < row.left + 12; ++x) {
+                const COLORREF c = px.ColorAt(x, y);
+                if (GetBValue(c) > 180 && GetRValue(c) < 120) ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(accentPixels(first), 20);
+    EXPECT_EQ(accentPixels(second), 0);
+    menu->DestroyWindow();
+    WaitGone(hwnd);
 }
 
 }  // namespace

@@ -416,3 +416,29 @@ TEST(GifPicture, DelayPropertyIsReadOnlyWithinItsLength)
 }
 
 }  // namespace
+
+namespace {
+
+// A card drawn in the frame mode keeps off the edges its margins name, so a
+// card can leave room at a page's edge while its rectangle stays.
+TEST(Picture, FrameModeKeepsItsMarginsClear)
+{
+    WriteSplitPng(L"card.png");
+    Recorder owner;
+    WEXA::MPicture card(&owner, 7, CRect(0, 0, 120, 60), 1, 1);
+    ASSERT_EQ(card.SetImage(L"card.png", 1), 1);
+    card.SetShowModeMID(0, 0, 14, 0);
+    card.SetShowMode(WEXA::SHOW_MODE_FRAME, 8);
+    testutil::MemoryCanvas canvas(120, 60);
+    canvas.Fill(0xFF00FF00);
+    HDC dc = canvas.dc();
+    card.DrawControl(dc, CRect(0, 0, 120, 60));
+    GdiFlush();
+    const testutil::PixelBuffer px = canvas.Read();
+    for (int x : {106, 110, 119})
+        EXPECT_EQ(px.ColorAt(x, 30), RGB(0, 255, 0)) << x;  // the margin: untouched
+    EXPECT_EQ(px.ColorAt(100, 30), RGB(0, 0, 255)) << "the card's right edge";
+    EXPECT_EQ(px.ColorAt(2, 30), RGB(255, 0, 0)) << "the card's left edge";
+}
+
+}  // namespace
