@@ -64,28 +64,40 @@ void KeyboardDlg::StopWorker()
     Stop(INFINITE);
 }
 
+namespace {
+
+bool IsMinimisingShow(int showCommand)
+{
+    return showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINIMIZED ||
+           showCommand == SW_SHOWMINNOACTIVE || showCommand == SW_HIDE;
+}
+
+}  // namespace
+
 HWND KeyboardDlg::CreateMainWindow(int showCommand)
 {
-    HWND window =
-        Create(nullptr, WEXA::Manager::GetDeviceName(), 0x96020000, 0, CRect(0, 0, 1400, 788));
+    HWND window = Create(nullptr, WEXA::Manager::GetDeviceName(), 0x96020000 & ~WS_VISIBLE, 0,
+                         CRect(0, 0, 1400, 788));
     if (!window) return nullptr;
     CenterWindow(nullptr);
+    if (!IsMinimisingShow(showCommand)) m_pm.RenderFrame();
     ShowWindow(showCommand);
+    if (!IsMinimisingShow(showCommand)) ::UpdateWindow(window);
     return window;
 }
 
 UINT KeyboardDlg::ShowMainWindow(int showCommand)
 {
-    // A minimised start (autorun) creates the window hidden, so it never shows
-    // in full first: a window shown and minimised straight after may be
-    // restored by a desktop that maps it late.
-    DWORD style = 0x96020000;
-    if (showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINIMIZED ||
-        showCommand == SW_SHOWMINNOACTIVE)
-        style &= ~WS_VISIBLE;
+    // The window is created hidden and shown only once its controls are built
+    // and its first frame is drawn: shown at creation, it would stand on the
+    // screen unpainted (black) while the pages are made. A minimised start
+    // (autorun) never shows in full at all: a window shown and minimised
+    // straight after may be restored by a desktop that maps it late.
+    const DWORD style = 0x96020000 & ~WS_VISIBLE;
     if (!Create(nullptr, WEXA::Manager::GetDeviceName(), style, 0, CRect(0, 0, 1400, 788)))
         return UINT(-1);
     CenterWindow(nullptr);
+    if (!IsMinimisingShow(showCommand)) m_pm.RenderFrame();
     return ShowModal(showCommand);
 }
 

@@ -152,6 +152,7 @@ int CGifPicture::SetImageFile(const wchar_t* path)
     OnSetImage(image);
     ResetFrameCache();
     m_dwFrameStart = Now();
+    TicksMayChange();
     return 1;
 }
 
@@ -183,6 +184,15 @@ void CGifPicture::ActiveNextFrame()
     SelectActiveFrame(m_nCurFrame);
 }
 
+bool CGifPicture::WantsTicks() const
+{
+    {
+        CAutoLock lock(m_frameLock);
+        if (!m_bRun || !m_pImage || m_nFrameCount2 < 2) return false;
+    }
+    return !WindowHidden();
+}
+
 int CGifPicture::SetRunState(int run, int frame)
 {
     {
@@ -196,6 +206,7 @@ int CGifPicture::SetRunState(int run, int frame)
     }
     // The frame shown may have changed: the cached look is stale, as after a tick.
     paint::Repaint(this, 1);
+    TicksMayChange();
     return 1;
 }
 

@@ -471,6 +471,8 @@ void MControl::SetVisible(int visible, int repaint)
     if (visible == m_bVisible) return;
     SetControlVisible(visible);
     if (repaint && m_pParent) m_pParent->OnControlUpdate(m_rcControl, 1, this);
+    // A shown or hidden control may be, or hold, one that animates.
+    TicksMayChange();
 }
 
 void MControl::SetEnabled(int enabled)
@@ -551,6 +553,22 @@ LONG MControl::SetCursorEx(const wchar_t* name)
         }
     }
     return 0;
+}
+
+bool MControl::WantsTicks() const
+{
+    return true;
+}
+
+void MControl::SetRunTimer(int run)
+{
+    m_bRunTimer = run;
+    TicksMayChange();
+}
+
+void MControl::TicksMayChange()
+{
+    if (m_pManager) m_pManager->RequestTickReview();
 }
 
 void MControl::AddMTimer()

@@ -37,6 +37,7 @@ int MDialog::OnInitDialog()
     m_pm.Init(m_hWnd, this);
     if (IsValid()) m_rcClient = ClientRectOf(*this);
     InitUI(m_rcClient);
+    m_bLaidOut = true;
     return 1;
 }
 
@@ -91,7 +92,11 @@ int MDialog::OnCreate(CREATESTRUCTW*)
 int MDialog::OnSize(UINT, int, int)
 {
     if (!IsValid() || !::IsIconic(m_hWnd)) SetupBackTranslucent();
+    const CRect before = m_rcClient;
     if (IsValid()) m_rcClient = ClientRectOf(*this);
+    // The first showing of a window made hidden reports the size it was laid
+    // out for: nothing moves, and the frame drawn before showing stays good.
+    if (m_bLaidOut && m_rcClient == before) return 0;
     if (m_rcClient.Width() > 1 && m_rcClient.Height() > 1) UISize(m_rcClient);
     if (IsValid()) ::InvalidateRect(m_hWnd, &m_rcClient, FALSE);
     return 0;

@@ -178,6 +178,9 @@ UINT MWindow::RunModal(int cmdShow, bool disableOwner)
     HWND hwnd = m_hWnd;
     HWND owner = ::GetWindow(hwnd, GW_OWNER);
     ShowWindow(cmdShow);
+    // Painted at once, before any posted work: the window is not left on the
+    // screen unpainted while the loop handles what was queued meanwhile.
+    if (::IsWindowVisible(hwnd) && !::IsIconic(hwnd)) ::UpdateWindow(hwnd);
     if (disableOwner && owner) ::EnableWindow(owner, FALSE);
 
     UINT result = 0;

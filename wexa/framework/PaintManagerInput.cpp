@@ -55,6 +55,13 @@ LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wparam, LPARAM lparam)
             OnRepaintTick();
         return 1;
     }
+    if (msg == TickReviewMessage()) {
+        ReviewTicks();
+        return 1;
+    }
+    // Shown, hidden, minimised or restored: the animations may stand still
+    // now, or move again.
+    if (msg == WM_SIZE || msg == WM_SHOWWINDOW || msg == WM_WINDOWPOSCHANGED) RequestTickReview();
     {
         CAutoLock lock(m_controlsLock);
         for (size_t i = 0; i < m_controls.size(); ++i) {

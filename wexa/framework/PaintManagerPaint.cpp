@@ -57,8 +57,11 @@ CRect PaintManager::MarkCoveringControls(const CRect& rect, MControl* requester)
 LONG PaintManager::OnControlUpdate(CRect rect, int erase, MControl* control)
 {
     if (!control) return 0;
+    if (IsUIThread()) m_bFrameReady = false;
 
     if (!IsUIThread()) {
+        // (The ready frame is only shown by the UI thread's next paint,
+        // which picks this request up first and draws it.)
         // Another thread (the multimedia tick, the worker) must not walk the
         // lists, nor the requester's children (SetUpdate): the UI thread may
         // be changing them, and it may hold locks while it waits for that

@@ -42,6 +42,11 @@ int PaintManager::OnPaint()
 {
     HWND hwnd = m_hWndPaint;
     if (!IsLiveWindow(hwnd)) return 0;
+    {
+        // A request of another thread makes the frame drawn beforehand stale.
+        CAutoLock lock(m_repaintsLock);
+        if (!m_repaints.empty()) m_bFrameReady = false;
+    }
     // Repaint requests other threads made since the last paint.
     FlushRepaintRequests();
     if (::IsIconic(hwnd)) {
@@ -68,6 +73,9 @@ int PaintManager::OnPaint()
         ::EndPaint(hwnd, &ps);
         return 1;
     }
+    const bool ready =
+        m_bFrameReady && !m_bLayered && m_hSurface && w == m_nSurfaceWidth && h == m_nSurfaceHeight;
+    m_bFrameReady = false;
     gdi::WindowDC windowDC(hwnd);
     if (!PrepareSurface(windowDC, w, h)) {
         ::EndPaint(hwnd, &ps);
@@ -75,6 +83,13 @@ int PaintManager::OnPaint()
     }
     HDC mem = m_hSurfaceDC;
     UINT32* bits = m_pSurfaceBits;
+    if (ready) {
+        // The frame drawn before the window was shown: nothing changed since.
+        ::BitBlt(paintDC, update.left, update.top, update.Width(), update.Height(), mem,
+                 update.left, update.top, SRCCOPY);
+        ::EndPaint(hwnd, &ps);
+        return 1;
+    }
     int saved = ::SaveDC(mem);
 
     CRect area;  // the update rectangle inside the client area
@@ -120,6 +135,29 @@ int PaintManager::OnPaint()
     }
     ::EndPaint(hwnd, &ps);
     return 1;
+}
+
+bool PaintManager::RenderFrame()
+{
+    HWND hwnd = m_hWndPaint;
+    if (!IsLiveWindow(hwnd) || ::IsIconic(hwnd)) return false;
+    FlushRepaintRequests();
+    RECT clientRaw;
+    ::GetClientRect(hwnd, &clientRaw);
+    CRect client(clientRaw);
+    const int w = client.Width(), h = client.Height();
+    if (w <= 0 || h <= 0) return false;
+    gdi::WindowDC windowDC(hwnd);
+    if (!PrepareSurface(windowDC, w, h)) return false;
+    HDC mem = m_hSurfaceDC;
+    int saved = ::SaveDC(mem);
+    PaintSurfaceBackground();
+    HDC target = mem;
+    DrawControl(target, client);
+    ::RestoreDC(mem, saved);
+    ::GdiFlush();
+    m_bFrameReady = true;
+    return true;
 }
 
 bool PaintManager::BackgroundInputs::operator==(const BackgroundInputs& o) const

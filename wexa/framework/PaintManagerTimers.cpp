@@ -139,40 +139,93 @@ const int kTickLockTries = 5;
 
 void PaintManager::SetMTimer(UINT periodMs)
 {
+    m_uMTimerPeriod = periodMs;
     const int id = MTimer::SetTimer(periodMs, CString(L""), 0);
     m_uMTimerID = static_cast<UINT>(id);
+    // Nobody may need it yet: the review stops it again until someone does.
+    RequestTickReview();
 }
 
 void PaintManager::KillMTimer(UINT id)
 {
     // Ticks that start from now on are ignored.
-    if (id == m_uMTimerID) m_uMTimerID = 0;
+    if (id == m_uMTimerID) {
+        m_uMTimerID = 0;
+        m_uMTimerPeriod = 0;
+    }
     MTimer::KillTimer(id);
 }
 
 void PaintManager::KillMTimer()
 {
     m_uMTimerID = 0;
+    m_uMTimerPeriod = 0;
     MTimer::KillTimer();
+}
+
+UINT PaintManager::TickReviewMessage()
+{
+    static const UINT message = ::RegisterWindowMessageW(L"WexaTickReview");
+    return message;
+}
+
+void PaintManager::RequestTickReview()
+{
+    if (!m_uMTimerPeriod.load() || m_bTickReview.exchange(true)) return;
+    if (!IsLiveWindow(m_hWndPaint) || !::PostMessageW(m_hWndPaint, TickReviewMessage(), 0, 0))
+        m_bTickReview = false;
+}
+
+void PaintManager::ReviewTicks()
+{
+    m_bTickReview = false;
+    const UINT period = m_uMTimerPeriod.load();
+    if (!period) return;
+    std::vector<MControl*> receivers;
+    {
+        CAutoLock lock(m_ticksLock);
+        receivers = m_tickReceivers;
+    }
+    // Controls are deleted on this thread only: the copy stays valid here.
+    bool needed = false;
+    for (MControl* control : receivers)
+        if (control && control->m_bRunTimer && control->IsShown() && control->WantsTicks()) {
+            needed = true;
+            break;
+        }
+    const bool running = m_uMTimerID.load() != 0;
+    if (needed && !running) {
+        m_uMTimerID = static_cast<UINT>(MTimer::SetTimer(period, CString(L""), 0));
+    } else if (!needed && running) {
+        // Synchronous: waits for a running tick, which gives way to the wait.
+        const UINT id = m_uMTimerID.exchange(0);
+        MTimer::KillTimer(id);
+    }
 }
 
 int PaintManager::AddMTimer(MControl* control)
 {
     if (!control) return 1;
-    CAutoLock lock(m_ticksLock);
-    m_tickReceivers.push_back(control);
-    ++control->m_nTickRefs;
+    {
+        CAutoLock lock(m_ticksLock);
+        m_tickReceivers.push_back(control);
+        ++control->m_nTickRefs;
+    }
+    RequestTickReview();
     return 1;
 }
 
 int PaintManager::DeleteFSTimer(MControl* control)
 {
-    CAutoLock lock(m_ticksLock);
-    auto it = std::find(m_tickReceivers.begin(), m_tickReceivers.end(), control);
-    if (it == m_tickReceivers.end()) return 0;
-    m_tickReceivers.erase(it);
-    if (control && control->m_nTickRefs.load() > 0) --control->m_nTickRefs;
-    AwaitTickOutside(std::vector<MControl*>{control});
+    {
+        CAutoLock lock(m_ticksLock);
+        auto it = std::find(m_tickReceivers.begin(), m_tickReceivers.end(), control);
+        if (it == m_tickReceivers.end()) return 0;
+        m_tickReceivers.erase(it);
+        if (control && control->m_nTickRefs.load() > 0) --control->m_nTickRefs;
+        AwaitTickOutside(std::vector<MControl*>{control});
+    }
+    RequestTickReview();
     return 1;
 }
 

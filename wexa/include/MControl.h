@@ -96,6 +96,10 @@ public:
     virtual void SetControlWndVisible(int visible);
     virtual void SetControlEnabled(int enabled);
     virtual int OnControlTimer();
+    // Whether the control has anything to do on the engine's multimedia tick
+    // while it is shown and its run-timer flag is set (by default: yes). A
+    // control whose answer changes says so with TicksMayChange.
+    virtual bool WantsTicks() const;
     virtual HBITMAP GetControlDropBitmap();
     virtual int OnControlMouseMove(UINT flags, CPoint point);
     // Shows the control's cursor while the point lies in the control.
@@ -190,7 +194,9 @@ public:
     int IsTabStop() const { return m_bTabStop; }
     int GetDblClk() const { return m_bDblClk; }
     int IsFocused() const { return m_bFocused; }
-    void SetRunTimer(int run) { m_bRunTimer = run; }
+    void SetRunTimer(int run);
+    // Any thread: the engine looks again whether any control needs its tick.
+    void TicksMayChange();
     int IsRunTimer() const { return m_bRunTimer; }
 
     // Accelerator: a key (virtual-key code, 0 = none) and the modifier value the

@@ -148,6 +148,8 @@ protected:
     void PostCloseRequest(UINT code);
 
     PaintManager m_pm;
+    // InitUI has laid the controls out for m_rcClient.
+    bool m_bLaidOut = false;
     COLORREF m_crKey;  // not 0xFFFFFF: layered with this colour transparent
     int m_nAlpha;      // not 255: layered with this constant alpha
     int m_nMsgOffset;  // added to the top of the default message rectangle

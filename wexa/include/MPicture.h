@@ -155,6 +155,8 @@ public:
 
     int SetImageFile(const wchar_t* path);
     int SetRunState(int run, int frame);
+    // Only while it runs, has frames to step and its window is seen.
+    bool WantsTicks() const override;
     void SetMouseMoveActive(bool active) { m_bHoverPlay = active; }
     int GetFrameCount() const { return m_nFrameCount2; }
     int GetShownFrame() const { return m_nShown; }

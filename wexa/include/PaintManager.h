@@ -322,6 +322,11 @@ public:
     // Paints the update rectangle into the engine's surface (kept between
     // paints, made again when the client size changes) and shows it.
     int OnPaint();
+    // Draws the whole client area into the surface without showing it, so
+    // that a window still hidden has its first frame ready (the controls'
+    // looks drawn and cached) and its first paint after showing is short.
+    // False while there is no window, it is minimised or has no client area.
+    bool RenderFrame();
     // The surface's bitmap; null before the first paint and after DestroyData.
     HBITMAP GetPaintSurface() const { return m_hSurface; }
     void DrawBackImage(Gdiplus::Graphics& graphics, CRect client);
@@ -349,7 +354,21 @@ public:
     void OnTimer(UINT id);
 
     // ---- multimedia tick ----
+    // The tick runs only while a receiver needs it (its run-timer flag set,
+    // shown, and WantsTicks): SetMTimer starts it and records the period;
+    // whenever that may have changed (a control shown or hidden, a receiver
+    // added or removed, the window shown, hidden, minimised or restored, a
+    // control's TicksMayChange) a review is posted to the window, and the UI
+    // thread starts or stops the timer there, with no lock of ours held. The
+    // timer thread never starts or stops it. KillMTimer ends the tick for good.
     void SetMTimer(UINT periodMs);
+    // Any thread: posts one review (at most one pending).
+    void RequestTickReview();
+    // UI thread: starts or stops the tick as the receivers need it.
+    void ReviewTicks();
+    // Whether the multimedia timer runs now (tests).
+    bool IsTickRunning() const { return m_uMTimerID.load() != 0; }
+    static UINT TickReviewMessage();
     void KillMTimer(UINT id);
     void KillMTimer();
     // Appends the control to the tick receivers (no duplicate test); 1.
@@ -435,6 +454,10 @@ public:
     CString m_strOverlayFont;
     CRect m_rcOverlay;
     std::atomic<UINT> m_uMTimerID;
+    // The period SetMTimer asked for; 0: no tick wanted (never, or killed).
+    std::atomic<UINT> m_uMTimerPeriod{0};
+    // A tick review is posted and has not run yet.
+    std::atomic<bool> m_bTickReview{false};
     UINT m_uTimerCounter;
     DWORD m_dwLastTick;
     int m_bTracking;
@@ -539,6 +562,9 @@ private:
     std::atomic<unsigned> m_uRepaintPickups{0};
     // The thread of the managed window (set by Init).
     std::atomic<DWORD> m_dwUIThread;
+    // RenderFrame drew the whole client area and nothing asked for a repaint
+    // since: the next paint shows the surface as it is (UI thread only).
+    bool m_bFrameReady = false;
 
     // The paint surface, kept from one paint to the next (UI thread only;
     // freed by DestroyData): a 32-bit DIB of the client size selected into

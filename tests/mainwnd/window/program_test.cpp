@@ -90,4 +90,68 @@ TEST(KestrovaProgram, ClosedFromOutsideItEndsWithItsResult)
     }
 }
 
+// The share of an 8 x 8 grid of points over the window's client area that the
+// screen shows black (each colour channel below 16).
+double BlackShareOnScreen(HWND window)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+    HDC screen = GetDC(nullptr);
+    int black = 0, seen = 0;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+            const COLORREF c = GetPixel(screen, origin.x + client.right * (2 * i + 1) / 16,
+                                        origin.y + client.bottom * (2 * j + 1) / 16);
+            if (c == CLR_INVALID) continue;
+            ++seen;
+            if (GetRValue(c) < 16 && GetGValue(c) < 16 && GetBValue(c) < 16) ++black;
+        }
+    ReleaseDC(nullptr, screen);
+    return seen ? double(black) / seen : 1.0;
+}
+
+// A plain start: the first time the main window can be seen, what it shows is
+// the finished window, not a black area waiting for the pages to be made;
+// closed, the program still ends with its result.
+TEST(KestrovaProgram, TheFirstFrameSeenIsTheFinishedWindow)
+{
+    ProgramSettingsRemoved settings;
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring folder(self);
+    folder.resize(folder.find_last_of(L'\\') + 1);
+    std::wstring exe = folder + L"Kestrova.exe";
+    std::wstring line = L"\"" + exe + L"\"";
+    STARTUPINFOW startup = {sizeof(startup)};
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               folder.c_str(), &startup, &process));
+    Found found = {process.dwProcessId, nullptr};
+    const DWORD start = GetTickCount();
+    while (!found.window && GetTickCount() - start < 20000 &&
+           WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+        EnumWindows(&FindMainWindow, reinterpret_cast<LPARAM>(&found));
+        if (!found.window) Sleep(1);
+    }
+    ASSERT_NE(found.window, nullptr);
+    // Seen at once: a window shown before its first frame is black here. The
+    // home page is mostly dark blue and grey; a few points may be dark.
+    const double firstBlack = BlackShareOnScreen(found.window);
+    EXPECT_LT(firstBlack, 0.5) << "black share of the first frame seen";
+    Sleep(1000);
+    EXPECT_LT(BlackShareOnScreen(found.window), 0.5) << "black share once settled";
+
+    PostMessageW(found.window, WM_CLOSE, 0, 0);
+    const bool ended = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(ended);
+    if (!ended) TerminateProcess(process.hProcess, 99);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    EXPECT_EQ(code, 1u) << std::hex << code;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
 }  // namespace
