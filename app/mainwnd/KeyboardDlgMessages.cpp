@@ -74,6 +74,14 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
                 return 0;
             }
             break;
+        case WM_DESTROY:
+            // The window's controls go with WM_NCDESTROY, which follows. The
+            // worker and the audio capture call into them (a keyboard being
+            // connected shows its model's controls; the capture feeds the
+            // effect panel): both end first, whoever closes the window.
+            StopWorker();
+            StopCapture();
+            break;
         case WM_ENDSESSION:
             // The session ends and the process with it: the worker stops
             // talking to the keyboard and the tray icon goes first.

@@ -92,6 +92,43 @@ TEST_P(Races, APickWhileTheWorkerScansLeavesTheWindowAnswering)
     EXPECT_EQ(harness->LockedSends(), std::vector<std::string>());
 }
 
+TEST_P(Races, TheWindowClosedWhileAPickConnectsGoesOnlyAfterTheWorkerHasStopped)
+{
+    ASSERT_NO_FATAL_FAILURE(ClickModelCard());
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(OpenTab(kHomeTab));
+    // The card is picked again and the window is closed from outside while
+    // the pick scans: the pick then goes on to connect the keyboard, which
+    // shows and hides the model's controls. They must still be there.
+    std::atomic<int> stage{0};
+    std::atomic<bool> goneWhileWorking{false};
+    HWND window = harness->Window();
+    const DWORD uiThread = GetCurrentThreadId();
+    CRITICAL_SECTION* state = Dlg().DeviceStateLock().GetSection();
+    harness->Bus().SetEnumerateHook([&, uiThread, state, window] {
+        const DWORD self = GetCurrentThreadId();
+        if (self == uiThread || DWORD(ULONG_PTR(state->OwningThread)) != self ||
+            state->RecursionCount < 2)
+            return;
+        int expected = 0;
+        if (!stage.compare_exchange_strong(expected, 1)) return;
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        // A window that can go while the worker is in its step goes now.
+        for (int waited = 0; waited < 3000 && IsWindow(window); waited += 10) Sleep(10);
+        goneWhileWorking = !IsWindow(window);
+        stage = 2;
+    });
+    {
+        testutil::HangWatchdog watchdog("the window closed while a pick connects", 60000);
+        ASSERT_NO_FATAL_FAILURE(ClickModelCard());
+        ASSERT_TRUE(harness->PumpUntil([&] { return stage == 2 && !IsWindow(window); }, 20000))
+            << "stage " << stage.load() << ", window " << (IsWindow(window) ? "open" : "gone");
+    }
+    harness->Bus().SetEnumerateHook(nullptr);
+    EXPECT_FALSE(goneWhileWorking)
+        << "the window and its controls went while the worker was still connecting";
+}
+
 TEST_P(Races, TheKeyboardLeavingTheCustomKeyPageSwitchesPagesOnTheWindowsThread)
 {
     ASSERT_NO_FATAL_FAILURE(ClickModelCard());
