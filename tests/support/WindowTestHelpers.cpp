@@ -1,3 +1,5 @@
+// Real test windows under the virtual display, pumping their messages and
+// reading their pixels back.
 #include "WindowTestHelpers.h"
 
 #include <cstdio>

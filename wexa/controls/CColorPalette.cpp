@@ -1,3 +1,5 @@
+// The composite colour pickers: their swatches, fields and channel inputs, kept
+// in step with each other.
 #include "CColorPalette.h"
 
 #include "CColorButton.h"

@@ -1,3 +1,4 @@
+// MButton: the image button, its looks and the press and click it reports.
 #include "MButton.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// MLevelCtrl: the level segments, their label and the click that picks a level.
 #include "MLevelCtrl.h"
 
 #include <algorithm>

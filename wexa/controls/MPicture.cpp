@@ -1,3 +1,4 @@
+// MPicture: the image and its six show modes.
 #include "MPicture.h"
 
 #include <shlwapi.h>

@@ -1,3 +1,4 @@
+// MenuExWnd: the popup menu that hosts a list of function rows.
 #include "MenuExWnd.h"
 
 #include "KeyMenuFuncType.h"

@@ -1,3 +1,4 @@
+// CDeviceList: the device cards, their layout, drawing and clicks.
 #include "CDeviceList.h"
 #include "GlyphFaces.h"
 

@@ -1,3 +1,5 @@
+// KeyMaps: the Fn layers' default and current key tables, the key-to-LED table
+// and the key-code lookups.
 #include "mainwnd/device/KeyTables.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Building and sending the macro table (command 0x2D) from the model's macros
+// and their events.
 #include "mainwnd/device/MacroUpload.h"
 
 #include <windows.h>
