@@ -1,5 +1,5 @@
-// Real test windows under the virtual display, pumping their messages and
-// reading their pixels back.
+// Off-screen canvases, a window's client area read back, pending messages
+// pumped and pixels saved as a BMP file.
 #include "WindowTestHelpers.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
-// The composite colour pickers: their swatches, fields and channel inputs, kept
-// in step with each other.
+// CColorPalette (swatches, field, channel and hex inputs kept in step) and CColorSelect
+// (a column of fixed swatches).
 #include "CColorPalette.h"
 
 #include "CColorButton.h"

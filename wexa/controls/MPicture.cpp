@@ -1,4 +1,4 @@
-// MPicture: the image and its six show modes.
+// The pictures: MPicture (one image in six show modes), CPhotoFrame and CSliderPicture.
 #include "MPicture.h"
 
 #include <shlwapi.h>

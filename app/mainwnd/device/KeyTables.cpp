@@ -1,5 +1,6 @@
-// KeyMaps: the Fn layers' default and current key tables, the key-to-LED table
-// and the key-code lookups.
+// KeyMaps' key-code lookup, the light-bar LEDs, and the key-table routines: reading
+// the default tables and the LED map, reading and writing key functions, and
+// restoring the default keys.
 #include "mainwnd/device/KeyTables.h"
 
 #include <cstring>
