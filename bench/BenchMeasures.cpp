@@ -1,3 +1,5 @@
+// The window benchmarks' measures: CPU time, start-up, idle CPU, stream frames,
+// waits and the process's objects and memory.
 #include "BenchMeasures.h"
 
 #include <psapi.h>

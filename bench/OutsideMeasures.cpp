@@ -1,3 +1,5 @@
+// Starting a program as a process of its own and reading its CPU, the X
+// server's and the wineserver's from the host's /proc.
 #include "OutsideMeasures.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// AboutVIPDlg: the picture window's controls, its close button and its drag by
+// the body.
 #include "AboutVIPDlg.h"
 
 #include "MButton.h"

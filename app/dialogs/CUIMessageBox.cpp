@@ -1,3 +1,5 @@
+// CUIMessageBox: the message box's controls for modes 0 and 4, its buttons and
+// ShowMessageBox.
 #include "CUIMessageBox.h"
 
 #include "MButton.h"

@@ -1,3 +1,5 @@
+// DialogCloseLatch: a close request kept until the dialog's window exists,
+// posted once it does.
 #include "DialogCloseLatch.h"
 
 #include "MDialog.h"

@@ -1,3 +1,5 @@
+// LCDDelayEditDlg: the frame delay dialog's controls, its two choices and the
+// values read back after OK.
 #include "LCDDelayEditDlg.h"
 
 #include "CCheckButton.h"

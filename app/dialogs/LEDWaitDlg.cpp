@@ -1,3 +1,4 @@
+// LEDWaitDlg: the spinner's window, its animation and its modal run.
 #include "LEDWaitDlg.h"
 
 #include "MPicture.h"

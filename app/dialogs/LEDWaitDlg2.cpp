@@ -1,3 +1,5 @@
+// LEDWaitDlg2: the LCD send window's controls, its placement and the progress
+// it shows.
 #include "LEDWaitDlg2.h"
 
 #include <cwchar>

@@ -1,3 +1,5 @@
+// LatchedWaitDialog: the handlers the two LCD wait windows share, and the close
+// latch's attach and detach.
 #include "LatchedWaitDialog.h"
 
 void LatchedWaitDialog::UISize(CRect) {}

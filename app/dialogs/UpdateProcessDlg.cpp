@@ -1,3 +1,5 @@
+// UpdateProcessDlg: the download window's controls, its progress and its Cancel
+// button.
 #include "UpdateProcessDlg.h"
 
 #include "MButton.h"

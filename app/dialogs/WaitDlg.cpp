@@ -1,3 +1,4 @@
+// WaitDlg: the spinner with its nine-slice background.
 #include "WaitDlg.h"
 
 WaitDlg::WaitDlg() = default;

@@ -1,3 +1,5 @@
+// The adapters that hand the audio capture's values to the effect panel and the
+// matrix-screen preview.
 #include "mainwnd/AudioConsumers.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// KeyboardDef: the main window's controls by id, the frame's accessors and the
+// group show and hide.
 #include "mainwnd/KeyboardDef.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Reading a keyboard model's layout file, with every index refused or clamped
+// to the tables it addresses.
 #include "mainwnd/KeyboardLayout.h"
 
 #include <algorithm>

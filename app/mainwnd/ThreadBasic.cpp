@@ -1,3 +1,4 @@
+// CThreadBasic: the thread's start, periodic steps, idle waits and joined stop.
 #include "mainwnd/ThreadBasic.h"
 
 #include <process.h>

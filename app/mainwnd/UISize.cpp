@@ -1,3 +1,5 @@
+// The main window's frame layout (FrameLayout): the rectangle of each frame
+// control and page panel.
 #include "UISize.h"
 
 #include "MControl.h"

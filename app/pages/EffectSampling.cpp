@@ -1,3 +1,5 @@
+// The effect and matrix pages' sampling arithmetic: grid cells over the
+// visualiser's canvas, light-bar scaling, preview brightness.
 #include "pages/EffectSampling.h"
 
 #include <cmath>

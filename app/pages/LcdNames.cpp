@@ -1,3 +1,4 @@
+// The LCD page's local-time stamps and the check of a layer's folder name.
 #include "pages/LcdNames.h"
 
 #include <cwchar>

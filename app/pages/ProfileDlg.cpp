@@ -1,3 +1,5 @@
+// ProfileDlg: the profile manager's controls, its list and the add, delete,
+// rename and choose actions.
 #include "pages/ProfileDlg.h"
 
 #include <vector>

@@ -1,3 +1,5 @@
+// Writing and reading the profile exchange file, with the limits and checks a
+// file from outside must pass.
 #include "pages/ProfileFile.h"
 
 #include <windows.h>

@@ -1,3 +1,5 @@
+// Profile names as rows show them, the first free default name and a new
+// profile's default key rows.
 #include "pages/ProfileRows.h"
 
 #include <cwchar>

@@ -1,3 +1,5 @@
+// The program's environment: languages, DPI rule, single instance, show
+// command, data and program folders, INI reads.
 #include "services/AppEnvironment.h"
 
 #include <shlobj.h>

@@ -1,3 +1,4 @@
+// GetLanguageText and the current language id.
 #include "LanguageText.h"
 
 #include <windows.h>

@@ -1,3 +1,5 @@
+// Reading and writing the per-user window preferences under the software's
+// registry key.
 #include "RegistrySettings.h"
 
 #include <windows.h>

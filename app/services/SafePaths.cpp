@@ -1,3 +1,5 @@
+// The checks of names that become part of a path and of every path the program
+// deletes.
 #include "services/SafePaths.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// The trace hook writes nowhere.
 #include "services/TraceLog.h"
 
 void TraceLog(int, const char*, ...) {}

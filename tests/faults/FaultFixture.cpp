@@ -28,13 +28,6 @@ std::wstring English(int id)
     return text;
 }
 
-int FaultFixture::OnBox(void* self, HWND, const wchar_t* message, const wchar_t* title, int)
-{
-    static_cast<FaultFixture*>(self)->shown.push_back(
-        {message ? message : L"", title ? title : L""});
-    return 1;
-}
-
 void FaultFixture::Start(const char* modelName, bool viaReceiver, bool removeDatabase)
 {
     SetSupportedLanguageIds({2052, 1033, 1028});
@@ -57,7 +50,7 @@ void FaultFixture::Start(const char* modelName, bool viaReceiver, bool removeDat
         port = harness->Bus().AddModel(*keyboard);
     }
     WriteDeviceTypeSetting(model->deviceType);
-    harness->Dlg().SetMessageBoxFunction(&FaultFixture::OnBox, this);
+    harness->RecordMessageBoxes(1);
     ASSERT_TRUE(harness->Start(SW_SHOW));
     SetForegroundWindow(harness->Window());
     ASSERT_TRUE(harness->WaitForTasks({TASK_INIT}));
@@ -203,8 +196,8 @@ size_t FaultFixture::CountShown(int id) const
 {
     const std::wstring text = English(id);
     size_t n = 0;
-    for (const Shown& s : shown)
-        if (s.message == text) ++n;
+    for (const std::wstring& message : harness->MessageBoxes())
+        if (message == text) ++n;
     return n;
 }
 

@@ -20,11 +20,6 @@
 
 namespace faulttest {
 
-struct Shown
-{
-    std::wstring message, title;
-};
-
 // A model's name as the program spells it.
 std::wstring Wide(const char* text);
 // The value of text id `id` of section KB.DIALOG in the English language file.
@@ -71,10 +66,6 @@ protected:
     std::unique_ptr<sim::SimReceiver> receiver;
     const sim::SimModel* model = nullptr;
     int port = -1;
-    std::vector<Shown> shown;
-
-private:
-    static int OnBox(void* self, HWND, const wchar_t* message, const wchar_t* title, int);
 };
 
 }  // namespace faulttest

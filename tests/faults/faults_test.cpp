@@ -77,7 +77,7 @@ TEST_P(KeyWriteFault, TheUserIsToldAndTheKeyKeepsItsConfirmedFunction)
         case Break::Refuses: keyboard->AddFault(sim::Fault::Refuse, 0x1B, -1, 1000); break;
         case Break::ReceiverOffline: receiver->SetKeyboardOnline(false, false); break;
     }
-    shown.clear();
+    harness->ClearMessageBoxes();
 
     AssignKey(kKeyF1, kKeyA);
     Settle();
@@ -89,7 +89,7 @@ TEST_P(KeyWriteFault, TheUserIsToldAndTheKeyKeepsItsConfirmedFunction)
 
     EXPECT_TRUE(Responds());
     EXPECT_EQ(CountShown(kNotConfirmedText), 1u) << "the user is told once";
-    for (const Shown& s : shown) {
+    for (const auto& s : harness->MessageBoxRecords()) {
         if (s.message == English(kNotConfirmedText)) {
             EXPECT_EQ(s.title, English(kDeviceTitle));
         }
@@ -120,10 +120,10 @@ TEST_F(FaultFixture, AfterARefusalTheNextChangeGoesThrough)
     Settle();
     ASSERT_EQ(CountShown(kNotConfirmedText), 1u);
     ASSERT_EQ(StoredKey(kKeyF1), "2|58");
-    shown.clear();
+    harness->ClearMessageBoxes();
     PickTile(kKeyA);
     Settle();
-    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(harness->MessageBoxes().empty());
     EXPECT_EQ(StoredKey(kKeyF1), "2|4");
     EXPECT_EQ(Hex(KeyboardKey(kKeyF1)), "10 00 04");
     EXPECT_TRUE(keyboard->Violations().empty());
@@ -143,7 +143,7 @@ TEST_F(FaultFixture, ARefusedChunkOfAProfileSwitchFallsBackToTheConfirmedProfile
     row.macro_desc = L"A";
     ASSERT_TRUE(DeviceDataDB::Instance()->UpdateKeyMacro(row));
     keyboard->AddFault(sim::Fault::Refuse, 0x1B, 56, 6);  // every try of the second chunk
-    shown.clear();
+    harness->ClearMessageBoxes();
 
     auto* list = Dlg().ProfileListCtl();
     ASSERT_NE(list, nullptr);
@@ -267,7 +267,7 @@ TEST_P(SettingWriteFault, TheUserIsToldAndTheSettingIsPutBack)
         case Break::Refuses: keyboard->AddFault(sim::Fault::Refuse, 0x15, -1, 1000); break;
         case Break::ReceiverOffline: receiver->SetKeyboardOnline(false, false); break;
     }
-    shown.clear();
+    harness->ClearMessageBoxes();
 
     // The worker waits until the change is stored, so that it is seen stored.
     Dlg().m_workerPaused = 1;
@@ -360,7 +360,7 @@ TEST_F(FaultFixture, ADamagedDatabaseAtStartIsReportedAndLeftAsItIs)
         EXPECT_FALSE(IsWrite(r.Command())) << "nothing is sent from a database never read";
 
     // The user's changes meanwhile are neither kept nor sent.
-    shown.clear();
+    harness->ClearMessageBoxes();
     AssignKey(kKeyF1, kKeyA);
     Settle();
     EXPECT_TRUE(Responds());
@@ -404,7 +404,7 @@ TEST_F(FaultFixture, ADataFolderThatTakesNoWritesKeepsTheKeyAsItWas)
     const std::vector<uint8_t> keyboardBefore = KeyboardKey(kKeyF1);
     WriteLock lock(DatabaseFile());
     ASSERT_TRUE(lock.Locked());
-    shown.clear();
+    harness->ClearMessageBoxes();
     AssignKey(kKeyF1, kKeyA);
     Settle();
 
@@ -447,7 +447,7 @@ TEST_F(FaultFixture, AnLcdFolderThatTakesNoFilesStoresNoFrames)
                                      Wide(folder.substr(0, folder.size() - 1).c_str());
     ASSERT_TRUE(DeleteFolder(layerFolder));
     ASSERT_TRUE(WriteBytes(layerFolder, "full"));
-    shown.clear();
+    harness->ClearMessageBoxes();
 
     const int row = layers->GetItemCount() - 1;
     layers->SetCurSel(row);

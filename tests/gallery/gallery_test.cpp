@@ -113,8 +113,7 @@ protected:
         DeleteFolder(GetDataFolder());
         // The settings page shows the program started with Windows, so that its
         // second switch shows too; other programs on this prefix may have left
-        // either state behind.
-        autorunBefore_ = IsAutorunEntryPresent();
+        // either state behind (the harness puts the entry back as it found it).
         WriteAutorunEntry(true);
         keyboard_.reset(new sim::SimKeyboard(sim::Model(model_.c_str())));
         h_->Bus().AddModel(*keyboard_);
@@ -123,7 +122,6 @@ protected:
     {
         h_.reset();
         keyboard_.reset();
-        WriteAutorunEntry(autorunBefore_);
         gallery::WriteIndex();
         SetCurrentLanguageId(1033);
         UseFontForLanguage(1033);
@@ -537,7 +535,6 @@ protected:
     std::unique_ptr<sim::SimKeyboard> keyboard_;
     std::string model_;
     int language_ = 1033;
-    bool autorunBefore_ = false;
 };
 
 // The window starts in English (Traditional Chinese starts in its own); the

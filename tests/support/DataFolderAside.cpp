@@ -1,3 +1,5 @@
+// DataFolderAside: the data folder moved aside and back, and the Run entry
+// noted and written back.
 #include "DataFolderAside.h"
 
 #include <windows.h>
@@ -12,6 +14,8 @@
 namespace testutil {
 
 namespace {
+
+const wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 bool Exists(const std::wstring& path)
 {
@@ -49,6 +53,21 @@ void DataFolderAside::PutAside()
     }
     moved_ = Exists(folder) && MoveFileW(folder.c_str(), aside.c_str());
     if (Exists(folder)) ADD_FAILURE() << "the data folder could not be put aside";
+
+    runEntryFound_ = false;
+    runEntry_.clear();
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, deviceName_.c_str(), nullptr, &runEntryType_, nullptr, &size) ==
+        ERROR_SUCCESS) {
+        runEntry_.resize(size);
+        runEntryFound_ = RegQueryValueExW(key, deviceName_.c_str(), nullptr, &runEntryType_,
+                                          runEntry_.data(), &size) == ERROR_SUCCESS;
+        runEntry_.resize(size);
+    }
+    RegCloseKey(key);
 }
 
 void DataFolderAside::TearDown()
@@ -63,6 +82,19 @@ void DataFolderAside::TearDown()
     if (moved_ && !MoveFileW(aside.c_str(), folder.c_str()))
         ADD_FAILURE() << "the data folder could not be put back";
     moved_ = false;
+
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS) {
+        ADD_FAILURE() << "the Run entry could not be put back";
+        return;
+    }
+    const LSTATUS put = runEntryFound_ ? RegSetValueExW(key, deviceName_.c_str(), 0, runEntryType_,
+                                                        runEntry_.data(), DWORD(runEntry_.size()))
+                                       : RegDeleteValueW(key, deviceName_.c_str());
+    if (put != ERROR_SUCCESS && !(put == ERROR_FILE_NOT_FOUND && !runEntryFound_))
+        ADD_FAILURE() << "the Run entry could not be put back";
+    RegCloseKey(key);
 }
 
 }  // namespace testutil

@@ -1,3 +1,4 @@
+// EveryTick: the 15 ms thread timer that runs the steps until each is done.
 #include "EveryTick.h"
 
 #include <map>

@@ -1,3 +1,5 @@
+// GDI+ started for the whole test program, and the steps registered to run
+// after it starts and before it stops.
 #include "GdiplusEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Writing the tests' small animated GIF files.
 #include "GifWriter.h"
 
 #include <algorithm>

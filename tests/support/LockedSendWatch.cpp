@@ -1,3 +1,5 @@
+// LockedSendWatch: the message hook that catches messages served while another
+// thread holds the lock.
 #include "LockedSendWatch.h"
 
 #include <cstdio>

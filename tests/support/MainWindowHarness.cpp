@@ -1,3 +1,5 @@
+// MainWindowHarness: the main window run against the simulated bus, its task,
+// exit, pause and message-box records, and real clicks.
 #include "MainWindowHarness.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +22,9 @@ namespace {
 
 const wchar_t kTestSoftwareName[] = L"Kestrova Test";
 // Every test program that drives the main window starts without the data an
-// earlier one left in the window's data folder, and leaves the folder as it
-// found it (put aside when its first window harness is made).
+// earlier one left in the window's data folder, and leaves the folder and the
+// start-with-Windows entry as it found them (put aside when its first window
+// harness is made).
 DataFolderAside* const g_dataFolderAside = static_cast<DataFolderAside*>(
     ::testing::AddGlobalTestEnvironment(new DataFolderAside(kTestSoftwareName)));
 // A control event posted to the window: wparam the event record.

@@ -15,8 +15,11 @@
 // exit is counted instead, see Exits()), and the worker's pauses (no waiting;
 // PauseCount() tells they were asked for). The software name is "Kestrova Test",
 // so the settings live under HKEY_CURRENT_USER\SOFTWARE\Kestrova Test, emptied
-// when a harness starts. A blocking window call that the worker makes while it
-// holds the device-state lock fails the test (LockedSends()).
+// when a harness starts. The program's data folder and its start-with-Windows
+// entry are put aside when the program's first harness is made and put back
+// as they were found when the program ends (DataFolderAside). A blocking
+// window call that the worker makes while it holds the device-state lock
+// fails the test (LockedSends()).
 //
 // The simulated bus lives for the whole test program (HidDeviceManager is one
 // per process): Bus() is emptied of devices between harnesses by ResetBus().

@@ -1,3 +1,5 @@
+// Monkey: the seeded input thread, the keyboard's comings and goings and
+// faults, and the watchdog.
 #include "Monkey.h"
 
 #include <gtest/gtest.h>

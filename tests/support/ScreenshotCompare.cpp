@@ -1,3 +1,5 @@
+// Capturing the screen and comparing it with a reference picture within the
+// picture's and each region's budget.
 #include "ScreenshotCompare.h"
 
 #include <algorithm>

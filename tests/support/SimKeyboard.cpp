@@ -1,9 +1,12 @@
+// The simulated bus, keyboards and receivers: parsing requests, answering them,
+// faults and expectations.
 #include "SimKeyboard.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace sim {
@@ -52,7 +55,10 @@ Bytes Payload(uint8_t command, int offset, int length, const Bytes& data)
 
 SimDevice::~SimDevice()
 {
-    LeaveBus();
+    if (bus_) {
+        fprintf(stderr, "a simulated device went without leaving its bus first\n");
+        std::abort();
+    }
 }
 
 void SimDevice::LeaveBus()

@@ -121,7 +121,10 @@ protected:
     // Takes this device off its bus (its interfaces unplugged, answering no
     // more), waiting for a report the bus is handing it: a keyboard object that
     // goes while the program still writes to it is a keyboard pulled out.
-    // Every device that answers calls it first in its destructor.
+    // Each concrete device (a final class) calls it first in its destructor,
+    // while its own members and its Respond are still whole; the base's
+    // destructor would be too late (the bus could then reach a device whose
+    // derived part is gone), so it only checks that the device has left.
     void LeaveBus();
 
     SimHidBus* bus_ = nullptr;
@@ -144,7 +147,7 @@ private:
     std::vector<Request> received_;
 };
 
-class SimKeyboard : public SimDevice
+class SimKeyboard final : public SimDevice
 {
 public:
     SimKeyboard(uint16_t vendorId, uint16_t productId);
@@ -229,7 +232,7 @@ private:
     std::vector<size_t> lcdWritten_;  // bytes written of each frame of that slot
 };
 
-class SimReceiver : public SimDevice
+class SimReceiver final : public SimDevice
 {
 public:
     explicit SimReceiver(SimKeyboard& keyboard) : keyboard_(keyboard) {}

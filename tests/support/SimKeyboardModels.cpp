@@ -1,3 +1,4 @@
+// The models of config.xml and the memory a keyboard of each answers with.
 #include "SimKeyboardModels.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The tests' private theme folder and the PNG files drawn into it.
 #include "SkinFiles.h"
 
 #include <shlobj.h>

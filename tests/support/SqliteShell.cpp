@@ -1,3 +1,4 @@
+// Running the sqlite3 shell on a database file and reading its output.
 #include "SqliteShell.h"
 
 #include <windows.h>

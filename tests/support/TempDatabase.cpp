@@ -1,3 +1,5 @@
+// The private temporary folder and the shared profile database emptied for each
+// use.
 #include "TempDatabase.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Playing a sine on the default playback device.
 #include "TonePlayer.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The small test controls and their registration by class name.
 #include "WexaTestControls.h"
 
 #include "ControlRegistry.h"

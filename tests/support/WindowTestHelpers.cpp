@@ -1,3 +1,5 @@
+// Off-screen canvases, a window's client area read back, pending messages
+// pumped and pixels saved as a BMP file.
 #include "WindowTestHelpers.h"
 
 #include <cstdio>

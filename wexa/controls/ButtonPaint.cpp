@@ -1,3 +1,5 @@
+// The state strip, background copy and nine-slice face drawing shared by the
+// buttons, areas and edit field.
 #include "controls/ButtonPaint.h"
 #include "GlyphFaces.h"
 

@@ -1,3 +1,4 @@
+// CArea and CRoundArea: drawing the filled rectangles.
 #include "CArea.h"
 
 #include "ControlRegistry.h"

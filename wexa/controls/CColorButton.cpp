@@ -1,3 +1,5 @@
+// CColorButton: the swatch's looks, its group selection and its pointer
+// handling.
 #include "CColorButton.h"
 
 #include "ControlRegistry.h"

@@ -1,3 +1,5 @@
+// CColorPalette (swatches, field, channel and hex inputs kept in step) and CColorSelect
+// (a column of fixed swatches).
 #include "CColorPalette.h"
 
 #include "CColorButton.h"

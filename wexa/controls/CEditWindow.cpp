@@ -1,3 +1,5 @@
+// CEditWindow: the superclassed system edit that lists lay over a row for
+// in-place editing.
 #include "CEditWindow.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// CGifPicture: the animated picture, its frames stepped by their delays and
+// drawn through the frame cache.
 #include <algorithm>
 #include <cstring>
 #include <vector>

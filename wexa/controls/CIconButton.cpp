@@ -1,3 +1,5 @@
+// CIconButton: the icon-and-title face, its looks, group selection and pointer
+// handling.
 #include "CIconButton.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// CKeyboardTips: the key tip window, its placement above the anchor and its two
+// text lines.
 #include "CKeyboardTips.h"
 #include "GlyphFaces.h"
 

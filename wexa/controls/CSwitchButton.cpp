@@ -1,3 +1,5 @@
+// CSwitchButton: the two image strips of the switch and the click that flips
+// it.
 #include "CSwitchButton.h"
 
 #include <algorithm>

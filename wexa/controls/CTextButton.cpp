@@ -1,3 +1,5 @@
+// The text, upgrade and download buttons: their faces and the push rules they
+// follow.
 #include "CTextButton.h"
 
 #include <algorithm>

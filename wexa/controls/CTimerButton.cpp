@@ -1,3 +1,5 @@
+// CTimerButton: the countdown after the title and the click it makes when the
+// time is up.
 #include "CTimerButton.h"
 
 #include "ControlRegistry.h"

@@ -1,3 +1,5 @@
+// CTxtWinHost: the ITextHost of the windowless rich edit, the text services'
+// creation and the calls it forwards.
 #include "CTxtWinHost.h"
 
 #include <cstdio>

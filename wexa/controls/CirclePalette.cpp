@@ -1,3 +1,4 @@
+// CirclePalette: the colour wheel, its marker and the colour under the pointer.
 #include "CirclePalette.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The HSL colour model's conversions.
 #include "ColorModel.h"
 
 #include <cwchar>

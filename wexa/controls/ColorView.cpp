@@ -1,3 +1,4 @@
+// ColorView: the built-in palette, the swatch grid's layout and the pick.
 #include "ColorView.h"
 
 #include "ControlRegistry.h"

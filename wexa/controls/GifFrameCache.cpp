@@ -1,3 +1,5 @@
+// GifFrameCache: the frames of an animated picture kept as drawn, and their
+// copies.
 #include "controls/GifFrameCache.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// KBToolTips: the three-text tip's window, background and argument checks.
 #include "KBToolTips.h"
 
 #include "TipWindow.h"

@@ -1,3 +1,4 @@
+// LEDFrameTips: the LCD frame gallery's two-line tip, its size and placement.
 #include "LEDFrameTips.h"
 
 #include "MRender.h"

@@ -1,3 +1,5 @@
+// LoadingWnd: the layered loading window, its animation timer and its close
+// button.
 #include "LoadingWnd.h"
 
 #include <vector>

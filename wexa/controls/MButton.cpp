@@ -1,3 +1,5 @@
+// MButton (the image button, its looks and the press and click it reports),
+// MButton3, CImageButton and CHelpButton.
 #include "MButton.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The combo box family: MComboBox (the face), CComboBoxWnd and CComboBoxList
+// (its drop-down window and list) and CColorCombo.
 #include "MComboBox.h"
 #include "GlyphFaces.h"
 

@@ -1,3 +1,5 @@
+// MEdit and CEditWnd: the windowless text field and the native edit overlay the
+// user types into.
 #include "MEdit.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// MLevelCtrl (the level segments, their label and the click that picks a level)
+// and MProgress (the progress bar).
 #include "MLevelCtrl.h"
 
 #include <algorithm>

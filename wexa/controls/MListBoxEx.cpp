@@ -1,3 +1,4 @@
+// MListBoxEx: the grid of text cells, its scrolling and its selection.
 #include "MListBoxEx.h"
 
 #include <algorithm>

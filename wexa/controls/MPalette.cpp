@@ -1,3 +1,5 @@
+// MPalette: the hue and lightness field, the saturation bar and the marker
+// drags.
 #include "MPalette.h"
 
 #include <algorithm>

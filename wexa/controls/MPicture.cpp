@@ -1,3 +1,4 @@
+// The pictures: MPicture (one image in six show modes), CPhotoFrame and CSliderPicture.
 #include "MPicture.h"
 
 #include <shlwapi.h>

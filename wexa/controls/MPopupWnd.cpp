@@ -1,3 +1,4 @@
+// MPopupWnd: the popup window with its own engine.
 #include "MPopupWnd.h"
 
 #include "MControl.h"

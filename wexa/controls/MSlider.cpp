@@ -1,3 +1,4 @@
+// MSlider: the track, the thumb drag and the value text.
 #include "MSlider.h"
 #include "GlyphFaces.h"
 

@@ -1,3 +1,4 @@
+// MSpinButton: the numeric field, its arrow buttons and the value limits.
 #include "MSpinButton.h"
 #include "GlyphFaces.h"
 

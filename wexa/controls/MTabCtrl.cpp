@@ -1,3 +1,5 @@
+// MTabCtrl and MTabLayout: the tab strip, its items and selection, and the page
+// panel it shows.
 #include "MTabCtrl.h"
 #include "GlyphFaces.h"
 

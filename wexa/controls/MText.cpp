@@ -1,3 +1,5 @@
+// MText: the label's text, wrapped or on one line, with its shadow and the
+// marked substring.
 #include "MText.h"
 #include "GlyphFaces.h"
 

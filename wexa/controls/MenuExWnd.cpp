@@ -1,3 +1,5 @@
+// MenuExWnd: the popup menu that hosts a list of function rows; KeyMenuWnd, the
+// same window under another name.
 #include "MenuExWnd.h"
 
 #include "KeyMenuFuncType.h"

@@ -1,3 +1,4 @@
+// MenuItem: one menu entry's looks, title and click.
 #include "MenuItem.h"
 
 #include "ControlRegistry.h"

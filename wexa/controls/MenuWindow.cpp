@@ -1,3 +1,5 @@
+// What the popup menu windows share: the lifetime that lets a menu free itself
+// and the frame re-application guard.
 #include "MenuWindow.h"
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// MenuWnd: the popup menu window, its entries, its size and the choice it tells
+// the parent.
 #include "MenuWnd.h"
 
 #include <cwchar>

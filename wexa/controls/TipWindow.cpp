@@ -1,3 +1,5 @@
+// What the tip windows share: the empty handlers of a borderless tool window
+// and the common helpers.
 #include "TipWindow.h"
 
 #include "MRender.h"

@@ -1,3 +1,5 @@
+// The by-name control factories' common part: a class name's constructor looked
+// up in the class registry.
 #include "framework/ControlFactory.h"
 
 #include <cwchar>

@@ -1,3 +1,4 @@
+// The registry of control classes creatable by name.
 #include "ControlRegistry.h"
 
 #include <map>

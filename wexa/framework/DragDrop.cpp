@@ -1,3 +1,5 @@
+// The source side of OLE drag and drop: CIDropSource, CIDataObject, CEnumFormatEtc and
+// CDragSourceHelper.
 #include "DragDrop.h"
 
 #include <shlguid.h>

@@ -1,3 +1,4 @@
+// Reading a dropped picture (untrusted data from any process) into a bitmap.
 #include "DropImage.h"
 
 #include <shlobj.h>

@@ -1,3 +1,5 @@
+// MAirBladder: the balloon tip window, its text, size and place beside its
+// anchor.
 #include "MAirBladder.h"
 #include "GlyphFaces.h"
 

@@ -1,3 +1,5 @@
+// MControlFont: the title, the font, the text colour and the image strip of a
+// control.
 #include "MControlFont.h"
 
 #include <algorithm>

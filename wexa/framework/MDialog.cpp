@@ -1,3 +1,5 @@
+// MDialog: the dialog window with its engine: creation, the end results (OK,
+// Cancel, Yes, No, close), dragging, timers, the shadow and the balloon.
 #include "MDialog.h"
 
 #include "MAirBladder.h"

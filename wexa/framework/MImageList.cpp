@@ -1,3 +1,4 @@
+// MImageList: the locked list of icon strips and their drawing.
 #include "MImageList.h"
 
 #include "MRender.h"

@@ -1,3 +1,4 @@
+// MObject: the two upward channels of the control protocol.
 #include "MObject.h"
 
 #include <cwchar>

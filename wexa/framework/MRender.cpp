@@ -1,3 +1,4 @@
+// MRender: the library's drawing and image functions.
 #include "MRender.h"
 
 #include <shellapi.h>

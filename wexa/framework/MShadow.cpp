@@ -1,3 +1,4 @@
+// MShadow: the drop-shadow window, its picture and how it follows its parent.
 #include "MShadow.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// MTimer: the multimedia timers of an object and the delivery of their ticks.
 #include "MTimer.h"
 
 #include <algorithm>

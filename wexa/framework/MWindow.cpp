@@ -1,3 +1,5 @@
+// MWindow: the window class registration, creation, subclassing and the message
+// procedure of a native window.
 #include "MWindow.h"
 
 #include "Manager.h"

@@ -1,3 +1,4 @@
+// Manager: the library-wide settings and process-level services.
 #include "Manager.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// ScrollAxis: one scroll bar's arithmetic.
 #include "ScrollAxis.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The module handle of Wexa.dll, kept by its entry point.
 #include "framework/WexaModule.h"
 
 namespace {

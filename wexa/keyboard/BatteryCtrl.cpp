@@ -1,3 +1,4 @@
+// BatteryCtrl: the battery badge's frame and stepped charge text.
 #include "BatteryCtrl.h"
 #include "GlyphFaces.h"
 

@@ -1,3 +1,5 @@
+// BlendCache: pictures rendered once into premultiplied DIB sections and copied
+// with AlphaBlend.
 #include "keyboard/BlendCache.h"
 
 #include "framework/GdiOwners.h"

@@ -1,3 +1,5 @@
+// CDeviceList: the device cards, their layout, drawing and clicks; CDeviceCtrl,
+// the single device tile button.
 #include "CDeviceList.h"
 #include "GlyphFaces.h"
 

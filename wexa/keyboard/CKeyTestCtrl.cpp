@@ -1,3 +1,4 @@
+// CKeyTestCtrl: the key test's tiles, their countdown and drawing.
 #include "CKeyTestCtrl.h"
 #include "GlyphFaces.h"
 

@@ -1,3 +1,5 @@
+// CRecordList: the macro's event rows, their editing and order, drawing,
+// scrolling and pointer handling.
 #include "CRecordList.h"
 #include "GlyphFaces.h"
 

@@ -1,3 +1,4 @@
+// CTextArea: the centred title on its box.
 #include "CTextArea.h"
 #include "GlyphFaces.h"
 

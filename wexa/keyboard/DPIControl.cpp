@@ -1,3 +1,4 @@
+// DPIControl: the DPI stage tile, its value box and check button.
 #include "DPIControl.h"
 #include "GlyphFaces.h"
 

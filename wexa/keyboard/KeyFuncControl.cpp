@@ -1,3 +1,4 @@
+// KeyFuncControl: the on-screen keyboard's tiles and the key under the pointer.
 #include "KeyFuncControl.h"
 
 #include "ControlRegistry.h"

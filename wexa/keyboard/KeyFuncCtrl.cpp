@@ -1,3 +1,5 @@
+// KeyFuncCtrl: the collapsible groups of key tiles, their layout, scrolling and
+// picks.
 #include "KeyFuncCtrl.h"
 #include "GlyphFaces.h"
 

@@ -1,3 +1,4 @@
+// KeyFuncType: the grid of category tiles.
 #include "KeyFuncType.h"
 #include "GlyphFaces.h"
 

@@ -1,3 +1,4 @@
+// KeyFuncValue: the grid of function tiles.
 #include "KeyFuncValue.h"
 #include "GlyphFaces.h"
 

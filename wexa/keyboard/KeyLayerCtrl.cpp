@@ -1,3 +1,4 @@
+// KeyLayerCtrl: the Fn-layer entries, their hover and selection.
 #include "KeyLayerCtrl.h"
 #include "GlyphFaces.h"
 

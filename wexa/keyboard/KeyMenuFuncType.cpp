@@ -1,3 +1,4 @@
+// KeyMenuFuncType: the list of function rows, its scrolling and picks.
 #include "KeyMenuFuncType.h"
 #include "GlyphFaces.h"
 

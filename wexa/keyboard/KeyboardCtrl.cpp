@@ -1,3 +1,5 @@
+// KeyboardCtrl: the keyboard picture, its keys, their colours and labels, and
+// the clicks on them.
 #include "KeyboardCtrl.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The in-place row editor of the keyboard widgets' lists and the arithmetic of
+// their scrolled rows.
 #include "keyboard/ListEditor.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// MListBox: the row drawing of the general-purpose name list.
 #include "MListBox.h"
 #include "GlyphFaces.h"
 

@@ -1,3 +1,5 @@
+// MRowList: the name lists' rows, scrolling, hover, hit testing, drag picture
+// and in-place rename.
 #include "MRowList.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// MTileGrid: the tile grids' items, their layout, scrolling and picks.
 #include "MTileGrid.h"
 
 #include "keyboard/PickerCommon.h"

@@ -1,3 +1,4 @@
+// MacroList: the row drawing of the macro name list.
 #include "MacroList.h"
 #include "GlyphFaces.h"
 

@@ -1,3 +1,5 @@
+// What the key pickers and small keyboard widgets share: icons, repaint
+// requests, the scroll bar and the background copy.
 #include "keyboard/PickerCommon.h"
 #include "GlyphFaces.h"
 

@@ -1,3 +1,4 @@
+// ProfileList: the profile rows, their buttons, scrolling and selection.
 #include "ProfileList.h"
 #include "GlyphFaces.h"
 

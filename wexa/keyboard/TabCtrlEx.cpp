@@ -1,3 +1,4 @@
+// TabCtrlEx: the vertical text tabs, their layout and selection.
 #include "TabCtrlEx.h"
 #include "GlyphFaces.h"
 

@@ -1,3 +1,5 @@
+// AnimatedGifWriter: scaling the pictures into the canvas and saving them as an
+// animated GIF.
 #include "lighting/AnimatedGifWriter.h"
 
 #include "lighting/LcdImaging.h"

@@ -1,3 +1,5 @@
+// ImageView: the LCD canvas, its layers (texts, pen and eraser strokes) and the
+// edited picture.
 #include "ImageView.h"
 #include "GlyphFaces.h"
 

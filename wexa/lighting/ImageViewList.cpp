@@ -1,3 +1,5 @@
+// ImageViewList: the LCD frame strip's cards, their thumbnails, scrolling and
+// selection.
 #include "ImageViewList.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The LCD page's three colour pickers.
 #include "LCDPalette.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// LCDViewCtrl: the slot thumbnails, their badges and tips.
 #include "LCDViewCtrl.h"
 
 #include <shlwapi.h>

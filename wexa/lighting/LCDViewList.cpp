@@ -1,3 +1,4 @@
+// LCDViewList: the rows of LCD animations, their first frames and labels.
 #include "LCDViewList.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The LCD widgets' work folders, picture fitting, 32-bit canvases and safe file
+// writes.
 #include "lighting/LcdImaging.h"
 
 #include <shlobj.h>

@@ -1,3 +1,5 @@
+// The colour routines: user-mode key colours, the matrix picture, the live key
+// colours and the streamed effect and matrix frames.
 #include "mainwnd/device/ColourTransfer.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Parsing the capability block and reading the capability, settings and battery
+// blocks of a profile load.
 #include "mainwnd/device/DeviceInfo.h"
 
 #include <cstring>

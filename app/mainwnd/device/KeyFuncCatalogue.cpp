@@ -1,3 +1,4 @@
+// The table of key functions the custom-key page offers, in tile order.
 #include "mainwnd/device/KeyFuncCatalogue.h"
 
 namespace {

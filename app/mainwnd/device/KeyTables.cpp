@@ -1,3 +1,6 @@
+// KeyMaps' key-code lookup, the light-bar LEDs, and the key-table routines: reading
+// the default tables and the LED map, reading and writing key functions, and
+// restoring the default keys.
 #include "mainwnd/device/KeyTables.h"
 
 #include <cstring>

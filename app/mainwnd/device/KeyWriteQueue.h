@@ -2,7 +2,7 @@
 // The key and Fn layer each queued key-function write (task 8) is for. The task
 // queue holds only task codes; a handler that appends task 8 pushes the key and
 // layer it means here, and the worker takes them in the same order when it runs
-// the task, so a second click before the worker's next tick no longer replaces
+// the task, so a second click before the worker's next tick does not replace
 // the first key. A single key's request may carry the row the key had before
 // the handler stored its new function, so that a write the keyboard does not
 // confirm can be taken back. Safe from any thread; its lock is a leaf.

@@ -1,3 +1,5 @@
+// Sending one animation to a slot of the keyboard's LCD screen (commands 0x3E,
+// 0x3F, 0x40).
 #include "mainwnd/device/LcdTransfer.h"
 
 #include <algorithm>

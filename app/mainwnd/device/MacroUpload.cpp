@@ -1,3 +1,5 @@
+// Building the macro table (command 0x2D) from the model's macros and their events,
+// the room left for recorded events, and its upload.
 #include "mainwnd/device/MacroUpload.h"
 
 #include <windows.h>

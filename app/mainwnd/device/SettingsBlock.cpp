@@ -1,3 +1,5 @@
+// Reading, changing and writing back the keyboard's 64-byte settings block, one
+// writer's bytes at a time.
 #include "mainwnd/device/SettingsBlock.h"
 
 #include <cstdlib>

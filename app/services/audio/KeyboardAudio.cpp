@@ -1,3 +1,5 @@
+// KeyboardAudio: the loopback capture thread, the conditioning of each 16 ms
+// step and the pushes to the consumers.
 #include "services/audio/KeyboardAudio.h"
 
 #include <mmreg.h>

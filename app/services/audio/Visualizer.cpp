@@ -1,3 +1,5 @@
+// Visualizer: the render thread, the colour schemes, the spectrum bars and
+// level meter, and the canvas swap.
 #include "services/audio/Visualizer.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// HidApiPlatform: hidapi's calls and the report-length query over the system
+// HID library.
 #include "services/hid/HidApiPlatform.h"
 
 #include <windows.h>

@@ -1,3 +1,5 @@
+// HidDeviceManager: the product table, enumeration of the keyboard and receiver
+// interfaces, online state and battery, and the receiver and battery queries.
 #include "services/hid/HidDeviceManager.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The key-code tables and their lookups.
 #include "services/keys/KeyCodeTable.h"
 
 #include <windows.h>

@@ -1,3 +1,5 @@
+// HttpDownloader: version comparison, the text GET and the file download with
+// its progress messages.
 #include "services/update/HttpDownloader.h"
 
 #include "services/TextConvert.h"

@@ -1,3 +1,5 @@
+// ZipReader: entry-name cleaning and checks, and extraction through a temporary
+// file checked by its CRC.
 #include "services/zip/ZipReader.h"
 
 #include <unzip.h>

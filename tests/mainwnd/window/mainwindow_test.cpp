@@ -610,16 +610,10 @@ namespace {
 struct PictureChoice
 {
     std::wstring path;
-    std::vector<std::wstring> messages;
     static bool Choose(void* self, HWND, bool, std::wstring& path)
     {
         path = static_cast<PictureChoice*>(self)->path;
         return true;
-    }
-    static int Show(void* self, HWND, const wchar_t* message, const wchar_t*, int)
-    {
-        static_cast<PictureChoice*>(self)->messages.push_back(message ? message : L"");
-        return 1;
     }
 };
 
@@ -655,24 +649,23 @@ TEST(MainWindowSkin, AnUnreadableBackgroundPictureKeepsThePreviousOneAndSaysWhy)
         CloseHandle(file);
     }
     dlg.SetFileChooser(&PictureChoice::Choose, &choice);
-    dlg.SetMessageBoxFunction(&PictureChoice::Show, &choice);
+    h.RecordMessageBoxes(1);
     // On the home page the animated background, on a device page the picture.
     for (int pageShown : {0, 1}) {
         dlg.m_currentPage = pageShown;
-        choice.messages.clear();
+        h.ClearMessageBoxes();
         EXPECT_EQ(SendMessageW(h.Window(), KBM_SKIN_MENU, 0, 100), 0) << pageShown;
         h.Pump(50);
         EXPECT_EQ(dlg.RegString(L"theme_bkg"), L"") << pageShown;
         EXPECT_EQ(dlg.RegString(L"theme_bkg_gif"), L"") << pageShown;
         EXPECT_EQ(page->GetImageSize(), pageSize) << pageShown;
         EXPECT_EQ(home->GetImageSize(), homeSize) << pageShown;
-        ASSERT_EQ(choice.messages.size(), 1u) << pageShown;
+        ASSERT_EQ(h.MessageBoxes().size(), 1u) << pageShown;
         EXPECT_EQ(
-            choice.messages[0],
+            h.MessageBoxes()[0],
             L"This picture cannot be read, so the background stays as it was:\n" + choice.path);
     }
     dlg.SetFileChooser(nullptr, nullptr);
-    dlg.SetMessageBoxFunction(nullptr, nullptr);
     DeleteFileW(choice.path.c_str());
 }
 

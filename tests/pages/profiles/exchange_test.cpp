@@ -159,16 +159,6 @@ TEST_F(ExchangeTest, ImportKeepsEveryKeyWithARow)
     EXPECT_EQ(row.macro_value, 0);
 }
 
-struct Told
-{
-    std::vector<std::wstring> messages;
-    static int Show(void* self, HWND, const wchar_t* message, const wchar_t*, int)
-    {
-        static_cast<Told*>(self)->messages.push_back(message ? message : L"");
-        return 1;
-    }
-};
-
 TEST_F(ExchangeTest, ImportLeavesOutRowsThisKeyboardCannotHoldAndSaysHowMany)
 {
     // Key 4 gets a function of the file; key 5 an out-of-range special function
@@ -188,8 +178,7 @@ TEST_F(ExchangeTest, ImportLeavesOutRowsThisKeyboardCannotHoldAndSaysHowMany)
              "<item fn_layer=\"2\" key_code=\"4\" macro_type=\"99\" macro_value=\"1\"/>"
              "<item fn_layer=\"3\" key_code=\"4\" macro_type=\"2\" macro_value=\"2147483648\"/>"
              "</key_macro></profile>");
-    Told told;
-    Dlg().SetMessageBoxFunction(&Told::Show, &told);
+    h.RecordMessageBoxes(1);
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
     EXPECT_EQ(h.SendControlEvent(55, 2), 1);
     const int id = ProfileIds().back();
@@ -207,8 +196,8 @@ TEST_F(ExchangeTest, ImportLeavesOutRowsThisKeyboardCannotHoldAndSaysHowMany)
     ASSERT_TRUE(Db().GetKeyMacro(id, 0, 5, row));  // the default: the key itself
     EXPECT_EQ(row.macro_type, 2);
     EXPECT_EQ(row.macro_value, 5);
-    ASSERT_EQ(told.messages.size(), 1u);
-    EXPECT_EQ(told.messages[0],
+    ASSERT_EQ(h.MessageBoxes().size(), 1u);
+    EXPECT_EQ(h.MessageBoxes()[0],
               L"6 entries of the file do not fit this keyboard and were left out; the rest was "
               L"imported.");
     // What reaches the keyboard: key 5 keeps its own usage on layer 0.

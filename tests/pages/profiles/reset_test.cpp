@@ -7,6 +7,7 @@
 #include "MTabCtrl.h"
 #include "MText.h"
 #include "OutsideSnapshot.h"
+#include "PathCanary.h"
 #include "ProfileFixture.h"
 #include "mainwnd/DeleteFolder.h"
 #include "services/AppEnvironment.h"
@@ -108,13 +109,6 @@ TEST_F(ResetTest, AModelWithoutANameIsRefusedBeforeAnythingIsDeleted)
     EXPECT_TRUE(Dlg().IsWindowEnabled());
 }
 
-std::wstring FullPath(const std::wstring& path)
-{
-    wchar_t full[MAX_PATH * 2] = {};
-    GetFullPathNameW(path.c_str(), MAX_PATH * 2, full, nullptr);
-    return full;
-}
-
 TEST_F(ResetTest, AModelNameThatIsNoPlainFileNameDeletesNothingAnywhere)
 {
     const std::wstring data = GetDataFolder();
@@ -132,22 +126,9 @@ TEST_F(ResetTest, AModelNameThatIsNoPlainFileNameDeletesNothingAnywhere)
     for (const wchar_t* name : names) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
         // Something to lose where the name leads: a database file and an LCD folder.
-        const std::wstring canaryDb = FullPath(data + L"db\\" + name + L"_data_2.db");
-        const std::wstring canaryFolder = FullPath(data + L"led\\" + name + L"\\");
-        // The folders about to be made for it, deepest first.
-        std::vector<std::wstring> made;
-        for (std::wstring folder = canaryFolder;;) {
-            while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
-            if (folder.size() <= 3 || GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES)
-                break;
-            made.push_back(folder);
-            folder.resize(
-                folder.find_last_of(L'\\') == std::wstring::npos ? 0 : folder.find_last_of(L'\\'));
-        }
-        CreateDirectoryTree(canaryFolder);
-        MakeFile(canaryDb);
-        MakeFile(canaryFolder + L"\\keep.png");
-        const bool dbMade = Exists(canaryDb), folderMade = Exists(canaryFolder + L"\\keep.png");
+        testutil::PathCanary canaryDb(data + L"db\\", name, L"_data_2.db");
+        testutil::PathCanary canaryLcd(data + L"led\\", name, L"\\keep.png");
+        const std::wstring canaryFolder = testutil::FullPath(data + L"led\\" + name + L"\\");
         const testutil::OutsideSnapshot before;
 
         for (DeviceEntry& entry : Dlg().m_keyboards)
@@ -168,12 +149,12 @@ TEST_F(ResetTest, AModelNameThatIsNoPlainFileNameDeletesNothingAnywhere)
             h.Settle();
         }
         // The folder delete itself refuses what the name leads to.
-        if (canaryFolder.find(FullPath(data)) != 0) {
+        if (canaryFolder.find(testutil::FullPath(data)) != 0) {
             EXPECT_FALSE(DeleteDataFolder(data + L"led\\" + name + L"\\"));
         }
 
-        EXPECT_EQ(Exists(canaryDb), dbMade);
-        EXPECT_EQ(Exists(canaryFolder + L"\\keep.png"), folderMade);
+        EXPECT_EQ(canaryDb.Present(), canaryDb.Planted());
+        EXPECT_EQ(canaryLcd.Present(), canaryLcd.Planted());
         EXPECT_TRUE(Exists(led + modelName + L"\\20240101\\0.png"));
         EXPECT_TRUE(Exists(led + L"Other Model\\keep.png"));
         EXPECT_TRUE(Exists(database));
@@ -182,22 +163,9 @@ TEST_F(ResetTest, AModelNameThatIsNoPlainFileNameDeletesNothingAnywhere)
         for (DeviceEntry& entry : Dlg().m_keyboards)
             if (entry.deviceType == Dlg().m_deviceType) entry.name = shipped;
         Dlg().m_modelName = shipped;
-        // The canaries go again, and every folder made for them: left behind,
-        // folders named "C:" or "CON" (Wine lets a test make them) send a later
-        // recursive delete of the data folder round in circles.
-        DeleteFileW(canaryDb.c_str());
-        DeleteFileW((canaryFolder + L"\\keep.png").c_str());
-        // A name the path functions rewrite ("CON", a trailing space) is
-        // reached as written through a literal path.
-        const std::wstring literal = L"\\\\?\\" + FullPath(data + L"led") + L"\\" + name;
-        if (std::wstring(name).find_first_of(L"\\/*") == std::wstring::npos) {
-            DeleteFileW((literal + L"\\keep.png").c_str());
-            RemoveDirectoryW(literal.c_str());
-        }
-        for (const std::wstring& folder : made) {
-            RemoveDirectoryW(folder.c_str());
-            EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
-        }
+        // The canaries go again, and every folder made for them.
+        EXPECT_EQ(canaryDb.Remove(), std::vector<std::wstring>{});
+        EXPECT_EQ(canaryLcd.Remove(), std::vector<std::wstring>{});
     }
 }
 
