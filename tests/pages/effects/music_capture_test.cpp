@@ -28,6 +28,10 @@ using testutil::TonePlayer;
 const int kEffectTab = 3;
 const int kMatrixTab = 2;
 
+// A chord over several octaves: a single sine fills one or two bands of a
+// spectrum, too little to tell a consumer that hears from noise.
+const std::vector<double> kChord = {110.0, 220.0, 440.0, 880.0, 1760.0, 3520.0, 7040.0};
+
 bool HaveSoundServer()
 {
     return GetEnvironmentVariableW(L"PULSE_SERVER", nullptr, 0) > 0;
@@ -138,11 +142,8 @@ TEST_F(MusicLayerCapture, LayerDrawsAndStreamsATone)
     const int silentStreamed = MostLit(300, [&] { return StreamedLit(); });
     EXPECT_FLOAT_EQ(0.0f, Panel()->GetCurrentVolume()) << "silence heard as sound";
 
-    // A chord over several octaves: a single sine fills one or two of the
-    // spectrum's bars, too few keys to tell from noise.
     TonePlayer tone;
-    ASSERT_TRUE(tone.Start({110.0, 220.0, 440.0, 880.0, 1760.0, 3520.0, 7040.0}, 6.0))
-        << "cannot play into the sound server";
+    ASSERT_TRUE(tone.Start(kChord, 6.0)) << "cannot play into the sound server";
     float loudest = 0;
     const int playing = MostLit(3000, [&] {
         loudest = std::max(loudest, Panel()->GetCurrentVolume());
@@ -206,7 +207,7 @@ TEST_F(MatrixMusicCapture, PulseAnimationDrawsAndStreamsATone)
     EXPECT_EQ(0, silentStreamed);
 
     TonePlayer tone;
-    ASSERT_TRUE(tone.Start(440.0, 6.0)) << "cannot play into the sound server";
+    ASSERT_TRUE(tone.Start(kChord, 6.0)) << "cannot play into the sound server";
     const int drawn = MostLit(2500, [&] { return DrawnLit(); });
     const int streamed = MostLit(500, [&] { return StreamedLit(); });
     tone.Stop();

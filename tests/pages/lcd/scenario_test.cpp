@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "CDeviceList.h"
 #include "ImageView.h"
 #include "ImageViewList.h"
 #include "LCDViewCtrl.h"
@@ -97,9 +98,28 @@ protected:
 
 TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
 {
-    // The keyboard is picked in the device list; its profiles load with the
-    // LCD page.
-    h.SendControlEvent(81, 2);
+    // The keyboard's card is clicked in the device list; its profiles load
+    // with the LCD page.
+    auto* cards = Dlg().CtlAs<WEXA::CDeviceList>(81);
+    ASSERT_NE(cards, nullptr);
+    // Cards are placed when they are drawn.
+    InvalidateRect(h.Window(), nullptr, FALSE);
+    UpdateWindow(h.Window());
+    h.Pump(100);
+    // One card per model; the plugged keyboard's is the one shown online.
+    WEXA::DEVICEITEM_INFO device;
+    int online = 0;
+    for (int i = 0; i < cards->GetItemCount(); ++i) {
+        WEXA::DEVICEITEM_INFO each;
+        if (cards->GetDevice(i, each) && each.nOnline > 0) {
+            device = each;
+            ++online;
+        }
+    }
+    ASSERT_EQ(online, 1) << "the plugged keyboard's card shows it online";
+    RECT cardArea = device.rcItem;
+    OffsetRect(&cardArea, cards->GetRect().left, cards->GetRect().top);
+    ClickAt(Middle(cardArea));
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_SELECTED}));
     ASSERT_TRUE(h.Settle());
 

@@ -3,6 +3,8 @@
 // the new key is pressed into the value field, the pause gets another time,
 // two events go, and the macro is bound to a key. The keyboard's macro table
 // then holds exactly the edited events.
+#include <algorithm>
+
 #include "CRecordList.h"
 #include "KeyFuncValue.h"
 #include "MEdit.h"
@@ -73,6 +75,30 @@ protected:
         return button.CenterPoint();
     }
     void ClickRow(int row) { ClickAt(RowPoint(row, false), Events()); }
+
+    // A point on a row of the macro list, as last drawn.
+    POINT MacroRowPoint(int row)
+    {
+        harness->Pump(60);
+        auto* macros = Control<WEXA::MacroList>(209);
+        EXPECT_TRUE(row >= macros->GetFirstDrawn() && row <= macros->GetLastDrawn())
+            << "macro row " << row << " is not drawn";
+        CRect r(macros->m_items[size_t(row)]->rcItem);
+        r.OffsetRect(macros->GetRect().left, macros->GetRect().top - macros->GetRowOffset());
+        return POINT{r.left + 60, r.CenterPoint().y};
+    }
+    void ClickMacroRow(int row) { ClickAt(MacroRowPoint(row), Control<WEXA::MacroList>(209)); }
+    // Two clicks in a row, the second reported as a double click, as the
+    // system does.
+    void DoubleClickMacroRow(int row)
+    {
+        const POINT at = MacroRowPoint(row);
+        ASSERT_NO_FATAL_FAILURE(ClickMacroRow(row));
+        const LPARAM where = MAKELPARAM(at.x, at.y);
+        SendMessageW(harness->Window(), WM_LBUTTONDBLCLK, MK_LBUTTON, where);
+        SendMessageW(harness->Window(), WM_LBUTTONUP, 0, where);
+        harness->Pump(60);
+    }
 
     // Runs `open` and clicks the entry of the menu that reports to the window
     // with `message` once it shows.
@@ -242,6 +268,68 @@ TEST_P(MacroEditor, AMacroEditedEventByEventIsWhatTheKeyboardPlays)
     ASSERT_LE(first + 24, memory.size());
     EXPECT_EQ(Hex(&memory[first], 24),
               "05 00 00 00 0A 00 06 81 0A 00 06 01 64 00 04 81 96 00 04 01 00 00 00 00");
+    EXPECT_TRUE(keyboard->Violations().empty());
+}
+
+// The macro list is kept with the mouse: a macro goes with the delete button,
+// a new one comes with the new button and is renamed in place by a double
+// click on its row. The database and the keyboard's table follow each step.
+TEST_P(MacroEditor, MacrosAreMadeRenamedAndDeletedWithTheMouse)
+{
+    ASSERT_NO_FATAL_FAILURE(ClickModelCard());
+    ASSERT_TRUE(harness->WaitForTasks({TASK_DEVICE_SELECTED}));
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(OpenTab(kMacroTab));
+    auto* macros = Control<WEXA::MacroList>(209);
+    ASSERT_EQ(macros->GetItemCount(), 10) << "a first start has ten macros";
+    auto storedNames = [&] { return Sql("SELECT name FROM t_macro_data ORDER BY macro_id"); };
+    auto listedNames = [&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < macros->GetItemCount(); ++i)
+            names.push_back(Narrow(static_cast<const wchar_t*>(macros->GetItemText(i))));
+        return names;
+    };
+    auto tableCount = [&] {
+        const sim::Bytes& memory = keyboard->Block(0x2D);
+        return memory.size() > 4 ? int(memory[4]) : -1;
+    };
+    ASSERT_EQ(storedNames(), listedNames());
+
+    // The third macro, chosen, then deleted.
+    ASSERT_NO_FATAL_FAILURE(ClickMacroRow(2));
+    ASSERT_EQ(macros->GetCurSel(), 2);
+    const std::string third = listedNames()[2];
+    ASSERT_NO_FATAL_FAILURE(ClickControl(211));
+    Settle();
+    ASSERT_EQ(macros->GetItemCount(), 9);
+    std::vector<std::string> names = listedNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), third), 0);
+    EXPECT_EQ(storedNames(), names);
+    EXPECT_EQ(tableCount(), 9) << "the keyboard's table lost the macro";
+
+    // A new macro: the last row, chosen, with an empty event list.
+    ASSERT_NO_FATAL_FAILURE(ClickControl(210));
+    Settle();
+    ASSERT_EQ(macros->GetItemCount(), 10);
+    EXPECT_EQ(macros->GetCurSel(), 9);
+    EXPECT_EQ(Events()->GetItemCount(), 0);
+    EXPECT_EQ(storedNames(), listedNames());
+    EXPECT_EQ(tableCount(), 10) << "the keyboard's table has the new macro";
+
+    // Renamed in place: a double click on its row opens the name box; the
+    // typed name is kept when another row is pressed.
+    ASSERT_NO_FATAL_FAILURE(DoubleClickMacroRow(9));
+    ASSERT_EQ(macros->GetEditItem(), 9) << "no name box over the new macro";
+    harness->TypeKey(VK_END);
+    for (int i = 0; i < 16; ++i) harness->TypeKey(VK_BACK);
+    harness->TypeText(L"gym7");
+    ASSERT_NO_FATAL_FAILURE(ClickMacroRow(0));
+    Settle();
+    EXPECT_EQ(macros->GetEditItem(), -1);
+    EXPECT_EQ(listedNames()[9], "gym7");
+    EXPECT_EQ(storedNames(), listedNames());
+    EXPECT_EQ(macros->GetCurSel(), 0);
+    EXPECT_EQ(tableCount(), 10);
     EXPECT_TRUE(keyboard->Violations().empty());
 }
 
