@@ -754,6 +754,9 @@ public:
     // finish: the keyboard then holds part of a profile, so the next connect
     // applies the current profile again instead of reading the keyboard back.
     std::atomic<bool> m_applyUnfinished{false};
+    // The same for the macro memory: an upload the keyboard did not confirm
+    // may have left part of a table there, which the next connect uploads again.
+    std::atomic<bool> m_macrosUnfinished{false};
     int m_currentFnLayer = 0;
     int m_selectedKey = 0;
     std::atomic<int> m_lightMode{0};

@@ -194,8 +194,16 @@ void KeyboardDlg::RunTask(int code)
         }
         // A write the keyboard did not confirm is reported even when it carried
         // nothing newly stored; a dropped one only when it puts something back.
-        if (writes && performed && !confirmed)
+        if (writes && performed && !confirmed) {
+            // Part of it may have reached the keyboard: the next connect writes
+            // the stored rows again instead of taking that part for the truth.
+            if (writer == PendingWriter::Light || writer == PendingWriter::UserColours)
+                m_applyUnfinished = true;
+            if (writer == PendingWriter::Macros) m_macrosUnfinished = true;
             TakeBackStoredWrites(writer, std::move(stored));
+        }
+        if (code == TASK_UPLOAD_MACROS && performed && confirmed)
+            m_macrosUnfinished = false;
         else if (writes && !performed && !stored.empty())
             TakeBackStoredWrites(writer, std::move(stored));
         if (!performed && code == TASK_WRITE_KEY_FUNCTIONS) {

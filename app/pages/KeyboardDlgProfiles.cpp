@@ -127,6 +127,7 @@ void KeyboardDlg::LoadProfiles()
         m_confirmedProfile = m_currentProfile.load();  // its keys are the keyboard's
     EndDeviceSession(hid);
     if (reapply) AppendTask(TASK_APPLY_PROFILE);
+    if (m_macrosUnfinished) AppendTask(TASK_UPLOAD_MACROS);
 
     // The other new profiles start from the first one's keys as the read left them.
     if (created.size() > 1) {

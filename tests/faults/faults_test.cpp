@@ -310,6 +310,53 @@ INSTANTIATE_TEST_SUITE_P(Faults, SettingWriteFault, ::testing::ValuesIn(kSetting
                              return std::string(info.param.name);
                          });
 
+// The cable goes at the second chunk of a lighting write, after the first,
+// which holds the new brightness, reached the keyboard. The owner is told and
+// the database keeps the brightness before; the next connect writes it again
+// rather than leaving the keyboard with the half it got.
+TEST_F(FaultFixture, ALightingWriteCutAfterItsFirstChunkIsWrittenAgainOnTheNextConnect)
+{
+    Start("Kestrova-K87");
+    OpenTab(1);
+    Settle();
+    auto stored = [&] {
+        return Sql(
+            "SELECT brightness FROM t_light_data WHERE profile = 1 AND type = 0 AND status = 1;");
+    };
+    const std::string storedBefore = stored();
+    keyboard->AddFault(sim::Fault::Unplug, 0x15, 56);
+    shown.clear();
+
+    auto* slider = Dlg().CtlAs<WEXA::MSlider>(129);
+    ASSERT_NE(slider, nullptr);
+    const int before = slider->GetProgress();
+    const int picked = before == 1 ? 2 : 1;
+    slider->SetProgress(picked);
+    harness->SendControlEvent(129, 2);  // the thumb let go
+    Settle();
+    ASSERT_EQ(int(keyboard->Block(0x14)[3]), picked) << "the first chunk got through";
+    const std::wstring path = testutil::DevicePathOf(model->vendorId, model->productId, 1);
+    harness->SendDeviceChange(false, path);
+    Settle();
+    EXPECT_EQ(CountShown(kNotConfirmedText), 1u) << "the user is told once";
+    EXPECT_EQ(stored(), storedBefore);
+
+    harness->Bus().Plug(port);
+    harness->SendDeviceChange(true, path);
+    Settle();
+    harness->SendControlEvent(81, 2);  // the card picked again
+    Settle();
+    ASSERT_TRUE(Dlg().m_deviceConnected);
+    OpenTab(1);
+    Settle();
+    EXPECT_TRUE(Responds());
+    EXPECT_EQ(stored(), storedBefore) << "nothing of the cut write is read back";
+    EXPECT_EQ(slider->GetProgress(), before);
+    // The brightness of the first zone's mode sits in byte 3 of the block.
+    EXPECT_EQ(int(keyboard->Block(0x14)[3]), atoi(storedBefore.c_str()))
+        << "the keyboard holds the stored brightness again";
+}
+
 // ---- the data folder fails --------------------------------------------------------
 
 std::string FileBytes(const std::wstring& path)

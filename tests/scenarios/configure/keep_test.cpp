@@ -4,6 +4,7 @@
 // other work waits is sent, and a cable pulled in the middle of a profile
 // switch leaves the database as it was and the keyboard whole once it is
 // back. Driven by real clicks on a keyboard of each model.
+#include <algorithm>
 #include <map>
 
 #include "CColorButton.h"
@@ -101,16 +102,93 @@ protected:
         EXPECT_EQ(KeyboardColour(2, kKeyEsc), Rgb(esc));
     }
 
+    // Records a press and release of each key as a macro's events.
+    void RecordKeys(const std::vector<WORD>& keys);
+    // The event list's point on the pause of event `row`.
+    POINT PausePoint(int row);
+    // A double click on the pause of event `row` opens its field; the text is
+    // typed over it and a click on event `elsewhere` ends the edit.
+    void EditPause(int row, const wchar_t* text, int elsewhere);
+    // The bytes of a chunk the keyboard's interface takes in one report.
+    int Chunk() const { return Model().reportBytes == 64 ? 56 : 24; }
+    // The cable out and back in and the card picked again: the connect is done.
+    void ReplugAndPickTheCard();
+
     void ChooseModel();
     void UserModeThreeWithKeyColours();
     void SwitchProfilesAndLanguageAndBack();
     void EditMacroPausesAndDeleteEvents();
     void MatrixColourBehindOtherWork();
+    void WritesCutByTheCableAreWrittenAgain();
     void UnplugInTheMiddleOfASwitch();
 
     COLORREF f1Colour = 0, escColour = 0;
     DWORD clock = 5000;
 };
+
+void Keep::RecordKeys(const std::vector<WORD>& keys)
+{
+    Dlg().SetMacroClock(&Tick, &clock);
+    ASSERT_NO_FATAL_FAILURE(ClickControl(226));
+    ASSERT_TRUE(Dlg().MacroRecording());
+    for (WORD vk : keys) {
+        TypeKey(vk, false);
+        harness->Pump(60);
+        clock += 120;
+        TypeKey(vk, true);
+        harness->Pump(60);
+        clock += 80;
+    }
+    ASSERT_NO_FATAL_FAILURE(ClickControl(226));
+    Settle();
+}
+
+POINT Keep::PausePoint(int row)
+{
+    harness->Pump(100);  // the rows are placed by their paint
+    auto* events = Control<WEXA::CRecordList>(220);
+    // The wheel turned over the list until the row is in view.
+    for (int turn = 0; turn < 40 && row < events->GetFirstDrawn(); ++turn) {
+        POINT over = events->GetRect().CenterPoint();
+        ClientToScreen(harness->Window(), &over);
+        SendMessageW(harness->Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA),
+                     MAKELPARAM(over.x, over.y));
+        harness->Pump(30);
+    }
+    EXPECT_GE(row, events->GetFirstDrawn()) << "event " << row << " is not in view";
+    CRect r(events->GetRecordItems()[size_t(row)]->rcItem);
+    r.OffsetRect(events->GetRect().left, events->GetRect().top - events->GetRowOffset());
+    return POINT{r.left + 260, r.CenterPoint().y};
+}
+
+void Keep::EditPause(int row, const wchar_t* text, int elsewhere)
+{
+    auto* events = Control<WEXA::CRecordList>(220);
+    HWND window = harness->Window();
+    const POINT pause = PausePoint(row);
+    ClickAt(pause, events);
+    SendMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pause.x, pause.y));
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(pause.x, pause.y));
+    Settle();
+    ASSERT_EQ(events->GetEditItem(), row);
+    HWND edit = events->GetEditWindow()->GetSafeHwnd();
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    for (const wchar_t* c = text; *c; ++c) SendMessageW(edit, WM_CHAR, *c, 1);
+    ClickAt(PausePoint(elsewhere), events);
+    Settle();
+}
+
+void Keep::ReplugAndPickTheCard()
+{
+    ASSERT_NO_FATAL_FAILURE(Unplug());
+    ASSERT_NO_FATAL_FAILURE(PlugBack());
+    const size_t selected = TaskCount(TASK_DEVICE_SELECTED);
+    ASSERT_NO_FATAL_FAILURE(ClickModelCard());
+    ASSERT_TRUE(
+        harness->PumpUntil([&] { return TaskCount(TASK_DEVICE_SELECTED) > selected; }, 10000));
+    Settle();
+    ASSERT_TRUE(Dlg().m_deviceConnected);
+}
 
 void Keep::ChooseModel()
 {
@@ -192,19 +270,7 @@ void Keep::EditMacroPausesAndDeleteEvents()
     };
 
     // B and C typed: four events.
-    Dlg().SetMacroClock(&Tick, &clock);
-    ASSERT_NO_FATAL_FAILURE(ClickControl(226));
-    ASSERT_TRUE(Dlg().MacroRecording());
-    for (WORD vk : {WORD('B'), WORD('C')}) {
-        TypeKey(vk, false);
-        harness->Pump(60);
-        clock += 120;
-        TypeKey(vk, true);
-        harness->Pump(60);
-        clock += 80;
-    }
-    ASSERT_NO_FATAL_FAILURE(ClickControl(226));
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(RecordKeys({WORD('B'), WORD('C')}));
     ASSERT_EQ(events->GetRecordItems().size(), 4u);
 
     // Bound to F2, so that the keyboard plays it.
@@ -218,24 +284,7 @@ void Keep::EditMacroPausesAndDeleteEvents()
 
     // The second event's pause edited in the list: a double click opens the
     // field, a click on another event ends it.
-    harness->Pump(100);  // the rows are placed by their paint
-    auto rowPoint = [&](int row) {
-        CRect r(events->GetRecordItems()[size_t(row)]->rcItem);
-        r.OffsetRect(events->GetRect().left, events->GetRect().top);
-        return POINT{r.left + 260, r.CenterPoint().y};
-    };
-    HWND window = harness->Window();
-    const POINT pause = rowPoint(1);
-    ClickAt(pause, events);
-    SendMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pause.x, pause.y));
-    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(pause.x, pause.y));
-    Settle();
-    ASSERT_EQ(events->GetEditItem(), 1);
-    HWND edit = events->GetEditWindow()->GetSafeHwnd();
-    SendMessageW(edit, EM_SETSEL, 0, -1);
-    for (wchar_t c : std::wstring(L"750")) SendMessageW(edit, WM_CHAR, c, 1);
-    ClickAt(rowPoint(3), events);
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(EditPause(1, L"750", 3));
     std::vector<std::string> rows = stored();
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1].substr(rows[1].rfind('|')), "|750") << "the edited pause is stored";
@@ -243,7 +292,7 @@ void Keep::EditMacroPausesAndDeleteEvents()
 
     // Every event deleted, one by one from the top.
     while (!events->GetRecordItems().empty()) {
-        ClickAt(rowPoint(0), events);
+        ClickAt(PausePoint(0), events);
         ASSERT_NO_FATAL_FAILURE(ClickControl(kDeleteEvent));
         Settle();
     }
@@ -279,6 +328,56 @@ void Keep::MatrixColourBehindOtherWork()
         const sim::Bytes& settings = keyboard->Block(0x14);
         EXPECT_EQ(Hex(&settings[35], 3), Rgb(picked)) << "the keyboard got the colour";
     }
+}
+
+// A key colour and a macro pause whose writes the cable cuts after their
+// first chunks: the owner is told and the database keeps what it held; once
+// the keyboard is back, it holds that again, not the half it got.
+void Keep::WritesCutByTheCableAreWrittenAgain()
+{
+    harness->RecordMessageBoxes(IDOK);
+    const std::wstring notConfirmed(GetLanguageText(71));
+    auto told = [&] {
+        const std::vector<std::wstring> boxes = harness->MessageBoxes();
+        harness->ClearMessageBoxes();
+        return std::count(boxes.begin(), boxes.end(), notConfirmed) >= 1;
+    };
+
+    if (Model().deviceType < 150) {
+        ASSERT_NO_FATAL_FAILURE(OpenTab(kLightingTab));
+        // Esc is written in an early chunk of the table; the cable goes at its last.
+        const int last = (383 / Chunk()) * Chunk();
+        ASSERT_LT(3 * KeyLed(kKeyEsc) + 2, last);
+        keyboard->AddFault(sim::Fault::Unplug, 0x23 + 2 * 2, last);
+        ASSERT_NO_FATAL_FAILURE(ClickControl(kOrangePreset));
+        ASSERT_NO_FATAL_FAILURE(ClickKey(kKeyEsc));
+        Settle();
+        EXPECT_TRUE(told()) << "the owner is told the colour did not reach the keyboard";
+        ASSERT_NO_FATAL_FAILURE(ReplugAndPickTheCard());
+        ASSERT_NO_FATAL_FAILURE(ExpectUserModeThree(f1Colour, escColour));
+    }
+
+    // A macro long enough for two chunks, its first pause edited as the
+    // cable goes at the second chunk.
+    ASSERT_NO_FATAL_FAILURE(OpenTab(kMacroTab));
+    auto* events = Control<WEXA::CRecordList>(220);
+    ASSERT_NO_FATAL_FAILURE(RecordKeys(
+        {WORD('D'), WORD('E'), WORD('F'), WORD('G'), WORD('H'), WORD('I'), WORD('J'), WORD('K')}));
+    ASSERT_EQ(events->GetRecordItems().size(), 16u);
+    ExpectMacroMemoryAgrees();
+    ASSERT_GT(BuildMacroTable(*DeviceDataDB::Instance(), 4096).size(), size_t(Chunk()));
+    const std::string id = std::to_string(Control<WEXA::MacroList>(209)->GetCurData());
+    const std::string pause = SqlValue(
+        "SELECT delay_time FROM t_macrorecord WHERE macro_id = " + id + " AND record_index = 0");
+    keyboard->AddFault(sim::Fault::Unplug, 0x2D, Chunk());
+    ASSERT_NO_FATAL_FAILURE(EditPause(0, L"444", 2));
+    EXPECT_TRUE(told()) << "the owner is told the macro did not reach the keyboard";
+    EXPECT_EQ(SqlValue("SELECT delay_time FROM t_macrorecord WHERE macro_id = " + id +
+                       " AND record_index = 0"),
+              pause)
+        << "the database keeps the pause the keyboard confirmed";
+    ASSERT_NO_FATAL_FAILURE(ReplugAndPickTheCard());
+    ExpectMacroMemoryAgrees();
 }
 
 void Keep::UnplugInTheMiddleOfASwitch()
@@ -326,6 +425,9 @@ void Keep::UnplugInTheMiddleOfASwitch()
             EXPECT_EQ(now, sim::DefaultKeyTable(Model())) << "a new profile's keys";
         }
     }
+    // And all else the owner set is where it was set.
+    ExpectMacroMemoryAgrees();
+    if (current == first) ASSERT_NO_FATAL_FAILURE(ExpectUserModeThree(f1Colour, escColour));
 }
 
 TEST_P(Keep, WhatTheOwnerSetSurvivesSwitchesLanguagesAndACutCable)
@@ -335,6 +437,7 @@ TEST_P(Keep, WhatTheOwnerSetSurvivesSwitchesLanguagesAndACutCable)
     ASSERT_NO_FATAL_FAILURE(SwitchProfilesAndLanguageAndBack());
     ASSERT_NO_FATAL_FAILURE(EditMacroPausesAndDeleteEvents());
     ASSERT_NO_FATAL_FAILURE(MatrixColourBehindOtherWork());
+    ASSERT_NO_FATAL_FAILURE(WritesCutByTheCableAreWrittenAgain());
     ASSERT_NO_FATAL_FAILURE(UnplugInTheMiddleOfASwitch());
 }
 
