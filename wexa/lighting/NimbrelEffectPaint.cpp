@@ -15,6 +15,9 @@ namespace WEXA {
 
 namespace {
 
+// The brightest channel a key or light needs to count as lit.
+const int kUnlitLevel = 0x20;
+
 // A pixel of a bottom-up 32-bit picture as COLORREF; a point outside the
 // picture counts as black (never CLR_INVALID).
 COLORREF ReadPixel(const unsigned char* bits, int width, int height, int x, int y)
@@ -179,7 +182,11 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
     for (const DrawnKey& key : drawn) {
         const CRect& r = key.rect;
         const int width = r.Width(), height = r.Height();
-        const bool dark = (key.color & 0xFFFFFF) == 0;
+        // Below this level a light reads as off: the faint remnant a music
+        // layer leaves would otherwise be a black dot on the glowing strip.
+        const int brightest =
+            std::max({GetRValue(key.color), GetGValue(key.color), GetBValue(key.color)});
+        const bool dark = brightest < kUnlitLevel;
         if (width >= 10) {
             const float x = static_cast<float>(r.left), y = static_cast<float>(r.top);
             const float fw = static_cast<float>(width), fh = static_cast<float>(height);
