@@ -15,7 +15,7 @@ namespace WEXA {
 
 namespace {
 
-// The brightest channel a key or light needs to count as lit.
+// The brightest channel a strip light needs to count as lit.
 const int kUnlitLevel = 0x20;
 
 // A pixel of a bottom-up 32-bit picture as COLORREF; a point outside the
@@ -25,6 +25,13 @@ COLORREF ReadPixel(const unsigned char* bits, int width, int height, int x, int 
     if (!bits || x < 0 || y < 0 || x >= width || y >= height) return 0;
     const unsigned char* p = bits + (static_cast<size_t>(height - 1 - y) * width + x) * 4;
     return RGB(p[2], p[1], p[0]);
+}
+
+// Below this level a strip light reads as off: the faint remnant a music
+// layer leaves would otherwise be a black dot on the glowing strip.
+bool Faint(COLORREF c)
+{
+    return std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) < kUnlitLevel;
 }
 
 Gdiplus::Color KeyArgb(COLORREF c)
@@ -182,11 +189,7 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
     for (const DrawnKey& key : drawn) {
         const CRect& r = key.rect;
         const int width = r.Width(), height = r.Height();
-        // Below this level a light reads as off: the faint remnant a music
-        // layer leaves would otherwise be a black dot on the glowing strip.
-        const int brightest =
-            std::max({GetRValue(key.color), GetGValue(key.color), GetBValue(key.color)});
-        const bool dark = brightest < kUnlitLevel;
+        const bool dark = (key.color & 0xFFFFFF) == 0;
         if (width >= 10) {
             const float x = static_cast<float>(r.left), y = static_cast<float>(r.top);
             const float fw = static_cast<float>(width), fh = static_cast<float>(height);
@@ -209,7 +212,7 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
                 GlyphFaces::DrawString(graphics, key.name, key.name.GetLength(), &font, layout,
                                        m_format, &text);
             }
-        } else if (!dark || key.highlighted) {
+        } else if (!Faint(key.color) || key.highlighted) {
             Gdiplus::SolidBrush fill(key.highlighted ? Manager::m_select_color
                                                      : KeyArgb(key.color));
             graphics.FillEllipse(&fill, r.left, r.top, width, height);

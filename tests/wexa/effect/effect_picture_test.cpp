@@ -73,7 +73,8 @@ int Differing(const testutil::PixelBuffer& a, const testutil::PixelBuffer& b)
 TEST_F(PictureTest, DarkKeysAndLightsLeaveThePictureAsItIs)
 {
     std::vector<testutil::PixelBuffer> pictures;
-    // Off, and the faint remnant a music layer leaves on a light it does not reach.
+    // Lights off, and with the faint remnant a music layer leaves on a light it
+    // does not reach.
     for (COLORREF off : {RGB(0, 0, 0), RGB(20, 20, 20)})
         for (int mode : {1, 2}) {
             SCOPED_TRACE(mode);
@@ -81,7 +82,9 @@ TEST_F(PictureTest, DarkKeysAndLightsLeaveThePictureAsItIs)
             panel->SetNimbrelMode(mode);
             std::vector<CRect> places;
             for (WEXA::KEYITEM_INFO* item : panel->m_keyItems) places.push_back(item->rect);
-            SetAll(off);
+            SetAll(0);
+            for (WEXA::KEYITEM_INFO* item : panel->m_keyItems)
+                if (item->rect.Width() < 10) item->color = off;
             const testutil::PixelBuffer withKeys = Draw();
             for (WEXA::KEYITEM_INFO* item : panel->m_keyItems) item->rect = CRect();  // nowhere
             pictures.push_back(Draw());
