@@ -132,17 +132,15 @@ void KeyboardDlg::InitCustomKeyPage()
         count->SetEditBKColor(0xFFFFFF);
         count->SetAlignment(1);
     }
-    for (UINT id : {96u, 97u, 98u}) {
-        if (auto* column = As<CArea>(area(L"CArea", id))) {
-            column->SetTransparent(0, 0, 0xFFFFFF);
-            column->SetFrame(1, Gdiplus::Color(0xC8C8C8C8), 0);
-        }
-    }
+    // The three columns are white cards with rounded corners, as every other
+    // card of the window: an area with a frame is square, so they go without.
+    for (UINT id : {96u, 97u, 98u})
+        if (auto* column = As<CArea>(area(L"CArea", id))) column->SetTransparent(0, 0, 0xFFFFFF);
     for (UINT id : {102u, 103u})
         if (auto* plus = As<MPicture>(area(L"MPicture", id)))
             plus->SetImage(L"icon\\icon_add.png", 1);
     for (UINT id : {99u, 100u, 101u})
-        if (auto* line = As<CArea>(area(L"CArea", id))) line->SetTransparent(0, 0, 0xC8C8C8);
+        if (auto* line = As<CArea>(area(L"CArea", id))) line->SetTransparent(0, 0, 0xEFE8E4);
     for (UINT id : {105u, 106u, 104u}) {
         // The two modifier columns say which side's modifiers they hold.
         const int text = id == 104 ? 218 : id == 105 ? 215 : 216;

@@ -583,6 +583,12 @@ def _scroll(tools, name, fw, fh, frames, out):
 
 
 # ------------------------------------------------------- tabs, lists, menus
+# The chosen profile row's plate, top and bottom of its gradient; the rename box
+# over it (ProfileList) is filled with the colour between them.
+CHOSEN_TOP = "#3F6BD6"
+CHOSEN_BOTTOM = "#3A65D2"
+
+
 @draws("img_tab_item.png")
 def _tab_item(tools, name, fw, fh, frames, out):
     """Tab and profile rows: 0 and 3 nothing; 1 the raised card of a hovered or
@@ -598,7 +604,8 @@ def _tab_item(tools, name, fw, fh, frames, out):
         if i == 2:
             # As wide as the row: the separators of the list run edge to edge.
             defs = shadow_filter("tabacc", dy=1, blur=1.5, opacity=0.3, color=ACCENT_DARK)
-            defs += linear("tabaccg", [(0, "#5583EA"), (1, ACCENT)])
+            # Deep enough under its white text for 4.5:1 at either end.
+            defs += linear("tabaccg", [(0, CHOSEN_TOP), (1, CHOSEN_BOTTOM)])
             body = rect(0, 3, fw, fh - 7, 6, "url(#tabaccg)", extra='filter="url(#tabacc)"')
             return body, defs
         return ""

@@ -9,6 +9,12 @@
 
 namespace WEXA {
 
+namespace {
+
+const Gdiplus::ARGB kLitFill = 0xFF3A65D2;
+
+}  // namespace
+
 WEXA_REGISTER_CONTROL(KeyLayerCtrl, new KeyLayerCtrl(a.owner, a.id, a.rect, a.visible, a.enabled));
 
 KeyLayerCtrl::KeyLayerCtrl(MObject* owner, UINT id, CRect rect, int visible, int enabled)
@@ -146,7 +152,9 @@ void KeyLayerCtrl::DrawControl(HDC& dc, CRect)
         if (font)
             GlyphFaces::DrawString(g, m_strTitle, m_strTitle.GetLength(), font,
                                    Gdiplus::RectF(5.0f, 1.0f, 55.0f, 31.0f), &format, &caption);
-        const Gdiplus::ARGB select = Manager::GetSelectColor().GetValue();
+        // The lit entry carries white text: a shade deeper than the library's
+        // selection colour (4.2:1 under white) keeps it at 5:1.
+        const Gdiplus::ARGB select = kLitFill;
         CAutoLock lock(m_itemsLock);
         // One plate under the whole stack: entries rounded one by one would
         // let the background show at every corner where two of them meet.

@@ -440,7 +440,8 @@ void ProfileList::ShowEdit()
     }
     CRect box;
     GetTextRect(box);
-    listedit::Open(this, m_pEdit, box, 0x00E57749, 0x00FFFFFF, 120, name);
+    // The box takes the chosen row's plate colour (white text at 5:1).
+    listedit::Open(this, m_pEdit, box, 0x00D4683C, 0x00FFFFFF, 120, name);
 }
 
 void ProfileList::HideEdit(int force)

@@ -15,6 +15,9 @@ namespace WEXA {
 
 namespace {
 
+// The brightest channel a strip light needs to count as lit.
+const int kUnlitLevel = 0x20;
+
 // A pixel of a bottom-up 32-bit picture as COLORREF; a point outside the
 // picture counts as black (never CLR_INVALID).
 COLORREF ReadPixel(const unsigned char* bits, int width, int height, int x, int y)
@@ -22,6 +25,13 @@ COLORREF ReadPixel(const unsigned char* bits, int width, int height, int x, int 
     if (!bits || x < 0 || y < 0 || x >= width || y >= height) return 0;
     const unsigned char* p = bits + (static_cast<size_t>(height - 1 - y) * width + x) * 4;
     return RGB(p[2], p[1], p[0]);
+}
+
+// Below this level a strip light reads as off: the faint remnant a music
+// layer leaves would otherwise be a black dot on the glowing strip.
+bool Faint(COLORREF c)
+{
+    return std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) < kUnlitLevel;
 }
 
 Gdiplus::Color KeyArgb(COLORREF c)
@@ -202,7 +212,7 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
                 GlyphFaces::DrawString(graphics, key.name, key.name.GetLength(), &font, layout,
                                        m_format, &text);
             }
-        } else if (!dark || key.highlighted) {
+        } else if (!Faint(key.color) || key.highlighted) {
             Gdiplus::SolidBrush fill(key.highlighted ? Manager::m_select_color
                                                      : KeyArgb(key.color));
             graphics.FillEllipse(&fill, r.left, r.top, width, height);

@@ -7,9 +7,11 @@
 #include "CCheckButton.h"
 #include "KeyFuncValue.h"
 #include "KeyboardCtrl.h"
+#include "MDialog.h"
 #include "MEdit.h"
 #include "MTabCtrl.h"
 #include "PageFixture.h"
+#include "ScreenshotCompare.h"
 #include "TabCtrlEx.h"
 
 namespace pagetest {
@@ -188,6 +190,46 @@ TEST_F(RealClicks, RepeatCountFieldTakesTyping)
     EXPECT_EQ(row.macro_type, 3);
     EXPECT_EQ(row.macro_value, macro);
     EXPECT_EQ(row.macro_value3, 12);
+}
+
+// The skin button's menu marks the entry under the pointer, as every menu of
+// the window does: its row turns to the accent, the other keeps the card.
+TEST_F(RealClicks, SkinMenuMarksTheEntryUnderThePointer)
+{
+    ASSERT_TRUE(harness->Click(45));
+    HWND menu = nullptr;
+    ASSERT_TRUE(harness->PumpUntil([&] {
+        menu = FindWindowW(L"PavexWindow", L"Menu Window");
+        return menu && IsWindowVisible(menu);
+    }));
+    harness->Pump(100);
+    RECT box;
+    GetWindowRect(menu, &box);
+    // Entries are 35 pixels high below a 12-pixel margin.
+    const int rowHeight = 35, top = 12;
+    // The pointer goes over the first entry in small steps, without a click
+    // that would bring the main window forward and so close the menu.
+    for (int step = 3; step >= 0; --step) {
+        SetCursorPos(box.left + 60 + 10 * step, box.top + top + rowHeight / 2);
+        harness->Pump(40);
+    }
+    harness->Pump(200);
+    RedrawWindow(menu, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    harness->Pump(50);
+    const testutil::PixelBuffer px = testutil::CaptureScreen(box);
+    auto accent = [&](int rowTop) {
+        int count = 0;
+        for (int y = rowTop + 6; y < rowTop + rowHeight - 6; ++y)
+            for (int x = 8; x < 16; ++x) {
+                const COLORREF c = px.ColorAt(x, y);
+                if (GetBValue(c) > 180 && GetRValue(c) < 120) ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(accent(top), 20) << "entry under the pointer";
+    EXPECT_EQ(accent(top + rowHeight), 0) << "other entry";
+    PostMessageW(menu, WEXA::WM_USER_CLOSE_WINDOW, 0, 0);
+    harness->PumpUntil([&] { return !IsWindow(menu); }, 2000);
 }
 
 }  // namespace

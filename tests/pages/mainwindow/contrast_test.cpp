@@ -8,6 +8,7 @@
 
 #include "KeyLayerCtrl.h"
 #include "MTabCtrl.h"
+#include "ProfileList.h"
 #include "PageFixture.h"
 #include "ScreenshotCompare.h"
 
@@ -105,6 +106,46 @@ TEST_F(FrameTextContrast, CaptionsOnTheDarkFrameAreReadable)
     const testutil::PixelBuffer settings = Capture();
     for (UINT id : {435u, 436u, 437u, 438u})
         EXPECT_GE(TextContrast(settings, RectOf(id)), 4.5) << "settings text " << id;
+}
+
+// White text on the accent: the chosen Fn layer beside the keyboard and the
+// chosen row of the profile card, as drawn and while it is being renamed.
+TEST_F(FrameTextContrast, ChosenEntriesKeepTheirWhiteTextReadable)
+{
+    Start("Kestrova-K87", SW_SHOW);
+    HWND window = harness->Window();
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    RECT placed;
+    GetWindowRect(window, &placed);
+    SetCursorPos(placed.right + 50, placed.bottom + 50);
+    OpenTab(4);
+
+    auto* layers = Dlg().CtlAs<WEXA::KeyLayerCtrl>(56);
+    ASSERT_NE(layers, nullptr);
+    CRect layer = layers->GetLayerRect(layers->GetSelectItem());
+    ASSERT_FALSE(layer.IsRectEmpty());
+    layer.OffsetRect(layers->GetRect().left, layers->GetRect().top);
+    layer.DeflateRect(6, 4);
+
+    auto* profiles = Dlg().CtlAs<WEXA::ProfileList>(53);
+    ASSERT_NE(profiles, nullptr);
+    const int row = profiles->GetSelectItem();
+    ASSERT_GE(row, 0);
+    CRect chosen(profiles->m_items[size_t(row)]->rcItem);
+    chosen.OffsetRect(profiles->GetRect().left, profiles->GetRect().top - profiles->GetRowOffset());
+    // The name's part of the row: clear of the row button and the plate's ends.
+    chosen.right = chosen.left + 90;
+    chosen.DeflateRect(4, 5);
+
+    const testutil::PixelBuffer picture = Capture();
+    EXPECT_GE(TextContrast(picture, layer), 4.5) << "chosen layer";
+    EXPECT_GE(TextContrast(picture, chosen), 4.5) << "chosen profile";
+
+    // The row menu's "Rename" opens the rename box over the chosen row's name.
+    profiles->ShowEdit();
+    harness->Pump(200);
+    const testutil::PixelBuffer renaming = Capture();
+    EXPECT_GE(TextContrast(renaming, chosen), 4.5) << "profile being renamed";
 }
 
 }  // namespace

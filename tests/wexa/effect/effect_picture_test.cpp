@@ -73,20 +73,27 @@ int Differing(const testutil::PixelBuffer& a, const testutil::PixelBuffer& b)
 TEST_F(PictureTest, DarkKeysAndLightsLeaveThePictureAsItIs)
 {
     std::vector<testutil::PixelBuffer> pictures;
-    for (int mode : {1, 2}) {
-        SCOPED_TRACE(mode);
-        panel->SetNimbrelMode(mode);
-        std::vector<CRect> places;
-        for (WEXA::KEYITEM_INFO* item : panel->m_keyItems) places.push_back(item->rect);
-        SetAll(0);
-        const testutil::PixelBuffer withKeys = Draw();
-        for (WEXA::KEYITEM_INFO* item : panel->m_keyItems) item->rect = CRect();  // nowhere
-        pictures.push_back(Draw());
-        for (size_t i = 0; i < places.size(); ++i) panel->m_keyItems[i]->rect = places[i];
-        EXPECT_EQ(Differing(withKeys, pictures.back()), 0)
-            << "pixels the dark keys and lights drew over the picture";
-    }
-    EXPECT_EQ(Differing(pictures[0], pictures[1]), 0);
+    // Lights off, and with the faint remnant a music layer leaves on a light it
+    // does not reach.
+    for (COLORREF off : {RGB(0, 0, 0), RGB(20, 20, 20)})
+        for (int mode : {1, 2}) {
+            SCOPED_TRACE(mode);
+            SCOPED_TRACE(off);
+            panel->SetNimbrelMode(mode);
+            std::vector<CRect> places;
+            for (WEXA::KEYITEM_INFO* item : panel->m_keyItems) places.push_back(item->rect);
+            SetAll(0);
+            for (WEXA::KEYITEM_INFO* item : panel->m_keyItems)
+                if (item->rect.Width() < 10) item->color = off;
+            const testutil::PixelBuffer withKeys = Draw();
+            for (WEXA::KEYITEM_INFO* item : panel->m_keyItems) item->rect = CRect();  // nowhere
+            pictures.push_back(Draw());
+            for (size_t i = 0; i < places.size(); ++i) panel->m_keyItems[i]->rect = places[i];
+            EXPECT_EQ(Differing(withKeys, pictures.back()), 0)
+                << "pixels the dark keys and lights drew over the picture";
+        }
+    for (const testutil::PixelBuffer& picture : pictures)
+        EXPECT_EQ(Differing(pictures[0], picture), 0);
 }
 
 TEST_F(PictureTest, ALitKeyTintsItsCapWithoutALegendOfItsOwn)
