@@ -154,8 +154,9 @@ double CpuSeconds(int pid)
 
 double ResidentMb(int pid)
 {
-    if (pid <= 0) return -1;
-    const std::string status = ReadHostFile(ProcPath(pid, L"status"));
+    if (pid < 0) return -1;
+    const std::string status =
+        ReadHostFile(pid ? ProcPath(pid, L"status") : std::wstring(kRoot) + L"proc\\self\\status");
     const size_t at = status.find("VmRSS:");
     if (at == std::string::npos) return -1;
     return atof(status.c_str() + at + 6) / 1024.0;
@@ -292,6 +293,10 @@ StartFigures MeasureStart(const std::wstring& exe, const std::wstring& arguments
                 }
             if (lit) {
                 figures.paintedMs = at;
+                // Read after the time is taken: finding the host process
+                // looks through every process of the host.
+                const int pid = program.HostPid();
+                if (pid > 0) figures.residentMb = ResidentMb(pid);
                 break;
             }
             figures.blackSeen = true;

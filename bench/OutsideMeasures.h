@@ -16,7 +16,8 @@ namespace outside {
 // CPU seconds (user and system, every thread) of a host process; negative
 // when it cannot be read.
 double CpuSeconds(int pid);
-// Resident memory of a host process in MB; negative when it cannot be read.
+// Resident memory of a host process in MB (pid 0: this process); negative
+// when it cannot be read.
 double ResidentMb(int pid);
 
 // The host processes the window's drawing passes through: the X server and
@@ -72,6 +73,7 @@ struct StartFigures
     double mappedMs = -1;    // the window first visible
     double paintedMs = -1;   // first non-black frame seen
     bool blackSeen = false;  // visible and black at some look
+    double residentMb = -1;  // resident memory just after the first frame
 };
 StartFigures MeasureStart(const std::wstring& exe, const std::wstring& arguments, double timeoutMs);
 

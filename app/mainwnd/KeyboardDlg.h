@@ -124,6 +124,8 @@ enum KeyboardMessage : UINT {
     KBM_DATABASE_UNREADABLE = 2028,
     // The worker asks for a main-tab position (wParam; lParam the request's serial).
     KBM_SELECT_MAIN_TAB = 2033,
+    // Builds the pages off the home page, once the first frame is on the screen.
+    KBM_BUILD_PAGES = 2034,
 };
 
 namespace WEXA {
@@ -173,6 +175,14 @@ public:
     // ---- start-up ----
     void InitMainWindow();
     void InitRuntime();
+    // The pages not on the home page, built after the window's first frame is
+    // shown (posted from OnInitDialog), or at once when something may reach
+    // one before (a click, a key, a private message); then the worker's first
+    // tasks are queued. UI thread.
+    void BuildPages();
+    // The settings page's "version" line, from the device table's software entry.
+    void ShowSoftwareVersion();
+    bool PagesBuilt() const { return m_pagesBuilt; }
 
     // ---- worker ----
     void AppendTask(int code) { m_taskQueue.Append(code); }
@@ -870,6 +880,7 @@ protected:
     void NotifyTask(int code, bool performed);
     void CreateFrame();
     void FillMainTab();
+    bool m_pagesBuilt = false;  // UI thread
     // A frame control created by class name and kept under its id.
     WEXA::MControl* Make(const wchar_t* className, UINT id, bool area, const wchar_t* title = L"");
     WEXA::MControl* MakeIn(WEXA::MControl* panel, const wchar_t* className, UINT id,

@@ -119,12 +119,7 @@ void KeyboardDlg::LoadDeviceConfig()
         doc.FindElement(L"language.info");
         if (doc.FindElement(L"software")) {
             m_softwareVersion = doc.GetAttribute(L"version");
-            if (auto* label = CtlAs<WEXA::MControlFont>(433)) {
-                CString text;
-                text.Format(L"%s: %s", static_cast<const wchar_t*>(LangText(517)),
-                            m_softwareVersion.c_str());
-                label->SetTitle(text);
-            }
+            ShowSoftwareVersion();
             if (doc.EnterElement()) {
                 struct Link
                 {

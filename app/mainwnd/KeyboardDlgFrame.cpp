@@ -91,8 +91,17 @@ void KeyboardDlg::ShowPageBackground()
 
 void KeyboardDlg::InitUI(CRect client)
 {
+    // What the first screen shows: the frame and the home page. The other
+    // pages follow once that screen is up (BuildPages), in the same order.
     CreateFrame();
     FillMainTab();
+    UISize(client);
+}
+
+void KeyboardDlg::BuildPages()
+{
+    if (m_pagesBuilt) return;
+    m_pagesBuilt = true;
     InitCustomKeyPage();
     InitMacroPage();
     InitLightPage();
@@ -103,12 +112,16 @@ void KeyboardDlg::InitUI(CRect client)
     InitDevicePage();
     if (m_hasLcdPage) InitLcdPage();
     InitSettingsPage();
+    ShowSoftwareVersion();  // read with the device table, before this page was made
     if (auto* overlay = As<CRoundArea>(Make(L"CRoundArea", 65, false))) {
         overlay->SetColor(Gdiplus::Color(0x7D050505));
         overlay->SetRound(0);
         overlay->SetVisible(0);
     }
-    UISize(client);
+    UISize(m_rcClient);
+    // The worker's first tasks reach the pages: they are queued only now.
+    AppendTask(TASK_INIT);
+    AppendTask(TASK_CHECK_VERSION);
 }
 
 void KeyboardDlg::CreateFrame()
@@ -295,6 +308,7 @@ void KeyboardDlg::UISize(CRect client)
     for (const ControlPlacement& placement : FrameLayout(client, logo)) {
         if (MControl* control = Ctl(placement.id)) control->SetRect(placement.rect);
     }
+    if (!m_pagesBuilt) return;
     LayoutCustomKeyPage(client);
     LayoutMacroPage(client);
     LayoutLightPage(client);

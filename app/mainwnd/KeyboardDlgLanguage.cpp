@@ -105,11 +105,7 @@ void KeyboardDlg::ApplyLanguage()
     if (m_deviceType == 102) LoadMatrixModes();
     KESTROVA_TITLES(kDeviceTitles);
     ShowUpdateCheckText();
-    if (auto* version = dynamic_cast<MControlFont*>(Ctl(433))) {
-        CString label;
-        label.Format(L"%s: %s", (const wchar_t*)LangText(517), m_softwareVersion.c_str());
-        version->SetTitle(label);
-    }
+    ShowSoftwareVersion();
     KESTROVA_TITLES(kEffectTitles);
     KESTROVA_TITLES(kMusicTitles);
     KESTROVA_TITLES(kMatrixTitles);
@@ -123,4 +119,13 @@ void KeyboardDlg::ApplyLanguage()
     KESTROVA_TITLES(kMacroTitles);
 #undef KESTROVA_TITLES
     ApplyLanguageToPageItems();
+}
+
+void KeyboardDlg::ShowSoftwareVersion()
+{
+    if (auto* version = dynamic_cast<MControlFont*>(Ctl(433))) {
+        CString label;
+        label.Format(L"%s: %s", (const wchar_t*)LangText(517), m_softwareVersion.c_str());
+        version->SetTitle(label);
+    }
 }

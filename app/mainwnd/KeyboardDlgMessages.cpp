@@ -22,6 +22,24 @@ bool FileExists(const wchar_t* path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool ReachesPages(UINT msg)
+{
+    switch (msg) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_MOUSEWHEEL:
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_CHAR:
+        case WM_INPUT:
+        case WM_DEVICECHANGE:
+        case WM_COMMAND: return true;
+        default: return msg >= KBM_DOWNLOAD_PROGRESS && msg <= KBM_BUILD_PAGES;
+    }
+}
+
 }  // namespace
 
 bool IsReadablePicture(const wchar_t* path)
@@ -52,6 +70,15 @@ bool KeyboardDlg::ChooseBackgroundFile(bool home, std::wstring& path)
 
 LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
 {
+    // Anything that may reach a page finds the pages built, even when it comes
+    // before the posted build: a click or a key, or a private message.
+    if (!m_pagesBuilt && ReachesPages(msg)) {
+        // The first frame is painted by now; a wait, however short, puts it on
+        // the screen before the building starts (Wine copies a window's
+        // pixels to the display when its thread waits, not while it works).
+        if (msg == KBM_BUILD_PAGES) MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
+        BuildPages();
+    }
     switch (msg) {
         case WM_DEVICECHANGE: {
             auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lparam);
@@ -111,6 +138,7 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         case KBM_MACRO_RECORD_MENU: return OnMacroRecordMenuCommand(lparam);
         case KBM_DEVICE_NOTIFY: return OnDeviceNotify(lparam);
         case KBM_SELECT_MAIN_TAB: return OnMainTabRequest(int(wparam), lparam);
+        case KBM_BUILD_PAGES: return 1;  // built on the way in
         case KBM_PROFILE_MENU: return OnProfileMenuCommand(lparam);
         case KBM_CANVAS_MENU: OnKeyFunctionMenuCommand(wparam); return 1;
         case KBM_LANGUAGE_CHANGED: ApplyLanguage(); break;

@@ -25,8 +25,9 @@ int KeyboardDlg::OnInitDialog()
     SetMTimer(16);
     if (!IsRunning()) Start(16, 1);
     m_upgradeUrl = kUpdateServer;
-    AppendTask(TASK_INIT);
-    AppendTask(TASK_CHECK_VERSION);
+    // Handled after the first frame is painted (showing the window paints it
+    // before the loop takes posted messages); BuildPages queues the first tasks.
+    ::PostMessageW(GetSafeHwnd(), KBM_BUILD_PAGES, 0, 0);
     return 1;
 }
 

@@ -110,8 +110,11 @@ int main()
         testutil::SimulatedHid().AddModelReceiver(receiver);
         testutil::MainWindowHarness h;
         h.Start(SW_SHOW);
-        std::printf("  home page with a keyboard card:     %6.2f %%  (goal: at most 3 %%)\n",
-                    bench::IdlePercent(h, static_cast<DWORD>(seconds * 1000 / 3)));
+        const double percent = bench::IdlePercent(h, static_cast<DWORD>(seconds * 1000 / 3));
+        std::printf(
+            "  home page with a keyboard card:     %6.2f %%  (goal: at most 3 %%)"
+            "  resident %6.1f MB (this process, harness included)\n",
+            percent, ResidentMb(0));
     }
     return 0;
 }

@@ -31,12 +31,14 @@ int main()
     std::printf("  program: %ls\n", program.c_str());
     MeasureStart(self, L"--bare", 10000);  // warm both (DLLs, fonts, pictures)
     MeasureStart(program, L"", 20000);
-    std::vector<double> bare, main, mapped;
+    std::vector<double> bare, main, mapped, bareMb, mainMb;
     int blackStarts = 0, missed = 0;
     for (int i = 0; i < runs; ++i) {
         const StartFigures b = MeasureStart(self, L"--bare", 10000);
         const StartFigures m = MeasureStart(program, L"", 20000);
         if (b.paintedMs >= 0) bare.push_back(b.paintedMs);
+        if (b.residentMb >= 0) bareMb.push_back(b.residentMb);
+        if (m.residentMb >= 0) mainMb.push_back(m.residentMb);
         if (m.paintedMs >= 0) {
             main.push_back(m.paintedMs);
             mapped.push_back(m.mappedMs);
@@ -47,9 +49,12 @@ int main()
     }
     const double b = bench::Median(bare), m = bench::Median(main);
     std::printf("  %d starts each, alternated; medians:\n", runs);
-    std::printf("  bare Win32 window:        %8.1f ms\n", b);
-    std::printf("  Kestrova main window:     %8.1f ms  (window first mapped at %.1f ms)\n", m,
-                bench::Median(mapped));
+    std::printf("  bare Win32 window:        %8.1f ms  resident %6.1f MB at its first frame\n", b,
+                bench::Median(bareMb));
+    std::printf(
+        "  Kestrova main window:     %8.1f ms  resident %6.1f MB at its first frame"
+        "  (window first mapped at %.1f ms)\n",
+        m, bench::Median(mainMb), bench::Median(mapped));
     std::printf("  ratio: %.2f  (goal: at most 2)\n", b > 0 ? m / b : 0.0);
     std::printf("  starts with the window seen mapped and black: %d of %d  (goal: none)\n",
                 blackStarts, runs);

@@ -135,12 +135,12 @@ MainWindowHarness::~MainWindowHarness()
     ResetBus();
 }
 
-bool MainWindowHarness::Start(int showCommand)
+bool MainWindowHarness::Start(int showCommand, DWORD pumpMs)
 {
     if (!lockedSends_) lockedSends_.reset(new LockedSendWatch(dlg_->DeviceStateLock()));
     HWND window = dlg_->CreateMainWindow(showCommand);
     if (!window) return false;
-    Pump(20);
+    if (pumpMs) Pump(pumpMs);
     return true;
 }
 

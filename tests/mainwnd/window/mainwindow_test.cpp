@@ -60,6 +60,33 @@ TEST(MainWindowStart, QueuesInitAndVersionCheckAndConnectsTheKeyboard)
     EXPECT_TRUE(k87.device.Violations().empty());
 }
 
+// The pages off the home page are built just after the first frame shows: a
+// click that comes before that (here before the window's loop ran at all)
+// finds them built. The settings button is the one a user can reach from the
+// home page without a keyboard; the page it opens has its controls, laid out,
+// and the worker's first tasks still come, in their order.
+TEST(MainWindowStart, AClickRightAfterTheWindowShowsOpensACompletePage)
+{
+    MainWindowHarness h;
+    ASSERT_TRUE(h.Start(SW_SHOW, 0));
+    ASSERT_TRUE(h.Click(42));
+    EXPECT_TRUE(h.Dlg().Ctl(79)->IsVisible());
+    for (UINT id : {416u, 418u, 431u, 433u, 435u}) {
+        WEXA::MControl* control = h.Dlg().Ctl(id);
+        ASSERT_NE(control, nullptr) << id;
+        EXPECT_TRUE(control->IsShown()) << id;
+        EXPECT_FALSE(control->GetRect().IsRectEmpty()) << id;
+    }
+    // The version line was filled in from the device table read before.
+    auto* version = h.Dlg().CtlAs<WEXA::MControlFont>(433);
+    EXPECT_NE(std::wstring(version->GetTitle()).find(L": "), std::wstring::npos);
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
+    auto tasks = h.Tasks();
+    ASSERT_GE(tasks.size(), 2u);
+    EXPECT_EQ(tasks[0].code, TASK_INIT);
+    EXPECT_EQ(tasks[1].code, TASK_CHECK_VERSION);
+}
+
 TEST(MainWindowWorker, OneTaskPerStep)
 {
     // Each worker step takes one code (the interval between steps is the
