@@ -124,8 +124,12 @@ enum KeyboardMessage : UINT {
     KBM_DATABASE_UNREADABLE = 2028,
     // The worker asks for a main-tab position (wParam; lParam the request's serial).
     KBM_SELECT_MAIN_TAB = 2033,
+    // A rescan on the worker leaves the settings page: the page is closed here.
+    KBM_CLOSE_SETTINGS = 2034,
     // Builds the pages off the home page, once the first frame is on the screen.
-    KBM_BUILD_PAGES = 2034,
+    // The last of the window's own messages: a new one goes before it, so that
+    // it too finds the pages built.
+    KBM_BUILD_PAGES = 2035,
 };
 
 namespace WEXA {
@@ -223,6 +227,8 @@ public:
     // is handled supersedes it.
     void SelectMainTab(int position);
     LONG OnMainTabRequest(int position, LONG_PTR serial);
+    // Leaves the settings page as its Back button does, when it is shown.
+    LONG OnCloseSettingsRequest();
     void OnKeyTestInput(HRAWINPUT input);
     // One translated raw-input event for the key test.
     void HandleKeyTestEvent(const RawInputEvent& event);

@@ -184,11 +184,14 @@ int KeyboardDlg::SelectedCardIndex()
 
 void KeyboardDlg::ScanDevices(int, int)
 {
-    WEXA::MControl* settings = Ctl(79);
-    if (settings && settings->IsVisible()) {
-        Show(79, false);
-        ShowIds({39, 40, 42, 45, 46, 47}, true);
-    }
+    // The settings page is left before the device list changes under it. The
+    // window's pages belong to the UI thread: a rescan on the worker asks for
+    // it, and the request goes ahead of the page requests the connect posts.
+    HWND window = GetSafeHwnd();
+    if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+        ::PostMessageW(window, KBM_CLOSE_SETTINGS, 0, 0);
+    else
+        OnCloseSettingsRequest();
     m_deviceConnected = false;
     HidDeviceManager& manager = HidDeviceManager::Instance();
     manager.m_currentDevice = nullptr;

@@ -266,6 +266,13 @@ LONG KeyboardDlg::OnCheckVersionButton()
     return 1;
 }
 
+LONG KeyboardDlg::OnCloseSettingsRequest()
+{
+    WEXA::MControl* settings = Ctl(79);
+    if (!settings || !settings->IsVisible()) return 0;
+    return OnSettingsReturn();
+}
+
 LONG KeyboardDlg::OnSettingsReturn()
 {
     Show(79, false);
