@@ -544,15 +544,22 @@ bool Monkey::OpenDevicePages(int deviceType)
         size_t picks = 0;
         for (const auto& task : h_.Tasks()) picks += task.code == TASK_DEVICE_SELECTED;
         h_.ClickAt(POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2});
+        LARGE_INTEGER frequency, start, end;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+        WEXA::MTabCtrl* tab = h_.Dlg().MainTab();
         const bool picked = h_.PumpUntil(
             [&] {
                 size_t now = 0;
                 for (const auto& task : h_.Tasks()) now += task.code == TASK_DEVICE_SELECTED;
-                return now > picks;
+                return now > picks && tab && tab->IsVisible();
             },
             20000);
+        QueryPerformanceCounter(&end);
+        cardToPagesMs_ =
+            picked ? double(end.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart)
+                   : -1;
         h_.Settle(300, 20000);
-        WEXA::MTabCtrl* tab = h_.Dlg().MainTab();
         return picked && tab && tab->IsVisible();
     }
     return false;

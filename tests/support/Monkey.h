@@ -74,6 +74,9 @@ public:
     // device type, then the worker's loading of it. False when no device
     // page came.
     bool OpenDevicePages(int deviceType);
+    // Milliseconds from the last card press (OpenDevicePages) until the
+    // worker had taken the pick and the main tab showed; -1 when none came.
+    double CardToPagesMs() const { return cardToPagesMs_; }
     // Plays for `milliseconds` on the calling thread (the window's), then
     // plugs everything back, wakes the keyboard and waits for the worker.
     MonkeyFigures Run(DWORD milliseconds);
@@ -82,6 +85,7 @@ public:
     std::string Header() const;  // model and seed
 
 private:
+    double cardToPagesMs_ = -1;
     struct Target
     {
         RECT rect;  // client coordinates

@@ -11,6 +11,7 @@
 #include "CDeviceList.h"
 #include "CKeyTestCtrl.h"
 #include "ControlRegistry.h"
+#include "HangWatchdog.h"
 #include "MPicture.h"
 #include "MTabCtrl.h"
 #include "MText.h"
@@ -438,6 +439,43 @@ TEST(MainWindowExit, EndSessionStopsTheWorkerAndTheTrayIcon)
     SendMessageW(h.Window(), WM_ENDSESSION, TRUE, 0);
     EXPECT_FALSE(h.Dlg().IsRunning());
     EXPECT_FALSE(h.Dlg().TrayIconAdded());
+}
+
+TEST(MainWindowExit, AClickThatCannotLandPressesNothingAndTheHarnessStillStops)
+{
+    // A press over no control goes to the window itself and starts its move
+    // loop, which waits for a real button release: the click that failed
+    // and the Stop after it hung for ever.
+    testutil::HangWatchdog watchdog("a failed click and the harness's stop", 60000);
+    MainWindowHarness h;
+    ASSERT_TRUE(h.Start(SW_SHOW));
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
+    WEXA::MControl* settings = h.Dlg().Ctl(42);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(settings->IsVisible());
+    const RECT placed = settings->GetRect();
+    struct Case
+    {
+        const char* what;
+        RECT rect;
+        bool visible;
+    } cases[] = {
+        {"a control without a place", RECT{0, 0, 0, 0}, true},
+        {"a hidden control", placed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings->SetRect(c.rect);
+        settings->SetVisible(c.visible);
+        EXPECT_FALSE(h.Click(42));
+        EXPECT_FALSE(h.Dlg().Ctl(79)->IsVisible());
+    }
+    settings->SetRect(placed);
+    settings->SetVisible(true);
+    // The window still answers and stops.
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutW(h.Window(), WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result), 0);
+    h.Stop();
 }
 
 TEST(MainWindowExit, AStartAndStopLeavesNoGdiOrUserObjects)

@@ -77,6 +77,8 @@ TEST_P(MonkeyOnTheWindow, RandomInputWhileTheKeyboardComesAndGoesLeavesTheWindow
     std::printf("%s, %lu ms\n", monkey.Header().c_str(), static_cast<unsigned long>(runMs));
     std::fflush(stdout);
     EXPECT_TRUE(monkey.OpenDevicePages(model.deviceType)) << "the card opened no device page";
+    std::printf("card press to pages shown: %.0f ms\n", monkey.CardToPagesMs());
+    std::fflush(stdout);
     const testutil::MonkeyFigures f = monkey.Run(runMs);
     std::printf(
         "%d inputs: %d clicks, %d right clicks, %d drags, %d wheels, %d keys, %d in dialogs or "
