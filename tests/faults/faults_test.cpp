@@ -325,7 +325,7 @@ TEST_F(FaultFixture, ALightingWriteCutAfterItsFirstChunkIsWrittenAgainOnTheNextC
     };
     const std::string storedBefore = stored();
     keyboard->AddFault(sim::Fault::Unplug, 0x15, 56);
-    shown.clear();
+    harness->ClearMessageBoxes();
 
     auto* slider = Dlg().CtlAs<WEXA::MSlider>(129);
     ASSERT_NE(slider, nullptr);
