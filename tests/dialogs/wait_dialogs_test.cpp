@@ -93,8 +93,10 @@ TEST(WaitDlg, SpinnerAnimatesOnTheDialogsTimer)
 TEST(WaitDlg, CloseBeforeTheWindowExistsIsKept)
 {
     MainWindow main;
-    // A request the dialog lost: end it after 2 s with 99, so that the test fails
-    // instead of waiting for ever.
+    // A request the dialog lost: end it after 10 s with 99, so that the test fails
+    // instead of waiting for ever. The result tells which close ended it: a
+    // window closed just after it was mapped can take Wine's X driver up to 2 s
+    // on a loaded machine, so the time alone proves nothing.
     DWORD openedAt = 0;
     EveryTick watchdog([&] {
         HWND open = FindDialog(kWaitDlgWindowName);
@@ -104,12 +106,12 @@ TEST(WaitDlg, CloseBeforeTheWindowExistsIsKept)
             return false;
         }
         if (!openedAt) openedAt = GetTickCount();
-        if (GetTickCount() - openedAt > 2000) PostMessageW(open, WEXA::WM_USER_CLOSE_WINDOW, 99, 0);
+        if (GetTickCount() - openedAt > 10000)
+            PostMessageW(open, WEXA::WM_USER_CLOSE_WINDOW, 99, 0);
         return false;
     });
     for (int kind = 0; kind < 3; ++kind) {
         UINT result = 0;
-        const DWORD start = GetTickCount();
         if (kind == 0) {
             WaitDlg dlg;
             dlg.DoOK();
@@ -123,8 +125,7 @@ TEST(WaitDlg, CloseBeforeTheWindowExistsIsKept)
             dlg.DoOK();
             result = dlg.DoModal(nullptr);
         }
-        EXPECT_EQ(result, 1u) << "kind " << kind;
-        EXPECT_LT(GetTickCount() - start, 2000u) << "kind " << kind;
+        EXPECT_EQ(result, 1u) << "kind " << kind << ": the kept close did not end it";
     }
 }
 
