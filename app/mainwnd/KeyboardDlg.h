@@ -124,7 +124,8 @@ enum KeyboardMessage : UINT {
     KBM_DATABASE_UNREADABLE = 2028,
     // The worker asks for a main-tab position (wParam; lParam the request's serial).
     KBM_SELECT_MAIN_TAB = 2033,
-    // A rescan on the worker leaves the settings page: the page is closed here.
+    // A rescan on the worker leaves the settings page: the page is closed here
+    // (lParam: the page-request serial when it was posted).
     KBM_CLOSE_SETTINGS = 2034,
     // Builds the pages off the home page, once the first frame is on the screen.
     // The last of the window's own messages: a new one goes before it, so that
@@ -227,8 +228,10 @@ public:
     // is handled supersedes it.
     void SelectMainTab(int position);
     LONG OnMainTabRequest(int position, LONG_PTR serial);
-    // Leaves the settings page as its Back button does, when it is shown.
-    LONG OnCloseSettingsRequest();
+    // Leaves the settings page as its Back button does, when it is shown and
+    // was not opened after the request (`serial`: the page-request serial
+    // when it was made).
+    LONG OnCloseSettingsRequest(LONG_PTR serial);
     void OnKeyTestInput(HRAWINPUT input);
     // One translated raw-input event for the key test.
     void HandleKeyTestEvent(const RawInputEvent& event);

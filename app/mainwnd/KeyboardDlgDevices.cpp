@@ -189,9 +189,9 @@ void KeyboardDlg::ScanDevices(int, int)
     // it, and the request goes ahead of the page requests the connect posts.
     HWND window = GetSafeHwnd();
     if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
-        ::PostMessageW(window, KBM_CLOSE_SETTINGS, 0, 0);
+        ::PostMessageW(window, KBM_CLOSE_SETTINGS, 0, LPARAM(m_tabRequestSerial.load()));
     else
-        OnCloseSettingsRequest();
+        OnCloseSettingsRequest(m_tabRequestSerial.load());
     m_deviceConnected = false;
     HidDeviceManager& manager = HidDeviceManager::Instance();
     manager.m_currentDevice = nullptr;

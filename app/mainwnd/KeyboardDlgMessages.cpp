@@ -139,7 +139,7 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         case KBM_DEVICE_NOTIFY: return OnDeviceNotify(lparam);
         case KBM_SELECT_MAIN_TAB: return OnMainTabRequest(int(wparam), lparam);
         case KBM_BUILD_PAGES: return 1;  // built on the way in
-        case KBM_CLOSE_SETTINGS: return OnCloseSettingsRequest();
+        case KBM_CLOSE_SETTINGS: return OnCloseSettingsRequest(lparam);
         case KBM_PROFILE_MENU: return OnProfileMenuCommand(lparam);
         case KBM_CANVAS_MENU: OnKeyFunctionMenuCommand(wparam); return 1;
         case KBM_LANGUAGE_CHANGED: ApplyLanguage(); break;

@@ -266,8 +266,10 @@ LONG KeyboardDlg::OnCheckVersionButton()
     return 1;
 }
 
-LONG KeyboardDlg::OnCloseSettingsRequest()
+LONG KeyboardDlg::OnCloseSettingsRequest(LONG_PTR serial)
 {
+    // The user opened the settings after the rescan asked: the page stays.
+    if (long(serial) != m_tabRequestSerial.load()) return 0;
     WEXA::MControl* settings = Ctl(79);
     if (!settings || !settings->IsVisible()) return 0;
     return OnSettingsReturn();

@@ -129,6 +129,29 @@ TEST_P(Races, TheWindowClosedWhileAPickConnectsGoesOnlyAfterTheWorkerHasStopped)
         << "the window and its controls went while the worker was still connecting";
 }
 
+// The settings page is open when the keyboard goes: the rescan that follows
+// runs on the worker, and the window's own thread leaves the page as its Back
+// button does, the frame's buttons with it.
+TEST_P(Races, TheKeyboardLeavingWhileTheSettingsPageIsOpenLeavesItOnTheWindowsThread)
+{
+    const UINT kSettingsButton = 42, kSettingsPage = 79;
+    ASSERT_NO_FATAL_FAILURE(ClickModelCard());
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(ClickControl(kSettingsButton));
+    ASSERT_TRUE(harness->PumpUntil([&] { return Shown(kSettingsPage); }, 5000));
+    ASSERT_FALSE(Shown(kSettingsButton)) << "the frame's buttons stay while the settings show";
+    {
+        testutil::HangWatchdog watchdog("the keyboard leaving with the settings page open", 60000);
+        ASSERT_NO_FATAL_FAILURE(Unplug());
+        ASSERT_TRUE(harness->PumpUntil([&] { return !Shown(kSettingsPage); }, 5000))
+            << "the settings page stayed after the rescan";
+    }
+    for (UINT id : {39u, 40u, 42u})
+        EXPECT_TRUE(Shown(id)) << "frame button " << id << " missing after the settings page";
+    EXPECT_EQ(harness->OffThreadPageSwitches(), 0);
+    EXPECT_EQ(harness->LockedSends(), std::vector<std::string>());
+}
+
 TEST_P(Races, TheKeyboardLeavingTheCustomKeyPageSwitchesPagesOnTheWindowsThread)
 {
     ASSERT_NO_FATAL_FAILURE(ClickModelCard());
