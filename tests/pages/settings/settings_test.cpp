@@ -72,6 +72,9 @@ protected:
     {
         SetSupportedLanguageIds({2052, 1033, 1028});
         SetCurrentLanguageId(1033);
+        // The entry is named after the software, which the harness names only
+        // when it starts: a stale entry of the first test's must go too.
+        WEXA::Manager::SetDeviceName(L"Kestrova Test");
         DeleteRunEntry();
     }
     void TearDown() override
