@@ -46,6 +46,20 @@ struct ProgramSettingsRemoved
     static void Remove() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Kestrova"); }
 };
 
+// The program, asked to close, ends within 10 s with its normal result (1);
+// its handles are closed.
+void ExpectItEndsWithItsResult(PROCESS_INFORMATION& process)
+{
+    const bool ended = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(ended);
+    if (!ended) TerminateProcess(process.hProcess, 99);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    EXPECT_EQ(code, 1u) << std::hex << code;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
 TEST(KestrovaProgram, ClosedFromOutsideItEndsWithItsResult)
 {
     ProgramSettingsRemoved settings;
@@ -80,14 +94,7 @@ TEST(KestrovaProgram, ClosedFromOutsideItEndsWithItsResult)
             EXPECT_EQ(IsIconic(found.window) != 0, r.minimised);
             PostMessageW(found.window, WM_CLOSE, 0, 0);
         }
-        bool ended = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
-        EXPECT_TRUE(ended);
-        if (!ended) TerminateProcess(process.hProcess, 99);
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        EXPECT_EQ(code, 1u) << std::hex << code;
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        ExpectItEndsWithItsResult(process);
     }
 }
 
@@ -168,14 +175,7 @@ TEST(KestrovaProgram, TheFirstFrameSeenIsTheFinishedWindow)
     EXPECT_LT(BlackShareOnScreen(found.window), 0.5) << "black share once settled";
 
     PostMessageW(found.window, WM_CLOSE, 0, 0);
-    const bool ended = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
-    EXPECT_TRUE(ended);
-    if (!ended) TerminateProcess(process.hProcess, 99);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    EXPECT_EQ(code, 1u) << std::hex << code;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    ExpectItEndsWithItsResult(process);
 }
 
 }  // namespace

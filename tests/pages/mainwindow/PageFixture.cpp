@@ -92,6 +92,16 @@ std::wstring LanguageText(int language, int id)
     return text;
 }
 
+void PageFixture::StartOnTopForScreenshots(const char* modelName)
+{
+    Start(modelName, SW_SHOW);
+    HWND window = harness->Window();
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    RECT placed;
+    GetWindowRect(window, &placed);
+    SetCursorPos(placed.right + 50, placed.bottom + 50);
+}
+
 void PageFixture::Start(const char* modelName, int showCommand)
 {
     model = &sim::Model(modelName);

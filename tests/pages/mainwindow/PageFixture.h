@@ -28,6 +28,9 @@ protected:
     // Starts the window with a keyboard of the model, picks its card, opens a
     // fresh database and loads profile 1 from the keyboard.
     void Start(const char* modelName, int showCommand = SW_SHOWNOACTIVATE);
+    // Starts it shown and on top of every window, with the pointer moved off
+    // it, for pictures taken from the screen.
+    void StartOnTopForScreenshots(const char* modelName);
     // Selects the main tab position (as a click on it does) and lets it paint.
     void OpenTab(int position);
     // Runs the worker until the queue is empty and every task taken has run.

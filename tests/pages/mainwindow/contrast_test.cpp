@@ -70,12 +70,7 @@ protected:
 
 TEST_F(FrameTextContrast, CaptionsOnTheDarkFrameAreReadable)
 {
-    Start("Kestrova-K87", SW_SHOW);
-    HWND window = harness->Window();
-    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-    RECT placed;
-    GetWindowRect(window, &placed);
-    SetCursorPos(placed.right + 50, placed.bottom + 50);
+    StartOnTopForScreenshots("Kestrova-K87");
     OpenTab(4);
     const testutil::PixelBuffer picture = Capture();
 
@@ -112,12 +107,7 @@ TEST_F(FrameTextContrast, CaptionsOnTheDarkFrameAreReadable)
 // chosen row of the profile card, as drawn and while it is being renamed.
 TEST_F(FrameTextContrast, ChosenEntriesKeepTheirWhiteTextReadable)
 {
-    Start("Kestrova-K87", SW_SHOW);
-    HWND window = harness->Window();
-    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-    RECT placed;
-    GetWindowRect(window, &placed);
-    SetCursorPos(placed.right + 50, placed.bottom + 50);
+    StartOnTopForScreenshots("Kestrova-K87");
     OpenTab(4);
 
     auto* layers = Dlg().CtlAs<WEXA::KeyLayerCtrl>(56);

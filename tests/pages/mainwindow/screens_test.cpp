@@ -24,12 +24,7 @@ protected:
     {
         SetSupportedLanguageIds({2052, 1033, 1028});
         SetCurrentLanguageId(GetParam());
-        Start("Kestrova-K87", SW_SHOW);
-        HWND window = harness->Window();
-        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-        RECT placed;
-        GetWindowRect(window, &placed);
-        SetCursorPos(placed.right + 50, placed.bottom + 50);
+        StartOnTopForScreenshots("Kestrova-K87");
         if (auto* gif = Control<WEXA::CGifPicture>(31)) gif->SetRunState(0, 0);
         const int macro = Db().AddMacro(L"New Macro 1");
         Db().AddMacro(L"Copy paste");

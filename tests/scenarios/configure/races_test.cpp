@@ -39,6 +39,15 @@ protected:
             [] { return FindWindowA("PavexWindow", "KeyboardTip Window") != nullptr; }, 3000))
             << "no tip window after the hover";
     }
+    // Whether the calling thread is the worker in a pick's scan: it holds the
+    // device state twice there (the pick's task and its scan), the idle poll
+    // once, and the window's thread never.
+    static bool InAPicksScan(DWORD uiThread, CRITICAL_SECTION* state)
+    {
+        const DWORD self = GetCurrentThreadId();
+        return self != uiThread && DWORD(ULONG_PTR(state->OwningThread)) == self &&
+               state->RecursionCount >= 2;
+    }
     bool Answers()
     {
         DWORD_PTR result = 0;
@@ -65,13 +74,7 @@ TEST_P(Races, APickWhileTheWorkerScansLeavesTheWindowAnswering)
     const DWORD uiThread = GetCurrentThreadId();
     CRITICAL_SECTION* state = Dlg().DeviceStateLock().GetSection();
     harness->Bus().SetEnumerateHook([&, uiThread, state] {
-        // Only the worker's scan under the device state (the one a pick
-        // runs, which goes on to connect the keyboard) is the moment.
-        const DWORD self = GetCurrentThreadId();
-        // (The pick's task holds the lock twice there; the idle poll once.)
-        if (self == uiThread || DWORD(ULONG_PTR(state->OwningThread)) != self ||
-            state->RecursionCount < 2)
-            return;
+        if (!InAPicksScan(uiThread, state)) return;
         if (armed.exchange(0) != 1) return;
         harness->PostControlEvent(81, 2);
         Sleep(300);
@@ -106,10 +109,7 @@ TEST_P(Races, TheWindowClosedWhileAPickConnectsGoesOnlyAfterTheWorkerHasStopped)
     const DWORD uiThread = GetCurrentThreadId();
     CRITICAL_SECTION* state = Dlg().DeviceStateLock().GetSection();
     harness->Bus().SetEnumerateHook([&, uiThread, state, window] {
-        const DWORD self = GetCurrentThreadId();
-        if (self == uiThread || DWORD(ULONG_PTR(state->OwningThread)) != self ||
-            state->RecursionCount < 2)
-            return;
+        if (!InAPicksScan(uiThread, state)) return;
         int expected = 0;
         if (!stage.compare_exchange_strong(expected, 1)) return;
         PostMessageW(window, WM_CLOSE, 0, 0);
@@ -190,11 +190,7 @@ TEST_P(Races, APageTheWorkerAsksForWhileTheSettingsPageOpensStaysBehindIt)
     CRITICAL_SECTION* state = Dlg().DeviceStateLock().GetSection();
     KeyboardDlg* dlg = &Dlg();
     harness->Bus().SetEnumerateHook([&, uiThread, state, dlg] {
-        // The pick's scan (the state lock held twice), not the idle poll.
-        const DWORD self = GetCurrentThreadId();
-        if (self == uiThread || DWORD(ULONG_PTR(state->OwningThread)) != self ||
-            state->RecursionCount < 2)
-            return;
+        if (!InAPicksScan(uiThread, state)) return;
         int expected = 0;
         if (!stage.compare_exchange_strong(expected, 1)) return;
         WaitForSingleObject(settingsOpen, 10000);
