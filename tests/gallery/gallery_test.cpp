@@ -207,8 +207,12 @@ protected:
                 }
                 if (GetTickCount() - shownAt < 300) continue;
                 StillSpinner(window);
-                RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-                Sleep(30);
+                // Invalidated only: the window's own loop paints it. A paint
+                // sent from this thread may be served while a worker task
+                // holds the device lock, and the lock watch cannot tell this
+                // sender from the worker.
+                RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE);
+                Sleep(120);
                 gallery::Take(model_, language_, state, caption, gallery::WindowArea(window),
                               gallery::EngineOf(window), window);
                 s->taken = true;

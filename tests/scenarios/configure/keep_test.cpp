@@ -396,10 +396,13 @@ void Keep::UnplugInTheMiddleOfASwitch()
     harness->RecordMessageBoxes(IDOK);
     const size_t applies = TaskCount(TASK_APPLY_PROFILE);
     ASSERT_NO_FATAL_FAILURE(SwitchTo(1, false));
-    ASSERT_GT(TaskCount(TASK_APPLY_PROFILE), applies);
+    // On a loaded machine the apply may still run when the dialog's work
+    // has settled: it is recorded once done.
+    ASSERT_TRUE(harness->PumpUntil([&] { return TaskCount(TASK_APPLY_PROFILE) > applies; }, 10000));
     // The owner is told (once more if the fall-back to the profile before
     // fails too while the first message is already answered).
-    ASSERT_FALSE(harness->MessageBoxes().empty()) << "the owner is told the switch did not finish";
+    ASSERT_TRUE(harness->PumpUntil([&] { return !harness->MessageBoxes().empty(); }, 10000))
+        << "the owner is told the switch did not finish";
     for (const std::wstring& box : harness->MessageBoxes())
         EXPECT_EQ(box, std::wstring(GetLanguageText(71)));
     ASSERT_NO_FATAL_FAILURE(Unplug());
