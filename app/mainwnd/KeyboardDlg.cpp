@@ -3,6 +3,7 @@
 #include "dialogs/UpdateProcessDlg.h"
 #include "services/input/InputHookManager.h"
 
+#include "MRender.h"
 #include "Manager.h"
 #include "services/AppEnvironment.h"
 #include "services/db/DeviceDataDB.h"
@@ -76,9 +77,13 @@ bool IsMinimisingShow(int showCommand)
 
 HWND KeyboardDlg::CreateMainWindow(int showCommand)
 {
+    WEXA::MRender::PreloadImageFile(HomeBackgroundFile().c_str());
     HWND window = Create(nullptr, WEXA::Manager::GetDeviceName(), 0x96020000 & ~WS_VISIBLE, 0,
                          CRect(0, 0, 1400, 788));
-    if (!window) return nullptr;
+    if (!window) {
+        WEXA::MRender::DropPreloadedImage();
+        return nullptr;
+    }
     CenterWindow(nullptr);
     if (!IsMinimisingShow(showCommand)) m_pm.RenderFrame();
     ShowWindow(showCommand);
@@ -93,12 +98,19 @@ UINT KeyboardDlg::ShowMainWindow(int showCommand)
     // screen unpainted (black) while the pages are made. A minimised start
     // (autorun) never shows in full at all: a window shown and minimised
     // straight after may be restored by a desktop that maps it late.
+    // The home background takes longest to decode: a thread reads it while
+    // the window is built (OnInitDialog takes it).
+    WEXA::MRender::PreloadImageFile(HomeBackgroundFile().c_str());
     const DWORD style = 0x96020000 & ~WS_VISIBLE;
-    if (!Create(nullptr, WEXA::Manager::GetDeviceName(), style, 0, CRect(0, 0, 1400, 788)))
+    if (!Create(nullptr, WEXA::Manager::GetDeviceName(), style, 0, CRect(0, 0, 1400, 788))) {
+        WEXA::MRender::DropPreloadedImage();
         return UINT(-1);
+    }
     CenterWindow(nullptr);
     if (!IsMinimisingShow(showCommand)) m_pm.RenderFrame();
-    return ShowModal(showCommand);
+    const UINT result = ShowModal(showCommand);
+    WEXA::MRender::DropPreloadedImage();
+    return result;
 }
 
 int KeyboardDlg::Shutdown()

@@ -895,6 +895,9 @@ protected:
     WEXA::MControl* MakeIn(WEXA::MControl* panel, const wchar_t* className, UINT id,
                            const wchar_t* title = L"");
     void ResetBackgrounds(bool gif, bool picture);
+    // The home page's animated background: the stored one when it still
+    // reads, the skin's own otherwise.
+    std::wstring HomeBackgroundFile() const;
     // Shows the pages' background (30), reading its picture the first time:
     // the window starts on the home page, which does not show it.
     void ShowPageBackground();

@@ -75,12 +75,14 @@ void KeyboardDlg::ResetBackgrounds(bool gif, bool picture)
         }
     }
     if (gif) {
-        if (auto* bkg = As<CGifPicture>(Ctl(31))) {
-            std::wstring file = RegString(L"theme_bkg_gif");
-            bkg->SetImageFile(
-                (IsReadablePicture(file.c_str()) ? file : skins + L"home_bg.gif").c_str());
-        }
+        if (auto* bkg = As<CGifPicture>(Ctl(31))) bkg->SetImageFile(HomeBackgroundFile().c_str());
     }
+}
+
+std::wstring KeyboardDlg::HomeBackgroundFile() const
+{
+    const std::wstring file = RegString(L"theme_bkg_gif");
+    return IsReadablePicture(file.c_str()) ? file : GetExeFolder() + L"skins\\theme1\\home_bg.gif";
 }
 
 void KeyboardDlg::ShowPageBackground()
@@ -136,7 +138,8 @@ void KeyboardDlg::CreateFrame()
         bkg->SetVisible(0);  // its picture is read when it is first shown
     }
     if (auto* gif = As<CGifPicture>(Make(L"CGifPicture", 31, true))) {
-        ResetBackgrounds(true, false);
+        // Its picture is read at the end of OnInitDialog: decoding it takes
+        // long, and a thread started with the window does it meanwhile.
         gif->AddMTimer();
         gif->SetRunState(1, 0);
     }

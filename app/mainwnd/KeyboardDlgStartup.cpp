@@ -24,6 +24,7 @@ int KeyboardDlg::OnInitDialog()
     InitMainWindow();
     SetMTimer(16);
     if (!IsRunning()) Start(16, 1);
+    ResetBackgrounds(true, false);
     m_upgradeUrl = kUpdateServer;
     // Handled after the first frame is painted (showing the window paints it
     // before the loop takes posted messages); BuildPages queues the first tasks.

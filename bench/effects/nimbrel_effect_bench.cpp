@@ -175,6 +175,17 @@ void BenchNimbrelEffect()
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
 
+    // The mode 2 step with three of the costliest layers at once (goal: under
+    // 4 ms of the 16 ms tick).
+    std::printf("Effect panel: mode 2 step with three light layers\n");
+    for (int type : {1, 17, 5}) panel.AddLightLayer(type, CRect());
+    const double three = bench::MicrosecondsPer(20, [&] {
+        Feed(panel, ++frame);
+        panel.OnControlTimer();
+    });
+    bench::Report("  mode 2 step, layers 1, 17 and 5", three, 16.0);
+    for (int type : {1, 17, 5}) panel.DeleteLightLayer(type);
+
     std::printf("Effect panel: off-screen pass with key sampling (mode 2, layer type 6)\n");
     panel.AddLightLayer(6, CRect());
     const double pass = bench::MicrosecondsPer(50, [&] {

@@ -1,6 +1,8 @@
 // MRender: the library's drawing and image functions.
 #include "MRender.h"
 
+#include <objbase.h>
+#include <process.h>
 #include <shellapi.h>
 
 #include <cmath>
@@ -338,9 +340,10 @@ private:
 
 }  // namespace
 
-Gdiplus::Image* MRender::LoadImageFromFile(const wchar_t* path)
+namespace {
+
+Gdiplus::Image* DecodeImageFile(const wchar_t* path)
 {
-    if (!path || !*path) return nullptr;
     IStream* stream = FileCopyStream::Open(path);
     if (!stream) return nullptr;
     // The image holds the stream (and so the file) for as long as it may read it.
@@ -351,6 +354,94 @@ Gdiplus::Image* MRender::LoadImageFromFile(const wchar_t* path)
         return nullptr;
     }
     return image;
+}
+
+// The one preload: its path, its thread (null once joined) and the image the
+// thread leaves. The lock guards the slot only (a leaf: nothing is taken,
+// waited for or called under it); the thread is waited for outside it.
+struct Preload
+{
+    std::wstring path;
+    HANDLE thread = nullptr;
+    Gdiplus::Image* image = nullptr;
+};
+
+CRITICAL_SECTION* PreloadLock()
+{
+    static CRITICAL_SECTION lock;
+    static const bool ready = (::InitializeCriticalSection(&lock), true);
+    (void)ready;
+    return &lock;
+}
+
+Preload* g_preload = nullptr;
+
+unsigned __stdcall PreloadThread(void* param)
+{
+    auto* job = static_cast<Preload*>(param);
+    // The decoders may be COM objects: this thread joins the process's
+    // multithreaded apartment while it decodes.
+    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    job->image = DecodeImageFile(job->path.c_str());
+    if (SUCCEEDED(com)) ::CoUninitialize();
+    return 0;
+}
+
+// Takes the preload out of the slot when its path is `path` (any path when
+// null) and waits for its thread; null when there is none.
+Preload* TakePreload(const wchar_t* path)
+{
+    Preload* job = nullptr;
+    ::EnterCriticalSection(PreloadLock());
+    if (g_preload && (!path || ::lstrcmpiW(g_preload->path.c_str(), path) == 0)) {
+        job = g_preload;
+        g_preload = nullptr;
+    }
+    ::LeaveCriticalSection(PreloadLock());
+    if (job && job->thread) {
+        ::WaitForSingleObject(job->thread, INFINITE);
+        ::CloseHandle(job->thread);
+        job->thread = nullptr;
+    }
+    return job;
+}
+
+}  // namespace
+
+Gdiplus::Image* MRender::LoadImageFromFile(const wchar_t* path)
+{
+    if (!path || !*path) return nullptr;
+    if (Preload* job = TakePreload(path)) {
+        Gdiplus::Image* image = job->image;
+        delete job;
+        if (image) return image;
+    }
+    return DecodeImageFile(path);
+}
+
+void MRender::PreloadImageFile(const wchar_t* path)
+{
+    DropPreloadedImage();
+    if (!path || !*path) return;
+    auto* job = new Preload;
+    job->path = path;
+    job->thread =
+        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, PreloadThread, job, 0, nullptr));
+    if (!job->thread) {
+        delete job;
+        return;
+    }
+    ::EnterCriticalSection(PreloadLock());
+    g_preload = job;
+    ::LeaveCriticalSection(PreloadLock());
+}
+
+void MRender::DropPreloadedImage()
+{
+    if (Preload* job = TakePreload(nullptr)) {
+        delete job->image;
+        delete job;
+    }
 }
 
 Gdiplus::Image* MRender::LoadImageFromFileEx(const wchar_t* path, int width, int height)

@@ -19,6 +19,13 @@ public:
     // ---- image loading (new objects owned by the caller, or null) ----
     // The file stays open as long as the image lives.
     static Gdiplus::Image* LoadImageFromFile(const wchar_t* path);
+    // Starts decoding the file on a thread of its own: the first
+    // LoadImageFromFile of the same path then takes that image (waiting for it
+    // if it is not done yet) instead of decoding the file again. One file at a
+    // time; a new call drops an earlier image nobody took.
+    static void PreloadImageFile(const wchar_t* path);
+    // Waits for a preload nobody took and frees its image: before GDI+ ends.
+    static void DropPreloadedImage();
     // An in-memory copy of width x height (the image's own size when both are 0);
     // the file is released at once.
     static Gdiplus::Image* LoadImageFromFileEx(const wchar_t* path, int width, int height);

@@ -53,6 +53,9 @@
 //   The glyph-face registry lock (GlyphFaces.cpp): the last leaf of all, taken
 //   by text drawing under any of the locks above (the fonts lock too, when a
 //   private font is registered); only GDI font calls run under it.
+//   MRender's preload-slot lock (MRender.cpp): a leaf; only the slot's
+//   pointer is swapped under it, and the preload thread is waited for after
+//   it is released.
 //   The program's wait-dialog slot lock, then that dialog's close-latch lock
 //   (app/dialogs/WaitDialogSlot.h, DialogCloseLatch.h): leaves below all of the
 //   above; only PostMessageW runs under them.

@@ -294,6 +294,9 @@ bool DeviceDataDB::DeleteDeviceFile(const wchar_t* folder, const wchar_t* name)
 void DeviceDataDB::InsertDefaultConfig(int profile)
 {
     CAutoLock lock(m_lock);
+    // One transaction: a commit per row costs a write of the file each.
+    SQLiteAutoTransaction transaction(&m_db);
+    transaction.Begin();
     SQLiteStatement stmt;
     for (const auto& row : kDefaultConfig) {
         if (m_db.Prepare(stmt,
@@ -305,6 +308,8 @@ void DeviceDataDB::InsertDefaultConfig(int profile)
         stmt.BindText(3, row[1], -1);
         stmt.Step();
     }
+    stmt.Finalize();
+    transaction.End();
 }
 
 bool DeviceDataDB::SetConfigValue(int profile, const wchar_t* key, const wchar_t* value)

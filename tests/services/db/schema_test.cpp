@@ -2,6 +2,7 @@
 // indexes and the default configuration rows.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sstream>
 
@@ -185,8 +186,14 @@ TEST_F(Schema, DefaultConfigurationRowsInOrder)
               expected);
     EXPECT_EQ(Shell("SELECT typeof(value), count(*) FROM t_config_data GROUP BY 1;"), "text|32\n");
 
-    // Called again, it adds the rows again.
+    // Called again, it adds the rows again, all of them in one transaction
+    // (a profile added or imported writes them at once, not one by one).
+    int commits = 0;
+    sqlite3_commit_hook(
+        db.m_db.Handle(), [](void* counter) { return ++*static_cast<int*>(counter), 0; }, &commits);
     db.InsertDefaultConfig(7);
+    sqlite3_commit_hook(db.m_db.Handle(), nullptr, nullptr);
+    EXPECT_EQ(commits, 1);
     EXPECT_EQ(Shell("SELECT count(*) FROM t_config_data WHERE profile = 7;"), "64\n");
 }
 

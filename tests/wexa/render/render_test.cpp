@@ -727,6 +727,46 @@ TEST(MRenderLoad, FileLoadersAndCopies)
     DeleteFileW(path.c_str());
 }
 
+// A file decoded ahead on a thread is handed to the first load of that path
+// and to no other; what nobody takes is freed by the drop, and neither keeps
+// the file open afterwards.
+TEST(MRenderLoad, PreloadedFileGoesToTheFirstLoadOfItsPath)
+{
+    const std::wstring path = TempPath(L"preload.bmp"), other = TempPath(L"preload2.bmp");
+    HBITMAP bmp = MakeBitmap(32);
+    ASSERT_EQ(MRender::SaveBitmapToFile(bmp, path.c_str()), 1);
+    ASSERT_EQ(MRender::SaveBitmapToFile(bmp, other.c_str()), 1);
+    DeleteObject(bmp);
+
+    MRender::PreloadImageFile(path.c_str());
+    Gdiplus::Image* image = MRender::LoadImageFromFile(path.c_str());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetWidth(), 5u);
+    Gdiplus::Color pixel;
+    static_cast<Gdiplus::Bitmap*>(image)->GetPixel(0, 2, &pixel);
+    EXPECT_EQ(pixel.GetValue(), 0xFFFF0000u);
+    Gdiplus::Image* again = MRender::LoadImageFromFile(path.c_str());
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, image);
+    delete again;
+    EXPECT_FALSE(DeleteFileW(path.c_str()));
+    delete image;
+    // Nothing else held the file: the slot is empty.
+    MRender::DropPreloadedImage();
+    EXPECT_TRUE(DeleteFileW(path.c_str()));
+
+    // A load of another path leaves the preload alone; the drop frees it.
+    MRender::PreloadImageFile(other.c_str());
+    EXPECT_EQ(MRender::LoadImageFromFile(path.c_str()), nullptr);
+    MRender::DropPreloadedImage();
+    EXPECT_TRUE(DeleteFileW(other.c_str()));
+
+    // A file that does not decode: the load reports it as before.
+    MRender::PreloadImageFile(path.c_str());
+    EXPECT_EQ(MRender::LoadImageFromFile(path.c_str()), nullptr);
+    MRender::DropPreloadedImage();
+}
+
 TEST(MRenderLoad, ResourceImageAndIcons)
 {
     HMODULE self = GetModuleHandleW(nullptr);
