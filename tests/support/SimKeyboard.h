@@ -110,6 +110,12 @@ protected:
     virtual bool Respond(const Request& request, int chunk, Bytes& answer) = 0;
     // A notification (0xAA 0xD0) naming the keyboard.
     static Bytes Notification(uint16_t vendorId, uint16_t productId, bool online);
+    // The notification that arrives unasked before an answer (Fault::NotifyFirst)
+    // on an interface of that vendor id: by default "on line" with no product.
+    virtual Bytes UnaskedNotification(uint16_t interfaceVendorId) const
+    {
+        return Notification(interfaceVendorId, 0, true);
+    }
 
     void Violation(const std::string& text) { violations_.push_back(text); }
     // Takes the first rule matching the request (consuming one use); -1 when none.
@@ -253,6 +259,8 @@ public:
 
 protected:
     bool Respond(const Request& request, int chunk, Bytes& answer) override;
+    // A receiver's own report of its keyboard's link, as its keyboard wakes.
+    Bytes UnaskedNotification(uint16_t interfaceVendorId) const override;
 
 private:
     SimKeyboard& keyboard_;
