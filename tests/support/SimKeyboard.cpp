@@ -669,6 +669,7 @@ int SimHidBus::Write(hid_device* device, const unsigned char* data, size_t lengt
         }
     }
     writes_.push_back(request);
+    if (writeHook_) writeHook_(request);
     if (!dev) return int(length);
 
     const int chunk = port.config.outputLength - 1 < 64 ? 24 : 56;

@@ -329,6 +329,14 @@ public:
         std::lock_guard<std::recursive_mutex> guard(lock_);
         change();
     }
+    // Runs on the writing thread for every accepted write, under the bus's
+    // lock, before the device answers: what a device sends of its own while a
+    // request is under way (a receiver's sleep and wake reports); empty: none.
+    void SetWriteHook(std::function<void(const Request&)> hook)
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        writeHook_ = std::move(hook);
+    }
     // Runs on the enumerating thread at the start of every enumeration (a scan
     // that takes a while, or a moment to act in while a scan is under way);
     // empty: none.
@@ -386,6 +394,7 @@ private:
 
     mutable std::recursive_mutex lock_;
     std::function<void()> enumerateHook_;
+    std::function<void(const Request&)> writeHook_;
     std::vector<Port> interfaces_;
     std::vector<std::unique_ptr<Handle>> handles_;
     std::vector<Request> writes_;

@@ -387,6 +387,75 @@ TEST(DeviceReceiver, WakeReportsReadWhileACommandRunsAreHandledOnceAndKeepThePag
     EXPECT_TRUE(receiver.Violations().empty());
 }
 
+TEST(DeviceReceiver, SleepAndWakeReportsReadWhileACommandRunsAreHandledOnce)
+{
+    // The keyboard sleeps and wakes at once while a lighting write waits for
+    // the receiver's answers: both reports are read by the write's command
+    // and handled by the worker's poll, as it handles its own reads (the
+    // keyboard gone, then back through a rescan), never through a device
+    // change as well; the window answers throughout.
+    MainWindowHarness h;
+    sim::SimKeyboard air(sim::Model("Kestrova-K75-Air"));
+    sim::SimReceiver receiver(air);
+    const int port = h.Bus().AddModelReceiver(receiver);
+    ASSERT_TRUE(h.Start());
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
+    ASSERT_TRUE(h.Settle());
+    KeyboardDlg& dlg = h.Dlg();
+    ASSERT_TRUE(dlg.m_deviceConnected);
+    WEXA::CDeviceList* list = dlg.DeviceList();
+    ASSERT_NE(list, nullptr);
+    InvalidateRect(h.Window(), nullptr, FALSE);
+    UpdateWindow(h.Window());
+    WEXA::DEVICEITEM_INFO card;
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        if (list->GetDevice(i, card) && card.nDeviceId == 103) break;
+    ASSERT_EQ(card.nDeviceId, 103);
+    const RECT cards = list->GetRect();
+    ClickAt(h, cards.left + (card.rcItem.left + card.rcItem.right) / 2,
+            cards.top + (card.rcItem.top + card.rcItem.bottom) / 2);
+    ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_SELECTED}));
+    ASSERT_TRUE(h.Settle());
+    WEXA::MTabCtrl* tab = dlg.MainTab();
+    ASSERT_NE(tab, nullptr);
+    tab->SetSelectItem(1);
+    ASSERT_TRUE(h.PumpUntil([&] { return tab->GetSelectItem() == 1; }));
+    ASSERT_TRUE(h.Settle());
+    const size_t tasksBefore = h.Tasks().size();
+    std::atomic<int> armed{1};
+    h.Bus().SetWriteHook([&](const sim::Request& request) {
+        if (request.interfaceIndex != port || request.Command() != 0x14) return;
+        if (armed.exchange(0) != 1) return;
+        receiver.PushNotification(false, true);
+        receiver.PushNotification(true, true);
+    });
+    const UINT kRedPreset = 148;
+    ASSERT_TRUE(Visible(h, kRedPreset));
+    {
+        testutil::HangWatchdog watchdog("sleep and wake reports read while a command runs", 60000);
+        ASSERT_TRUE(h.Click(kRedPreset));
+        ASSERT_TRUE(h.PumpUntil([&] { return armed == 0; }, 10000)) << "no lighting write";
+        ASSERT_TRUE(h.PumpUntil([&] { return dlg.m_deviceConnected && Visible(h, 81); }, 20000))
+            << "the keyboard did not come back";
+        ASSERT_TRUE(h.Settle());
+        h.Pump(300);
+        ASSERT_TRUE(h.Settle());
+        DWORD_PTR result = 0;
+        EXPECT_NE(SendMessageTimeoutW(h.Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result),
+                  0);
+    }
+    h.Bus().SetWriteHook(nullptr);
+    EXPECT_EQ(h.Bus().PendingInput(port), 0u);
+    const std::vector<MainWindowHarness::TaskRecord> tasks = h.Tasks();
+    for (size_t i = tasksBefore; i < tasks.size(); ++i)
+        EXPECT_TRUE(tasks[i].code != TASK_DEVICE_ARRIVED && tasks[i].code != TASK_DEVICE_REMOVED)
+            << "task " << tasks[i].code;
+    EXPECT_EQ(Card(h, 103).nOnline, 1);
+    EXPECT_EQ(h.LockedSends(), std::vector<std::string>());
+    EXPECT_TRUE(air.Violations().empty());
+    EXPECT_TRUE(receiver.Violations().empty());
+}
+
 TEST(DeviceReceiver, AnotherModelComingOnLineIsTakenUpFromTheHomePage)
 {
     MainWindowHarness h;
