@@ -518,6 +518,11 @@ void Monkey::WatchdogThread()
             Fail("the window's thread did not answer WM_NULL within " +
                      std::to_string(options_.answerMs) + " ms",
                  asked);
+        // The window's thread runs the monkey's loop again only once back from
+        // every modal loop the inputs opened.
+        if (!stop_ && int(GetTickCount() - runEndsAt_.load()) > int(options_.overrunMs))
+            Fail("the window's thread did not come back from a dialog or menu " +
+                 std::to_string(options_.overrunMs) + " ms after the run's time");
         const size_t now = h_.Tasks().size();
         if (now != ended || h_.Dlg().m_taskQueue.IsEmpty()) {
             ended = now;
@@ -586,6 +591,7 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
         GetWindowRect(window_, &home);
     }
     RefreshTargets();
+    runEndsAt_ = GetTickCount() + milliseconds;
     std::thread watchdog(&Monkey::WatchdogThread, this);
     std::thread input(&Monkey::InputThread, this);
     const DWORD start = GetTickCount();
