@@ -798,6 +798,10 @@ public:
     // device list and every page switch move it on, so that older requests
     // are dropped.
     std::atomic<long> m_tabRequestSerial{0};
+    // The settings page is shown: set by the window's thread before the page
+    // shows and cleared after it hides, read by the worker's rescan, which asks
+    // to leave the page only while it shows.
+    std::atomic<bool> m_settingsShown{false};
     Visualizer m_visualizer;
     // What the audio capture feeds besides the visualiser: the effect panel
     // (59, from task 1 on) and the matrix-screen preview (277, while the

@@ -186,12 +186,16 @@ void KeyboardDlg::ScanDevices(int, int)
 {
     // The settings page is left before the device list changes under it. The
     // window's pages belong to the UI thread: a rescan on the worker asks for
-    // it, and the request goes ahead of the page requests the connect posts.
+    // it while the page shows, and the request goes ahead of the page requests
+    // the connect posts. (A page opened after the flag was read moved the
+    // serial on, which would drop the request anyway.)
     HWND window = GetSafeHwnd();
-    if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
-        ::PostMessageW(window, KBM_CLOSE_SETTINGS, 0, LPARAM(m_tabRequestSerial.load()));
-    else
+    if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
+        if (m_settingsShown.load())
+            ::PostMessageW(window, KBM_CLOSE_SETTINGS, 0, LPARAM(m_tabRequestSerial.load()));
+    } else {
         OnCloseSettingsRequest(m_tabRequestSerial.load());
+    }
     m_deviceConnected = false;
     HidDeviceManager& manager = HidDeviceManager::Instance();
     manager.m_currentDevice = nullptr;

@@ -278,6 +278,7 @@ LONG KeyboardDlg::OnCloseSettingsRequest(LONG_PTR serial)
 LONG KeyboardDlg::OnSettingsReturn()
 {
     Show(79, false);
+    m_settingsShown = false;
     ShowIds({39, 40, 42, 43, 45, 46, 47}, true);
     Show(43, !m_websiteUrl.empty());
     const int page = m_currentPage;

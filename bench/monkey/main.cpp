@@ -99,6 +99,8 @@ bool RunModel(const sim::SimModel& model, int seconds, unsigned seed)
     std::printf("\n%s, %d s (%s)\n", monkey.Header().c_str(), seconds,
                 bench::ResourceSources().c_str());
     monkey.OpenDevicePages(model.deviceType);
+    std::printf("card press to pages shown: %.0f ms\n", monkey.CardToPagesMs());
+    std::fflush(stdout);
     std::vector<Sample> samples;
     const DWORD start = GetTickCount();
     testutil::MonkeyFigures f;

@@ -276,7 +276,9 @@ HWND Monkey::OtherWindow() const
         // (Read without a message to the window's thread.)
         wchar_t title[64] = L"";
         InternalGetWindowText(window, title, 64);
-        if (wcsstr(title, L"Tip") || wcsstr(title, L"Shadow")) continue;
+        // (By their own names: the about and profile dialogs are named
+        // "UpdateTipDlg" and take input.)
+        if (wcscmp(title, L"KeyboardTip Window") == 0 || wcsstr(title, L"Shadow")) continue;
         return window;
     }
     return nullptr;
@@ -487,6 +489,17 @@ void Monkey::InputThread()
 {
     DWORD lastCancel = GetTickCount();
     while (!stop_) {
+        // Past the run's time the window's thread may still be in a dialog or
+        // menu the inputs opened: it is closed, as the system's close button
+        // closes it, and the run can end.
+        if (int(GetTickCount() - runEndsAt_.load()) > 0) {
+            if (HWND other = OtherWindow()) {
+                Note("close the " + ClassOf(other) + " window at the run's end");
+                PostMessageW(other, WM_CLOSE, 0, 0);
+            }
+            Sleep(200);
+            continue;
+        }
         Act();
         // A system file dialog gets a moment, then is cancelled.
         if (GetTickCount() - lastCancel > 1500) {
@@ -518,6 +531,11 @@ void Monkey::WatchdogThread()
             Fail("the window's thread did not answer WM_NULL within " +
                      std::to_string(options_.answerMs) + " ms",
                  asked);
+        // The window's thread runs the monkey's loop again only once back from
+        // every modal loop the inputs opened.
+        if (!stop_ && int(GetTickCount() - runEndsAt_.load()) > int(options_.overrunMs))
+            Fail("the window's thread did not come back from a dialog or menu " +
+                 std::to_string(options_.overrunMs) + " ms after the run's time");
         const size_t now = h_.Tasks().size();
         if (now != ended || h_.Dlg().m_taskQueue.IsEmpty()) {
             ended = now;
@@ -586,6 +604,7 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
         GetWindowRect(window_, &home);
     }
     RefreshTargets();
+    runEndsAt_ = GetTickCount() + milliseconds;
     std::thread watchdog(&Monkey::WatchdogThread, this);
     std::thread input(&Monkey::InputThread, this);
     const DWORD start = GetTickCount();

@@ -43,6 +43,9 @@ struct MonkeyOptions
     DWORD queueStallMs = 20000;
     // Rest between two inputs, at random between these.
     DWORD minRestMs = 20, maxRestMs = 150;
+    // The window's thread back from the dialogs and menus of the run within
+    // this after the run's time: one the input cannot close keeps it.
+    DWORD overrunMs = 60000;
 };
 
 // What the monkey did, summed over its runs.
@@ -133,6 +136,7 @@ private:
     RECT closeRect_{};  // the close button, never pressed
     std::deque<std::string> last_;
 
+    std::atomic<DWORD> runEndsAt_{0};  // tick count at which the run's time is up
     std::atomic<bool> stop_{false};
     std::atomic<bool> inputDone_{false};
     std::atomic<bool> uiBack_{false};  // the window's thread saw the inputs end

@@ -372,6 +372,11 @@ void SimReceiver::PushNotification(bool online, bool namesKeyboard)
         Notification(keyboard_.VendorId(), namesKeyboard ? keyboard_.ProductId() : 0, online));
 }
 
+Bytes SimReceiver::UnaskedNotification(uint16_t) const
+{
+    return Notification(keyboard_.VendorId(), namesKeyboard_ ? keyboard_.ProductId() : 0, online_);
+}
+
 bool SimReceiver::Respond(const Request& request, int chunk, Bytes& answer)
 {
     switch (request.Command()) {
@@ -664,6 +669,7 @@ int SimHidBus::Write(hid_device* device, const unsigned char* data, size_t lengt
         }
     }
     writes_.push_back(request);
+    if (writeHook_) writeHook_(request);
     if (!dev) return int(length);
 
     const int chunk = port.config.outputLength - 1 < 64 ? 24 : 56;
@@ -683,7 +689,7 @@ int SimHidBus::Write(hid_device* device, const unsigned char* data, size_t lengt
     if (fault == int(Fault::WrongOffsetHighEcho)) answer[3] = uint8_t(answer[3] + 1);
     if (fault == int(Fault::WrongCommandEcho)) answer[1] = uint8_t(answer[1] ^ 0x01);
     if (fault == int(Fault::NotifyFirst))
-        QueueInput(handle->index, SimDevice::Notification(port.config.vendorId, 0, true));
+        QueueInput(handle->index, dev->UnaskedNotification(port.config.vendorId));
     QueueInput(handle->index, answer);
     return int(port.config.outputLength);
 }

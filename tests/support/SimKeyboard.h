@@ -110,6 +110,12 @@ protected:
     virtual bool Respond(const Request& request, int chunk, Bytes& answer) = 0;
     // A notification (0xAA 0xD0) naming the keyboard.
     static Bytes Notification(uint16_t vendorId, uint16_t productId, bool online);
+    // The notification that arrives unasked before an answer (Fault::NotifyFirst)
+    // on an interface of that vendor id: by default "on line" with no product.
+    virtual Bytes UnaskedNotification(uint16_t interfaceVendorId) const
+    {
+        return Notification(interfaceVendorId, 0, true);
+    }
 
     void Violation(const std::string& text) { violations_.push_back(text); }
     // Takes the first rule matching the request (consuming one use); -1 when none.
@@ -253,6 +259,8 @@ public:
 
 protected:
     bool Respond(const Request& request, int chunk, Bytes& answer) override;
+    // A receiver's own report of its keyboard's link, as its keyboard wakes.
+    Bytes UnaskedNotification(uint16_t interfaceVendorId) const override;
 
 private:
     SimKeyboard& keyboard_;
@@ -321,6 +329,14 @@ public:
         std::lock_guard<std::recursive_mutex> guard(lock_);
         change();
     }
+    // Runs on the writing thread for every accepted write, under the bus's
+    // lock, before the device answers: what a device sends of its own while a
+    // request is under way (a receiver's sleep and wake reports); empty: none.
+    void SetWriteHook(std::function<void(const Request&)> hook)
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        writeHook_ = std::move(hook);
+    }
     // Runs on the enumerating thread at the start of every enumeration (a scan
     // that takes a while, or a moment to act in while a scan is under way);
     // empty: none.
@@ -378,6 +394,7 @@ private:
 
     mutable std::recursive_mutex lock_;
     std::function<void()> enumerateHook_;
+    std::function<void(const Request&)> writeHook_;
     std::vector<Port> interfaces_;
     std::vector<std::unique_ptr<Handle>> handles_;
     std::vector<Request> writes_;

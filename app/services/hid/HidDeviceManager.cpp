@@ -162,6 +162,7 @@ void HidDeviceManager::CloseAll()
         delete entry;
     }
     m_devices.clear();
+    m_heldNotifications.clear();  // a rescan asks every receiver again
 }
 
 bool HidDeviceManager::OfSelectedType(const ConnectedDevice& d) const

@@ -17,7 +17,10 @@
 // Threads: the main window adds products and sets the notification window on its
 // own thread before the worker starts; everything else runs on the worker thread,
 // one call at a time. The only thing that leaves the worker is message 1715,
-// posted to the notification window. The members the main window writes directly
+// posted to the notification window for a keyboard's own notifications. A
+// receiver's notification is handled by the worker's poll alone
+// (GetDeviceNotify): one read on the command path is kept for that poll, so
+// that each report takes one way, whichever read took it. The members the main window writes directly
 // are atomics.
 #include <windows.h>
 
@@ -58,7 +61,8 @@ class HidDeviceManager
 {
 public:
     // Posted to the notification window for every notification report read on the
-    // command path: wParam 0, lParam 1 when the keyboard is online, else 0.
+    // command path from a keyboard's own interface: wParam 0, lParam 1 when the
+    // keyboard is online, else 0. A receiver's are kept for GetDeviceNotify.
     static const UINT kDeviceNotifyMessage = 1715;
 
     // The process-wide manager over hidapi, created on first use and destroyed at
@@ -117,7 +121,8 @@ public:
     bool QueryBattery(hid_device* handle, int* battery, int* charge);
 
     // ---- report transport (worker thread) --------------------------------------------
-    // hid_read_timeout that also posts every notification report it sees (1715).
+    // hid_read_timeout that also posts every notification report it sees (1715), or
+    // keeps it for GetDeviceNotify when it came from a receiver.
     int HIDReadTimeout(hid_device* handle, unsigned char* destination, size_t count, int timeoutMs);
     // One short command: `command` is a 64-byte payload; byte 4 is lowered to the chunk
     // size; the buffer receives the answer (or the report as sent when none came).
@@ -133,9 +138,10 @@ public:
     // As TransferData without the pre-command delay, waiting 36 ms per answer and
     // accepting only answers that echo the command and the chunk's offset.
     bool TransferDataChecked(unsigned char command, unsigned char* data, int length);
-    // Polls each receiver for one input report (5 ms) into `buffer` (65 bytes). True
-    // when one delivered a report; for a notification the receiver's entry is updated
-    // and *deviceType set to the type of the keyboard it names.
+    // Polls each receiver for one input report (5 ms) into `buffer` (65 bytes); a
+    // receiver's notification kept from the command path comes first. True when one
+    // delivered a report; for a notification the receiver's entry is updated and
+    // *deviceType set to the type of the keyboard it names.
     bool GetDeviceNotify(unsigned char* buffer, int* deviceType);
     // Whether a broadcast device path names a configuration interface.
     bool IsConfigInterface(const wchar_t* devicePath)
@@ -161,6 +167,8 @@ private:
     static int ChunkSize(int outputLength) { return outputLength < 64 ? 24 : 56; }
     void Drain(hid_device* handle, int count);
     void PostNotify(const unsigned char* report, int count, const char* prefix);
+    // A receiver's notification (65 bytes): its entry's link state and keyboard.
+    void TakeNotification(ConnectedDevice& receiver, const unsigned char* report, int* deviceType);
     bool Transfer(unsigned char command, unsigned char* data, int length, bool checked);
     bool ShortCommand(unsigned char* command, bool fast);
     int ExchangeDirect(hid_device* handle, int outputLength, const unsigned char* payload,
@@ -171,5 +179,13 @@ private:
     std::vector<ConnectedDevice*> m_devices;
     std::vector<SupportedProduct> m_products;
     const ConnectedDevice* m_enumerating = nullptr;  // entry being built by EnumerateDevice
-    std::atomic<int> m_commandDelay{6};              // ms before a command
+    // Receivers' notifications read on the command path, oldest first, for the
+    // poll: the receiver's handle and the report (65 bytes, zero-padded).
+    struct HeldNotification
+    {
+        hid_device* handle;
+        unsigned char report[65];
+    };
+    std::vector<HeldNotification> m_heldNotifications;
+    std::atomic<int> m_commandDelay{6};  // ms before a command
 };

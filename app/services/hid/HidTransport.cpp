@@ -34,6 +34,15 @@ int HidDeviceManager::HIDReadTimeout(hid_device* handle, unsigned char* destinat
     int got = m_platform.ReadTimeout(handle, destination, count, timeoutMs);
     if (got > 0 && IsNotification(destination, got)) {
         PostNotify(destination, got, "HIDReadTimeout: ");
+        for (const ConnectedDevice* entry : m_devices) {
+            if (entry->handle != handle || entry->connectionMode != 1) continue;
+            // A receiver's report is news the poll reads as well: kept for it, it
+            // is handled once and in one way, not also by the window's rescan.
+            HeldNotification held = {handle, {}};
+            memcpy(held.report, destination, static_cast<size_t>(got < 65 ? got : 65));
+            if (m_heldNotifications.size() < 16) m_heldNotifications.push_back(held);
+            return got;
+        }
         const bool online = got > 13 && destination[13] == 4;
         HWND window = m_hNotifyWnd;
         if (window) PostMessageW(window, kDeviceNotifyMessage, 0, online ? 1 : 0);
@@ -163,6 +172,17 @@ bool HidDeviceManager::TransferDataChecked(unsigned char command, unsigned char*
 
 bool HidDeviceManager::GetDeviceNotify(unsigned char* buffer, int* deviceType)
 {
+    // A notification the command path read first, from a receiver still open.
+    while (!m_heldNotifications.empty()) {
+        const HeldNotification held = m_heldNotifications.front();
+        m_heldNotifications.erase(m_heldNotifications.begin());
+        for (ConnectedDevice* receiver : m_devices) {
+            if (receiver->handle != held.handle || receiver->connectionMode != 1) continue;
+            memcpy(buffer, held.report, 65);
+            TakeNotification(*receiver, buffer, deviceType);
+            return true;
+        }
+    }
     for (ConnectedDevice* receiver : m_devices) {
         if (receiver->connectionMode != 1) continue;
         const int got = m_platform.ReadTimeout(receiver->handle, buffer, 65, 5);
@@ -170,20 +190,26 @@ bool HidDeviceManager::GetDeviceNotify(unsigned char* buffer, int* deviceType)
         if (got < 65) memset(buffer + got, 0, static_cast<size_t>(65 - got));
         if (IsNotification(buffer, got)) {
             PostNotify(buffer, got, "GetDeviceNotify 11 device notify data: ");
-            int vendorId = buffer[9] | (buffer[10] << 8);
-            int productId = buffer[11] | (buffer[12] << 8);
-            int online = buffer[13] == 4 ? 1 : 0;
-            receiver->online = online;
-            if (productId == 0 && online) {
-                QueryReceiver(receiver->handle, &vendorId, &productId, &online, 1);
-                receiver->online = online;
-                QueryBattery(receiver->handle, &receiver->battery, &receiver->charge);
-            }
-            const int type = GetProductType(vendorId, productId, L"");
-            receiver->deviceType = type;
-            if (deviceType) *deviceType = type;
+            TakeNotification(*receiver, buffer, deviceType);
         }
         return true;
     }
     return false;
+}
+
+void HidDeviceManager::TakeNotification(ConnectedDevice& receiver, const unsigned char* report,
+                                        int* deviceType)
+{
+    int vendorId = report[9] | (report[10] << 8);
+    int productId = report[11] | (report[12] << 8);
+    int online = report[13] == 4 ? 1 : 0;
+    receiver.online = online;
+    if (productId == 0 && online) {
+        QueryReceiver(receiver.handle, &vendorId, &productId, &online, 1);
+        receiver.online = online;
+        QueryBattery(receiver.handle, &receiver.battery, &receiver.charge);
+    }
+    const int type = GetProductType(vendorId, productId, L"");
+    receiver.deviceType = type;
+    if (deviceType) *deviceType = type;
 }

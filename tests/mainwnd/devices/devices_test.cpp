@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "CDeviceList.h"
+#include "HangWatchdog.h"
 #include "MTabCtrl.h"
 #include "MText.h"
 #include "MainWindowHarness.h"
@@ -304,6 +305,153 @@ TEST(DeviceReceiver, RepeatedOnLineReportsKeepTheUsersPage)
     receiver.SetKeyboardOnline(true, true);
     ASSERT_TRUE(h.PumpUntil([&] { return dlg.m_deviceConnected && Visible(h, 81); }));
     EXPECT_EQ(tab->GetSelectItem(), 0);
+    EXPECT_TRUE(air.Violations().empty());
+    EXPECT_TRUE(receiver.Violations().empty());
+}
+
+TEST(DeviceReceiver, WakeReportsReadWhileACommandRunsAreHandledOnceAndKeepThePage)
+{
+    // The receiver reports its keyboard awake while the worker waits for a
+    // command's answer on the same interface: the command's read takes the
+    // report. It is news for the worker's poll alone, which keeps the user's
+    // page; it is not handled a second time as a device change (a rescan that
+    // reconnects and brings the home page).
+    MainWindowHarness h;
+    sim::SimKeyboard air(sim::Model("Kestrova-K75-Air"));
+    sim::SimReceiver receiver(air);
+    const int port = h.Bus().AddModelReceiver(receiver);
+    ASSERT_TRUE(h.Start());
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
+    ASSERT_TRUE(h.Settle());
+    KeyboardDlg& dlg = h.Dlg();
+    ASSERT_TRUE(dlg.m_deviceConnected);
+    WEXA::CDeviceList* list = dlg.DeviceList();
+    ASSERT_NE(list, nullptr);
+    InvalidateRect(h.Window(), nullptr, FALSE);
+    UpdateWindow(h.Window());
+    WEXA::DEVICEITEM_INFO card;
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        if (list->GetDevice(i, card) && card.nDeviceId == 103) break;
+    ASSERT_EQ(card.nDeviceId, 103);
+    const RECT cards = list->GetRect();
+    ClickAt(h, cards.left + (card.rcItem.left + card.rcItem.right) / 2,
+            cards.top + (card.rcItem.top + card.rcItem.bottom) / 2);
+    ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_SELECTED}));
+    ASSERT_TRUE(h.Settle());
+    WEXA::MTabCtrl* tab = dlg.MainTab();
+    ASSERT_NE(tab, nullptr);
+    tab->SetSelectItem(1);
+    ASSERT_TRUE(h.PumpUntil([&] { return tab->GetSelectItem() == 1; }));
+    ASSERT_TRUE(h.Settle());
+    const int opens = h.Bus().OpenCount(port);
+    const size_t tasksBefore = h.Tasks().size();
+    // A colour preset writes the lighting: the settings block is read, then
+    // written. A report comes before the answer to each of three chunks.
+    const UINT kRedPreset = 148;
+    ASSERT_TRUE(Visible(h, kRedPreset));
+    h.Bus().Change([&] {
+        receiver.AddFault(sim::Fault::NotifyFirst, 0x14, -1, 2);
+        receiver.AddFault(sim::Fault::NotifyFirst, 0x15, 0, 1);
+    });
+    size_t commandsBefore = 0;
+    h.Bus().Change([&] { commandsBefore = receiver.Received().size(); });
+    {
+        testutil::HangWatchdog watchdog("wake reports read while a command runs", 60000);
+        ASSERT_TRUE(h.Click(kRedPreset));
+        ASSERT_TRUE(h.WaitForTasks({TASK_WRITE_LIGHT_MODE}, 10000));
+        ASSERT_TRUE(h.Settle());
+        h.Pump(300);  // the poll's next rounds
+        ASSERT_TRUE(h.Settle());
+    }
+    int reportsSent = 0;
+    h.Bus().Change([&] {
+        for (size_t i = commandsBefore; i < receiver.Received().size(); ++i) {
+            const int command = receiver.Received()[i].Command();
+            if (command == 0x14 || command == 0x15) ++reportsSent;
+        }
+    });
+    ASSERT_GE(reportsSent, 3) << "the lighting write did not reach the receiver";
+    EXPECT_EQ(h.Bus().PendingInput(port), 0u);
+    // No device change: no rescan reopened the receiver, no arrival or
+    // removal ran, and the lighting page is still the user's.
+    EXPECT_EQ(h.Bus().OpenCount(port), opens) << "the reports were handled again by a rescan";
+    const std::vector<MainWindowHarness::TaskRecord> tasks = h.Tasks();
+    for (size_t i = tasksBefore; i < tasks.size(); ++i)
+        EXPECT_TRUE(tasks[i].code != TASK_DEVICE_ARRIVED && tasks[i].code != TASK_DEVICE_REMOVED)
+            << "task " << tasks[i].code;
+    EXPECT_EQ(tab->GetSelectItem(), 1);
+    EXPECT_FALSE(Visible(h, 69));
+    EXPECT_TRUE(dlg.m_deviceConnected);
+    EXPECT_EQ(Card(h, 103).nOnline, 1);
+    EXPECT_TRUE(air.Violations().empty());
+    EXPECT_TRUE(receiver.Violations().empty());
+}
+
+TEST(DeviceReceiver, SleepAndWakeReportsReadWhileACommandRunsAreHandledOnce)
+{
+    // The keyboard sleeps and wakes at once while a lighting write waits for
+    // the receiver's answers: both reports are read by the write's command
+    // and handled by the worker's poll, as it handles its own reads (the
+    // keyboard gone, then back through a rescan), never through a device
+    // change as well; the window answers throughout.
+    MainWindowHarness h;
+    sim::SimKeyboard air(sim::Model("Kestrova-K75-Air"));
+    sim::SimReceiver receiver(air);
+    const int port = h.Bus().AddModelReceiver(receiver);
+    ASSERT_TRUE(h.Start());
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
+    ASSERT_TRUE(h.Settle());
+    KeyboardDlg& dlg = h.Dlg();
+    ASSERT_TRUE(dlg.m_deviceConnected);
+    WEXA::CDeviceList* list = dlg.DeviceList();
+    ASSERT_NE(list, nullptr);
+    InvalidateRect(h.Window(), nullptr, FALSE);
+    UpdateWindow(h.Window());
+    WEXA::DEVICEITEM_INFO card;
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        if (list->GetDevice(i, card) && card.nDeviceId == 103) break;
+    ASSERT_EQ(card.nDeviceId, 103);
+    const RECT cards = list->GetRect();
+    ClickAt(h, cards.left + (card.rcItem.left + card.rcItem.right) / 2,
+            cards.top + (card.rcItem.top + card.rcItem.bottom) / 2);
+    ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_SELECTED}));
+    ASSERT_TRUE(h.Settle());
+    WEXA::MTabCtrl* tab = dlg.MainTab();
+    ASSERT_NE(tab, nullptr);
+    tab->SetSelectItem(1);
+    ASSERT_TRUE(h.PumpUntil([&] { return tab->GetSelectItem() == 1; }));
+    ASSERT_TRUE(h.Settle());
+    const size_t tasksBefore = h.Tasks().size();
+    std::atomic<int> armed{1};
+    h.Bus().SetWriteHook([&](const sim::Request& request) {
+        if (request.interfaceIndex != port || request.Command() != 0x14) return;
+        if (armed.exchange(0) != 1) return;
+        receiver.PushNotification(false, true);
+        receiver.PushNotification(true, true);
+    });
+    const UINT kRedPreset = 148;
+    ASSERT_TRUE(Visible(h, kRedPreset));
+    {
+        testutil::HangWatchdog watchdog("sleep and wake reports read while a command runs", 60000);
+        ASSERT_TRUE(h.Click(kRedPreset));
+        ASSERT_TRUE(h.PumpUntil([&] { return armed == 0; }, 10000)) << "no lighting write";
+        ASSERT_TRUE(h.PumpUntil([&] { return dlg.m_deviceConnected && Visible(h, 81); }, 20000))
+            << "the keyboard did not come back";
+        ASSERT_TRUE(h.Settle());
+        h.Pump(300);
+        ASSERT_TRUE(h.Settle());
+        DWORD_PTR result = 0;
+        EXPECT_NE(SendMessageTimeoutW(h.Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result),
+                  0);
+    }
+    h.Bus().SetWriteHook(nullptr);
+    EXPECT_EQ(h.Bus().PendingInput(port), 0u);
+    const std::vector<MainWindowHarness::TaskRecord> tasks = h.Tasks();
+    for (size_t i = tasksBefore; i < tasks.size(); ++i)
+        EXPECT_TRUE(tasks[i].code != TASK_DEVICE_ARRIVED && tasks[i].code != TASK_DEVICE_REMOVED)
+            << "task " << tasks[i].code;
+    EXPECT_EQ(Card(h, 103).nOnline, 1);
+    EXPECT_EQ(h.LockedSends(), std::vector<std::string>());
     EXPECT_TRUE(air.Violations().empty());
     EXPECT_TRUE(receiver.Violations().empty());
 }

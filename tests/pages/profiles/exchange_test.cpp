@@ -3,6 +3,9 @@
 // import refuses with a message, storing nothing.
 #include <fstream>
 
+#include "CDeviceList.h"
+#include "dialogs/CUIMessageBox.h"
+
 #include "ProfileFixture.h"
 #include "ProfileList.h"
 #include "pages/ProfileFile.h"
@@ -275,6 +278,89 @@ TEST_F(ExchangeTest, ARefusalOverTheDimmedAnimatedHomeIsAnsweredAtOnce)
         printf("refusal %d answered after %lu ms\n", i, static_cast<unsigned long>(spent));
     }
     EXPECT_EQ(answer.messages.size(), 3u);
+    EXPECT_FALSE(Dlg().Ctl(65)->IsVisible());
+}
+
+// When a message box has appeared: the first message its modal loop takes,
+// which comes after the box was shown and drawn.
+class BoxAppearance
+{
+public:
+    BoxAppearance()
+    {
+        appeared_.QuadPart = 0;
+        hook_ = SetWindowsHookExW(WH_GETMESSAGE, OnMessage, nullptr, GetCurrentThreadId());
+    }
+    ~BoxAppearance() { UnhookWindowsHookEx(hook_); }
+    void Reset() { appeared_.QuadPart = 0; }
+    // Milliseconds from `start` to the box's appearance; -1 when none appeared.
+    double MsAfter(LARGE_INTEGER start) const
+    {
+        if (!appeared_.QuadPart) return -1;
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        return double(appeared_.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart);
+    }
+
+private:
+    static LRESULT CALLBACK OnMessage(int code, WPARAM wparam, LPARAM lparam)
+    {
+        if (code == HC_ACTION && !appeared_.QuadPart) {
+            HWND box = FindWindowW(L"PavexWindow", kMessageBoxWindowName);
+            if (box && IsWindowVisible(box)) QueryPerformanceCounter(&appeared_);
+        }
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+    static LARGE_INTEGER appeared_;
+    HHOOK hook_;
+};
+LARGE_INTEGER BoxAppearance::appeared_;
+
+TEST_F(ExchangeTest, ARefusalOverTheDimmingMaskAppearsAtOnce)
+{
+    // The refusal is shown over the dimming mask, on the home page's
+    // animation and on the pages of the keyboard. The box is on the screen,
+    // drawn, well within 200 ms on a calm machine; the bound allows for a
+    // machine loaded with other test programs.
+    chooser.path = TempFile(L"kestrova_refused_appears.xml");
+    WriteAll(chooser.path, "<config><profile/></config>");
+    MessageBoxAnswer answer(true);
+    BoxAppearance appearance;
+    auto refuse = [&](const char* where, int i) {
+        appearance.Reset();
+        LARGE_INTEGER start;
+        QueryPerformanceCounter(&start);
+        // The import button is pressed where it shows; on the home page the
+        // event is raised as the button raises it.
+        if (Dlg().Ctl(55)->IsVisible() && Dlg().Ctl(55)->IsParentVisible())
+            EXPECT_TRUE(h.Click(55));
+        else
+            h.SendControlEvent(55, 2);
+        const double ms = appearance.MsAfter(start);
+        printf("refusal %s %d: box drawn after %.1f ms\n", where, i, ms);
+        EXPECT_GE(ms, 0.0) << where << " " << i;
+        EXPECT_LT(ms, 2000.0) << where << " " << i;
+    };
+    ASSERT_TRUE(Dlg().Ctl(31) && Dlg().Ctl(31)->IsVisible());
+    for (int i = 0; i < 3; ++i) refuse("over the home page", i);
+    // The keyboard's card opens its pages, with the profile list and its
+    // import button.
+    WEXA::CDeviceList* cards = Dlg().DeviceList();
+    ASSERT_NE(cards, nullptr);
+    WEXA::DEVICEITEM_INFO card;
+    for (int i = 0; i < cards->GetItemCount(); ++i)
+        if (cards->GetDevice(i, card) && card.nDeviceId == model->deviceType) break;
+    ASSERT_EQ(card.nDeviceId, model->deviceType);
+    const POINT at = {cards->GetRect().left + (card.rcItem.left + card.rcItem.right) / 2,
+                      cards->GetRect().top + (card.rcItem.top + card.rcItem.bottom) / 2};
+    const size_t picks = TaskCount(TASK_DEVICE_SELECTED);
+    h.ClickAt(at);
+    ASSERT_TRUE(WaitForTaskCount(TASK_DEVICE_SELECTED, picks + 1, 10000));
+    ASSERT_TRUE(h.Settle());
+    ASSERT_TRUE(Dlg().Ctl(55)->IsVisible() && Dlg().Ctl(55)->IsParentVisible())
+        << "no import button on the keyboard's pages";
+    for (int i = 0; i < 3; ++i) refuse("over the keyboard's pages", i);
+    EXPECT_EQ(answer.messages.size(), 6u);
     EXPECT_FALSE(Dlg().Ctl(65)->IsVisible());
 }
 

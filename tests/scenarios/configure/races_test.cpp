@@ -152,6 +152,65 @@ TEST_P(Races, TheKeyboardLeavingWhileTheSettingsPageIsOpenLeavesItOnTheWindowsTh
     EXPECT_EQ(harness->LockedSends(), std::vector<std::string>());
 }
 
+// Counts the requests to leave the settings page that reach the window's
+// message loop (posted by the worker's rescans) while it lives.
+class CloseSettingsRequests
+{
+public:
+    CloseSettingsRequests()
+    {
+        count_ = 0;
+        hook_ = SetWindowsHookExW(WH_GETMESSAGE, OnMessage, nullptr, GetCurrentThreadId());
+    }
+    ~CloseSettingsRequests() { UnhookWindowsHookEx(hook_); }
+    bool Hooked() const { return hook_ != nullptr; }
+    int Count() const { return count_; }
+
+private:
+    static LRESULT CALLBACK OnMessage(int code, WPARAM wparam, LPARAM lparam)
+    {
+        const MSG* msg = reinterpret_cast<const MSG*>(lparam);
+        if (code == HC_ACTION && wparam == PM_REMOVE && msg->message == KBM_CLOSE_SETTINGS)
+            ++count_;
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+    static std::atomic<int> count_;
+    HHOOK hook_;
+};
+std::atomic<int> CloseSettingsRequests::count_{0};
+
+// Rescans with the settings page closed ask nothing of the window's pages;
+// one with the page open asks it to leave.
+TEST_P(Races, OnlyARescanWhileTheSettingsPageShowsAsksToLeaveIt)
+{
+    const UINT kSettingsButton = 42, kSettingsPage = 79;
+    ASSERT_NO_FATAL_FAILURE(ClickModelCard());
+    Settle();
+    CloseSettingsRequests requests;
+    ASSERT_TRUE(requests.Hooked());
+    ASSERT_NO_FATAL_FAILURE(Unplug());
+    ASSERT_NO_FATAL_FAILURE(PlugBack());
+    ASSERT_NO_FATAL_FAILURE(ClickModelCard());
+    Settle();
+    EXPECT_EQ(requests.Count(), 0) << "rescans with the settings page closed asked to leave it";
+    // Open, then closed again with its Back button: the flag follows the page.
+    ASSERT_NO_FATAL_FAILURE(ClickControl(kSettingsButton));
+    ASSERT_TRUE(harness->PumpUntil([&] { return Shown(kSettingsPage); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(ClickControl(415));
+    ASSERT_TRUE(harness->PumpUntil([&] { return !Shown(kSettingsPage); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(Unplug());
+    ASSERT_NO_FATAL_FAILURE(PlugBack());
+    EXPECT_EQ(requests.Count(), 0) << "a rescan after the settings page closed asked to leave it";
+    // Open while the keyboard goes: asked once, and the page is left.
+    ASSERT_NO_FATAL_FAILURE(ClickControl(kSettingsButton));
+    ASSERT_TRUE(harness->PumpUntil([&] { return Shown(kSettingsPage); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(Unplug());
+    ASSERT_TRUE(harness->PumpUntil([&] { return !Shown(kSettingsPage); }, 5000));
+    EXPECT_GE(requests.Count(), 1);
+    EXPECT_EQ(harness->OffThreadPageSwitches(), 0);
+    EXPECT_EQ(harness->LockedSends(), std::vector<std::string>());
+}
+
 TEST_P(Races, TheKeyboardLeavingTheCustomKeyPageSwitchesPagesOnTheWindowsThread)
 {
     ASSERT_NO_FATAL_FAILURE(ClickModelCard());

@@ -4,6 +4,7 @@
 
 using sim::Bytes;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 namespace hidtest {
@@ -527,6 +528,55 @@ TEST_F(NotifyPollTest, OfflineNotificationUpdatesTheReceiverWithoutPosting)
     EXPECT_THAT(TakeNotifications(), IsEmpty());
     // Nothing more pending.
     EXPECT_FALSE(manager->GetDeviceNotify(buffer, &type));
+}
+
+TEST_F(NotifyPollTest, AReceiversNotificationReadByACommandIsHandedToThePollOnce)
+{
+    // The command path and the poll both read the receiver: whichever reads a
+    // report first, it is handled once, by the poll, and never posted.
+    Build(true);
+    manager->m_selectedDeviceType = kType;
+    keyboard.SetBattery(44, 0);
+    receiver.PushNotification(false, true);  // waiting when the command starts
+    Bytes command = sim::Payload(0x30);
+    ASSERT_TRUE(manager->SendCommand(command.data()));
+    EXPECT_EQ(0x30, command[1]);
+    EXPECT_EQ(44, command[8]);
+    EXPECT_THAT(TakeNotifications(), IsEmpty());
+    ConnectedDevice* entry = ReceiverEntry();
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(1, entry->online);  // not yet taken
+    bus.ClearLog();
+    unsigned char buffer[65];
+    memset(buffer, 0xCC, sizeof buffer);
+    int type = -1;
+    ASSERT_TRUE(manager->GetDeviceNotify(buffer, &type));
+    // The report byte for byte as the receiver sent it.
+    unsigned char sent[65] = {0xAA, 0xD0};
+    sent[8] = 0x01;
+    sent[9] = kVendor & 0xFF;
+    sent[10] = kVendor >> 8;
+    sent[11] = kKeyboardPid & 0xFF;
+    sent[12] = kKeyboardPid >> 8;
+    sent[13] = 2;
+    EXPECT_THAT(Bytes(buffer, buffer + 64), ElementsAreArray(sent, 64));
+    EXPECT_EQ(kType, type);
+    EXPECT_EQ(0, entry->online);
+    EXPECT_THAT(bus.Reads(), IsEmpty());  // handed over, not read again
+    // Once only: the next poll reads the receiver and finds nothing.
+    EXPECT_FALSE(manager->GetDeviceNotify(buffer, &type));
+    EXPECT_THAT(ReadWaits(port), ElementsAre(5));
+    EXPECT_THAT(TakeNotifications(), IsEmpty());
+    // A rescan asks the receiver again: a report kept from before is dropped.
+    entry->online = 1;
+    receiver.PushNotification(true, true);
+    command = sim::Payload(0x30);
+    manager->m_currentDevice = nullptr;
+    ASSERT_TRUE(manager->SendCommand(command.data()));
+    Rescan();
+    receiver.ClearLog();
+    EXPECT_FALSE(manager->GetDeviceNotify(buffer, &type));
+    EXPECT_THAT(receiver.Verify(), IsEmpty());
 }
 
 TEST_F(NotifyPollTest, OnlineNotificationWithoutProductAsksTheReceiver)
