@@ -366,8 +366,20 @@ int ProfileList::OnControlLButtonDown(UINT, CPoint point)
     if (m_nEditItem >= 0 && m_nEditItem != m_nHover) HideEdit(1);
     m_nSelect = m_nHover;
     listedit::Repaint(this);
-    ShowEdit();
+    // A press on the row's button is for its menu, not for a rename: the
+    // menu's own rename entry opens the box when the user asks for it.
+    if (!OnRowButton(point)) ShowEdit();
     return 1;
+}
+
+bool ProfileList::OnRowButton(CPoint point)
+{
+    CAutoLock lock(m_itemLock);
+    if (m_nHover < 0 || m_nHover >= static_cast<int>(m_items.size())) return false;
+    const CRect row = RowWindowRect(m_items[m_nHover]);
+    CRect button = m_rcButton;
+    button.OffsetRect(row.left, row.top);
+    return row.PtInRect(point) && button.PtInRect(point);
 }
 
 int ProfileList::OnControlLButtonUp(UINT, CPoint point)
