@@ -883,8 +883,9 @@ def _area2(tools, name, fw, fh, frames, out):
     # corners; the card stands 24 pixels inside its rectangle, so the settings
     # page's return button, whose square reaches 20 pixels into that
     # rectangle, sits beside the card instead of across its edge. The corner
-    # radius is the one of the other cards.
-    return strip(fw, fh, 1, lambda i: panel(fw, fh, 12, "a2", inset=24))
+    # radius is the one of the other cards. White, so the pale option rows
+    # laid on it (#F6F6F6) show as rows.
+    return strip(fw, fh, 1, lambda i: panel(fw, fh, 12, "a2", fill=SURFACE, inset=24))
 
 
 # Layered dialogs are shown without a compositor on some systems: there a
