@@ -31,7 +31,10 @@ int AboutVIPDlg::OnInitDialog()
 {
     MDialog::OnInitDialog();
     SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
-    m_pm.SetBackColor(0xF9F9F9, 0xF9F9F9);
+    // The artwork is narrower than the window: the strips beside it take the
+    // main window's dark frame colour, so they read as the window's frame
+    // around the picture (and the light close glyph stays readable on them).
+    m_pm.SetBackColor(kAboutVIPDlgFrameColour, kAboutVIPDlgFrameColour);
     return 1;
 }
 

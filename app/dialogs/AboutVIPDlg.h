@@ -38,3 +38,6 @@ public:
 };
 
 inline constexpr const wchar_t* kAboutVIPDlgWindowName = L"UpdateTipDlg";
+// The window's background beside the artwork (COLORREF): the main window's
+// dark frame.
+inline constexpr COLORREF kAboutVIPDlgFrameColour = 0x2F1F1A;

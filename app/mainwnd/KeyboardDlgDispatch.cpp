@@ -180,7 +180,9 @@ LONG KeyboardDlg::OnSettingsButton()
     // The user's choice wins over the worker's page requests still on their way.
     ++m_tabRequestSerial;
     m_settingsShown = true;
-    ShowIds({68, 39, 40, 42, 43, 45, 46, 47}, false);
+    // The close and minimise buttons stay: the settings page must not take
+    // the window's own controls away from the user.
+    ShowIds({68, 42, 43, 45, 46, 47}, false);
     Show(79, true);
     ShowPageFrame(false);
     switch (m_currentPage.load()) {

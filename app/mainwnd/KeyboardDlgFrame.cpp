@@ -114,6 +114,12 @@ void KeyboardDlg::BuildPages()
     InitDevicePage();
     if (m_hasLcdPage) InitLcdPage();
     InitSettingsPage();
+    // The settings page covers the whole client area, the title bar too; the
+    // window's close and minimise buttons stay usable over it.
+    if (WEXA::PaintManager* engine = GetPaintManager()) {
+        engine->MoveControlAfter(Ctl(40), Ctl(79));
+        engine->MoveControlAfter(Ctl(39), Ctl(79));
+    }
     ShowSoftwareVersion();  // read with the device table, before this page was made
     if (auto* overlay = As<CRoundArea>(Make(L"CRoundArea", 65, false))) {
         overlay->SetColor(Gdiplus::Color(0x7D050505));

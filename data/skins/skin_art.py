@@ -602,11 +602,13 @@ def _tab_item(tools, name, fw, fh, frames, out):
             body += rect(3, 3, fw - 6, fh - 7, 6, "none", "#E3E8F1")
             return body, defs
         if i == 2:
-            # As wide as the row: the separators of the list run edge to edge.
-            defs = shadow_filter("tabacc", dy=1, blur=1.5, opacity=0.3, color=ACCENT_DARK)
+            # The whole row but a pixel above and two below (the shadow): the
+            # list decides the plate's margins, and a 23-pixel row of the
+            # sidebar's card still holds its 14-pixel name inside the plate.
+            defs = shadow_filter("tabacc", dy=1, blur=1, opacity=0.3, color=ACCENT_DARK)
             # Deep enough under its white text for 4.5:1 at either end.
             defs += linear("tabaccg", [(0, CHOSEN_TOP), (1, CHOSEN_BOTTOM)])
-            body = rect(0, 3, fw, fh - 7, 6, "url(#tabaccg)", extra='filter="url(#tabacc)"')
+            body = rect(0, 1, fw, fh - 3, 6, "url(#tabaccg)", extra='filter="url(#tabacc)"')
             return body, defs
         return ""
     return strip(fw, fh, frames, frame)
@@ -877,7 +879,13 @@ def _area1(tools, name, fw, fh, frames, out):
 
 @draws("img_area2.png")
 def _area2(tools, name, fw, fh, frames, out):
-    return strip(fw, fh, 1, lambda i: panel(fw, fh, 16, "a2", inset=4))
+    # The page cards (settings, performance) are drawn nine-slice with 36-pixel
+    # corners; the card stands 24 pixels inside its rectangle, so the settings
+    # page's return button, whose square reaches 20 pixels into that
+    # rectangle, sits beside the card instead of across its edge. The corner
+    # radius is the one of the other cards. White, so the pale option rows
+    # laid on it (#F6F6F6) show as rows.
+    return strip(fw, fh, 1, lambda i: panel(fw, fh, 12, "a2", fill=SURFACE, inset=24))
 
 
 # Layered dialogs are shown without a compositor on some systems: there a

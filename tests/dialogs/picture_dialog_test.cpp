@@ -52,8 +52,8 @@ TEST(AboutVIPDlg, ShowsThePictureCentredAndTheCloseButtonInTheCorner)
 
     int off = 0;
     for (int y : {100, 394, 700}) {
-        EXPECT_TRUE(similar(shown.ColorAt(41, y), RGB(0xF9, 0xF9, 0xF9))) << y;
-        EXPECT_TRUE(similar(shown.ColorAt(1358, y), RGB(0xF9, 0xF9, 0xF9))) << y;
+        EXPECT_TRUE(similar(shown.ColorAt(41, y), kAboutVIPDlgFrameColour)) << y;
+        EXPECT_TRUE(similar(shown.ColorAt(1358, y), kAboutVIPDlgFrameColour)) << y;
         for (int x = 0; x < 1316; ++x)
             if (!similar(shown.ColorAt(42 + x, y), picture.ColorAt(x, y))) ++off;
     }

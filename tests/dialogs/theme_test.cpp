@@ -71,9 +71,10 @@ TEST_F(DialogTheme, ColoursFollowTheThemeType)
         LEDWaitDlg2 send;
         EXPECT_EQ(ColoursOf(send, kLEDWaitDlg2WindowName, WS_EX_TOOLWINDOW),
                   std::make_pair(COLORREF(0x351806), COLORREF(0x351806)));
+        // The picture window's strips beside the artwork are the frame's dark.
         AboutVIPDlg picture;
         EXPECT_EQ(ColoursOf(picture, kAboutVIPDlgWindowName, 0),
-                  std::make_pair(COLORREF(0xF9F9F9), COLORREF(0xF9F9F9)));
+                  std::make_pair(kAboutVIPDlgFrameColour, kAboutVIPDlgFrameColour));
     }
 }
 

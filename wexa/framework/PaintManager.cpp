@@ -507,6 +507,17 @@ void PaintManager::RemoveControl(MControl* control)
     delete control;
 }
 
+void PaintManager::MoveControlAfter(MControl* control, MControl* anchor)
+{
+    if (!control || !anchor || control == anchor) return;
+    CAutoLock lock(m_controlsLock);
+    auto it = std::find(m_controls.begin(), m_controls.end(), control);
+    if (it == m_controls.end()) return;
+    if (std::find(m_controls.begin(), m_controls.end(), anchor) == m_controls.end()) return;
+    m_controls.erase(it);
+    m_controls.insert(std::find(m_controls.begin(), m_controls.end(), anchor) + 1, control);
+}
+
 void PaintManager::DeleteControlList(std::vector<MControl*>& list, CCriticalLock& lock)
 {
     std::vector<MControl*> snapshot;

@@ -252,6 +252,10 @@ public:
     MControl* GetControl(UINT id);
     // Deletes a top-level control (not an area); nothing when it is not there.
     void RemoveControl(MControl* control);
+    // Moves a top-level control to just after another in the list, so it is
+    // drawn over that one and found first by the pointer; nothing unless both
+    // are top-level controls. Takes the controls lock alone.
+    void MoveControlAfter(MControl* control, MControl* anchor);
     void ClearAreaControls();
     void ClearControls();
     void ClearAllControls();

@@ -5,9 +5,9 @@
 // Rows are 50 pixels high; the hovered row gets frame 1 and the selected row
 // frame 2 of the row background (SetItemBkg, four frames); the row button is
 // the control's own two-frame image (frame 1 while the pointer is on it). A
-// press on a row selects it and opens the rename box over its name (the
-// native CEditWindow); the rename ends when the list loses the focus or a
-// press hits no row.
+// press on a row selects it and, unless it is on the row's button, opens the
+// rename box over its name (the native CEditWindow); the rename ends when the
+// list loses the focus or a press hits no row.
 //
 // Events to the owner:
 //   2   left button released on a row            (0, row)
@@ -103,6 +103,8 @@ public:
 private:
     int DrawWidth() const { return m_rcControl.Width() - 5; }
     CRect RowWindowRect(const PROFILEITEM_INFO* item) const;
+    // Whether the point lies on the hovered row's button.
+    bool OnRowButton(CPoint point);
     void UpdateScroll(bool toEnd);
 };
 

@@ -17,6 +17,10 @@ WEXA_REGISTER_CONTROL(ProfileList, new ProfileList(a.owner, a.id, a.rect, a.visi
 
 namespace {
 
+// Left margin of a row's plate and separator, and where its name starts.
+const int kPlateInset = 3;
+const int kTextLeft = 10;
+
 bool FileExists(const CString& path)
 {
     const DWORD attributes = ::GetFileAttributesW(path);
@@ -280,7 +284,9 @@ void ProfileList::DrawControl(HDC& dc, CRect)
                 const bool edited = i == m_nEditItem;
                 const bool selected = i == m_nSelect;
                 const bool hovered = i == m_nHover;
-                const CRect bkg(0, y, W - 5, y + h - 3);
+                // The plate stands a little inside the row on every side, so a
+                // chosen row never meets the card's edge or its neighbours.
+                const CRect bkg(kPlateInset, y + 2, W - 7, y + h - 3);
                 const int frame = (edited || selected) ? 2 : hovered ? 1 : -1;
                 if (frame >= 0 && m_pItemBkg && m_nBkgWidth > 0)
                     MRender::DrawImageFrame(g, m_pItemBkg, bkg, frame * m_nBkgWidth, 0, m_nBkgWidth,
@@ -298,13 +304,15 @@ void ProfileList::DrawControl(HDC& dc, CRect)
                 // it would run along the card's edge, and none beside a pill.
                 const bool pillNext = i + 1 == m_nSelect || i + 1 == m_nEditItem;
                 if (i + 1 < n && !selected && !pillNext)
-                    g.DrawLine(&separator, 5, y + h - 2, W - 10, y + h - 2);
+                    g.DrawLine(&separator, kPlateInset, y + h - 2, W - 7, y + h - 2);
                 if (!item->strText.IsEmpty() && font.get())
-                    GlyphFaces::DrawString(g, item->strText, item->strText.GetLength(), font.get(),
-                                           Gdiplus::RectF(5.0f, static_cast<Gdiplus::REAL>(y),
-                                                          static_cast<Gdiplus::REAL>(W - 35),
-                                                          static_cast<Gdiplus::REAL>(h - 3)),
-                                           &format, selected ? &white : &text);
+                    GlyphFaces::DrawString(
+                        g, item->strText, item->strText.GetLength(), font.get(),
+                        Gdiplus::RectF(static_cast<Gdiplus::REAL>(kTextLeft),
+                                       static_cast<Gdiplus::REAL>(y + 1),
+                                       static_cast<Gdiplus::REAL>(W - 35 - kTextLeft),
+                                       static_cast<Gdiplus::REAL>(h - 4)),
+                        &format, selected ? &white : &text);
             }
         }
     }
@@ -366,8 +374,20 @@ int ProfileList::OnControlLButtonDown(UINT, CPoint point)
     if (m_nEditItem >= 0 && m_nEditItem != m_nHover) HideEdit(1);
     m_nSelect = m_nHover;
     listedit::Repaint(this);
-    ShowEdit();
+    // A press on the row's button is for its menu, not for a rename: the
+    // menu's own rename entry opens the box when the user asks for it.
+    if (!OnRowButton(point)) ShowEdit();
     return 1;
+}
+
+bool ProfileList::OnRowButton(CPoint point)
+{
+    CAutoLock lock(m_itemLock);
+    if (m_nHover < 0 || m_nHover >= static_cast<int>(m_items.size())) return false;
+    const CRect row = RowWindowRect(m_items[m_nHover]);
+    CRect button = m_rcButton;
+    button.OffsetRect(row.left, row.top);
+    return row.PtInRect(point) && button.PtInRect(point);
 }
 
 int ProfileList::OnControlLButtonUp(UINT, CPoint point)

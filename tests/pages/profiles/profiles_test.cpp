@@ -442,6 +442,55 @@ TEST_F(ProfileTest, RowMenuOffersDeleteExportRename)
     EXPECT_EQ(Dlg().m_currentProfile, ids[1]);
 }
 
+// The row's "more" button opens the row's menu; the press on it must not
+// also open the rename box over the row (it showed over the row until the
+// menu took the focus, and a rename began that nobody asked for).
+TEST_F(ProfileTest, MoreButtonOpensTheMenuWithoutARename)
+{
+    LoadProfiles();
+    WEXA::ProfileList* list = FrameList(Dlg());
+    // The card shows beside a keyboard's pages: the last one, the device page.
+    Dlg().MainTab()->SetSelectItem(7);
+    h.Pump(30);
+    ASSERT_TRUE(list->IsShown());
+    InvalidateRect(h.Window(), nullptr, FALSE);
+    UpdateWindow(h.Window());
+    h.Pump(50);
+    ASSERT_GE(list->GetItemCount(), 2);
+    const int row = 1;
+    CRect rect(list->m_items[size_t(row)]->rcItem);
+    rect.OffsetRect(list->GetRect().left, list->GetRect().top - list->GetRowOffset());
+    CRect button = list->m_rcButton;
+    button.OffsetRect(rect.left, rect.top);
+
+    bool menuShown = false;
+    int editedDuringMenu = -2;
+    bool boxShownDuringMenu = true;
+    {
+        EveryTick close([&] {
+            HWND window = FindWindowW(L"PavexWindow", L"Menu Window");
+            if (!window || !IsWindowVisible(window)) return false;
+            menuShown = true;
+            editedDuringMenu = list->GetEditItem();
+            boxShownDuringMenu = list->GetEditWindow() &&
+                                 IsWindow(list->GetEditWindow()->GetSafeHwnd()) &&
+                                 IsWindowVisible(list->GetEditWindow()->GetSafeHwnd());
+            PostMessageW(window, WEXA::WM_USER_CLOSE_WINDOW, 0, 0);
+            return true;
+        });
+        h.ClickAt(button.CenterPoint());
+        ASSERT_TRUE(h.PumpUntil([&] { return menuShown; }));
+        h.Pump(50);
+    }
+    EXPECT_EQ(list->GetSelectItem(), row);
+    EXPECT_EQ(editedDuringMenu, -1);
+    EXPECT_FALSE(boxShownDuringMenu);
+    EXPECT_EQ(list->GetEditItem(), -1);
+    // Not even for the moment between the press and the menu: no rename box
+    // was ever made.
+    EXPECT_EQ(list->GetEditWindow(), nullptr);
+}
+
 TEST_F(ProfileTest, TheCurrentProfilesRowIsInViewAfterALoad)
 {
     // The frame's card shows a few rows; a current profile further down is

@@ -210,6 +210,27 @@ TEST_F(SettingsPage, EveryVersionPressQueuesACheckAndReturnGoesBack)
     EXPECT_TRUE(Visible(h, 69));
 }
 
+// Over the settings page the window keeps its close and minimise buttons
+// (the page's own return button replaces only the frame's page buttons), and
+// the pointer reaches them.
+TEST_F(SettingsPage, TheWindowButtonsStayAndWork)
+{
+    MainWindowHarness h;
+    Open(h);
+    EXPECT_TRUE(Visible(h, 39));
+    EXPECT_TRUE(Visible(h, 40));
+    for (UINT id : {42u, 43u, 45u}) EXPECT_FALSE(Visible(h, id)) << id;
+    // The pointer over each finds the button, not the page that covers the
+    // client area.
+    for (UINT id : {39u, 40u}) {
+        const CRect rect = h.Dlg().Ctl(id)->GetRect();
+        const CPoint at = rect.CenterPoint();
+        SendMessageW(h.Window(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+        h.Pump(20);
+        EXPECT_EQ(h.Dlg().GetPaintManager()->GetHoverControl(), h.Dlg().Ctl(id)) << id;
+    }
+}
+
 TEST_F(SettingsPage, LooksRightInEachLanguage)
 {
     for (int language : {2052, 1033, 1028}) {
