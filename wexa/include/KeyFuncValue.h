@@ -14,6 +14,7 @@
 
 #include "CString.h"
 #include "MTileGrid.h"
+#include "WexaGdiplus.h"
 #include "WexaExport.h"
 
 namespace WEXA {
@@ -22,6 +23,8 @@ class WEXA_API KeyFuncValue : public MTileGrid
 {
 public:
     enum { TILE_WIDTH = 98, TILE_HEIGHT = 50, TILE_GAP = 10 };
+    // Height of the fade where the grid's edge cuts a row.
+    enum { FADE_HEIGHT = 28 };
 
     // The fifth argument is not used.
     KeyFuncValue(MObject* owner, UINT id, CRect rect, int visible, int unused);
@@ -37,6 +40,12 @@ public:
     void SetAllHeight(int height);
     int GetAllHeight() const { return m_nAllHeight; }
     int GetScrollOffset() const { return m_nOffset; }
+    // Scrolls the grid so that the tile at the index is whole in view (the
+    // least move); nothing when it already is or the grid does not scroll.
+    void EnsureVisible(int index);
+
+private:
+    void FadeCutRows(Gdiplus::Graphics& g, int W, int H, COLORREF panel);
 };
 
 }  // namespace WEXA
