@@ -219,8 +219,8 @@ void KeyboardDlg::InitMacroPage()
         radio->SetGroupName(L"IDC_MACRO_STC_DELAYSET");
         if (id == 229) radio->SetControlCheck(1);
     }
-    // The fixed pause and its unit share one framed box, lined as the edit
-    // fields are: a white box alone does not show on the light card.
+    // The fixed pause and its unit share one framed box, lined in the edit
+    // fields' colour: a white box alone does not show on the light card.
     if (auto* frame = static_cast<CArea*>(area(L"CArea", 231))) {
         frame->SetTransparent(1, 1, 0xFFFFFF);
         frame->SetFrame(1, Gdiplus::Color(0xFFD5DBE5), 0);

@@ -13,7 +13,6 @@ WEXA_REGISTER_CONTROL(CRoundArea, new CRoundArea(a.owner, a.id, a.rect, a.visibl
 namespace {
 
 const float kCornerRadius = 10.0f;
-const float kFieldRadius = 4.0f;
 
 }  // namespace
 
@@ -54,13 +53,7 @@ void CArea::DrawControl(HDC& dc, CRect)
         if (!buttonpaint::BeginStrip(this, dc, 1)) return;
         Gdiplus::Graphics g(m_hMemDC);
         const Gdiplus::Color fill = buttonpaint::FromColorRef(m_crFill);
-        if (m_bFrame && h >= 10) {
-            // A framed box reads as a field: the edit fields' small rounding.
-            g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-            MRender::DrawRoundRectange(g, 0.0f, 0.0f, static_cast<float>(w - 1),
-                                       static_cast<float>(h - 1), kFieldRadius,
-                                       m_clrFrame.GetValue(), 1.0f, fill.GetValue());
-        } else if (m_bFrame) {
+        if (m_bFrame) {
             Gdiplus::SolidBrush frame(m_clrFrame);
             g.FillRectangle(&frame, 0, 0, w, h);
             // The inside replaces the frame colour: opaque even under a translucent frame.
