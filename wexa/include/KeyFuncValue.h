@@ -23,8 +23,6 @@ class WEXA_API KeyFuncValue : public MTileGrid
 {
 public:
     enum { TILE_WIDTH = 98, TILE_HEIGHT = 50, TILE_GAP = 10 };
-    // Height of the fade where the grid's edge cuts a row.
-    enum { FADE_HEIGHT = 28 };
 
     // The fifth argument is not used.
     KeyFuncValue(MObject* owner, UINT id, CRect rect, int visible, int unused);

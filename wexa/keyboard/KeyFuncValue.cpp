@@ -91,26 +91,29 @@ HBITMAP KeyFuncValue::GetControlDropBitmap()
     return m_pManager->GetDropBitmap(this, tile, 0);
 }
 
-// Rows that the grid's edge cuts fade into the panel: a row that runs on
-// below (or above) reads as more to scroll to, not as tiles cut in half.
+// A row that the grid's edge cuts fades into the panel over its visible part:
+// it reads as more to scroll to, not as tiles cut through their labels. Whole
+// rows, the selected one among them, are left as they are.
 void KeyFuncValue::FadeCutRows(Gdiplus::Graphics& g, int W, int H, COLORREF panel)
 {
-    if (panel == CLR_INVALID) return;
-    const int fade = std::min(static_cast<int>(FADE_HEIGHT), H / 4);
-    if (fade <= 0) return;
+    const int pitch = m_nItemHeight + TILE_GAP;
+    if (panel == CLR_INVALID || pitch <= 0) return;
     const Gdiplus::Color solid(0xFF, GetRValue(panel), GetGValue(panel), GetBValue(panel));
     const Gdiplus::Color clear(0x00, GetRValue(panel), GetGValue(panel), GetBValue(panel));
-    if (m_nOffset + H < m_nAllHeight) {
-        const Gdiplus::Rect band(0, H - fade, W, fade);
-        Gdiplus::LinearGradientBrush brush(Gdiplus::Point(0, H - fade - 1), Gdiplus::Point(0, H),
+    // Below: the part of a row above the bottom edge, when the edge cuts one.
+    const int below = (m_nOffset + H) % pitch;
+    if (m_nOffset + H < m_nAllHeight && below > 0 && below < m_nItemHeight) {
+        Gdiplus::LinearGradientBrush brush(Gdiplus::Point(0, H - below - 1), Gdiplus::Point(0, H),
                                            clear, solid);
-        g.FillRectangle(&brush, band);
+        g.FillRectangle(&brush, Gdiplus::Rect(0, H - below, W, below));
     }
-    if (m_nOffset > 0) {
-        const Gdiplus::Rect band(0, 0, W, fade);
-        Gdiplus::LinearGradientBrush brush(Gdiplus::Point(0, -1), Gdiplus::Point(0, fade + 1),
+    // Above: the part of a row below the top edge, when the edge cuts one.
+    const int into = m_nOffset % pitch;
+    if (m_nOffset > 0 && into > 0 && into < m_nItemHeight) {
+        const int shown = m_nItemHeight - into;
+        Gdiplus::LinearGradientBrush brush(Gdiplus::Point(0, -1), Gdiplus::Point(0, shown + 1),
                                            solid, clear);
-        g.FillRectangle(&brush, band);
+        g.FillRectangle(&brush, Gdiplus::Rect(0, 0, W, shown));
     }
 }
 
