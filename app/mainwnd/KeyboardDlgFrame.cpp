@@ -429,6 +429,10 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
         default: break;
     }
     m_currentPage = id;
+    // The matrix controls are applied only while their page is current, so a
+    // profile loaded on another page reaches them now: the sliders, the
+    // rainbow check and the preview show the stored mode, not their defaults.
+    if (id == 3) ShowMatrixModeControls();
     return 1;
 }
 

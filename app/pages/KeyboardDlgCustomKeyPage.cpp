@@ -366,6 +366,8 @@ LONG KeyboardDlg::ShowSelectedKeyFunction(UINT code, UINT_PTR, LONG_PTR)
             for (int i = 0; i < grid->GetItemCount(); ++i) {
                 if (grid->GetItemData(i) != row.macro_value) continue;
                 grid->SetSelectItem(i);
+                // The key's function shows whole, not in a row the grid cuts.
+                grid->EnsureVisible(i);
                 grid->UpdateControl(1, 0);
                 break;
             }

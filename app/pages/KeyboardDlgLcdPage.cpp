@@ -295,7 +295,10 @@ void KeyboardDlg::LayoutLcdPage(CRect client)
         {357, CRect(R - 265, 90, R - 11, B - 11)},
         {395, CRect(602, 420, 720, 446)},
         {396, CRect(R - 250, 102, R - 26, 326)},
-        {397, CRect(R - 250, 336, R - 26, 356)},
+        // The hue slider draws its bar from 10 pixels inside its left edge,
+        // and its caret over the bar: 10 pixels wider and 8 taller than the
+        // bar, so the bar lines up with the square above it.
+        {397, CRect(R - 260, 330, R - 26, 358)},
         {398, CRect(R - 250, 372, R - 226, 404)},
         {401, CRect(R - 220, 372, R - 140, 404)},
         {399, CRect(R - 250, 412, R - 226, 444)},

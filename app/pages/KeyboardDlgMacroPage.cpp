@@ -219,8 +219,12 @@ void KeyboardDlg::InitMacroPage()
         radio->SetGroupName(L"IDC_MACRO_STC_DELAYSET");
         if (id == 229) radio->SetControlCheck(1);
     }
-    if (auto* frame = static_cast<CArea*>(area(L"CArea", 231)))
+    // The fixed pause and its unit share one framed box, lined in the edit
+    // fields' colour: a white box alone does not show on the light card.
+    if (auto* frame = static_cast<CArea*>(area(L"CArea", 231))) {
         frame->SetTransparent(1, 1, 0xFFFFFF);
+        frame->SetFrame(1, Gdiplus::Color(0xFFD5DBE5), 0);
+    }
     if (auto* field = static_cast<MEdit*>(control(L"MEdit", 232, L"10"))) {
         field->SetTextColor(theme);
         field->SetNumberOnly(1);
@@ -230,6 +234,8 @@ void KeyboardDlg::InitMacroPage()
         field->SetEnabled(0);
     }
     text(233, L"ms", true, 12);
+    // The unit sits clear of the box's right edge.
+    if (auto* unit = static_cast<MText*>(Ctl(233))) unit->SetAlignment(1);
     background(225, 36);
     text(234, LangText(391), true, 14);
     if (auto* type = static_cast<MComboBox*>(control(L"MComboBox", 235))) {

@@ -854,9 +854,11 @@ def _thumb(tools, name, fw, fh, frames, out):
 
 @draws("icon/icon_palette_bar1.png")
 def _bar_marker(tools, name, fw, fh, frames, out):
-    return strip(fw, fh, 1, lambda i: rect(0, 0, fw, fh, 3, "#000000", opacity=0.3)
-                 + rect(1, 1, fw - 2, fh - 2, 2.5, "#FFFFFF")
-                 + rect(fw / 2 - 1, 5, 2, fh - 10, 1, LINE))
+    """The hue slider's pointer: a white caret standing just above the hue bar
+    (the slider draws its marker just above its bar), pointing down at the
+    chosen hue, with a dark rim so it reads on the dark LCD panel."""
+    d = f"M 1 1 L {fw - 1} 1 L {fw / 2} {fh - 1} Z"
+    return strip(fw, fh, 1, lambda i: path(d, "#FFFFFF", "#0B0F16", sw=1.2))
 
 
 # ------------------------------------------------------------------ surfaces

@@ -138,6 +138,16 @@ void DrawGradientBands(HDC dc, const RECT& rc, ARGB start, ARGB end, bool vertic
     }
 }
 
+// Two opposite borders that together exceed the span are cut down in
+// proportion so that they meet.
+void FitBorders(int& first, int& second, int span)
+{
+    if (span <= 0 || first < 0 || second < 0 || first + second <= span) return;
+    const int total = first + second;
+    first = span * first / total;
+    second = span - first;
+}
+
 void DrawPart(Gdiplus::Graphics& g, Gdiplus::Image* image, int dx, int dy, int dw, int dh, int sx,
               int sy, int sw, int sh)
 {
@@ -687,6 +697,11 @@ void MRender::DrawImageFrameMID(Gdiplus::Graphics& g, Gdiplus::Image* image, CRe
     if (!image) return;
     const int L = target.left, T = target.top, R = target.right, B = target.bottom;
     const int w = width, h = height;
+    // A target smaller than its two borders shares itself between them, each
+    // border cut from the picture's own edge: the corners keep their shape,
+    // and the opposite border is not drawn over the first.
+    FitBorders(l, r, R - L);
+    FitBorders(t, b, B - T);
     DrawPart(g, image, L, T, l, t, x, y, l, t);                              // top-left
     DrawPart(g, image, L, T + t, l, B - T - t - b, x, y + t, l, h - t - b);  // left edge
     DrawPart(g, image, L, B - b, l, b, x, y + h - b, l, b);                  // bottom-left

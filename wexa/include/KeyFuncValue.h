@@ -14,6 +14,7 @@
 
 #include "CString.h"
 #include "MTileGrid.h"
+#include "WexaGdiplus.h"
 #include "WexaExport.h"
 
 namespace WEXA {
@@ -37,6 +38,12 @@ public:
     void SetAllHeight(int height);
     int GetAllHeight() const { return m_nAllHeight; }
     int GetScrollOffset() const { return m_nOffset; }
+    // Scrolls the grid so that the tile at the index is whole in view (the
+    // least move); nothing when it already is or the grid does not scroll.
+    void EnsureVisible(int index);
+
+private:
+    void FadeCutRows(Gdiplus::Graphics& g, int W, int H, COLORREF panel);
 };
 
 }  // namespace WEXA

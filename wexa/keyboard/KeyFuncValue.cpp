@@ -1,5 +1,8 @@
 // KeyFuncValue: the grid of function tiles.
 #include "KeyFuncValue.h"
+
+#include <algorithm>
+
 #include "GlyphFaces.h"
 
 #include "ControlRegistry.h"
@@ -47,6 +50,33 @@ int KeyFuncValue::OnControlScroll(int step, UINT down, CPoint point)
     return MTileGrid::OnControlScroll(step, down, point);
 }
 
+void KeyFuncValue::EnsureVisible(int index)
+{
+    CScrollVertical* bar = m_pScrollVertical;
+    const int W = m_rcControl.Width() - BAR_WIDTH, H = m_rcControl.Height();
+    if (!bar || index < 0 || index >= GetItemCount() || H <= 0 || m_nAllHeight <= H) return;
+    // Tiles a row, as the drawing lays them out.
+    const int pitch = m_nItemWidth + TILE_GAP;
+    int perRow = 1;
+    for (int x = pitch; pitch > 0 && x < W - m_nItemWidth; x += pitch) ++perRow;
+    const int top = (index / perRow) * (m_nItemHeight + TILE_GAP);
+    const int bottom = top + m_nItemHeight;
+    const int hidden = m_nAllHeight - H;
+    const int range = bar->GetScrollMaxRange();
+    const int now = picker::ScrollOffset(this, m_nAllHeight);
+    int offset = now;
+    if (top < now)
+        offset = top;
+    else if (bottom > now + H)
+        offset = bottom - H;
+    if (offset == now || range <= 0) return;
+    offset = std::max(0, std::min(offset, hidden));
+    // The first position whose offset reaches the wanted one.
+    const long long pos = (static_cast<long long>(offset) * range + hidden - 1) / hidden;
+    bar->SetScrollCurrentPos(static_cast<int>(pos));
+    picker::Repaint(this);
+}
+
 HBITMAP KeyFuncValue::GetControlDropBitmap()
 {
     if (!m_bEnabled || !m_pManager) return nullptr;
@@ -61,6 +91,32 @@ HBITMAP KeyFuncValue::GetControlDropBitmap()
     return m_pManager->GetDropBitmap(this, tile, 0);
 }
 
+// A row that the grid's edge cuts fades into the panel over its visible part:
+// it reads as more to scroll to, not as tiles cut through their labels. Whole
+// rows, the selected one among them, are left as they are.
+void KeyFuncValue::FadeCutRows(Gdiplus::Graphics& g, int W, int H, COLORREF panel)
+{
+    const int pitch = m_nItemHeight + TILE_GAP;
+    if (panel == CLR_INVALID || pitch <= 0) return;
+    const Gdiplus::Color solid(0xFF, GetRValue(panel), GetGValue(panel), GetBValue(panel));
+    const Gdiplus::Color clear(0x00, GetRValue(panel), GetGValue(panel), GetBValue(panel));
+    // Below: the part of a row above the bottom edge, when the edge cuts one.
+    const int below = (m_nOffset + H) % pitch;
+    if (m_nOffset + H < m_nAllHeight && below > 0 && below < m_nItemHeight) {
+        Gdiplus::LinearGradientBrush brush(Gdiplus::Point(0, H - below - 1), Gdiplus::Point(0, H),
+                                           clear, solid);
+        g.FillRectangle(&brush, Gdiplus::Rect(0, H - below, W, below));
+    }
+    // Above: the part of a row below the top edge, when the edge cuts one.
+    const int into = m_nOffset % pitch;
+    if (m_nOffset > 0 && into > 0 && into < m_nItemHeight) {
+        const int shown = m_nItemHeight - into;
+        Gdiplus::LinearGradientBrush brush(Gdiplus::Point(0, -1), Gdiplus::Point(0, shown + 1),
+                                           solid, clear);
+        g.FillRectangle(&brush, Gdiplus::Rect(0, 0, W, shown));
+    }
+}
+
 void KeyFuncValue::DrawControl(HDC& dc, CRect)
 {
     const int W = m_rcControl.Width() - BAR_WIDTH, H = m_rcControl.Height();
@@ -72,6 +128,8 @@ void KeyFuncValue::DrawControl(HDC& dc, CRect)
         if (!m_hMemDC) return;
         picker::CopyBackground(m_hMemDC, dc, m_rcControl, W, H);
         ::SetBkMode(m_hMemDC, TRANSPARENT);
+        // The panel's colour under the grid, for the edges' fades.
+        const COLORREF panel = ::GetPixel(m_hMemDC, W - 1, H - 1);
         Gdiplus::Graphics g(m_hMemDC);
         g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
@@ -110,6 +168,7 @@ void KeyFuncValue::DrawControl(HDC& dc, CRect)
             }
         }
         delete font;
+        FadeCutRows(g, W, H, panel);
     }
     ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, H, m_hMemDC, 0, 0, SRCCOPY);
 }

@@ -18,6 +18,7 @@
 #include "MComboBox.h"
 #include "MEdit.h"
 #include "MSlider.h"
+#include "MTabCtrl.h"
 #include "MatrixScreen.h"
 
 namespace effecttest {
@@ -259,6 +260,45 @@ TEST_F(MatrixPageTest, OwnModesLightThePreview)
             return !c.empty() && std::count(c.begin(), c.end(), c[0]) < 49;
         },
         3000));
+}
+
+// A profile loaded while another page is current: clicking the page's entry
+// shows the stored mode (brightness, rainbow off, red), and the preview runs
+// it in red, not in the preview's own defaults.
+TEST_F(MatrixPageTest, PageOpenedAfterTheProfileLoadShowsTheStoredMode)
+{
+    OpenTab(kMatrixTab);
+    Reload();
+    OpenTab(1);  // lighting
+    LightData row;
+    ASSERT_TRUE(Db().GetLight(Profile(), 16, 1, row));
+    row.colorful = 0;
+    row.brightness = 40;
+    row.color_value = 0x0000FF;
+    ASSERT_TRUE(Db().UpdateLight(Profile(), 16, 1, row));
+    Reload();  // the page is not current: its controls keep what they showed
+    Dlg().CtlAs<WEXA::CCheckButton>(301)->SetCheck(1);
+
+    WEXA::MTabCtrl* tab = Dlg().MainTab();
+    const WEXA::TabItemInfo* item = tab->GetItemInfo(kMatrixTab);
+    ASSERT_NE(item, nullptr);
+    ClickAt((item->rect.left + item->rect.right) / 2, (item->rect.top + item->rect.bottom) / 2);
+    h.Pump(30);
+    ASSERT_EQ(3, Dlg().m_currentPage);
+    EXPECT_EQ(0, Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck());
+    EXPECT_EQ(40, Dlg().CtlAs<WEXA::MSlider>(292)->GetProgress());
+    // Breathing in one colour: every cell red at the breath's level.
+    EXPECT_TRUE(h.PumpUntil(
+        [&] {
+            const auto& cells = Screen()->GetKeyItems();
+            if (cells.size() != 49u) return false;
+            for (const WEXA::MATRIXITEM_INFO* cell : cells)
+                if (GetGValue(cell->color) || GetBValue(cell->color) || !GetRValue(cell->color))
+                    return false;
+            return true;
+        },
+        3000))
+        << std::hex << Screen()->GetKeyItems()[0]->color;
 }
 
 // The mode list opened and wheeled down shows its last mode ("Animations")

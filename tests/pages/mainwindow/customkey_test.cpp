@@ -173,6 +173,33 @@ TEST_F(CustomKeyPage, CategoryTabsAndTheirTiles)
     EXPECT_EQ(std::wstring(grid->GetItemText(1)), L"Copy");
 }
 
+// A click on a key shows its function's tile whole, wherever it lies in the
+// grid: the tiles of the keys' first row (Esc) and of a row below the grid's
+// edge (F1, 12) and back up again.
+TEST_F(CustomKeyPage, TheClickedKeysFunctionShowsWhole)
+{
+    auto* grid = Control<WEXA::KeyFuncValue>(89);
+    ASSERT_NE(grid, nullptr);
+    ChooseCategory(2);
+    ASSERT_GT(grid->GetAllHeight(), grid->GetRect().Height()) << "the keys grid scrolls";
+    for (int key : {kKeyF1, kKeyEsc, 0x45 /* F12 */, kKeyA}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(ClickKey(key));
+        harness->Pump(40);
+        const int index = grid->GetSelectItem();
+        ASSERT_GE(index, 0);
+        ASSERT_EQ(grid->GetItemData(index), key);
+        const int H = grid->GetRect().Height();
+        const int pitch = WEXA::KeyFuncValue::TILE_WIDTH + WEXA::KeyFuncValue::TILE_GAP;
+        const int perRow = (grid->GetRect().Width() - 5 - 1) / pitch;
+        const int top =
+            (index / perRow) * (WEXA::KeyFuncValue::TILE_HEIGHT + WEXA::KeyFuncValue::TILE_GAP);
+        const int offset = grid->GetScrollOffset();
+        EXPECT_LE(offset, top) << "row " << index / perRow;
+        EXPECT_LE(top + WEXA::KeyFuncValue::TILE_HEIGHT, offset + H) << "row " << index / perRow;
+    }
+}
+
 TEST_F(CustomKeyPage, KeyCombinationReachesTheKeyboard)
 {
     ASSERT_TRUE(ClickKey(kKeyF1));

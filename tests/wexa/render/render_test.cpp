@@ -187,6 +187,37 @@ TEST(MRenderFrame, StretchedPartsLeaveNoSeamWithTheDefaultSettings)
     }
 }
 
+// A target lower (or narrower) than its two borders: each border takes its
+// share, cut from its own edge of the picture, so the top rows show the top
+// border and the bottom rows the bottom one, never the bottom drawn over the
+// top.
+TEST(MRenderFrame, TargetSmallerThanTwoBordersSharesItBetweenThem)
+{
+    Gdiplus::Bitmap* src = MakeNineSliceSource(5, 5, 5, 5, 15, 15);
+    const struct
+    {
+        RECT target;
+        int l, t, r, b;
+    } cases[] = {
+        {{2, 2, 32, 8}, 5, 3, 5, 3},   // 6 rows for two 5-row borders
+        {{2, 2, 9, 30}, 3, 5, 4, 5},   // 7 columns for two 5-column borders
+        {{4, 4, 10, 11}, 3, 3, 3, 4},  // both
+    };
+    for (const auto& c : cases) {
+        MemoryCanvas canvas(40, 34);
+        canvas.Fill(0xFF101010);
+        {
+            Gdiplus::Graphics* g = ExactGraphics(canvas.dc());
+            MRender::DrawImageFrame(*g, src, CRect(c.target), 9, 0, 15, 15, 5);
+            delete g;
+        }
+        SCOPED_TRACE(testing::Message()
+                     << c.target.right - c.target.left << " x " << c.target.bottom - c.target.top);
+        ExpectNineSlice(canvas.Read(), c.target, c.l, c.t, c.r, c.b, 0xFF101010);
+    }
+    delete src;
+}
+
 TEST(MRenderFrame, TargetSmallerThanCornersDrawsNothingOutsideIt)
 {
     Gdiplus::Bitmap* src = MakeNineSliceSource(3, 3, 3, 3, 9, 9);
