@@ -5,7 +5,6 @@
 
 #include "ControlRegistry.h"
 #include "MRender.h"
-#include "controls/BackdropLooks.h"
 
 namespace WEXA {
 
@@ -60,74 +59,10 @@ MText::MText(MObject* owner, UINT id, CRect rect, const wchar_t* title, int visi
       m_clrMark(0xFFED801B),
       m_nMarkStart(0),
       m_bMultiLine(0),
-      m_bVCenter(0),
-      m_pLooks(nullptr),
-      m_lookState(0),
-      m_memBackdrop(0),
-      m_nRenders(0)
+      m_bVCenter(0)
 {}
 
-MText::~MText()
-{
-    delete m_pLooks;
-}
-
-void MText::OnBackdropChanged()
-{
-    if (m_bBack) {
-        // Its back colour hides the backdrop.
-        MControl::OnBackdropChanged();
-        return;
-    }
-    if (!m_pLooks) {
-        // The first change: drawn again, and from now on kept per backdrop.
-        m_pLooks = new BackdropLooks;
-        MControl::OnBackdropChanged();
-        return;
-    }
-    // DrawControl tells by itself whether the backdrop changed.
-    for (size_t i = 0; i < m_controls.size(); ++i) {
-        MControl* child = m_controls[i];
-        if (child) child->OnBackdropChanged();
-    }
-}
-
-size_t MText::GetLookBytes() const
-{
-    return m_pLooks ? m_pLooks->Bytes() : 0;
-}
-
-unsigned long long MText::StateKey() const
-{
-    unsigned long long h = 1469598103934665603ull;
-    auto mix = [&h](unsigned long long v) {
-        for (int i = 0; i < 8; ++i) {
-            h ^= (v >> (i * 8)) & 0xFF;
-            h *= 1099511628211ull;
-        }
-    };
-    auto text = [&mix](const CString& t) {
-        mix(static_cast<unsigned long long>(t.GetLength()));
-        for (int i = 0; i < t.GetLength(); ++i) mix(static_cast<unsigned long long>(t[i]));
-    };
-    text(m_strTitle);
-    text(m_strMark);
-    text(m_strFontFace);
-    mix(static_cast<unsigned long long>(m_clrText.GetValue()));
-    mix(m_clrMark);
-    mix(m_clrShadow);
-    mix(static_cast<unsigned long long>(m_nFontWidth));
-    mix(static_cast<unsigned long long>(m_fontStyle));
-    mix(static_cast<unsigned long long>(m_nMarkStart));
-    mix(static_cast<unsigned long long>(m_bShadow) |
-        (static_cast<unsigned long long>(m_bMultiLine) << 8) |
-        (static_cast<unsigned long long>(m_bVCenter) << 16));
-    mix(static_cast<unsigned long long>(m_uAlignment) |
-        (static_cast<unsigned long long>(m_uVAlignment) << 32));
-    mix(static_cast<unsigned long long>(m_textRenderingHint) |
-        (static_cast<unsigned long long>(m_smoothingMode) << 32));
-    return h;
-}
+MText::~MText() {}
 
 void MText::Repaint()
 {
@@ -236,28 +171,7 @@ void MText::DrawControl(HDC& dc, CRect)
 {
     const int W = m_rcControl.Width(), H = m_rcControl.Height();
     if (W <= 0 || H <= 0) return;
-    // A see-through label over a changing backdrop: its look over the
-    // backdrop it now lies on, when that was seen before, is copied back.
-    const bool looks = m_pLooks && !m_bBack;
-    unsigned long long backdrop = 0;
-    if (looks) {
-        const unsigned long long state = StateKey();
-        if (!m_bUpdate || state != m_lookState) {
-            // Its own drawing changed: the looks kept are all stale.
-            m_pLooks->Clear();
-            m_lookState = state;
-            m_bUpdate = 0;
-        }
-        backdrop = m_pLooks->KeyOf(dc, m_rcControl);
-        if (m_bUpdate && m_hMemDC && (!backdrop || backdrop != m_memBackdrop)) {
-            if (m_pLooks->Take(backdrop, m_hMemDC, W, H))
-                m_memBackdrop = backdrop;
-            else
-                m_bUpdate = 0;
-        }
-    }
     if (!m_bUpdate || !m_hMemDC) {
-        ++m_nRenders;
         UpdateMemDC(dc, W, H);
         if (!m_hMemDC) return;
         Gdiplus::Graphics g(m_hMemDC);
@@ -324,10 +238,6 @@ void MText::DrawControl(HDC& dc, CRect)
             }
         }
         delete font;
-        if (looks) {
-            m_memBackdrop = backdrop;
-            m_pLooks->Keep(backdrop, m_hMemDC, W, H);
-        }
     }
     ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, H, m_hMemDC, 0, 0, SRCCOPY);
 }

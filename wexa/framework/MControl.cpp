@@ -148,15 +148,6 @@ void MControl::SetUpdate(int update, DWORD value)
     }
 }
 
-void MControl::OnBackdropChanged()
-{
-    m_bUpdate = 0;
-    for (size_t i = 0; i < m_controls.size(); ++i) {
-        MControl* child = m_controls[i];
-        if (child && Overlaps(child->m_rcControl, m_rcControl)) child->OnBackdropChanged();
-    }
-}
-
 void MControl::SetUpdateEx(int update)
 {
     m_bUpdate = update;

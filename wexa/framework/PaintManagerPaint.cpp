@@ -39,7 +39,7 @@ CRect PaintManager::MarkCoveringControls(const CRect& rect, MControl* requester)
             }
             if (entry->m_bVisible && Overlaps(entry->m_rcControl, rect)) {
                 dirty.UnionRect(&dirty, &entry->m_rcControl);
-                entry->OnBackdropChanged();
+                entry->SetUpdate(0, m_crInner);
             }
         }
     };

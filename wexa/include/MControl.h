@@ -80,12 +80,6 @@ public:
     virtual void SetUpdate(int update, DWORD value);
     // Stores update, then SetUpdate(update, 0) on every overlapping area and child.
     virtual void SetUpdateEx(int update);
-    // What lies behind the control changed (a control below it was drawn
-    // again): a cached look with that backdrop in it is stale. By default
-    // the look is drawn again (m_bUpdate 0), and so are those of the
-    // overlapping children; a control that can tell by itself whether its
-    // backdrop changed keeps its own. UI thread only.
-    virtual void OnBackdropChanged();
     // focus 0: SetControlFocus(0) on every child. Returns 0.
     virtual int SetControlFocus(int focus);
     virtual void InitUI(CRect rect);

@@ -16,8 +16,6 @@
 
 namespace WEXA {
 
-class BackdropLooks;
-
 class WEXA_API MText : public MControlFont
 {
 public:
@@ -56,19 +54,9 @@ public:
     // Where the pieces go: x of the mark and of the text after it (0 without a mark).
     void GetMarkPositions(int& markX, int& afterX);
 
-    // A label without a back colour over a backdrop that changes keeps its
-    // look per backdrop (see BackdropLooks): the first change makes it keep
-    // them, and a backdrop seen before gets its look back without drawing.
-    void OnBackdropChanged() override;
-    // How many times the text was drawn, and the bytes the kept looks hold.
-    int GetTextRenders() const { return m_nRenders; }
-    size_t GetLookBytes() const;
-
 private:
     void Repaint();
     Gdiplus::Font* MakeFont();
-    // A key of everything the look depends on besides the backdrop.
-    unsigned long long StateKey() const;
 
     int m_bShadow;
     int m_bBack;
@@ -79,10 +67,6 @@ private:
     int m_nMarkStart;
     int m_bMultiLine;
     int m_bVCenter;
-    BackdropLooks* m_pLooks;           // made at the first backdrop change
-    unsigned long long m_lookState;    // StateKey of the kept looks
-    unsigned long long m_memBackdrop;  // the backdrop the cached look was drawn over
-    int m_nRenders;
 };
 
 }  // namespace WEXA

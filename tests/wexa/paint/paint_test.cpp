@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "MDialog.h"
-#include "MText.h"
 #include "PaintObservers.h"
 #include "SkinFiles.h"
 #include "WexaTestControls.h"
@@ -313,60 +312,3 @@ TEST_F(PaintTest, GenerateBitmapRendersOneControl)
 }
 
 }  // namespace
-
-// The pixels of a rectangle of a surface, row by row.
-std::vector<uint32_t> Pixels(const PixelBuffer& s, const CRect& r)
-{
-    std::vector<uint32_t> out;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) out.push_back(s.At(x, y));
-    return out;
-}
-
-TEST_F(PaintTest, SeeThroughLabelDrawsItsTextOncePerBackdrop)
-{
-    // A label in a panel over an area whose colour changes, as the home
-    // page's caption lies over the frames of the animated background.
-    Open(300, 80);
-    auto* area =
-        static_cast<SolidControl*>(host_->CreateArea(L"CArea", 1, CRect(0, 0, 300, 80), L"", 1, 1));
-    ASSERT_NE(area, nullptr);
-    auto* panel = new testutil::PassingPanel(host_, 2, CRect(0, 0, 300, 80));
-    panel->SetManager(&engine());
-    host_->GetControls().push_back(panel);
-    auto* label = new WEXA::MText(panel, 3, CRect(10, 10, 290, 60), L"No keyboard found", 1);
-    panel->AddChild(label);
-    label->SetTextColor(Gdiplus::Color(0xFF191919));
-    label->SetFont(L"Roboto-Regular", 20, Gdiplus::FontStyleRegular);
-    const CRect text(10, 10, 290, 60);
-    const COLORREF backdrops[] = {RGB(200, 40, 40), RGB(40, 200, 40), RGB(40, 40, 200)};
-    auto show = [&](COLORREF c) {
-        area->color = c;
-        engine().OnControlUpdate(area->GetRect(), 1, area);
-        return Pixels(PaintNow(), text);
-    };
-
-    std::vector<uint32_t> first[3];
-    for (int i = 0; i < 3; ++i) first[i] = show(backdrops[i]);
-    const int drawn = label->GetTextRenders();
-    EXPECT_LE(drawn, 4);  // each backdrop at most once (and the first look)
-    EXPECT_NE(first[0], first[1]);
-
-    // The backdrops again, several rounds: copied back, pixel for pixel as
-    // drawn over each the first time, with no drawing of the text.
-    for (int round = 0; round < 3; ++round)
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(show(backdrops[i]), first[i]) << round << " " << i;
-    EXPECT_EQ(label->GetTextRenders(), drawn);
-    EXPECT_GT(label->GetLookBytes(), 0u);
-    EXPECT_LE(label->GetLookBytes(), (4u << 20) + 280u * 50u * 4u);  // the budget and the scratch
-
-    // Its own change is drawn at once and over each backdrop anew.
-    label->SetTitle(L"Connect a keyboard");
-    const std::vector<uint32_t> changed = show(backdrops[0]);
-    EXPECT_NE(changed, first[0]);
-    EXPECT_EQ(label->GetTextRenders(), drawn + 1);
-    EXPECT_NE(show(backdrops[1]), first[1]);
-    EXPECT_EQ(label->GetTextRenders(), drawn + 2);
-    EXPECT_EQ(show(backdrops[0]), changed);
-    EXPECT_EQ(label->GetTextRenders(), drawn + 2);
-}
