@@ -287,10 +287,37 @@ LONG CDeviceList::OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam
     return m_pParent ? m_pParent->OnBaseMessage(id, code, wparam, lparam) : 0;
 }
 
+namespace {
+
+// Deletes a control's off-screen picture; the next draw makes a new one.
+void FreeMemoryPicture(MControl* c)
+{
+    if (c->m_hMemDC) {
+        if (c->m_hOldMemBitmap) ::SelectObject(c->m_hMemDC, c->m_hOldMemBitmap);
+        ::DeleteDC(c->m_hMemDC);
+    }
+    if (c->m_hMemBitmap) ::DeleteObject(c->m_hMemBitmap);
+    c->m_hMemDC = nullptr;
+    c->m_hMemBitmap = nullptr;
+    c->m_hOldMemBitmap = nullptr;
+    c->m_nMemWidth = c->m_nMemHeight = 0;
+    c->m_bUpdate = 0;
+}
+
+}  // namespace
+
 void CDeviceList::DrawControl(HDC& dc, CRect)
 {
     const int cw = m_rcControl.Width(), ch = m_rcControl.Height();
     if (cw <= 0 || ch <= 0) return;
+    // No keyboard online: no card, so the list shows only what lies behind
+    // it. Nothing is drawn and no off-screen picture is kept (the window's
+    // size of it): on the home page every frame of the animated background
+    // would otherwise copy it there and back.
+    if (GetOnlineCount() == 0) {
+        FreeMemoryPicture(this);
+        return;
+    }
     UpdateMemDC(dc, cw, ch);
     if (!m_hMemDC) return;
     ::BitBlt(m_hMemDC, 0, 0, cw, ch, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);

@@ -756,6 +756,29 @@ TEST_F(DeviceListTest, CardsArePlacedByTheNumberOnline)
     }
 }
 
+TEST_F(DeviceListTest, WithNobodyOnlineNothingIsDrawnAndNoPictureKept)
+{
+    // No card: the list shows only what lies behind it, and keeps no
+    // off-screen picture of its (window-sized) area.
+    auto untouched = [](const testutil::PixelBuffer& p) {
+        for (uint32_t pixel : p.pixels)
+            if ((pixel & 0x00FFFFFF) != 0x00FFFFFF) return false;
+        return true;
+    };
+    list->SetAllDeviceState(0);
+    EXPECT_TRUE(untouched(Paint(list)));
+    EXPECT_EQ(list->m_hMemDC, nullptr);
+
+    list->SetDeviceState(101, 0, 1);
+    EXPECT_FALSE(untouched(Paint(list)));
+    EXPECT_NE(list->m_hMemDC, nullptr);
+
+    // The keyboard leaves: the card goes, and so does the picture.
+    list->SetAllDeviceState(0);
+    EXPECT_TRUE(untouched(Paint(list)));
+    EXPECT_EQ(list->m_hMemDC, nullptr);
+}
+
 TEST_F(DeviceListTest, LinkAndBatteryFollowTheirRules)
 {
     list->SetDeviceState(102, 0, 1);
