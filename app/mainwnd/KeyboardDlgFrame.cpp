@@ -82,7 +82,8 @@ void KeyboardDlg::ResetBackgrounds(bool gif, bool picture)
 std::wstring KeyboardDlg::HomeBackgroundFile() const
 {
     const std::wstring file = RegString(L"theme_bkg_gif");
-    return IsReadablePicture(file.c_str()) ? file : GetExeFolder() + L"skins\\theme1\\home_bg.gif";
+    if (IsReadablePicture(file.c_str())) return file;
+    return GetExeFolder() + L"skins\\theme1\\" + L"home_bg.gif";
 }
 
 void KeyboardDlg::ShowPageBackground()
