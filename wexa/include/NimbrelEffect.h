@@ -411,6 +411,7 @@ public:
     int m_frameSelect;
 
 private:
+    std::vector<UINT32> m_hiddenPicture;  // the off-screen picture (paint lock)
     void RequestRepaint();
     // Steps 2 to 5 of painting into a bottom-up 32-bit picture of the panel's size.
     // Paints into a w x h picture (sized by the caller from one read of the

@@ -11,6 +11,74 @@ namespace WEXA {
 
 namespace nimbrel {
 
+namespace {
+thread_local SampledPixels* t_sampled = nullptr;
+}
+
+SampledPixels::SampledPixels(const std::vector<POINT>& points, int width, int height)
+    : m_columns(std::max(0, width) / kBlock + 1),
+      m_rows(std::max(0, height) / kBlock + 1),
+      m_previous(t_sampled)
+{
+    // Counting sort of the points inside the picture by block.
+    const size_t blocks = static_cast<size_t>(m_columns) * m_rows;
+    m_first.assign(blocks + 1, 0);
+    auto blockOf = [this](const POINT& p) {
+        return static_cast<size_t>(p.y / kBlock) * m_columns + p.x / kBlock;
+    };
+    auto inside = [width, height](const POINT& p) {
+        return p.x >= 0 && p.y >= 0 && p.x < width && p.y < height;
+    };
+    for (const POINT& p : points)
+        if (inside(p)) ++m_first[blockOf(p) + 1];
+    for (size_t i = 0; i < blocks; ++i) m_first[i + 1] += m_first[i];
+    m_points.resize(static_cast<size_t>(m_first[blocks]));
+    std::vector<int> fill(m_first.begin(), m_first.end() - 1);
+    for (const POINT& p : points)
+        if (inside(p)) m_points[static_cast<size_t>(fill[blockOf(p)]++)] = p;
+    t_sampled = this;
+}
+
+SampledPixels::~SampledPixels()
+{
+    t_sampled = m_previous;
+}
+
+bool SampledPixels::Touches(int bx, int by, int left, int top, int right, int bottom) const
+{
+    const size_t block = static_cast<size_t>(by) * m_columns + bx;
+    for (int i = m_first[block]; i < m_first[block + 1]; ++i) {
+        const POINT& p = m_points[static_cast<size_t>(i)];
+        if (p.x >= left && p.x <= right && p.y >= top && p.y <= bottom) return true;
+    }
+    return false;
+}
+
+bool SampledPixels::Misses(float x, float y, float w, float h)
+{
+    const SampledPixels* set = t_sampled;
+    if (!set) return false;
+    if (!(w >= 0) || !(h >= 0) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(x + w) ||
+        !std::isfinite(y + h))
+        return false;
+    // The pixels the box reaches into, and two more on each side.
+    const float limit = 1e6f;
+    const float fl = std::floor(x) - 2, ft = std::floor(y) - 2;
+    const float fr = std::ceil(x + w) + 1, fb = std::ceil(y + h) + 1;
+    if (fr < 0 || fb < 0 || fl > limit || ft > limit) return true;
+    const int left = static_cast<int>(std::max(-1.0f, fl)),
+              top = static_cast<int>(std::max(-1.0f, ft));
+    const int right = static_cast<int>(std::min(limit, fr)),
+              bottom = static_cast<int>(std::min(limit, fb));
+    const int bx0 = std::max(0, left) / kBlock, by0 = std::max(0, top) / kBlock;
+    const int bx1 = std::min(set->m_columns - 1, right / kBlock),
+              by1 = std::min(set->m_rows - 1, bottom / kBlock);
+    for (int by = by0; by <= by1; ++by)
+        for (int bx = bx0; bx <= bx1; ++bx)
+            if (set->Touches(bx, by, left, top, right, bottom)) return false;
+    return true;
+}
+
 DrawerState& State()
 {
     static DrawerState state = {};

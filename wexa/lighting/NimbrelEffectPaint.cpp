@@ -34,6 +34,12 @@ bool Faint(COLORREF c)
     return std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) < kUnlitLevel;
 }
 
+// The pixel a key's colour is read from (r in picture coordinates).
+POINT SamplePoint(const CRect& r)
+{
+    return r.Width() >= 10 ? POINT{r.left + 20, r.top + 10} : POINT{r.left + 3, r.top + 3};
+}
+
 Gdiplus::Color KeyArgb(COLORREF c)
 {
     return Gdiplus::Color(0xFF, GetRValue(c), GetGValue(c), GetBValue(c));
@@ -105,10 +111,32 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
     std::vector<UINT32> backdrop;
     const bool onBlack = mode == 2 || (mode == 5 && m_gif && onScreen);
     if (onBlack && onScreen && m_keyboardImage) backdrop.assign(pixels, pixels + pixelCount);
-    if (m_keyboardImage) graphics.DrawImage(m_keyboardImage, 0, 0, w, h);
+    // Off screen an effect drawn on black covers the keyboard picture.
+    if (m_keyboardImage && !(onBlack && !onScreen)) graphics.DrawImage(m_keyboardImage, 0, 0, w, h);
     if (onBlack) std::fill(pixels, pixels + pixelCount, 0xFF000000u);
     if (mode == 2) {
-        DrawMusicEffect(graphics);
+        // The layers are seen only on screen without the keyboard picture;
+        // otherwise only the keys' pixels are read from them.
+        const bool layersSeen = onScreen && !m_keyboardImage;
+        std::vector<POINT> points;
+        if (!layersSeen) {
+            const int offsetX = m_offsetX, offsetY = m_offsetY;
+            CAutoLock lock(m_keyLock);
+            points.reserve(m_keyItems.size());
+            for (const KEYITEM_INFO* item : m_keyItems) {
+                if (onScreen && item->keyCode == 255) continue;
+                if (item->rect.IsRectEmpty()) continue;
+                CRect r = item->rect;
+                r.OffsetRect(offsetX, offsetY);
+                points.push_back(SamplePoint(r));
+            }
+        }
+        if (layersSeen) {
+            DrawMusicEffect(graphics);
+        } else {
+            nimbrel::SampledPixels sampled(points, w, h);
+            DrawMusicEffect(graphics);
+        }
     } else if (mode == 5 && m_gif) {
         if (m_gifFrameCount > 1) {
             GUID dimension = Gdiplus::FrameDimensionTime;
@@ -123,18 +151,6 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
     const bool sample = mode == 2 || mode == 5;
 
     graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-    // The engine's family of the control's face; without an engine the
-    // system's family of that name, else a plain sans-serif one.
-    Gdiplus::FontFamily* family = GetFontFamily(m_strFontFace);
-    Gdiplus::FontFamily system(m_strFontFace.IsEmpty() ? L"Roboto" : m_strFontFace.GetString());
-    Gdiplus::FontFamily plain(L"Roboto");
-    const Gdiplus::FontFamily* face =
-        family ? family
-        : system.IsAvailable()
-            ? &system
-            : (plain.IsAvailable() ? &plain : Gdiplus::FontFamily::GenericSansSerif());
-    Gdiplus::Font font(face, 12.0f, m_fontStyle, Gdiplus::UnitPixel);
-    Gdiplus::SolidBrush text(m_clrText);
     const int offsetX = m_offsetX, offsetY = m_offsetY;
     const int pointed = m_pointedKey, right = m_rightKey;
 
@@ -158,8 +174,8 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
                 if (item->rect.IsRectEmpty()) continue;
                 CRect r = item->rect;
                 r.OffsetRect(offsetX, offsetY);
-                item->color = r.Width() >= 10 ? ReadPixel(bits, w, h, r.left + 20, r.top + 10)
-                                              : ReadPixel(bits, w, h, r.left + 3, r.top + 3);
+                const POINT p = SamplePoint(r);
+                item->color = ReadPixel(bits, w, h, p.x, p.y);
             }
         }
         // Off screen nobody sees the keys: only their colours are wanted.
@@ -175,6 +191,18 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
                 {r, item->name, item->color, index == right || index == pointed || item->selected});
         }
     }
+    // The engine's family of the control's face; without an engine the
+    // system's family of that name, else a plain sans-serif one.
+    Gdiplus::FontFamily* family = GetFontFamily(m_strFontFace);
+    Gdiplus::FontFamily system(m_strFontFace.IsEmpty() ? L"Roboto" : m_strFontFace.GetString());
+    Gdiplus::FontFamily plain(L"Roboto");
+    const Gdiplus::FontFamily* face =
+        family ? family
+        : system.IsAvailable()
+            ? &system
+            : (plain.IsAvailable() ? &plain : Gdiplus::FontFamily::GenericSansSerif());
+    Gdiplus::Font font(face, 12.0f, m_fontStyle, Gdiplus::UnitPixel);
+    Gdiplus::SolidBrush text(m_clrText);
     // The keyboard picture carries each key cap with its legend and the light
     // strips: a key's light tints its cap and a lit strip light glows on the
     // strip, while a dark key or light leaves the picture as it is. The music
@@ -257,16 +285,19 @@ void NimbrelEffect::DrawHideControl()
 {
     const int w = m_rcControl.Width(), h = m_rcControl.Height();
     if (w <= 0 || h <= 0) return;
-    HWND wnd = m_pManager ? m_pManager->GetPaintWnd() : nullptr;
-    gdi::WindowDC windowDc(wnd);
-    if (!windowDc) return;
-    gdi::MemoryDC memDc(windowDc);
-    if (!memDc) return;
-    unsigned char* bits = nullptr;
-    gdi::Bitmap bitmap(CreateARGB32Bitmap(windowDc, w, h, &bits));
-    if (!bitmap) return;
     CAutoLock paint(m_paintLock);
-    PaintInto(bits, w, h, false);
+    // Off screen the picture is only read here, so plain memory kept from
+    // one pass to the next serves: a new bitmap each tick cost more than
+    // the drawing (every page of it faulted in afresh). Cleared as a new
+    // bitmap would be.
+    const size_t count = static_cast<size_t>(w) * h;
+    if (m_hiddenPicture.size() != count) {
+        std::vector<UINT32>().swap(m_hiddenPicture);
+        m_hiddenPicture.resize(count);
+    } else {
+        std::fill(m_hiddenPicture.begin(), m_hiddenPicture.end(), 0u);
+    }
+    PaintInto(reinterpret_cast<unsigned char*>(m_hiddenPicture.data()), w, h, false);
 }
 
 // ---- layer editing ----

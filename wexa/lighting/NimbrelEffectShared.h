@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "NimbrelEffect.h"
 
@@ -78,6 +79,33 @@ inline bool StrongBeat(const NimbrelAudio& a, float over)
 {
     return a.beat && a.strength > over;
 }
+
+// The pixels a frame of music layers is drawn for. While the picture is only
+// sampled at the keys (off screen, or under the keyboard picture), a drawer
+// may leave out a shape that reaches none of the sampled pixels: those pixels
+// come out the same and nobody sees the others. With no set in place on the
+// drawing thread every shape is drawn.
+class SampledPixels
+{
+public:
+    // In place on this thread until destroyed; (x, y) pairs in picture pixels.
+    SampledPixels(const std::vector<POINT>& points, int width, int height);
+    ~SampledPixels();
+    SampledPixels(const SampledPixels&) = delete;
+    SampledPixels& operator=(const SampledPixels&) = delete;
+    // True when a shape inside the box (picture pixels) cannot touch a
+    // sampled pixel: anti-aliasing may spread it by a pixel, so a sampled
+    // pixel within two pixels of the box's pixels counts as touched.
+    static bool Misses(float x, float y, float w, float h);
+
+private:
+    bool Touches(int bx, int by, int left, int top, int right, int bottom) const;
+    static const int kBlock = 16;  // pixels per side of one grid block
+    std::vector<POINT> m_points;   // by block, row by row
+    std::vector<int> m_first;      // per block: its first point; one more at the end
+    int m_columns, m_rows;
+    SampledPixels* m_previous;
+};
 
 // A disc fading from its centre colour to transparent.
 void SoftDisc(Gdiplus::Graphics& g, float cx, float cy, float r, COLORREF color, int alpha);

@@ -38,6 +38,9 @@ public:
     void Add(Gdiplus::Graphics& g, Gdiplus::ARGB color, float x, float y, float w, float h, float d)
     {
         if (m_path && color != m_color) Fill(g);
+        // A cell apart from every sampled pixel changes nothing anyone reads;
+        // the fills around it keep their order and grouping.
+        if (SampledPixels::Misses(x, y, w, h)) return;
         if (!m_path) {
             m_path = new Gdiplus::GraphicsPath(Gdiplus::FillModeWinding);
             m_color = color;
