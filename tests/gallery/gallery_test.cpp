@@ -207,12 +207,8 @@ protected:
                 }
                 if (GetTickCount() - shownAt < 300) continue;
                 StillSpinner(window);
-                // Invalidated only: the window's own loop paints it. A paint
-                // sent from this thread may be served while a worker task
-                // holds the device lock, and the lock watch cannot tell this
-                // sender from the worker.
-                RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE);
-                Sleep(120);
+                RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                Sleep(30);
                 gallery::Take(model_, language_, state, caption, gallery::WindowArea(window),
                               gallery::EngineOf(window), window);
                 s->taken = true;
