@@ -350,9 +350,12 @@ TEST_P(Races, APressWhileTheWorkerDrawsASlowEffectIsAnsweredAtOnce)
         SlowWorkerSteps::armed = 0;
         ASSERT_TRUE(began) << "the worker did not step the panel";
     }
-    // Let the slow step end before the clock goes back.
+    // The slow step ends, and the worker stands still while the clock goes back.
     harness->Pump(SlowWorkerSteps::kStepMs + 200);
+    Dlg().m_workerPaused = 1;
+    harness->Pump(60);
     WEXA::NimbrelEffect::SetSources(nullptr);
+    Dlg().m_workerPaused = 0;
     CloseHandle(SlowWorkerSteps::started);
     SlowWorkerSteps::started = nullptr;
     std::printf("[ figure ] a press during a %lu ms effect step answered in %lu ms\n",
