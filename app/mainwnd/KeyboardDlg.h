@@ -33,7 +33,7 @@
 //                             KeyboardDlgMacroEditor.cpp its menus and inserted events
 //   KeyboardDlgEffectPage.cpp the effect page (modes, window list, picture file)
 //   KeyboardDlgMusicPage.cpp  the effect page's music controls
-//   KeyboardDlgEffectStream.cpp the worker's effect step (StreamEffectColors)
+//   KeyboardDlgEffectStream.cpp the worker's effect step
 //   KeyboardDlgMatrixPage.cpp the matrix-screen page
 //   KeyboardDlgLcdPage.cpp    the LCD page: controls, layout, loading, colours
 //   KeyboardDlgLcdEdit.cpp    the LCD page's handlers: layers, frames, save
@@ -43,7 +43,8 @@
 // runs Run every 16 ms: one queued task or the idle work. Both share the
 // device state (database, key maps, widget records, the device members); the
 // device-state lock guards it: the worker holds it for each task and each idle
-// step, the UI thread for the operations that replace that state (device pick,
+// step (but not while the effect panel computes and draws its colours: see
+// EffectStepInputs), the UI thread for the operations that replace that state (device pick,
 // factory reset, page loads, restoring default keys). Neither thread sends a
 // message to the other while holding it: the worker makes no call that waits
 // for the UI thread (ShowWindow, SetWindowText, SendMessage, EnableWindow of
@@ -321,7 +322,27 @@ public:
                         const std::wstring& installerName,
                         const std::atomic<bool>* cancelled = nullptr);
     void ReadLiveKeyColors();
-    void StreamEffectColors();
+    // The worker's effect step in three parts. The inputs are read under the
+    // device-state lock; the panel's colours are computed (and, off the effect
+    // page, its picture stepped and drawn) without it, under the panel's own
+    // locks, because a drawing with layers takes a few hundred milliseconds
+    // under Wine and the window's handlers wait for that lock; the frame is
+    // sent under it again, and only when no pick or layout replaced the keys
+    // meanwhile.
+    struct EffectStepInputs
+    {
+        bool run = false;
+        int rows = 0, columns = 0;
+        int deviceType = 0;
+        int mode = 0;
+        bool stepPanel = false;  // off the effect page: the worker steps the panel
+        int rowY[8] = {};
+        int columnX[32] = {};
+        unsigned layoutSerial = 0;
+    };
+    EffectStepInputs TakeEffectStepInputs();
+    void ComputeEffectColours(const EffectStepInputs& inputs);
+    void SendEffectColours(const EffectStepInputs& inputs);
     // The load's read steps (inside its AA 10 ... AA 11).
     bool ReadDeviceInfo();
     bool ReadDefaultKeyTables();
@@ -749,6 +770,9 @@ public:
     // The key grid of the model's layout (rows and columns of the effect preview).
     int m_keyGridRows = 0;
     int m_keyGridColumns = 0;
+    // Counts the layouts applied: an effect frame computed without the
+    // device-state lock is dropped when the keys changed meanwhile.
+    std::atomic<unsigned> m_layoutSerial{0};
     // The settings page's two labels of id 424 (autorun, minimised start).
     WEXA::MControlFont* m_autorunLabel = nullptr;
     WEXA::MControlFont* m_minimizeLabel = nullptr;

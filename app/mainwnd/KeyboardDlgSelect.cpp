@@ -107,6 +107,7 @@ void KeyboardDlg::ApplyLayout(const KeyboardLayout& layout)
 {
     KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(58);
     NimbrelEffect* preview = CtlAs<NimbrelEffect>(59);
+    ++m_layoutSerial;
     m_keyMaps.keyCodeToIndex.clear();
     m_keyMaps.keyCodeToLed.clear();
     m_keyGridRows = 0;

@@ -223,25 +223,38 @@ void KeyboardDlg::RunTask(int code)
 void KeyboardDlg::IdleStep()
 {
     if (!m_devicePresent) return;
-    CAutoLock hold(m_deviceStateLock);
     timeBeginPeriod(1);
-    WEXA::MControl* home = Ctl(69);
-    bool homeShown = home && home->IsVisible();
-    bool stream = true;
-    if (m_currentPage == 1) {
-        if (IsWindowVisible() && m_liveKeyColors) ReadLiveKeyColors();
-    } else if (!m_deviceConnected) {
-        stream = false;
-    } else if (m_effectStreaming && !homeShown) {
-        StreamEffectColors();
+    EffectStepInputs effect;
+    bool matrix = false;
+    {
+        CAutoLock hold(m_deviceStateLock);
+        WEXA::MControl* home = Ctl(69);
+        const bool homeShown = home && home->IsVisible();
+        bool stream = true;
+        if (m_currentPage == 1) {
+            if (IsWindowVisible() && m_liveKeyColors) ReadLiveKeyColors();
+        } else if (!m_deviceConnected) {
+            stream = false;
+        } else if (m_effectStreaming && !homeShown) {
+            effect = TakeEffectStepInputs();
+        }
+        matrix = stream && m_deviceConnected && m_matrixStreaming && !homeShown;
     }
-    if (stream && m_deviceConnected && m_matrixStreaming && !homeShown) {
-        // The window's tick steps the matrix preview only while its page is
-        // shown; off that page the worker steps it, so that the keyboard's
-        // screen goes on as it did.
-        WEXA::MatrixScreen* screen = CtlAs<WEXA::MatrixScreen>(277);
-        if (screen && !screen->IsShown()) screen->OnTimer();
-        SendMatrixFrame();
+    // The effect panel's colours without the device-state lock: with layers
+    // its drawing takes long, and a pick or a reset on the window's thread
+    // would wait for it step after step.
+    if (effect.run) ComputeEffectColours(effect);
+    if (effect.run || matrix) {
+        CAutoLock hold(m_deviceStateLock);
+        if (effect.run) SendEffectColours(effect);
+        if (matrix && m_deviceConnected && m_matrixStreaming) {
+            // The window's tick steps the matrix preview only while its page
+            // is shown; off that page the worker steps it, so that the
+            // keyboard's screen goes on as it did.
+            WEXA::MatrixScreen* screen = CtlAs<WEXA::MatrixScreen>(277);
+            if (screen && !screen->IsShown()) screen->OnTimer();
+            SendMatrixFrame();
+        }
     }
     timeEndPeriod(1);
     PollDeviceNotify();

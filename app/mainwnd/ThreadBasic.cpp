@@ -103,6 +103,11 @@ void CThreadBasic::Loop()
             WaitForSingleObject(m_hWakeEvent, idle);
         else if (spent < uint64_t(m_interval) && m_running.load())
             SleepFor(DWORD(uint64_t(m_interval) - spent));
+        else if (m_running.load())
+            // A step that took its whole interval still pauses: a thread that
+            // waits for a lock the step held gets it before the next step
+            // takes it again.
+            SleepFor(kMinimumPauseMs);
     }
 }
 

@@ -3,7 +3,8 @@
 //
 // Start() runs Run() on a new thread every `interval` milliseconds until Stop()
 // clears the running flag; a step that takes the interval or longer is followed
-// by the next one at once. Stop() waits for the thread to end (it is joined, not
+// by a pause of kMinimumPauseMs only, so that the threads waiting for a lock
+// the step held get it before the next step. Stop() waits for the thread to end (it is joined, not
 // left behind), so the object may be destroyed afterwards.
 //
 // A thread with nothing to do (IdleWaitMs above 0) waits for Wake() instead,
@@ -20,6 +21,9 @@ class CThreadBasic
 public:
     typedef uint64_t (*ClockFn)(void* context);
     typedef void (*SleepFn)(void* context, DWORD milliseconds);
+
+    // The pause after a step that took its whole interval or longer.
+    static const DWORD kMinimumPauseMs = 1;
 
     CThreadBasic();
     ~CThreadBasic();

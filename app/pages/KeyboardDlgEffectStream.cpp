@@ -2,6 +2,13 @@
 // canvas is sampled into the effect panel's colour map (with the light-ring
 // overlay and the light bars); off the effect page the worker steps the panel
 // itself; then the panel's key colours go to the keyboard as one frame.
+//
+// Only the inputs and the frame's transfer need the device-state lock: the
+// colours are computed without it, under the panel's and the visualiser's own
+// locks, so that the window's handlers never wait for a drawing.
+#include <algorithm>
+#include <iterator>
+
 #include "MSlider.h"
 #include "NimbrelEffect.h"
 #include "pages/EffectSampling.h"
@@ -10,16 +17,35 @@
 using WEXA::KEYITEM_INFO;
 using WEXA::NimbrelEffect;
 
-void KeyboardDlg::StreamEffectColors()
+KeyboardDlg::EffectStepInputs KeyboardDlg::TakeEffectStepInputs()
 {
-    NimbrelEffect* panel = CtlAs<NimbrelEffect>(59);
-    if (!panel || m_keyGridRows <= 0 || m_keyGridColumns <= 0 || !m_effectStreaming) return;
+    EffectStepInputs inputs;
+    if (!CtlAs<NimbrelEffect>(59) || m_keyGridRows <= 0 || m_keyGridColumns <= 0 ||
+        !m_effectStreaming)
+        return inputs;
+    inputs.run = true;
     // Layout files may describe more rows or columns than the sample tables and
     // the colour map hold.
-    const int rows = ClampGridRows(m_keyGridRows);
-    const int columns = ClampGridColumns(m_keyGridColumns);
+    inputs.rows = ClampGridRows(m_keyGridRows);
+    inputs.columns = ClampGridColumns(m_keyGridColumns);
+    inputs.deviceType = m_deviceType;
+    inputs.mode = m_effectMode;
+    inputs.stepPanel = m_currentPage != 2;
+    std::copy(std::begin(m_spectrumRowY), std::end(m_spectrumRowY), inputs.rowY);
+    std::copy(std::begin(m_spectrumColumnX), std::end(m_spectrumColumnX), inputs.columnX);
+    inputs.layoutSerial = m_layoutSerial.load();
+    return inputs;
+}
 
-    if (m_effectMode == 1) {
+void KeyboardDlg::ComputeEffectColours(const EffectStepInputs& inputs)
+{
+    m_effectItems.clear();
+    NimbrelEffect* panel = CtlAs<NimbrelEffect>(59);
+    if (!panel) return;
+    const int rows = inputs.rows;
+    const int columns = inputs.columns;
+
+    if (inputs.mode == 1) {
         const bool rings = m_musicForeMode == 22;
         if (m_effectCanvas.size() != size_t(Visualizer::kPixels))
             m_effectCanvas.assign(size_t(Visualizer::kPixels), 0);
@@ -30,9 +56,8 @@ void KeyboardDlg::StreamEffectColors()
             m_visualizer.CopyFrontCanvas(canvas);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c)
-                panel->SetColorMap(
-                    c, r, canvas[m_spectrumRowY[r] * Visualizer::kWidth + m_spectrumColumnX[c]]);
-
+                panel->SetColorMap(c, r,
+                                   canvas[inputs.rowY[r] * Visualizer::kWidth + inputs.columnX[c]]);
         if (rings) {
             DWORD matrix[7 * 19] = {};
             panel->GetMatrixLightsColors(matrix, 7, 19, true, 0x0000FF);
@@ -43,7 +68,7 @@ void KeyboardDlg::StreamEffectColors()
 
         auto* brightness = CtlAs<WEXA::MSlider>(198);
         const int scale = LightBarScale(brightness ? brightness->GetProgress() : 100);
-        if (m_deviceType == 101) {
+        if (inputs.deviceType == 101) {
             for (int r = 0; r <= 10; ++r) {
                 panel->SetColorMap(0, r, 0);
                 panel->SetColorMap(24, r, 0);
@@ -59,7 +84,7 @@ void KeyboardDlg::StreamEffectColors()
                 panel->SetColorMap(0, r, colour);
                 panel->SetColorMap(24, r, colour);
             }
-        } else if (m_deviceType == 102) {
+        } else if (inputs.deviceType == 102) {
             DWORD top[32] = {};
             panel->GetTopLightsColors(top, 27, true, 0x0000FF);
             for (int c = 0; c < 27; ++c) panel->SetColorMap(c, 7, ScaleColour(top[c], scale));
@@ -67,17 +92,25 @@ void KeyboardDlg::StreamEffectColors()
         panel->UpdateControl(1, 0);
     }
 
-    if (m_currentPage != 2) {
+    if (inputs.stepPanel) {
         panel->OnTimer();
         panel->DrawHideControl();
     }
 
     // The key records stay the panel's: they are read under its key-item lock,
     // so that no other thread clears or recolours them meanwhile.
-    m_effectItems.clear();
     panel->EnterCriSec();
     for (const KEYITEM_INFO* item : panel->GetKeyItems())
         m_effectItems.push_back({int(item->keyCode), item->color});
     panel->LeaveCriSec();
+}
+
+void KeyboardDlg::SendEffectColours(const EffectStepInputs& inputs)
+{
+    // A pick, a layout or a keyboard change since the inputs were read: these
+    // colours belong to keys that may be gone, and the stream may be over.
+    if (!m_deviceConnected || !m_effectStreaming || m_deviceType != inputs.deviceType ||
+        m_layoutSerial.load() != inputs.layoutSerial)
+        return;
     SendEffectFrame(m_effectItems);
 }

@@ -51,9 +51,11 @@ TEST(WorkerThread, SleepsTheRestOfEachInterval)
     struct Row
     {
         int cost;
-        DWORD expectedSleep;  // 0: none
+        DWORD expectedSleep;
     };
-    for (Row r : {Row{0, 16}, Row{5, 11}, Row{15, 1}, Row{16, 0}, Row{40, 0}}) {
+    // A step that overruns still pauses briefly, so that a thread waiting for
+    // a lock the step held is not starved by the next step.
+    for (Row r : {Row{0, 16}, Row{5, 11}, Row{15, 1}, Row{16, 1}, Row{40, 1}}) {
         FakeTime time;
         CountingThread thread(time, r.cost, 10);
         thread.SetClock(&FakeTime::Clock, &FakeTime::Sleep, &time);
@@ -61,12 +63,8 @@ TEST(WorkerThread, SleepsTheRestOfEachInterval)
         ASSERT_TRUE(thread.Join(5000));
         EXPECT_EQ(thread.steps, 10);
         // The last step cleared the running flag: no sleep after it.
-        if (r.expectedSleep) {
-            ASSERT_EQ(time.sleeps.size(), 9u) << "cost " << r.cost;
-            for (DWORD s : time.sleeps) EXPECT_EQ(s, r.expectedSleep);
-        } else {
-            EXPECT_TRUE(time.sleeps.empty()) << "cost " << r.cost;
-        }
+        ASSERT_EQ(time.sleeps.size(), 9u) << "cost " << r.cost;
+        for (DWORD s : time.sleeps) EXPECT_EQ(s, r.expectedSleep) << "cost " << r.cost;
     }
 }
 

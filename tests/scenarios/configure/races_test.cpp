@@ -2,18 +2,20 @@
 // device list while the worker scans, the keyboard leaving while the
 // custom-key page is open. A hang fails the program through a watchdog.
 #include <atomic>
+#include <cstdio>
 
 #include "CDeviceList.h"
 #include "HangWatchdog.h"
 #include "KeyboardCtrl.h"
 #include "MTabCtrl.h"
+#include "NimbrelEffect.h"
 #include "ScenarioFixture.h"
 #include "dialogs/UpdateProcessDlg.h"
 
 namespace scenario {
 namespace {
 
-const int kHomeTab = 0, kKeysTab = 4;
+const int kHomeTab = 0, kEffectTab = 3, kKeysTab = 4;
 
 class Races : public Scenario
 {
@@ -281,6 +283,87 @@ TEST_P(Races, APageTheWorkerAsksForWhileTheSettingsPageOpensStaysBehindIt)
     EXPECT_EQ(Dlg().MainTab()->GetSelectItem(), kKeysTab);
     for (UINT id : {68u, 58u, 70u, 56u, 60u})
         EXPECT_TRUE(Shown(id)) << "control " << id << " missing after the settings page";
+    EXPECT_EQ(harness->LockedSends(), std::vector<std::string>());
+}
+
+// The effect panel's clock, made slow on the worker alone: each of its steps
+// of the screen mode then takes as long as a drawing with costly layers does
+// under Wine.
+struct SlowWorkerSteps
+{
+    static std::atomic<DWORD> worker;
+    static std::atomic<int> armed;
+    static HANDLE started;
+    static const DWORD kStepMs = 3000;
+    static DWORD Tick()
+    {
+        if (armed.load() && GetCurrentThreadId() == worker.load()) {
+            SetEvent(started);
+            Sleep(kStepMs);
+        }
+        return GetTickCount();
+    }
+};
+std::atomic<DWORD> SlowWorkerSteps::worker{0};
+std::atomic<int> SlowWorkerSteps::armed{0};
+HANDLE SlowWorkerSteps::started = nullptr;
+
+// Streaming an effect while another page is open, the worker steps the panel
+// itself; a press that needs the device state (restoring a key's default)
+// must not wait for the panel's drawing.
+TEST_P(Races, APressWhileTheWorkerDrawsASlowEffectIsAnsweredAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(ClickModelCard());
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(OpenTab(kEffectTab));
+    WEXA::MControl* modes = Dlg().Ctl(242);
+    ASSERT_TRUE(modes && modes->IsVisible());
+    const RECT rect = modes->GetRect();
+    ASSERT_NO_FATAL_FAILURE(
+        ClickAt(POINT{(rect.left + rect.right) / 2, rect.top + 43 * 2 + 21}, modes));
+    Settle();
+    ASSERT_EQ(Dlg().m_effectMode, 3) << "the screen mode";
+    ASSERT_NO_FATAL_FAILURE(OpenTab(kKeysTab));
+    auto* picture = Control<WEXA::KeyboardCtrl>(58);
+    ASSERT_NE(picture, nullptr);
+    std::vector<WEXA::KEY_INFO*> keys = picture->GetKeyItems();
+    ASSERT_FALSE(keys.empty());
+    ASSERT_NO_FATAL_FAILURE(ClickKey(int(keys.front()->nKeyCode)));
+    Settle();
+    ASSERT_TRUE(Dlg().m_effectStreaming.load()) << "the effect streams on the keys page";
+
+    SlowWorkerSteps::worker = Dlg().GetThreadId();
+    SlowWorkerSteps::started = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    WEXA::NimbrelEffectSources sources = {};
+    sources.tickCount = &SlowWorkerSteps::Tick;
+    WEXA::NimbrelEffect::SetSources(&sources);
+    SlowWorkerSteps::armed = 1;
+    DWORD pressMs = 0;
+    {
+        testutil::HangWatchdog watchdog("a press while the worker draws a slow effect", 60000);
+        // The press comes just after a slow step began.
+        const bool began = harness->PumpUntil(
+            [] { return WaitForSingleObject(SlowWorkerSteps::started, 0) == WAIT_OBJECT_0; }, 5000);
+        const DWORD before = GetTickCount();
+        if (began) ClickControl(60);
+        pressMs = GetTickCount() - before;
+        SlowWorkerSteps::armed = 0;
+        ASSERT_TRUE(began) << "the worker did not step the panel";
+    }
+    // The slow step ends, and the worker stands still while the clock goes back.
+    harness->Pump(SlowWorkerSteps::kStepMs + 200);
+    Dlg().m_workerPaused = 1;
+    harness->Pump(60);
+    WEXA::NimbrelEffect::SetSources(nullptr);
+    Dlg().m_workerPaused = 0;
+    CloseHandle(SlowWorkerSteps::started);
+    SlowWorkerSteps::started = nullptr;
+    std::printf("[ figure ] a press during a %lu ms effect step answered in %lu ms\n",
+                SlowWorkerSteps::kStepMs, pressMs);
+    RecordProperty("press_ms", int(pressMs));
+    EXPECT_LT(pressMs, 2000u) << "the press waited for the worker's drawing";
+    EXPECT_GT(Dlg().m_selectedKey, 0) << "the press restored the chosen key";
+    EXPECT_TRUE(Answers());
     EXPECT_EQ(harness->LockedSends(), std::vector<std::string>());
 }
 
