@@ -403,6 +403,7 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
             m_currentPage = 1;
             m_liveKeyColors = 0;
             if (!m_connecting) OnLightModeSelect(2);
+            UpdateAudioListening();
             break;
         case 2:
             m_effectStreaming = 1;
