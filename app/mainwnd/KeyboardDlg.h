@@ -181,6 +181,10 @@ public:
     // ---- start-up ----
     void InitMainWindow();
     void InitRuntime();
+    // Lets the audio capture run only while a music mode on a connected
+    // keyboard uses it (the effect page's visualiser or music layers, the
+    // matrix screen's music animations). Called wherever one of those changes.
+    void UpdateAudioListening();
     // The pages not on the home page, built after the window's first frame is
     // shown (posted from OnInitDialog), or at once when something may reach
     // one before (a click, a key, a private message); then the worker's first

@@ -69,6 +69,7 @@ bool KeyboardDlg::ReadDeviceInfo()
         MatrixScreen* screen = m_deviceInfo.matrixPresent ? CtlAs<MatrixScreen>(277) : nullptr;
         m_matrixAudio.Attach(screen);
         SetMatrixScreen(screen ? &m_matrixAudio : nullptr);
+        UpdateAudioListening();
     }
     // A keyboard that answers with level 0 has no battery: both displays show
     // none. A failed read leaves them as they are.

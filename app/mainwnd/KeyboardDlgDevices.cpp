@@ -279,6 +279,7 @@ void KeyboardDlg::ConnectSelectedDevice()
 
 void KeyboardDlg::ShowKeyboardView(bool connected)
 {
+    UpdateAudioListening();
     if (connected) {
         Show(80, false);
         Show(81, true);

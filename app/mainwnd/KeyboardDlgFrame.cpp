@@ -404,6 +404,7 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
             m_currentPage = 1;
             m_liveKeyColors = 0;
             if (!m_connecting) OnLightModeSelect(2);
+            UpdateAudioListening();
             break;
         case 2:
             m_effectStreaming = 1;

@@ -201,6 +201,7 @@ void KeyboardDlg::ShowTakenBackSettings()
         if (auto* modes = CtlAs<WEXA::MComboBox>(289)) modes->SelectData(m_matrixMode);
         if (auto* onSwitch = CtlAs<WEXA::CSwitchButton>(286)) onSwitch->SetCheck(on ? 1 : 0);
         ShowMatrixModeControls();
+        UpdateAudioListening();
     }
     if (writers & Bit(PendingWriter::Performance)) LoadPerformanceSettings();
     if (writers & Bit(PendingWriter::Macros)) {

@@ -5,6 +5,7 @@
 
 #include "MRender.h"
 #include "Manager.h"
+#include "MatrixScreen.h"
 #include "NimbrelEffect.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "services/LanguageText.h"
@@ -73,9 +74,25 @@ void KeyboardDlg::InitRuntime()
     m_visualizer.Reset();
     m_visualizer.Start();
     m_visualizer.SetActive(false);
+    UpdateAudioListening();
     StartCapture();
     // The music light layers hear the capture from its next step on.
     m_effectAudio.Attach(panel);
     SetEffect(panel ? &m_effectAudio : nullptr);
     SetVisualizer(&m_visualizer);
+}
+
+void KeyboardDlg::UpdateAudioListening()
+{
+    bool listening = false;
+    if (m_deviceConnected.load()) {
+        // Effect modes 1 (visualiser) and 2 (music layers) while the effect
+        // stream runs.
+        if (m_effectStreaming.load() && (m_effectMode == 1 || m_effectMode == 2)) listening = true;
+        // The matrix screen's music animations (its presets from 22 on, also
+        // the preview of the keyboard's own music mode).
+        const auto* screen = m_deviceInfo.matrixPresent ? CtlAs<WEXA::MatrixScreen>(277) : nullptr;
+        if (screen && screen->GetPresetMode() >= 22) listening = true;
+    }
+    if (listening != IsListening()) SetListening(listening);
 }

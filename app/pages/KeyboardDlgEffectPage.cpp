@@ -215,6 +215,7 @@ LONG KeyboardDlg::OnEffectModeChanged()
         case 7: ShowPresetControls(true); break;
         default: break;
     }
+    UpdateAudioListening();
     return 1;
 }
 

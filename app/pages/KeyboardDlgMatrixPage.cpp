@@ -330,6 +330,7 @@ void KeyboardDlg::LoadMatrixModes()
         PreviewOwnMode(screen, profile, m_matrixMode);
         m_matrixStreaming = 0;
     }
+    UpdateAudioListening();
 }
 
 void KeyboardDlg::EnableMatrixColorControls(bool on)
@@ -449,6 +450,7 @@ LONG KeyboardDlg::OnMatrixPresetSelect()
     if (auto* screen = CtlAs<MatrixScreen>(277)) screen->SetPresetMode(preset);
     StoreConfigNumber(m_currentProfile, L"matrixlight_preset_mode", preset);
     ShowMatrixPresetControls();
+    UpdateAudioListening();
     return 1;
 }
 
@@ -464,6 +466,7 @@ LONG KeyboardDlg::OnMatrixEnableSwitch()
     }
     ShowMatrixModeControls();
     AppendTask(TASK_WRITE_MATRIX_MODE);
+    UpdateAudioListening();
     return 1;
 }
 
@@ -492,6 +495,7 @@ LONG KeyboardDlg::OnMatrixModeSelect(UINT code, UINT_PTR, LONG_PTR)
     StoreConfigValue(PendingWriter::Matrix, L"enable_matrixscreen", L"1");
     if (auto* on = CtlAs<CSwitchButton>(286)) on->SetCheck(1);
     ShowMatrixPresetControls();
+    UpdateAudioListening();
     return 1;
 }
 

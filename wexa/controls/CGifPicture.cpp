@@ -169,6 +169,7 @@ int CGifPicture::SetImage(const wchar_t* skinFileName, int)
         OnSetImage(m_pImage);
         ResetFrameCache();
         m_dwFrameStart = Now();
+        TicksMayChange();
     }
     return 0;
 }
@@ -195,6 +196,23 @@ bool CGifPicture::WantsTicks() const
     return !WindowHidden();
 }
 
+UINT CGifPicture::TickPeriod() const
+{
+    CAutoLock lock(m_frameLock);
+    if (m_nFrameCount2 < 2) return 0;
+    UINT period = 0;
+    for (DWORD delay : m_delays) {
+        UINT a = period, b = delay;
+        while (b) {
+            const UINT r = a % b;
+            a = b;
+            b = r;
+        }
+        period = a;
+    }
+    return period;
+}
+
 int CGifPicture::SetRunState(int run, int frame)
 {
     {
@@ -215,11 +233,19 @@ int CGifPicture::SetRunState(int run, int frame)
 int CGifPicture::OnControlTimer()
 {
     {
+        // A tick a little early for the frame counts as on time: put off, the
+        // frame would wait for the next tick, a whole period late.
+        PaintManager* manager = m_pManager;
+        const DWORD early = manager ? manager->GetRunningTickPeriod() / 2 : 0;
         CAutoLock lock(m_frameLock);
         if (!m_bRun || !m_bVisible || !m_pImage || m_nFrameCount2 < 1) return 0;
         const DWORD now = Now();
-        if (now - m_dwFrameStart < GetFrameDelay(m_nShown)) return 0;
-        m_dwFrameStart = now;
+        const DWORD delay = GetFrameDelay(m_nShown);
+        const DWORD elapsed = now - m_dwFrameStart;
+        if (elapsed + early < delay) return 0;
+        // The next frame is timed from when this one was due, so that early
+        // and late ticks even out; after a long stall from now.
+        m_dwFrameStart = elapsed < 2 * delay ? m_dwFrameStart + delay : now;
     }
     // Nobody sees the frames of a minimised or hidden window: they stand
     // still, and ask for no paints, until it shows again (asked outside the

@@ -560,6 +560,11 @@ bool MControl::WantsTicks() const
     return true;
 }
 
+UINT MControl::TickPeriod() const
+{
+    return 0;
+}
+
 void MControl::SetRunTimer(int run)
 {
     m_bRunTimer = run;

@@ -142,6 +142,7 @@ void PaintManager::SetMTimer(UINT periodMs)
     m_uMTimerPeriod = periodMs;
     const int id = MTimer::SetTimer(periodMs, CString(L""), 0);
     m_uMTimerID = static_cast<UINT>(id);
+    m_uMTimerRunPeriod = id ? periodMs : 0;
     // Nobody may need it yet: the review stops it again until someone does.
     RequestTickReview();
 }
@@ -152,6 +153,7 @@ void PaintManager::KillMTimer(UINT id)
     if (id == m_uMTimerID) {
         m_uMTimerID = 0;
         m_uMTimerPeriod = 0;
+        m_uMTimerRunPeriod = 0;
     }
     MTimer::KillTimer(id);
 }
@@ -160,6 +162,7 @@ void PaintManager::KillMTimer()
 {
     m_uMTimerID = 0;
     m_uMTimerPeriod = 0;
+    m_uMTimerRunPeriod = 0;
     MTimer::KillTimer();
 }
 
@@ -176,30 +179,52 @@ void PaintManager::RequestTickReview()
         m_bTickReview = false;
 }
 
+UINT PaintManager::CombineTickPeriods(const std::vector<UINT>& periods, UINT floor)
+{
+    floor = std::max<UINT>(floor, 1);
+    UINT combined = 0;
+    for (UINT period : periods) {
+        if (period < floor) period = floor;
+        // Greatest common divisor: every control's steps fall on a tick.
+        UINT a = combined, b = period;
+        while (b) {
+            const UINT r = a % b;
+            a = b;
+            b = r;
+        }
+        combined = a;
+    }
+    return combined < floor ? floor : combined;
+}
+
 void PaintManager::ReviewTicks()
 {
     m_bTickReview = false;
-    const UINT period = m_uMTimerPeriod.load();
-    if (!period) return;
+    const UINT floor = m_uMTimerPeriod.load();
+    if (!floor) return;
     std::vector<MControl*> receivers;
     {
         CAutoLock lock(m_ticksLock);
         receivers = m_tickReceivers;
     }
     // Controls are deleted on this thread only: the copy stays valid here.
-    bool needed = false;
+    std::vector<UINT> periods;
     for (MControl* control : receivers)
-        if (control && control->m_bRunTimer && control->IsShown() && control->WantsTicks()) {
-            needed = true;
-            break;
-        }
+        if (control && control->m_bRunTimer && control->IsShown() && control->WantsTicks())
+            periods.push_back(control->TickPeriod());
+    const bool needed = !periods.empty();
+    const UINT period = needed ? CombineTickPeriods(periods, floor) : 0;
     const bool running = m_uMTimerID.load() != 0;
-    if (needed && !running) {
-        m_uMTimerID = static_cast<UINT>(MTimer::SetTimer(period, CString(L""), 0));
-    } else if (!needed && running) {
+    if (running && (!needed || period != m_uMTimerRunPeriod.load())) {
         // Synchronous: waits for a running tick, which gives way to the wait.
         const UINT id = m_uMTimerID.exchange(0);
+        m_uMTimerRunPeriod = 0;
         MTimer::KillTimer(id);
+    }
+    if (needed && m_uMTimerID.load() == 0) {
+        const UINT id = static_cast<UINT>(MTimer::SetTimer(period, CString(L""), 0));
+        m_uMTimerRunPeriod = id ? period : 0;
+        m_uMTimerID = id;
     }
 }
 

@@ -100,6 +100,11 @@ public:
     // while it is shown and its run-timer flag is set (by default: yes). A
     // control whose answer changes says so with TicksMayChange.
     virtual bool WantsTicks() const;
+    // How often, in milliseconds, the control needs the tick while it wants
+    // it; 0 (the default): at the engine's own period. The engine ticks at the
+    // largest period that serves every control wanting ticks, never faster than
+    // its own period. A control whose answer changes says so with TicksMayChange.
+    virtual UINT TickPeriod() const;
     virtual HBITMAP GetControlDropBitmap();
     virtual int OnControlMouseMove(UINT flags, CPoint point);
     // Shows the control's cursor while the point lies in the control.

@@ -157,6 +157,9 @@ public:
     int SetRunState(int run, int frame);
     // Only while it runs, has frames to step and its window is seen.
     bool WantsTicks() const override;
+    // The frames' delays' greatest common divisor: every frame change falls
+    // on a tick (0 for a still picture).
+    UINT TickPeriod() const override;
     void SetMouseMoveActive(bool active) { m_bHoverPlay = active; }
     int GetFrameCount() const { return m_nFrameCount2; }
     int GetShownFrame() const { return m_nShown; }

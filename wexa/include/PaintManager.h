@@ -367,7 +367,10 @@ public:
     // added or removed, the window shown, hidden, minimised or restored, a
     // control's TicksMayChange) a review is posted to the window, and the UI
     // thread starts or stops the timer there, with no lock of ours held. The
-    // timer thread never starts or stops it. KillMTimer ends the tick for good.
+    // timer runs at the period those receivers need (their TickPeriod, never
+    // faster than SetMTimer's period) and is started again at another when
+    // that changes. The timer thread never starts or stops it. KillMTimer
+    // ends the tick for good.
     void SetMTimer(UINT periodMs);
     // Any thread: posts one review (at most one pending).
     void RequestTickReview();
@@ -375,6 +378,14 @@ public:
     void ReviewTicks();
     // Whether the multimedia timer runs now (tests).
     bool IsTickRunning() const { return m_uMTimerID.load() != 0; }
+    // The period the timer runs at now; 0 while it does not run. A control
+    // timing its steps by the clock counts a step due half a period early, so
+    // that a tick arriving a little before the step's time does not put it
+    // off by a whole period.
+    UINT GetRunningTickPeriod() const { return m_uMTimerRunPeriod.load(); }
+    // The period the receivers need: their periods' greatest common divisor,
+    // never below `floor`; a period of 0 or below the floor counts as the floor.
+    static UINT CombineTickPeriods(const std::vector<UINT>& periods, UINT floor);
     static UINT TickReviewMessage();
     void KillMTimer(UINT id);
     void KillMTimer();
@@ -463,6 +474,8 @@ public:
     std::atomic<UINT> m_uMTimerID;
     // The period SetMTimer asked for; 0: no tick wanted (never, or killed).
     std::atomic<UINT> m_uMTimerPeriod{0};
+    // The period of the running timer (0: none runs).
+    std::atomic<UINT> m_uMTimerRunPeriod{0};
     // A tick review is posted and has not run yet.
     std::atomic<bool> m_bTickReview{false};
     UINT m_uTimerCounter;

@@ -170,16 +170,49 @@ void KeyboardAudio::StopCapture()
     m_level.store(0.0f);
 }
 
+void KeyboardAudio::SetListening(bool listening)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_wakeLock);
+        m_listening.store(listening);
+    }
+    m_wake.notify_all();
+}
+
 void KeyboardAudio::CaptureLoop()
 {
     HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     while (m_running.load()) {
+        if (!m_listening.load()) {
+            // Nobody uses the values: the stream stops (the audio system's own
+            // timer with it) and the thread sleeps until someone listens.
+            StopStream();
+            std::unique_lock<std::mutex> lock(m_wakeLock);
+            m_wake.wait(lock, [this] { return !m_running.load() || m_listening.load(); });
+            continue;
+        }
+        StartStream();
         CaptureStep();
         std::unique_lock<std::mutex> lock(m_wakeLock);
         m_wake.wait_for(lock, std::chrono::milliseconds(kStepMs),
-                        [this] { return !m_running.load(); });
+                        [this] { return !m_running.load() || !m_listening.load(); });
     }
     if (SUCCEEDED(init)) CoUninitialize();
+}
+
+void KeyboardAudio::StartStream()
+{
+    if (!m_audioClient || m_streamStarted) return;
+    m_streamStarted = SUCCEEDED(m_audioClient->Start());
+}
+
+void KeyboardAudio::StopStream()
+{
+    if (!m_audioClient || !m_streamStarted) return;
+    m_audioClient->Stop();
+    // What was recorded before the stop is old by the time anyone listens again.
+    m_audioClient->Reset();
+    m_streamStarted = false;
 }
 
 // ---- Endpoint and client ----
@@ -202,7 +235,8 @@ std::vector<std::wstring> KeyboardAudio::GetEndpointLabels() const
 void KeyboardAudio::CloseClient()
 {
     if (m_audioClient) {
-        m_audioClient->Stop();
+        if (m_streamStarted) m_audioClient->Stop();
+        m_streamStarted = false;
         m_audioClient->Release();
         m_audioClient = nullptr;
     }
@@ -305,7 +339,13 @@ HRESULT KeyboardAudio::OpenClient()
     if (SUCCEEDED(hr))
         hr = client->GetService(__uuidof(IAudioCaptureClient), reinterpret_cast<void**>(&capture));
     if (SUCCEEDED(hr) && !capture) hr = E_FAIL;
-    if (SUCCEEDED(hr)) hr = client->Start();
+    // Started only while someone listens: a started stream keeps the audio
+    // system's timer running.
+    bool started = false;
+    if (SUCCEEDED(hr) && m_listening.load()) {
+        hr = client->Start();
+        started = SUCCEEDED(hr);
+    }
     if (FAILED(hr)) {
         if (capture) capture->Release();
         client->Release();
@@ -313,6 +353,7 @@ HRESULT KeyboardAudio::OpenClient()
     }
     m_audioClient = client;
     m_captureClient = capture;
+    m_streamStarted = started;
     m_hasClient.store(true);
 
     // The weighting of the automatic gain depends on the stream's rate.

@@ -10,9 +10,10 @@
 // the main window's threads; the capture step, the analysis and the pushes run
 // on the capture thread; OnDefaultDeviceChanged arrives on an audio-system
 // thread and only raises a flag that the capture thread acts on, so the client
-// objects are touched by one thread at a time. Consumers, the wave gain and the
-// published level values are atomics; StopCapture joins the thread before it
-// releases anything the thread uses.
+// objects are touched by one thread at a time (the stream is started and
+// stopped, as SetListening asks, by the capture thread). Consumers, the
+// listening flag, the wave gain and the published level values are atomics;
+// StopCapture joins the thread before it releases anything the thread uses.
 #include <windows.h>
 #include <audioclient.h>
 #include <mmdeviceapi.h>
@@ -69,6 +70,13 @@ public:
     // the band values, level history, peak, average and level.
     void StopCapture();
     bool IsCapturing() const { return m_running.load(); }
+
+    // Whether anything uses the capture now (a music lighting mode in use).
+    // While nothing listens the stream is stopped and the capture thread sleeps
+    // without waking until StopCapture or SetListening(true), which starts the
+    // stream again and resumes the 16 ms steps at once. A new capture listens.
+    void SetListening(bool listening);
+    bool IsListening() const { return m_listening.load(); }
 
     // Consumers (not owned; null = not fed).
     void SetMatrixScreen(IAudioMatrixSink* sink) { m_matrixScreen.store(sink); }
@@ -128,6 +136,8 @@ private:
     void UseFormat(WAVEFORMATEX* format);
     void HandleDefaultDeviceChange();
     void CaptureLoop();
+    void StartStream();
+    void StopStream();
     void ProcessPacket(const BYTE* data, UINT32 frames, bool silent);
     void PublishAnalysis(float level);
     DWORD Now() const { return m_ticks ? m_ticks() : GetTickCount(); }
@@ -139,6 +149,7 @@ private:
     // Capture thread.
     std::thread m_thread;
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_listening{true};
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
 
@@ -162,6 +173,7 @@ private:
     unsigned m_currentEndpoint = 0;
     IAudioClient* m_audioClient = nullptr;
     IAudioCaptureClient* m_captureClient = nullptr;
+    bool m_streamStarted = false;  // m_audioClient->Start was called and not yet Stop
     WAVEFORMATEX* m_format = nullptr;
     mutable std::mutex m_formatLock;  // guards m_format for GetStreamFormat
     SampleKind m_sampleKind = SampleKind::Unsupported;

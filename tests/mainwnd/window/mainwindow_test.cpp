@@ -134,6 +134,19 @@ TEST(MainWindowWorker, WithoutAKeyboardDeviceTasksAreDroppedAndTheirWaitsClose)
     h.Dlg().m_waitDlg.Reset(nullptr);
 }
 
+// With no keyboard nothing uses the music: the capture is set up but does not
+// listen, even with a music effect mode stored.
+TEST(MainWindowStart, WithoutAKeyboardTheAudioCaptureDoesNotListen)
+{
+    MainWindowHarness h;
+    ASSERT_TRUE(h.Start());
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
+    EXPECT_FALSE(h.Dlg().m_devicePresent);
+    EXPECT_TRUE(h.Dlg().m_effectMode == 1 || h.Dlg().m_effectMode == 2);
+    EXPECT_TRUE(h.Dlg().IsCapturing());
+    EXPECT_FALSE(h.Dlg().IsListening());
+}
+
 TEST(MainWindowWorker, SuspendPausesAndResumeContinues)
 {
     MainWindowHarness h;

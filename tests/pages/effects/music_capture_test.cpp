@@ -163,6 +163,31 @@ TEST_F(MusicLayerCapture, LayerDrawsAndStreamsATone)
         silentStreamed, [&] { return StreamedLit(); }, 3000));
 }
 
+// The capture listens only while a music mode is in use on the keyboard: the
+// effect page's visualiser or music layers, as long as the effect stream runs.
+TEST_F(MusicLayerCapture, ListensOnlyWhileAMusicEffectModeIsInUse)
+{
+    EXPECT_TRUE(Dlg().IsCapturing());
+    EXPECT_FALSE(Dlg().IsListening()) << "the home page listens";
+    OpenTab(kEffectTab);
+    const struct
+    {
+        int item;
+        int mode;
+        bool listening;
+    } steps[] = {{2, 3, false}, {0, 1, true}, {3, 5, false}, {1, 2, true}};
+    for (const auto& step : steps) {
+        ClickTabItem(242, step.item);
+        ASSERT_EQ(step.mode, Dlg().m_effectMode);
+        EXPECT_EQ(step.listening, Dlg().IsListening()) << "effect mode " << step.mode;
+    }
+    // The lighting page stops the effect stream, and the music with it.
+    OpenTab(1);
+    EXPECT_FALSE(Dlg().IsListening());
+    OpenTab(kEffectTab);
+    EXPECT_TRUE(Dlg().IsListening());
+}
+
 class MatrixMusicCapture : public MusicCapture
 {
 protected:
@@ -219,6 +244,26 @@ TEST_F(MatrixMusicCapture, PulseAnimationDrawsAndStreamsATone)
         0, [&] { return DrawnLit(); }, 4000));
     EXPECT_TRUE(RestsAtMost(
         0, [&] { return StreamedLit(); }, 3000));
+}
+
+// The matrix screen's music animations listen; its other presets do not.
+TEST_F(MatrixMusicCapture, ListensOnlyWhileAMusicAnimationRuns)
+{
+    EXPECT_FALSE(Dlg().IsListening());
+    OpenTab(kMatrixTab);
+    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(289, 128));
+    const struct
+    {
+        long preset;
+        bool listening;
+    } steps[] = {{4, false}, {24, true}, {2, false}, {22, true}};
+    for (const auto& step : steps) {
+        ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(279, step.preset));
+        EXPECT_EQ(step.listening, Dlg().IsListening()) << "preset " << step.preset;
+    }
+    // Another mode of the screen: nothing listens any more.
+    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(289, 1));
+    EXPECT_FALSE(Dlg().IsListening());
 }
 
 }  // namespace

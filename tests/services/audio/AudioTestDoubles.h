@@ -177,9 +177,21 @@ public:
     {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE Start() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Stop() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Reset() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Start() override
+    {
+        if (started.exchange(true)) return AUDCLNT_E_NOT_STOPPED;
+        ++starts;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Stop() override
+    {
+        started.store(false);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override
+    {
+        return started.load() ? AUDCLNT_E_NOT_STOPPED : S_OK;
+    }
     HRESULT STDMETHODCALLTYPE SetEventHandle(HANDLE) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetService(REFIID riid, void** object) override
     {
@@ -196,6 +208,8 @@ public:
     std::mutex lock;
     WAVEFORMATEX initialized = {};
     DWORD streamFlags = 0;
+    std::atomic<bool> started{false};  // between Start and Stop
+    std::atomic<int> starts{0};
     EmptyCaptureClient capture;
     std::atomic<long> refs{1};
 };

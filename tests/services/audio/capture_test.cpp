@@ -456,6 +456,49 @@ TEST(KeyboardAudioLifecycle, DefaultDeviceChangeReopensForTheConsoleRoleOnly)
     }
 }
 
+// The capture costs nothing while nobody listens: the stream is not started
+// and the thread takes no step; listening starts both at once, and a capture
+// that stops listening stops its stream and sleeps again.
+TEST(KeyboardAudioLifecycle, SleepsWhileNobodyListens)
+{
+    FakeEnumerator enumerator;
+    const WAVEFORMATEX mix = PlainFormat(WAVE_FORMAT_IEEE_FLOAT, 2, 48000, 32);
+    enumerator.device.client.SetMixFormat(&mix);
+    FakeAudioClient& client = enumerator.device.client;
+    EmptyCaptureClient& capture = client.capture;
+    KeyboardAudio audio;
+    audio.SetEnumeratorSource([&] { return enumerator.Hand(); });
+    audio.SetListening(false);
+    audio.StartCapture();
+    ASSERT_TRUE(audio.HasClient());
+    EXPECT_TRUE(audio.IsCapturing());
+    Sleep(150);
+    EXPECT_EQ(0, capture.getBufferCalls.load()) << "the thread stepped with nobody listening";
+    EXPECT_FALSE(client.started.load());
+
+    audio.SetListening(true);
+    const DWORD asked = GetTickCount();
+    ASSERT_TRUE(WaitForSteps(capture, 1));
+    EXPECT_LT(GetTickCount() - asked, 100u) << "listening did not start the steps at once";
+    EXPECT_TRUE(client.started.load());
+    EXPECT_EQ(1, client.starts.load());
+
+    audio.SetListening(false);
+    for (int i = 0; i < 200 && client.started.load(); ++i) Sleep(1);
+    EXPECT_FALSE(client.started.load()) << "the stream runs on with nobody listening";
+    Sleep(30);  // a step that was under way ends
+    const int resting = capture.getBufferCalls.load();
+    Sleep(150);
+    EXPECT_EQ(resting, capture.getBufferCalls.load());
+
+    audio.SetListening(true);
+    ASSERT_TRUE(WaitForSteps(capture, 2));
+    EXPECT_EQ(2, client.starts.load());
+    audio.StopCapture();
+    EXPECT_FALSE(client.started.load());
+    EXPECT_EQ(1, client.refs.load());
+}
+
 // Loopback is not available under this host, so StartCapture finds no usable
 // client; the thread still runs, and StopCapture / the destructor join it.
 TEST(KeyboardAudioLifecycle, StartStopAndDestroyWhileRunning)

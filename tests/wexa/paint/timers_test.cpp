@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "GifWriter.h"
 #include "MAirBladder.h"
+#include "MPicture.h"
 #include "PaintObservers.h"
 #include "SkinFiles.h"
 #include "WexaTestControls.h"
@@ -145,6 +147,119 @@ TEST_F(PaintTest, TeardownStopsTheTickBeforeControlsGo)
     SolidControl late(host_, 5, CRect(0, 0, 1, 1), 1, 0);
     EXPECT_EQ(engine().AddMTimer(&late), 1);
     EXPECT_EQ(engine().DeleteFSTimer(&late), 1);
+}
+
+// ---- tick period ----
+
+TEST(TickPeriod, TheReceiversPeriodsCombineIntoOneEveryStepFallsOn)
+{
+    const struct
+    {
+        std::vector<UINT> periods;
+        UINT floor;
+        UINT expected;
+    } rows[] = {
+        {{100}, 16, 100},           // the home background alone
+        {{100, 100}, 16, 100},      // twice the same
+        {{100, 150}, 16, 50},       // both land on a tick
+        {{100, 250, 100}, 16, 50},  // one picture's frame delays
+        {{0}, 16, 16},              // no wish: the engine's own period
+        {{100, 0}, 16, 16},         // with a control that wants every tick
+        {{10}, 16, 16},             // never faster than the engine's period
+        {{96, 40}, 16, 16},         // a divisor below the floor: the floor
+        {{30}, 0, 30},              // a floor of 0 counts as 1
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(WEXA::PaintManager::CombineTickPeriods(row.periods, row.floor), row.expected)
+            << testing::PrintToString(row.periods) << " floor " << row.floor;
+}
+
+// A control that needs the tick at its own period.
+class PeriodicControl : public SolidControl
+{
+public:
+    PeriodicControl(WEXA::PaintManager& engine, WEXA::MObject* owner, UINT id, UINT period)
+        : SolidControl(owner, id, CRect(0, 0, 10, 10), 1, 0),
+          period(period)
+    {
+        m_pManager = &engine;
+        SetRunTimer(1);
+    }
+    UINT TickPeriod() const override { return period; }
+    UINT period;
+};
+
+TEST_F(PaintTest, TheTickRunsAtThePeriodTheShownControlsNeed)
+{
+    Open(50, 50);
+    PeriodicControl slow(engine(), host_, 1, 100);
+    PeriodicControl fast(engine(), host_, 2, 0);
+    fast.SetVisible(0);
+    engine().AddMTimer(&slow);
+    engine().AddMTimer(&fast);
+    host_->SetMTimer(16);
+    auto runsAt = [&](UINT period) {
+        return testutil::PumpUntil([&] { return engine().GetRunningTickPeriod() == period; }, 2000);
+    };
+    ASSERT_TRUE(runsAt(100)) << "runs at " << engine().GetRunningTickPeriod();
+    // About ten ticks a second, not sixty.
+    const int before = slow.ticks.load();
+    testutil::PumpUntil([] { return false; }, 600);
+    const int ticked = slow.ticks.load() - before;
+    EXPECT_GE(ticked, 3);
+    EXPECT_LE(ticked, 8);
+
+    // A shown control that wants every tick brings the engine's period back...
+    fast.SetVisible(1);
+    ASSERT_TRUE(runsAt(16)) << "runs at " << engine().GetRunningTickPeriod();
+    // ...until it goes again; and nobody shown, nothing runs.
+    fast.SetVisible(0);
+    ASSERT_TRUE(runsAt(100)) << "runs at " << engine().GetRunningTickPeriod();
+    slow.SetVisible(0);
+    ASSERT_TRUE(testutil::PumpUntil([&] { return !engine().IsTickRunning(); }, 2000));
+    EXPECT_EQ(engine().GetRunningTickPeriod(), 0u);
+
+    engine().KillMTimer();
+    engine().DeleteFSTimer(&slow);
+    engine().DeleteFSTimer(&fast);
+}
+
+// At a 100 ms tick a frame of 100 ms must not wait for the tick after the one
+// that comes a millisecond early; the frames keep their own beat.
+TEST_F(PaintTest, AnimatedPictureTakesATickALittleEarlyAsOnTime)
+{
+    Open(50, 50);
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring path = std::wstring(folder) + L"wexa_tick_period.gif";
+    ASSERT_TRUE(testutil::WriteGif(path, 8, 6, {{1, 10}, {2, 10}, {3, 10}}));
+    WEXA::CGifPicture gif(host_, 9, CRect(0, 0, 8, 6), 1, 1);
+    gif.m_pManager = &engine();
+    gif.SetTickClock(&FakeClock);
+    g_fakeNow = 1000;
+    ASSERT_EQ(gif.SetImageFile(path.c_str()), 1);
+    EXPECT_EQ(gif.TickPeriod(), 100u);
+    ASSERT_EQ(gif.SetRunState(1, 0), 1);
+    engine().m_uMTimerRunPeriod = 100;
+    const struct
+    {
+        DWORD at;
+        int frame;
+    } steps[] = {
+        {1049, 0},  // too early by more than half a tick
+        {1099, 1},  // a millisecond early: on time
+        {1198, 2},  // timed from 1100, not from 1099
+        {1249, 2},  // the next frame is timed from 1200
+        {1301, 0},
+    };
+    for (const auto& s : steps) {
+        g_fakeNow = s.at;
+        gif.OnControlTimer();
+        EXPECT_EQ(gif.GetShownFrame(), s.frame) << "at " << s.at;
+    }
+    engine().m_uMTimerRunPeriod = 0;
+    gif.m_pManager = nullptr;
+    DeleteFileW(path.c_str());
 }
 
 // ---- overlay ----
