@@ -145,10 +145,10 @@ void KeyboardDlg::CreateFrame()
         bkg->SetVisible(0);  // its picture is read when it is first shown
     }
     if (auto* gif = As<CGifPicture>(Make(L"CGifPicture", 31, true))) {
-        // Its picture is read at the end of OnInitDialog: decoding it takes
-        // long, and a thread started with the window does it meanwhile.
+        // Its picture is read, and its animation started, at the end of
+        // OnInitDialog: decoding it takes long, and a thread started with the
+        // window does it meanwhile.
         gif->AddMTimer();
-        gif->SetRunState(1, 0);
     }
     if (auto* left = As<MPicture>(Make(L"MPicture", 35, true)))
         left->SetImage(L"img_leftarea.png", 1);

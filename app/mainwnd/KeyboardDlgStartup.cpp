@@ -26,6 +26,9 @@ int KeyboardDlg::OnInitDialog()
     SetMTimer(16);
     if (!IsRunning()) Start(16, 1);
     ResetBackgrounds(true, false);
+    // Started once its frames are there: a picture without frames has no
+    // animation to start.
+    if (auto* gif = CtlAs<WEXA::CGifPicture>(31)) gif->SetRunState(1, 0);
     m_upgradeUrl = kUpdateServer;
     // Handled after the first frame is painted (showing the window paints it
     // before the loop takes posted messages); BuildPages queues the first tasks.

@@ -147,6 +147,22 @@ TEST(MainWindowStart, WithoutAKeyboardTheAudioCaptureDoesNotListen)
     EXPECT_FALSE(h.Dlg().IsListening());
 }
 
+// The home page's animated background runs once the window shows: its frames
+// are read while the window is made, and the tick runs at their pace.
+TEST(MainWindowStart, TheHomeBackgroundAnimates)
+{
+    MainWindowHarness h;
+    ASSERT_TRUE(h.Start());
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
+    auto* background = h.Dlg().CtlAs<WEXA::CGifPicture>(31);
+    ASSERT_NE(background, nullptr);
+    EXPECT_TRUE(background->IsShown());
+    EXPECT_TRUE(background->WantsTicks()) << "the background stands still";
+    WEXA::PaintManager* engine = h.Dlg().GetPaintManager();
+    EXPECT_TRUE(h.PumpUntil([&] { return engine->IsTickRunning(); }, 2000));
+    EXPECT_EQ(engine->GetRunningTickPeriod(), 100u);
+}
+
 TEST(MainWindowWorker, SuspendPausesAndResumeContinues)
 {
     MainWindowHarness h;

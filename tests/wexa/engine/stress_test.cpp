@@ -72,7 +72,9 @@ TEST_F(EngineTest, TicksNeverReachRemovedControls)
     UINT nextId = 100;
     const DWORD start = GetTickCount();
     int removals = 0;
-    while (GetTickCount() - start < 2000) {
+    // At least two seconds of churn and at least 150 removals, however slowly
+    // a loaded machine goes (a bound keeps a stuck engine from running on).
+    while ((GetTickCount() - start < 2000 || removals < 150) && GetTickCount() - start < 30000) {
         // Add a top-level ticker with children; some children tick on their own too.
         auto* top = new Ticker(&host, nextId++, CRect(0, 0, 100, 100));
         top->SetManager(engine);
