@@ -200,17 +200,8 @@ UINT CGifPicture::TickPeriod() const
 {
     CAutoLock lock(m_frameLock);
     if (m_nFrameCount2 < 2) return 0;
-    UINT period = 0;
-    for (DWORD delay : m_delays) {
-        UINT a = period, b = delay;
-        while (b) {
-            const UINT r = a % b;
-            a = b;
-            b = r;
-        }
-        period = a;
-    }
-    return period;
+    // Every frame's delay falls on a tick.
+    return PaintManager::CombineTickPeriods(std::vector<UINT>(m_delays.begin(), m_delays.end()), 1);
 }
 
 int CGifPicture::SetRunState(int run, int frame)
