@@ -90,7 +90,7 @@ size_t Count(const testutil::MainWindowHarness& h, int code)
 // GDI objects from the handle table the system maps into the process (what
 // GetGuiResources would count), for systems where it is not implemented: Wine
 // keeps a 24-byte entry per handle, its type non-zero while in use.
-long GdiObjectsFromHandleTable()
+long GdiObjectsFromHandleTable(std::string* kinds = nullptr)
 {
     struct Entry
     {
@@ -114,8 +114,37 @@ long GdiObjectsFromHandleTable()
     const Entry* table = *reinterpret_cast<Entry* const*>(peb + offset);
     if (!table) return -1;
     long used = 0;
+    long byKind[256] = {};
     for (int i = 0; i < 0x10000; ++i)
-        if (table[i].type) ++used;
+        if (table[i].type) {
+            ++used;
+            ++byKind[table[i].type];
+        }
+    if (kinds) {
+        // The kinds as the table numbers them.
+        static const struct
+        {
+            UCHAR type;
+            const char* name;
+        } kNames[] = {{0x01, "DC"},     {0x04, "region"},    {0x08, "palette"},
+                      {0x09, "bitmap"}, {0x0a, "font"},      {0x10, "brush"},
+                      {0x30, "pen"},    {0x41, "memory DC"}, {0x50, "ext pen"}};
+        kinds->clear();
+        for (int type = 1; type < 256; ++type) {
+            if (!byKind[type]) continue;
+            const char* name = nullptr;
+            for (const auto& known : kNames)
+                if (known.type == type) name = known.name;
+            char part[48];
+            if (name)
+                std::snprintf(part, sizeof(part), "%s%s %ld", kinds->empty() ? "" : ", ", name,
+                              byKind[type]);
+            else
+                std::snprintf(part, sizeof(part), "%skind %#x %ld", kinds->empty() ? "" : ", ",
+                              type, byKind[type]);
+            *kinds += part;
+        }
+    }
     return used;
 }
 
@@ -359,7 +388,7 @@ ResourceFigures TakeResourceFigures()
         figures.gdiObjects = long(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
         figures.userObjects = long(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS));
     } else {
-        figures.gdiObjects = GdiObjectsFromHandleTable();
+        figures.gdiObjects = GdiObjectsFromHandleTable(&figures.gdiKinds);
         figures.userObjects = OwnWindows();
     }
     PROCESS_MEMORY_COUNTERS_EX memory = {};

@@ -105,6 +105,9 @@ double SleepThrough(const std::vector<int>& waits);
 struct ResourceFigures
 {
     long gdiObjects = 0;
+    // By kind, where the handle table tells it (DCs, regions, bitmaps, fonts,
+    // brushes, pens and the rest); empty where GetGuiResources counts.
+    std::string gdiKinds;
     long userObjects = 0;
     double privateBytes = 0;
     GdiplusCounts gdiplus;

@@ -5,7 +5,8 @@
 // refuses or loses some requests. A hang ends the program with the seed and the
 // last 50 inputs. Every 30 s it prints the process's GDI and USER objects,
 // live GDI+ objects and private bytes, and at the end whether each stayed flat
-// (the first sample after a minute against the last). Never fails on a figure.
+// (the first sample a third of the way in, and at least a minute in, against
+// the last). Never fails on a figure.
 //
 //     bench_monkey [seconds per model] [seed] [model name]   (600, 1, every model)
 #include <windows.h>
@@ -38,6 +39,7 @@ void PrintSample(const Sample& s)
     const bench::ResourceFigures& f = s.figures;
     std::printf("%6.0f s  GDI %5ld  USER %4ld  private %8.2f MB  GDI+ %5ld\n", s.seconds,
                 f.gdiObjects, f.userObjects, f.privateBytes / (1024.0 * 1024.0), f.gdiplus.Total());
+    if (!f.gdiKinds.empty()) std::printf("         GDI by kind: %s\n", f.gdiKinds.c_str());
     std::fflush(stdout);
 }
 
@@ -45,7 +47,11 @@ void PrintFlatness(const std::vector<Sample>& samples)
 {
     if (samples.size() < 2) return;
     size_t warm = 0;
-    while (warm + 1 < samples.size() && samples[warm].seconds < kWarmSeconds) ++warm;
+    // The window's pictures are made as its controls are first drawn, and the
+    // monkey reaches some of them only after minutes: a cache fills once, a
+    // leak keeps growing. The comparison starts a third of the way in.
+    const double warmSeconds = std::max(kWarmSeconds, samples.back().seconds / 3);
+    while (warm + 1 < samples.size() && samples[warm].seconds < warmSeconds) ++warm;
     const Sample &first = samples[warm], &last = samples.back();
     struct Row
     {
@@ -110,6 +116,9 @@ bool RunModel(const sim::SimModel& model, int seconds, unsigned seed)
         const DWORD elapsed = GetTickCount() - start;
         if (elapsed >= DWORD(seconds) * 1000) break;
         f = monkey.Run(std::min(kSampleEveryMs, DWORD(seconds) * 1000 - elapsed));
+        // The simulated keyboard keeps every report it was sent; that record is
+        // this program's, not the window's, and is let go before each sample.
+        bus.ClearAllLogs();
         samples.push_back({(GetTickCount() - start) / 1000.0, bench::TakeResourceFigures()});
         PrintSample(samples.back());
         if (f.ended) {
@@ -126,6 +135,9 @@ bool RunModel(const sim::SimModel& model, int seconds, unsigned seed)
         f.pagesSeen);
     PrintFlatness(samples);
     std::printf("locked sends: %zu\n", h.LockedSends().size());
+    const std::vector<std::string> slow = h.SlowDispatches();
+    std::printf("messages that took 500 ms or more: %zu\n", slow.size());
+    for (const std::string& line : slow) std::printf("  %s\n", line.c_str());
     h.Stop();
     bench::FreshDataFolder();
     return true;

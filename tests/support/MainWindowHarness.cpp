@@ -7,11 +7,13 @@
 #include <dbt.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cwctype>
 #include <thread>
 
 #include "DataFolderAside.h"
 #include "MControl.h"
+#include "MTabCtrl.h"
 #include "Manager.h"
 #include "WindowTestHelpers.h"
 #include "services/hid/HidDeviceManager.h"
@@ -352,11 +354,49 @@ void MainWindowHarness::Pump(DWORD milliseconds)
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
+            dispatchMessage_ = msg.message;
+            dispatchWparam_ = msg.wParam;
+            dispatchWindow_ = msg.hwnd;
+            dispatchSince_ = GetTickCount();
+            dispatching_ = true;
             DispatchMessageW(&msg);
+            dispatching_ = false;
+            const DWORD took = GetTickCount() - dispatchSince_;
+            if (took >= 500) {
+                wchar_t className[64] = L"";
+                if (IsWindow(msg.hwnd)) GetClassNameW(msg.hwnd, className, 64);
+                WEXA::MTabCtrl* tab = dlg_ ? dlg_->MainTab() : nullptr;
+                char text[160];
+                std::snprintf(text, sizeof(text),
+                              "message 0x%04X to a %ls window: %lu ms (page %d%s)", msg.message,
+                              className[0] ? className : L"thread's", took,
+                              tab ? tab->GetSelectItem() : -1,
+                              tab && tab->IsVisible() ? "" : ", home or settings");
+                std::lock_guard<std::mutex> hold(lock_);
+                if (slowDispatches_.size() < 100) slowDispatches_.push_back(text);
+            }
             if (GetTickCount() - start >= milliseconds) return;
         }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
     } while (GetTickCount() - start < milliseconds);
+}
+
+std::string MainWindowHarness::Dispatching() const
+{
+    if (!dispatching_) return "";
+    wchar_t className[64] = L"";
+    if (HWND window = dispatchWindow_.load()) GetClassNameW(window, className, 64);
+    char text[160];
+    std::snprintf(text, sizeof(text), "message 0x%04X (wParam %llu) to a %ls window, for %lu ms",
+                  dispatchMessage_.load(), static_cast<unsigned long long>(dispatchWparam_.load()),
+                  className[0] ? className : L"thread's", GetTickCount() - dispatchSince_.load());
+    return text;
+}
+
+std::vector<std::string> MainWindowHarness::SlowDispatches() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return slowDispatches_;
 }
 
 std::vector<MainWindowHarness::TaskRecord> MainWindowHarness::Tasks() const

@@ -104,6 +104,13 @@ public:
     LONG SendDeviceChange(bool arrival, const std::wstring& path);
     // Runs the window's messages for the time given.
     void Pump(DWORD milliseconds);
+    // The message Pump is handing to its window at this moment, and for how
+    // long ("" between messages): read from another thread when the window's
+    // thread stops answering.
+    std::string Dispatching() const;
+    // Messages Pump handed out that took half a second or more, oldest first
+    // (the first hundred): what the window's user waited for.
+    std::vector<std::string> SlowDispatches() const;
     template <class Pred>
     bool PumpUntil(Pred done, DWORD timeoutMs = 5000);
 
@@ -162,6 +169,12 @@ private:
     std::vector<TaskRecord> tasks_;
     int exits_ = 0;
     std::atomic<int> pauses_{0};
+    std::atomic<UINT> dispatchMessage_{0};
+    std::atomic<UINT_PTR> dispatchWparam_{0};
+    std::atomic<HWND> dispatchWindow_{nullptr};
+    std::atomic<DWORD> dispatchSince_{0};
+    std::atomic<bool> dispatching_{false};
+    std::vector<std::string> slowDispatches_;  // guarded by lock_
 };
 
 template <class Pred>

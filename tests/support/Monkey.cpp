@@ -96,6 +96,39 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM context)
     return TRUE;
 }
 
+// WM_NULL to the window, answered within timeoutMs. The question is asked
+// from a thread of its own: a system call that does not come back within its
+// own time-out (seen once under Wine) must not take the watchdog with it.
+enum class Answer { kAnswered, kNotAnswered, kQuestionStuck };
+Answer AskWindow(HWND window, DWORD timeoutMs)
+{
+    struct Question
+    {
+        HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<bool> answered{false};
+        ~Question() { CloseHandle(done); }
+    };
+    auto question = std::make_shared<Question>();
+    std::thread asker([question, window, timeoutMs] {
+        DWORD_PTR result = 0;
+        question->answered =
+            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result) != 0;
+        SetEvent(question->done);
+    });
+    if (WaitForSingleObject(question->done, timeoutMs + 10000) != WAIT_OBJECT_0) {
+        asker.detach();
+        return Answer::kQuestionStuck;
+    }
+    asker.join();
+    return question->answered ? Answer::kAnswered : Answer::kNotAnswered;
+}
+
+BOOL CALLBACK CollectAnyWindow(HWND window, LPARAM context)
+{
+    reinterpret_cast<ThreadWindows*>(context)->found.push_back(window);
+    return TRUE;
+}
+
 }  // namespace
 
 Monkey::Monkey(MainWindowHarness& h, sim::SimKeyboard& keyboard, int port,
@@ -161,24 +194,31 @@ std::vector<std::string> Monkey::LastInputs() const
 
 void Monkey::Fail(const std::string& why, DWORD stalledSince)
 {
+    // Read first: what the window's thread is handling now.
+    const std::string dispatching = h_.Dispatching();
     std::fprintf(stderr, "\n*** %s: %s\n", Header().c_str(), why.c_str());
+    std::fprintf(stderr, "the window's thread is %s\n",
+                 dispatching.empty() ? "between messages" : ("handling " + dispatching).c_str());
     std::fprintf(stderr, "the last inputs, oldest first:\n");
     for (const std::string& line : LastInputs()) std::fprintf(stderr, "  %s\n", line.c_str());
     std::fflush(stdout);
     std::fflush(stderr);
-    // What the window's thread shows (read without a message to it).
+    // What the window's thread has, hidden windows too (read without a
+    // message to it): a modal loop may run for a window nobody sees.
     ThreadWindows windows{nullptr, {}};
-    EnumThreadWindows(uiThread_, &CollectWindow, reinterpret_cast<LPARAM>(&windows));
+    EnumThreadWindows(uiThread_, &CollectAnyWindow, reinterpret_cast<LPARAM>(&windows));
     for (HWND window : windows.found) {
         wchar_t title[64] = L"";
         InternalGetWindowText(window, title, 64);
         RECT rect;
         GetWindowRect(window, &rect);
-        std::fprintf(stderr, "window %s \"%ls\" (%ld, %ld, %ld, %ld)%s%s%s\n",
+        std::fprintf(stderr, "window %s \"%ls\" (%ld, %ld, %ld, %ld)%s%s%s%s%s%s\n",
                      ClassOf(window).c_str(), title, rect.left, rect.top, rect.right, rect.bottom,
                      window == window_ ? " main" : "",
                      (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED) ? " layered" : "",
-                     IsWindowEnabled(window) ? "" : " disabled");
+                     IsWindowEnabled(window) ? "" : " disabled",
+                     IsWindowVisible(window) ? "" : " hidden", IsIconic(window) ? " minimised" : "",
+                     GetWindow(window, GW_OWNER) == window_ ? " owned by main" : "");
     }
     std::fflush(stderr);
     // Where every thread stands, from the debugger when there is one (Wine's),
@@ -197,13 +237,18 @@ void Monkey::Fail(const std::string& why, DWORD stalledSince)
             CloseHandle(debugger.hProcess);
         }
     }
+    const std::string later = h_.Dispatching();
+    std::fprintf(stderr, "*** %s: after the stacks the window's thread is %s\n", Header().c_str(),
+                 later.empty() ? "between messages" : ("handling " + later).c_str());
     // A window that answers late is told from one that never does.
     if (stalledSince) {
-        DWORD_PTR result = 0;
-        const bool answered =
-            SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result) != 0;
+        const Answer answer = AskWindow(window_, 30000);
         std::fprintf(stderr, "*** %s: the window's thread %s %lu ms after it was first asked\n",
-                     Header().c_str(), answered ? "answered" : "still did not answer",
+                     Header().c_str(),
+                     answer == Answer::kAnswered ? "answered"
+                     : answer == Answer::kNotAnswered
+                         ? "still did not answer"
+                         : "was asked, and the question did not return,",
                      static_cast<unsigned long>(GetTickCount() - stalledSince));
         std::fflush(stderr);
     }
@@ -522,12 +567,16 @@ void Monkey::WatchdogThread()
 {
     size_t ended = h_.Tasks().size();
     DWORD movedAt = GetTickCount();
+    DWORD disabledAlone = 0;
     while (!watchDone_) {
         Sleep(200);
-        DWORD_PTR result = 0;
         const DWORD asked = GetTickCount();
-        if (!SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, options_.answerMs, &result) &&
-            IsWindow(window_))
+        const Answer answer = AskWindow(window_, options_.answerMs);
+        if (answer == Answer::kQuestionStuck)
+            Fail("SendMessageTimeout(WM_NULL) to the window did not return within its own " +
+                     std::to_string(options_.answerMs) + " ms and 10 s more",
+                 asked);
+        if (answer == Answer::kNotAnswered && IsWindow(window_))
             Fail("the window's thread did not answer WM_NULL within " +
                      std::to_string(options_.answerMs) + " ms",
                  asked);
@@ -536,6 +585,17 @@ void Monkey::WatchdogThread()
         if (!stop_ && int(GetTickCount() - runEndsAt_.load()) > int(options_.overrunMs))
             Fail("the window's thread did not come back from a dialog or menu " +
                  std::to_string(options_.overrunMs) + " ms after the run's time");
+        // A window left disabled with nothing on the screen to answer is as
+        // dead to its user as one that does not answer.
+        ThreadWindows shown{window_, {}};
+        EnumThreadWindows(uiThread_, &CollectWindow, reinterpret_cast<LPARAM>(&shown));
+        if (IsWindowEnabled(window_) || !shown.found.empty())
+            disabledAlone = 0;
+        else if (!disabledAlone)
+            disabledAlone = GetTickCount();
+        else if (GetTickCount() - disabledAlone > options_.answerMs * 5)
+            Fail("the window stayed disabled with no other window shown for " +
+                 std::to_string(GetTickCount() - disabledAlone) + " ms");
         const size_t now = h_.Tasks().size();
         if (now != ended || h_.Dlg().m_taskQueue.IsEmpty()) {
             ended = now;
