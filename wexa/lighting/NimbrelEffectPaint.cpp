@@ -236,7 +236,7 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
         graphics.DrawImage(m_keyboardImage, 0, 0, w, h);
     }
     // The strip lights read the picture under them.
-    graphics.Flush(Gdiplus::FlushIntentionSync);
+    if (pictureShown) graphics.Flush(Gdiplus::FlushIntentionSync);
     for (const DrawnKey& key : drawn) {
         const CRect& r = key.rect;
         const int width = r.Width(), height = r.Height();
@@ -267,8 +267,11 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
             Gdiplus::SolidBrush fill(Manager::m_select_color);
             graphics.FillEllipse(&fill, r.left, r.top, width, height);
         } else if (!Faint(key.color)) {
+            // Only the keyboard picture's strips glow; over the layers
+            // themselves a light shows what it sampled.
             const COLORREF glow =
-                ReadPixel(bits, w, h, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                pictureShown ? ReadPixel(bits, w, h, (r.left + r.right) / 2, (r.top + r.bottom) / 2)
+                             : 0;
             Gdiplus::SolidBrush fill(StripLightArgb(key.color, glow));
             graphics.FillEllipse(&fill, r.left, r.top, width, height);
         }
