@@ -638,9 +638,12 @@ def _list_bkg(tools, name, fw, fh, frames, out):
     return strip(fw, fh, frames, frame)
 
 
+# The popup menus are layered windows too (see the dialogs below): their
+# corners are drawn without smoothing, so no half-transparent pixel shows as a
+# dark speck where the menu's rounding meets what lies behind it.
 @draws("img_menu.png")
 def _menu(tools, name, fw, fh, frames, out):
-    return strip(fw, fh, 1, lambda i: rect(0, 0, fw, fh, 4, SURFACE, "#D9DEE7"))
+    return strip(fw, fh, 1, lambda i: rect(0, 0, fw, fh, 4, SURFACE, "#D9DEE7", extra=CRISP))
 
 
 @draws("res/menu_record.png")
@@ -648,7 +651,7 @@ def _record_menu(tools, name, fw, fh, frames, out):
     # The macro page's event menu: the menu card with an accent bar on its
     # left edge, so it reads as the menu of the event beside it.
     def frame(i):
-        body = rect(0, 0, fw, fh, 4, SURFACE, "#D9DEE7")
+        body = rect(0, 0, fw, fh, 4, SURFACE, "#D9DEE7", extra=CRISP)
         body += rect(1, 4, 3, fh - 8, 1.5, ACCENT)
         return body
     return strip(fw, fh, 1, frame)

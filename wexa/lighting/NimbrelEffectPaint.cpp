@@ -45,6 +45,27 @@ Gdiplus::Color KeyArgb(COLORREF c)
     return Gdiplus::Color(0xFF, GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
+int Level(COLORREF c)
+{
+    return std::max({GetRValue(c), GetGValue(c), GetBValue(c)});
+}
+
+// A strip light over the strip's glow (under its place): as bright as the
+// glow or brighter, it shows its colour as it is; dimmer (say a dark screen
+// colour in screen sync), it adds its hue at full brightness, as opaque as
+// the light is bright, so it tints the glow instead of punching a dark dot
+// into it.
+Gdiplus::Color StripLightArgb(COLORREF c, COLORREF glow)
+{
+    const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    const int level = Level(c);
+    if (level >= Level(glow)) return KeyArgb(c);
+    auto full = [level](int channel) {
+        return static_cast<BYTE>((channel * 255 + level / 2) / level);
+    };
+    return Gdiplus::Color(static_cast<BYTE>(level), full(r), full(g), full(b));
+}
+
 }  // namespace
 
 void NimbrelEffect::DrawRoundRectange(Gdiplus::Graphics& graphics, float x, float y, float w,
@@ -214,6 +235,8 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
         std::copy(backdrop.begin(), backdrop.end(), pixels);
         graphics.DrawImage(m_keyboardImage, 0, 0, w, h);
     }
+    // The strip lights read the picture under them.
+    if (pictureShown) graphics.Flush(Gdiplus::FlushIntentionSync);
     for (const DrawnKey& key : drawn) {
         const CRect& r = key.rect;
         const int width = r.Width(), height = r.Height();
@@ -240,9 +263,16 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
                 GlyphFaces::DrawString(graphics, key.name, key.name.GetLength(), &font, layout,
                                        m_format, &text);
             }
-        } else if (!Faint(key.color) || key.highlighted) {
-            Gdiplus::SolidBrush fill(key.highlighted ? Manager::m_select_color
-                                                     : KeyArgb(key.color));
+        } else if (key.highlighted) {
+            Gdiplus::SolidBrush fill(Manager::m_select_color);
+            graphics.FillEllipse(&fill, r.left, r.top, width, height);
+        } else if (!Faint(key.color)) {
+            // Only the keyboard picture's strips glow; over the layers
+            // themselves a light shows what it sampled.
+            const COLORREF glow =
+                pictureShown ? ReadPixel(bits, w, h, (r.left + r.right) / 2, (r.top + r.bottom) / 2)
+                             : 0;
+            Gdiplus::SolidBrush fill(StripLightArgb(key.color, glow));
             graphics.FillEllipse(&fill, r.left, r.top, width, height);
         }
     }

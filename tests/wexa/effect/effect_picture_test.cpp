@@ -4,6 +4,7 @@
 // without drawing a legend of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,49 @@ TEST_F(PictureTest, ALitKeyTintsItsCapWithoutALegendOfItsOwn)
             }
         EXPECT_GT(redder, pixels / 3);
         EXPECT_EQ(whiter, 0);
+    }
+}
+
+TEST_F(PictureTest, AStripLightNeverDarkensTheGlowingStrip)
+{
+    // A dim light (a dark screen colour in screen sync, a low music level)
+    // may tint the strip but must not leave a dark dot on its glow; a full
+    // light still shows its own colour.
+    for (int mode : {1, 3}) {
+        SCOPED_TRACE(mode);
+        panel->SetNimbrelMode(mode);
+        SetAll(0);
+        const testutil::PixelBuffer off = Draw();
+        for (COLORREF dim : {RGB(0x24, 0x32, 0x74), RGB(0x40, 0x10, 0x10), RGB(0x30, 0x30, 0x30)}) {
+            SCOPED_TRACE(dim);
+            SetAll(0);
+            for (WEXA::KEYITEM_INFO* item : panel->m_keyItems)
+                if (item->rect.Width() < 10) item->color = dim;
+            const testutil::PixelBuffer lit = Draw();
+            int darker = 0;
+            for (size_t i = 8; i < panel->m_keyItems.size(); ++i) {
+                const RECT r = Place(int(i));
+                for (int y = r.top; y < r.bottom; ++y)
+                    for (int x = r.left; x < r.right; ++x) {
+                        const uint32_t before = off.At(x, y), after = lit.At(x, y);
+                        const int was =
+                            std::max({Level(before, 16), Level(before, 8), Level(before, 0)});
+                        const int is =
+                            std::max({Level(after, 16), Level(after, 8), Level(after, 0)});
+                        darker += is < was - 8;
+                    }
+            }
+            EXPECT_EQ(darker, 0) << "strip pixels a dim light made darker";
+        }
+        SetAll(0);
+        for (WEXA::KEYITEM_INFO* item : panel->m_keyItems)
+            if (item->rect.Width() < 10) item->color = RGB(255, 0, 0);
+        const testutil::PixelBuffer red = Draw();
+        const RECT r = Place(9);
+        const uint32_t centre = red.At((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        EXPECT_GT(Level(centre, 16), 230);
+        EXPECT_LT(Level(centre, 8), 30);
+        EXPECT_LT(Level(centre, 0), 30);
     }
 }
 
