@@ -2,6 +2,7 @@
 // classic spectrum (3), mirror rhythm (2), left to right (6), centre mirror (7).
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "NimbrelEffect.h"
 #include "lighting/NimbrelEffectShared.h"
@@ -30,35 +31,53 @@ void AddRoundCell(Gdiplus::GraphicsPath& path, float x, float y, float w, float 
 // Cells filled in drawing order. Neighbouring cells of one colour that follow
 // each other (the unlit rest of a column) share one path and one fill; any
 // other colour fills what was gathered first, so every glow lies over its own
-// cell and under the cells drawn after it.
+// cell and under the cells drawn after it. While only sampled pixels are
+// read, a cell's covered pixels are gathered instead and the colour is laid
+// over each of them once when the run is filled, as the shared fill would.
 class CellRun
 {
 public:
     ~CellRun() { delete m_path; }
     void Add(Gdiplus::Graphics& g, Gdiplus::ARGB color, float x, float y, float w, float h, float d)
     {
-        if (m_path && color != m_color) Fill(g);
+        if (m_open && color != m_color) Fill(g);
         // A cell apart from every sampled pixel changes nothing anyone reads;
         // the fills around it keep their order and grouping.
         if (SampledPixels::Misses(x, y, w, h)) return;
-        if (!m_path) {
-            m_path = new Gdiplus::GraphicsPath(Gdiplus::FillModeWinding);
+        if (!m_open) {
+            m_open = true;
             m_color = color;
         }
+        if (const SampledPixels* sampled = SampledPixels::InPlace())
+            if (sampled->Covered(AddRoundCell, x, y, w, h, d, m_covered)) return;
+        if (!m_path) m_path = new Gdiplus::GraphicsPath(Gdiplus::FillModeWinding);
         AddRoundCell(*m_path, x, y, w, h, d);
     }
     void Fill(Gdiplus::Graphics& g)
     {
-        if (!m_path) return;
-        Gdiplus::SolidBrush brush{Gdiplus::Color(m_color)};
-        g.FillPath(&brush, m_path);
-        delete m_path;
-        m_path = nullptr;
+        if (!m_open) return;
+        m_open = false;
+        if (m_path) {
+            Gdiplus::SolidBrush brush{Gdiplus::Color(m_color)};
+            g.FillPath(&brush, m_path);
+            delete m_path;
+            m_path = nullptr;
+        }
+        if (m_covered.empty()) return;
+        // A run of more than one cell is of an opaque colour, so a pixel that
+        // the path above filled too comes out the same.
+        g.Flush(Gdiplus::FlushIntentionSync);
+        std::sort(m_covered.begin(), m_covered.end());
+        m_covered.erase(std::unique(m_covered.begin(), m_covered.end()), m_covered.end());
+        for (UINT32* pixel : m_covered) BlendOver(*pixel, m_color);
+        m_covered.clear();
     }
 
 private:
+    bool m_open = false;
     Gdiplus::ARGB m_color = 0;
     Gdiplus::GraphicsPath* m_path = nullptr;
+    std::vector<UINT32*> m_covered;
 };
 
 // Spectrum value of a cell row or column, smoothed against its stored value
