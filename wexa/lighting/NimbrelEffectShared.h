@@ -174,6 +174,8 @@ inline void BlendOver(UINT32& pixel, Gdiplus::ARGB color)
 bool SampledGradientRect(const Gdiplus::RectF& r, Gdiplus::ARGB centre, Gdiplus::ARGB surround);
 // A rectangle's outline drawn with a pen of 2 pixels, likewise.
 bool SampledFrame(const Gdiplus::RectF& r, Gdiplus::ARGB color);
+// A rectangle filled with one colour, likewise (false also for an empty one).
+bool SampledRect(const Gdiplus::RectF& r, Gdiplus::ARGB color);
 
 // A disc fading from its centre colour to transparent.
 void SoftDisc(Gdiplus::Graphics& g, float cx, float cy, float r, COLORREF color, int alpha);

@@ -80,6 +80,15 @@ private:
     std::vector<UINT32*> m_covered;
 };
 
+// A bar of one colour.
+void Bar(Gdiplus::Graphics& g, COLORREF color, float x, float y, float w, float h)
+{
+    const Gdiplus::Color argb = Argb(color);
+    if (SampledRect(Gdiplus::RectF(x, y, w, h), argb.GetValue())) return;
+    Gdiplus::SolidBrush brush(argb);
+    g.FillRectangle(&brush, x, y, w, h);
+}
+
 // Spectrum value of a cell row or column, smoothed against its stored value
 // (rises 70 % of the way, falls to no less than 0.616 of the stored value).
 float SmoothLed(float v, float& stored)
@@ -282,8 +291,7 @@ void DrawClassicSpectrum(Gdiplus::Graphics& g, const CRect& rect, bool colorful,
                       0.35f);
         else
             c = Boost(a, Scale(color, 0.5f * v[i] + 0.5f), 0.25f);
-        Gdiplus::SolidBrush brush(Argb(c));
-        g.FillRectangle(&brush, rect.left + i * bw, rect.bottom - h, bw, h);
+        Bar(g, c, rect.left + i * bw, rect.bottom - h, bw, h);
     }
 }
 
@@ -298,11 +306,11 @@ void DrawMirrorRhythm(Gdiplus::Graphics& g, const CRect& rect, bool colorful, CO
     const float R3 = Rainbow(3);
     for (int m = 0; m < 64; ++m) {
         const float h = v[m] * hh;
-        Gdiplus::SolidBrush brush(Argb(BarColor(a, m, 64, colorful, color, R3)));
-        g.FillRectangle(&brush, cx - (m + 1) * cw, cy - h, bw, h);
-        g.FillRectangle(&brush, cx + m * cw, cy - h, bw, h);
-        g.FillRectangle(&brush, cx - (m + 1) * cw, cy, bw, h);
-        g.FillRectangle(&brush, cx + m * cw, cy, bw, h);
+        const COLORREF c = BarColor(a, m, 64, colorful, color, R3);
+        Bar(g, c, cx - (m + 1) * cw, cy - h, bw, h);
+        Bar(g, c, cx + m * cw, cy - h, bw, h);
+        Bar(g, c, cx - (m + 1) * cw, cy, bw, h);
+        Bar(g, c, cx + m * cw, cy, bw, h);
     }
 }
 
@@ -316,8 +324,8 @@ void DrawLeftToRight(Gdiplus::Graphics& g, const CRect& rect, bool colorful, COL
     const float R3 = Rainbow(3);
     for (int i = 0; i < 32; ++i) {
         const float h = v[i] * H;
-        Gdiplus::SolidBrush brush(Argb(BarColor(a, i, 32, colorful, color, R3)));
-        g.FillRectangle(&brush, rect.left + i * cw, rect.bottom - h, 0.8f * cw, h);
+        Bar(g, BarColor(a, i, 32, colorful, color, R3), rect.left + i * cw, rect.bottom - h,
+            0.8f * cw, h);
     }
 }
 
@@ -331,9 +339,9 @@ void DrawCenterMirror(Gdiplus::Graphics& g, const CRect& rect, bool colorful, CO
     const float R3 = Rainbow(3);
     for (int i = 0; i < 64; ++i) {
         const float h = v[i] * hh;
-        Gdiplus::SolidBrush brush(Argb(BarColor(a, i, 64, colorful, color, R3)));
-        g.FillRectangle(&brush, rect.left + i * cw, cy - h, 0.8f * cw, h);
-        g.FillRectangle(&brush, rect.left + i * cw, cy, 0.8f * cw, h);
+        const COLORREF c = BarColor(a, i, 64, colorful, color, R3);
+        Bar(g, c, rect.left + i * cw, cy - h, 0.8f * cw, h);
+        Bar(g, c, rect.left + i * cw, cy, 0.8f * cw, h);
     }
 }
 

@@ -287,5 +287,15 @@ bool SampledFrame(const Gdiplus::RectF& r, Gdiplus::ARGB color)
     return true;
 }
 
+bool SampledRect(const Gdiplus::RectF& r, Gdiplus::ARGB color)
+{
+    SampledPixels* set = SampledPixels::InPlace();
+    if (!set || !(r.Width > 0) || !(r.Height > 0)) return false;
+    set->ForEach(RoundPoint(r.X), RoundPoint(r.Y), RoundPoint(r.X + r.Width) - 1,
+                 RoundPoint(r.Y + r.Height) - 1,
+                 [color](UINT32& pixel, int, int) { BlendOver(pixel, color); });
+    return true;
+}
+
 }  // namespace nimbrel
 }  // namespace WEXA

@@ -1,7 +1,7 @@
 // While the music layers are only sampled at the keys (off screen, or under
 // the keyboard picture), the panel leaves out the cells that reach no key's
-// pixel, and works out the colour of some fills (the cells, the gradient
-// rectangles) at the sampled pixels itself. Every key must still read exactly
+// pixel, and works out the colour of some fills (the cells, the bars, the
+// gradient rectangles) at the sampled pixels itself. Every key must still read exactly
 // the colour the full drawing has there: keys on cell edges and corners, cells
 // at odd sub-pixel offsets, layers reaching past the picture's edges, a moved
 // picture, small LED keys, keys sharing a pixel.
@@ -142,6 +142,12 @@ TEST_F(SampledLayersTest, KeysReadWhatTheFullDrawingHas)
           {17, CRect(-120, -40, 700, 300), 1.0f, 0},
           {5, CRect(600, -30, 1050, 180), 1.1f, 1}},
          {0, 0}},
+        {"the plain bar layers, overlapping, past the edges",
+         {{2, CRect(-31, 7, 517, 393), 1.0f, 1},
+          {3, CRect(400, -20, 1020, 260), 1.0f, 0},
+          {6, CRect(13, 150, 700, 421), 1.2f, 1},
+          {7, CRect(555, 101, 999, 399), 0.8f, 0}},
+         {5, -2}},
         {"the layers with soft discs and glows",
          {{12, CRect(0, 0, 500, 400), 1.0f, 1},
           {14, CRect(500, 0, 1000, 200), 1.0f, 1},
