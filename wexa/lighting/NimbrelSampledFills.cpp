@@ -71,10 +71,10 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         auto found = m_shapes.find(key);
         if (found == m_shapes.end()) {
-            // The layer sizes of a session give a few thousand cells and a few
-            // dozen shapes; a bound keeps a long session of resizing from
-            // piling them up.
-            if (m_shapes.size() >= 65536 || m_masks.size() >= 4096) {
+            // A layer has at most a few thousand cells, of a few dozen
+            // shapes; a bound (about 2 MB) keeps a long session of moving and
+            // resizing layers from piling them up.
+            if (m_shapes.size() >= 16384 || m_masks.size() >= 4096) {
                 m_shapes.clear();
                 m_masks.clear();
             }
