@@ -175,6 +175,19 @@ void BenchNimbrelEffect()
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
 
+    // What the worker pays: off screen the layers are only read at the keys.
+    std::printf("Effect panel: mode 2 step with one light layer (off screen, 114 keys)\n");
+    for (int type = 1; type <= 20; ++type) {
+        panel.AddLightLayer(type, CRect());
+        const double us = bench::MicrosecondsPer(20, [&] {
+            Feed(panel, ++frame);
+            panel.OnControlTimer();
+        });
+        panel.DeleteLightLayer(type);
+        std::snprintf(what, sizeof what, "  mode 2 step, layer type %2d", type);
+        bench::Report(what, us, 16.0);
+    }
+
     // The mode 2 step with three of the costliest layers at once (goal: under
     // 4 ms of the 16 ms tick).
     std::printf("Effect panel: mode 2 step with three light layers\n");

@@ -56,6 +56,10 @@
 //   MRender's preload-slot lock (MRender.cpp): a leaf; only the slot's
 //   pointer is swapped under it, and the preload thread is waited for after
 //   it is released.
+//   The effect layers' shape-mask lock (NimbrelSampledFills.cpp): a leaf,
+//   taken by a drawing thread under the effect panel's layer lock; only GDI+
+//   drawing into a small bitmap of its own and reads of the sampled pixels
+//   run under it.
 //   The program's wait-dialog slot lock, then that dialog's close-latch lock
 //   (app/dialogs/WaitDialogSlot.h, DialogCloseLatch.h): leaves below all of the
 //   above; only PostMessageW runs under them.

@@ -15,28 +15,40 @@ namespace {
 thread_local SampledPixels* t_sampled = nullptr;
 }
 
-SampledPixels::SampledPixels(const std::vector<POINT>& points, int width, int height)
+SampledPixels::SampledPixels(const std::vector<POINT>& points, unsigned char* bits, int width,
+                             int height)
     : m_columns(std::max(0, width) / kBlock + 1),
       m_rows(std::max(0, height) / kBlock + 1),
+      m_bits(bits),
+      m_width(std::max(0, width)),
+      m_height(std::max(0, height)),
       m_previous(t_sampled)
 {
-    // Counting sort of the points inside the picture by block.
-    const size_t blocks = static_cast<size_t>(m_columns) * m_rows;
-    m_first.assign(blocks + 1, 0);
+    // The points inside the picture, each pixel once (keys may share one),
+    // sorted by block.
     auto blockOf = [this](const POINT& p) {
         return static_cast<size_t>(p.y / kBlock) * m_columns + p.x / kBlock;
     };
-    auto inside = [width, height](const POINT& p) {
-        return p.x >= 0 && p.y >= 0 && p.x < width && p.y < height;
-    };
     for (const POINT& p : points)
-        if (inside(p)) ++m_first[blockOf(p) + 1];
+        if (p.x >= 0 && p.y >= 0 && p.x < m_width && p.y < m_height) m_points.push_back(p);
+    std::sort(m_points.begin(), m_points.end(), [&blockOf](const POINT& a, const POINT& b) {
+        const size_t ba = blockOf(a), bb = blockOf(b);
+        return ba != bb ? ba < bb : (a.y != b.y ? a.y < b.y : a.x < b.x);
+    });
+    m_points.erase(
+        std::unique(m_points.begin(), m_points.end(),
+                    [](const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }),
+        m_points.end());
+    const size_t blocks = static_cast<size_t>(m_columns) * m_rows;
+    m_first.assign(blocks + 1, 0);
+    for (const POINT& p : m_points) ++m_first[blockOf(p) + 1];
     for (size_t i = 0; i < blocks; ++i) m_first[i + 1] += m_first[i];
-    m_points.resize(static_cast<size_t>(m_first[blocks]));
-    std::vector<int> fill(m_first.begin(), m_first.end() - 1);
-    for (const POINT& p : points)
-        if (inside(p)) m_points[static_cast<size_t>(fill[blockOf(p)]++)] = p;
     t_sampled = this;
+}
+
+SampledPixels* SampledPixels::InPlace()
+{
+    return t_sampled;
 }
 
 SampledPixels::~SampledPixels()
@@ -87,7 +99,7 @@ DrawerState& State()
 
 void SoftDisc(Gdiplus::Graphics& g, float cx, float cy, float r, COLORREF color, int alpha)
 {
-    if (!(r > 0)) return;
+    if (!(r > 0) || SampledPixels::Misses(cx - r, cy - r, 2 * r, 2 * r)) return;
     Gdiplus::GraphicsPath path;
     path.AddEllipse(cx - r, cy - r, 2 * r, 2 * r);
     Gdiplus::PathGradientBrush brush(&path);

@@ -155,7 +155,7 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
         if (layersSeen) {
             DrawMusicEffect(graphics);
         } else {
-            nimbrel::SampledPixels sampled(points, w, h);
+            nimbrel::SampledPixels sampled(points, bits, w, h);
             DrawMusicEffect(graphics);
         }
     } else if (mode == 5 && m_gif) {

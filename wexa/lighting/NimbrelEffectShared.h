@@ -80,16 +80,22 @@ inline bool StrongBeat(const NimbrelAudio& a, float over)
     return a.beat && a.strength > over;
 }
 
+// Adds a shape of box (x, y, w, h) and one more measure d to a path.
+typedef void (*PathMaker)(Gdiplus::GraphicsPath&, float x, float y, float w, float h, float d);
+
 // The pixels a frame of music layers is drawn for. While the picture is only
 // sampled at the keys (off screen, or under the keyboard picture), a drawer
 // may leave out a shape that reaches none of the sampled pixels: those pixels
-// come out the same and nobody sees the others. With no set in place on the
-// drawing thread every shape is drawn.
+// come out the same and nobody sees the others. A drawer may also work out a
+// shape's colour at the sampled pixels itself and write them straight into
+// the picture, when it gives exactly what GDI+ would draw there. With no set
+// in place on the drawing thread every shape is drawn.
 class SampledPixels
 {
 public:
-    // In place on this thread until destroyed; (x, y) pairs in picture pixels.
-    SampledPixels(const std::vector<POINT>& points, int width, int height);
+    // In place on this thread until destroyed; (x, y) pairs in picture pixels
+    // of the bottom-up 32-bit picture at bits.
+    SampledPixels(const std::vector<POINT>& points, unsigned char* bits, int width, int height);
     ~SampledPixels();
     SampledPixels(const SampledPixels&) = delete;
     SampledPixels& operator=(const SampledPixels&) = delete;
@@ -97,15 +103,79 @@ public:
     // sampled pixel: anti-aliasing may spread it by a pixel, so a sampled
     // pixel within two pixels of the box's pixels counts as touched.
     static bool Misses(float x, float y, float w, float h);
+    // The set in place on this thread; null while every shape is drawn.
+    static SampledPixels* InPlace();
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // Calls visit(pixel, x, y) once for each sampled pixel inside the box
+    // (picture pixels, edges included); pixel is the picture's UINT32 there.
+    template <typename Visit>
+    void ForEach(int left, int top, int right, int bottom, Visit visit) const
+    {
+        left = std::max(0, left), top = std::max(0, top);
+        right = std::min(m_width - 1, right), bottom = std::min(m_height - 1, bottom);
+        if (left > right || top > bottom) return;
+        for (int by = top / kBlock; by <= bottom / kBlock; ++by)
+            for (int bx = left / kBlock; bx <= right / kBlock; ++bx) {
+                const size_t block = static_cast<size_t>(by) * m_columns + bx;
+                for (int i = m_first[block]; i < m_first[block + 1]; ++i) {
+                    const POINT& p = m_points[static_cast<size_t>(i)];
+                    if (p.x < left || p.x > right || p.y < top || p.y > bottom) continue;
+                    visit(Pixel(p.x, p.y), p.x, p.y);
+                }
+            }
+    }
+    // The sampled pixels covered by the path make(path, x, y, w, h, d)
+    // filled, added to covered: GDI+ fills a path without anti-aliasing, as
+    // the region of its points rounded to whole pixels. False (nothing added)
+    // when the shape cannot be worked out here; the caller then draws it.
+    bool Covered(PathMaker make, float x, float y, float w, float h, float d,
+                 std::vector<UINT32*>& covered) const;
 
 private:
+    UINT32& Pixel(int x, int y) const
+    {
+        return reinterpret_cast<UINT32*>(
+            m_bits)[static_cast<size_t>(m_height - 1 - y) * static_cast<size_t>(m_width) + x];
+    }
     bool Touches(int bx, int by, int left, int top, int right, int bottom) const;
     static const int kBlock = 16;  // pixels per side of one grid block
-    std::vector<POINT> m_points;   // by block, row by row
+    std::vector<POINT> m_points;   // by block, row by row, each pixel once
     std::vector<int> m_first;      // per block: its first point; one more at the end
     int m_columns, m_rows;
+    unsigned char* m_bits;
+    int m_width, m_height;
     SampledPixels* m_previous;
 };
+
+// A colour laid over a pixel of the panel's picture (32-bit, no alpha) as
+// GDI+ lays it: transparent leaves it, opaque replaces it, anything between
+// mixes each channel by the colour's alpha, truncated. GDI+ leaves the
+// pixel's fourth byte zero.
+inline void BlendOver(UINT32& pixel, Gdiplus::ARGB color)
+{
+    const UINT32 a = color >> 24;
+    if (a == 0) return;
+    if (a == 255) {
+        pixel = color & 0xFFFFFFu;
+        return;
+    }
+    UINT32 out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const UINT32 under = (pixel >> shift) & 0xFF, over = (color >> shift) & 0xFF;
+        out |= ((under * (255 - a) + over * a) / 255) << shift;
+    }
+    pixel = out;
+}
+
+// A rectangle filled with a path gradient from its centre colour to one
+// surround colour, worked out at the sampled pixels when a set is in place
+// (true); false when there is none and the caller draws it.
+bool SampledGradientRect(const Gdiplus::RectF& r, Gdiplus::ARGB centre, Gdiplus::ARGB surround);
+// A rectangle's outline drawn with a pen of 2 pixels, likewise.
+bool SampledFrame(const Gdiplus::RectF& r, Gdiplus::ARGB color);
+// A rectangle filled with one colour, likewise (false also for an empty one).
+bool SampledRect(const Gdiplus::RectF& r, Gdiplus::ARGB color);
 
 // A disc fading from its centre colour to transparent.
 void SoftDisc(Gdiplus::Graphics& g, float cx, float cy, float r, COLORREF color, int alpha);

@@ -2,6 +2,7 @@
 // classic spectrum (3), mirror rhythm (2), left to right (6), centre mirror (7).
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "NimbrelEffect.h"
 #include "lighting/NimbrelEffectShared.h"
@@ -30,36 +31,63 @@ void AddRoundCell(Gdiplus::GraphicsPath& path, float x, float y, float w, float 
 // Cells filled in drawing order. Neighbouring cells of one colour that follow
 // each other (the unlit rest of a column) share one path and one fill; any
 // other colour fills what was gathered first, so every glow lies over its own
-// cell and under the cells drawn after it.
+// cell and under the cells drawn after it. While only sampled pixels are
+// read, a cell's covered pixels are gathered instead and the colour is laid
+// over each of them once when the run is filled, as the shared fill would.
 class CellRun
 {
 public:
     ~CellRun() { delete m_path; }
     void Add(Gdiplus::Graphics& g, Gdiplus::ARGB color, float x, float y, float w, float h, float d)
     {
-        if (m_path && color != m_color) Fill(g);
+        if (m_open && color != m_color) Fill(g);
         // A cell apart from every sampled pixel changes nothing anyone reads;
         // the fills around it keep their order and grouping.
         if (SampledPixels::Misses(x, y, w, h)) return;
-        if (!m_path) {
-            m_path = new Gdiplus::GraphicsPath(Gdiplus::FillModeWinding);
+        if (!m_open) {
+            m_open = true;
             m_color = color;
         }
+        if (const SampledPixels* sampled = SampledPixels::InPlace())
+            if (sampled->Covered(AddRoundCell, x, y, w, h, d, m_covered)) return;
+        if (!m_path) m_path = new Gdiplus::GraphicsPath(Gdiplus::FillModeWinding);
         AddRoundCell(*m_path, x, y, w, h, d);
     }
     void Fill(Gdiplus::Graphics& g)
     {
-        if (!m_path) return;
-        Gdiplus::SolidBrush brush{Gdiplus::Color(m_color)};
-        g.FillPath(&brush, m_path);
-        delete m_path;
-        m_path = nullptr;
+        if (!m_open) return;
+        m_open = false;
+        if (m_path) {
+            Gdiplus::SolidBrush brush{Gdiplus::Color(m_color)};
+            g.FillPath(&brush, m_path);
+            delete m_path;
+            m_path = nullptr;
+        }
+        if (m_covered.empty()) return;
+        // A run of more than one cell is of an opaque colour, so a pixel that
+        // the path above filled too comes out the same.
+        g.Flush(Gdiplus::FlushIntentionSync);
+        std::sort(m_covered.begin(), m_covered.end());
+        m_covered.erase(std::unique(m_covered.begin(), m_covered.end()), m_covered.end());
+        for (UINT32* pixel : m_covered) BlendOver(*pixel, m_color);
+        m_covered.clear();
     }
 
 private:
+    bool m_open = false;
     Gdiplus::ARGB m_color = 0;
     Gdiplus::GraphicsPath* m_path = nullptr;
+    std::vector<UINT32*> m_covered;
 };
+
+// A bar of one colour.
+void Bar(Gdiplus::Graphics& g, COLORREF color, float x, float y, float w, float h)
+{
+    const Gdiplus::Color argb = Argb(color);
+    if (SampledRect(Gdiplus::RectF(x, y, w, h), argb.GetValue())) return;
+    Gdiplus::SolidBrush brush(argb);
+    g.FillRectangle(&brush, x, y, w, h);
+}
 
 // Spectrum value of a cell row or column, smoothed against its stored value
 // (rises 70 % of the way, falls to no less than 0.616 of the stored value).
@@ -263,8 +291,7 @@ void DrawClassicSpectrum(Gdiplus::Graphics& g, const CRect& rect, bool colorful,
                       0.35f);
         else
             c = Boost(a, Scale(color, 0.5f * v[i] + 0.5f), 0.25f);
-        Gdiplus::SolidBrush brush(Argb(c));
-        g.FillRectangle(&brush, rect.left + i * bw, rect.bottom - h, bw, h);
+        Bar(g, c, rect.left + i * bw, rect.bottom - h, bw, h);
     }
 }
 
@@ -279,11 +306,11 @@ void DrawMirrorRhythm(Gdiplus::Graphics& g, const CRect& rect, bool colorful, CO
     const float R3 = Rainbow(3);
     for (int m = 0; m < 64; ++m) {
         const float h = v[m] * hh;
-        Gdiplus::SolidBrush brush(Argb(BarColor(a, m, 64, colorful, color, R3)));
-        g.FillRectangle(&brush, cx - (m + 1) * cw, cy - h, bw, h);
-        g.FillRectangle(&brush, cx + m * cw, cy - h, bw, h);
-        g.FillRectangle(&brush, cx - (m + 1) * cw, cy, bw, h);
-        g.FillRectangle(&brush, cx + m * cw, cy, bw, h);
+        const COLORREF c = BarColor(a, m, 64, colorful, color, R3);
+        Bar(g, c, cx - (m + 1) * cw, cy - h, bw, h);
+        Bar(g, c, cx + m * cw, cy - h, bw, h);
+        Bar(g, c, cx - (m + 1) * cw, cy, bw, h);
+        Bar(g, c, cx + m * cw, cy, bw, h);
     }
 }
 
@@ -297,8 +324,8 @@ void DrawLeftToRight(Gdiplus::Graphics& g, const CRect& rect, bool colorful, COL
     const float R3 = Rainbow(3);
     for (int i = 0; i < 32; ++i) {
         const float h = v[i] * H;
-        Gdiplus::SolidBrush brush(Argb(BarColor(a, i, 32, colorful, color, R3)));
-        g.FillRectangle(&brush, rect.left + i * cw, rect.bottom - h, 0.8f * cw, h);
+        Bar(g, BarColor(a, i, 32, colorful, color, R3), rect.left + i * cw, rect.bottom - h,
+            0.8f * cw, h);
     }
 }
 
@@ -312,9 +339,9 @@ void DrawCenterMirror(Gdiplus::Graphics& g, const CRect& rect, bool colorful, CO
     const float R3 = Rainbow(3);
     for (int i = 0; i < 64; ++i) {
         const float h = v[i] * hh;
-        Gdiplus::SolidBrush brush(Argb(BarColor(a, i, 64, colorful, color, R3)));
-        g.FillRectangle(&brush, rect.left + i * cw, cy - h, 0.8f * cw, h);
-        g.FillRectangle(&brush, rect.left + i * cw, cy, 0.8f * cw, h);
+        const COLORREF c = BarColor(a, i, 64, colorful, color, R3);
+        Bar(g, c, rect.left + i * cw, cy - h, 0.8f * cw, h);
+        Bar(g, c, rect.left + i * cw, cy, 0.8f * cw, h);
     }
 }
 

@@ -20,6 +20,7 @@ void GradientRect(Gdiplus::Graphics& g, const Gdiplus::RectF& r, const Gdiplus::
                   const Gdiplus::Color& surround)
 {
     if (!(r.Width > 0) || !(r.Height > 0)) return;
+    if (SampledGradientRect(r, centre.GetValue(), surround.GetValue())) return;
     Gdiplus::GraphicsPath path;
     path.AddRectangle(r);
     Gdiplus::PathGradientBrush brush(&path);
@@ -54,6 +55,7 @@ void DrawGlowPillar(Gdiplus::Graphics& g, COLORREF color, const Gdiplus::RectF& 
         GradientRect(g, glow, Argb(color, 40 / d), Argb(color, 0));
     }
     GradientRect(g, r, Argb(Add(color, 60)), Argb(color));
+    if (SampledFrame(r, 0x64FFFFFF)) return;
     Gdiplus::Pen pen(Gdiplus::Color(0x64FFFFFF), 2);
     g.DrawRectangle(&pen, r);
 }
@@ -222,6 +224,10 @@ void DrawGravityField(Gdiplus::Graphics& g, const CRect& rect, bool colorful, CO
         const float y = top + 0.25f * i * H;
         const Gdiplus::PointF from(cx - dl + wl / 2, y), to(cx + dr - wr / 2, y);
         if (from.X == to.X) continue;
+        // Three pixels wide with round caps: within two pixels of the line.
+        if (SampledPixels::Misses(std::min(from.X, to.X) - 2, y - 2, std::fabs(to.X - from.X) + 4,
+                                  4))
+            continue;
         Gdiplus::LinearGradientBrush brush(from, to, Argb(left, 80), Argb(right, 80));
         brush.SetWrapMode(Gdiplus::WrapModeTile);
         Gdiplus::Pen pen(&brush, 3);

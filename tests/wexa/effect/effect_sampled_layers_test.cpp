@@ -1,8 +1,10 @@
 // While the music layers are only sampled at the keys (off screen, or under
 // the keyboard picture), the panel leaves out the cells that reach no key's
-// pixel. Every key must still read exactly the colour the full drawing has
-// there: keys on cell edges and corners, cells at odd sub-pixel offsets,
-// layers reaching past the picture's edges, a moved picture, small LED keys.
+// pixel, and works out the colour of some fills (the cells, the bars, the
+// gradient rectangles) at the sampled pixels itself. Every key must still read exactly
+// the colour the full drawing has there: keys on cell edges and corners, cells
+// at odd sub-pixel offsets, layers reaching past the picture's edges, a moved
+// picture, small LED keys, keys sharing a pixel.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,7 +55,7 @@ void Music(WEXA::NimbrelEffect& panel, int frame)
 class SampledLayersTest : public EffectTest
 {
 protected:
-    // About 400 keys sampling pseudo-random pixels across (and a little
+    // About 400 keys (and a dozen on the same pixels) sampling pseudo-random pixels across (and a little
     // beyond) the picture, some of them small LED items.
     void AddScatteredKeys()
     {
@@ -62,11 +64,18 @@ protected:
             state = state * 1103515245u + 12345u;
             return static_cast<int>((state >> 8) % static_cast<unsigned>(range));
         };
+        std::vector<CRect> placed;
         for (int i = 0; i < 400; ++i) {
             const int x = next(1010) - 25, y = next(410) - 15;
             const CRect r = i % 7 == 0 ? CRect(x, y, x + 6, y + 6) : CRect(x, y, x + 40, y + 40);
             panel->AddKeyItem(L"", static_cast<DWORD>(2000 + i), r, i % 19, i % 6);
+            placed.push_back(r);
         }
+        // Keys read from the pixel of another: a translucent fill must be
+        // laid over that pixel once.
+        for (int i = 0; i < 12; ++i)
+            panel->AddKeyItem(L"", static_cast<DWORD>(2400 + i),
+                              placed[static_cast<size_t>(i) * 31], i % 19, i % 6);
     }
     // The full drawing of every layer, read at each key's sample pixel.
     std::vector<COLORREF> FullDrawingAtKeys(POINT offset)
@@ -128,6 +137,26 @@ TEST_F(SampledLayersTest, KeysReadWhatTheFullDrawingHas)
           {5, CRect(0, 0, 1000, 400), 1.0f, 1},
           {20, CRect(200, 50, 900, 350), 1.0f, 0}},
          {2, -4}},
+        {"plain gravity field past the edges, cells across the top left corner",
+         {{1, CRect(-20, -9, 380, 150), 1.0f, 0},
+          {17, CRect(-120, -40, 700, 300), 1.0f, 0},
+          {5, CRect(600, -30, 1050, 180), 1.1f, 1}},
+         {0, 0}},
+        {"the plain bar layers, overlapping, past the edges",
+         {{2, CRect(-31, 7, 517, 393), 1.0f, 1},
+          {3, CRect(400, -20, 1020, 260), 1.0f, 0},
+          {6, CRect(13, 150, 700, 421), 1.2f, 1},
+          {7, CRect(555, 101, 999, 399), 0.8f, 0}},
+         {5, -2}},
+        {"the layers with soft discs and glows",
+         {{12, CRect(0, 0, 500, 400), 1.0f, 1},
+          {14, CRect(500, 0, 1000, 200), 1.0f, 1},
+          {15, CRect(500, 200, 1000, 400), 1.0f, 1},
+          {16, CRect(100, 100, 600, 380), 1.0f, 1},
+          {19, CRect(-50, 20, 450, 250), 1.0f, 1},
+          {17, CRect(333, 17, 987, 391), 0.9f, 1},
+          {20, CRect(420, 10, 990, 330), 1.0f, 1}},
+         {-3, 6}},
     };
     panel->SetNimbrelMode(2);
     AddScatteredKeys();
@@ -147,17 +176,21 @@ TEST_F(SampledLayersTest, KeysReadWhatTheFullDrawingHas)
         for (int frame = 0; frame < 3; ++frame) {
             Music(*panel, frame);
             FakeSources::tick = 100000 + 16 * frame;
-            // The drawers keep smoothing state between frames: each drawing
-            // starts from the same state.
-            WEXA::NimbrelEffect::ResetSharedState();
+            // The drawers keep smoothing state between frames, and some draw
+            // from the frame's seed: each drawing starts from the same state.
+            auto restart = [] {
+                WEXA::NimbrelEffect::ResetSharedState();
+                FakeSources::seed = 1234;
+            };
+            restart();
             const std::vector<COLORREF> expected = FullDrawingAtKeys(c.offset);
             const std::string what = std::string(c.what) + ", frame " + std::to_string(frame);
 
-            WEXA::NimbrelEffect::ResetSharedState();
+            restart();
             panel->DrawHideControl();
             ExpectKeys(expected, what + ", off screen");
 
-            WEXA::NimbrelEffect::ResetSharedState();
+            restart();
             panel->m_keyboardImage = picture;
             testutil::MemoryCanvas canvas(1000, 400);
             HDC dc = canvas.dc();

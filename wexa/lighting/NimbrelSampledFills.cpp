@@ -1,0 +1,301 @@
+// Fills of the music layers worked out at the sampled pixels only, for frames
+// nobody sees (off screen, or under the keyboard picture). Each gives, pixel
+// for pixel, what GDI+ draws on the panel's picture: a filled path is the
+// region of its points rounded to whole pixels (no anti-aliasing), a colour is
+// laid over a pixel as BlendOver does, and a rectangle's path gradient is
+// interpolated along the four triangles from its centre to its sides with the
+// same single-precision steps. The drawings themselves are the guard
+// (SampledLayersTest compares every key with the full drawing).
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "NimbrelEffect.h"
+#include "lighting/NimbrelEffectShared.h"
+
+namespace WEXA {
+namespace nimbrel {
+
+namespace {
+
+// GDI+ rounds to whole numbers this way: a path's points before it fills
+// them, a gradient's position on its 256 steps.
+int RoundPoint(float v)
+{
+    return static_cast<int>(std::floor(static_cast<float>(static_cast<double>(v) + 0.5)));
+}
+
+// A shape's pixels, drawn once by GDI+ and kept: the points of a path, rounded
+// and taken relative to their smallest x and y, give the same pixels wherever
+// the shape stands, as long as no point is negative (there the platform's
+// curve flattening rounds the other way).
+struct ShapeMask
+{
+    int width = 0, height = 0;  // pixels from the shape's top left point, two more each side
+    std::vector<unsigned char> inside;
+};
+
+// Where a shape made by a path maker stands: its mask and its rounded box,
+// or no mask when it cannot be worked out here.
+struct PlacedShape
+{
+    const ShapeMask* mask = nullptr;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct ShapeKey
+{
+    PathMaker make;
+    float values[5];
+    bool operator<(const ShapeKey& o) const
+    {
+        if (make != o.make) return std::less<PathMaker>()(make, o.make);
+        return std::memcmp(values, o.values, sizeof values) < 0;
+    }
+};
+
+class ShapeMasks
+{
+public:
+    // Calls visit(placed) with the shape of the maker and values, under the
+    // masks' lock (another thread may drop the masks once it is released).
+    template <typename Visit>
+    void With(PathMaker make, const float (&values)[5], Visit visit)
+    {
+        ShapeKey key{make, {}};
+        std::memcpy(key.values, values, sizeof values);
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto found = m_shapes.find(key);
+        if (found == m_shapes.end()) {
+            // A layer has at most a few thousand cells, of a few dozen
+            // shapes; a bound (about 2 MB) keeps a long session of moving and
+            // resizing layers from piling them up.
+            if (m_shapes.size() >= 16384 || m_masks.size() >= 4096) {
+                m_shapes.clear();
+                m_masks.clear();
+            }
+            found = m_shapes.emplace(key, Place(make, values)).first;
+        }
+        visit(found->second);
+    }
+
+private:
+    PlacedShape Place(PathMaker make, const float (&v)[5])
+    {
+        PlacedShape placed;
+        Gdiplus::GraphicsPath path(Gdiplus::FillModeWinding);
+        make(path, v[0], v[1], v[2], v[3], v[4]);
+        const int count = path.GetPointCount();
+        if (count <= 0) return placed;
+        std::vector<Gdiplus::PointF> points(static_cast<size_t>(count));
+        std::vector<BYTE> types(static_cast<size_t>(count));
+        if (path.GetPathPoints(points.data(), count) != Gdiplus::Ok ||
+            path.GetPathTypes(types.data(), count) != Gdiplus::Ok)
+            return placed;
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        std::vector<int> key(static_cast<size_t>(count) * 3);
+        for (int i = 0; i < count; ++i) {
+            if (!std::isfinite(points[i].X) || !std::isfinite(points[i].Y) ||
+                std::fabs(points[i].X) > 1e6f || std::fabs(points[i].Y) > 1e6f)
+                return placed;
+            const int x = RoundPoint(points[i].X), y = RoundPoint(points[i].Y);
+            key[3 * i] = x, key[3 * i + 1] = y, key[3 * i + 2] = types[i];
+            left = std::min(left, x), top = std::min(top, y);
+            right = std::max(right, x), bottom = std::max(bottom, y);
+        }
+        if (left < 0 || top < 0 || right - left > 256 || bottom - top > 256) return placed;
+        for (int i = 0; i < count; ++i) key[3 * i] -= left, key[3 * i + 1] -= top;
+        auto mask = m_masks.find(key);
+        if (mask == m_masks.end()) mask = m_masks.emplace(key, Draw(key)).first;
+        placed.mask = &mask->second;
+        placed.left = left, placed.top = top, placed.right = right, placed.bottom = bottom;
+        return placed;
+    }
+
+    static ShapeMask Draw(const std::vector<int>& key)
+    {
+        const size_t count = key.size() / 3;
+        std::vector<Gdiplus::PointF> points(count);
+        std::vector<BYTE> types(count);
+        ShapeMask mask;
+        for (size_t i = 0; i < count; ++i) {
+            points[i] = Gdiplus::PointF(static_cast<float>(key[3 * i] + 2),
+                                        static_cast<float>(key[3 * i + 1] + 2));
+            types[i] = static_cast<BYTE>(key[3 * i + 2]);
+            mask.width = std::max(mask.width, key[3 * i] + 5);
+            mask.height = std::max(mask.height, key[3 * i + 1] + 5);
+        }
+        std::vector<UINT32> pixels(static_cast<size_t>(mask.width) * mask.height, 0);
+        {
+            Gdiplus::Bitmap surface(mask.width, mask.height, mask.width * 4, PixelFormat32bppRGB,
+                                    reinterpret_cast<BYTE*>(pixels.data()));
+            Gdiplus::Graphics g(&surface);
+            g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+            Gdiplus::GraphicsPath path(points.data(), types.data(), static_cast<int>(count),
+                                       Gdiplus::FillModeWinding);
+            Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
+            g.FillPath(&white, &path);
+            g.Flush(Gdiplus::FlushIntentionSync);
+        }
+        mask.inside.resize(pixels.size());
+        for (size_t i = 0; i < pixels.size(); ++i) mask.inside[i] = (pixels[i] & 0xFF) != 0;
+        return mask;
+    }
+
+    std::mutex m_lock;
+    std::map<std::vector<int>, ShapeMask> m_masks;
+    std::map<ShapeKey, PlacedShape> m_shapes;
+};
+
+ShapeMasks& Masks()
+{
+    static ShapeMasks masks;
+    return masks;
+}
+
+// GDI+'s path gradient colour between two colours (position 0 at start, 1 at
+// end), alpha-weighted.
+Gdiplus::ARGB GradientMix(Gdiplus::ARGB start, Gdiplus::ARGB end, float position)
+{
+    const int pos = RoundPoint(position * 255);
+    const int startA = static_cast<int>((start >> 24) & 0xFF) * (pos ^ 0xFF);
+    const int endA = static_cast<int>((end >> 24) & 0xFF) * pos;
+    const int alpha = startA + endA;
+    if (alpha < 0xFF) return 0;
+    auto channel = [&](int shift) {
+        return static_cast<Gdiplus::ARGB>((static_cast<int>((start >> shift) & 0xFF) * startA +
+                                           static_cast<int>((end >> shift) & 0xFF) * endA) /
+                                          alpha);
+    };
+    return static_cast<Gdiplus::ARGB>(alpha / 0xFF) << 24 | channel(16) << 16 | channel(8) << 8 |
+           channel(0);
+}
+
+float CrossAt(const Gdiplus::PointF& a, const Gdiplus::PointF& b, float y)
+{
+    const float t = (y - a.Y) / (b.Y - a.Y);
+    return a.X + (b.X - a.X) * t;
+}
+
+// The gradient's colour at pixel (x, y) of a rectangle's fill, its filled
+// box being [x0, x1) x [y0, y1): each of the four triangles (centre, corner,
+// next corner) writes the pixels of its rows in turn, so where two meet the
+// later one's colour stands.
+Gdiplus::ARGB RectGradientAt(const Gdiplus::PointF (&corner)[4], const Gdiplus::PointF& centre,
+                             Gdiplus::ARGB inner, Gdiplus::ARGB outer, int x, int y, int x0, int y0,
+                             int x1, int y1)
+{
+    Gdiplus::ARGB colour = 0;
+    const float yf = static_cast<float>(y), xf = static_cast<float>(x);
+    for (int i = 0; i < 4; ++i) {
+        const Gdiplus::PointF& s = corner[i];
+        const Gdiplus::PointF& e = corner[(i + 1) % 4];
+        const float lowest = std::min({centre.Y, s.Y, e.Y}),
+                    highest = std::max({centre.Y, s.Y, e.Y});
+        const int fromY = lowest < y0 ? y0 : static_cast<int>(std::ceil(lowest));
+        const int toY = highest > y1 ? y1 : static_cast<int>(std::ceil(highest));
+        if (y < fromY || y >= toY) continue;
+        const float dy = e.Y - s.Y, dx = e.X - s.X;
+        const float centreDistance = dy * (s.X - centre.X) + dx * (centre.Y - s.Y);
+        bool startSide = false, endSide = false;
+        if (yf >= s.Y) startSide = !startSide;
+        if (yf >= e.Y) endSide = !endSide;
+        if (yf >= centre.Y) startSide = !startSide, endSide = !endSide;
+        const float line1 = startSide ? CrossAt(s, centre, yf) : CrossAt(s, e, yf);
+        const float line2 = endSide ? CrossAt(e, centre, yf) : CrossAt(s, e, yf);
+        int fromX, toX;
+        if (line1 < line2)
+            fromX = static_cast<int>(std::ceil(line1)), toX = static_cast<int>(std::ceil(line2));
+        else
+            fromX = static_cast<int>(std::ceil(line2)), toX = static_cast<int>(std::ceil(line1));
+        fromX = std::max(fromX, x0);
+        toX = std::min(toX, x1);
+        if (x < fromX || x >= toX) continue;
+        float distance = (e.Y - s.Y) * (s.X - xf) + (e.X - s.X) * (yf - s.Y);
+        distance = distance / centreDistance;
+        colour = GradientMix(outer, inner, distance);
+    }
+    return colour;
+}
+
+}  // namespace
+
+bool SampledPixels::Covered(PathMaker make, float x, float y, float w, float h, float d,
+                            std::vector<UINT32*>& covered) const
+{
+    bool known = false;
+    const float values[5] = {x, y, w, h, d};
+    Masks().With(make, values, [&](const PlacedShape& placed) {
+        if (!placed.mask) return;
+        known = true;
+        const ShapeMask& mask = *placed.mask;
+        const int originX = placed.left - 2, originY = placed.top - 2;
+        ForEach(placed.left, placed.top, placed.right, placed.bottom,
+                [&](UINT32& pixel, int px, int py) {
+                    const int mx = px - originX, my = py - originY;
+                    if (mx < mask.width && my < mask.height &&
+                        mask.inside[static_cast<size_t>(my) * mask.width + mx])
+                        covered.push_back(&pixel);
+                });
+    });
+    return known;
+}
+
+bool SampledGradientRect(const Gdiplus::RectF& r, Gdiplus::ARGB centre, Gdiplus::ARGB surround)
+{
+    SampledPixels* set = SampledPixels::InPlace();
+    if (!set) return false;
+    const Gdiplus::PointF corner[4] = {
+        Gdiplus::PointF(r.X, r.Y), Gdiplus::PointF(r.X + r.Width, r.Y),
+        Gdiplus::PointF(r.X + r.Width, r.Y + r.Height), Gdiplus::PointF(r.X, r.Y + r.Height)};
+    // The gradient's centre: the mean of the path's points.
+    const Gdiplus::PointF middle((corner[0].X + corner[1].X + corner[2].X + corner[3].X) / 4,
+                                 (corner[0].Y + corner[1].Y + corner[2].Y + corner[3].Y) / 4);
+    // The filled pixels: the rectangle's rounded corners, inside the picture.
+    const int x0 = std::max(0, RoundPoint(corner[0].X)), y0 = std::max(0, RoundPoint(corner[0].Y));
+    const int x1 = std::min(set->Width(), RoundPoint(corner[2].X)),
+              y1 = std::min(set->Height(), RoundPoint(corner[2].Y));
+    if (x0 >= x1 || y0 >= y1) return true;
+    set->ForEach(x0, y0, x1 - 1, y1 - 1, [&](UINT32& pixel, int x, int y) {
+        BlendOver(pixel, RectGradientAt(corner, middle, centre, surround, x, y, x0, y0, x1, y1));
+    });
+    return true;
+}
+
+bool SampledFrame(const Gdiplus::RectF& r, Gdiplus::ARGB color)
+{
+    SampledPixels* set = SampledPixels::InPlace();
+    if (!set) return false;
+    // The pen's path is the band between the rectangle grown and shrunk by a
+    // pixel, each rounded; a rectangle too thin for a hole is filled whole.
+    const int outerLeft = RoundPoint(r.X - 1), outerTop = RoundPoint(r.Y - 1),
+              outerRight = RoundPoint(r.X + r.Width + 1),
+              outerBottom = RoundPoint(r.Y + r.Height + 1);
+    const int innerLeft = RoundPoint(r.X + 1), innerTop = RoundPoint(r.Y + 1),
+              innerRight = RoundPoint(r.X + r.Width - 1),
+              innerBottom = RoundPoint(r.Y + r.Height - 1);
+    set->ForEach(outerLeft, outerTop, outerRight - 1, outerBottom - 1,
+                 [&](UINT32& pixel, int x, int y) {
+                     if (x >= innerLeft && x < innerRight && y >= innerTop && y < innerBottom)
+                         return;
+                     BlendOver(pixel, color);
+                 });
+    return true;
+}
+
+bool SampledRect(const Gdiplus::RectF& r, Gdiplus::ARGB color)
+{
+    SampledPixels* set = SampledPixels::InPlace();
+    if (!set || !(r.Width > 0) || !(r.Height > 0)) return false;
+    set->ForEach(RoundPoint(r.X), RoundPoint(r.Y), RoundPoint(r.X + r.Width) - 1,
+                 RoundPoint(r.Y + r.Height) - 1,
+                 [color](UINT32& pixel, int, int) { BlendOver(pixel, color); });
+    return true;
+}
+
+}  // namespace nimbrel
+}  // namespace WEXA
