@@ -49,6 +49,7 @@ public:
             std::unique_ptr<PostedEvent> event(reinterpret_cast<PostedEvent*>(wparam));
             return OnMessage(event->id, event->code, event->wparam, event->lparam);
         }
+        Handling handling(*this, false, msg, UINT(wparam));
         return KeyboardDlg::OnWindowMessage(msg, wparam, lparam);
     }
     LONG OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam) override
@@ -57,9 +58,59 @@ public:
         HWND window = GetSafeHwnd();
         if (id == 68 && window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
             ++offThreadPageSwitches;
+        Handling handling(*this, true, id, code);
         return KeyboardDlg::OnMessage(id, code, wparam, lparam);
     }
+    // The window's messages and control events being handled now, outermost
+    // first, with how long each has run (read from any thread).
+    std::string InProgress()
+    {
+        std::lock_guard<std::mutex> hold(nestLock_);
+        std::string text;
+        for (const Entry& entry : nest_) {
+            char part[96];
+            std::snprintf(part, sizeof(part), "%s%s %u (%u) for %lu ms", text.empty() ? "" : " > ",
+                          entry.control ? "control" : "message", entry.what, entry.detail,
+                          GetTickCount() - entry.since);
+            text += part;
+        }
+        return text;
+    }
     std::atomic<int> offThreadPageSwitches{0};
+
+private:
+    struct Entry
+    {
+        bool control;
+        UINT what, detail;
+        DWORD since;
+    };
+    // Kept while a handler runs on the window's thread (the worker's own
+    // calls are not counted).
+    class Handling
+    {
+    public:
+        Handling(HarnessWindow& window, bool control, UINT what, UINT detail) : window_(window)
+        {
+            HWND hwnd = window.GetSafeHwnd();
+            counted_ = hwnd && GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId();
+            if (!counted_) return;
+            std::lock_guard<std::mutex> hold(window_.nestLock_);
+            window_.nest_.push_back({control, what, detail, GetTickCount()});
+        }
+        ~Handling()
+        {
+            if (!counted_) return;
+            std::lock_guard<std::mutex> hold(window_.nestLock_);
+            if (!window_.nest_.empty()) window_.nest_.pop_back();
+        }
+
+    private:
+        HarnessWindow& window_;
+        bool counted_ = false;
+    };
+    std::mutex nestLock_;
+    std::vector<Entry> nest_;
 };
 
 std::wstring Upper(std::wstring text)
@@ -379,6 +430,11 @@ void MainWindowHarness::Pump(DWORD milliseconds)
         }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
     } while (GetTickCount() - start < milliseconds);
+}
+
+std::string MainWindowHarness::InProgress() const
+{
+    return dlg_ ? static_cast<HarnessWindow*>(dlg_.get())->InProgress() : "";
 }
 
 std::string MainWindowHarness::Dispatching() const

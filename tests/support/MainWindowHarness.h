@@ -108,6 +108,9 @@ public:
     // long ("" between messages): read from another thread when the window's
     // thread stops answering.
     std::string Dispatching() const;
+    // The main window's messages and control events in progress on the
+    // window's thread, outermost first ("" when none).
+    std::string InProgress() const;
     // Messages Pump handed out that took half a second or more, oldest first
     // (the first hundred): what the window's user waited for.
     std::vector<std::string> SlowDispatches() const;

@@ -197,8 +197,12 @@ void Monkey::Fail(const std::string& why, DWORD stalledSince)
     // Read first: what the window's thread is handling now.
     const std::string dispatching = h_.Dispatching();
     std::fprintf(stderr, "\n*** %s: %s\n", Header().c_str(), why.c_str());
+    const std::string inProgress = h_.InProgress();
     std::fprintf(stderr, "the window's thread is %s\n",
                  dispatching.empty() ? "between messages" : ("handling " + dispatching).c_str());
+    std::fprintf(stderr, "the main window's handlers in progress: %s\n",
+                 inProgress.empty() ? "none" : inProgress.c_str());
+    std::fprintf(stderr, "the monkey's own loop on the window's thread: %s\n", phase_.load());
     std::fprintf(stderr, "the last inputs, oldest first:\n");
     for (const std::string& line : LastInputs()) std::fprintf(stderr, "  %s\n", line.c_str());
     std::fflush(stdout);
@@ -669,6 +673,7 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
     std::thread input(&Monkey::InputThread, this);
     const DWORD start = GetTickCount();
     DWORD refreshed = start;
+    phase_ = "pumping the window's messages";
     while (GetTickCount() - start < milliseconds) {
         h_.Pump(20);
         // A minimise is a user's input too; the window comes back for the next.
@@ -690,10 +695,13 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
         }
     }
     stop_ = true;
+    phase_ = "pumping until the input thread ends";
     if (!h_.PumpUntil([this] { return inputDone_.load(); }, 30000))
         Fail("the input thread did not end");
     uiBack_ = true;
+    phase_ = "joining the input thread (not pumping)";
     input.join();
+    phase_ = "plugging the keyboard back (WM_DEVICECHANGE sent to the window)";
     // Everything back as it was: the keyboard plugged and awake, dialogs and
     // menus closed, the worker done with what the run left it.
     if (receiver_ && !awake_) SleepOrWake();
@@ -707,6 +715,7 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
         ++figures_.plugs;
         h_.SendDeviceChange(true, DevicePathOf(face.vendorId, face.productId, 1));
     }
+    phase_ = "closing dialogs and menus";
     for (int round = 0; round < 5 && OtherWindow(); ++round) {
         SendKey(VK_ESCAPE, false);
         SendKey(VK_ESCAPE, true);
@@ -714,14 +723,18 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
     }
     CancelSystemDialogs();
     // An ended window's worker is gone: nothing is left to settle.
+    phase_ = "settling the worker";
     if (!figures_.ended) {
         EXPECT_TRUE(h_.Settle(300, 30000)) << Header() << ": the worker did not settle";
     }
     // The watchdog may be waiting for this thread's answer: it is answered
     // until it has ended.
     watchDone_ = true;
+    phase_ = "pumping until the watchdog ends";
     h_.PumpUntil([this] { return watchEnded_.load(); }, 10000);
+    phase_ = "joining the watchdog (not pumping)";
     watchdog.join();
+    phase_ = "between runs";
     MonkeyFigures figures = figures_;
     figures.boxes = int(h_.MessageBoxRecords().size());
     figures.tasks = int(h_.Tasks().size());
