@@ -210,9 +210,9 @@ HFONT MControlFont::GetGDIFont()
     m_hGDIFont = CreateFontIndirectW(&lf);
     if (!m_hGDIFont || GdiHasFace(m_hGDIFont, lf.lfFaceName)) return m_hGDIFont;
     // The library face is named by its private font's key ("Roboto-Medium"),
-    // which is no family name GDI knows: GDI would draw its default face, a
-    // serif. Then the private font's own family is taken (the engine gives
-    // its bytes to GDI too), else a sans face of the system.
+    // which is no family name GDI knows: GDI would draw a stand-in of its
+    // choice (a serif "1"). Then the private font's own family is taken where
+    // the system has it, else a sans face of the system.
     std::vector<std::wstring> faces;
     if (m_pManager) {
         if (Gdiplus::FontFamily* family = m_pManager->FindTempFont(face)) {

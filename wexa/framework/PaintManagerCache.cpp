@@ -201,14 +201,7 @@ Gdiplus::FontFamily* PaintManager::AddTempFont(const wchar_t* key, const wchar_t
     }
     // Text the face lacks characters for is drawn in a face that has them.
     GlyphFaces::RegisterFace(family, collection->bytes.data(), collection->bytes.size());
-    // GDI text (a control's GDI font) finds the face by its family name too,
-    // also where the system has no such font installed.
-    DWORD installed = 0;
-    HANDLE gdiFont =
-        ::AddFontMemResourceEx(collection->bytes.data(),
-                               static_cast<DWORD>(collection->bytes.size()), nullptr, &installed);
     CAutoLock lock(m_fontsLock);
-    if (gdiFont) m_gdiFonts.push_back(gdiFont);
     auto it = m_fonts.find(key);
     if (it != m_fonts.end()) {
         delete it->second;
