@@ -273,6 +273,11 @@ def keyboard_art(kind, online, width, extras=""):
         top_extra = u * 1.3
     if "matrix" in extras:
         top_extra = u * 1.4
+    # Without a screen above the keys, the wireless mark gets a band of its
+    # own: on the bare rim it touched the Esc key.
+    wireless_band = "wireless" in extras and top_extra == 0
+    if wireless_band:
+        top_extra = 16
     kh = len(rows) * u
     w = units * u + 40
     h = kh + 40 + top_extra
@@ -323,9 +328,11 @@ def keyboard_art(kind, online, width, extras=""):
     if "wireless" in extras:
         cx = 34
         col = ACCENT if online else "#4A5163"
-        for rr in (4, 8, 12):
-            body += path(f"M{cx - rr} {8 + 12 - rr * 0.2} A{rr} {rr} 0 0 1 {cx + rr} "
-                         f"{8 + 12 - rr * 0.2}", stroke=col, sw=1.6)
+        # in its band: the arcs end 6 pixels above the plate
+        base, radii = (y0 - 11, (3, 6, 9)) if wireless_band else (20, (4, 8, 12))
+        for rr in radii:
+            body += path(f"M{cx - rr} {base - rr * 0.2} A{rr} {rr} 0 0 1 {cx + rr} "
+                         f"{base - rr * 0.2}", stroke=col, sw=1.6)
     defs = (linear("kbcase", [(0, "#2C3242"), (1, "#161A23")])
             + linear("cap", [(0, "#343B4C"), (1, "#222835")])
             + linear("lcdg", [(0, "#3B5FD0"), (0.5, "#8F4BD9"), (1, "#E0508F")], 0, 0, 1, 1)
@@ -452,7 +459,8 @@ def _list_del(tools, name, fw, fh, frames, out):
 
 @draws("img_sys_close.png")
 def _dlg_close(tools, name, fw, fh, frames, out):
-    return strip(fw, fh, frames, lambda i: ghost_button(fw, fh, i, "close", base_ink=MUTED))
+    # Dark enough to read on the dialogs' pale title bands (MUTED gave 4:1).
+    return strip(fw, fh, frames, lambda i: ghost_button(fw, fh, i, "close", base_ink=SLATE))
 
 
 @draws("img_info.png")
@@ -865,16 +873,20 @@ def _bar_marker(tools, name, fw, fh, frames, out):
 
 
 # ------------------------------------------------------------------ surfaces
-def panel(fw, fh, r, fid, fill=SURFACE_2, inset=3):
+def panel(fw, fh, r, fid, fill=SURFACE_2, inset=3, edge="#FFFFFF"):
     defs = shadow_filter(fid, dy=1, blur=2, opacity=0.35, color="#000000")
     body = rect(inset, inset, fw - 2 * inset, fh - 2 * inset, r, fill, extra=f'filter="url(#{fid})"')
-    body += rect(inset, inset, fw - 2 * inset, fh - 2 * inset, r, "none", "#FFFFFF", 1)
+    body += rect(inset, inset, fw - 2 * inset, fh - 2 * inset, r, "none", edge, 1)
     return body, defs
 
 
 @draws("img_area.png")
 def _area(tools, name, fw, fh, frames, out):
-    return strip(fw, fh, 1, lambda i: panel(fw, fh, 9, "a0"))
+    # The pages' panels are white like the settings and performance cards, so
+    # the pale inner cards laid on them (#F6F6F6, the device page's) show.
+    # A hairline edge marks a panel laid on another one (the macro page's
+    # groups on its page card).
+    return strip(fw, fh, 1, lambda i: panel(fw, fh, 9, "a0", fill=SURFACE, edge=LINE_SOFT))
 
 
 @draws("img_area1.png")

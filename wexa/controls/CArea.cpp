@@ -60,7 +60,9 @@ void CArea::DrawControl(HDC& dc, CRect)
             g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
             Gdiplus::SolidBrush inside(fill);
             g.FillRectangle(&inside, 1, 1, w - 2, h - 2);
-        } else if (h >= 10) {
+        } else if (h >= 10 && w >= 10) {
+            // Rounded only where the corners fit: a one-pixel separator line
+            // rounded with 10-pixel corners came out broken into dashes.
             g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
             MRender::DrawRoundRectange(g, 0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h),
                                        kCornerRadius, fill.GetValue());

@@ -249,6 +249,22 @@ std::wstring FamilyName(const Gdiplus::Font* font)
     return name;
 }
 
+// The style the font was asked for. Some GDI+ (Wine's) report a face that is
+// heavier than regular by design (the library's medium face) as bold, also for
+// a font asked regular: that weight is the face's own, and the face taking
+// over the text keeps its own regular rather than a widened, emboldened one.
+int StyleAsked(const Gdiplus::Font* font)
+{
+    int style = font->GetStyle();
+    if (!(style & Gdiplus::FontStyleBold)) return style;
+    Gdiplus::FontFamily own;
+    if (font->GetFamily(&own) != Gdiplus::Ok) return style;
+    Gdiplus::Font regular(&own, font->GetSize(), Gdiplus::FontStyleRegular, font->GetUnit());
+    if (regular.GetLastStatus() == Gdiplus::Ok && (regular.GetStyle() & Gdiplus::FontStyleBold))
+        style &= ~Gdiplus::FontStyleBold;
+    return style;
+}
+
 // A font like the given one in another face; null when it cannot be made.
 std::unique_ptr<Gdiplus::Font> FontInFace(const Gdiplus::Font* font, const std::wstring& face)
 {
@@ -263,7 +279,7 @@ std::unique_ptr<Gdiplus::Font> FontInFace(const Gdiplus::Font* font, const std::
     if (!family) family.reset(new Gdiplus::FontFamily(face.c_str(), nullptr));
     if (!family || family->GetLastStatus() != Gdiplus::Ok) return nullptr;
     std::unique_ptr<Gdiplus::Font> made(
-        new Gdiplus::Font(family.get(), font->GetSize(), font->GetStyle(), font->GetUnit()));
+        new Gdiplus::Font(family.get(), font->GetSize(), StyleAsked(font), font->GetUnit()));
     if (made->GetLastStatus() != Gdiplus::Ok) {
         // A face without the asked style (a regular-only symbol face).
         made.reset(new Gdiplus::Font(family.get(), font->GetSize(), Gdiplus::FontStyleRegular,

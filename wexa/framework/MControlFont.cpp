@@ -3,6 +3,8 @@
 #include "MControlFont.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "Manager.h"
 #include "PaintManager.h"
@@ -19,6 +21,19 @@ Gdiplus::SolidBrush* NewBrush(const Gdiplus::Color& color)
         brush = nullptr;
     }
     return brush;
+}
+
+// Whether GDI draws the font in the face it names, rather than a stand-in.
+bool GdiHasFace(HFONT font, const wchar_t* face)
+{
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    if (!dc) return false;
+    HGDIOBJ old = ::SelectObject(dc, font);
+    wchar_t chosen[LF_FACESIZE] = {};
+    ::GetTextFaceW(dc, LF_FACESIZE, chosen);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    return lstrcmpiW(chosen, face) == 0;
 }
 
 }  // namespace
@@ -193,6 +208,31 @@ HFONT MControlFont::GetGDIFont()
     if (style & Gdiplus::FontStyleUnderline) lf.lfUnderline = TRUE;
     if (style & Gdiplus::FontStyleItalic) lf.lfItalic = TRUE;
     m_hGDIFont = CreateFontIndirectW(&lf);
+    if (!m_hGDIFont || GdiHasFace(m_hGDIFont, lf.lfFaceName)) return m_hGDIFont;
+    // The library face is named by its private font's key ("Roboto-Medium"),
+    // which is no family name GDI knows: GDI would draw a stand-in of its
+    // choice (a serif "1"). Then the private font's own family is taken where
+    // the system has it, else a sans face of the system.
+    std::vector<std::wstring> faces;
+    if (m_pManager) {
+        if (Gdiplus::FontFamily* family = m_pManager->FindTempFont(face)) {
+            wchar_t name[LF_FACESIZE] = {};
+            if (family->GetFamilyName(name, LANG_NEUTRAL) == Gdiplus::Ok && name[0])
+                faces.push_back(name);
+        }
+    }
+    for (const wchar_t* system : {L"Segoe UI", L"Tahoma", L"Arial"}) faces.push_back(system);
+    for (const std::wstring& other : faces) {
+        lstrcpynW(lf.lfFaceName, other.c_str(), LF_FACESIZE);
+        HFONT candidate = CreateFontIndirectW(&lf);
+        if (!candidate) continue;
+        if (GdiHasFace(candidate, lf.lfFaceName)) {
+            DeleteObject(m_hGDIFont);
+            m_hGDIFont = candidate;
+            break;
+        }
+        DeleteObject(candidate);
+    }
     return m_hGDIFont;
 }
 

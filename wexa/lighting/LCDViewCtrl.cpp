@@ -197,6 +197,9 @@ void LCDViewCtrl::DrawControl(HDC& dc, CRect)
         UpdateMemDC(dc, W, H);
         if (!m_hMemDC) return;
         ::BitBlt(m_hMemDC, 0, 0, W, H, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
+        // The badges' font first: finding its face may read the engine's
+        // fonts, which is not done under the item lock.
+        HFONT font = GetGDIFont();
         CAutoLock lock(m_itemLock);
         if (!m_items.empty()) {
             Gdiplus::Graphics g(m_hMemDC);
@@ -205,7 +208,6 @@ void LCDViewCtrl::DrawControl(HDC& dc, CRect)
             const Gdiplus::ARGB select = Manager::GetSelectColor().GetValue();
             const Gdiplus::ARGB normal = Manager::GetNormalColor().GetValue();
             Gdiplus::SolidBrush black(Gdiplus::Color(0xFF000000));
-            HFONT font = GetGDIFont();
             for (size_t i = 0; i < m_items.size(); ++i) {
                 LEDFRAME_INFO* item = m_items[i];
                 const CRect cell = CellRect(static_cast<int>(i));

@@ -33,7 +33,7 @@ void Draw(MControl& c, MemoryCanvas& canvas)
 
 }  // namespace
 
-TEST(CArea, CornersByHeightAndFrame)
+TEST(CArea, CornersBySizeAndFrame)
 {
     RecordingOwner owner;
     MemoryCanvas canvas(120, 80);
@@ -50,6 +50,15 @@ TEST(CArea, CornersByHeightAndFrame)
     EXPECT_EQ(px.ColorAt(10, 30), RGB(0x20, 0x40, 0xC0));  // corner keeps the background
     EXPECT_EQ(px.ColorAt(35, 35), RGB(0xE6, 0xE6, 0xE6));
 
+    // A separator line (narrower than its corners) stays whole along its
+    // length, as a narrow round area does.
+    CArea line(&owner, 4, CRect(112, 5, 113, 75), 1, 1);
+    line.SetTransparent(1, 1, 0xE6E6E6);
+    Draw(line, canvas);
+    px = canvas.Read();
+    for (int y = 5; y < 75; ++y)
+        ASSERT_EQ(px.ColorAt(112, y), RGB(0xE6, 0xE6, 0xE6)) << "line broken at y " << y;
+
     // Frame on: square at any height; the inside opaque under a translucent frame.
     CArea framed(&owner, 3, CRect(70, 10, 110, 60), 1, 1);
     framed.SetTransparent(0, 0, 0xFFFFFF);
@@ -62,7 +71,7 @@ TEST(CArea, CornersByHeightAndFrame)
     EXPECT_GT(GetBValue(corner), 0x30);
     EXPECT_LT(GetBValue(corner), 0xC0);
     // Every setter asks for a repaint, changed or not.
-    EXPECT_EQ(owner.updates.size(), 4u);
+    EXPECT_EQ(owner.updates.size(), 5u);
 }
 
 TEST(CRoundArea, TranslucentFillAndRoundSwitch)

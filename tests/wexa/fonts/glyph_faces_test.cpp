@@ -311,4 +311,22 @@ TEST_F(LibraryFace, ArrowsAndChineseAreDrawnAsGlyphsNotEmptyBoxes)
     EXPECT_EQ(Render(L"Ctrl Shift", font, true), Render(L"Ctrl Shift", font, false));
 }
 
+// Chinese in the English window looks as in the Chinese windows: the face
+// that takes it over draws it in the weight it was asked for (regular), not
+// emboldened and widened because the library's own face is a medium weight.
+TEST_F(LibraryFace, TextTakenOverKeepsTheWeightAskedFor)
+{
+    const wchar_t* text = L"\x7B80\x4F53\x4E2D\x6587";
+    Gdiplus::Font font(&family_, 16.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+    const std::wstring face = GlyphFaces::FaceFor(&font, text, -1);
+    ASSERT_NE(face, L"");
+    Gdiplus::FontFamily other(face.c_str(), nullptr);
+    Gdiplus::Font regular(&other, 16.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+    ASSERT_EQ(regular.GetLastStatus(), Gdiplus::Ok);
+    const std::vector<BYTE> taken = Render(text, font, true);
+    const std::vector<BYTE> own = Render(text, regular, false);
+    EXPECT_EQ(Ink(taken), Ink(own));
+    EXPECT_TRUE(taken == own) << "drawn otherwise than in the face's own regular";
+}
+
 }  // namespace

@@ -516,6 +516,53 @@ TEST_F(ListsTest, AnimationListPaintsOnlyTheRowsInViewAfterScrollingAndDeleting)
     EXPECT_EQ(list.GetFirstVisible(), -1);
 }
 
+// The slots' numbers are GDI text in the control's GDI font: it is the
+// program's own face, which GDI really draws, not a stand-in GDI picks for a
+// name it does not know (a serif "1").
+TEST(ThumbnailGrid, BadgeNumbersAreInTheProgramsFace)
+{
+    enginetest::HostWindow host;
+    ASSERT_NE(host.Create(nullptr, L"badges", WS_POPUP, 0, CRect(50, 50, 250, 250)), nullptr);
+    Gdiplus::FontFamily* library = host.engine.FindTempFont(L"");
+    ASSERT_NE(library, nullptr) << "the program's face is not loaded";
+    wchar_t family[LF_FACESIZE] = {};
+    ASSERT_EQ(library->GetFamilyName(family, LANG_NEUTRAL), Gdiplus::Ok);
+    auto* grid = new WEXA::LCDViewCtrl(&host, 392, CRect(0, 0, 120, 120), 1);
+    grid->SetManager(&host.engine);
+    {
+        CAutoLock lock(host.engine.m_controlsLock);
+        host.engine.m_controls.push_back(grid);
+    }
+    HFONT font = grid->GetGDIFont();
+    ASSERT_NE(font, nullptr);
+    LOGFONTW asked = {};
+    ASSERT_NE(GetObjectW(font, sizeof(asked), &asked), 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    wchar_t drawn[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, drawn);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_EQ(lstrcmpiW(drawn, asked.lfFaceName), 0)
+        << "GDI drew " << testing::PrintToString(std::wstring(drawn)) << " for "
+        << testing::PrintToString(std::wstring(asked.lfFaceName));
+    // The program's own face where the system has it (it is installed here).
+    LOGFONTW own = asked;
+    lstrcpynW(own.lfFaceName, family, LF_FACESIZE);
+    HFONT probe = CreateFontIndirectW(&own);
+    dc = CreateCompatibleDC(nullptr);
+    old = SelectObject(dc, probe);
+    wchar_t found[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, found);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(probe);
+    if (lstrcmpiW(found, family) == 0)
+        EXPECT_EQ(lstrcmpiW(drawn, family), 0)
+            << testing::PrintToString(std::wstring(drawn)) << " is not the program's face "
+            << testing::PrintToString(std::wstring(family));
+}
+
 TEST(ThumbnailGrid, CellsFitAndTips)
 {
     enginetest::HostWindow host;
