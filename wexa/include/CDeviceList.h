@@ -8,6 +8,14 @@
 // Releasing the left button over an online card selects it and sends
 // event 2 (0, 0); the owner reads the choice with GetSelectDevice.
 //
+// The cards are see-through, and the list usually lies over an animated
+// picture. They are therefore drawn once, without what lies behind them,
+// into a premultiplied picture of the cards' area (the control's off-screen
+// image) and blended over whatever is behind them at each paint. The picture
+// is drawn again only when something that sets the cards' look changed:
+// the list's size, the cards and their fields, their pictures, the hover, the
+// selection colour, the fonts and the text faces (LookKey).
+//
 // Threads: the program's worker updates the link and battery state while the
 // UI thread paints and hit-tests. The card lock guards the card vector and
 // every record's fields; repaint requests are made after it is released. The
@@ -18,6 +26,7 @@
 // its title, as a tile or as a row). UI thread only.
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "CLock.h"
@@ -65,6 +74,8 @@ public:
     static CSize CardSize(int online);
     // The stepped percentage a battery level shows.
     static int ShownBattery(int level);
+    // How often the cards' picture was drawn (not only blended).
+    int GetCardRenders() const { return m_nCardRenders; }
 
     std::vector<DEVICEITEM_INFO*> m_items;
     CCriticalLock m_itemLock;
@@ -75,6 +86,16 @@ public:
 private:
     void Repaint();
     DEVICEITEM_INFO* Find(int id) const;  // caller holds the lock
+    // Everything that sets the cards' look, as text. Caller holds the lock.
+    std::wstring LookKey(int width, int height);
+    // Draws the online cards, without what lies behind them, into a new
+    // premultiplied picture of `area` (control coordinates). Caller holds the lock.
+    bool RenderCards(HDC dc, const CRect& area);
+    void FreeCardPicture();
+
+    std::wstring m_cardKey;  // LookKey of the picture kept
+    CRect m_rcCards;         // the picture's area in control coordinates
+    int m_nCardRenders;
 };
 
 class WEXA_API CDeviceCtrl : public MControlFont

@@ -10,6 +10,7 @@
 #include "ControlRegistry.h"
 #include "MRender.h"
 #include "Manager.h"
+#include "PaintManager.h"
 #include "controls/ControlPaint.h"
 
 namespace WEXA {
@@ -66,12 +67,14 @@ CDeviceList::CDeviceList(MObject* owner, UINT id, CRect rect, int visible, int)
     : MPanel(owner, id, rect, visible),
       m_nHover(-1),
       m_nSelect(0),
-      m_nItemPitch(200)
+      m_nItemPitch(200),
+      m_nCardRenders(0)
 {}
 
 CDeviceList::~CDeviceList()
 {
     ClearList();
+    FreeCardPicture();
 }
 
 void CDeviceList::Repaint()
@@ -287,116 +290,210 @@ LONG CDeviceList::OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam
     return m_pParent ? m_pParent->OnBaseMessage(id, code, wparam, lparam) : 0;
 }
 
-namespace {
-
-// Deletes a control's off-screen picture; the next draw makes a new one.
-void FreeMemoryPicture(MControl* c)
+void CDeviceList::FreeCardPicture()
 {
-    if (c->m_hMemDC) {
-        if (c->m_hOldMemBitmap) ::SelectObject(c->m_hMemDC, c->m_hOldMemBitmap);
-        ::DeleteDC(c->m_hMemDC);
+    if (m_hMemDC) {
+        if (m_hOldMemBitmap) ::SelectObject(m_hMemDC, m_hOldMemBitmap);
+        ::DeleteDC(m_hMemDC);
     }
-    if (c->m_hMemBitmap) ::DeleteObject(c->m_hMemBitmap);
-    c->m_hMemDC = nullptr;
-    c->m_hMemBitmap = nullptr;
-    c->m_hOldMemBitmap = nullptr;
-    c->m_nMemWidth = c->m_nMemHeight = 0;
-    c->m_bUpdate = 0;
+    if (m_hMemBitmap) ::DeleteObject(m_hMemBitmap);
+    m_hMemDC = nullptr;
+    m_hMemBitmap = nullptr;
+    m_hOldMemBitmap = nullptr;
+    m_nMemWidth = m_nMemHeight = 0;
+    m_bUpdate = 0;
+    m_cardKey.clear();
+    m_rcCards.SetRectEmpty();
 }
 
-}  // namespace
+std::wstring CDeviceList::LookKey(int width, int height)
+{
+    std::wstring key;
+    wchar_t part[128];
+    PaintManager* manager = m_pManager;
+    swprintf(part, 128, L"%d,%d|%d|%08X|%d|%p|%p|%d,%d|", width, height, m_nHover,
+             static_cast<unsigned>(Manager::m_select_color.GetValue()), m_nFontWidth,
+             manager ? static_cast<void*>(manager->FindTempFont(L"Roboto-Bold")) : nullptr,
+             manager ? static_cast<void*>(manager->FindTempFont(m_strFontFace)) : nullptr,
+             m_nFrameWidth, m_nImageHeight);
+    key += part;
+    swprintf(part, 128, L"%p|", static_cast<void*>(m_pImage));
+    key += part;
+    key += m_strFontFace.GetString();
+    for (const std::wstring& face : GlyphFaces::FallbackFaces()) key += L"|" + face;
+    for (const DEVICEITEM_INFO* item : m_items) {
+        if (item->nOnline == 0) {
+            key += L";-";
+            continue;
+        }
+        swprintf(part, 128, L";%d,%d,%d,%d,%p,%d,%d:", item->nOnline, item->nLink, item->nBattery,
+                 item->nCharging, static_cast<void*>(item->pOnlineImage), item->nOnlineWidth,
+                 item->nOnlineHeight);
+        key += part;
+        key += item->strName.GetString();
+    }
+    return key;
+}
+
+bool CDeviceList::RenderCards(HDC dc, const CRect& area)
+{
+    FreeCardPicture();
+    const int aw = area.Width(), ah = area.Height();
+    if (aw <= 0 || ah <= 0) return false;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = aw;
+    info.bmiHeader.biHeight = -ah;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP section = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!section || !bits) {
+        if (section) ::DeleteObject(section);
+        return false;
+    }
+    HDC sectionDC = ::CreateCompatibleDC(dc);
+    if (!sectionDC) {
+        ::DeleteObject(section);
+        return false;
+    }
+    m_hMemBitmap = section;
+    m_hMemDC = sectionDC;
+    m_hOldMemBitmap = static_cast<HBITMAP>(::SelectObject(sectionDC, section));
+    m_nMemWidth = aw;
+    m_nMemHeight = ah;
+    m_rcCards = area;
+    ++m_nCardRenders;
+
+    // GDI+ writes premultiplied ARGB straight into the section's pixels; the
+    // cards are placed in control coordinates, the picture starts at `area`.
+    Gdiplus::Bitmap target(aw, ah, aw * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(bits));
+    Gdiplus::Graphics g(&target);
+    g.Clear(Gdiplus::Color(0, 0, 0, 0));
+    g.TranslateTransform(static_cast<Gdiplus::REAL>(-area.left),
+                         static_cast<Gdiplus::REAL>(-area.top));
+    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+    int n = 0;
+    for (const DEVICEITEM_INFO* item : m_items)
+        if (item->nOnline > 0) ++n;
+    const CSize card = CardSize(n);
+    const int W = card.cx, H = card.cy;
+    std::unique_ptr<Gdiplus::Font> title =
+        FontOf(this, L"Roboto-Bold", 32.0f, Gdiplus::FontStyleBold);
+    std::unique_ptr<Gdiplus::Font> smallFont =
+        FontOf(this, m_strFontFace, static_cast<float>(m_nFontWidth), Gdiplus::FontStyleRegular);
+    Gdiplus::SolidBrush brush(Gdiplus::Color(0xFF050505));
+    Gdiplus::StringFormat centred;
+    centred.SetAlignment(Gdiplus::StringAlignmentCenter);
+    centred.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    Gdiplus::StringFormat leftAligned;
+    leftAligned.SetAlignment(Gdiplus::StringAlignmentNear);
+    leftAligned.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    const Gdiplus::ARGB select = Manager::m_select_color.GetValue();
+    auto box = [](int l, int t, int w, int h) {
+        return Gdiplus::RectF(static_cast<Gdiplus::REAL>(l), static_cast<Gdiplus::REAL>(t),
+                              static_cast<Gdiplus::REAL>(w), static_cast<Gdiplus::REAL>(h));
+    };
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        DEVICEITEM_INFO* item = m_items[i];
+        if (item->nOnline == 0) continue;
+        const int x = item->rcItem.left, y = item->rcItem.top;
+        MRender::DrawRoundRectange(
+            g, static_cast<float>(x), static_cast<float>(y), static_cast<float>(W),
+            static_cast<float>(H), 6.0f,
+            static_cast<int>(i) == m_nHover ? select : static_cast<Gdiplus::ARGB>(0x64FFFFFF), 2.0f,
+            0xC8FFFFFF);
+        if (item->pOnlineImage) {
+            const CRect picture(x + 50, y + 80, x + W - 50, y + H - 50);
+            const CRect fit = GetImageRect(item->nOnlineWidth, item->nOnlineHeight, picture);
+            g.DrawImage(item->pOnlineImage,
+                        Gdiplus::Rect(fit.left, fit.top, fit.Width(), fit.Height()), 0, 0,
+                        item->nOnlineWidth, item->nOnlineHeight, Gdiplus::UnitPixel);
+        }
+        if (!item->strName.IsEmpty() && title)
+            GlyphFaces::DrawString(g, item->strName, item->strName.GetLength(), title.get(),
+                                   box(x + 20, y + 20, W - 40, 60), &centred, &brush);
+        if (m_pImage && m_nFrameWidth > 0) {
+            const int fw = m_nFrameWidth, fh = m_nImageHeight;
+            // Level 0: a keyboard without a battery (or none known).
+            if (item->nBattery != 0) {
+                const int battery = item->nCharging == 1   ? 3
+                                    : item->nBattery <= 25 ? 0
+                                    : item->nBattery <= 75 ? 1
+                                                           : 2;
+                g.DrawImage(m_pImage, Gdiplus::Rect(x + W / 2 - 100, y + H - 100, fw, fh),
+                            battery * fw, 0, fw, fh, Gdiplus::UnitPixel);
+                wchar_t percent[16];
+                swprintf(percent, 16, L"%d%%", ShownBattery(item->nBattery));
+                if (smallFont)
+                    GlyphFaces::DrawString(g, percent, -1, smallFont.get(),
+                                           box(x + W / 2 - 70, y + H - 100, 60, 25), &leftAligned,
+                                           &brush);
+            }
+            const int frame = 4 + (item->nLink ? 1 : 0);
+            g.DrawImage(m_pImage, Gdiplus::Rect(x + W / 2 + 50, y + H - 100, fw, fh), frame * fw, 0,
+                        fw, fh, Gdiplus::UnitPixel);
+            if (smallFont)
+                GlyphFaces::DrawString(g, item->nLink == 0 ? L"USB" : L"2.4G", -1, smallFont.get(),
+                                       box(x + W / 2 + 80, y + H - 100, 60, 25), &leftAligned,
+                                       &brush);
+        }
+    }
+    g.Flush(Gdiplus::FlushIntentionSync);
+    return true;
+}
 
 void CDeviceList::DrawControl(HDC& dc, CRect)
 {
     const int cw = m_rcControl.Width(), ch = m_rcControl.Height();
     if (cw <= 0 || ch <= 0) return;
     // No keyboard online: no card, so the list shows only what lies behind
-    // it. Nothing is drawn and no off-screen picture is kept (the window's
-    // size of it): on the home page every frame of the animated background
-    // would otherwise copy it there and back.
+    // it. Nothing is drawn and no off-screen picture is kept.
     if (GetOnlineCount() == 0) {
-        FreeMemoryPicture(this);
+        FreeCardPicture();
         return;
     }
-    UpdateMemDC(dc, cw, ch);
-    if (!m_hMemDC) return;
-    ::BitBlt(m_hMemDC, 0, 0, cw, ch, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
-    ::SetBkMode(m_hMemDC, TRANSPARENT);
     {
-        Gdiplus::Graphics g(m_hMemDC);
-        g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-        g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-        const int n = GetOnlineCount();
+        CAutoLock lock(m_itemLock);
+        int n = 0;
+        for (DEVICEITEM_INFO* item : m_items)
+            if (item->nOnline > 0) {
+                ++n;
+                ReadOnlinePicture(item);
+            }
+        if (n == 0) {
+            FreeCardPicture();
+            return;
+        }
+        // The cards side by side, centred; the picture spans them (their
+        // antialiased borders included) inside the control.
         const CSize card = CardSize(n);
         const int W = card.cx, H = card.cy;
-        std::unique_ptr<Gdiplus::Font> title =
-            FontOf(this, L"Roboto-Bold", 32.0f, Gdiplus::FontStyleBold);
-        std::unique_ptr<Gdiplus::Font> smallFont = FontOf(
-            this, m_strFontFace, static_cast<float>(m_nFontWidth), Gdiplus::FontStyleRegular);
-        Gdiplus::SolidBrush brush(Gdiplus::Color(0xFF050505));
-        Gdiplus::StringFormat centred;
-        centred.SetAlignment(Gdiplus::StringAlignmentCenter);
-        centred.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-        Gdiplus::StringFormat leftAligned;
-        leftAligned.SetAlignment(Gdiplus::StringAlignmentNear);
-        leftAligned.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-        const Gdiplus::ARGB select = Manager::m_select_color.GetValue();
         int x = (cw - (W + 20) * n + 20) / 2;
         const int y = (ch - H) / 2;
-        auto box = [](int l, int t, int w, int h) {
-            return Gdiplus::RectF(static_cast<Gdiplus::REAL>(l), static_cast<Gdiplus::REAL>(t),
-                                  static_cast<Gdiplus::REAL>(w), static_cast<Gdiplus::REAL>(h));
-        };
-        CAutoLock lock(m_itemLock);
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            DEVICEITEM_INFO* item = m_items[i];
+        CRect area;
+        for (DEVICEITEM_INFO* item : m_items) {
             if (item->nOnline == 0) continue;
             item->rcItem = CRect(x, y, x + W, y + H);
-            MRender::DrawRoundRectange(
-                g, static_cast<float>(x), static_cast<float>(y), static_cast<float>(W),
-                static_cast<float>(H), 6.0f,
-                static_cast<int>(i) == m_nHover ? select : static_cast<Gdiplus::ARGB>(0x64FFFFFF),
-                2.0f, 0xC8FFFFFF);
-            ReadOnlinePicture(item);
-            if (item->pOnlineImage) {
-                const CRect picture(x + 50, y + 80, x + W - 50, y + H - 50);
-                const CRect fit = GetImageRect(item->nOnlineWidth, item->nOnlineHeight, picture);
-                g.DrawImage(item->pOnlineImage,
-                            Gdiplus::Rect(fit.left, fit.top, fit.Width(), fit.Height()), 0, 0,
-                            item->nOnlineWidth, item->nOnlineHeight, Gdiplus::UnitPixel);
-            }
-            if (!item->strName.IsEmpty() && title)
-                GlyphFaces::DrawString(g, item->strName, item->strName.GetLength(), title.get(),
-                                       box(x + 20, y + 20, W - 40, 60), &centred, &brush);
-            if (m_pImage && m_nFrameWidth > 0) {
-                const int fw = m_nFrameWidth, fh = m_nImageHeight;
-                // Level 0: a keyboard without a battery (or none known).
-                if (item->nBattery != 0) {
-                    const int battery = item->nCharging == 1   ? 3
-                                        : item->nBattery <= 25 ? 0
-                                        : item->nBattery <= 75 ? 1
-                                                               : 2;
-                    g.DrawImage(m_pImage, Gdiplus::Rect(x + W / 2 - 100, y + H - 100, fw, fh),
-                                battery * fw, 0, fw, fh, Gdiplus::UnitPixel);
-                    wchar_t percent[16];
-                    swprintf(percent, 16, L"%d%%", ShownBattery(item->nBattery));
-                    if (smallFont)
-                        GlyphFaces::DrawString(g, percent, -1, smallFont.get(),
-                                               box(x + W / 2 - 70, y + H - 100, 60, 25),
-                                               &leftAligned, &brush);
-                }
-                const int frame = 4 + (item->nLink ? 1 : 0);
-                g.DrawImage(m_pImage, Gdiplus::Rect(x + W / 2 + 50, y + H - 100, fw, fh),
-                            frame * fw, 0, fw, fh, Gdiplus::UnitPixel);
-                if (smallFont)
-                    GlyphFaces::DrawString(
-                        g, item->nLink == 0 ? L"USB" : L"2.4G", -1, smallFont.get(),
-                        box(x + W / 2 + 80, y + H - 100, 60, 25), &leftAligned, &brush);
-            }
+            CRect around = item->rcItem;
+            around.InflateRect(2, 2);
+            area.UnionRect(&area, &around);
             x += W + 20;
         }
+        area.IntersectRect(&area, CRect(0, 0, cw, ch));
+        const std::wstring key = LookKey(cw, ch);
+        if (!m_hMemDC || key != m_cardKey || area != m_rcCards) {
+            if (!RenderCards(dc, area)) return;
+            m_cardKey = key;
+        }
     }
-    ::BitBlt(dc, m_rcControl.left, m_rcControl.top, cw, ch, m_hMemDC, 0, 0, SRCCOPY);
+    m_bUpdate = 1;
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ::AlphaBlend(dc, m_rcControl.left + m_rcCards.left, m_rcControl.top + m_rcCards.top,
+                 m_rcCards.Width(), m_rcCards.Height(), m_hMemDC, 0, 0, m_rcCards.Width(),
+                 m_rcCards.Height(), blend);
 }
 
 int CDeviceList::OnControlMouseMove(UINT, CPoint point)

@@ -3,6 +3,7 @@
 // edit window laid over a row); the device cards and the device tile.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "CDeviceList.h"
@@ -777,6 +778,65 @@ TEST_F(DeviceListTest, WithNobodyOnlineNothingIsDrawnAndNoPictureKept)
     list->SetAllDeviceState(0);
     EXPECT_TRUE(untouched(Paint(list)));
     EXPECT_EQ(list->m_hMemDC, nullptr);
+}
+
+TEST_F(DeviceListTest, TheCardsAreDrawnOnceAndBlendedOverWhateverLiesBehind)
+{
+    // An animated picture behind the list marks it stale on each of its
+    // frames (as Paint does). The see-through cards are not drawn again for
+    // that: their picture is kept without the background and blended over
+    // the new one. Only a change of the cards' own look draws them again.
+    list->SetDeviceState(101, 0, 1);
+    auto paintOver = [&](uint32_t back) {
+        testutil::MemoryCanvas canvas(kWidth, kHeight);
+        canvas.Fill(back);
+        HDC dc = canvas.dc();
+        list->SetUpdate(0, 0);
+        list->DrawControl(dc, list->GetRect());
+        return canvas.Read();
+    };
+    // Inside the card's pale fill (0xC8FFFFFF), away from its picture and texts.
+    const CPoint fill(340, 280);
+    auto channel = [](uint32_t pixel, int shift) {
+        return static_cast<int>((pixel >> shift) & 0xFF);
+    };
+    const int before = list->GetCardRenders();
+    const uint32_t backs[] = {0xFFFFFFFF, 0xFF203040, 0xFF000000, 0xFF80A0C0};
+    for (uint32_t back : backs) {
+        const testutil::PixelBuffer p = paintOver(back);
+        const uint32_t seen = p.At(fill.x, fill.y);
+        for (int shift : {0, 8, 16}) {
+            const int under = channel(back, shift);
+            const int expected = under + ((255 - under) * 200 + 127) / 255;
+            EXPECT_NEAR(channel(seen, shift), expected, 2) << std::hex << back;
+        }
+    }
+    EXPECT_EQ(list->GetCardRenders(), before + 1);
+    const testutil::PixelBuffer kept = paintOver(0xFF203040);
+
+    // Each change of the cards' look draws them once more, and shows.
+    struct Change
+    {
+        const char* name;
+        std::function<void()> apply;
+    } changes[] = {
+        {"battery", [&] { list->SetDeviceBattery(101, 0, 50, 0); }},
+        {"link", [&] { list->SetDeviceState(101, 1, 0), list->SetDeviceState(101, 1, 1); }},
+        {"hover", [&] { list->OnControlMouseMove(0, Card(0).rcItem.CenterPoint()); }},
+        {"font", [&] { list->SetFont(L"Arial", 20, Gdiplus::FontStyleRegular); }},
+        {"second card", [&] { list->SetDeviceState(102, 0, 1); }},
+    };
+    testutil::PixelBuffer last = kept;
+    for (const Change& c : changes) {
+        const int renders = list->GetCardRenders();
+        c.apply();
+        const testutil::PixelBuffer now = paintOver(0xFF203040);
+        EXPECT_EQ(list->GetCardRenders(), renders + 1) << c.name;
+        EXPECT_NE(now.pixels, last.pixels) << c.name;
+        paintOver(0xFF000000);
+        EXPECT_EQ(list->GetCardRenders(), renders + 1) << c.name;
+        last = now;
+    }
 }
 
 TEST_F(DeviceListTest, LinkAndBatteryFollowTheirRules)
