@@ -686,7 +686,7 @@ public:
     // Rewrites the per-key colours of the shown user mode from the picture, in
     // one transaction.
     void SaveUserKeyColors();
-    void ShowLightColorFields(COLORREF color);
+    void ShowLightColorFields(COLORREF color, bool fromWheel = false);
     // The stored colours of the shown user mode on the keyboard picture.
     void ShowStoredUserKeyColors();
     void LightColourPicked();

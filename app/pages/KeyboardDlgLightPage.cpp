@@ -414,8 +414,12 @@ void KeyboardDlg::ShowStoredUserKeyColors()
     picture->UpdateControl(1, 0);
 }
 
-void KeyboardDlg::ShowLightColorFields(COLORREF color)
+void KeyboardDlg::ShowLightColorFields(COLORREF color, bool fromWheel)
 {
+    // The wheel's marker stands on the colour the fields show; a colour the
+    // wheel picked itself keeps the marker where the user put it.
+    if (!fromWheel)
+        if (auto* wheel = CtlAs<CirclePalette>(141)) wheel->SetSelectColor(color);
     const int bytes[] = {GetRValue(color), GetGValue(color), GetBValue(color)};
     for (int c = 0; c < 3; ++c) {
         MEdit* field = CtlAs<MEdit>(145 + UINT(c));
@@ -463,7 +467,9 @@ void KeyboardDlg::ApplyLightEditColor()
     int bytes[3] = {};
     for (int c = 0; c < 3; ++c)
         if (MEdit* field = CtlAs<MEdit>(145 + UINT(c))) bytes[c] = FieldNumber(field) & 0xFF;
-    ApplyLightColor(COLORREF(bytes[0] + bytes[1] * 0x100 + bytes[2] * 0x10000));
+    const COLORREF color = COLORREF(bytes[0] + bytes[1] * 0x100 + bytes[2] * 0x10000);
+    if (auto* wheel = CtlAs<CirclePalette>(141)) wheel->SetSelectColor(color);
+    ApplyLightColor(color);
 }
 
 void KeyboardDlg::LightColourPicked()
@@ -484,7 +490,7 @@ LONG KeyboardDlg::OnLightPaletteColor(UINT, UINT_PTR, LONG_PTR)
     auto* wheel = CtlAs<CirclePalette>(141);
     if (!wheel) return 1;
     const COLORREF color = wheel->GetSelectColor();
-    ShowLightColorFields(color);
+    ShowLightColorFields(color, true);
     ApplyLightColor(color);
     LightColourPicked();
     return 1;

@@ -32,9 +32,12 @@ Gdiplus::ARGB Opaque(COLORREF c)
            (static_cast<Gdiplus::ARGB>(GetGValue(c)) << 8) | GetBValue(c);
 }
 
-// Key labels: the control's face at 12 pixels. A label too long for its key
-// at that size is drawn smaller (down to 7 pixels), on two lines where the
-// key is tall enough, so that no label is cut.
+// Key labels: the control's face at 12 pixels for a single sign (a letter,
+// a digit, a symbol, F1-F12), at 10 pixels for a word ("Esc", "PgUp", a
+// function's name), as the caps of the keyboard picture print them. A label
+// too long for its key at that size, with 3 pixels kept clear on each side,
+// is drawn smaller (down to 7 pixels), on two lines where the key is tall
+// enough, so that no label is cut or touches the cap's edge.
 class LabelFonts
 {
 public:
@@ -87,7 +90,13 @@ public:
         auto paint = [&](Gdiplus::Graphics& t, const Gdiplus::RectF& at) {
             Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
             if (fits) {
-                GlyphFaces::DrawString(t, label, label.GetLength(), font, at, format, &brush);
+                // Several words wrap within the room they were measured in.
+                const Gdiplus::REAL inset = kLabelMargin - Padding(font);
+                const Gdiplus::RectF inner(at.X + inset, at.Y, at.Width - 2.0f * inset, at.Height);
+                // A single word is centred in the whole box: it was sized to
+                // leave the margin, and a narrower box could break it.
+                GlyphFaces::DrawString(t, label, label.GetLength(), font,
+                                       label.Find(L' ') >= 0 ? inner : at, format, &brush);
                 return;
             }
             // Not even the smallest size fits: one line, centred, rather than
@@ -121,7 +130,21 @@ public:
     }
 
 private:
-    enum { kSizes = 6 };
+    enum { kSizes = 6, kWordSize = 2, kLabelMargin = 3 };
+
+    // The space a string format that is not typographic leaves on each side
+    // of a line: measured and drawn within it, the glyphs keep the margin.
+    static Gdiplus::REAL Padding(Gdiplus::Font* font) { return font->GetSize() / 6.0f; }
+
+    // The size a label starts from (an index into the sizes, 12 pixels
+    // down): a word, told by a small letter in it, starts two sizes smaller.
+    static int FirstSize(const CString& label)
+    {
+        const wchar_t* text = label;
+        for (int i = 0, n = label.GetLength(); i < n; ++i)
+            if (text[i] >= L'a' && text[i] <= L'z') return kWordSize;
+        return 0;
+    }
 
     // The fonts to draw the label in: the control's face, or, when that face
     // lacks some of its characters (arrows, CJK), a face that holds them.
@@ -144,10 +167,10 @@ private:
                         std::unique_ptr<Gdiplus::Font>* fonts)
     {
         fits = true;
-        const Gdiplus::REAL room = box.Width - 2.0f;
-        for (int i = 0; i < kSizes; ++i) {
+        for (int i = FirstSize(label); i < kSizes; ++i) {
             Gdiplus::Font* font = fonts[i].get();
             if (!font || font->GetLastStatus() != Gdiplus::Ok) continue;
+            const Gdiplus::REAL room = box.Width - 2.0f * (kLabelMargin - Padding(font));
             // Every word must fit on a line of its own ...
             bool wordsFit = true;
             const wchar_t* text = label;

@@ -1,11 +1,14 @@
 // The lighting page, driven through the real main window: the default modes,
 // what each mode's capability bits show, colours and the user modes coloured
 // key by key, checked against the database and the simulated keyboard.
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "CColorButton.h"
 #include "CSwitchButton.h"
+#include "CirclePalette.h"
 #include "KeyboardCtrl.h"
 #include "MComboBox.h"
 #include "MEdit.h"
@@ -398,6 +401,65 @@ TEST_F(LightingPage, OpeningThePageWithoutAListedModeSendsNothing)
     harness->SendControlEvent(126, 2);
     EXPECT_TRUE(Dlg().m_taskQueue.IsEmpty()) << "no mode 0 is sent to the keyboard";
     EXPECT_EQ(Db().GetActiveLightMode(1, 0), 1);
+}
+
+// The colour card shows one colour in every part: the wheel's marker stands on
+// the colour the fields read when the mode is shown, after a default colour is
+// clicked and after a value is typed into a field.
+TEST_F(LightingPage, WheelMarkerStandsOnTheColourTheFieldsShow)
+{
+    ChooseMode(1);
+    RunQueuedTasks();
+    harness->Pump(60);  // the wheel is drawn, its colours known
+    auto* wheel = Control<WEXA::CirclePalette>(141);
+    auto fields = [&] {
+        std::wstring text;
+        for (UINT id : {145u, 146u, 147u})
+            text += std::wstring(Control<WEXA::MEdit>(id)->GetTitleEx()) + L" ";
+        return text;
+    };
+    auto markerColour = [&] {
+        const CRect rect = wheel->GetRect();
+        const CPoint at = wheel->GetThumbRect().CenterPoint();
+        return wheel->GetTableColor(at.x - rect.left, at.y - rect.top);
+    };
+    auto similar = [](COLORREF a, COLORREF b) {
+        return std::abs(GetRValue(a) - GetRValue(b)) <= 60 &&
+               std::abs(GetGValue(a) - GetGValue(b)) <= 60 &&
+               std::abs(GetBValue(a) - GetBValue(b)) <= 60;
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        const wchar_t* shown;
+        COLORREF colour;
+    };
+    const Step steps[] = {
+        {"the mode shown", [] {}, L"255 0 0 ", 0x0000FF},
+        {"the green swatch", [&] { ASSERT_TRUE(harness->Click(151)); }, L"0 255 0 ", 0x00FF00},
+        {"0 typed into green, 255 into blue",
+         [&] {
+             for (UINT id : {146u, 147u}) {
+                 ASSERT_TRUE(harness->Click(id));
+                 harness->Pump(20);
+                 Type({VK_END, VK_BACK, VK_BACK, VK_BACK});
+                 Type(id == 146 ? std::vector<WPARAM>{'0'} : std::vector<WPARAM>{'2', '5', '5'});
+                 SetFocus(harness->Window());
+                 harness->Pump(20);
+             }
+         },
+         L"0 0 255 ", 0xFF0000},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        harness->Pump(30);
+        EXPECT_EQ(step.shown, fields());
+        EXPECT_TRUE(similar(markerColour(), step.colour))
+            << "the marker sits on 0x" << std::hex << markerColour() << ", not on 0x"
+            << step.colour;
+    }
 }
 
 // Live mirroring of the keyboard's colours lasts while the user keeps it on
