@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,8 @@
 namespace {
 
 const DWORD kSampleEveryMs = 30000;
+
+void PrintHeapSizes();
 const double kWarmSeconds = 60;
 
 struct Sample
@@ -40,6 +43,37 @@ void PrintSample(const Sample& s)
     std::printf("%6.0f s  GDI %5ld  USER %4ld  private %8.2f MB  GDI+ %5ld\n", s.seconds,
                 f.gdiObjects, f.userObjects, f.privateBytes / (1024.0 * 1024.0), f.gdiplus.Total());
     if (!f.gdiKinds.empty()) std::printf("         GDI by kind: %s\n", f.gdiKinds.c_str());
+    std::fflush(stdout);
+    PrintHeapSizes();
+}
+
+// The process's heaps walked: bytes in use by block size, the five sizes that
+// hold the most, so that a size that keeps growing between samples shows.
+void PrintHeapSizes()
+{
+    HANDLE heaps[64];
+    const DWORD count = GetProcessHeaps(64, heaps);
+    std::map<size_t, std::pair<size_t, size_t>> bySize;  // size -> blocks, bytes
+    size_t busy = 0;
+    for (DWORD i = 0; i < count && i < 64; ++i) {
+        if (!HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY entry = {};
+        while (HeapWalk(heaps[i], &entry)) {
+            if (!(entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)) continue;
+            busy += entry.cbData;
+            auto& bucket = bySize[entry.cbData];
+            ++bucket.first;
+            bucket.second += entry.cbData;
+        }
+        HeapUnlock(heaps[i]);
+    }
+    std::vector<std::pair<size_t, std::pair<size_t, size_t>>> sizes(bySize.begin(), bySize.end());
+    std::sort(sizes.begin(), sizes.end(),
+              [](const auto& a, const auto& b) { return a.second.second > b.second.second; });
+    std::printf("         heaps: %.2f MB in use; most by size:", busy / 1048576.0);
+    for (size_t i = 0; i < sizes.size() && i < 5; ++i)
+        std::printf(" %zu B x %zu,", sizes[i].first, sizes[i].second.first);
+    std::printf("\n");
     std::fflush(stdout);
 }
 
