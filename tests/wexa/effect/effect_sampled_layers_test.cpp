@@ -110,7 +110,7 @@ protected:
         // One step per channel is allowed: the worked-out colours follow the
         // drawing's float arithmetic, which a 32-bit build may round the other
         // way; a key one step off is the same colour on the keyboard.
-        auto near = [](COLORREF a, COLORREF b) {
+        auto oneStepApart = [](COLORREF a, COLORREF b) {
             for (int shift = 0; shift < 24; shift += 8) {
                 const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
                 if (d > 1 || d < -1) return false;
@@ -118,7 +118,7 @@ protected:
             return (a >> 24) == (b >> 24);
         };
         for (size_t i = 0; i < expected.size(); ++i) {
-            if (near(KeyColor(static_cast<int>(i)), expected[i])) continue;
+            if (oneStepApart(KeyColor(static_cast<int>(i)), expected[i])) continue;
             if (++wrong <= 5)
                 ADD_FAILURE() << what << ": key " << i << " at ("
                               << SampleOf(panel->m_keyItems[i]->rect, panel->GetPictureOffset()).x
