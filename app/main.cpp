@@ -10,10 +10,12 @@
 #include "WexaGdiplus.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "services/AppEnvironment.h"
+#include "services/StartTimes.h"
 #include "services/TraceLog.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
 {
+    MarkStartPhase("entry");
     ApplyDpiRule();
     LoadAppConfig();
     HANDLE instanceMutex = nullptr;
@@ -25,6 +27,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     ULONG_PTR gdiplusToken = 0;
     Gdiplus::GdiplusStartup(&gdiplusToken, &input, nullptr);
 
+    MarkStartPhase("process set up");
     ChooseLanguage();
     WEXA::Manager::SetInstance(instance);
     CreateDirectoryTree(GetDataFolder() + L"db");
@@ -35,6 +38,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int)
     {
         // The window object goes before GDI+ does: its image lists, pictures
         // and shadows are GDI+ objects.
+        MarkStartPhase("language chosen, folders and COM ready");
         auto dialog = std::make_unique<KeyboardDlg>();
         dialog->ShowMainWindow(showCommand);
         dialog->StopWorker();

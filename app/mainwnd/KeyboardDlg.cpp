@@ -6,6 +6,7 @@
 #include "MRender.h"
 #include "Manager.h"
 #include "services/AppEnvironment.h"
+#include "services/StartTimes.h"
 #include "services/db/DeviceDataDB.h"
 #include "services/input/RawInput.h"
 
@@ -107,7 +108,9 @@ UINT KeyboardDlg::ShowMainWindow(int showCommand)
         return UINT(-1);
     }
     CenterWindow(nullptr);
+    MarkStartPhase("window created");
     if (!IsMinimisingShow(showCommand)) m_pm.RenderFrame();
+    MarkStartPhase("first frame drawn");
     const UINT result = ShowModal(showCommand);
     WEXA::MRender::DropPreloadedImage();
     return result;

@@ -179,7 +179,13 @@ public:
     DWORD IdleWaitMs() override;
 
     // ---- start-up ----
+    // The window's own set-up, before its first frame: its property, icon
+    // and input context.
     void InitMainWindow();
+    // What the home page does not show: the tray icon, the key functions and
+    // the device table (the model list, the chosen model's database and
+    // layout). Made first thing in BuildPages, in this order.
+    void InitTrayAndDevices();
     void InitRuntime();
     // Lets the audio capture run only while a music mode on a connected
     // keyboard uses it (the effect page's visualiser or music layers, the

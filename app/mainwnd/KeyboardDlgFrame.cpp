@@ -14,6 +14,7 @@
 #include "mainwnd/KeyboardDlg.h"
 #include "mainwnd/UISize.h"
 #include "services/AppEnvironment.h"
+#include "services/StartTimes.h"
 #include "services/input/RawInput.h"
 #include "services/keys/KeyCodeTable.h"
 
@@ -97,14 +98,19 @@ void KeyboardDlg::InitUI(CRect client)
     // What the first screen shows: the frame and the home page. The other
     // pages follow once that screen is up (BuildPages), in the same order.
     CreateFrame();
+    MarkStartPhase("frame built");
     FillMainTab();
+    MarkStartPhase("main tab filled");
     UISize(client);
+    MarkStartPhase("frame laid out");
 }
 
 void KeyboardDlg::BuildPages()
 {
     if (m_pagesBuilt) return;
     m_pagesBuilt = true;
+    MarkStartPhase("deferred start-up begins");
+    InitTrayAndDevices();
     InitCustomKeyPage();
     InitMacroPage();
     InitLightPage();
@@ -131,6 +137,8 @@ void KeyboardDlg::BuildPages()
     // The worker's first tasks reach the pages: they are queued only now.
     AppendTask(TASK_INIT);
     AppendTask(TASK_CHECK_VERSION);
+    MarkStartPhase("pages built");
+    FlushStartTimes();
 }
 
 void KeyboardDlg::CreateFrame()
@@ -373,9 +381,11 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
     Show(59, false);
     EnableKeyboardTips(false);
     ShowCustomKeyFrame(false);
-    ShowPageBackground();
-
     int id = tab ? tab->GetItemID(position) : -1;
+    // The home page hides the pages' background: it is read when a page
+    // first shows it, not for the home page the window starts on.
+    if (id != 0) ShowPageBackground();
+
     switch (id) {
         case 0:
             ShowIds({68, 30}, false);

@@ -11,6 +11,7 @@
 #include "mainwnd/KeyboardDlg.h"
 #include "dialogs/UpdateProcessDlg.h"
 #include "services/AppEnvironment.h"
+#include "services/StartTimes.h"
 
 using namespace WEXA;
 
@@ -76,7 +77,10 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         // The first frame is painted by now; a wait, however short, puts it on
         // the screen before the building starts (Wine copies a window's
         // pixels to the display when its thread waits, not while it works).
-        if (msg == KBM_BUILD_PAGES) MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
+        if (msg == KBM_BUILD_PAGES) {
+            MarkStartPhase("window shown, its loop runs");
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
+        }
         BuildPages();
     }
     switch (msg) {

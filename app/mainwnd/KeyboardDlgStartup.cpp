@@ -9,6 +9,7 @@
 #include "NimbrelEffect.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "services/LanguageText.h"
+#include "services/StartTimes.h"
 #include "services/hid/HidDeviceManager.h"
 
 namespace {
@@ -20,18 +21,22 @@ const wchar_t kUpdateServer[] = L"https://update.example.com/kestrova/software-u
 int KeyboardDlg::OnInitDialog()
 {
     // Before any control exists: the texts of Chinese need a face with their characters.
+    MarkStartPhase("window object made");
     UseFontForLanguage(CurrentLanguageId.load());
     WEXA::MDialog::OnInitDialog();
     InitMainWindow();
+    MarkStartPhase("window set up");
     SetMTimer(16);
     if (!IsRunning()) Start(16, 1);
     ResetBackgrounds(true, false);
+    MarkStartPhase("home background set");
     // Started once its frames are there: a picture without frames has no
     // animation to start.
     if (auto* gif = CtlAs<WEXA::CGifPicture>(31)) gif->SetRunState(1, 0);
     m_upgradeUrl = kUpdateServer;
     // Handled after the first frame is painted (showing the window paints it
-    // before the loop takes posted messages); BuildPages queues the first tasks.
+    // before the loop takes posted messages): BuildPages adds the tray icon,
+    // reads the device table and builds the pages, then queues the first tasks.
     ::PostMessageW(GetSafeHwnd(), KBM_BUILD_PAGES, 0, 0);
     return 1;
 }
@@ -41,7 +46,19 @@ void KeyboardDlg::InitMainWindow()
     HWND window = GetSafeHwnd();
     CString name = WEXA::Manager::GetDeviceName();
     SetPropW(window, name, reinterpret_cast<HANDLE>(1));
+    SetIcon(107);
+    if (HIMC context = ImmGetContext(window)) {
+        ImmSetOpenStatus(context, FALSE);
+        ImmReleaseContext(window, context);
+    }
+    ImmAssociateContext(window, nullptr);
+    HidDeviceManager::Instance().m_hNotifyWnd = window;
+}
 
+void KeyboardDlg::InitTrayAndDevices()
+{
+    HWND window = GetSafeHwnd();
+    CString name = WEXA::Manager::GetDeviceName();
     // The tray icon counts as added when the shell took it, with or without a
     // picture: a missing icon file must not leave an icon that nothing deletes.
     std::wstring iconPath = GetSkinPath() + L"DeviceDriver.ico";
@@ -53,18 +70,12 @@ void KeyboardDlg::InitMainWindow()
     m_trayIcon.hIcon = m_trayIconHandle;
     lstrcpynW(m_trayIcon.szTip, name, int(sizeof(m_trayIcon.szTip) / sizeof(wchar_t)));
     m_trayAdded = Shell_NotifyIconW(NIM_ADD, &m_trayIcon) != FALSE;
-
-    SetIcon(107);
-
-    if (HIMC context = ImmGetContext(window)) {
-        ImmSetOpenStatus(context, FALSE);
-        ImmReleaseContext(window, context);
-    }
-    ImmAssociateContext(window, nullptr);
+    MarkStartPhase("tray icon");
 
     BuildKeyFunctionList();
+    MarkStartPhase("key function list");
     LoadDeviceConfig();
-    HidDeviceManager::Instance().m_hNotifyWnd = window;
+    MarkStartPhase("device configuration");
 }
 
 void KeyboardDlg::InitRuntime()

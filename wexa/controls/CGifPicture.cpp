@@ -276,7 +276,7 @@ int CGifPicture::OnControlMouseMove(UINT, CPoint point)
     return 0;
 }
 
-void CGifPicture::RenderFrame(HDC& dc, bool offer)
+void CGifPicture::RenderFrame(HDC& dc)
 {
     const int w = m_rcControl.Width(), h = m_rcControl.Height();
     if (!paint::BeginFrames(this, dc, 1)) return;
@@ -285,73 +285,50 @@ void CGifPicture::RenderFrame(HDC& dc, bool offer)
     const int frame = m_nShown;
     if (m_nFrameCount2 > 1 && frame < m_nFrameCount2)
         m_pImage->SelectActiveFrame(&m_dimension, static_cast<UINT>(frame));
-    const Gdiplus::Rect to(0, 0, w, h);
-    const int iw = static_cast<int>(m_pImage->GetWidth());
-    const int ih = static_cast<int>(m_pImage->GetHeight());
     {
         Gdiplus::Graphics g(m_hMemDC);
-        g.DrawImage(m_pImage, to, 0, 0, iw, ih, Gdiplus::UnitPixel);
+        g.DrawImage(m_pImage, Gdiplus::Rect(0, 0, w, h), 0, 0,
+                    static_cast<int>(m_pImage->GetWidth()), static_cast<int>(m_pImage->GetHeight()),
+                    Gdiplus::UnitPixel);
     }
     ++m_nRenders;
-    if (!offer) return;
+}
 
-    // Only a frame that covers the whole control with opaque pixels looks
-    // the same whatever lies behind it: drawn on nothing, every pixel of it
-    // must be opaque.
-    bool opaque = false;
+bool CGifPicture::KeepFrame(int frame)
+{
+    const int w = m_rcControl.Width(), h = m_rcControl.Height();
+    if (!m_pImage || frame < 0 || frame >= m_nFrameCount2 || w <= 0 || h <= 0) {
+        m_pFrames->Refuse(frame);
+        return false;
+    }
+    if (m_nFrameCount2 > 1) m_pImage->SelectActiveFrame(&m_dimension, static_cast<UINT>(frame));
+    // Drawn once, on nothing: only a frame whose every pixel is opaque looks
+    // the same whatever lies behind it, and such a frame's pixels are what a
+    // draw on any picture gives. They go to the cache as they are.
+    Gdiplus::Bitmap cover(w, h, PixelFormat32bppARGB);
     {
-        Gdiplus::Bitmap cover(w, h, PixelFormat32bppARGB);
-        {
-            Gdiplus::Graphics g(&cover);
-            g.DrawImage(m_pImage, to, 0, 0, iw, ih, Gdiplus::UnitPixel);
-        }
-        Gdiplus::BitmapData data;
-        Gdiplus::Rect all(0, 0, w, h);
-        if (cover.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) ==
-            Gdiplus::Ok) {
-            opaque = true;
-            for (int y = 0; y < h && opaque; ++y) {
-                const UINT32* row = reinterpret_cast<const UINT32*>(
-                    static_cast<const BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride);
-                for (int x = 0; x < w; ++x)
-                    if ((row[x] >> 24) != 0xFF) {
-                        opaque = false;
-                        break;
-                    }
-            }
-            cover.UnlockBits(&data);
-        }
+        Gdiplus::Graphics g(&cover);
+        g.DrawImage(m_pImage, Gdiplus::Rect(0, 0, w, h), 0, 0,
+                    static_cast<int>(m_pImage->GetWidth()), static_cast<int>(m_pImage->GetHeight()),
+                    Gdiplus::UnitPixel);
     }
-    if (!opaque) {
-        m_pFrames->Refuse(frame);
-        return;
-    }
-
-    // The frame as drawn, read back whole.
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP copy = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC copyDC = copy ? ::CreateCompatibleDC(dc) : nullptr;
+    ++m_nRenders;
     bool kept = false;
-    if (copyDC && bits) {
-        HGDIOBJ old = ::SelectObject(copyDC, copy);
-        ::BitBlt(copyDC, 0, 0, w, h, m_hMemDC, 0, 0, SRCCOPY);
-        ::GdiFlush();
-        kept = m_pFrames->Store(frame, static_cast<const UINT32*>(bits));
-        ::SelectObject(copyDC, old);
-    } else {
-        m_pFrames->Refuse(frame);
+    Gdiplus::BitmapData data;
+    Gdiplus::Rect all(0, 0, w, h);
+    if (cover.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) ==
+        Gdiplus::Ok) {
+        bool opaque = data.Stride == w * 4;
+        const UINT32* pixels = static_cast<const UINT32*>(data.Scan0);
+        const size_t count = static_cast<size_t>(w) * h;
+        for (size_t i = 0; i < count && opaque; ++i) opaque = (pixels[i] >> 24) == 0xFF;
+        kept = opaque && m_pFrames->Store(frame, pixels);
+        cover.UnlockBits(&data);
     }
-    if (copyDC) ::DeleteDC(copyDC);
-    if (copy) ::DeleteObject(copy);
-    if (!kept) return;
-
+    if (!kept) {
+        m_pFrames->Refuse(frame);
+        return false;
+    }
     CAutoLock lock(m_frameLock);
     for (int f : {frame, (frame + 1) % m_pFrames->Frames()}) {
         CRect changed;
@@ -360,6 +337,7 @@ void CGifPicture::RenderFrame(HDC& dc, bool offer)
             m_changeKnown[f] = 1;
         }
     }
+    return true;
 }
 
 void CGifPicture::DrawControl(HDC& dc, CRect clip)
@@ -371,22 +349,22 @@ void CGifPicture::DrawControl(HDC& dc, CRect clip)
             m_pFrames->Frames() != m_nFrameCount2)
             ResetFrameCache();
         const int frame = m_nShown;
-        if (!m_pFrames->Tried(frame)) {
-            RenderFrame(dc, true);
+        if (!m_pFrames->Tried(frame) && !KeepFrame(frame)) {
+            RenderFrame(dc);
             paint::ShowFrame(this, dc, 0);
-            if (m_pFrames->Complete() && m_hMemDC) {
-                // Every frame is kept or never will be: the off-screen image
-                // is needed again only for a frame that is not kept.
-                bool all = true;
-                for (int i = 0; i < m_pFrames->Frames(); ++i) all = all && m_pFrames->Has(i);
-                if (all) ReleaseMemDC();
-            }
             return;
+        }
+        if (m_hMemDC && m_pFrames->Complete()) {
+            // Every frame is kept or never will be: the off-screen image is
+            // needed again only for a frame that is not kept.
+            bool all = true;
+            for (int i = 0; i < m_pFrames->Frames(); ++i) all = all && m_pFrames->Has(i);
+            if (all) ReleaseMemDC();
         }
         const POINT at = {m_rcControl.left, m_rcControl.top};
         if (m_pFrames->Draw(frame, dc, at, clip)) return;
     }
-    if (!m_bUpdate || !m_hMemDC) RenderFrame(dc, false);
+    if (!m_bUpdate || !m_hMemDC) RenderFrame(dc);
     paint::ShowFrame(this, dc, 0);
 }
 

@@ -1,6 +1,7 @@
 // PaintManager: the paint handler (double buffer, layered presentation),
 // the background image, off-screen renders of one control, and the drop-shadow
 // settings forwarded to the engine's shadow.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -236,28 +237,69 @@ void PaintManager::PaintSurfaceBackground()
         } else {
             memset(m_pBackgroundBits, 0, bytes);
         }
-        gdi::MemoryDC dc(m_hSurfaceDC);
-        gdi::Selection select(dc, m_hBackground);
-        {
-            Gdiplus::Graphics g(dc.get());
-            const CRect client(0, 0, w, h);
-            if (m_pBkImage) {
-                DrawBackImage(g, client);
-            } else {
-                // Copied, not blended: the inner colour replaces the frame
-                // colour, so every pixel carries the background's own alpha.
-                g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-                Gdiplus::SolidBrush frame(FromColorRef(m_crFrame, 0xFE));
-                g.FillRectangle(&frame, 0, 0, w, h);
-                Gdiplus::SolidBrush inner(FromColorRef(m_crInner, 0xFE));
-                g.FillRectangle(&inner, 1, 1, w - 2, h - 2);
+        UINT32 frameValue = 0, innerValue = 0;
+        if (!m_pBkImage && w >= 3 && h >= 3 && SolidBackgroundValues(frameValue, innerValue)) {
+            // The frame's ring and the inner colour, each pixel as the fills
+            // give it, written straight: filling a window-sized picture
+            // through GDI+ costs far more than the copies.
+            UINT32* bits = m_pBackgroundBits;
+            std::fill(bits, bits + w, frameValue);
+            for (int y = 1; y < h - 1; ++y) {
+                UINT32* row = bits + static_cast<size_t>(y) * w;
+                row[0] = frameValue;
+                std::fill(row + 1, row + w - 1, innerValue);
+                row[w - 1] = frameValue;
             }
+            std::fill(bits + static_cast<size_t>(h - 1) * w, bits + count, frameValue);
+        } else {
+            gdi::MemoryDC dc(m_hSurfaceDC);
+            gdi::Selection select(dc, m_hBackground);
+            {
+                Gdiplus::Graphics g(dc.get());
+                const CRect client(0, 0, w, h);
+                if (m_pBkImage)
+                    DrawBackImage(g, client);
+                else
+                    FillSolidBackground(g, w, h);
+            }
+            ::GdiFlush();
         }
-        ::GdiFlush();
         m_backgroundInputs = inputs;
         m_bBackgroundValid = true;
     }
     memcpy(m_pSurfaceBits, m_pBackgroundBits, bytes);
+}
+
+void PaintManager::FillSolidBackground(Gdiplus::Graphics& g, int w, int h) const
+{
+    // Copied, not blended: the inner colour replaces the frame colour, so
+    // every pixel carries the background's own alpha.
+    g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    Gdiplus::SolidBrush frame(FromColorRef(m_crFrame, 0xFE));
+    g.FillRectangle(&frame, 0, 0, w, h);
+    Gdiplus::SolidBrush inner(FromColorRef(m_crInner, 0xFE));
+    g.FillRectangle(&inner, 1, 1, w - 2, h - 2);
+}
+
+bool PaintManager::SolidBackgroundValues(UINT32& frame, UINT32& inner) const
+{
+    // The same fills on a 3x3 picture: its corner is a frame pixel and its
+    // centre an inner one, whichever way its rows run.
+    void* raw = nullptr;
+    gdi::Bitmap probe(MRender::CreateARGB32Bitmap(m_hSurfaceDC, 3, 3, &raw));
+    if (!probe || !raw) return false;
+    UINT32* pixels = static_cast<UINT32*>(raw);
+    std::fill(pixels, pixels + 9, 0u);
+    {
+        gdi::MemoryDC dc(m_hSurfaceDC);
+        gdi::Selection select(dc, probe.get());
+        Gdiplus::Graphics g(dc.get());
+        FillSolidBackground(g, 3, 3);
+    }
+    ::GdiFlush();
+    frame = pixels[0];
+    inner = pixels[4];
+    return true;
 }
 
 void PaintManager::DrawBackImage(Gdiplus::Graphics& graphics, CRect client)

@@ -198,9 +198,11 @@ private:
     // The window shows nothing of the control: minimised or hidden.
     bool WindowHidden() const;
     void ResetFrameCache();
-    // Draws frame m_nShown through GDI+ into the off-screen image and offers
-    // it to the frame cache.
-    void RenderFrame(HDC& dc, bool offer);
+    // Draws frame m_nShown through GDI+ into the off-screen image.
+    void RenderFrame(HDC& dc);
+    // Decodes a frame once into the frame cache; false when the cache does
+    // not take it (a frame with see-through pixels, or past its budget).
+    bool KeepFrame(int frame);
     void ReleaseMemDC();
 
     bool m_bOwnImage;

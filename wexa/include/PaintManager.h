@@ -553,6 +553,8 @@ private:
     // clear surface) over the whole surface, drawing it only when its
     // inputs changed since the last paint.
     void PaintSurfaceBackground();
+    void FillSolidBackground(Gdiplus::Graphics& g, int w, int h) const;
+    bool SolidBackgroundValues(UINT32& frame, UINT32& inner) const;
     void FreeSurface();
 
     // Private font collections kept alive while their families are in use.

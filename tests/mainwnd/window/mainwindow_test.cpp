@@ -70,8 +70,16 @@ TEST(MainWindowStart, AClickRightAfterTheWindowShowsOpensACompletePage)
 {
     MainWindowHarness h;
     ASSERT_TRUE(h.Start(SW_SHOW, 0));
+    // Shown with its first frame: what the home page does not show waits.
+    EXPECT_FALSE(h.Dlg().PagesBuilt());
+    EXPECT_FALSE(h.Dlg().TrayIconAdded());
+    EXPECT_TRUE(h.Dlg().m_keyboards.empty());
     ASSERT_TRUE(h.Click(42));
     EXPECT_TRUE(h.Dlg().Ctl(79)->IsVisible());
+    // The click found the tray icon, the device table and the chosen model.
+    EXPECT_TRUE(h.Dlg().TrayIconAdded());
+    EXPECT_EQ(h.Dlg().m_keyboards.size(), 5u);
+    EXPECT_EQ(h.Dlg().m_deviceType, 101);
     for (UINT id : {416u, 418u, 431u, 433u, 435u}) {
         WEXA::MControl* control = h.Dlg().Ctl(id);
         ASSERT_NE(control, nullptr) << id;
@@ -86,6 +94,34 @@ TEST(MainWindowStart, AClickRightAfterTheWindowShowsOpensACompletePage)
     ASSERT_GE(tasks.size(), 2u);
     EXPECT_EQ(tasks[0].code, TASK_INIT);
     EXPECT_EQ(tasks[1].code, TASK_CHECK_VERSION);
+}
+
+// The pages' background picture is not read for the home page the window
+// starts on; the first page a card opens (a real click) reads and shows it.
+TEST(MainWindowStart, ThePagesBackgroundIsReadWhenAPageFirstShowsIt)
+{
+    MainWindowHarness h;
+    Keyboard k87("Kestrova-K87");
+    ASSERT_TRUE(h.Start());
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
+    auto* background = h.Dlg().CtlAs<WEXA::MPicture>(30);
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->GetImageSize().cx, 0);
+    EXPECT_FALSE(background->IsShown());
+
+    auto* cards = h.Dlg().CtlAs<WEXA::CDeviceList>(81);
+    ASSERT_TRUE(h.PumpUntil([&] { return cards->IsVisible() && cards->GetItemCount() > 0; }));
+    WEXA::DEVICEITEM_INFO card;
+    RECT at = {};
+    for (int i = 0; i < cards->GetItemCount(); ++i)
+        if (cards->GetDevice(i, card) && card.nDeviceId == 101) at = card.rcItem;
+    ASSERT_FALSE(IsRectEmpty(&at));
+    OffsetRect(&at, cards->GetRect().left, cards->GetRect().top);
+    h.ClickAt(POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2});
+    WEXA::MTabCtrl* tab = h.Dlg().MainTab();
+    ASSERT_TRUE(h.PumpUntil([&] { return tab->IsVisible(); }, 20000));
+    EXPECT_TRUE(background->IsShown());
+    EXPECT_GT(background->GetImageSize().cx, 0);
 }
 
 TEST(MainWindowWorker, OneTaskPerStep)

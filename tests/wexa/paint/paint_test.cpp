@@ -61,6 +61,70 @@ TEST_F(PaintTest, FrameColourRingsTheInnerColour)
     EXPECT_TRUE(IsBackground(s.At(58, 38), RGB(10, 20, 30)));
 }
 
+// The plain background is written without drawing it whole through GDI+:
+// every pixel must still be what the frame and inner fills give, on small
+// windows and wide ones, whatever the colours.
+TEST_F(PaintTest, PlainBackgroundIsExactlyTheFramedFill)
+{
+    struct Case
+    {
+        int w, h;
+        COLORREF inner, frame;
+    };
+    const Case cases[] = {{3, 3, RGB(10, 20, 30), RGB(200, 100, 50)},
+                          {2, 5, RGB(10, 20, 30), RGB(200, 100, 50)},
+                          {257, 13, RGB(255, 255, 255), RGB(0, 0, 0)},
+                          {120, 80, RGB(1, 128, 254), RGB(127, 3, 255)},
+                          {1400, 788, 0xFCFCFC, 0xFCFCFC}};
+    for (const Case& c : cases) {
+        Open(c.w, c.h);
+        engine().SetBackColor(c.inner, c.frame);
+        PixelBuffer s = PaintNow();
+        ASSERT_EQ(s.width, c.w);
+        ASSERT_EQ(s.height, c.h);
+
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = c.w;
+        info.bmiHeader.biHeight = -c.h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* raw = nullptr;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &raw, nullptr, 0);
+        ASSERT_NE(dib, nullptr);
+        HGDIOBJ old = SelectObject(dc, dib);
+        {
+            Gdiplus::Graphics g(dc);
+            g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+            Gdiplus::SolidBrush frame(
+                Gdiplus::Color(0xFE, GetRValue(c.frame), GetGValue(c.frame), GetBValue(c.frame)));
+            g.FillRectangle(&frame, 0, 0, c.w, c.h);
+            Gdiplus::SolidBrush inner(
+                Gdiplus::Color(0xFE, GetRValue(c.inner), GetGValue(c.inner), GetBValue(c.inner)));
+            g.FillRectangle(&inner, 1, 1, c.w - 2, c.h - 2);
+        }
+        GdiFlush();
+        const UINT32* want = static_cast<const UINT32*>(raw);
+        int differing = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                if (s.At(x, y) != want[size_t(y) * c.w + x] && differing++ < 3)
+                    ADD_FAILURE() << c.w << "x" << c.h << " at " << x << "," << y << std::hex
+                                  << ": 0x" << s.At(x, y) << " instead of 0x"
+                                  << want[size_t(y) * c.w + x];
+        EXPECT_EQ(differing, 0) << c.w << "x" << c.h;
+        SelectObject(dc, old);
+        DeleteObject(dib);
+        DeleteDC(dc);
+        host_->DestroyWindow();
+        delete host_;
+        host_ = nullptr;
+        testutil::PumpPending();
+    }
+}
+
 TEST_F(PaintTest, AreasBeforeControlsEachFromItsCachedLook)
 {
     Open(100, 60);
