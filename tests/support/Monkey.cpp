@@ -97,31 +97,69 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM context)
 }
 
 // WM_NULL to the window, answered within timeoutMs. The question is asked
-// from a thread of its own: a system call that does not come back within its
-// own time-out (seen once under Wine) must not take the watchdog with it.
+// from a thread of its own, kept for the next question: a system call that
+// does not come back within its own time-out (seen once under Wine) must not
+// take the watchdog with it. A stuck asker is left behind for a new one.
 enum class Answer { kAnswered, kNotAnswered, kQuestionStuck };
-Answer AskWindow(HWND window, DWORD timeoutMs)
+class WindowAsker
 {
-    struct Question
+public:
+    WindowAsker() = default;
+    WindowAsker(const WindowAsker&) = delete;
+    WindowAsker& operator=(const WindowAsker&) = delete;
+    ~WindowAsker()
     {
-        HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        std::atomic<bool> answered{false};
-        ~Question() { CloseHandle(done); }
-    };
-    auto question = std::make_shared<Question>();
-    std::thread asker([question, window, timeoutMs] {
-        DWORD_PTR result = 0;
-        question->answered =
-            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result) != 0;
-        SetEvent(question->done);
-    });
-    if (WaitForSingleObject(question->done, timeoutMs + 10000) != WAIT_OBJECT_0) {
-        asker.detach();
-        return Answer::kQuestionStuck;
+        if (!state_) return;
+        state_->quit = true;
+        SetEvent(state_->ask);
+        thread_.join();
     }
-    asker.join();
-    return question->answered ? Answer::kAnswered : Answer::kNotAnswered;
-}
+    Answer Ask(HWND window, DWORD timeoutMs)
+    {
+        if (!state_) Start();
+        state_->window = window;
+        state_->timeoutMs = timeoutMs;
+        SetEvent(state_->ask);
+        if (WaitForSingleObject(state_->done, timeoutMs + 10000) != WAIT_OBJECT_0) {
+            thread_.detach();
+            state_.reset();
+            return Answer::kQuestionStuck;
+        }
+        return state_->answered ? Answer::kAnswered : Answer::kNotAnswered;
+    }
+
+private:
+    struct State
+    {
+        HANDLE ask = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        std::atomic<bool> answered{false}, quit{false};
+        std::atomic<HWND> window{nullptr};
+        std::atomic<DWORD> timeoutMs{0};
+        ~State()
+        {
+            CloseHandle(ask);
+            CloseHandle(done);
+        }
+    };
+    void Start()
+    {
+        state_ = std::make_shared<State>();
+        std::shared_ptr<State> state = state_;
+        thread_ = std::thread([state] {
+            for (;;) {
+                WaitForSingleObject(state->ask, INFINITE);
+                if (state->quit) return;
+                DWORD_PTR result = 0;
+                state->answered = SendMessageTimeoutW(state->window, WM_NULL, 0, 0, SMTO_NORMAL,
+                                                      state->timeoutMs, &result) != 0;
+                SetEvent(state->done);
+            }
+        });
+    }
+    std::shared_ptr<State> state_;
+    std::thread thread_;
+};
 
 BOOL CALLBACK CollectAnyWindow(HWND window, LPARAM context)
 {
@@ -246,7 +284,8 @@ void Monkey::Fail(const std::string& why, DWORD stalledSince)
                  later.empty() ? "between messages" : ("handling " + later).c_str());
     // A window that answers late is told from one that never does.
     if (stalledSince) {
-        const Answer answer = AskWindow(window_, 30000);
+        WindowAsker asker;
+        const Answer answer = asker.Ask(window_, 30000);
         std::fprintf(stderr, "*** %s: the window's thread %s %lu ms after it was first asked\n",
                      Header().c_str(),
                      answer == Answer::kAnswered ? "answered"
@@ -572,10 +611,11 @@ void Monkey::WatchdogThread()
     size_t ended = h_.Tasks().size();
     DWORD movedAt = GetTickCount();
     DWORD disabledAlone = 0;
+    WindowAsker asker;
     while (!watchDone_) {
         Sleep(200);
         const DWORD asked = GetTickCount();
-        const Answer answer = AskWindow(window_, options_.answerMs);
+        const Answer answer = asker.Ask(window_, options_.answerMs);
         if (answer == Answer::kQuestionStuck)
             Fail("SendMessageTimeout(WM_NULL) to the window did not return within its own " +
                      std::to_string(options_.answerMs) + " ms and 10 s more",

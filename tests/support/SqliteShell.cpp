@@ -1,6 +1,8 @@
 // Running the sqlite3 shell on a database file and reading its output.
 #include "SqliteShell.h"
 
+#include <string>
+
 #include <windows.h>
 
 namespace testutil {
@@ -24,14 +26,22 @@ std::string RunSqliteShell(const CString& dbFile, const std::string& sql, int* e
     CString cmd;
     cmd.Format(L"sqlite3.exe -batch -list -noheader \"%s\"", dbFile.GetString());
     std::vector<wchar_t> cmdBuf(cmd.GetString(), cmd.GetString() + cmd.GetLength() + 1);
-    BOOL started = CreateProcessW(nullptr, cmdBuf.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                  nullptr, nullptr, &si, &pi);
+    // A loaded machine's Wine now and then refuses a process start: it is
+    // tried again before the shell counts as missing.
+    BOOL started = FALSE;
+    DWORD startError = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt) Sleep(200);
+        started = CreateProcessW(nullptr, cmdBuf.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                 nullptr, nullptr, &si, &pi);
+        if (!started) startError = GetLastError();
+    }
     CloseHandle(outWrite);
     CloseHandle(inRead);
     if (!started) {
         CloseHandle(outRead);
         CloseHandle(inWrite);
-        return "<sqlite3.exe did not start>";
+        return "<sqlite3.exe did not start: error " + std::to_string(startError) + ">";
     }
     std::string input = sql + "\n.quit\n";
     DWORD written = 0;
