@@ -368,18 +368,4 @@ void CGifPicture::DrawControl(HDC& dc, CRect clip)
     paint::ShowFrame(this, dc, 0);
 }
 
-void CGifPicture::ReleaseMemDC()
-{
-    if (m_hMemDC) {
-        if (m_hOldMemBitmap) ::SelectObject(m_hMemDC, m_hOldMemBitmap);
-        ::DeleteDC(m_hMemDC);
-    }
-    if (m_hMemBitmap) ::DeleteObject(m_hMemBitmap);
-    m_hMemDC = nullptr;
-    m_hMemBitmap = nullptr;
-    m_hOldMemBitmap = nullptr;
-    m_nMemWidth = m_nMemHeight = 0;
-    m_bUpdate = 0;
-}
-
 }  // namespace WEXA

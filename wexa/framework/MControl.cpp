@@ -73,18 +73,23 @@ MControl::~MControl()
     if (PaintManager* manager = LiveManager(m_pManager)) manager->ForgetControl(this);
 }
 
-void MControl::FreeImages()
+void MControl::ReleaseMemDC()
 {
     if (m_hMemDC) {
         if (m_hOldMemBitmap) SelectObject(m_hMemDC, m_hOldMemBitmap);
         DeleteDC(m_hMemDC);
-        m_hMemDC = nullptr;
     }
-    if (m_hMemBitmap) {
-        DeleteObject(m_hMemBitmap);
-        m_hMemBitmap = nullptr;
-    }
+    if (m_hMemBitmap) DeleteObject(m_hMemBitmap);
+    m_hMemDC = nullptr;
+    m_hMemBitmap = nullptr;
     m_hOldMemBitmap = nullptr;
+    m_nMemWidth = m_nMemHeight = 0;
+    m_bUpdate = 0;
+}
+
+void MControl::FreeImages()
+{
+    ReleaseMemDC();
     if (m_hAnimateDC) {
         if (m_hOldAnimateBitmap) SelectObject(m_hAnimateDC, m_hOldAnimateBitmap);
         DeleteDC(m_hAnimateDC);
@@ -313,19 +318,14 @@ void MControl::Draw(HDC& dc, CRect clip)
 
 void MControl::UpdateMemDC(HDC& dc, int cx, int cy)
 {
+    if (m_hMemDC && cx == m_nMemWidth && cy == m_nMemHeight) {
+        m_bUpdate = 1;
+        return;
+    }
+    ReleaseMemDC();
     m_bUpdate = 1;
-    if (m_hMemDC && cx == m_nMemWidth && cy == m_nMemHeight) return;
     m_nMemWidth = cx;
     m_nMemHeight = cy;
-    if (m_hMemDC) {
-        if (m_hOldMemBitmap) SelectObject(m_hMemDC, m_hOldMemBitmap);
-        DeleteDC(m_hMemDC);
-        m_hMemDC = nullptr;
-    }
-    if (m_hMemBitmap) {
-        DeleteObject(m_hMemBitmap);
-        m_hMemBitmap = nullptr;
-    }
     m_hMemDC = CreateCompatibleDC(dc);
     m_hMemBitmap = CreateCompatibleBitmap(dc, cx, cy);
     m_hOldMemBitmap =

@@ -157,6 +157,8 @@ public:
     void Draw(HDC& dc, CRect clip);
     // Marks the look current; (re)creates the image when the size changed.
     void UpdateMemDC(HDC& dc, int cx, int cy);
+    // Lets go of the off-screen image: the next paint draws the look anew.
+    void ReleaseMemDC();
     // Always creates a new animation image of that size.
     void UpdateAnimateDC(HDC& dc, int cx, int cy);
     int GetUpdate() const { return m_bUpdate; }

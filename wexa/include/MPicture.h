@@ -203,7 +203,6 @@ private:
     // Decodes a frame once into the frame cache; false when the cache does
     // not take it (a frame with see-through pixels, or past its budget).
     bool KeepFrame(int frame);
-    void ReleaseMemDC();
 
     bool m_bOwnImage;
     // The frame count, the delays and the frame shown: the multimedia tick

@@ -292,16 +292,7 @@ LONG CDeviceList::OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam
 
 void CDeviceList::FreeCardPicture()
 {
-    if (m_hMemDC) {
-        if (m_hOldMemBitmap) ::SelectObject(m_hMemDC, m_hOldMemBitmap);
-        ::DeleteDC(m_hMemDC);
-    }
-    if (m_hMemBitmap) ::DeleteObject(m_hMemBitmap);
-    m_hMemDC = nullptr;
-    m_hMemBitmap = nullptr;
-    m_hOldMemBitmap = nullptr;
-    m_nMemWidth = m_nMemHeight = 0;
-    m_bUpdate = 0;
+    ReleaseMemDC();
     m_cardKey.clear();
     m_rcCards.SetRectEmpty();
 }
