@@ -581,6 +581,12 @@ void Monkey::InputThread()
         // menu the inputs opened: it is closed, as the system's close button
         // closes it, and the run can end.
         if (int(GetTickCount() - runEndsAt_.load()) > 0) {
+            // A drag on a dialog's body runs the system's move loop, which
+            // ends only at a release or a key (Esc, Return): closing the
+            // dialog under it does not end it, and the window's thread would
+            // never come back. Esc ends it, as it would for a user.
+            SendKey(VK_ESCAPE, false);
+            SendKey(VK_ESCAPE, true);
             if (HWND other = OtherWindow()) {
                 Note("close the " + ClassOf(other) + " window at the run's end");
                 PostMessageW(other, WM_CLOSE, 0, 0);
