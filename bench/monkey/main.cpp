@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "BenchMeasures.h"
+#include "MControl.h"
+#include "PaintManager.h"
 #include "Monkey.h"
 #include "SimKeyboardModels.h"
 #include "mainwnd/TaskQueue.h"
@@ -29,6 +31,34 @@ namespace {
 const DWORD kSampleEveryMs = 30000;
 
 void PrintHeapSizes();
+
+// The controls' kept off-screen pictures (made when a control is first drawn,
+// kept while it lives): how many, and their pixels' bytes.
+void AddKeptPictures(WEXA::MControl* control, long& count, double& bytes)
+{
+    if (!control) return;
+    if (control->m_hMemDC) {
+        ++count;
+        bytes += 4.0 * control->m_nMemWidth * control->m_nMemHeight;
+    }
+    if (control->m_hAnimateDC) {
+        ++count;
+        bytes += 4.0 * control->m_nAnimateWidth * control->m_nAnimateHeight;
+    }
+    for (WEXA::MControl* child : control->m_controls) AddKeptPictures(child, count, bytes);
+    for (WEXA::MControl* area : control->m_areas) AddKeptPictures(area, count, bytes);
+}
+
+void PrintKeptPictures(testutil::MainWindowHarness& h)
+{
+    long count = 0;
+    double bytes = 0;
+    WEXA::PaintManager* manager = h.Dlg().GetPaintManager();
+    for (WEXA::MControl* control : manager->GetControls()) AddKeptPictures(control, count, bytes);
+    for (WEXA::MControl* area : manager->GetAreaControls()) AddKeptPictures(area, count, bytes);
+    std::printf("         kept control pictures: %ld, %.2f MB\n", count, bytes / 1048576.0);
+    std::fflush(stdout);
+}
 const double kWarmSeconds = 60;
 
 struct Sample
@@ -155,6 +185,7 @@ bool RunModel(const sim::SimModel& model, int seconds, unsigned seed)
         bus.ClearAllLogs();
         samples.push_back({(GetTickCount() - start) / 1000.0, bench::TakeResourceFigures()});
         PrintSample(samples.back());
+        PrintKeptPictures(h);
         if (f.ended) {
             std::printf("the window asked to end the process: the run stops here\n");
             break;

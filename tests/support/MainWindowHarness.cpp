@@ -193,7 +193,13 @@ bool MainWindowHarness::Start(int showCommand, DWORD pumpMs)
     if (!lockedSends_) lockedSends_.reset(new LockedSendWatch(dlg_->DeviceStateLock()));
     HWND window = dlg_->CreateMainWindow(showCommand);
     if (!window) return false;
-    if (pumpMs) Pump(pumpMs);
+    if (pumpMs) {
+        Pump(pumpMs);
+        // The pages are built just after the first frame (a user's first click
+        // or key builds them at once); an event a test raises itself does not,
+        // so the window is handed over with them built.
+        if (IsWindowVisible(window)) PumpUntil([this] { return dlg_->PagesBuilt(); }, 20000);
+    }
     return true;
 }
 

@@ -69,8 +69,9 @@ public:
     sim::SimHidBus& Bus() { return SimulatedHid(); }
 
     // Creates the window (shown with the command) and so runs OnInitDialog:
-    // frame, tray icon, worker; then runs its messages for pumpMs (0: none,
-    // the window just shown). False when the window cannot be created.
+    // frame, tray icon, worker; then runs its messages for pumpMs and, for a
+    // shown window, until its pages are built (0: none, the window just
+    // shown). False when the window cannot be created.
     bool Start(int showCommand = SW_SHOWNOACTIVATE, DWORD pumpMs = 20);
     KeyboardDlg& Dlg() { return *dlg_; }
     HWND Window() const;
