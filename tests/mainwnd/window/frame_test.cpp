@@ -97,18 +97,43 @@ TEST(MainWindowDispatch, EventsAreRoutedByIdAndEventCode)
     }
 }
 
+// The window of this thread with the title (another test program on the same
+// display may show one of the same name).
+struct TitleSearch
+{
+    const wchar_t* title;
+    HWND found;
+};
+
+static BOOL CALLBACK MatchTitle(HWND window, LPARAM context)
+{
+    auto* search = reinterpret_cast<TitleSearch*>(context);
+    wchar_t text[64] = L"";
+    GetWindowTextW(window, text, 64);
+    if (wcscmp(text, search->title) != 0) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+static HWND OwnWindowTitled(const wchar_t* title)
+{
+    TitleSearch search{title, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), MatchTitle, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 TEST(MainWindowFrame, ThePictureButtonShowsThePictureOverTheOverlay)
 {
     MainWindowHarness h;
     ASSERT_TRUE(h.Start());
     // Other event codes of the button open nothing.
     EXPECT_EQ(h.SendControlEvent(64, 27), 0);
-    EXPECT_EQ(FindWindowW(nullptr, kAboutVIPDlgWindowName), nullptr);
+    EXPECT_EQ(OwnWindowTitled(kAboutVIPDlgWindowName), nullptr);
 
     bool seen = false, overlayShown = false, ownedByMain = false;
     HWND picture = nullptr;
     EveryTick tick([&] {
-        picture = FindWindowW(nullptr, kAboutVIPDlgWindowName);
+        picture = OwnWindowTitled(kAboutVIPDlgWindowName);
         if (!picture || !IsWindowVisible(picture)) return false;
         seen = true;
         overlayShown = h.Dlg().Ctl(65)->IsVisible() != 0;
