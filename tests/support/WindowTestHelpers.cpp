@@ -3,8 +3,25 @@
 #include "WindowTestHelpers.h"
 
 #include <cstdio>
+#include <cstdlib>
+
+#include "CirclePalette.h"
 
 namespace testutil {
+
+COLORREF WheelMarkerColour(WEXA::CirclePalette* wheel)
+{
+    const CRect rect = wheel->GetRect();
+    const CPoint at = wheel->GetThumbRect().CenterPoint();
+    return wheel->GetTableColor(at.x - rect.left, at.y - rect.top);
+}
+
+bool ColoursAlike(COLORREF a, COLORREF b, int tolerance)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
+           std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
 
 MemoryCanvas::MemoryCanvas(int width, int height) : width_(width), height_(height)
 {

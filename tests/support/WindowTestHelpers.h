@@ -5,7 +5,16 @@
 #include <cstdint>
 #include <vector>
 
+namespace WEXA {
+class CirclePalette;
+}
+
 namespace testutil {
+
+// The colour of the wheel's table under its marker.
+COLORREF WheelMarkerColour(WEXA::CirclePalette* wheel);
+// Two colours no further apart than tolerance on every channel.
+bool ColoursAlike(COLORREF a, COLORREF b, int tolerance);
 
 // A 32-bit top-down pixel buffer (0xAARRGGBB per pixel, as a DIB stores it).
 struct PixelBuffer

@@ -10,6 +10,7 @@
 #include "CColorButton.h"
 #include "CirclePalette.h"
 #include "EffectFixture.h"
+#include "WindowTestHelpers.h"
 #include "MComboBox.h"
 #include "MEdit.h"
 #include "MSlider.h"
@@ -168,16 +169,8 @@ TEST_F(MusicTest, FieldsSwatchAndWheelShowOneColour)
             text += std::wstring(Dlg().CtlAs<WEXA::MEdit>(id)->GetEditText()) + L" ";
         return text;
     };
-    auto markerColour = [&] {
-        const CRect rect = wheel->GetRect();
-        const CPoint at = wheel->GetThumbRect().CenterPoint();
-        return wheel->GetTableColor(at.x - rect.left, at.y - rect.top);
-    };
-    auto similar = [](COLORREF a, COLORREF b) {
-        return std::abs(GetRValue(a) - GetRValue(b)) <= 60 &&
-               std::abs(GetGValue(a) - GetGValue(b)) <= 60 &&
-               std::abs(GetBValue(a) - GetBValue(b)) <= 60;
-    };
+    auto markerColour = [&] { return testutil::WheelMarkerColour(wheel); };
+    auto similar = [](COLORREF a, COLORREF b) { return testutil::ColoursAlike(a, b, 60); };
     EXPECT_EQ(COLORREF(0x0000FF), Panel()->GetMusicColor());
     EXPECT_EQ(COLORREF(0x0000FF), Dlg().CtlAs<WEXA::CColorButton>(173)->GetColor());
     EXPECT_EQ(L"255 0 0 ", fields());

@@ -15,6 +15,7 @@
 #include "MSlider.h"
 #include "PageFixture.h"
 #include "TabCtrlEx.h"
+#include "WindowTestHelpers.h"
 
 namespace pagetest {
 namespace {
@@ -418,16 +419,8 @@ TEST_F(LightingPage, WheelMarkerStandsOnTheColourTheFieldsShow)
             text += std::wstring(Control<WEXA::MEdit>(id)->GetTitleEx()) + L" ";
         return text;
     };
-    auto markerColour = [&] {
-        const CRect rect = wheel->GetRect();
-        const CPoint at = wheel->GetThumbRect().CenterPoint();
-        return wheel->GetTableColor(at.x - rect.left, at.y - rect.top);
-    };
-    auto similar = [](COLORREF a, COLORREF b) {
-        return std::abs(GetRValue(a) - GetRValue(b)) <= 60 &&
-               std::abs(GetGValue(a) - GetGValue(b)) <= 60 &&
-               std::abs(GetBValue(a) - GetBValue(b)) <= 60;
-    };
+    auto markerColour = [&] { return testutil::WheelMarkerColour(wheel); };
+    auto similar = [](COLORREF a, COLORREF b) { return testutil::ColoursAlike(a, b, 60); };
     struct Step
     {
         const char* what;
