@@ -15,7 +15,7 @@ namespace WEXA {
 
 namespace {
 
-// The brightest channel a strip light needs to count as lit.
+// The brightest channel a key or strip light needs to count as lit.
 const int kUnlitLevel = 0x20;
 
 // A pixel of a bottom-up 32-bit picture as COLORREF; a point outside the
@@ -27,8 +27,9 @@ COLORREF ReadPixel(const unsigned char* bits, int width, int height, int x, int 
     return RGB(p[2], p[1], p[0]);
 }
 
-// Below this level a strip light reads as off: the faint remnant a music
-// layer leaves would otherwise be a black dot on the glowing strip.
+// Below this level a key or strip light reads as off: the faint remnant a
+// music layer leaves would otherwise be a black dot on the glowing strip, or
+// a cap darker than an unlit one.
 bool Faint(COLORREF c)
 {
     return std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) < kUnlitLevel;
@@ -64,6 +65,96 @@ Gdiplus::Color StripLightArgb(COLORREF c, COLORREF glow)
         return static_cast<BYTE>((channel * 255 + level / 2) / level);
     };
     return Gdiplus::Color(static_cast<BYTE>(level), full(r), full(g), full(b));
+}
+
+// Relative luminance of an sRGB colour, 0 (black) to 1 (white).
+double Luminance(double r, double g, double b)
+{
+    static const std::vector<double> linear = [] {
+        std::vector<double> table(256);
+        for (int level = 0; level < 256; ++level) {
+            const double c = level / 255.0;
+            table[level] = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return table;
+    }();
+    auto at = [](double level) {
+        return linear[static_cast<size_t>(std::clamp(std::lround(level), 0L, 255L))];
+    };
+    return 0.2126 * at(r) + 0.7152 * at(g) + 0.0722 * at(b);
+}
+
+// The colour a lit key tints its cap with (at alpha 0x5A, the legend spared):
+// the light's own, darkened as far as needed for the picture's legend to read
+// on the tinted cap (4.5:1, aimed at 5:1 as the cap's shading runs above and
+// below its middle level). At full strength a white or yellow light left the
+// legend at about 3.5:1. The cap's rim still shows the light as it is.
+COLORREF CapTint(COLORREF light, COLORREF cap, COLORREF legend)
+{
+    const double a = 0x5A / 255.0;
+    const double lr = GetRValue(light), lg = GetGValue(light), lb = GetBValue(light);
+    const double cr = GetRValue(cap), cg = GetGValue(cap), cb = GetBValue(cap);
+    const double text = Luminance(GetRValue(legend), GetGValue(legend), GetBValue(legend));
+    auto contrast = [&](double k) {
+        const double tinted =
+            Luminance(cr + a * (k * lr - cr), cg + a * (k * lg - cg), cb + a * (k * lb - cb));
+        return (std::max(text, tinted) + 0.05) / (std::min(text, tinted) + 0.05);
+    };
+    // Nothing that reads as a legend on the bare cap (an icon's faint lines,
+    // the edge of the plate): the light as it is.
+    const double bare = Luminance(cr, cg, cb);
+    if ((std::max(text, bare) + 0.05) / (std::min(text, bare) + 0.05) < 4.5) return light;
+    // The brightest readable tint; failing that, the most readable one.
+    const int steps = 32;
+    int best = steps;
+    double bestContrast = 0;
+    for (int step = steps; step >= 0; --step) {
+        const double c = contrast(double(step) / steps);
+        if (c >= 5.0) {
+            best = step;
+            break;
+        }
+        if (c > bestContrast) {
+            bestContrast = c;
+            best = step;
+        }
+    }
+    const double k = double(best) / steps;
+    auto scaled = [k](double level) { return static_cast<BYTE>(std::lround(k * level)); };
+    return RGB(scaled(lr), scaled(lg), scaled(lb));
+}
+
+// Tints a key's cap in a bottom-up 32-bit picture: every pixel of the rounded
+// rectangle (r, corners of radius 5) moves 0x5A/255 of the way to the tint,
+// less the nearer it is to the legend's brightness, so the legend keeps its
+// colour and its smoothed edges blend into the tinted cap.
+void TintCap(unsigned char* bits, int width, int height, const CRect& r, COLORREF tint,
+             COLORREF cap, COLORREF legend)
+{
+    // Spared: from halfway between the cap's level and the legend's, fully at
+    // the legend's.
+    const int from = (Level(cap) + Level(legend)) / 2, span = std::max(1, Level(legend) - from);
+    const int radius = 5;
+    const int colour[3] = {GetBValue(tint), GetGValue(tint), GetRValue(tint)};
+    for (int y = std::max(0, int(r.top)); y < std::min(height, int(r.bottom)); ++y) {
+        unsigned char* row = bits + static_cast<size_t>(height - 1 - y) * width * 4;
+        for (int x = std::max(0, int(r.left)); x < std::min(width, int(r.right)); ++x) {
+            // Outside the rounded corners the picture stays.
+            const int dx = x < r.left + radius     ? r.left + radius - x
+                           : x >= r.right - radius ? x - (r.right - radius - 1)
+                                                   : 0;
+            const int dy = y < r.top + radius       ? r.top + radius - y
+                           : y >= r.bottom - radius ? y - (r.bottom - radius - 1)
+                                                    : 0;
+            if (dx * dx + dy * dy > radius * radius) continue;
+            unsigned char* p = row + static_cast<size_t>(x) * 4;
+            const int level = std::max({p[0], p[1], p[2]});
+            const int spare = std::clamp((level - from) * 255 / span, 0, 255);
+            const int weight = 0x5A * (255 - spare) / 255;
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<unsigned char>(p[k] + ((colour[k] - p[k]) * weight + 127) / 255);
+        }
+    }
 }
 
 }  // namespace
@@ -245,12 +336,38 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
             const float x = static_cast<float>(r.left), y = static_cast<float>(r.top);
             const float fw = static_cast<float>(width), fh = static_cast<float>(height);
             if (pictureShown) {
-                if (dark && !key.highlighted) continue;
+                // A faint light (the remnant a music layer leaves on a key it
+                // does not reach) reads as off, as on the strips: tinting
+                // with it would only darken the cap and its legend.
+                const bool unlit = Faint(key.color);
+                if (unlit && !key.highlighted) continue;
                 const Gdiplus::Color light = KeyArgb(key.color);
-                const Gdiplus::Color tint =
-                    dark ? Gdiplus::Color(0, 0, 0, 0)
-                         : Gdiplus::Color(0x5A, light.GetR(), light.GetG(), light.GetB());
-                DrawRoundRectange(graphics, x + 1, y + 1, fw - 2, fh - 3, 5, tint, 2,
+                if (!unlit) {
+                    // The cap as the picture has it: its middle level (the
+                    // legend covers little of it); the legend: its brightest.
+                    const CRect face(r.left + 1, r.top + 1, r.right - 1, r.bottom - 2);
+                    int counts[256] = {};
+                    COLORREF byLevel[256] = {};
+                    int total = 0;
+                    for (int row = face.top + 3; row < face.bottom - 3; ++row)
+                        for (int column = face.left + 3; column < face.right - 3; ++column) {
+                            const COLORREF p = ReadPixel(bits, w, h, column, row);
+                            ++counts[Level(p)];
+                            byLevel[Level(p)] = p;
+                            ++total;
+                        }
+                    COLORREF cap = 0, legend = 0;
+                    for (int level = 0, seen = 0; level < 256; ++level) {
+                        if (!counts[level]) continue;
+                        if (seen <= total / 2) cap = byLevel[level];
+                        seen += counts[level];
+                        legend = byLevel[level];
+                    }
+                    graphics.Flush(Gdiplus::FlushIntentionSync);
+                    TintCap(bits, w, h, face, CapTint(key.color, cap, legend), cap, legend);
+                }
+                DrawRoundRectange(graphics, x + 1, y + 1, fw - 2, fh - 3, 5,
+                                  Gdiplus::Color(0, 0, 0, 0), 2,
                                   key.highlighted ? Manager::m_select_color : light);
                 continue;
             }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,8 @@ int Differing(const testutil::PixelBuffer& a, const testutil::PixelBuffer& b)
 TEST_F(PictureTest, DarkKeysAndLightsLeaveThePictureAsItIs)
 {
     std::vector<testutil::PixelBuffer> pictures;
-    // Lights off, and with the faint remnant a music layer leaves on a light it
-    // does not reach.
+    // Keys and lights off, and with the faint remnant a music layer leaves on
+    // a key or light it does not reach.
     for (COLORREF off : {RGB(0, 0, 0), RGB(20, 20, 20)})
         for (int mode : {1, 2}) {
             SCOPED_TRACE(mode);
@@ -83,9 +84,7 @@ TEST_F(PictureTest, DarkKeysAndLightsLeaveThePictureAsItIs)
             panel->SetNimbrelMode(mode);
             std::vector<CRect> places;
             for (WEXA::KEYITEM_INFO* item : panel->m_keyItems) places.push_back(item->rect);
-            SetAll(0);
-            for (WEXA::KEYITEM_INFO* item : panel->m_keyItems)
-                if (item->rect.Width() < 10) item->color = off;
+            SetAll(off);
             const testutil::PixelBuffer withKeys = Draw();
             for (WEXA::KEYITEM_INFO* item : panel->m_keyItems) item->rect = CRect();  // nowhere
             pictures.push_back(Draw());
@@ -118,6 +117,81 @@ TEST_F(PictureTest, ALitKeyTintsItsCapWithoutALegendOfItsOwn)
             }
         EXPECT_GT(redder, pixels / 3);
         EXPECT_EQ(whiter, 0);
+    }
+}
+
+namespace {
+
+double Luminance(uint32_t p)
+{
+    auto linear = [](int level) {
+        const double c = level / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(Level(p, 16)) + 0.7152 * linear(Level(p, 8)) +
+           0.0722 * linear(Level(p, 0));
+}
+
+}  // namespace
+
+// However bright a key's light, the picture's white legend still reads on the
+// tinted cap (4.5:1), and the light still shows: its colour rims the cap.
+TEST_F(PictureTest, ALegendStaysReadableOnACapLitInAnyColour)
+{
+    // The picture at its own size, its keys where the page has them (the
+    // mode sets that offset); keys on its dark caps: F1, Backspace, Q, A,
+    // Shift.
+    panel->ClearItem();
+    panel->SetControlRect(CRect(0, 0, 882, 310));
+    panel->SetNimbrelMode(1);
+    const RECT caps[] = {{124, 14, 160, 48},
+                         {564, 71, 640, 105},
+                         {104, 109, 140, 143},
+                         {114, 147, 150, 181},
+                         {44, 185, 130, 219}};
+    for (int i = 0; i < 5; ++i) panel->AddKeyItem(L"Key", 4 + i, CRect(caps[i]), i, 0);
+    SetAll(0);
+    const testutil::PixelBuffer off = Draw();
+    const COLORREF lights[] = {RGB(255, 255, 255), RGB(200, 200, 200), RGB(255, 255, 0),
+                               RGB(0, 255, 255),   RGB(255, 0, 0),     RGB(0, 0, 255),
+                               RGB(40, 40, 40)};
+    for (COLORREF light : lights) {
+        SCOPED_TRACE(light);
+        SetAll(light);
+        const testutil::PixelBuffer lit = Draw();
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            const RECT r = Place(i);
+            // The legend: the picture's white pixels; the cap: its dark
+            // pixels well inside the rim, away from the legend's edges.
+            std::vector<double> legend, cap;
+            auto nearLegend = [&](int x, int y) {
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        if (Luminance(off.At(x + dx, y + dy)) > 0.12) return true;
+                return false;
+            };
+            for (int y = r.top + 5; y < r.bottom - 5; ++y)
+                for (int x = r.left + 5; x < r.right - 5; ++x) {
+                    if (Luminance(off.At(x, y)) > 0.35)
+                        legend.push_back(Luminance(lit.At(x, y)));
+                    else if (!nearLegend(x, y))
+                        cap.push_back(Luminance(lit.At(x, y)));
+                }
+            ASSERT_GT(legend.size(), 5u);
+            ASSERT_GT(cap.size(), 50u);
+            std::sort(cap.begin(), cap.end());
+            const double brightest = *std::max_element(legend.begin(), legend.end());
+            const double capLevel = cap[cap.size() / 2];
+            const double contrast = brightest > capLevel ? (brightest + 0.05) / (capLevel + 0.05)
+                                                         : (capLevel + 0.05) / (brightest + 0.05);
+            EXPECT_GE(contrast, 4.5);
+            // The rim shows the light itself.
+            const uint32_t rim = lit.At((r.left + r.right) / 2, r.top + 1);
+            EXPECT_NEAR(Level(rim, 16), GetRValue(light), 40);
+            EXPECT_NEAR(Level(rim, 8), GetGValue(light), 40);
+            EXPECT_NEAR(Level(rim, 0), GetBValue(light), 40);
+        }
     }
 }
 
