@@ -292,6 +292,9 @@ protected:
 private:
     // Lays the cells out for a width and draws them (cell lock taken).
     void DrawCells(Gdiplus::Graphics& graphics, int width);
+    // The same cells, laid out the same way, blended smoothed into a
+    // bottom-up 32-bit picture of width x height (cell lock taken).
+    void BlendCells(unsigned char* bits, int width, int height);
     void RequestRepaint();
     // The cell at (x, y) set to the colour as it is (no brightness).
     void SetCellRaw(int x, int y, COLORREF color);

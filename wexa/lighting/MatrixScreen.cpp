@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "ControlRegistry.h"
 #include "PaintManager.h"
@@ -439,6 +440,71 @@ void MatrixScreen::DrawCells(Gdiplus::Graphics& graphics, int width)
     }
 }
 
+namespace {
+
+// How much of each pixel a cell covers (0 to 255): the rounded square that
+// DrawRoundRectange fills and outlines with its one-pixel pen, that is the
+// square from -0.5 to side + 0.5 with corners of radius side / 4 + 0.5,
+// sampled 4 x 4 per pixel. Row-major, side + 2 pixels wide from pixel -1.
+std::vector<BYTE> CellCoverage(int side)
+{
+    const int n = side + 2;
+    std::vector<BYTE> mask(static_cast<size_t>(n) * n, 0);
+    const double radius = side / 4 + 0.5;
+    const double low = -0.5 + radius, high = side + 0.5 - radius;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            int inside = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const double px = i - 1 + (sx + 0.5) / 4, py = j - 1 + (sy + 0.5) / 4;
+                    if (px < -0.5 || px > side + 0.5 || py < -0.5 || py > side + 0.5) continue;
+                    const double dx = px - std::clamp(px, low, high);
+                    const double dy = py - std::clamp(py, low, high);
+                    inside += dx * dx + dy * dy <= radius * radius;
+                }
+            mask[static_cast<size_t>(j) * n + i] = static_cast<BYTE>((inside * 255 + 8) / 16);
+        }
+    return mask;
+}
+
+}  // namespace
+
+void MatrixScreen::BlendCells(unsigned char* bits, int width, int height)
+{
+    CAutoLock lock(m_itemLock);
+    if (m_rows <= 0 || !bits) return;
+    const int side = (width - (m_rows + 1) * 10) / m_rows;
+    if (side <= 0) return;
+    const std::vector<BYTE> mask = CellCoverage(side);
+    const int n = side + 2;
+    int x = 10, y = 10;
+    for (MATRIXITEM_INFO* item : m_items) {
+        item->rect = RECT{x, y, x + side, y + side};
+        const COLORREF c = item->color;
+        const int colour[3] = {GetBValue(c), GetGValue(c), GetRValue(c)};
+        for (int j = 0; j < n; ++j) {
+            const int py = y - 1 + j;
+            if (py < 0 || py >= height) continue;
+            unsigned char* row = bits + static_cast<size_t>(height - 1 - py) * width * 4;
+            for (int i = 0; i < n; ++i) {
+                const int px = x - 1 + i;
+                const int cover = mask[static_cast<size_t>(j) * n + i];
+                if (px < 0 || px >= width || cover == 0) continue;
+                unsigned char* p = row + static_cast<size_t>(px) * 4;
+                for (int k = 0; k < 3; ++k)
+                    p[k] =
+                        static_cast<unsigned char>(p[k] + ((colour[k] - p[k]) * cover + 127) / 255);
+            }
+        }
+        x += side + 10;
+        if (x + side > width) {
+            x = 10;
+            y += side + 10;
+        }
+    }
+}
+
 void MatrixScreen::DrawControl(HDC& dc, CRect)
 {
     const int w = m_rcControl.Width(), h = m_rcControl.Height();
@@ -450,10 +516,21 @@ void MatrixScreen::DrawControl(HDC& dc, CRect)
     Sleep(1);
     UpdateMemDC(dc, w, h);
     if (!m_hMemDC) return;
-    BitBlt(m_hMemDC, 0, 0, w, h, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
-    {
+    // The cells are blended in a 32-bit picture by the control itself: GDI+
+    // may fill and outline them unsmoothed, with stray pixels of the outline
+    // at the rounded corners.
+    gdi::MemoryDC memDc(dc);
+    void* bits = nullptr;
+    gdi::Bitmap bitmap(memDc ? CreateARGB32Bitmap(dc, w, h, &bits) : nullptr);
+    if (bitmap && bits) {
+        gdi::Selection select(memDc, bitmap);
+        BitBlt(memDc, 0, 0, w, h, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
+        GdiFlush();
+        BlendCells(static_cast<unsigned char*>(bits), w, h);
+        BitBlt(m_hMemDC, 0, 0, w, h, memDc, 0, 0, SRCCOPY);
+    } else {
+        BitBlt(m_hMemDC, 0, 0, w, h, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
         Gdiplus::Graphics graphics(m_hMemDC);
-        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         DrawCells(graphics, w);
     }

@@ -1,6 +1,7 @@
 // The matrix-screen preview: cells, colour helpers, audio inputs, the timer
 // step's schedule, painting with the mouse, and its drawing.
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "ControlRegistry.h"
@@ -262,6 +263,48 @@ TEST_F(MatrixTest, DrawsRoundedCellsInThreeModes)
         EXPECT_TRUE(compare.MatchesReference(
             canvas.Read(), testutil::TestSourceFile(TEST_SOURCE_DIR, shot.reference)))
             << shot.reference;
+    }
+}
+
+// A lit cell's rounded corners are smoothed like the window's other rounded
+// shapes, with no stray outline pixels beside the curve.
+TEST_F(MatrixTest, CellCornersAreSmoothWithoutStrayPixels)
+{
+    for (WEXA::MATRIXITEM_INFO* item : screen->m_items) item->color = RGB(255, 255, 255);
+    testutil::MemoryCanvas canvas(360, 360);
+    RECT all = {0, 0, 360, 360};
+    FillRect(canvas.dc(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    screen->m_bUpdate = 0;
+    HDC dc = canvas.dc();
+    screen->DrawControl(dc, CRect(0, 0, 360, 360));
+    const testutil::PixelBuffer drawn = canvas.Read();
+    for (int index : {0, 24, 48}) {
+        SCOPED_TRACE(index);
+        const RECT r = screen->m_items[size_t(index)]->rect;
+        const double radius = (r.right - r.left) / 4.0;
+        // Each corner: the centre of its arc and the direction out of it.
+        const struct
+        {
+            double cx, cy;
+            int sx, sy;
+        } corners[] = {{r.left + radius, r.top + radius, -1, -1},
+                       {r.right - radius, r.top + radius, 1, -1},
+                       {r.left + radius, r.bottom - radius, -1, 1},
+                       {r.right - radius, r.bottom - radius, 1, 1}};
+        for (const auto& c : corners) {
+            int blended = 0, stray = 0;
+            for (int dy = 0; dy <= int(radius) + 1; ++dy)
+                for (int dx = 0; dx <= int(radius) + 1; ++dx) {
+                    const int x = int(c.cx) + c.sx * dx, y = int(c.cy) + c.sy * dy;
+                    const int level = int(drawn.At(x, y) & 0xFF);
+                    const double px = x + 0.5 - c.cx, py = y + 0.5 - c.cy;
+                    const double distance = std::sqrt(px * px + py * py);
+                    blended += level > 24 && level < 232;
+                    stray += distance > radius + 1.5 && level > 64;
+                }
+            EXPECT_GE(blended, 4) << "an unsmoothed corner";
+            EXPECT_EQ(stray, 0) << "lit pixels outside the corner's curve";
+        }
     }
 }
 
