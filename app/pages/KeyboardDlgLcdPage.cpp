@@ -120,6 +120,9 @@ void KeyboardDlg::InitLcdPage()
         layers->SetItemImage(L"lcdlist_item_hover.png", L"lcdlist_item_normal.png");
         layers->AddMTimer();
         layers->SetTitle(LangText(863));
+        // The frame count stands on the row's dark strip, or on the accent
+        // blue of the chosen row: the library's dark text reads on neither.
+        layers->SetTextColor(white);
     }
     for (UINT id : {372u, 373u})
         if (auto* background = As<CRoundArea>(area(L"CRoundArea", id)))

@@ -1,6 +1,10 @@
 // What the LCD page looks like with a user's animation open: the screen slot,
 // the animation list, the canvas with the first frame, the frame strip, the
 // tools and the colours (lcd_page.png beside this file), opened from its tab.
+#include <algorithm>
+#include <cmath>
+#include <map>
+
 #include "ImageViewList.h"
 #include "LCDViewList.h"
 #include "LcdFixture.h"
@@ -59,6 +63,42 @@ TEST_P(LcdScreens, PageWithAnAnimationOpen)
     compare.AddControls(Dlg().GetPaintManager(), window, area);
     EXPECT_TRUE(compare.MatchesReference(
         actual, testutil::TestSourceFile(TEST_SOURCE_DIR, "lcd_page.png")));
+
+    // Each animation's frame count reads on its strip: the dark strip of a
+    // row, and the accent blue of the chosen row, on which white is the most
+    // that can be had (4.2:1).
+    auto luminance = [](uint32_t p) {
+        auto linear = [](int level) {
+            const double c = level / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear((p >> 16) & 0xFF) + 0.7152 * linear((p >> 8) & 0xFF) +
+               0.0722 * linear(p & 0xFF);
+    };
+    const CRect place = list->GetRect();
+    const struct
+    {
+        int row;
+        double least;
+    } strips[] = {{0, 4.5}, {1, 4.1}};
+    for (const auto& strip : strips) {
+        SCOPED_TRACE(strip.row);
+        const int top = place.top + strip.row * 150 + 113;
+        std::map<uint32_t, int> counts;
+        for (int y = top + 3; y < top + 25; ++y)
+            for (int x = place.left + 20; x < place.left + 185; ++x)
+                ++counts[actual.At(x, y) & 0xFFFFFF];
+        const uint32_t ground =
+            std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                return a.second < b.second;
+            })->first;
+        double most = 1;
+        for (const auto& seen : counts) {
+            const double a = luminance(seen.first), b = luminance(ground);
+            most = std::max(most, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+        }
+        EXPECT_GE(most, strip.least) << "the frame count against its strip";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFolder, LcdScreens, ::testing::Values(L"Kestrova Test"));
