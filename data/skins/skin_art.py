@@ -1091,7 +1091,6 @@ def _led_wait_bkg(tools, name, fw, fh, frames, out):
     body = rect(0, 0, fw, fh, 10, "url(#lb)", "#23406E")
     mark, mdefs = brand_mark(40, fw - 60, 18)
     body += f'<g opacity="0.9">{mark}</g>'
-    body += rect(17, fh - 28, fw - 34, 1, 0, "#FFFFFF", opacity=0.08)
     return svg_doc(fw, fh, body, defs + mdefs)
 
 
