@@ -3,6 +3,7 @@
 #include "GlyphFaces.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <map>
 #include <memory>
 
@@ -265,10 +266,12 @@ int StyleAsked(const Gdiplus::Font* font)
     return style;
 }
 
-// A font like the given one in another face; null when it cannot be made.
-std::unique_ptr<Gdiplus::Font> FontInFace(const Gdiplus::Font* font, const std::wstring& face)
+// A font in the face (a registered private face before an installed one) at
+// the size and unit given, in the style given or, failing that, regular; null
+// when it cannot be made.
+std::unique_ptr<Gdiplus::Font> MakeFont(const std::wstring& face, Gdiplus::REAL size, int style,
+                                        Gdiplus::Unit unit)
 {
-    if (face.empty()) return nullptr;
     std::unique_ptr<Gdiplus::FontFamily> family;
     {
         Registry& r = TheRegistry();
@@ -278,15 +281,75 @@ std::unique_ptr<Gdiplus::Font> FontInFace(const Gdiplus::Font* font, const std::
     }
     if (!family) family.reset(new Gdiplus::FontFamily(face.c_str(), nullptr));
     if (!family || family->GetLastStatus() != Gdiplus::Ok) return nullptr;
-    std::unique_ptr<Gdiplus::Font> made(
-        new Gdiplus::Font(family.get(), font->GetSize(), StyleAsked(font), font->GetUnit()));
+    std::unique_ptr<Gdiplus::Font> made(new Gdiplus::Font(family.get(), size, style, unit));
     if (made->GetLastStatus() != Gdiplus::Ok) {
         // A face without the asked style (a regular-only symbol face).
-        made.reset(new Gdiplus::Font(family.get(), font->GetSize(), Gdiplus::FontStyleRegular,
-                                     font->GetUnit()));
+        made.reset(new Gdiplus::Font(family.get(), size, Gdiplus::FontStyleRegular, unit));
         if (made->GetLastStatus() != Gdiplus::Ok) return nullptr;
     }
     return made;
+}
+
+// A font like the given one in another face; null when it cannot be made.
+std::unique_ptr<Gdiplus::Font> FontInFace(const Gdiplus::Font* font, const std::wstring& face)
+{
+    if (face.empty()) return nullptr;
+    return MakeFont(face, font->GetSize(), StyleAsked(font), font->GetUnit());
+}
+
+// The font without its underline; null when it has none.
+std::unique_ptr<Gdiplus::Font> WithoutUnderline(const Gdiplus::Font* font)
+{
+    const int style = font->GetStyle();
+    if (!(style & Gdiplus::FontStyleUnderline)) return nullptr;
+    return MakeFont(FamilyName(font), font->GetSize(),
+                    StyleAsked(font) & ~Gdiplus::FontStyleUnderline, font->GetUnit());
+}
+
+// The line under a text drawn with the font in the layout: as wide as the
+// glyphs, a little below their baseline, whole pixels thick, in the text's
+// brush.
+void DrawUnderline(Gdiplus::Graphics& g, const wchar_t* text, int length, const Gdiplus::Font* font,
+                   const Gdiplus::RectF& layout, const Gdiplus::StringFormat* format,
+                   const Gdiplus::Brush* brush)
+{
+    const int n = length < 0 ? static_cast<int>(wcslen(text)) : length;
+    if (n <= 0) return;
+    std::unique_ptr<Gdiplus::StringFormat> measure(
+        format ? format->Clone() : Gdiplus::StringFormat::GenericDefault()->Clone());
+    if (!measure) return;
+    Gdiplus::CharacterRange whole(0, n);
+    measure->SetMeasurableCharacterRanges(1, &whole);
+    Gdiplus::Region region;
+    if (g.MeasureCharacterRanges(text, n, font, layout, measure.get(), 1, &region) != Gdiplus::Ok)
+        return;
+    Gdiplus::RectF glyphs;
+    if (region.GetBounds(&glyphs, &g) != Gdiplus::Ok || glyphs.Width <= 0) return;
+    Gdiplus::FontFamily family;
+    if (font->GetFamily(&family) != Gdiplus::Ok) return;
+    const int style = font->GetStyle();
+    const Gdiplus::REAL spacing = family.GetLineSpacing(style);
+    const Gdiplus::REAL line = font->GetHeight(&g);
+    if (spacing <= 0 || line <= 0) return;
+    // The line's top by the format's line alignment (the measured region's
+    // top does not follow it under Wine); the text is one line.
+    Gdiplus::REAL top = layout.Y;
+    const Gdiplus::StringAlignment vertical = measure->GetLineAlignment();
+    if (vertical == Gdiplus::StringAlignmentCenter)
+        top += (layout.Height - line) / 2.0f;
+    else if (vertical == Gdiplus::StringAlignmentFar)
+        top += layout.Height - line;
+    const Gdiplus::REAL baseline = top + family.GetCellAscent(style) * line / spacing;
+    const Gdiplus::REAL size = line * family.GetEmHeight(style) / spacing;
+    const int thick = std::max(1, static_cast<int>(size / 14.0f + 0.5f));
+    const int under = static_cast<int>(baseline + std::max(1.0f, size / 10.0f) + 0.5f);
+    const int left = static_cast<int>(glyphs.X + 0.5f);
+    const int right = static_cast<int>(glyphs.X + glyphs.Width + 0.5f);
+    if (right <= left) return;
+    const Gdiplus::SmoothingMode smoothing = g.GetSmoothingMode();
+    g.SetSmoothingMode(Gdiplus::SmoothingModeNone);
+    g.FillRectangle(brush, Gdiplus::Rect(left, under, right - left, thick));
+    g.SetSmoothingMode(smoothing);
 }
 
 }  // namespace
@@ -432,7 +495,17 @@ Gdiplus::Status GlyphFaces::DrawString(Gdiplus::Graphics& g, const wchar_t* text
                                        const Gdiplus::Brush* brush)
 {
     std::unique_ptr<Gdiplus::Font> other = FontInFace(font, FaceFor(font, text, length));
-    return g.DrawString(text, length, other ? other.get() : font, layout, format, brush);
+    const Gdiplus::Font* drawn = other ? other.get() : font;
+    // GDI+ under Wine leaves an underlined font's line out: the text is drawn
+    // without it and the line added here, the same on every system.
+    if (std::unique_ptr<Gdiplus::Font> plain = WithoutUnderline(drawn)) {
+        const Gdiplus::Status status =
+            g.DrawString(text, length, plain.get(), layout, format, brush);
+        if (status == Gdiplus::Ok)
+            DrawUnderline(g, text, length, plain.get(), layout, format, brush);
+        return status;
+    }
+    return g.DrawString(text, length, drawn, layout, format, brush);
 }
 
 Gdiplus::Status GlyphFaces::DrawString(Gdiplus::Graphics& g, const wchar_t* text, int length,

@@ -8,6 +8,8 @@
 // is given when that font's face holds every character of the text; else it is
 // drawn, at the same size, style and unit, in the first face of the fallback
 // list that holds them all (or, when none does, the one holding the most).
+// Text drawn in a layout rectangle with an underlined font gets its line drawn
+// here, under the glyphs: GDI+ under Wine leaves it out.
 //
 // A face's characters are read from its character map: the bytes of a private
 // font given to RegisterFace, or the installed face's own table through GDI.

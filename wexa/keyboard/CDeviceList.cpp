@@ -424,11 +424,21 @@ bool CDeviceList::RenderCards(HDC dc, const CRect& area)
                                            &brush);
             }
             const int frame = 4 + (item->nLink ? 1 : 0);
-            g.DrawImage(m_pImage, Gdiplus::Rect(x + W / 2 + 50, y + H - 100, fw, fh), frame * fw, 0,
-                        fw, fh, Gdiplus::UnitPixel);
+            const wchar_t* link = item->nLink == 0 ? L"USB" : L"2.4G";
+            // Beside the battery, the link stands right of the centre; alone,
+            // its icon and words are centred under the picture.
+            int linkLeft = x + W / 2 + 50;
+            if (item->nBattery == 0 && smallFont) {
+                Gdiplus::RectF words;
+                GlyphFaces::MeasureString(g, link, -1, smallFont.get(), box(0, 0, 60, 25),
+                                          &leftAligned, &words);
+                linkLeft = x + W / 2 - (30 + static_cast<int>(words.Width + 0.5f)) / 2;
+            }
+            g.DrawImage(m_pImage, Gdiplus::Rect(linkLeft, y + H - 100, fw, fh), frame * fw, 0, fw,
+                        fh, Gdiplus::UnitPixel);
             if (smallFont)
-                GlyphFaces::DrawString(g, item->nLink == 0 ? L"USB" : L"2.4G", -1, smallFont.get(),
-                                       box(x + W / 2 + 80, y + H - 100, 60, 25), &leftAligned,
+                GlyphFaces::DrawString(g, link, -1, smallFont.get(),
+                                       box(linkLeft + 30, y + H - 100, 60, 25), &leftAligned,
                                        &brush);
         }
     }

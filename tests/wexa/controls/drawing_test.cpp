@@ -353,3 +353,61 @@ TEST(Fields, ValuesShareOneDarkLegibleInk)
         if ((canvas.bits()[i] & 0xFF) > 200) ++bright;
     EXPECT_GE(bright, 20);
 }
+
+// A text button in an underlined face shows its line under the text, as a
+// link does, in the same letters as the plain face; one in a plain face shows
+// none. The line is the longest run of lit pixels in a row: glyph strokes
+// give short runs only.
+TEST(Buttons, AnUnderlinedTextButtonDrawsItsLine)
+{
+    ctltest::RecordingDialog dialog;
+    ASSERT_NE(dialog.Create(nullptr, L"links", WS_POPUP, 0, CRect(0, 0, 200, 100)), nullptr);
+    struct Drawn
+    {
+        int left = 160, right = -1, top = 30, bottom = -1;
+        int longest = 0, longestRow = -1;
+        int Width() const { return right - left + 1; }
+    };
+    auto draw = [&](const wchar_t* title, Gdiplus::FontStyle style) {
+        RecordingOwner owner;
+        CTextButton link(&owner, 1, CRect(0, 0, 160, 30), title, 1, 1);
+        link.SetManager(dialog.GetPaintManager());
+        link.SetAlignment(1);
+        link.SetTextColor(Gdiplus::Color(0xFFFFFFFF));
+        link.SetFontStyle(style);
+        MemoryCanvas canvas(160, 30);
+        canvas.Fill(0xFF141414);
+        Draw(link, canvas);
+        Drawn d;
+        for (int y = 0; y < 30; ++y) {
+            int run = 0;
+            for (int x = 0; x < 160; ++x) {
+                const bool lit = (canvas.bits()[y * 160 + x] & 0xFF) > 128;
+                run = lit ? run + 1 : 0;
+                if (run > d.longest) d.longest = run, d.longestRow = y;
+                if (!lit) continue;
+                d.left = std::min(d.left, x), d.right = std::max(d.right, x);
+                d.top = std::min(d.top, y), d.bottom = std::max(d.bottom, y);
+            }
+        }
+        return d;
+    };
+    for (const wchar_t* title : {L"Official website", L"FAQ", L"\x8BBE\x7F6E"}) {
+        const Drawn plain = draw(title, Gdiplus::FontStyleRegular);
+        const Drawn link = draw(title, Gdiplus::FontStyleUnderline);
+        const int n = static_cast<int>(wcslen(title));
+        ASSERT_GT(plain.right, plain.left) << n << " characters: no text drawn";
+        EXPECT_LT(plain.longest * 2, plain.Width()) << n << " characters";
+        EXPECT_GE(link.longest * 10, link.Width() * 9)
+            << n << " characters: line " << link.longest << " px under text " << link.Width();
+        // Under the letters, not through them.
+        EXPECT_GE(link.longestRow, plain.bottom) << n << " characters";
+        // The same letters, where the plain ones stand; the line may reach
+        // a little past the last one, to the end of its advance.
+        EXPECT_NEAR(link.left, plain.left, 2) << n << " characters";
+        EXPECT_GE(link.right, plain.right) << n << " characters";
+        EXPECT_LE(link.right, plain.right + 4) << n << " characters";
+        EXPECT_EQ(link.top, plain.top) << n << " characters";
+    }
+    dialog.DestroyWindow();
+}
