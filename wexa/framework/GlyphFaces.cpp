@@ -175,7 +175,9 @@ const std::vector<std::wstring>& DefaultFallback()
 {
     // Symbol faces first (arrows and signs; their Latin matches the library's
     // face better than a Chinese face's), then the faces of the simplified and
-    // the traditional Chinese windows, then faces of hosts without them.
+    // the traditional Chinese windows, then faces of hosts without them: there
+    // too a face made for signs comes before the Chinese ones, whose arrows are
+    // hairlines that fade to grey on a key cap.
     static const std::vector<std::wstring> faces = {L"Segoe UI Symbol",
                                                     L"Segoe UI",
                                                     L"Arial Unicode MS",
@@ -186,10 +188,10 @@ const std::vector<std::wstring>& DefaultFallback()
                                                     L"Microsoft JhengHei",
                                                     L"PMingLiU",
                                                     L"MingLiU",
+                                                    L"DejaVu Sans",
                                                     L"WenQuanYi Micro Hei",
                                                     L"Noto Sans CJK SC",
                                                     L"Noto Sans CJK TC",
-                                                    L"DejaVu Sans",
                                                     L"Arial"};
     return faces;
 }
