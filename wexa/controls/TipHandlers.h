@@ -10,7 +10,7 @@
 // tool-window style, the rounded region on sizing, hiding when the focus it
 // had is lost (not in mode 5) or when HIDE_TIMER_ID fires, the background
 // image and mode, and WEXA_TIP_DEFINE_EMPTY. The class has the members
-// m_pFontFamily, m_pFontCollection, m_pBkImage, m_nBkWidth, m_nBkHeight,
+// m_pFontFamily, m_pBkImage, m_nBkWidth, m_nBkHeight,
 // m_backMode, m_nBackParam, m_bHasFocus and m_nMode, and HIDE_TIMER_ID; it
 // also frees the Gdiplus objects (ReleaseGdiplusObjects, with
 // m_pStringFormat).
@@ -68,7 +68,7 @@
     }                                                                                              \
     void Class::LoadTempFont()                                                                     \
     {                                                                                              \
-        tipwindow::LoadEmbeddedFont(m_pFontFamily, m_pFontCollection);                             \
+        tipwindow::LoadEmbeddedFont(m_pFontFamily);                                                \
     }                                                                                              \
     LONG Class::OnUserCloseWindow(UINT_PTR wparam, LONG_PTR lparam)                                \
     {                                                                                              \
@@ -144,8 +144,6 @@
     {                                                                                              \
         delete m_pFontFamily;                                                                      \
         m_pFontFamily = nullptr;                                                                   \
-        delete m_pFontCollection;                                                                  \
-        m_pFontCollection = nullptr;                                                               \
         delete m_pStringFormat;                                                                    \
         m_pStringFormat = nullptr;                                                                 \
         delete m_pBkImage;                                                                         \
@@ -156,10 +154,10 @@
 // The state a key or frame tip starts in, for its constructor's initialiser
 // list: no anchor, type 1, mode 3, no Gdiplus objects, the frame background
 // with parameter 18.
-#define WEXA_TIP_INITIAL_STATE                                                                    \
-    m_ptAnchor{0, 0}, m_nType(1), m_nMode(3), m_pFontFamily(nullptr), m_pFontCollection(nullptr), \
-        m_pStringFormat(nullptr), m_pBkImage(nullptr), m_nBkWidth(0), m_nBkHeight(0),             \
-        m_backMode(BACK_MODE_FRAME), m_nBackParam(18)
+#define WEXA_TIP_INITIAL_STATE                                                                  \
+    m_ptAnchor{0, 0}, m_nType(1), m_nMode(3), m_pFontFamily(nullptr), m_pStringFormat(nullptr), \
+        m_pBkImage(nullptr), m_nBkWidth(0), m_nBkHeight(0), m_backMode(BACK_MODE_FRAME),        \
+        m_nBackParam(18)
 
 namespace WEXA {
 namespace tipwindow {

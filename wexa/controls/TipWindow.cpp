@@ -5,6 +5,7 @@
 #include "MRender.h"
 #include "Manager.h"
 #include "framework/GdiOwners.h"
+#include "PrivateFonts.h"
 #include "framework/WindowUtil.h"
 
 namespace WEXA {
@@ -14,28 +15,10 @@ namespace {
 const UINT kFontResource = 106;
 }
 
-void LoadEmbeddedFont(Gdiplus::FontFamily*& family, Gdiplus::PrivateFontCollection*& collection)
+void LoadEmbeddedFont(Gdiplus::FontFamily*& family)
 {
     delete family;
-    family = nullptr;
-    delete collection;
-    collection = nullptr;
-    HMODULE module = GetLibraryInstance();
-    HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(kFontResource), L"ttf");
-    if (!info) return;
-    HGLOBAL data = ::LoadResource(module, info);
-    const void* bytes = data ? ::LockResource(data) : nullptr;
-    DWORD size = ::SizeofResource(module, info);
-    if (!bytes || size == 0) return;
-    gdi::Owned<Gdiplus::PrivateFontCollection> fonts(new Gdiplus::PrivateFontCollection());
-    if (fonts->AddMemoryFont(bytes, static_cast<INT>(size)) != Gdiplus::Ok ||
-        fonts->GetFamilyCount() <= 0)
-        return;
-    gdi::Owned<Gdiplus::FontFamily> first(new Gdiplus::FontFamily());
-    INT found = 0;
-    if (fonts->GetFamilies(1, first.get(), &found) != Gdiplus::Ok || found < 1) return;
-    family = first.release();
-    collection = fonts.release();
+    family = PrivateFonts::FromResource(GetLibraryInstance(), kFontResource);
 }
 
 int LoadSkinImage(CString file, Gdiplus::Image*& image, int& width, int& height)

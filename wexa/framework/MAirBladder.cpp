@@ -8,6 +8,7 @@
 #include "MRender.h"
 #include "Manager.h"
 #include "framework/GdiOwners.h"
+#include "PrivateFonts.h"
 #include "framework/WindowMessages.h"
 
 namespace WEXA {
@@ -38,7 +39,6 @@ MAirBladder::MAirBladder()
       m_type(static_cast<AIRBLADDER_TYPE>(1)),
       m_mode(static_cast<AIRBLADDER_MODE>(3)),
       m_pFontFamily(nullptr),
-      m_pFontCollection(nullptr),
       m_pStringFormat(nullptr),
       m_pBkImage(nullptr),
       m_nBkWidth(0),
@@ -69,8 +69,6 @@ void MAirBladder::ReleaseGdiplusObjects()
 {
     delete m_pFontFamily;
     m_pFontFamily = nullptr;
-    delete m_pFontCollection;
-    m_pFontCollection = nullptr;
     delete m_pStringFormat;
     m_pStringFormat = nullptr;
     DeleteImage(m_pBkImage);
@@ -274,28 +272,7 @@ void MAirBladder::SetBackMode(enumBackMode mode, int parameter)
 void MAirBladder::LoadTempFont()
 {
     delete m_pFontFamily;
-    m_pFontFamily = nullptr;
-    delete m_pFontCollection;
-    m_pFontCollection = nullptr;
-
-    HMODULE module = GetLibraryInstance();
-    HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(kFontResource), L"ttf");
-    if (!info) return;
-    HGLOBAL data = ::LoadResource(module, info);
-    const void* bytes = data ? ::LockResource(data) : nullptr;
-    DWORD size = ::SizeofResource(module, info);
-    if (!bytes || size == 0) return;
-
-    gdi::Owned<Gdiplus::PrivateFontCollection> collection(new Gdiplus::PrivateFontCollection());
-    if (collection->AddMemoryFont(bytes, static_cast<INT>(size)) != Gdiplus::Ok ||
-        collection->GetFamilyCount() <= 0)
-        return;
-    gdi::Owned<Gdiplus::FontFamily> family(new Gdiplus::FontFamily());
-    INT found = 0;
-    if (collection->GetFamilies(1, family.get(), &found) != Gdiplus::Ok || found < 1) return;
-    // The collection lives as long as the family taken from it.
-    m_pFontFamily = family.release();
-    m_pFontCollection = collection.release();
+    m_pFontFamily = PrivateFonts::FromResource(GetLibraryInstance(), kFontResource);
 }
 
 // ---- the message ----

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "GlyphFaces.h"
 #include "Manager.h"
 #include "MRender.h"
 #include "PaintManager.h"
+#include "PrivateFonts.h"
 
 namespace WEXA {
 
@@ -71,48 +71,6 @@ const void* LibraryFontData(UINT resourceId, DWORD* size)
     *size = ::SizeofResource(module, found);
     const void* data = ::LockResource(loaded);
     return (data && *size > 0) ? data : nullptr;
-}
-
-// A private collection that keeps the bytes of the font it was given alive
-// for as long as the collection (and the families taken from it) live.
-class FileFontCollection : public Gdiplus::PrivateFontCollection
-{
-public:
-    std::vector<BYTE> bytes;
-};
-
-// Reads a font file into memory. The file is opened with every kind of
-// sharing allowed: GDI+'s own file loader holds a font file without sharing
-// while it reads it, so several programs starting at once, each loading the
-// same fonts beside the executable, would otherwise turn one another away.
-// A file held that way by another program is waited for, up to about a second.
-bool ReadFontFile(const wchar_t* path, std::vector<BYTE>& bytes)
-{
-    const int kAttempts = 100;
-    const DWORD kPauseMs = 10;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        file = ::CreateFileW(path, GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) break;
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) return false;
-        ::Sleep(kPauseMs);
-    }
-    if (file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size = {};
-    bool ok =
-        ::GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart <= 64 * 1024 * 1024;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-        DWORD done = 0;
-        ok = ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
-             done == bytes.size();
-    }
-    ::CloseHandle(file);
-    if (!ok) bytes.clear();
-    return ok;
 }
 
 }  // namespace
@@ -184,56 +142,18 @@ void PaintManager::LoadPrivateFonts()
 Gdiplus::FontFamily* PaintManager::AddTempFont(const wchar_t* key, const wchar_t* fontFile)
 {
     if (!key || !fontFile || !*fontFile) return nullptr;
-    FileFontCollection* collection = new FileFontCollection;
-    if (!ReadFontFile(fontFile, collection->bytes) ||
-        collection->AddMemoryFont(collection->bytes.data(),
-                                  static_cast<INT>(collection->bytes.size())) != Gdiplus::Ok ||
-        collection->GetFamilyCount() <= 0) {
-        delete collection;
-        return nullptr;
-    }
-    Gdiplus::FontFamily* family = new Gdiplus::FontFamily;
-    int found = 0;
-    if (collection->GetFamilies(1, family, &found) != Gdiplus::Ok || found == 0) {
-        delete family;
-        delete collection;
-        return nullptr;
-    }
-    // Text the face lacks characters for is drawn in a face that has them.
-    GlyphFaces::RegisterFace(family, collection->bytes.data(), collection->bytes.size());
-    CAutoLock lock(m_fontsLock);
-    auto it = m_fonts.find(key);
-    if (it != m_fonts.end()) {
-        delete it->second;
-        it->second = family;
-    } else {
-        m_fonts.emplace(key, family);
-    }
-    // The collection stays alive as long as the family drawn from it.
-    m_fontCollections.push_back(collection);
-    return family;
+    return KeepFont(key, PrivateFonts::FromFile(fontFile));
 }
 
 Gdiplus::FontFamily* PaintManager::AddTempFont(const wchar_t* key, UINT resourceId)
 {
     if (!key) return nullptr;
-    DWORD size = 0;
-    const void* data = LibraryFontData(resourceId, &size);
-    if (!data) return nullptr;
-    Gdiplus::PrivateFontCollection* collection = new Gdiplus::PrivateFontCollection;
-    if (collection->AddMemoryFont(data, static_cast<INT>(size)) != Gdiplus::Ok ||
-        collection->GetFamilyCount() <= 0) {
-        delete collection;
-        return nullptr;
-    }
-    Gdiplus::FontFamily* family = new Gdiplus::FontFamily;
-    int found = 0;
-    if (collection->GetFamilies(1, family, &found) != Gdiplus::Ok || found == 0) {
-        delete family;
-        delete collection;
-        return nullptr;
-    }
-    GlyphFaces::RegisterFace(family, static_cast<const BYTE*>(data), size);
+    return KeepFont(key, PrivateFonts::FromResource(GetLibraryInstance(), resourceId));
+}
+
+Gdiplus::FontFamily* PaintManager::KeepFont(const wchar_t* key, Gdiplus::FontFamily* family)
+{
+    if (!family) return nullptr;
     CAutoLock lock(m_fontsLock);
     auto it = m_fonts.find(key);
     if (it != m_fonts.end()) {
@@ -242,7 +162,6 @@ Gdiplus::FontFamily* PaintManager::AddTempFont(const wchar_t* key, UINT resource
     } else {
         m_fonts.emplace(key, family);
     }
-    m_fontCollections.push_back(collection);
     return family;
 }
 
@@ -278,8 +197,6 @@ void PaintManager::ClearTempFont()
     CAutoLock lock(m_fontsLock);
     for (auto& entry : m_fonts) delete entry.second;
     m_fonts.clear();
-    for (Gdiplus::PrivateFontCollection* collection : m_fontCollections) delete collection;
-    m_fontCollections.clear();
     for (HANDLE handle : m_gdiFonts) ::RemoveFontMemResourceEx(handle);
     m_gdiFonts.clear();
 }

@@ -110,7 +110,6 @@ private:
     AIRBLADDER_TYPE m_type;
     AIRBLADDER_MODE m_mode;
     Gdiplus::FontFamily* m_pFontFamily;
-    Gdiplus::PrivateFontCollection* m_pFontCollection;
     Gdiplus::StringFormat* m_pStringFormat;
     Gdiplus::Image* m_pBkImage;
     int m_nBkWidth;

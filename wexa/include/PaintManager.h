@@ -51,8 +51,10 @@
 //   MTimer's registry, record and resolution locks (MTimer.cpp) are leaves
 //   too, and none is held across a synchronous timer stop.
 //   The glyph-face registry lock (GlyphFaces.cpp): the last leaf of all, taken
-//   by text drawing under any of the locks above (the fonts lock too, when a
-//   private font is registered); only GDI font calls run under it.
+//   by text drawing under any of the locks above; only GDI font calls run
+//   under it.
+//   The private-font store's lock (PrivateFonts.cpp): a leaf; only GDI+ font
+//   calls run under it (the glyph-face registry is told after it is released).
 //   MRender's preload-slot lock (MRender.cpp): a leaf; only the slot's
 //   pointer is swapped under it, and the preload thread is waited for after
 //   it is released.
@@ -435,6 +437,9 @@ public:
     // instance), 0 the library's own. One record per id and module.
     ImgResInfo* AddImgResInfo(UINT id, CString type, int frames, int programFlag);
     void ClearImgResInfo();
+    // A private font (a file, or a "ttf" resource of the library) filed under
+    // the key: the engine keeps its own family, while the font itself is added
+    // to the process once, whichever engine asks first (PrivateFonts).
     Gdiplus::FontFamily* AddTempFont(const wchar_t* key, const wchar_t* fontFile);
     Gdiplus::FontFamily* AddTempFont(const wchar_t* key, UINT resourceId);
     void AddGDITempFont(UINT resourceId);
@@ -538,6 +543,8 @@ private:
     // Runs the OLE drag of the pressed control with the drag bitmap.
     void StartControlDrag();
     void LoadPrivateFonts();
+    // Files the family (the engine's from now on) under the key; returns it.
+    Gdiplus::FontFamily* KeepFont(const wchar_t* key, Gdiplus::FontFamily* family);
     // With the ticks lock held once: waits until no tick runs on a control of
     // the list (returns at once on the tick's own thread).
     void AwaitTickOutside(const std::vector<MControl*>& controls);
@@ -558,7 +565,6 @@ private:
     void FreeSurface();
 
     // Private font collections kept alive while their families are in use.
-    std::vector<Gdiplus::PrivateFontCollection*> m_fontCollections;
     DWORD (*m_pTickClock)();
 
     // The tick in progress: the receiver whose OnTimer runs (ticks lock) and

@@ -61,27 +61,25 @@
     int LoadBKImage(UINT resId, CString type);                                 \
     void SetBackMode(enumBackMode mode, int parameter);
 
-#define WEXA_KEY_TIP_STATE                             \
-    POINT m_ptAnchor;                                  \
-    int m_nType;                                       \
-    int m_nMode;                                       \
-    Gdiplus::FontFamily* m_pFontFamily;                \
-    Gdiplus::PrivateFontCollection* m_pFontCollection; \
-    Gdiplus::StringFormat* m_pStringFormat;            \
-    Gdiplus::Image* m_pBkImage;                        \
-    int m_nBkWidth;                                    \
-    int m_nBkHeight;                                   \
-    enumBackMode m_backMode;                           \
+#define WEXA_KEY_TIP_STATE                  \
+    POINT m_ptAnchor;                       \
+    int m_nType;                            \
+    int m_nMode;                            \
+    Gdiplus::FontFamily* m_pFontFamily;     \
+    Gdiplus::StringFormat* m_pStringFormat; \
+    Gdiplus::Image* m_pBkImage;             \
+    int m_nBkWidth;                         \
+    int m_nBkHeight;                        \
+    enumBackMode m_backMode;                \
     int m_nBackParam;
 
 namespace WEXA {
 
 namespace tipwindow {
 
-// The first family of the library's embedded font ("ttf" resource 106), with
-// the collection that must live as long as it. Both null without the resource.
-WEXA_API void LoadEmbeddedFont(Gdiplus::FontFamily*& family,
-                               Gdiplus::PrivateFontCollection*& collection);
+// Replaces family by the family of the library's embedded font ("ttf"
+// resource 106), added to the process once (PrivateFonts); null without it.
+WEXA_API void LoadEmbeddedFont(Gdiplus::FontFamily*& family);
 // Replaces image by the skin file (or the resource of the program's module);
 // 1 when it loaded, else 0 and no image.
 WEXA_API int LoadSkinImage(CString file, Gdiplus::Image*& image, int& width, int& height);

@@ -1,10 +1,14 @@
 // The engine's image cache (skin files, program and library resources) and
 // its private fonts, and how MControlFont uses them.
+#include <atomic>
 #include <string>
 
 #include "EngineFixture.h"
+#include "ImportPatch.h"
 #include "MControlFont.h"
 #include "Manager.h"
+#include "PrivateFonts.h"
+#include "TipWindow.h"
 
 using enginetest::EngineTest;
 
@@ -59,6 +63,18 @@ std::wstring FamilyName(Gdiplus::FontFamily* family)
     WCHAR name[LF_FACESIZE] = {};
     if (!family || family->GetFamilyName(name) != Gdiplus::Ok) return L"";
     return name;
+}
+
+// The fonts Wexa.dll hands to GDI+, counted while a patch is in place.
+std::atomic<int> g_fontsAdded{0};
+void* g_addMemoryFont = nullptr;
+
+Gdiplus::GpStatus WINGDIPAPI CountingAddMemoryFont(Gdiplus::GpFontCollection* collection,
+                                                   const void* data, INT size)
+{
+    ++g_fontsAdded;
+    return reinterpret_cast<decltype(&Gdiplus::DllExports::GdipPrivateAddMemoryFont)>(
+        g_addMemoryFont)(collection, data, size);
 }
 
 }  // namespace
@@ -193,6 +209,9 @@ TEST_F(EngineTest, PrivateFontHeldBrieflyByAnotherLoaderStillLoads)
     HANDLE closer = CreateThread(nullptr, 0, &CloseHandleLater, held, 0, nullptr);
     ASSERT_NE(closer, nullptr);
 
+    // The fixture's engine read the fonts already: the store is emptied so
+    // that this engine reads them afresh, as the first window of a program does.
+    WEXA::PrivateFonts::Release();
     WEXA::PaintManager other;
     other.Init(hwnd, &host);
     WaitForSingleObject(closer, INFINITE);
@@ -204,6 +223,45 @@ TEST_F(EngineTest, PrivateFontHeldBrieflyByAnotherLoaderStillLoads)
     Gdiplus::Font font(medium, 12, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
     EXPECT_EQ(font.GetLastStatus(), Gdiplus::Ok);
     other.ClearTempFont();
+}
+
+TEST_F(EngineTest, EachPrivateFontIsAddedToTheProcessOnce)
+{
+    // Under Wine a font added from memory stays in the process for good, however
+    // its collection is let go: windows that added their fonts again each time
+    // they opened kept another copy of them (some 300 KB a face) every time.
+    testutil::ImportPatch patch(GetModuleHandleW(L"Wexa.dll"), "gdiplus.dll",
+                                "GdipPrivateAddMemoryFont",
+                                reinterpret_cast<void*>(&CountingAddMemoryFont));
+    ASSERT_TRUE(patch.Patched());
+    g_addMemoryFont = patch.Original();
+    g_fontsAdded = 0;
+    // Windows opened one after another: engines with the folder's fonts, and
+    // tip windows with the library's embedded one; each draws in its fonts.
+    Gdiplus::FontFamily* tipFamily = nullptr;
+    int afterFirst = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        {
+            WEXA::PaintManager other;
+            other.Init(hwnd, &host);
+            Gdiplus::FontFamily* medium = other.FindTempFont(L"Roboto-Medium");
+            ASSERT_NE(medium, nullptr);
+            EXPECT_NE(FamilyName(medium).find(L"Roboto"), std::wstring::npos);
+            Gdiplus::Font font(medium, 12, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+            EXPECT_EQ(font.GetLastStatus(), Gdiplus::Ok);
+        }
+        WEXA::tipwindow::LoadEmbeddedFont(tipFamily);
+        ASSERT_NE(tipFamily, nullptr);
+        Gdiplus::Font tipFont(tipFamily, 14, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+        EXPECT_EQ(tipFont.GetLastStatus(), Gdiplus::Ok);
+        if (round == 0) afterFirst = g_fontsAdded;
+    }
+    delete tipFamily;
+    // The fixture's engine added the folder's fonts; only the embedded font may
+    // be new to the process, and nothing is added again afterwards.
+    EXPECT_LE(afterFirst, 1);
+    EXPECT_EQ(g_fontsAdded.load(), afterFirst);
 }
 
 TEST_F(EngineTest, MissingLibraryFontGivesNoFamily)
