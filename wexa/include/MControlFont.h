@@ -72,6 +72,12 @@ public:
     // once and cached (until the title changes or ClearGDIFont).
     HFONT GetGDIFont();
     void ClearGDIFont();
+    // A GDI font of the description, in a face GDI really draws: a face GDI
+    // lacks that is one of the engine's private fonts (named by its key) gives
+    // way to that font's own family where the system has it, else to a sans
+    // face of the system; any other face GDI lacks does so only when
+    // privateFacesOnly is false. The caller owns the font.
+    static HFONT CreateGDIFont(LOGFONTW lf, PaintManager* engine, bool privateFacesOnly);
 
     // ---- image strip ----
     // Stores the frame count (below 1 counts as 1); no repaint.
