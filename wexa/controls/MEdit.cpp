@@ -42,7 +42,7 @@ CString WindowText(HWND wnd)
 
 // A GDI font from the default GUI font's description. The face is cut to what
 // LOGFONT holds (31 characters and the terminator); the weight stays within
-// the 1000 GDI accepts. A face of the engine's private fonts is drawn in a
+// the 1000 GDI accepts. The library face (its private font's key) is drawn in a
 // face GDI has, so the text keeps its look when the field opens for typing.
 HFONT MakeGdiFont(PaintManager* engine, const wchar_t* face, int size, int bold, int underline,
                   int italic)

@@ -210,7 +210,7 @@ HFONT MControlFont::GetGDIFont()
     return m_hGDIFont;
 }
 
-HFONT MControlFont::CreateGDIFont(LOGFONTW lf, PaintManager* engine, bool privateFacesOnly)
+HFONT MControlFont::CreateGDIFont(LOGFONTW lf, PaintManager* engine, bool libraryFaceOnly)
 {
     HFONT font = CreateFontIndirectW(&lf);
     if (!font || GdiHasFace(font, lf.lfFaceName)) return font;
@@ -219,8 +219,8 @@ HFONT MControlFont::CreateGDIFont(LOGFONTW lf, PaintManager* engine, bool privat
     // stand-in of its choice (a serif "1", a wide sans in an edit box). Then
     // the private font's own family is taken where the system has it, else a
     // sans face of the system.
+    if (libraryFaceOnly && lstrcmpiW(lf.lfFaceName, Manager::GetFontName()) != 0) return font;
     Gdiplus::FontFamily* family = engine ? engine->FindTempFont(lf.lfFaceName) : nullptr;
-    if (privateFacesOnly && !family) return font;
     std::vector<std::wstring> faces;
     if (family) {
         wchar_t name[LF_FACESIZE] = {};
