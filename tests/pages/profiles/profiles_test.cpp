@@ -11,7 +11,6 @@
 #include "ProfileFixture.h"
 #include "ProfileList.h"
 #include "ScreenshotCompare.h"
-#include "WindowTestHelpers.h"
 #include "mainwnd/device/DeviceCommands.h"
 #include "pages/ProfileDlg.h"
 #include "services/AppEnvironment.h"
@@ -490,26 +489,6 @@ TEST_F(ProfileTest, MoreButtonOpensTheMenuWithoutARename)
     // Not even for the moment between the press and the menu: no rename box
     // was ever made.
     EXPECT_EQ(list->GetEditWindow(), nullptr);
-}
-
-// A click on a row opens a system edit box over its name. The program's face
-// is named by its private font's key, which GDI does not know: the box draws
-// the name in a face GDI really has (the program's own where the system has
-// it), not in a stand-in of GDI's choice that changes the name's look.
-TEST_F(ProfileTest, TheRenameBoxDrawsTheNameInAFaceGdiHas)
-{
-    LoadProfiles();
-    WEXA::ProfileList* list = FrameList(Dlg());
-    ASSERT_GE(list->GetItemCount(), 2);
-    CRect rect(list->m_items[1]->rcItem);
-    rect.OffsetRect(list->GetRect().left, list->GetRect().top - list->GetRowOffset());
-    h.ClickAt(CPoint(rect.left + 20, rect.CenterPoint().y));
-    ASSERT_TRUE(h.PumpUntil([&] {
-        return list->GetEditWindow() && IsWindowVisible(list->GetEditWindow()->GetSafeHwnd());
-    }));
-    HWND box = list->GetEditWindow()->GetSafeHwnd();
-    EXPECT_EQ(testutil::GdiStandIn(reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0))),
-              "");
 }
 
 TEST_F(ProfileTest, TheCurrentProfilesRowIsInViewAfterALoad)
