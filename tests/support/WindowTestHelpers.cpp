@@ -23,6 +23,25 @@ bool ColoursAlike(COLORREF a, COLORREF b, int tolerance)
            std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
+std::string GdiStandIn(HFONT font)
+{
+    LOGFONTW asked = {};
+    if (!font || !GetObjectW(font, sizeof(asked), &asked)) return "no font";
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    wchar_t drawn[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, drawn);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    if (lstrcmpiW(drawn, asked.lfFaceName) == 0) return "";
+    auto narrow = [](const wchar_t* w) {
+        std::string out;
+        for (; *w; ++w) out += *w < 128 ? static_cast<char>(*w) : '?';
+        return out;
+    };
+    return "GDI drew \"" + narrow(drawn) + "\" for \"" + narrow(asked.lfFaceName) + "\"";
+}
+
 MemoryCanvas::MemoryCanvas(int width, int height) : width_(width), height_(height)
 {
     BITMAPINFO bi = {};

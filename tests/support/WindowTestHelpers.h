@@ -3,6 +3,7 @@
 // read its pixels back.
 #include <windows.h>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace WEXA {
@@ -15,6 +16,9 @@ namespace testutil {
 COLORREF WheelMarkerColour(WEXA::CirclePalette* wheel);
 // Two colours no further apart than tolerance on every channel.
 bool ColoursAlike(COLORREF a, COLORREF b, int tolerance);
+// "" when GDI draws the font in the face it names; otherwise a note of the
+// face GDI drew instead and the one asked for.
+std::string GdiStandIn(HFONT font);
 
 // A 32-bit top-down pixel buffer (0xAARRGGBB per pixel, as a DIB stores it).
 struct PixelBuffer

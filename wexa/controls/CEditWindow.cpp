@@ -124,7 +124,8 @@ void CEditWindow::ShowEditWindow(MControlFont* control, CRect rect)
         lf.lfItalic = (fontStyle & Gdiplus::FontStyleItalic) ? TRUE : FALSE;
         lf.lfUnderline = (fontStyle & Gdiplus::FontStyleUnderline) ? TRUE : FALSE;
         lf.lfCharSet = DEFAULT_CHARSET;
-        m_hFont = ::CreateFontIndirectW(&lf);
+        // In a face GDI has: the row's text keeps its look while it is edited.
+        m_hFont = MControlFont::CreateGDIFont(lf, manager, true);
     }
     ::SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), TRUE);
     ::SendMessageW(wnd, EM_LIMITTEXT, static_cast<WPARAM>(std::max(m_nLimit, 0)), 0);

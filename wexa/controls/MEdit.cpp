@@ -42,8 +42,10 @@ CString WindowText(HWND wnd)
 
 // A GDI font from the default GUI font's description. The face is cut to what
 // LOGFONT holds (31 characters and the terminator); the weight stays within
-// the 1000 GDI accepts.
-HFONT MakeGdiFont(const wchar_t* face, int size, int bold, int underline, int italic)
+// the 1000 GDI accepts. The library face (its private font's key) is drawn in a
+// face GDI has, so the text keeps its look when the field opens for typing.
+HFONT MakeGdiFont(PaintManager* engine, const wchar_t* face, int size, int bold, int underline,
+                  int italic)
 {
     LOGFONTW lf = {};
     ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
@@ -53,7 +55,7 @@ HFONT MakeGdiFont(const wchar_t* face, int size, int bold, int underline, int it
     if (bold) lf.lfWeight = std::min<LONG>(lf.lfWeight + FW_BOLD, 1000);
     if (underline) lf.lfUnderline = TRUE;
     if (italic) lf.lfItalic = TRUE;
-    return ::CreateFontIndirectW(&lf);
+    return MControlFont::CreateGDIFont(lf, engine, true);
 }
 
 }  // namespace
@@ -266,7 +268,7 @@ COLORREF MEdit::GetEditTextColor() const
 void MEdit::SetEditFont(const wchar_t* face, int size, int bold, int underline, int italic)
 {
     HFONT old = m_hEditFont;
-    m_hEditFont = MakeGdiFont(face, size, bold, underline, italic);
+    m_hEditFont = MakeGdiFont(m_pManager, face, size, bold, underline, italic);
     // A live overlay may still draw with the old font: it stays until the
     // overlay is given another one or the control goes.
     if (old && old != m_hOverlayFont) ::DeleteObject(old);

@@ -199,27 +199,33 @@ HFONT MControlFont::GetGDIFont()
     LOGFONTW lf = {};
     GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
     // LOGFONTW holds 32 characters: at most 31 of the face and the terminator.
-    const CString face = Manager::GetFontName();
-    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+    lstrcpynW(lf.lfFaceName, Manager::GetFontName(), LF_FACESIZE);
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfHeight = -m_nFontWidth;
     const int style = static_cast<int>(m_fontStyle);
     if (style & Gdiplus::FontStyleBold) lf.lfWeight = std::min<LONG>(lf.lfWeight + FW_BOLD, 1000);
     if (style & Gdiplus::FontStyleUnderline) lf.lfUnderline = TRUE;
     if (style & Gdiplus::FontStyleItalic) lf.lfItalic = TRUE;
-    m_hGDIFont = CreateFontIndirectW(&lf);
-    if (!m_hGDIFont || GdiHasFace(m_hGDIFont, lf.lfFaceName)) return m_hGDIFont;
-    // The library face is named by its private font's key ("Roboto-Medium"),
-    // which is no family name GDI knows: GDI would draw a stand-in of its
-    // choice (a serif "1"). Then the private font's own family is taken where
-    // the system has it, else a sans face of the system.
+    m_hGDIFont = CreateGDIFont(lf, m_pManager, false);
+    return m_hGDIFont;
+}
+
+HFONT MControlFont::CreateGDIFont(LOGFONTW lf, PaintManager* engine, bool libraryFaceOnly)
+{
+    HFONT font = CreateFontIndirectW(&lf);
+    if (!font || GdiHasFace(font, lf.lfFaceName)) return font;
+    // The library's faces are named by their private fonts' keys
+    // ("Roboto-Medium"), which are no family names GDI knows: GDI would draw a
+    // stand-in of its choice (a serif "1", a wide sans in an edit box). Then
+    // the private font's own family is taken where the system has it, else a
+    // sans face of the system.
+    if (libraryFaceOnly && lstrcmpiW(lf.lfFaceName, Manager::GetFontName()) != 0) return font;
+    Gdiplus::FontFamily* family = engine ? engine->FindTempFont(lf.lfFaceName) : nullptr;
     std::vector<std::wstring> faces;
-    if (m_pManager) {
-        if (Gdiplus::FontFamily* family = m_pManager->FindTempFont(face)) {
-            wchar_t name[LF_FACESIZE] = {};
-            if (family->GetFamilyName(name, LANG_NEUTRAL) == Gdiplus::Ok && name[0])
-                faces.push_back(name);
-        }
+    if (family) {
+        wchar_t name[LF_FACESIZE] = {};
+        if (family->GetFamilyName(name, LANG_NEUTRAL) == Gdiplus::Ok && name[0])
+            faces.push_back(name);
     }
     for (const wchar_t* system : {L"Segoe UI", L"Tahoma", L"Arial"}) faces.push_back(system);
     for (const std::wstring& other : faces) {
@@ -227,13 +233,12 @@ HFONT MControlFont::GetGDIFont()
         HFONT candidate = CreateFontIndirectW(&lf);
         if (!candidate) continue;
         if (GdiHasFace(candidate, lf.lfFaceName)) {
-            DeleteObject(m_hGDIFont);
-            m_hGDIFont = candidate;
-            break;
+            DeleteObject(font);
+            return candidate;
         }
         DeleteObject(candidate);
     }
-    return m_hGDIFont;
+    return font;
 }
 
 void MControlFont::ClearGDIFont()

@@ -72,6 +72,12 @@ public:
     // once and cached (until the title changes or ClearGDIFont).
     HFONT GetGDIFont();
     void ClearGDIFont();
+    // A GDI font of the description, in a face GDI really draws: a face GDI
+    // lacks (the library face is named by its private font's key) gives way to
+    // the library font's own family where the system has it, else to a sans
+    // face of the system. With libraryFaceOnly, only the library face does;
+    // any other face stays as asked. The caller owns the font.
+    static HFONT CreateGDIFont(LOGFONTW lf, PaintManager* engine, bool libraryFaceOnly);
 
     // ---- image strip ----
     // Stores the frame count (below 1 counts as 1); no repaint.

@@ -347,6 +347,43 @@ TEST_F(EditTest, FacesAreCutAndWeightsBounded)
     window->DestroyWindow();
 }
 
+// The library's face is named by its private font's key, which GDI does not
+// know. A field opened for typing, and a list row's edit window, draw in a
+// face GDI really has, so the text keeps its look; a face that is no private
+// font is left as asked.
+TEST_F(EditTest, OverlaysOfTheLibraryFaceDrawInAFaceGdiHas)
+{
+    ASSERT_NE(dialog.GetPaintManager()->FindTempFont(L"Roboto-Medium"), nullptr)
+        << "the program's face is not loaded";
+    edit->SetFont(L"Roboto-Medium", 14, Gdiplus::FontStyleRegular);
+    auto* window = new CEditWindow();
+    struct Overlay
+    {
+        const char* what;
+        std::function<HWND()> open;
+    };
+    const Overlay overlays[] = {
+        {"field",
+         [&] {
+             edit->OnControlLButtonDown(MK_LBUTTON, inside);
+             return edit->GetEditHwnd();
+         }},
+        {"list row's edit window",
+         [&] {
+             window->ShowEditWindow(edit, CRect());
+             return window->GetSafeHwnd();
+         }},
+    };
+    for (const Overlay& overlay : overlays) {
+        SCOPED_TRACE(overlay.what);
+        HWND wnd = overlay.open();
+        ASSERT_TRUE(IsWindow(wnd));
+        EXPECT_EQ(
+            testutil::GdiStandIn(reinterpret_cast<HFONT>(SendMessageW(wnd, WM_GETFONT, 0, 0))), "");
+    }
+    window->DestroyWindow();
+}
+
 TEST_F(EditTest, EditWindowOverAControl)
 {
     // A control 200 x 30 at (10, 10) with a 14-pixel font: one text line inside.
