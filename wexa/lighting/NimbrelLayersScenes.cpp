@@ -37,12 +37,16 @@ void DrawGlowBody(Gdiplus::Graphics& g, float x, float y, float r, COLORREF colo
     if (r > 0) {
         Gdiplus::GraphicsPath path;
         path.AddEllipse(x - r, y - r, 2 * r, 2 * r);
-        Gdiplus::PathGradientBrush brush(&path);
-        brush.SetCenterColor(Argb(Add(color, 80)));
-        Gdiplus::Color surround = Argb(color);
-        int count = 1;
-        brush.SetSurroundColors(&surround, &count);
-        g.FillEllipse(&brush, x - r, y - r, 2 * r, 2 * r);
+        const PathGradient body = {Argb(Add(color, 80)).GetValue(), Argb(color).GetValue(),
+                                   nullptr, nullptr, nullptr, 0};
+        if (!SampledGradientFill(g, path, body)) {
+            Gdiplus::PathGradientBrush brush(&path);
+            brush.SetCenterColor(Argb(Add(color, 80)));
+            Gdiplus::Color surround = Argb(color);
+            int count = 1;
+            brush.SetSurroundColors(&surround, &count);
+            g.FillEllipse(&brush, x - r, y - r, 2 * r, 2 * r);
+        }
     }
     SoftDisc(g, x - 0.3f * r, y - 0.3f * r, 0.4f * r, RGB(255, 255, 255), 150);
 }
@@ -178,7 +182,7 @@ void DrawThreeBody(Gdiplus::Graphics& g, const CRect& rect, bool colorful, COLOR
             pen.SetEndCap(Gdiplus::LineCapRound);
             const Body& from = byNumber[k];
             const Body& to = byNumber[(k + 1) % 3];
-            g.DrawLine(&pen, from.x, from.y, to.x, to.y);
+            StrokeLine(g, pen, from.x, from.y, to.x, to.y);
         }
     }
 }

@@ -222,7 +222,202 @@ Gdiplus::ARGB RectGradientAt(const Gdiplus::PointF (&corner)[4], const Gdiplus::
     return colour;
 }
 
+// Whether the platform's path gradients follow a blend: a small disc drawn
+// with and without one, once. Where they do not, a blended gradient is drawn
+// as a plain one.
+bool BlendsFollowed()
+{
+    static const bool followed = [] {
+        const int side = 24;
+        std::vector<UINT32> plain(side * side, 0), blended(side * side, 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<UINT32>& pixels = pass ? blended : plain;
+            Gdiplus::Bitmap surface(side, side, side * 4, PixelFormat32bppRGB,
+                                    reinterpret_cast<BYTE*>(pixels.data()));
+            Gdiplus::Graphics g(&surface);
+            Gdiplus::GraphicsPath path;
+            path.AddEllipse(0.0f, 0.0f, static_cast<float>(side), static_cast<float>(side));
+            Gdiplus::PathGradientBrush brush(&path);
+            brush.SetCenterColor(Gdiplus::Color(0xFFFFFFFF));
+            Gdiplus::Color surround(0xFF000000);
+            int count = 1;
+            brush.SetSurroundColors(&surround, &count);
+            if (pass) {
+                Gdiplus::REAL factors[3] = {0, 0.2f, 1.0f}, positions[3] = {0, 0.8f, 1.0f};
+                brush.SetBlend(factors, positions, 3);
+            }
+            g.FillPath(&brush, &path);
+            g.Flush(Gdiplus::FlushIntentionSync);
+        }
+        return plain != blended;
+    }();
+    return followed;
+}
+
+// A path gradient's position at pixel (x, y) inside its fill: the path is cut
+// into triangles from the centre to each edge of its outline, each triangle
+// writes the pixels of its rows in turn (where two meet the later one's
+// stands), and a pixel's position is its distance from the edge over the
+// centre's. False where no triangle reaches the pixel (left transparent).
+bool PolygonPositionAt(const std::vector<Gdiplus::PointF>& outline, const Gdiplus::PointF& centre,
+                       int x, int y, float& position)
+{
+    bool reached = false;
+    const float yf = static_cast<float>(y), xf = static_cast<float>(x);
+    const size_t n = outline.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Gdiplus::PointF& s = outline[i];
+        const Gdiplus::PointF& e = outline[(i + 1) % n];
+        const float lowest = std::min({centre.Y, s.Y, e.Y}),
+                    highest = std::max({centre.Y, s.Y, e.Y});
+        if (y < static_cast<int>(std::ceil(lowest)) || y >= static_cast<int>(std::ceil(highest)))
+            continue;
+        const float dy = e.Y - s.Y, dx = e.X - s.X;
+        const float centreDistance = dy * (s.X - centre.X) + dx * (centre.Y - s.Y);
+        bool startSide = false, endSide = false;
+        if (yf >= s.Y) startSide = !startSide;
+        if (yf >= e.Y) endSide = !endSide;
+        if (yf >= centre.Y) startSide = !startSide, endSide = !endSide;
+        const float line1 = startSide ? CrossAt(s, centre, yf) : CrossAt(s, e, yf);
+        const float line2 = endSide ? CrossAt(e, centre, yf) : CrossAt(s, e, yf);
+        const int fromX = static_cast<int>(std::ceil(std::min(line1, line2)));
+        const int toX = static_cast<int>(std::ceil(std::max(line1, line2)));
+        if (x < fromX || x >= toX) continue;
+        const float distance = dy * (s.X - xf) + dx * (yf - s.Y);
+        position = distance / centreDistance;
+        reached = true;
+    }
+    return reached;
+}
+
+// Calls visit(pixel, x, y) for each sampled pixel GDI+ fills for the path:
+// the region of the path (its points rounded, its curves flattened by the
+// platform). False when the region cannot be had; the caller then draws.
+template <typename Visit>
+bool ForEachInside(SampledPixels& set, Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path,
+                   Visit visit)
+{
+    Gdiplus::RectF bounds;
+    if (path.GetBounds(&bounds) != Gdiplus::Ok) return false;
+    if (SampledPixels::Misses(bounds.X, bounds.Y, bounds.Width, bounds.Height)) return true;
+    Gdiplus::Region region(&path);
+    HRGN area = region.GetHRGN(&g);
+    if (!area) return false;
+    RECT box;
+    if (GetRgnBox(area, &box) > NULLREGION)
+        set.ForEach(box.left, box.top, box.right - 1, box.bottom - 1,
+                    [&](UINT32& pixel, int x, int y) {
+                        if (PtInRegion(area, x, y)) visit(pixel, x, y);
+                    });
+    DeleteObject(area);
+    return true;
+}
+
 }  // namespace
+
+bool SampledFill(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path, Gdiplus::ARGB color)
+{
+    SampledPixels* set = SampledPixels::InPlace();
+    if (!set) return false;
+    return ForEachInside(*set, g, path, [color](UINT32& pixel, int, int) { BlendOver(pixel, color); });
+}
+
+bool SampledStroke(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path, const Gdiplus::Pen& pen)
+{
+    SampledPixels* set = SampledPixels::InPlace();
+    if (!set || pen.GetPenType() != Gdiplus::PenTypeSolidColor ||
+        pen.GetDashStyle() != Gdiplus::DashStyleSolid)
+        return false;
+    Gdiplus::Color color;
+    if (pen.GetColor(&color) != Gdiplus::Ok) return false;
+    // A pen fills the outline widened by it, its curves flattened to within
+    // a pixel, by the winding rule.
+    Gdiplus::GraphicsPath* outline = path.Clone();
+    if (!outline) return false;
+    bool done = false;
+    if (outline->Widen(&pen, nullptr, 1.0f) == Gdiplus::Ok) {
+        outline->SetFillMode(Gdiplus::FillModeWinding);
+        const Gdiplus::ARGB argb = color.GetValue();
+        done = ForEachInside(*set, g, *outline,
+                             [argb](UINT32& pixel, int, int) { BlendOver(pixel, argb); });
+    }
+    delete outline;
+    return done;
+}
+
+bool SampledGradientFill(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path,
+                         const PathGradient& gradient)
+{
+    SampledPixels* set = SampledPixels::InPlace();
+    if (!set || (gradient.blendCount > 1 && BlendsFollowed())) return false;
+    Gdiplus::RectF bounds;
+    if (path.GetBounds(&bounds) != Gdiplus::Ok) return false;
+    if (SampledPixels::Misses(bounds.X, bounds.Y, bounds.Width, bounds.Height)) return true;
+    // One figure only: the gradient's triangles run round its outline,
+    // flattened to within half a pixel.
+    const int count = path.GetPointCount();
+    if (count < 2) return false;
+    std::vector<BYTE> types(static_cast<size_t>(count));
+    if (path.GetPathTypes(types.data(), count) != Gdiplus::Ok) return false;
+    for (int i = 1; i < count; ++i)
+        if ((types[i] & Gdiplus::PathPointTypePathTypeMask) == Gdiplus::PathPointTypeStart)
+            return false;
+    Gdiplus::PointF centre;
+    if (gradient.centrePoint) {
+        centre = *gradient.centrePoint;
+    } else {
+        Gdiplus::PathGradientBrush brush(&path);
+        if (brush.GetCenterPoint(&centre) != Gdiplus::Ok) return false;
+    }
+    Gdiplus::GraphicsPath* flat = path.Clone();
+    if (!flat) return false;
+    std::vector<Gdiplus::PointF> outline;
+    if (flat->Flatten(nullptr, 0.5f) == Gdiplus::Ok && flat->GetPointCount() > 1) {
+        outline.resize(static_cast<size_t>(flat->GetPointCount()));
+        if (flat->GetPathPoints(outline.data(), flat->GetPointCount()) != Gdiplus::Ok)
+            outline.clear();
+    }
+    delete flat;
+    if (outline.empty()) return false;
+    return ForEachInside(*set, g, path, [&](UINT32& pixel, int x, int y) {
+        float position;
+        if (!PolygonPositionAt(outline, centre, x, y, position)) return;
+        BlendOver(pixel, GradientMix(gradient.surround, gradient.centre, position));
+    });
+}
+
+void StrokeLine(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, float x1, float y1, float x2,
+                float y2)
+{
+    if (SampledPixels::InPlace()) {
+        Gdiplus::GraphicsPath path;
+        path.AddLine(x1, y1, x2, y2);
+        if (SampledStroke(g, path, pen)) return;
+    }
+    g.DrawLine(&pen, x1, y1, x2, y2);
+}
+
+void StrokeEllipse(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, float x, float y, float w,
+                   float h)
+{
+    if (SampledPixels::InPlace()) {
+        Gdiplus::GraphicsPath path;
+        path.AddEllipse(x, y, w, h);
+        if (SampledStroke(g, path, pen)) return;
+    }
+    g.DrawEllipse(&pen, x, y, w, h);
+}
+
+void FillEllipse(Gdiplus::Graphics& g, Gdiplus::ARGB color, float x, float y, float w, float h)
+{
+    if (SampledPixels::InPlace()) {
+        Gdiplus::GraphicsPath path;
+        path.AddEllipse(x, y, w, h);
+        if (SampledFill(g, path, color)) return;
+    }
+    Gdiplus::SolidBrush brush{Gdiplus::Color(color)};
+    g.FillEllipse(&brush, x, y, w, h);
+}
 
 bool SampledPixels::Covered(PathMaker make, float x, float y, float w, float h, float d,
                             std::vector<UINT32*>& covered) const
