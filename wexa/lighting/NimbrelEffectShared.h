@@ -181,9 +181,10 @@ bool SampledRect(const Gdiplus::RectF& r, Gdiplus::ARGB color);
 // is in place (true); false when there is none and the caller draws it.
 bool SampledFill(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path, Gdiplus::ARGB color);
 // A path drawn with a pen of one colour and no dashes, likewise.
-bool SampledStroke(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path, const Gdiplus::Pen& pen);
+bool SampledStroke(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path,
+                   const Gdiplus::Pen& pen);
 // A path filled with a path gradient from the centre colour to one surround
-// colour: the centre point is the brush's own unless one is given, and the
+// colour, or to one colour per point of a path without curves: the centre point is the brush's own unless one is given, and the
 // blend (factors at positions from the edge, 0, to the centre, 1) is the
 // brush's if any. A blend is worked out only where the platform leaves it
 // out (as Wine's GDI+ does); elsewhere a blended gradient is drawn.
@@ -194,6 +195,7 @@ struct PathGradient
     const Gdiplus::REAL* factors;
     const Gdiplus::REAL* positions;
     int blendCount;
+    const Gdiplus::ARGB* surrounds;  // one per point, or null
 };
 bool SampledGradientFill(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path,
                          const PathGradient& gradient);

@@ -105,8 +105,8 @@ void DrawRadialPulse(Gdiplus::Graphics& g, const CRect& rect, bool colorful, COL
     const float radii[3] = {1.4f * rc, 1.2f * rc, rc};
     const int alphas[3] = {20, 40, 255};
     for (int k = 0; k < 3; ++k)
-        FillEllipse(g, Argb(core, alphas[k]).GetValue(), cx - radii[k], cy - radii[k],
-                    2 * radii[k], 2 * radii[k]);
+        FillEllipse(g, Argb(core, alphas[k]).GetValue(), cx - radii[k], cy - radii[k], 2 * radii[k],
+                    2 * radii[k]);
 }
 
 void DrawRadialGradient(Gdiplus::Graphics& g, const CRect& rect, bool colorful, COLORREF color,
@@ -140,7 +140,7 @@ void DrawRadialGradient(Gdiplus::Graphics& g, const CRect& rect, bool colorful, 
         path.AddEllipse(cx - r, cy - r, 2 * r, 2 * r);
         const Gdiplus::PointF centre(cx, cy);
         const PathGradient disc = {Argb(c1).GetValue(), Argb(c2).GetValue(), &centre,
-                                   kBlendFactors, kBlendPositions, 5};
+                                   kBlendFactors,       kBlendPositions,     5};
         if (!SampledGradientFill(g, path, disc)) {
             Gdiplus::PathGradientBrush brush(&path);
             brush.SetCenterPoint(centre);
@@ -189,7 +189,7 @@ void DrawHeartBeat(Gdiplus::Graphics& g, const CRect& rect, bool colorful, COLOR
         Gdiplus::GraphicsPath path;
         Heart(path, cx, cy, o * S0);
         const PathGradient heart = {Argb(bright).GetValue(), Argb(c).GetValue(), nullptr,
-                                    kBlendFactors, kBlendPositions, 5};
+                                    kBlendFactors,           kBlendPositions,    5};
         if (!SampledGradientFill(g, path, heart)) {
             Gdiplus::PathGradientBrush brush(&path);
             brush.SetCenterColor(Argb(bright));
@@ -205,8 +205,8 @@ void DrawHeartBeat(Gdiplus::Graphics& g, const CRect& rect, bool colorful, COLOR
         Gdiplus::GraphicsPath path;
         Heart(path, cx, cy, o * 1.1f * S0);
         const int alpha = std::min(180, static_cast<int>(std::max(f - 0.2f, 0.5f * m) * 250));
-        const PathGradient halo = {Argb(Scale(c, 1 + 0.2f * m), alpha).GetValue(), 0, nullptr,
-                                   nullptr, nullptr, 0};
+        const PathGradient halo = {
+            Argb(Scale(c, 1 + 0.2f * m), alpha).GetValue(), 0, nullptr, nullptr, nullptr, 0};
         if (SampledGradientFill(g, path, halo)) return;
         Gdiplus::PathGradientBrush brush(&path);
         brush.SetCenterColor(Argb(Scale(c, 1 + 0.2f * m), alpha));
@@ -297,7 +297,11 @@ void DrawBreathing(Gdiplus::Graphics& g, const CRect& rect, bool colorful, COLOR
         Gdiplus::REAL factors[3] = {0, 0.6f, 1.0f};
         Gdiplus::REAL positions[3] = {0, 0.7f, 1.0f};
         const PathGradient disc = {Argb(Scale(c, 1.2), alpha).GetValue(),
-                                   Argb(c, alpha / 2).GetValue(), nullptr, factors, positions, 3};
+                                   Argb(c, alpha / 2).GetValue(),
+                                   nullptr,
+                                   factors,
+                                   positions,
+                                   3};
         if (SampledGradientFill(g, path, disc)) continue;
         Gdiplus::PathGradientBrush brush(&path);
         brush.SetCenterColor(Argb(Scale(c, 1.2), alpha));

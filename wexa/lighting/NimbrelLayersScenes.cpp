@@ -37,8 +37,8 @@ void DrawGlowBody(Gdiplus::Graphics& g, float x, float y, float r, COLORREF colo
     if (r > 0) {
         Gdiplus::GraphicsPath path;
         path.AddEllipse(x - r, y - r, 2 * r, 2 * r);
-        const PathGradient body = {Argb(Add(color, 80)).GetValue(), Argb(color).GetValue(),
-                                   nullptr, nullptr, nullptr, 0};
+        const PathGradient body = {
+            Argb(Add(color, 80)).GetValue(), Argb(color).GetValue(), nullptr, nullptr, nullptr, 0};
         if (!SampledGradientFill(g, path, body)) {
             Gdiplus::PathGradientBrush brush(&path);
             brush.SetCenterColor(Argb(Add(color, 80)));
@@ -101,12 +101,20 @@ void DrawAfternoonSun(Gdiplus::Graphics& g, const CRect& rect, bool colorful, CO
                     : Scale(color, 0.2f * f + 0.5f);
             surround[i] = Argb(c);
         }
-        int count = 4;
-        brush.SetSurroundColors(surround, &count);
         Gdiplus::REAL factors[5] = {0, 0.3f, 0.6f, 0.8f, 1.0f};
         Gdiplus::REAL positions[5] = {0, 0.25f, 0.5f, 0.75f, 1.0f};
-        brush.SetBlend(factors, positions, 5);
-        g.FillRectangle(&brush, Gdiplus::Rect(rect.left, rect.top, rect.Width(), rect.Height()));
+        const Gdiplus::PointF middle(rect.left + W / 2, rect.top + H / 2);
+        const Gdiplus::ARGB corners[4] = {surround[0].GetValue(), surround[1].GetValue(),
+                                          surround[2].GetValue(), surround[3].GetValue()};
+        const PathGradient sky = {
+            Argb(centre).GetValue(), 0, &middle, factors, positions, 5, corners};
+        if (!SampledGradientFill(g, path, sky)) {
+            int count = 4;
+            brush.SetSurroundColors(surround, &count);
+            brush.SetBlend(factors, positions, 5);
+            g.FillRectangle(&brush,
+                            Gdiplus::Rect(rect.left, rect.top, rect.Width(), rect.Height()));
+        }
     }
     const float R2 = Rainbow(2);
     for (int k = 0; k < 24; ++k) {

@@ -310,7 +310,11 @@ void DrawEnergyRipples(Gdiplus::Graphics& g, const CRect& rect, bool colorful, C
             Gdiplus::GraphicsPath path;
             path.AddEllipse(cx - rc, cy - rc, 2 * rc, 2 * rc);
             const PathGradient core = {Argb(Scale(color, 1.5)).GetValue(),
-                                       Argb(color, 0).GetValue(), nullptr, nullptr, nullptr, 0};
+                                       Argb(color, 0).GetValue(),
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       0};
             if (SampledGradientFill(g, path, core)) return;
             Gdiplus::PathGradientBrush brush(&path);
             brush.SetCenterColor(Argb(Scale(color, 1.5)));

@@ -260,7 +260,7 @@ bool BlendsFollowed()
 // stands), and a pixel's position is its distance from the edge over the
 // centre's. False where no triangle reaches the pixel (left transparent).
 bool PolygonPositionAt(const std::vector<Gdiplus::PointF>& outline, const Gdiplus::PointF& centre,
-                       int x, int y, float& position)
+                       int x, int y, float& position, size_t& edge)
 {
     bool reached = false;
     const float yf = static_cast<float>(y), xf = static_cast<float>(x);
@@ -285,6 +285,7 @@ bool PolygonPositionAt(const std::vector<Gdiplus::PointF>& outline, const Gdiplu
         if (x < fromX || x >= toX) continue;
         const float distance = dy * (s.X - xf) + dx * (yf - s.Y);
         position = distance / centreDistance;
+        edge = i;
         reached = true;
     }
     return reached;
@@ -319,7 +320,8 @@ bool SampledFill(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path, Gdiplu
 {
     SampledPixels* set = SampledPixels::InPlace();
     if (!set) return false;
-    return ForEachInside(*set, g, path, [color](UINT32& pixel, int, int) { BlendOver(pixel, color); });
+    return ForEachInside(*set, g, path,
+                         [color](UINT32& pixel, int, int) { BlendOver(pixel, color); });
 }
 
 bool SampledStroke(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path, const Gdiplus::Pen& pen)
@@ -379,10 +381,28 @@ bool SampledGradientFill(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path
     }
     delete flat;
     if (outline.empty()) return false;
+    // With a colour per point, the edge's colour is mixed between its ends
+    // where the line from the centre through the pixel meets it.
+    if (gradient.surrounds && outline.size() != static_cast<size_t>(count)) return false;
     return ForEachInside(*set, g, path, [&](UINT32& pixel, int x, int y) {
         float position;
-        if (!PolygonPositionAt(outline, centre, x, y, position)) return;
-        BlendOver(pixel, GradientMix(gradient.surround, gradient.centre, position));
+        size_t edge;
+        if (!PolygonPositionAt(outline, centre, x, y, position, edge)) return;
+        Gdiplus::ARGB surround = gradient.surround;
+        if (gradient.surrounds) {
+            const size_t next = (edge + 1) % outline.size();
+            const Gdiplus::PointF& s = outline[edge];
+            const Gdiplus::PointF& e = outline[next];
+            const float dx = e.X - s.X, dy = e.Y - s.Y;
+            const float rx = static_cast<float>(x) - centre.X,
+                        ry = static_cast<float>(y) - centre.Y;
+            const float across = dx * ry - dy * rx;
+            float along =
+                across != 0 ? ((centre.X - s.X) * ry - (centre.Y - s.Y) * rx) / across : 0;
+            along = std::min(1.0f, std::max(0.0f, along));
+            surround = GradientMix(gradient.surrounds[edge], gradient.surrounds[next], along);
+        }
+        BlendOver(pixel, GradientMix(surround, gradient.centre, position));
     });
 }
 
