@@ -200,6 +200,12 @@ struct PathGradient
 bool SampledGradientFill(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path,
                          const PathGradient& gradient);
 
+// A rectangle filled with a linear gradient from `from` to `to` (repeating
+// past both ends), its colours at the positions given, likewise.
+bool SampledLinearRect(const Gdiplus::RectF& r, const Gdiplus::PointF& from,
+                       const Gdiplus::PointF& to, const Gdiplus::ARGB* colors,
+                       const Gdiplus::REAL* positions, int count);
+
 // A line, an ellipse's outline and a filled ellipse: worked out at the
 // sampled pixels when a set is in place, else drawn.
 void StrokeLine(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, float x1, float y1, float x2,

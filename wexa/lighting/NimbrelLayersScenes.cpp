@@ -279,19 +279,27 @@ void DrawFlameGradient(Gdiplus::Graphics& g, const CRect& rect, bool colorful, C
         const float y0 = bottom - h2;
         const float top = y0 + 0.15f * h2 * std::sin(0.4f * i + 0.02f * t);
         const Gdiplus::PointF from(x + cw / 2, bottom), to(x + cw / 2, y0);
+        const Gdiplus::RectF column(x, top, cw, h2);
         if (colorful) {
-            Gdiplus::LinearGradientBrush brush(from, to, Gdiplus::Color(0xFFB40000),
-                                               Gdiplus::Color(0xFFFFFFC8));
-            const Gdiplus::Color colors[5] = {
-                Gdiplus::Color(0xFFB40000), Gdiplus::Color(0xFFFF5000), Gdiplus::Color(0xFFFFB400),
-                Gdiplus::Color(0xFFFFF064), Gdiplus::Color(0xFFFFFFC8)};
+            const Gdiplus::ARGB flame[5] = {0xFFB40000, 0xFFFF5000, 0xFFFFB400, 0xFFFFF064,
+                                            0xFFFFFFC8};
             Gdiplus::REAL positions[5] = {0, 0.25f, 0.5f, 0.75f, 1.0f};
-            brush.SetInterpolationColors(colors, positions, 5);
-            g.FillRectangle(&brush, x, top, cw, h2);
+            if (!SampledLinearRect(column, from, to, flame, positions, 5)) {
+                Gdiplus::LinearGradientBrush brush(from, to, Gdiplus::Color(flame[0]),
+                                                   Gdiplus::Color(flame[4]));
+                const Gdiplus::Color colors[5] = {
+                    Gdiplus::Color(flame[0]), Gdiplus::Color(flame[1]), Gdiplus::Color(flame[2]),
+                    Gdiplus::Color(flame[3]), Gdiplus::Color(flame[4])};
+                brush.SetInterpolationColors(colors, positions, 5);
+                g.FillRectangle(&brush, column);
+            }
             if (StrongBeat(a, 0.3f)) {
-                Gdiplus::SolidBrush white(
-                    Gdiplus::Color(static_cast<BYTE>(180 * a.strength), 255, 255, 255));
-                g.FillRectangle(&white, x, y0, cw, 0.2f * h2);
+                const Gdiplus::Color flash(static_cast<BYTE>(180 * a.strength), 255, 255, 255);
+                const Gdiplus::RectF band(x, y0, cw, 0.2f * h2);
+                if (!SampledRect(band, flash.GetValue())) {
+                    Gdiplus::SolidBrush white(flash);
+                    g.FillRectangle(&white, band);
+                }
             }
             if (v[i] > 0.3f) {
                 for (int n = 2; n >= 1; --n) {
@@ -303,9 +311,13 @@ void DrawFlameGradient(Gdiplus::Graphics& g, const CRect& rect, bool colorful, C
                 }
             }
         } else {
-            Gdiplus::LinearGradientBrush brush(from, to, Argb(Scale(color, 0.7)),
-                                               Argb(Scale(color, 1.3)));
-            g.FillRectangle(&brush, x, top, cw, h2);
+            const Gdiplus::ARGB ends[2] = {Argb(Scale(color, 0.7)).GetValue(),
+                                           Argb(Scale(color, 1.3)).GetValue()};
+            const Gdiplus::REAL positions[2] = {0, 1.0f};
+            if (SampledLinearRect(column, from, to, ends, positions, 2)) continue;
+            Gdiplus::LinearGradientBrush brush(from, to, Gdiplus::Color(ends[0]),
+                                               Gdiplus::Color(ends[1]));
+            g.FillRectangle(&brush, column);
         }
     }
 }

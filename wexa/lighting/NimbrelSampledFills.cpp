@@ -406,6 +406,29 @@ bool SampledGradientFill(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path
     });
 }
 
+bool SampledLinearRect(const Gdiplus::RectF& r, const Gdiplus::PointF& from,
+                       const Gdiplus::PointF& to, const Gdiplus::ARGB* colors,
+                       const Gdiplus::REAL* positions, int count)
+{
+    SampledPixels* set = SampledPixels::InPlace();
+    const float dx = to.X - from.X, dy = to.Y - from.Y, length = dx * dx + dy * dy;
+    if (!set || count < 2 || !(length > 0) || !(r.Width > 0) || !(r.Height > 0)) return false;
+    set->ForEach(RoundPoint(r.X), RoundPoint(r.Y), RoundPoint(r.X + r.Width) - 1,
+                 RoundPoint(r.Y + r.Height) - 1, [&](UINT32& pixel, int x, int y) {
+                     // The pixel's place along the gradient, from its corner.
+                     float t = ((static_cast<float>(x) - from.X) * dx +
+                                (static_cast<float>(y) - from.Y) * dy) /
+                               length;
+                     t -= std::floor(t);
+                     int i = 0;
+                     while (i < count - 2 && t > positions[i + 1]) ++i;
+                     const float span = positions[i + 1] - positions[i];
+                     const float local = span > 0 ? (t - positions[i]) / span : 0.0f;
+                     BlendOver(pixel, GradientMix(colors[i], colors[i + 1], local));
+                 });
+    return true;
+}
+
 void StrokeLine(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, float x1, float y1, float x2,
                 float y2)
 {

@@ -189,6 +189,10 @@ TEST_F(SampledLayersTest, KeysReadWhatTheFullDrawingHas)
           {11, CRect(600, 0, 1000, 300), 1.2f, 1},
           {8, CRect(40, 30, 420, 300), 0.9f, 1}},
          {1, 1}},
+        {"flames in colour and plain, past the edges",
+         {{18, CRect(-20, -30, 640, 390), 1.0f, 1}, {14, CRect(0, 0, 500, 300), 1.0f, 1}},
+         {0, 0}},
+        {"plain flames over the whole picture", {{18, CRect(0, 0, 1000, 400), 1.0f, 0}}, {3, -2}},
     };
     panel->SetNimbrelMode(2);
     AddScatteredKeys();
