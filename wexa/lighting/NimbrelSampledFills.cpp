@@ -291,6 +291,39 @@ bool PolygonPositionAt(const std::vector<Gdiplus::PointF>& outline, const Gdiplu
     return reached;
 }
 
+// The region of a path made of straight lines only, as GDI+ fills it: its
+// points rounded, each figure a polygon, by the path's fill rule. Null for a
+// path with curves (their flattening is the platform's own).
+HRGN PolygonArea(const Gdiplus::GraphicsPath& path)
+{
+    const int count = path.GetPointCount();
+    if (count < 3) return nullptr;
+    std::vector<Gdiplus::PointF> points(static_cast<size_t>(count));
+    std::vector<BYTE> types(static_cast<size_t>(count));
+    if (path.GetPathPoints(points.data(), count) != Gdiplus::Ok ||
+        path.GetPathTypes(types.data(), count) != Gdiplus::Ok)
+        return nullptr;
+    std::vector<POINT> rounded(static_cast<size_t>(count));
+    std::vector<INT> figures;
+    for (int i = 0; i < count; ++i) {
+        const BYTE type = types[i] & Gdiplus::PathPointTypePathTypeMask;
+        if (type == Gdiplus::PathPointTypeBezier) return nullptr;
+        if (!std::isfinite(points[i].X) || !std::isfinite(points[i].Y) ||
+            std::fabs(points[i].X) > 1e6f || std::fabs(points[i].Y) > 1e6f)
+            return nullptr;
+        rounded[i] = {RoundPoint(points[i].X), RoundPoint(points[i].Y)};
+        if (type == Gdiplus::PathPointTypeStart || figures.empty())
+            figures.push_back(1);
+        else
+            ++figures.back();
+    }
+    for (INT points : figures)
+        if (points < 2) return nullptr;
+    return CreatePolyPolygonRgn(
+        rounded.data(), figures.data(), static_cast<int>(figures.size()),
+        path.GetFillMode() == Gdiplus::FillModeWinding ? WINDING : ALTERNATE);
+}
+
 // Calls visit(pixel, x, y) for each sampled pixel GDI+ fills for the path:
 // the region of the path (its points rounded, its curves flattened by the
 // platform). False when the region cannot be had; the caller then draws.
@@ -301,8 +334,11 @@ bool ForEachInside(SampledPixels& set, Gdiplus::Graphics& g, const Gdiplus::Grap
     Gdiplus::RectF bounds;
     if (path.GetBounds(&bounds) != Gdiplus::Ok) return false;
     if (SampledPixels::Misses(bounds.X, bounds.Y, bounds.Width, bounds.Height)) return true;
-    Gdiplus::Region region(&path);
-    HRGN area = region.GetHRGN(&g);
+    HRGN area = PolygonArea(path);
+    if (!area) {
+        Gdiplus::Region region(&path);
+        area = region.GetHRGN(&g);
+    }
     if (!area) return false;
     RECT box;
     if (GetRgnBox(area, &box) > NULLREGION)
@@ -432,7 +468,29 @@ bool SampledLinearRect(const Gdiplus::RectF& r, const Gdiplus::PointF& from,
 void StrokeLine(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, float x1, float y1, float x2,
                 float y2)
 {
-    if (SampledPixels::InPlace()) {
+    if (SampledPixels* set = SampledPixels::InPlace()) {
+        // Widening is dear: first, whether any sampled pixel lies within
+        // reach of the pen (half its width, caps included, and two pixels).
+        const float reach = pen.GetWidth() / 2 + 2;
+        const float dx = x2 - x1, dy = y2 - y1, length = dx * dx + dy * dy;
+        bool touched = false;
+        if (std::isfinite(reach) && std::isfinite(length))
+            set->ForEach(
+                static_cast<int>(std::floor(std::min(x1, x2) - reach)),
+                static_cast<int>(std::floor(std::min(y1, y2) - reach)),
+                static_cast<int>(std::ceil(std::max(x1, x2) + reach)),
+                static_cast<int>(std::ceil(std::max(y1, y2) + reach)), [&](UINT32&, int x, int y) {
+                    const float px = static_cast<float>(x) + 0.5f - x1,
+                                py = static_cast<float>(y) + 0.5f - y1;
+                    const float t =
+                        length > 0 ? std::min(1.0f, std::max(0.0f, (px * dx + py * dy) / length))
+                                   : 0.0f;
+                    const float ex = px - t * dx, ey = py - t * dy;
+                    if (ex * ex + ey * ey <= reach * reach) touched = true;
+                });
+        else
+            touched = true;
+        if (!touched) return;
         Gdiplus::GraphicsPath path;
         path.AddLine(x1, y1, x2, y2);
         if (SampledStroke(g, path, pen)) return;
@@ -443,7 +501,26 @@ void StrokeLine(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, float x1, float y
 void StrokeEllipse(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, float x, float y, float w,
                    float h)
 {
-    if (SampledPixels::InPlace()) {
+    if (SampledPixels* set = SampledPixels::InPlace()) {
+        // A circle's outline reaches no further from its line than the pen's
+        // width and two pixels: when no sampled pixel lies in that band,
+        // nothing is worked out.
+        const float reach = pen.GetWidth() + 2;
+        if (w == h && w > 0 && std::isfinite(w) && std::isfinite(reach)) {
+            const float r = w / 2, cx = x + r, cy = y + r;
+            const float inner = std::max(0.0f, r - reach), outer = r + reach;
+            bool touched = false;
+            set->ForEach(static_cast<int>(std::floor(cx - outer)),
+                         static_cast<int>(std::floor(cy - outer)),
+                         static_cast<int>(std::ceil(cx + outer)),
+                         static_cast<int>(std::ceil(cy + outer)), [&](UINT32&, int px, int py) {
+                             const float ex = static_cast<float>(px) + 0.5f - cx,
+                                         ey = static_cast<float>(py) + 0.5f - cy;
+                             const float d = ex * ex + ey * ey;
+                             if (d >= inner * inner && d <= outer * outer) touched = true;
+                         });
+            if (!touched) return;
+        }
         Gdiplus::GraphicsPath path;
         path.AddEllipse(x, y, w, h);
         if (SampledStroke(g, path, pen)) return;
