@@ -102,6 +102,9 @@ void SoftDisc(Gdiplus::Graphics& g, float cx, float cy, float r, COLORREF color,
     if (!(r > 0) || SampledPixels::Misses(cx - r, cy - r, 2 * r, 2 * r)) return;
     Gdiplus::GraphicsPath path;
     path.AddEllipse(cx - r, cy - r, 2 * r, 2 * r);
+    const PathGradient fade = {
+        Argb(color, alpha).GetValue(), Argb(color, 0).GetValue(), nullptr, nullptr, nullptr, 0};
+    if (SampledGradientFill(g, path, fade)) return;
     Gdiplus::PathGradientBrush brush(&path);
     brush.SetCenterColor(Argb(color, alpha));
     Gdiplus::Color surround = Argb(color, 0);

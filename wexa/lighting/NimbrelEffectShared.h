@@ -177,6 +177,43 @@ bool SampledFrame(const Gdiplus::RectF& r, Gdiplus::ARGB color);
 // A rectangle filled with one colour, likewise (false also for an empty one).
 bool SampledRect(const Gdiplus::RectF& r, Gdiplus::ARGB color);
 
+// A path filled with one colour, worked out at the sampled pixels when a set
+// is in place (true); false when there is none and the caller draws it.
+bool SampledFill(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path, Gdiplus::ARGB color);
+// A path drawn with a pen of one colour and no dashes, likewise.
+bool SampledStroke(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path,
+                   const Gdiplus::Pen& pen);
+// A path filled with a path gradient from the centre colour to one surround
+// colour, or to one colour per point of a path without curves: the centre point is the brush's own unless one is given, and the
+// blend (factors at positions from the edge, 0, to the centre, 1) is the
+// brush's if any. A blend is worked out only where the platform leaves it
+// out (as Wine's GDI+ does); elsewhere a blended gradient is drawn.
+struct PathGradient
+{
+    Gdiplus::ARGB centre, surround;
+    const Gdiplus::PointF* centrePoint;
+    const Gdiplus::REAL* factors;
+    const Gdiplus::REAL* positions;
+    int blendCount;
+    const Gdiplus::ARGB* surrounds;  // one per point, or null
+};
+bool SampledGradientFill(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path,
+                         const PathGradient& gradient);
+
+// A rectangle filled with a linear gradient from `from` to `to` (repeating
+// past both ends), its colours at the positions given, likewise.
+bool SampledLinearRect(const Gdiplus::RectF& r, const Gdiplus::PointF& from,
+                       const Gdiplus::PointF& to, const Gdiplus::ARGB* colors,
+                       const Gdiplus::REAL* positions, int count);
+
+// A line, an ellipse's outline and a filled ellipse: worked out at the
+// sampled pixels when a set is in place, else drawn.
+void StrokeLine(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, float x1, float y1, float x2,
+                float y2);
+void StrokeEllipse(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, float x, float y, float w,
+                   float h);
+void FillEllipse(Gdiplus::Graphics& g, Gdiplus::ARGB color, float x, float y, float w, float h);
+
 // A disc fading from its centre colour to transparent.
 void SoftDisc(Gdiplus::Graphics& g, float cx, float cy, float r, COLORREF color, int alpha);
 

@@ -18,10 +18,14 @@ float Gate(const NimbrelAudio& a)
     return std::min(1.0f, Level(a));
 }
 
+const Gdiplus::REAL kBlendFactors[5] = {0, 0.4f, 0.7f, 0.9f, 1.0f};
+const Gdiplus::REAL kBlendPositions[5] = {0, 0.2f, 0.5f, 0.8f, 1.0f};
+
 void SetBlend(Gdiplus::PathGradientBrush& brush)
 {
-    Gdiplus::REAL factors[5] = {0, 0.4f, 0.7f, 0.9f, 1.0f};
-    Gdiplus::REAL positions[5] = {0, 0.2f, 0.5f, 0.8f, 1.0f};
+    Gdiplus::REAL factors[5], positions[5];
+    std::copy(kBlendFactors, kBlendFactors + 5, factors);
+    std::copy(kBlendPositions, kBlendPositions + 5, positions);
     brush.SetBlend(factors, positions, 5);
 }
 
@@ -58,7 +62,7 @@ void DrawRadialPulse(Gdiplus::Graphics& g, const CRect& rect, bool colorful, COL
     g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     if (!a.hasSpectrum) {
         Gdiplus::Pen pen(Gdiplus::Color(0x32646464), 2);
-        g.DrawEllipse(&pen, cx - r0, cy - r0, 2 * r0, 2 * r0);
+        StrokeEllipse(g, pen, cx - r0, cy - r0, 2 * r0, 2 * r0);
         return;
     }
     float* stored = State().radial;
@@ -91,7 +95,7 @@ void DrawRadialPulse(Gdiplus::Graphics& g, const CRect& rect, bool colorful, COL
         }
         Gdiplus::Pen pen(Argb(Boost(a, c, 0.4f)), 6);
         pen.SetLineCap(Gdiplus::LineCapRound, Gdiplus::LineCapRound, Gdiplus::DashCapRound);
-        g.DrawLine(&pen, cx + r0 * ca, cy + r0 * sa, cx + length * ca, cy + length * sa);
+        StrokeLine(g, pen, cx + r0 * ca, cy + r0 * sa, cx + length * ca, cy + length * sa);
     }
     const COLORREF core = Boost(
         a, colorful ? NimbrelEffect::HSVtoRGB(std::fmod(360 - 3 * T, 360.0f), 1, 1) : color, 0.5f);
@@ -100,10 +104,9 @@ void DrawRadialPulse(Gdiplus::Graphics& g, const CRect& rect, bool colorful, COL
     const float rc = r0 * (0.4f + 0.4f * std::sqrt(std::max(0.0f, low / 8)));
     const float radii[3] = {1.4f * rc, 1.2f * rc, rc};
     const int alphas[3] = {20, 40, 255};
-    for (int k = 0; k < 3; ++k) {
-        Gdiplus::SolidBrush brush(Argb(core, alphas[k]));
-        g.FillEllipse(&brush, cx - radii[k], cy - radii[k], 2 * radii[k], 2 * radii[k]);
-    }
+    for (int k = 0; k < 3; ++k)
+        FillEllipse(g, Argb(core, alphas[k]).GetValue(), cx - radii[k], cy - radii[k], 2 * radii[k],
+                    2 * radii[k]);
 }
 
 void DrawRadialGradient(Gdiplus::Graphics& g, const CRect& rect, bool colorful, COLORREF color,
@@ -135,12 +138,17 @@ void DrawRadialGradient(Gdiplus::Graphics& g, const CRect& rect, bool colorful, 
     {
         Gdiplus::GraphicsPath path;
         path.AddEllipse(cx - r, cy - r, 2 * r, 2 * r);
-        Gdiplus::PathGradientBrush brush(&path);
-        brush.SetCenterPoint(Gdiplus::PointF(cx, cy));
-        brush.SetCenterColor(Argb(c1));
-        Surround(brush, Argb(c2));
-        SetBlend(brush);
-        g.FillEllipse(&brush, cx - r, cy - r, 2 * r, 2 * r);
+        const Gdiplus::PointF centre(cx, cy);
+        const PathGradient disc = {Argb(c1).GetValue(), Argb(c2).GetValue(), &centre,
+                                   kBlendFactors,       kBlendPositions,     5};
+        if (!SampledGradientFill(g, path, disc)) {
+            Gdiplus::PathGradientBrush brush(&path);
+            brush.SetCenterPoint(centre);
+            brush.SetCenterColor(Argb(c1));
+            Surround(brush, Argb(c2));
+            SetBlend(brush);
+            g.FillEllipse(&brush, cx - r, cy - r, 2 * r, 2 * r);
+        }
     }
     if (f > 0.2f || m > 0.3f) {
         const float hr = 1.15f * r;
@@ -150,8 +158,11 @@ void DrawRadialGradient(Gdiplus::Graphics& g, const CRect& rect, bool colorful, 
         const int alpha = std::min(175, static_cast<int>(std::max(f - 0.2f, 0.5f * m) * 250));
         Gdiplus::GraphicsPath path;
         path.AddEllipse(cx - hr, cy - hr, 2 * hr, 2 * hr);
+        const Gdiplus::PointF centre(cx, cy);
+        const PathGradient halo = {Argb(hc, alpha).GetValue(), 0, &centre, nullptr, nullptr, 0};
+        if (SampledGradientFill(g, path, halo)) return;
         Gdiplus::PathGradientBrush brush(&path);
-        brush.SetCenterPoint(Gdiplus::PointF(cx, cy));
+        brush.SetCenterPoint(centre);
         brush.SetCenterColor(Argb(hc, alpha));
         Surround(brush, Gdiplus::Color(0, 0, 0, 0));
         g.FillEllipse(&brush, cx - hr, cy - hr, 2 * hr, 2 * hr);
@@ -177,20 +188,27 @@ void DrawHeartBeat(Gdiplus::Graphics& g, const CRect& rect, bool colorful, COLOR
     {
         Gdiplus::GraphicsPath path;
         Heart(path, cx, cy, o * S0);
-        Gdiplus::PathGradientBrush brush(&path);
-        brush.SetCenterColor(Argb(bright));
-        Surround(brush, Argb(c));
-        SetBlend(brush);
-        g.FillPath(&brush, &path);
+        const PathGradient heart = {Argb(bright).GetValue(), Argb(c).GetValue(), nullptr,
+                                    kBlendFactors,           kBlendPositions,    5};
+        if (!SampledGradientFill(g, path, heart)) {
+            Gdiplus::PathGradientBrush brush(&path);
+            brush.SetCenterColor(Argb(bright));
+            Surround(brush, Argb(c));
+            SetBlend(brush);
+            g.FillPath(&brush, &path);
+        }
         Gdiplus::Pen pen(Argb(bright), 3);
         pen.SetLineJoin(Gdiplus::LineJoinRound);
-        g.DrawPath(&pen, &path);
+        if (!SampledStroke(g, path, pen)) g.DrawPath(&pen, &path);
     }
     if (f > 0.2f || m > 0.3f) {
         Gdiplus::GraphicsPath path;
         Heart(path, cx, cy, o * 1.1f * S0);
-        Gdiplus::PathGradientBrush brush(&path);
         const int alpha = std::min(180, static_cast<int>(std::max(f - 0.2f, 0.5f * m) * 250));
+        const PathGradient halo = {
+            Argb(Scale(c, 1 + 0.2f * m), alpha).GetValue(), 0, nullptr, nullptr, nullptr, 0};
+        if (SampledGradientFill(g, path, halo)) return;
+        Gdiplus::PathGradientBrush brush(&path);
         brush.SetCenterColor(Argb(Scale(c, 1 + 0.2f * m), alpha));
         Surround(brush, Gdiplus::Color(0, 0, 0, 0));
         g.FillPath(&brush, &path);
@@ -232,20 +250,19 @@ void DrawRotatingRays(Gdiplus::Graphics& g, const CRect& rect, bool colorful, CO
                 Argb(Scale(c, 1.3), std::min(120, static_cast<int>((v - 0.3f) * 1.5f * 150))), 20);
             glow.SetLineJoin(Gdiplus::LineJoinRound);
             glow.SetLineCap(Gdiplus::LineCapRound, Gdiplus::LineCapRound, Gdiplus::DashCapRound);
-            g.DrawLine(&glow, cx, cy, ex, ey);
+            StrokeLine(g, glow, cx, cy, ex, ey);
         }
         Gdiplus::Pen pen(Argb(c), 10);
         pen.SetLineJoin(Gdiplus::LineJoinRound);
         pen.SetLineCap(Gdiplus::LineCapRound, Gdiplus::LineCapRound, Gdiplus::DashCapRound);
-        g.DrawLine(&pen, cx, cy, ex, ey);
+        StrokeLine(g, pen, cx, cy, ex, ey);
     }
     const float rc = 15 * m + 10;
     const COLORREF core =
         Boost(a, colorful ? NimbrelEffect::HSVtoRGB(Rainbow(5), 0.9f, 1) : color, 0.8f);
-    Gdiplus::SolidBrush brush(Argb(core));
-    g.FillEllipse(&brush, cx - rc, cy - rc, 2 * rc, 2 * rc);
+    FillEllipse(g, Argb(core).GetValue(), cx - rc, cy - rc, 2 * rc, 2 * rc);
     Gdiplus::Pen ring(Argb(core, 200), 2);
-    g.DrawEllipse(&ring, cx - rc - 2, cy - rc - 2, 2 * rc + 4, 2 * rc + 4);
+    StrokeEllipse(g, ring, cx - rc - 2, cy - rc - 2, 2 * rc + 4, 2 * rc + 4);
 }
 
 void DrawBreathing(Gdiplus::Graphics& g, const CRect& rect, bool colorful, COLORREF color,
@@ -277,11 +294,18 @@ void DrawBreathing(Gdiplus::Graphics& g, const CRect& rect, bool colorful, COLOR
         if (!(r > 0)) continue;
         Gdiplus::GraphicsPath path;
         path.AddEllipse(cx - r, cy - r, 2 * r, 2 * r);
+        Gdiplus::REAL factors[3] = {0, 0.6f, 1.0f};
+        Gdiplus::REAL positions[3] = {0, 0.7f, 1.0f};
+        const PathGradient disc = {Argb(Scale(c, 1.2), alpha).GetValue(),
+                                   Argb(c, alpha / 2).GetValue(),
+                                   nullptr,
+                                   factors,
+                                   positions,
+                                   3};
+        if (SampledGradientFill(g, path, disc)) continue;
         Gdiplus::PathGradientBrush brush(&path);
         brush.SetCenterColor(Argb(Scale(c, 1.2), alpha));
         Surround(brush, Argb(c, alpha / 2));
-        Gdiplus::REAL factors[3] = {0, 0.6f, 1.0f};
-        Gdiplus::REAL positions[3] = {0, 0.7f, 1.0f};
         brush.SetBlend(factors, positions, 3);
         g.FillEllipse(&brush, cx - r, cy - r, 2 * r, 2 * r);
     }

@@ -37,12 +37,16 @@ void DrawGlowBody(Gdiplus::Graphics& g, float x, float y, float r, COLORREF colo
     if (r > 0) {
         Gdiplus::GraphicsPath path;
         path.AddEllipse(x - r, y - r, 2 * r, 2 * r);
-        Gdiplus::PathGradientBrush brush(&path);
-        brush.SetCenterColor(Argb(Add(color, 80)));
-        Gdiplus::Color surround = Argb(color);
-        int count = 1;
-        brush.SetSurroundColors(&surround, &count);
-        g.FillEllipse(&brush, x - r, y - r, 2 * r, 2 * r);
+        const PathGradient body = {
+            Argb(Add(color, 80)).GetValue(), Argb(color).GetValue(), nullptr, nullptr, nullptr, 0};
+        if (!SampledGradientFill(g, path, body)) {
+            Gdiplus::PathGradientBrush brush(&path);
+            brush.SetCenterColor(Argb(Add(color, 80)));
+            Gdiplus::Color surround = Argb(color);
+            int count = 1;
+            brush.SetSurroundColors(&surround, &count);
+            g.FillEllipse(&brush, x - r, y - r, 2 * r, 2 * r);
+        }
     }
     SoftDisc(g, x - 0.3f * r, y - 0.3f * r, 0.4f * r, RGB(255, 255, 255), 150);
 }
@@ -97,12 +101,20 @@ void DrawAfternoonSun(Gdiplus::Graphics& g, const CRect& rect, bool colorful, CO
                     : Scale(color, 0.2f * f + 0.5f);
             surround[i] = Argb(c);
         }
-        int count = 4;
-        brush.SetSurroundColors(surround, &count);
         Gdiplus::REAL factors[5] = {0, 0.3f, 0.6f, 0.8f, 1.0f};
         Gdiplus::REAL positions[5] = {0, 0.25f, 0.5f, 0.75f, 1.0f};
-        brush.SetBlend(factors, positions, 5);
-        g.FillRectangle(&brush, Gdiplus::Rect(rect.left, rect.top, rect.Width(), rect.Height()));
+        const Gdiplus::PointF middle(rect.left + W / 2, rect.top + H / 2);
+        const Gdiplus::ARGB corners[4] = {surround[0].GetValue(), surround[1].GetValue(),
+                                          surround[2].GetValue(), surround[3].GetValue()};
+        const PathGradient sky = {
+            Argb(centre).GetValue(), 0, &middle, factors, positions, 5, corners};
+        if (!SampledGradientFill(g, path, sky)) {
+            int count = 4;
+            brush.SetSurroundColors(surround, &count);
+            brush.SetBlend(factors, positions, 5);
+            g.FillRectangle(&brush,
+                            Gdiplus::Rect(rect.left, rect.top, rect.Width(), rect.Height()));
+        }
     }
     const float R2 = Rainbow(2);
     for (int k = 0; k < 24; ++k) {
@@ -178,7 +190,7 @@ void DrawThreeBody(Gdiplus::Graphics& g, const CRect& rect, bool colorful, COLOR
             pen.SetEndCap(Gdiplus::LineCapRound);
             const Body& from = byNumber[k];
             const Body& to = byNumber[(k + 1) % 3];
-            g.DrawLine(&pen, from.x, from.y, to.x, to.y);
+            StrokeLine(g, pen, from.x, from.y, to.x, to.y);
         }
     }
 }
@@ -267,19 +279,27 @@ void DrawFlameGradient(Gdiplus::Graphics& g, const CRect& rect, bool colorful, C
         const float y0 = bottom - h2;
         const float top = y0 + 0.15f * h2 * std::sin(0.4f * i + 0.02f * t);
         const Gdiplus::PointF from(x + cw / 2, bottom), to(x + cw / 2, y0);
+        const Gdiplus::RectF column(x, top, cw, h2);
         if (colorful) {
-            Gdiplus::LinearGradientBrush brush(from, to, Gdiplus::Color(0xFFB40000),
-                                               Gdiplus::Color(0xFFFFFFC8));
-            const Gdiplus::Color colors[5] = {
-                Gdiplus::Color(0xFFB40000), Gdiplus::Color(0xFFFF5000), Gdiplus::Color(0xFFFFB400),
-                Gdiplus::Color(0xFFFFF064), Gdiplus::Color(0xFFFFFFC8)};
+            const Gdiplus::ARGB flame[5] = {0xFFB40000, 0xFFFF5000, 0xFFFFB400, 0xFFFFF064,
+                                            0xFFFFFFC8};
             Gdiplus::REAL positions[5] = {0, 0.25f, 0.5f, 0.75f, 1.0f};
-            brush.SetInterpolationColors(colors, positions, 5);
-            g.FillRectangle(&brush, x, top, cw, h2);
+            if (!SampledLinearRect(column, from, to, flame, positions, 5)) {
+                Gdiplus::LinearGradientBrush brush(from, to, Gdiplus::Color(flame[0]),
+                                                   Gdiplus::Color(flame[4]));
+                const Gdiplus::Color colors[5] = {
+                    Gdiplus::Color(flame[0]), Gdiplus::Color(flame[1]), Gdiplus::Color(flame[2]),
+                    Gdiplus::Color(flame[3]), Gdiplus::Color(flame[4])};
+                brush.SetInterpolationColors(colors, positions, 5);
+                g.FillRectangle(&brush, column);
+            }
             if (StrongBeat(a, 0.3f)) {
-                Gdiplus::SolidBrush white(
-                    Gdiplus::Color(static_cast<BYTE>(180 * a.strength), 255, 255, 255));
-                g.FillRectangle(&white, x, y0, cw, 0.2f * h2);
+                const Gdiplus::Color flash(static_cast<BYTE>(180 * a.strength), 255, 255, 255);
+                const Gdiplus::RectF band(x, y0, cw, 0.2f * h2);
+                if (!SampledRect(band, flash.GetValue())) {
+                    Gdiplus::SolidBrush white(flash);
+                    g.FillRectangle(&white, band);
+                }
             }
             if (v[i] > 0.3f) {
                 for (int n = 2; n >= 1; --n) {
@@ -291,9 +311,13 @@ void DrawFlameGradient(Gdiplus::Graphics& g, const CRect& rect, bool colorful, C
                 }
             }
         } else {
-            Gdiplus::LinearGradientBrush brush(from, to, Argb(Scale(color, 0.7)),
-                                               Argb(Scale(color, 1.3)));
-            g.FillRectangle(&brush, x, top, cw, h2);
+            const Gdiplus::ARGB ends[2] = {Argb(Scale(color, 0.7)).GetValue(),
+                                           Argb(Scale(color, 1.3)).GetValue()};
+            const Gdiplus::REAL positions[2] = {0, 1.0f};
+            if (SampledLinearRect(column, from, to, ends, positions, 2)) continue;
+            Gdiplus::LinearGradientBrush brush(from, to, Gdiplus::Color(ends[0]),
+                                               Gdiplus::Color(ends[1]));
+            g.FillRectangle(&brush, column);
         }
     }
 }

@@ -22,9 +22,20 @@ void RoundPen(Gdiplus::Pen& pen)
     pen.SetLineCap(Gdiplus::LineCapRound, Gdiplus::LineCapRound, Gdiplus::DashCapRound);
 }
 
+void StrokeLines(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, const Gdiplus::PointF* points,
+                 int count)
+{
+    if (SampledPixels::InPlace()) {
+        Gdiplus::GraphicsPath path;
+        path.AddLines(points, count);
+        if (SampledStroke(g, path, pen)) return;
+    }
+    g.DrawLines(&pen, points, count);
+}
+
 void Circle(Gdiplus::Graphics& g, Gdiplus::Pen& pen, float cx, float cy, float r)
 {
-    g.DrawEllipse(&pen, cx - r, cy - r, 2 * r, 2 * r);
+    StrokeEllipse(g, pen, cx - r, cy - r, 2 * r, 2 * r);
 }
 
 }  // namespace
@@ -62,11 +73,11 @@ void DrawLinearWave(Gdiplus::Graphics& g, const CRect& rect, bool colorful, COLO
                                std::min(120, static_cast<int>(std::max(f - 0.3f, 0.5f * m) * 180))),
                           30);
         RoundPen(glow);
-        g.DrawLines(&glow, points, 200);
+        StrokeLines(g, glow, points, 200);
     }
     Gdiplus::Pen wave(Argb(c), 12);
     RoundPen(wave);
-    g.DrawLines(&wave, points, 200);
+    StrokeLines(g, wave, points, 200);
     if (f < 0.2f) {
         Gdiplus::Pen base(Gdiplus::Color(0x1EFFFFFF), 1);
         base.SetDashStyle(Gdiplus::DashStyleDot);
@@ -100,10 +111,14 @@ void DrawTriangleWave(Gdiplus::Graphics& g, const CRect& rect, bool colorful, CO
         COLORREF c = colorful ? NimbrelEffect::HSVtoRGB(hues[n], 0.15f * f + 0.85f, 0.2f * x + 0.8f)
                               : Scale(color, 0.3f * x + 0.7f);
         c = Boost(a, c, 0.6f);
-        Gdiplus::SolidBrush brush(Argb(c));
-        g.FillPolygon(&brush, points, 3, Gdiplus::FillModeAlternate);
         Gdiplus::Pen pen(Argb(Add(c, 30)), 2);
-        g.DrawPolygon(&pen, points, 3);
+        Gdiplus::GraphicsPath path(Gdiplus::FillModeAlternate);
+        path.AddPolygon(points, 3);
+        if (!SampledFill(g, path, Argb(c).GetValue())) {
+            Gdiplus::SolidBrush brush(Argb(c));
+            g.FillPolygon(&brush, points, 3, Gdiplus::FillModeAlternate);
+        }
+        if (!SampledStroke(g, path, pen)) g.DrawPolygon(&pen, points, 3);
     }
 }
 
@@ -145,11 +160,13 @@ void DrawTidalResonance(Gdiplus::Graphics& g, const CRect& rect, bool colorful, 
             path.AddArc(x0 - ri, y0 - ri, 2 * ri, 2 * ri, SW, -SW);
             path.CloseFigure();
         }
-        Gdiplus::SolidBrush brush(Argb(c, alpha));
-        g.FillPath(&brush, &path);
+        if (!SampledFill(g, path, Argb(c, alpha).GetValue())) {
+            Gdiplus::SolidBrush brush(Argb(c, alpha));
+            g.FillPath(&brush, &path);
+        }
         Gdiplus::Pen pen(Argb(Add(c, 40), static_cast<int>(0.8f * alpha)), 2);
         pen.SetLineJoin(Gdiplus::LineJoinRound);
-        g.DrawPath(&pen, &path);
+        if (!SampledStroke(g, path, pen)) g.DrawPath(&pen, &path);
     }
     float rc = 12 * k + 8;
     if (a.beat) rc += 10 * a.strength;
@@ -266,8 +283,11 @@ void DrawEnergyRipples(Gdiplus::Graphics& g, const CRect& rect, bool colorful, C
         path.AddEllipse(cx - ro, cy - ro, 2 * ro, 2 * ro);
         if (ri > 0) path.AddEllipse(cx - ri, cy - ri, 2 * ri, 2 * ri);
         path.SetFillMode(Gdiplus::FillModeWinding);
-        Gdiplus::SolidBrush brush(Argb(c, static_cast<int>(255 * q)));
-        g.FillPath(&brush, &path);
+        const Gdiplus::Color fill = Argb(c, static_cast<int>(255 * q));
+        if (!SampledFill(g, path, fill.GetValue())) {
+            Gdiplus::SolidBrush brush(fill);
+            g.FillPath(&brush, &path);
+        }
         Gdiplus::Pen pen(Argb(Add(c, 50), static_cast<int>(150 * q)), 2);
         pen.SetAlignment(Gdiplus::PenAlignmentInset);
         Circle(g, pen, cx, cy, ro);
@@ -289,6 +309,13 @@ void DrawEnergyRipples(Gdiplus::Graphics& g, const CRect& rect, bool colorful, C
         } else {
             Gdiplus::GraphicsPath path;
             path.AddEllipse(cx - rc, cy - rc, 2 * rc, 2 * rc);
+            const PathGradient core = {Argb(Scale(color, 1.5)).GetValue(),
+                                       Argb(color, 0).GetValue(),
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       0};
+            if (SampledGradientFill(g, path, core)) return;
             Gdiplus::PathGradientBrush brush(&path);
             brush.SetCenterColor(Argb(Scale(color, 1.5)));
             Gdiplus::Color surround = Argb(color, 0);

@@ -222,7 +222,322 @@ Gdiplus::ARGB RectGradientAt(const Gdiplus::PointF (&corner)[4], const Gdiplus::
     return colour;
 }
 
+// Whether the platform's path gradients follow a blend: a small disc drawn
+// with and without one, once. Where they do not, a blended gradient is drawn
+// as a plain one.
+bool BlendsFollowed()
+{
+    static const bool followed = [] {
+        const int side = 24;
+        std::vector<UINT32> plain(side * side, 0), blended(side * side, 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<UINT32>& pixels = pass ? blended : plain;
+            Gdiplus::Bitmap surface(side, side, side * 4, PixelFormat32bppRGB,
+                                    reinterpret_cast<BYTE*>(pixels.data()));
+            Gdiplus::Graphics g(&surface);
+            Gdiplus::GraphicsPath path;
+            path.AddEllipse(0.0f, 0.0f, static_cast<float>(side), static_cast<float>(side));
+            Gdiplus::PathGradientBrush brush(&path);
+            brush.SetCenterColor(Gdiplus::Color(0xFFFFFFFF));
+            Gdiplus::Color surround(0xFF000000);
+            int count = 1;
+            brush.SetSurroundColors(&surround, &count);
+            if (pass) {
+                Gdiplus::REAL factors[3] = {0, 0.2f, 1.0f}, positions[3] = {0, 0.8f, 1.0f};
+                brush.SetBlend(factors, positions, 3);
+            }
+            g.FillPath(&brush, &path);
+            g.Flush(Gdiplus::FlushIntentionSync);
+        }
+        return plain != blended;
+    }();
+    return followed;
+}
+
+// A path gradient's position at pixel (x, y) inside its fill: the path is cut
+// into triangles from the centre to each edge of its outline, each triangle
+// writes the pixels of its rows in turn (where two meet the later one's
+// stands), and a pixel's position is its distance from the edge over the
+// centre's. False where no triangle reaches the pixel (left transparent).
+bool PolygonPositionAt(const std::vector<Gdiplus::PointF>& outline, const Gdiplus::PointF& centre,
+                       int x, int y, float& position, size_t& edge)
+{
+    bool reached = false;
+    const float yf = static_cast<float>(y), xf = static_cast<float>(x);
+    const size_t n = outline.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Gdiplus::PointF& s = outline[i];
+        const Gdiplus::PointF& e = outline[(i + 1) % n];
+        const float lowest = std::min({centre.Y, s.Y, e.Y}),
+                    highest = std::max({centre.Y, s.Y, e.Y});
+        if (y < static_cast<int>(std::ceil(lowest)) || y >= static_cast<int>(std::ceil(highest)))
+            continue;
+        const float dy = e.Y - s.Y, dx = e.X - s.X;
+        const float centreDistance = dy * (s.X - centre.X) + dx * (centre.Y - s.Y);
+        bool startSide = false, endSide = false;
+        if (yf >= s.Y) startSide = !startSide;
+        if (yf >= e.Y) endSide = !endSide;
+        if (yf >= centre.Y) startSide = !startSide, endSide = !endSide;
+        const float line1 = startSide ? CrossAt(s, centre, yf) : CrossAt(s, e, yf);
+        const float line2 = endSide ? CrossAt(e, centre, yf) : CrossAt(s, e, yf);
+        const int fromX = static_cast<int>(std::ceil(std::min(line1, line2)));
+        const int toX = static_cast<int>(std::ceil(std::max(line1, line2)));
+        if (x < fromX || x >= toX) continue;
+        const float distance = dy * (s.X - xf) + dx * (yf - s.Y);
+        position = distance / centreDistance;
+        edge = i;
+        reached = true;
+    }
+    return reached;
+}
+
+// The region of a path made of straight lines only, as GDI+ fills it: its
+// points rounded, each figure a polygon, by the path's fill rule. Null for a
+// path with curves (their flattening is the platform's own).
+HRGN PolygonArea(const Gdiplus::GraphicsPath& path)
+{
+    const int count = path.GetPointCount();
+    if (count < 3) return nullptr;
+    std::vector<Gdiplus::PointF> points(static_cast<size_t>(count));
+    std::vector<BYTE> types(static_cast<size_t>(count));
+    if (path.GetPathPoints(points.data(), count) != Gdiplus::Ok ||
+        path.GetPathTypes(types.data(), count) != Gdiplus::Ok)
+        return nullptr;
+    std::vector<POINT> rounded(static_cast<size_t>(count));
+    std::vector<INT> figures;
+    for (int i = 0; i < count; ++i) {
+        const BYTE type = types[i] & Gdiplus::PathPointTypePathTypeMask;
+        if (type == Gdiplus::PathPointTypeBezier) return nullptr;
+        if (!std::isfinite(points[i].X) || !std::isfinite(points[i].Y) ||
+            std::fabs(points[i].X) > 1e6f || std::fabs(points[i].Y) > 1e6f)
+            return nullptr;
+        rounded[i] = {RoundPoint(points[i].X), RoundPoint(points[i].Y)};
+        if (type == Gdiplus::PathPointTypeStart || figures.empty())
+            figures.push_back(1);
+        else
+            ++figures.back();
+    }
+    for (INT points : figures)
+        if (points < 2) return nullptr;
+    return CreatePolyPolygonRgn(
+        rounded.data(), figures.data(), static_cast<int>(figures.size()),
+        path.GetFillMode() == Gdiplus::FillModeWinding ? WINDING : ALTERNATE);
+}
+
+// Calls visit(pixel, x, y) for each sampled pixel GDI+ fills for the path:
+// the region of the path (its points rounded, its curves flattened by the
+// platform). False when the region cannot be had; the caller then draws.
+template <typename Visit>
+bool ForEachInside(SampledPixels& set, Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path,
+                   Visit visit)
+{
+    Gdiplus::RectF bounds;
+    if (path.GetBounds(&bounds) != Gdiplus::Ok) return false;
+    if (SampledPixels::Misses(bounds.X, bounds.Y, bounds.Width, bounds.Height)) return true;
+    HRGN area = PolygonArea(path);
+    if (!area) {
+        Gdiplus::Region region(&path);
+        area = region.GetHRGN(&g);
+    }
+    if (!area) return false;
+    RECT box;
+    if (GetRgnBox(area, &box) > NULLREGION)
+        set.ForEach(box.left, box.top, box.right - 1, box.bottom - 1,
+                    [&](UINT32& pixel, int x, int y) {
+                        if (PtInRegion(area, x, y)) visit(pixel, x, y);
+                    });
+    DeleteObject(area);
+    return true;
+}
+
 }  // namespace
+
+bool SampledFill(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path, Gdiplus::ARGB color)
+{
+    SampledPixels* set = SampledPixels::InPlace();
+    if (!set) return false;
+    return ForEachInside(*set, g, path,
+                         [color](UINT32& pixel, int, int) { BlendOver(pixel, color); });
+}
+
+bool SampledStroke(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path, const Gdiplus::Pen& pen)
+{
+    SampledPixels* set = SampledPixels::InPlace();
+    if (!set || pen.GetPenType() != Gdiplus::PenTypeSolidColor ||
+        pen.GetDashStyle() != Gdiplus::DashStyleSolid)
+        return false;
+    Gdiplus::Color color;
+    if (pen.GetColor(&color) != Gdiplus::Ok) return false;
+    // A pen fills the outline widened by it, its curves flattened to within
+    // a pixel, by the winding rule.
+    Gdiplus::GraphicsPath* outline = path.Clone();
+    if (!outline) return false;
+    bool done = false;
+    if (outline->Widen(&pen, nullptr, 1.0f) == Gdiplus::Ok) {
+        outline->SetFillMode(Gdiplus::FillModeWinding);
+        const Gdiplus::ARGB argb = color.GetValue();
+        done = ForEachInside(*set, g, *outline,
+                             [argb](UINT32& pixel, int, int) { BlendOver(pixel, argb); });
+    }
+    delete outline;
+    return done;
+}
+
+bool SampledGradientFill(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path,
+                         const PathGradient& gradient)
+{
+    SampledPixels* set = SampledPixels::InPlace();
+    if (!set || (gradient.blendCount > 1 && BlendsFollowed())) return false;
+    Gdiplus::RectF bounds;
+    if (path.GetBounds(&bounds) != Gdiplus::Ok) return false;
+    if (SampledPixels::Misses(bounds.X, bounds.Y, bounds.Width, bounds.Height)) return true;
+    // One figure only: the gradient's triangles run round its outline,
+    // flattened to within half a pixel.
+    const int count = path.GetPointCount();
+    if (count < 2) return false;
+    std::vector<BYTE> types(static_cast<size_t>(count));
+    if (path.GetPathTypes(types.data(), count) != Gdiplus::Ok) return false;
+    for (int i = 1; i < count; ++i)
+        if ((types[i] & Gdiplus::PathPointTypePathTypeMask) == Gdiplus::PathPointTypeStart)
+            return false;
+    Gdiplus::PointF centre;
+    if (gradient.centrePoint) {
+        centre = *gradient.centrePoint;
+    } else {
+        Gdiplus::PathGradientBrush brush(&path);
+        if (brush.GetCenterPoint(&centre) != Gdiplus::Ok) return false;
+    }
+    Gdiplus::GraphicsPath* flat = path.Clone();
+    if (!flat) return false;
+    std::vector<Gdiplus::PointF> outline;
+    if (flat->Flatten(nullptr, 0.5f) == Gdiplus::Ok && flat->GetPointCount() > 1) {
+        outline.resize(static_cast<size_t>(flat->GetPointCount()));
+        if (flat->GetPathPoints(outline.data(), flat->GetPointCount()) != Gdiplus::Ok)
+            outline.clear();
+    }
+    delete flat;
+    if (outline.empty()) return false;
+    // With a colour per point, the edge's colour is mixed between its ends
+    // where the line from the centre through the pixel meets it.
+    if (gradient.surrounds && outline.size() != static_cast<size_t>(count)) return false;
+    return ForEachInside(*set, g, path, [&](UINT32& pixel, int x, int y) {
+        float position;
+        size_t edge;
+        if (!PolygonPositionAt(outline, centre, x, y, position, edge)) return;
+        Gdiplus::ARGB surround = gradient.surround;
+        if (gradient.surrounds) {
+            const size_t next = (edge + 1) % outline.size();
+            const Gdiplus::PointF& s = outline[edge];
+            const Gdiplus::PointF& e = outline[next];
+            const float dx = e.X - s.X, dy = e.Y - s.Y;
+            const float rx = static_cast<float>(x) - centre.X,
+                        ry = static_cast<float>(y) - centre.Y;
+            const float across = dx * ry - dy * rx;
+            float along =
+                across != 0 ? ((centre.X - s.X) * ry - (centre.Y - s.Y) * rx) / across : 0;
+            along = std::min(1.0f, std::max(0.0f, along));
+            surround = GradientMix(gradient.surrounds[edge], gradient.surrounds[next], along);
+        }
+        BlendOver(pixel, GradientMix(surround, gradient.centre, position));
+    });
+}
+
+bool SampledLinearRect(const Gdiplus::RectF& r, const Gdiplus::PointF& from,
+                       const Gdiplus::PointF& to, const Gdiplus::ARGB* colors,
+                       const Gdiplus::REAL* positions, int count)
+{
+    SampledPixels* set = SampledPixels::InPlace();
+    const float dx = to.X - from.X, dy = to.Y - from.Y, length = dx * dx + dy * dy;
+    if (!set || count < 2 || !(length > 0) || !(r.Width > 0) || !(r.Height > 0)) return false;
+    set->ForEach(RoundPoint(r.X), RoundPoint(r.Y), RoundPoint(r.X + r.Width) - 1,
+                 RoundPoint(r.Y + r.Height) - 1, [&](UINT32& pixel, int x, int y) {
+                     // The pixel's place along the gradient, from its corner.
+                     float t = ((static_cast<float>(x) - from.X) * dx +
+                                (static_cast<float>(y) - from.Y) * dy) /
+                               length;
+                     t -= std::floor(t);
+                     int i = 0;
+                     while (i < count - 2 && t > positions[i + 1]) ++i;
+                     const float span = positions[i + 1] - positions[i];
+                     const float local = span > 0 ? (t - positions[i]) / span : 0.0f;
+                     BlendOver(pixel, GradientMix(colors[i], colors[i + 1], local));
+                 });
+    return true;
+}
+
+void StrokeLine(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, float x1, float y1, float x2,
+                float y2)
+{
+    if (SampledPixels* set = SampledPixels::InPlace()) {
+        // Widening is dear: first, whether any sampled pixel lies within
+        // reach of the pen (half its width, caps included, and two pixels).
+        const float reach = pen.GetWidth() / 2 + 2;
+        const float dx = x2 - x1, dy = y2 - y1, length = dx * dx + dy * dy;
+        bool touched = false;
+        if (std::isfinite(reach) && std::isfinite(length))
+            set->ForEach(
+                static_cast<int>(std::floor(std::min(x1, x2) - reach)),
+                static_cast<int>(std::floor(std::min(y1, y2) - reach)),
+                static_cast<int>(std::ceil(std::max(x1, x2) + reach)),
+                static_cast<int>(std::ceil(std::max(y1, y2) + reach)), [&](UINT32&, int x, int y) {
+                    const float px = static_cast<float>(x) + 0.5f - x1,
+                                py = static_cast<float>(y) + 0.5f - y1;
+                    const float t =
+                        length > 0 ? std::min(1.0f, std::max(0.0f, (px * dx + py * dy) / length))
+                                   : 0.0f;
+                    const float ex = px - t * dx, ey = py - t * dy;
+                    if (ex * ex + ey * ey <= reach * reach) touched = true;
+                });
+        else
+            touched = true;
+        if (!touched) return;
+        Gdiplus::GraphicsPath path;
+        path.AddLine(x1, y1, x2, y2);
+        if (SampledStroke(g, path, pen)) return;
+    }
+    g.DrawLine(&pen, x1, y1, x2, y2);
+}
+
+void StrokeEllipse(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, float x, float y, float w,
+                   float h)
+{
+    if (SampledPixels* set = SampledPixels::InPlace()) {
+        // A circle's outline reaches no further from its line than the pen's
+        // width and two pixels: when no sampled pixel lies in that band,
+        // nothing is worked out.
+        const float reach = pen.GetWidth() + 2;
+        if (w == h && w > 0 && std::isfinite(w) && std::isfinite(reach)) {
+            const float r = w / 2, cx = x + r, cy = y + r;
+            const float inner = std::max(0.0f, r - reach), outer = r + reach;
+            bool touched = false;
+            set->ForEach(static_cast<int>(std::floor(cx - outer)),
+                         static_cast<int>(std::floor(cy - outer)),
+                         static_cast<int>(std::ceil(cx + outer)),
+                         static_cast<int>(std::ceil(cy + outer)), [&](UINT32&, int px, int py) {
+                             const float ex = static_cast<float>(px) + 0.5f - cx,
+                                         ey = static_cast<float>(py) + 0.5f - cy;
+                             const float d = ex * ex + ey * ey;
+                             if (d >= inner * inner && d <= outer * outer) touched = true;
+                         });
+            if (!touched) return;
+        }
+        Gdiplus::GraphicsPath path;
+        path.AddEllipse(x, y, w, h);
+        if (SampledStroke(g, path, pen)) return;
+    }
+    g.DrawEllipse(&pen, x, y, w, h);
+}
+
+void FillEllipse(Gdiplus::Graphics& g, Gdiplus::ARGB color, float x, float y, float w, float h)
+{
+    if (SampledPixels::InPlace()) {
+        Gdiplus::GraphicsPath path;
+        path.AddEllipse(x, y, w, h);
+        if (SampledFill(g, path, color)) return;
+    }
+    Gdiplus::SolidBrush brush{Gdiplus::Color(color)};
+    g.FillEllipse(&brush, x, y, w, h);
+}
 
 bool SampledPixels::Covered(PathMaker make, float x, float y, float w, float h, float d,
                             std::vector<UINT32*>& covered) const
