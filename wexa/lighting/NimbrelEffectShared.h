@@ -105,6 +105,12 @@ public:
     static bool Misses(float x, float y, float w, float h);
     // The set in place on this thread; null while every shape is drawn.
     static SampledPixels* InPlace();
+    // The set in place when a shape's pixels may also be worked out here
+    // rather than drawn: the arithmetic follows a GDI+ that fills without
+    // smoothing the edges. Where the platform's GDI+ smooths them, a worked
+    // out edge pixel would differ from the drawing, so shapes are drawn (and
+    // only the shapes that reach no key are left out).
+    static SampledPixels* Workable();
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     // Calls visit(pixel, x, y) once for each sampled pixel inside the box

@@ -48,7 +48,7 @@ public:
             m_open = true;
             m_color = color;
         }
-        if (const SampledPixels* sampled = SampledPixels::InPlace())
+        if (const SampledPixels* sampled = SampledPixels::Workable())
             if (sampled->Covered(AddRoundCell, x, y, w, h, d, m_covered)) return;
         if (!m_path) m_path = new Gdiplus::GraphicsPath(Gdiplus::FillModeWinding);
         AddRoundCell(*m_path, x, y, w, h, d);

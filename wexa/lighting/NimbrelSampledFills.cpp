@@ -254,6 +254,31 @@ bool BlendsFollowed()
     return followed;
 }
 
+// Whether the platform's GDI+ fills with hard edges under anti-aliasing: a
+// disc drawn smoothed, once, leaves no pixel between the two colours.
+bool FillsHaveHardEdges()
+{
+    static const bool hard = [] {
+        const int side = 24;
+        std::vector<UINT32> pixels(side * side, 0xFF000000u);
+        {
+            Gdiplus::Bitmap surface(side, side, side * 4, PixelFormat32bppRGB,
+                                    reinterpret_cast<BYTE*>(pixels.data()));
+            Gdiplus::Graphics g(&surface);
+            g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+            Gdiplus::SolidBrush white{Gdiplus::Color(0xFFFFFFFF)};
+            g.FillEllipse(&white, 2.3f, 3.1f, 17.6f, 15.2f);
+            g.Flush(Gdiplus::FlushIntentionSync);
+        }
+        for (UINT32 pixel : pixels) {
+            const UINT32 green = (pixel >> 8) & 0xFF;
+            if (green != 0 && green != 0xFF) return false;
+        }
+        return true;
+    }();
+    return hard;
+}
+
 // A path gradient's position at pixel (x, y) inside its fill: the path is cut
 // into triangles from the centre to each edge of its outline, each triangle
 // writes the pixels of its rows in turn (where two meet the later one's
@@ -354,7 +379,7 @@ bool ForEachInside(SampledPixels& set, Gdiplus::Graphics& g, const Gdiplus::Grap
 
 bool SampledFill(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path, Gdiplus::ARGB color)
 {
-    SampledPixels* set = SampledPixels::InPlace();
+    SampledPixels* set = SampledPixels::Workable();
     if (!set) return false;
     return ForEachInside(*set, g, path,
                          [color](UINT32& pixel, int, int) { BlendOver(pixel, color); });
@@ -362,7 +387,7 @@ bool SampledFill(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path, Gdiplu
 
 bool SampledStroke(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path, const Gdiplus::Pen& pen)
 {
-    SampledPixels* set = SampledPixels::InPlace();
+    SampledPixels* set = SampledPixels::Workable();
     if (!set || pen.GetPenType() != Gdiplus::PenTypeSolidColor ||
         pen.GetDashStyle() != Gdiplus::DashStyleSolid)
         return false;
@@ -386,7 +411,7 @@ bool SampledStroke(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path, cons
 bool SampledGradientFill(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path,
                          const PathGradient& gradient)
 {
-    SampledPixels* set = SampledPixels::InPlace();
+    SampledPixels* set = SampledPixels::Workable();
     if (!set || (gradient.blendCount > 1 && BlendsFollowed())) return false;
     Gdiplus::RectF bounds;
     if (path.GetBounds(&bounds) != Gdiplus::Ok) return false;
@@ -446,7 +471,7 @@ bool SampledLinearRect(const Gdiplus::RectF& r, const Gdiplus::PointF& from,
                        const Gdiplus::PointF& to, const Gdiplus::ARGB* colors,
                        const Gdiplus::REAL* positions, int count)
 {
-    SampledPixels* set = SampledPixels::InPlace();
+    SampledPixels* set = SampledPixels::Workable();
     const float dx = to.X - from.X, dy = to.Y - from.Y, length = dx * dx + dy * dy;
     if (!set || count < 2 || !(length > 0) || !(r.Width > 0) || !(r.Height > 0)) return false;
     set->ForEach(RoundPoint(r.X), RoundPoint(r.Y), RoundPoint(r.X + r.Width) - 1,
@@ -468,7 +493,7 @@ bool SampledLinearRect(const Gdiplus::RectF& r, const Gdiplus::PointF& from,
 void StrokeLine(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, float x1, float y1, float x2,
                 float y2)
 {
-    if (SampledPixels* set = SampledPixels::InPlace()) {
+    if (SampledPixels* set = SampledPixels::Workable()) {
         // Widening is dear: first, whether any sampled pixel lies within
         // reach of the pen (half its width, caps included, and two pixels).
         const float reach = pen.GetWidth() / 2 + 2;
@@ -501,7 +526,7 @@ void StrokeLine(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, float x1, float y
 void StrokeEllipse(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, float x, float y, float w,
                    float h)
 {
-    if (SampledPixels* set = SampledPixels::InPlace()) {
+    if (SampledPixels* set = SampledPixels::Workable()) {
         // A circle's outline reaches no further from its line than the pen's
         // width and two pixels: when no sampled pixel lies in that band,
         // nothing is worked out.
@@ -530,13 +555,19 @@ void StrokeEllipse(Gdiplus::Graphics& g, const Gdiplus::Pen& pen, float x, float
 
 void FillEllipse(Gdiplus::Graphics& g, Gdiplus::ARGB color, float x, float y, float w, float h)
 {
-    if (SampledPixels::InPlace()) {
+    if (SampledPixels::Workable()) {
         Gdiplus::GraphicsPath path;
         path.AddEllipse(x, y, w, h);
         if (SampledFill(g, path, color)) return;
     }
     Gdiplus::SolidBrush brush{Gdiplus::Color(color)};
     g.FillEllipse(&brush, x, y, w, h);
+}
+
+SampledPixels* SampledPixels::Workable()
+{
+    SampledPixels* set = InPlace();
+    return set && FillsHaveHardEdges() ? set : nullptr;
 }
 
 bool SampledPixels::Covered(PathMaker make, float x, float y, float w, float h, float d,
@@ -562,7 +593,7 @@ bool SampledPixels::Covered(PathMaker make, float x, float y, float w, float h, 
 
 bool SampledGradientRect(const Gdiplus::RectF& r, Gdiplus::ARGB centre, Gdiplus::ARGB surround)
 {
-    SampledPixels* set = SampledPixels::InPlace();
+    SampledPixels* set = SampledPixels::Workable();
     if (!set) return false;
     const Gdiplus::PointF corner[4] = {
         Gdiplus::PointF(r.X, r.Y), Gdiplus::PointF(r.X + r.Width, r.Y),
@@ -583,7 +614,7 @@ bool SampledGradientRect(const Gdiplus::RectF& r, Gdiplus::ARGB centre, Gdiplus:
 
 bool SampledFrame(const Gdiplus::RectF& r, Gdiplus::ARGB color)
 {
-    SampledPixels* set = SampledPixels::InPlace();
+    SampledPixels* set = SampledPixels::Workable();
     if (!set) return false;
     // The pen's path is the band between the rectangle grown and shrunk by a
     // pixel, each rounded; a rectangle too thin for a hole is filled whole.
@@ -604,7 +635,7 @@ bool SampledFrame(const Gdiplus::RectF& r, Gdiplus::ARGB color)
 
 bool SampledRect(const Gdiplus::RectF& r, Gdiplus::ARGB color)
 {
-    SampledPixels* set = SampledPixels::InPlace();
+    SampledPixels* set = SampledPixels::Workable();
     if (!set || !(r.Width > 0) || !(r.Height > 0)) return false;
     set->ForEach(RoundPoint(r.X), RoundPoint(r.Y), RoundPoint(r.X + r.Width) - 1,
                  RoundPoint(r.Y + r.Height) - 1,
