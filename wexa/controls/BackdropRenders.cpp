@@ -41,7 +41,9 @@ uint64_t Hash(const std::vector<UINT32>& pixels)
 
 void BackdropRenders::Clear()
 {
-    m_drawings.clear();
+    std::vector<Drawing>().swap(m_drawings);
+    std::vector<UINT32>().swap(m_backdrop);
+    std::vector<UINT32>().swap(m_drawn);
     m_bytes = 0;
     m_pending = false;
 }

@@ -62,7 +62,9 @@ MText::MText(MObject* owner, UINT id, CRect rect, const wchar_t* title, int visi
       m_bMultiLine(0),
       m_bVCenter(0),
       m_pRenders(new BackdropRenders),
-      m_nTextRenders(0)
+      m_nTextRenders(0),
+      m_uLastLook(0),
+      m_bLookKnown(false)
 {}
 
 MText::~MText()
@@ -271,6 +273,7 @@ void MText::DrawControl(HDC& dc, CRect)
         if (!m_hMemDC) return;
         if (m_bBack) {
             m_pRenders->Clear();
+            m_bLookKnown = false;
             Gdiplus::Graphics g(m_hMemDC);
             Gdiplus::SolidBrush back{Gdiplus::Color(m_clrBack)};
             // The cache is opaque: fill it as the window will show it.
@@ -280,9 +283,20 @@ void MText::DrawControl(HDC& dc, CRect)
             PaintTitle(g, W, H);
         } else {
             ::BitBlt(m_hMemDC, 0, 0, W, H, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
-            // Over a backdrop seen before, with the same look: what was drawn
-            // then is copied back.
-            if (!m_pRenders->Use(m_hMemDC, m_hMemBitmap, W, H, LookKey())) {
+            // Drawn again with the same look: the backdrop changed (an
+            // animated picture behind the label). From then on what is drawn
+            // over each backdrop is kept, and over a backdrop seen before it
+            // is copied back. A label whose backdrop never changes keeps
+            // nothing.
+            const uint64_t look = LookKey();
+            const bool again = m_bLookKnown && look == m_uLastLook;
+            m_uLastLook = look;
+            m_bLookKnown = true;
+            if (!again) {
+                m_pRenders->Clear();
+                Gdiplus::Graphics g(m_hMemDC);
+                PaintTitle(g, W, H);
+            } else if (!m_pRenders->Use(m_hMemDC, m_hMemBitmap, W, H, look)) {
                 {
                     Gdiplus::Graphics g(m_hMemDC);
                     PaintTitle(g, W, H);

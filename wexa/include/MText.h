@@ -82,6 +82,8 @@ private:
     // the picture's frames: what it drew over each backdrop is kept.
     BackdropRenders* m_pRenders;
     int m_nTextRenders;
+    uint64_t m_uLastLook;  // the look of the last drawing
+    bool m_bLookKnown;
 };
 
 }  // namespace WEXA

@@ -278,16 +278,12 @@ TEST_F(TextTest, ASeeThroughLabelOverABackdropSeenBeforeIsCopiedNotDrawnAgain)
     };
     const int backdrops = 3;
     std::vector<testutil::PixelBuffer> first;
-    int renders = label->GetTextRenders();
-    for (int b = 0; b < backdrops; ++b) {
-        first.push_back(paintOver(b));
-        EXPECT_EQ(label->GetTextRenders(), ++renders) << b;
-    }
-    for (int round = 0; round < 2; ++round)
-        for (int b = 0; b < backdrops; ++b) {
-            EXPECT_EQ(paintOver(b).pixels, first[b].pixels) << b;
-            EXPECT_EQ(label->GetTextRenders(), renders) << b;
-        }
+    const int start = label->GetTextRenders();
+    for (int b = 0; b < backdrops; ++b) first.push_back(paintOver(b));
+    // The first backdrop is kept once the label has been drawn over another.
+    for (int round = 0; round < 3; ++round)
+        for (int b = 0; b < backdrops; ++b) EXPECT_EQ(paintOver(b).pixels, first[b].pixels) << b;
+    EXPECT_EQ(label->GetTextRenders(), start + backdrops + 1);
     EXPECT_GT(label->GetKeptDrawingBytes(), 0u);
     EXPECT_LT(label->GetKeptDrawingBytes(), 400u * 40 * 4 * backdrops);
 
@@ -307,15 +303,29 @@ TEST_F(TextTest, ASeeThroughLabelOverABackdropSeenBeforeIsCopiedNotDrawnAgain)
     };
     testutil::PixelBuffer last = paintOver(0);
     for (const Change& c : changes) {
-        renders = label->GetTextRenders();
+        const int renders = label->GetTextRenders();
         c.apply();
         const testutil::PixelBuffer now = paintOver(0);
         EXPECT_EQ(label->GetTextRenders(), renders + 1) << c.name;
         EXPECT_NE(now.pixels, last.pixels) << c.name;
+        paintOver(1);
+        paintOver(0);
+        const int kept = label->GetTextRenders();
+        paintOver(1);
         EXPECT_EQ(paintOver(0).pixels, now.pixels) << c.name;
-        EXPECT_EQ(label->GetTextRenders(), renders + 1) << c.name;
+        EXPECT_EQ(label->GetTextRenders(), kept) << c.name;
         last = now;
     }
+
+    // A label whose backdrop never changes keeps no drawing.
+    MText* still = Make<MText>(L"MText", 41, CRect(10, 10, 410, 50), L"Settings");
+    ASSERT_NE(still, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        still->SetTitle(i % 2 ? L"Settings" : L"Profiles");
+        HDC dc = canvas.dc();
+        still->Draw(dc, CRect(0, 0, canvas.width(), canvas.height()));
+    }
+    EXPECT_EQ(still->GetKeptDrawingBytes(), 0u);
 }
 
 }  // namespace
