@@ -7,6 +7,7 @@
 // process has, measured inside this process (its message pump included).
 // Never fails on a figure.
 //   bench_idle [--program FOLDER] [--settle S] [--seconds S] [--skip-keyboard]
+//              [--keyboard-only]   (the keyboard card alone, e.g. to profile it)
 #include <windows.h>
 // (after windows.h)
 #include <shellapi.h>
@@ -38,27 +39,11 @@ void Click(HWND window, int x, int y)
     PostMessageW(window, WM_LBUTTONUP, 0, at);
 }
 
-}  // namespace
-
-int main()
+// The rows measured from outside: a bare window, then the program on each page.
+void MeasureOutside(const std::wstring& program, const std::wstring& self,
+                    const bench::outside::Servers& servers, double settle, double seconds)
 {
     using namespace bench::outside;
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (HasArgument(argc, argv, L"--bare")) return RunBareWindow();
-    const double settle = NumberArgument(argc, argv, L"--settle", 10);
-    const double seconds = NumberArgument(argc, argv, L"--seconds", 30);
-    const std::wstring program = ProgramPath(argc, argv);
-    const std::wstring self = OwnFolder() + L"bench_idle.exe";
-    const Servers servers = FindServers();
-
-    std::printf("idle, measured from outside: %.0f s after %.0f s to settle (%% of one core)\n",
-                seconds, settle);
-    std::printf("  program: %ls\n", program.c_str());
-    if (!servers.x || !servers.wineserver)
-        std::printf("  (X server %s, wineserver %s on the host)\n",
-                    servers.x ? "found" : "not found", servers.wineserver ? "found" : "not found");
-
     IdleFigures bare;
     {
         Launched window(self, L"--bare");
@@ -94,6 +79,31 @@ int main()
         }
     }
     std::printf("      resident memory goal: no growth for any of the above\n");
+}
+
+}  // namespace
+
+int main()
+{
+    using namespace bench::outside;
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (HasArgument(argc, argv, L"--bare")) return RunBareWindow();
+    const double settle = NumberArgument(argc, argv, L"--settle", 10);
+    const double seconds = NumberArgument(argc, argv, L"--seconds", 30);
+    const std::wstring program = ProgramPath(argc, argv);
+    const std::wstring self = OwnFolder() + L"bench_idle.exe";
+    const Servers servers = FindServers();
+
+    std::printf("idle, measured from outside: %.0f s after %.0f s to settle (%% of one core)\n",
+                seconds, settle);
+    std::printf("  program: %ls\n", program.c_str());
+    if (!servers.x || !servers.wineserver)
+        std::printf("  (X server %s, wineserver %s on the host)\n",
+                    servers.x ? "found" : "not found", servers.wineserver ? "found" : "not found");
+
+    if (!HasArgument(argc, argv, L"--keyboard-only"))
+        MeasureOutside(program, self, servers, settle, seconds);
 
     if (HasArgument(argc, argv, L"--skip-keyboard")) return 0;
     // The keyboard card needs the simulated keyboard, which lives in this

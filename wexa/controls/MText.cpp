@@ -5,6 +5,7 @@
 
 #include "ControlRegistry.h"
 #include "MRender.h"
+#include "controls/BackdropRenders.h"
 
 namespace WEXA {
 
@@ -59,10 +60,17 @@ MText::MText(MObject* owner, UINT id, CRect rect, const wchar_t* title, int visi
       m_clrMark(0xFFED801B),
       m_nMarkStart(0),
       m_bMultiLine(0),
-      m_bVCenter(0)
+      m_bVCenter(0),
+      m_pRenders(new BackdropRenders),
+      m_nTextRenders(0),
+      m_uLastLook(0),
+      m_bLookKnown(false)
 {}
 
-MText::~MText() {}
+MText::~MText()
+{
+    delete m_pRenders;
+}
 
 void MText::Repaint()
 {
@@ -167,6 +175,95 @@ void MText::GetMarkPositions(int& markX, int& afterX)
     afterX = places.afterX;
 }
 
+uint64_t MText::LookKey()
+{
+    WEXA::LookKey key;
+    key.Add(static_cast<uint64_t>(m_rcControl.Width()))
+        .Add(static_cast<uint64_t>(m_rcControl.Height()))
+        .Add(m_strTitle.GetString())
+        .Add(m_strMark.GetString())
+        .Add(static_cast<uint64_t>(m_nMarkStart))
+        .Add(static_cast<uint64_t>(m_clrText.GetValue()))
+        .Add(static_cast<uint64_t>(m_clrShadow))
+        .Add(static_cast<uint64_t>(m_clrMark))
+        .Add(static_cast<uint64_t>(m_bShadow))
+        .Add(static_cast<uint64_t>(m_bMultiLine))
+        .Add(static_cast<uint64_t>(m_bVCenter))
+        .Add(static_cast<uint64_t>(m_uAlignment))
+        .Add(static_cast<uint64_t>(m_uVAlignment))
+        .Add(static_cast<uint64_t>(m_textRenderingHint))
+        .Add(static_cast<uint64_t>(m_smoothingMode))
+        .Add(m_strFontFace.GetString())
+        .Add(static_cast<uint64_t>(m_nFontWidth))
+        .Add(static_cast<uint64_t>(m_fontStyle))
+        .Add(static_cast<const void*>(GetFontFamily(m_strFontFace)));
+    for (const std::wstring& face : GlyphFaces::FallbackFaces()) key.Add(face.c_str());
+    return key.Value();
+}
+
+size_t MText::GetKeptDrawingBytes() const
+{
+    return m_pRenders->Bytes();
+}
+
+void MText::PaintTitle(Gdiplus::Graphics& g, int W, int H)
+{
+    ++m_nTextRenders;
+    g.SetTextRenderingHint(m_textRenderingHint);
+    g.SetSmoothingMode(m_smoothingMode);
+    Gdiplus::Font* font = MakeFont();
+    if (font && !m_strTitle.IsEmpty()) {
+        Gdiplus::StringFormat format;
+        ApplyAlignment(format, m_uAlignment, m_uVAlignment);
+        if (m_bMultiLine) {
+            format.SetFormatFlags(0x4800);
+            if (m_bVCenter) format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+        } else {
+            format.SetFormatFlags(0x1800);
+        }
+        Gdiplus::SolidBrush text(m_clrText);
+        Gdiplus::SolidBrush shadow{Gdiplus::Color(m_clrShadow)};
+        const int p = FindMark();
+        if (p < 0) {
+            if (m_bShadow) {
+                Gdiplus::RectF box(1.0f, 1.0f, static_cast<Gdiplus::REAL>(W),
+                                   static_cast<Gdiplus::REAL>(H));
+                GlyphFaces::DrawString(g, m_strTitle, m_strTitle.GetLength(), font, box, &format,
+                                       &shadow);
+            }
+            Gdiplus::RectF box(0.0f, 0.0f, static_cast<Gdiplus::REAL>(W),
+                               static_cast<Gdiplus::REAL>(H));
+            GlyphFaces::DrawString(g, m_strTitle, m_strTitle.GetLength(), font, box, &format,
+                                   &text);
+        } else {
+            CString before = m_strTitle.Left(p);
+            CString after = m_strTitle.Mid(p + m_strMark.GetLength());
+            const MarkPlaces places = PlaceMark(font, format, before, m_strMark);
+            Gdiplus::SolidBrush mark{Gdiplus::Color(m_clrMark)};
+            // Each piece starts at its x; the label's vertical alignment
+            // still places it in the control's height.
+            Gdiplus::StringFormat pieceFormat(&format);
+            pieceFormat.SetAlignment(Gdiplus::StringAlignmentNear);
+            auto at = [&](const CString& piece, int x, int y, Gdiplus::Brush* brush) {
+                if (piece.IsEmpty() || x >= W) return;
+                Gdiplus::RectF box(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y),
+                                   static_cast<Gdiplus::REAL>(W - x),
+                                   static_cast<Gdiplus::REAL>(H));
+                GlyphFaces::DrawString(g, piece, piece.GetLength(), font, box, &pieceFormat, brush);
+            };
+            if (m_bShadow) {
+                at(before, 1, 1, &shadow);
+                at(m_strMark, places.markX + 1, 1, &shadow);
+            }
+            at(before, 0, 0, &text);
+            at(m_strMark, places.markX, 0, &mark);
+            if (m_bShadow) at(after, places.afterX + 1, 1, &shadow);
+            at(after, places.afterX, 0, &text);
+        }
+    }
+    delete font;
+}
+
 void MText::DrawControl(HDC& dc, CRect)
 {
     const int W = m_rcControl.Width(), H = m_rcControl.Height();
@@ -174,70 +271,39 @@ void MText::DrawControl(HDC& dc, CRect)
     if (!m_bUpdate || !m_hMemDC) {
         UpdateMemDC(dc, W, H);
         if (!m_hMemDC) return;
-        Gdiplus::Graphics g(m_hMemDC);
         if (m_bBack) {
+            m_pRenders->Clear();
+            m_bLookKnown = false;
+            Gdiplus::Graphics g(m_hMemDC);
             Gdiplus::SolidBrush back{Gdiplus::Color(m_clrBack)};
             // The cache is opaque: fill it as the window will show it.
             g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
             g.FillRectangle(&back, 0, 0, W, H);
             g.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
+            PaintTitle(g, W, H);
         } else {
             ::BitBlt(m_hMemDC, 0, 0, W, H, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
-        }
-        g.SetTextRenderingHint(m_textRenderingHint);
-        g.SetSmoothingMode(m_smoothingMode);
-        Gdiplus::Font* font = MakeFont();
-        if (font && !m_strTitle.IsEmpty()) {
-            Gdiplus::StringFormat format;
-            ApplyAlignment(format, m_uAlignment, m_uVAlignment);
-            if (m_bMultiLine) {
-                format.SetFormatFlags(0x4800);
-                if (m_bVCenter) format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-            } else {
-                format.SetFormatFlags(0x1800);
-            }
-            Gdiplus::SolidBrush text(m_clrText);
-            Gdiplus::SolidBrush shadow{Gdiplus::Color(m_clrShadow)};
-            const int p = FindMark();
-            if (p < 0) {
-                if (m_bShadow) {
-                    Gdiplus::RectF box(1.0f, 1.0f, static_cast<Gdiplus::REAL>(W),
-                                       static_cast<Gdiplus::REAL>(H));
-                    GlyphFaces::DrawString(g, m_strTitle, m_strTitle.GetLength(), font, box,
-                                           &format, &shadow);
+            // Drawn again with the same look: the backdrop changed (an
+            // animated picture behind the label). From then on what is drawn
+            // over each backdrop is kept, and over a backdrop seen before it
+            // is copied back. A label whose backdrop never changes keeps
+            // nothing.
+            const uint64_t look = LookKey();
+            const bool again = m_bLookKnown && look == m_uLastLook;
+            m_uLastLook = look;
+            m_bLookKnown = true;
+            if (!again) {
+                m_pRenders->Clear();
+                Gdiplus::Graphics g(m_hMemDC);
+                PaintTitle(g, W, H);
+            } else if (!m_pRenders->Use(m_hMemDC, m_hMemBitmap, W, H, look)) {
+                {
+                    Gdiplus::Graphics g(m_hMemDC);
+                    PaintTitle(g, W, H);
                 }
-                Gdiplus::RectF box(0.0f, 0.0f, static_cast<Gdiplus::REAL>(W),
-                                   static_cast<Gdiplus::REAL>(H));
-                GlyphFaces::DrawString(g, m_strTitle, m_strTitle.GetLength(), font, box, &format,
-                                       &text);
-            } else {
-                CString before = m_strTitle.Left(p);
-                CString after = m_strTitle.Mid(p + m_strMark.GetLength());
-                const MarkPlaces places = PlaceMark(font, format, before, m_strMark);
-                Gdiplus::SolidBrush mark{Gdiplus::Color(m_clrMark)};
-                // Each piece starts at its x; the label's vertical alignment
-                // still places it in the control's height.
-                Gdiplus::StringFormat pieceFormat(&format);
-                pieceFormat.SetAlignment(Gdiplus::StringAlignmentNear);
-                auto at = [&](const CString& piece, int x, int y, Gdiplus::Brush* brush) {
-                    if (piece.IsEmpty() || x >= W) return;
-                    Gdiplus::RectF box(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y),
-                                       static_cast<Gdiplus::REAL>(W - x),
-                                       static_cast<Gdiplus::REAL>(H));
-                    GlyphFaces::DrawString(g, piece, piece.GetLength(), font, box, &pieceFormat,
-                                           brush);
-                };
-                if (m_bShadow) {
-                    at(before, 1, 1, &shadow);
-                    at(m_strMark, places.markX + 1, 1, &shadow);
-                }
-                at(before, 0, 0, &text);
-                at(m_strMark, places.markX, 0, &mark);
-                if (m_bShadow) at(after, places.afterX + 1, 1, &shadow);
-                at(after, places.afterX, 0, &text);
+                m_pRenders->Keep(m_hMemDC, m_hMemBitmap);
             }
         }
-        delete font;
     }
     ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, H, m_hMemDC, 0, 0, SRCCOPY);
 }

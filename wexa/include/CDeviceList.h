@@ -95,6 +95,7 @@ private:
 
     std::wstring m_cardKey;  // LookKey of the picture kept
     CRect m_rcCards;         // the picture's area in control coordinates
+    UINT32* m_pCardBits;     // its premultiplied pixels, top-down rows
     int m_nCardRenders;
 };
 

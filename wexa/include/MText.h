@@ -9,12 +9,16 @@
 // disabled. Null texts given to the setters count as empty. UI thread only.
 #include <windows.h>
 
+#include <cstdint>
+
 #include "CRect.h"
 #include "CString.h"
 #include "MControlFont.h"
 #include "WexaExport.h"
 
 namespace WEXA {
+
+class BackdropRenders;
 
 class WEXA_API MText : public MControlFont
 {
@@ -53,10 +57,17 @@ public:
     int FindMark() const;
     // Where the pieces go: x of the mark and of the text after it (0 without a mark).
     void GetMarkPositions(int& markX, int& afterX);
+    // Times the text was drawn through GDI+ (a drawing over a backdrop seen
+    // before is copied instead), and the bytes those copies take.
+    int GetTextRenders() const { return m_nTextRenders; }
+    size_t GetKeptDrawingBytes() const;
 
 private:
     void Repaint();
     Gdiplus::Font* MakeFont();
+    // Everything that sets how the text looks, the control's size included.
+    uint64_t LookKey();
+    void PaintTitle(Gdiplus::Graphics& g, int W, int H);
 
     int m_bShadow;
     int m_bBack;
@@ -67,6 +78,12 @@ private:
     int m_nMarkStart;
     int m_bMultiLine;
     int m_bVCenter;
+    // A see-through label over an animated picture is drawn again on each of
+    // the picture's frames: what it drew over each backdrop is kept.
+    BackdropRenders* m_pRenders;
+    int m_nTextRenders;
+    uint64_t m_uLastLook;  // the look of the last drawing
+    bool m_bLookKnown;
 };
 
 }  // namespace WEXA

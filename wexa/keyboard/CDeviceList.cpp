@@ -9,6 +9,7 @@
 
 #include "ControlRegistry.h"
 #include "MRender.h"
+#include "DirectPixels.h"
 #include "Manager.h"
 #include "PaintManager.h"
 #include "controls/ControlPaint.h"
@@ -68,6 +69,7 @@ CDeviceList::CDeviceList(MObject* owner, UINT id, CRect rect, int visible, int)
       m_nHover(-1),
       m_nSelect(0),
       m_nItemPitch(200),
+      m_pCardBits(nullptr),
       m_nCardRenders(0)
 {}
 
@@ -295,6 +297,7 @@ void CDeviceList::FreeCardPicture()
     ReleaseMemDC();
     m_cardKey.clear();
     m_rcCards.SetRectEmpty();
+    m_pCardBits = nullptr;
 }
 
 std::wstring CDeviceList::LookKey(int width, int height)
@@ -355,6 +358,7 @@ bool CDeviceList::RenderCards(HDC dc, const CRect& area)
     m_nMemWidth = aw;
     m_nMemHeight = ah;
     m_rcCards = area;
+    m_pCardBits = static_cast<UINT32*>(bits);
     ++m_nCardRenders;
 
     // GDI+ writes premultiplied ARGB straight into the section's pixels; the
@@ -491,10 +495,10 @@ void CDeviceList::DrawControl(HDC& dc, CRect)
         }
     }
     m_bUpdate = 1;
-    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::AlphaBlend(dc, m_rcControl.left + m_rcCards.left, m_rcControl.top + m_rcCards.top,
-                 m_rcCards.Width(), m_rcCards.Height(), m_hMemDC, 0, 0, m_rcCards.Width(),
-                 m_rcCards.Height(), blend);
+    ::GdiFlush();
+    paint::BlendPremultiplied(dc, m_rcControl.left + m_rcCards.left,
+                              m_rcControl.top + m_rcCards.top, m_rcCards.Width(),
+                              m_rcCards.Height(), m_pCardBits, m_hMemDC);
 }
 
 int CDeviceList::OnControlMouseMove(UINT, CPoint point)

@@ -14,6 +14,7 @@
 #include "MacroList.h"
 #include "ProfileList.h"
 #include "WidgetHost.h"
+#include "DirectPixels.h"
 
 namespace kbtest {
 namespace {
@@ -960,6 +961,82 @@ TEST_F(RecordListTest, ValuesFitTheirColumn)
         EXPECT_GT(inColumn, 20) << testing::PrintToString(std::wstring(value));
         EXPECT_EQ(pastColumn, 0) << testing::PrintToString(std::wstring(value));
     }
+}
+
+// The cards' picture is blended straight into the window's picture: every
+// pixel must come out as AlphaBlend gives it, over every backdrop value and
+// every valid premultiplied source, whichever way the picture's rows run and
+// whatever the DC does (a clip region or an origin goes through AlphaBlend).
+TEST(BlendPremultiplied, GivesWhatAlphaBlendGivesOnEveryKindOfPicture)
+{
+    const int W = 256, H = 256;
+    auto section = [](int w, int h, bool topDown, UINT32** bits) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = topDown ? -h : h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(bits),
+                                  nullptr, 0);
+    };
+    UINT32* source = nullptr;
+    HBITMAP sourceBitmap = section(W, H, true, &source);
+    HDC sourceDC = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ oldSource = ::SelectObject(sourceDC, sourceBitmap);
+    struct Kind
+    {
+        const char* name;
+        bool topDown;
+        std::function<void(HDC)> prepare;
+    } kinds[] = {
+        {"top-down", true, [](HDC) {}},
+        {"bottom-up", false, [](HDC) {}},
+        {"clipped", true,
+         [](HDC dc) {
+             HRGN r = ::CreateRectRgn(20, 0, 200, 256);
+             ::SelectClipRgn(dc, r);
+             ::DeleteObject(r);
+         }},
+        {"moved origin", false, [](HDC dc) { ::SetViewportOrgEx(dc, 3, -5, nullptr); }},
+    };
+    for (const Kind& kind : kinds) {
+        UINT32 *mine = nullptr, *theirs = nullptr;
+        HBITMAP a = section(W + 8, H + 8, kind.topDown, &mine);
+        HBITMAP b = section(W + 8, H + 8, kind.topDown, &theirs);
+        HDC dcA = ::CreateCompatibleDC(nullptr), dcB = ::CreateCompatibleDC(nullptr);
+        HGDIOBJ oldA = ::SelectObject(dcA, a), oldB = ::SelectObject(dcB, b);
+        kind.prepare(dcA);
+        kind.prepare(dcB);
+        size_t differ = 0;
+        for (int alpha = 0; alpha < 256; alpha += (alpha < 8 || alpha > 247) ? 1 : 7) {
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const UINT32 c = static_cast<UINT32>(x * alpha / 255);
+                    source[y * W + x] = static_cast<UINT32>(alpha) << 24 | c << 16 | (c / 2) << 8 |
+                                        static_cast<UINT32>(alpha - c);
+                }
+            for (int i = 0; i < (W + 8) * (H + 8); ++i)
+                mine[i] = theirs[i] = 0x01010101u * static_cast<UINT32>(i / (W + 8) & 0xFF) ^
+                                      static_cast<UINT32>(i * 2654435761u & 0x00FF0000u);
+            ::GdiFlush();
+            WEXA::paint::BlendPremultiplied(dcA, 4, 5, W, H, source, sourceDC);
+            BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            ::AlphaBlend(dcB, 4, 5, W, H, sourceDC, 0, 0, W, H, blend);
+            ::GdiFlush();
+            for (int i = 0; i < (W + 8) * (H + 8); ++i) differ += mine[i] != theirs[i];
+        }
+        EXPECT_EQ(differ, 0u) << kind.name;
+        ::SelectObject(dcA, oldA);
+        ::SelectObject(dcB, oldB);
+        ::DeleteDC(dcA);
+        ::DeleteDC(dcB);
+        ::DeleteObject(a);
+        ::DeleteObject(b);
+    }
+    ::SelectObject(sourceDC, oldSource);
+    ::DeleteDC(sourceDC);
+    ::DeleteObject(sourceBitmap);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "MSpinButton.h"
@@ -251,6 +252,80 @@ TEST_F(TextTest, NullTextsCountAsEmptyAndBackColourKeepsWhileOn)
     EXPECT_EQ(label->OnBaseMessage(1, 8, 0, 0), 0);
     EXPECT_TRUE(host.events.empty());
     UpdateWindow(hwnd);
+}
+
+TEST_F(TextTest, ASeeThroughLabelOverABackdropSeenBeforeIsCopiedNotDrawnAgain)
+{
+    // An animated picture behind a see-through label marks it stale on each
+    // of its frames. The frames come round again: over a backdrop it has
+    // drawn on before, with the same look, the label copies what it drew
+    // then, every pixel as drawn; a change of its own look draws it again.
+    MText* label = Make<MText>(L"MText", 40, CRect(10, 10, 410, 50), L"No keyboard found.");
+    ASSERT_NE(label, nullptr);
+    label->SetFont(L"Roboto-Regular", 20, Gdiplus::FontStyleRegular);
+    label->SetTextColor(Gdiplus::Color(0xFF191919));
+    label->SetAlignment(1, 4);
+    testutil::MemoryCanvas canvas(440, 70);
+    auto paintOver = [&](int backdrop) {
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                canvas.bits()[y * canvas.width() + x] =
+                    0xFF000000u | (backdrop * 0x3F1D27u + x * 0x010203u + y * 0x030100u);
+        HDC dc = canvas.dc();
+        label->SetUpdate(0, 0);
+        label->Draw(dc, CRect(0, 0, canvas.width(), canvas.height()));
+        return canvas.Read();
+    };
+    const int backdrops = 3;
+    std::vector<testutil::PixelBuffer> first;
+    const int start = label->GetTextRenders();
+    for (int b = 0; b < backdrops; ++b) first.push_back(paintOver(b));
+    // The first backdrop is kept once the label has been drawn over another.
+    for (int round = 0; round < 3; ++round)
+        for (int b = 0; b < backdrops; ++b) EXPECT_EQ(paintOver(b).pixels, first[b].pixels) << b;
+    EXPECT_EQ(label->GetTextRenders(), start + backdrops + 1);
+    EXPECT_GT(label->GetKeptDrawingBytes(), 0u);
+    EXPECT_LT(label->GetKeptDrawingBytes(), 400u * 40 * 4 * backdrops);
+
+    struct Change
+    {
+        const char* name;
+        std::function<void()> apply;
+    } changes[] = {
+        {"text", [&] { label->SetTitle(L"Please connect your keyboard."); }},
+        {"alignment", [&] { label->SetAlignment(0, 4); }},
+        {"colour", [&] { label->SetTextColor(Gdiplus::Color(0xFFC02020)); }},
+        {"size", [&] { label->SetFontWidth(24); }},
+        {"style", [&] { label->SetFontStyle(Gdiplus::FontStyleBold); }},
+        {"shadow", [&] { label->EnableShadow(1); }},
+        {"mark", [&] { label->SetMarkText(L"keyboard", 0xFF2080FF, 0); }},
+        {"rectangle", [&] { label->SetRect(CRect(20, 10, 410, 50)); }},
+    };
+    testutil::PixelBuffer last = paintOver(0);
+    for (const Change& c : changes) {
+        const int renders = label->GetTextRenders();
+        c.apply();
+        const testutil::PixelBuffer now = paintOver(0);
+        EXPECT_EQ(label->GetTextRenders(), renders + 1) << c.name;
+        EXPECT_NE(now.pixels, last.pixels) << c.name;
+        paintOver(1);
+        paintOver(0);
+        const int kept = label->GetTextRenders();
+        paintOver(1);
+        EXPECT_EQ(paintOver(0).pixels, now.pixels) << c.name;
+        EXPECT_EQ(label->GetTextRenders(), kept) << c.name;
+        last = now;
+    }
+
+    // A label whose backdrop never changes keeps no drawing.
+    MText* still = Make<MText>(L"MText", 41, CRect(10, 10, 410, 50), L"Settings");
+    ASSERT_NE(still, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        still->SetTitle(i % 2 ? L"Settings" : L"Profiles");
+        HDC dc = canvas.dc();
+        still->Draw(dc, CRect(0, 0, canvas.width(), canvas.height()));
+    }
+    EXPECT_EQ(still->GetKeptDrawingBytes(), 0u);
 }
 
 }  // namespace

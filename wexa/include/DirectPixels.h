@@ -1,0 +1,36 @@
+#pragma once
+// Drawing straight into the 32-bit picture a DC draws on, where a GDI call
+// would cost more than the arithmetic: only for a DC without anything that
+// would move or clip the drawing (no clip region, origin or transform).
+#include <windows.h>
+
+#include "WexaExport.h"
+
+namespace WEXA {
+namespace paint {
+
+struct DirectTarget
+{
+    BYTE* bits = nullptr;
+    int width = 0, height = 0;
+    size_t stride = 0;
+    bool topDown = true;
+    // The pixels of row y counted from the top.
+    UINT32* Row(int y) const
+    {
+        return reinterpret_cast<UINT32*>(bits + stride * (topDown ? y : height - 1 - y));
+    }
+};
+
+// False when dc does not draw straight on a 32-bit picture.
+WEXA_API bool FindDirectTarget(HDC dc, DirectTarget& target);
+
+// Blends premultiplied pixels (width x height, top-down rows) over dc at
+// (x, y) exactly as AlphaBlend with AC_SRC_ALPHA and a constant alpha of 255
+// does, written straight when dc allows it, else through AlphaBlend from
+// source, the DC of those pixels.
+WEXA_API void BlendPremultiplied(HDC dc, int x, int y, int width, int height, const UINT32* pixels,
+                                 HDC source);
+
+}  // namespace paint
+}  // namespace WEXA
