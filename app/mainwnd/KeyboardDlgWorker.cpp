@@ -1,8 +1,6 @@
 // KeyboardDlg: the worker step (Run), the task table, the idle work and the
 // runners of tasks 2 to 5.
 #include <windows.h>
-// (after windows.h)
-#include <mmsystem.h>
 
 #include "MTabCtrl.h"
 #include "MatrixScreen.h"
@@ -223,7 +221,6 @@ void KeyboardDlg::RunTask(int code)
 void KeyboardDlg::IdleStep()
 {
     if (!m_devicePresent) return;
-    timeBeginPeriod(1);
     EffectStepInputs effect;
     bool matrix = false;
     {
@@ -256,7 +253,6 @@ void KeyboardDlg::IdleStep()
             SendMatrixFrame();
         }
     }
-    timeEndPeriod(1);
     PollDeviceNotify();
 }
 

@@ -1,6 +1,7 @@
 // CThreadBasic: the thread's start, periodic steps, idle waits and joined stop.
 #include "mainwnd/ThreadBasic.h"
 
+#include <mmsystem.h>
 #include <process.h>
 
 #include <chrono>
@@ -93,21 +94,37 @@ void CThreadBasic::Loop()
         Run();
         return;
     }
+    // Steps are due on a fixed schedule, every interval from the first: a
+    // sleep that wakes late, or a step that ran long, is made up by a shorter
+    // sleep after the next step instead of putting every later step back.
+    uint64_t due = Now();
     while (m_running.load()) {
-        uint64_t t0 = Now();
+        // The system timer's finest period for the step and the sleep after
+        // it: at its default resolution a 16 ms sleep may take 31 ms.
+        timeBeginPeriod(1);
         Run();
-        uint64_t t1 = Now();
-        uint64_t spent = t1 - t0;
+        const uint64_t now = Now();
         const DWORD idle = m_sleep ? 0 : IdleWaitMs();
-        if (idle > 0 && m_hWakeEvent && m_running.load())
+        if (idle > 0 && m_hWakeEvent && m_running.load()) {
+            timeEndPeriod(1);
             WaitForSingleObject(m_hWakeEvent, idle);
-        else if (spent < uint64_t(m_interval) && m_running.load())
-            SleepFor(DWORD(uint64_t(m_interval) - spent));
-        else if (m_running.load())
+            due = Now();
+            continue;
+        }
+        due += uint64_t(m_interval);
+        if (due > now) {
+            if (m_running.load()) SleepFor(DWORD(due - now));
+        } else {
+            // Behind a whole interval or more (a long task, a machine that
+            // gave the thread no time): a new schedule starts from now rather
+            // than running the missed steps back to back.
+            if (now - due >= uint64_t(m_interval)) due = now;
             // A step that took its whole interval still pauses: a thread that
             // waits for a lock the step held gets it before the next step
             // takes it again.
-            SleepFor(kMinimumPauseMs);
+            if (m_running.load()) SleepFor(kMinimumPauseMs);
+        }
+        timeEndPeriod(1);
     }
 }
 

@@ -2,10 +2,14 @@
 // CThreadBasic: a thread that calls one virtual operation, once or periodically.
 //
 // Start() runs Run() on a new thread every `interval` milliseconds until Stop()
-// clears the running flag; a step that takes the interval or longer is followed
-// by a pause of kMinimumPauseMs only, so that the threads waiting for a lock
-// the step held get it before the next step. Stop() waits for the thread to end (it is joined, not
-// left behind), so the object may be destroyed afterwards.
+// clears the running flag. Steps keep to a schedule fixed from the first one:
+// a late wake or a long step is made up by a shorter sleep after the next
+// step, and a thread behind by a whole interval or more starts a new schedule
+// rather than running the missed steps back to back. A step that takes the
+// interval or longer is followed by a pause of kMinimumPauseMs only, so that
+// the threads waiting for a lock the step held get it before the next step.
+// Stop() waits for the thread to end (it is joined, not left behind), so the
+// object may be destroyed afterwards.
 //
 // A thread with nothing to do (IdleWaitMs above 0) waits for Wake() instead,
 // at most that long, rather than waking every interval.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "CirclePalette.h"
+#include "MRender.h"
 
 namespace testutil {
 
@@ -44,18 +45,11 @@ std::string GdiStandIn(HFONT font)
 
 MemoryCanvas::MemoryCanvas(int width, int height) : width_(width), height_(height)
 {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
     HDC screen = GetDC(nullptr);
     dc_ = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
     void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bitmap_ = WEXA::MRender::CreateTopDownARGB32Bitmap(dc_, width, height, &bits);
     bits_ = static_cast<uint32_t*>(bits);
     old_ = SelectObject(dc_, bitmap_);
 }

@@ -19,12 +19,12 @@ using Gdiplus::ARGB;
 typedef BOOL(WINAPI* AlphaBlendFn)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
 typedef BOOL(WINAPI* GradientFillFn)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG);
 
-HBITMAP CreateDib32(HDC dc, int width, int height, void** bits)
+HBITMAP CreateDib32(HDC dc, int width, int height, void** bits, bool topDown = false)
 {
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = height;
+    bi.bmiHeader.biHeight = topDown ? -height : height;
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
@@ -532,6 +532,13 @@ HBITMAP MRender::CreateARGB32Bitmap(HDC dc, int width, int height, void** bits)
     if (bits) *bits = nullptr;
     if (width <= 0 || height <= 0) return nullptr;
     return CreateDib32(dc, width, height, bits);
+}
+
+HBITMAP MRender::CreateTopDownARGB32Bitmap(HDC dc, int width, int height, void** bits)
+{
+    if (bits) *bits = nullptr;
+    if (width <= 0 || height <= 0) return nullptr;
+    return CreateDib32(dc, width, height, bits, true);
 }
 
 HDC MRender::CreateCompatibleDC(HDC dc)

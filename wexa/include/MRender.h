@@ -39,6 +39,8 @@ public:
     // ---- memory surfaces ----
     // A 32-bit bottom-up DIB section (all zero); the pixels through bits.
     static HBITMAP CreateARGB32Bitmap(HDC dc, int width, int height, void** bits);
+    // The same, top-down: the first row of pixels is the top one.
+    static HBITMAP CreateTopDownARGB32Bitmap(HDC dc, int width, int height, void** bits);
     static HDC CreateCompatibleDC(HDC dc);
     static HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
     static BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY);

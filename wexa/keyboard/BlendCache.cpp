@@ -2,6 +2,7 @@
 // with AlphaBlend.
 #include "keyboard/BlendCache.h"
 
+#include "MRender.h"
 #include "framework/GdiOwners.h"
 
 namespace WEXA {
@@ -14,15 +15,8 @@ bool BlendCache::Blend(HDC dc, int x, int y, const std::wstring& key, int width,
     auto found = m_surfaces.find(id);
     if (found == m_surfaces.end()) {
         if (m_surfaces.size() > 1024) Clear();
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        gdi::Bitmap section(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        gdi::Bitmap section(MRender::CreateTopDownARGB32Bitmap(nullptr, width, height, &bits));
         if (!section || !bits) return false;
         {
             // GDI+ writes premultiplied ARGB straight into the section's pixels.

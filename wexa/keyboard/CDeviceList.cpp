@@ -334,15 +334,8 @@ bool CDeviceList::RenderCards(HDC dc, const CRect& area)
     FreeCardPicture();
     const int aw = area.Width(), ah = area.Height();
     if (aw <= 0 || ah <= 0) return false;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = aw;
-    info.bmiHeader.biHeight = -ah;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP section = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP section = MRender::CreateTopDownARGB32Bitmap(nullptr, aw, ah, &bits);
     if (!section || !bits) {
         if (section) ::DeleteObject(section);
         return false;

@@ -203,7 +203,7 @@ CRect ImageView::GetPictureRect()
 HBITMAP ImageView::CreateARGB32Bitmap(HDC dc, int width, int height, unsigned char** bits)
 {
     void* pixels = nullptr;
-    HBITMAP bitmap = lcd::CreateTopDownBitmap(dc, width, height, &pixels);
+    HBITMAP bitmap = MRender::CreateTopDownARGB32Bitmap(dc, width, height, &pixels);
     if (bits) *bits = static_cast<unsigned char*>(pixels);
     return bitmap;
 }

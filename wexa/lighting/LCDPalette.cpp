@@ -410,7 +410,7 @@ bool LCDPalette3::EnsureGradient(HDC compatible)
     if (!m_gradientDC) return false;
     void* bits = nullptr;
     m_gradientBitmap =
-        lcd::CreateTopDownBitmap(m_gradientDC, GRADIENT_WIDTH, GRADIENT_HEIGHT, &bits);
+        MRender::CreateTopDownARGB32Bitmap(m_gradientDC, GRADIENT_WIDTH, GRADIENT_HEIGHT, &bits);
     if (!m_gradientBitmap) {
         FreeGradient();
         return false;

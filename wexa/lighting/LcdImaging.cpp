@@ -111,24 +111,6 @@ CRect FitRect(int w, int h, const CRect& box, double ratio)
     return CRect(left, top, left + fw, top + fh);
 }
 
-HBITMAP CreateTopDownBitmap(HDC dc, int width, int height, void** bits)
-{
-    if (bits) *bits = nullptr;
-    if (width <= 0 || height <= 0) return nullptr;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* pixels = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-    if (!bitmap) return nullptr;
-    if (bits) *bits = pixels;
-    return bitmap;
-}
-
 Canvas::Canvas(HDC compatible, int width, int height)
     : m_bits(nullptr),
       m_width(width),
@@ -137,7 +119,7 @@ Canvas::Canvas(HDC compatible, int width, int height)
     if (width <= 0 || height <= 0) return;
     if (!m_dc.Create(compatible)) return;
     void* bits = nullptr;
-    m_bitmap.reset(CreateTopDownBitmap(m_dc, width, height, &bits));
+    m_bitmap.reset(MRender::CreateTopDownARGB32Bitmap(m_dc, width, height, &bits));
     if (!m_bitmap) return;
     m_select.emplace(m_dc, m_bitmap);
     m_bits = static_cast<uint32_t*>(bits);

@@ -66,10 +66,6 @@ private:
     int m_height;
 };
 
-// A 32-bit top-down DIB section of width x height (BITMAPINFOHEADER, negative
-// height, uncompressed); the pixels through bits. Null on failure.
-HBITMAP CreateTopDownBitmap(HDC dc, int width, int height, void** bits);
-
 // The temporary name a new file is written under before it replaces path:
 // "<path>.tmp~", in the same folder.
 CString TempPathFor(const wchar_t* path);

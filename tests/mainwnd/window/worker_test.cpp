@@ -13,16 +13,18 @@
 namespace {
 
 // A clock that only moves when the thread sleeps or a step "takes" time.
+// Each sleep may wake `late` ms after the time it asked for, as on a busy machine.
 struct FakeTime
 {
     std::atomic<uint64_t> now{1000};
     std::vector<DWORD> sleeps;
+    uint64_t late = 0;
     static uint64_t Clock(void* self) { return static_cast<FakeTime*>(self)->now.load(); }
     static void Sleep(void* self, DWORD ms)
     {
         auto* time = static_cast<FakeTime*>(self);
         time->sleeps.push_back(ms);
-        time->now += ms;
+        time->now += ms + time->late;
     }
 };
 
@@ -36,10 +38,14 @@ public:
     {}
     void Run() override
     {
-        time_.now += uint64_t(cost_);
+        starts.push_back(time_.now.load());
+        const size_t step = size_t(steps);
+        time_.now += uint64_t(step < costs.size() ? costs[step] : cost_);
         if (++steps >= stopAfter_) m_running = 0;
     }
     int steps = 0;
+    std::vector<int> costs;  // the cost of the first steps, where it differs
+    std::vector<uint64_t> starts;
 
 private:
     FakeTime& time_;
@@ -65,6 +71,37 @@ TEST(WorkerThread, SleepsTheRestOfEachInterval)
         // The last step cleared the running flag: no sleep after it.
         ASSERT_EQ(time.sleeps.size(), 9u) << "cost " << r.cost;
         for (DWORD s : time.sleeps) EXPECT_EQ(s, r.expectedSleep) << "cost " << r.cost;
+    }
+}
+
+TEST(WorkerThread, KeepsToItsScheduleWhenSleepsWakeLateOrAStepRunsLong)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<int> costs;  // then 5 ms a step
+        uint64_t late;
+        std::vector<uint64_t> starts;  // from the first step's
+    };
+    const Row rows[] = {
+        // Each wake 3 ms late: one step every 16 ms all the same, not every 19.
+        {"late wakes", {}, 3, {0, 19, 35, 51, 67}},
+        // A step of 20 ms: the next sleep is shorter and the schedule holds.
+        {"one long step", {5, 20}, 0, {0, 16, 37, 48, 64}},
+        // Behind a whole interval: a new schedule from there, no burst of steps.
+        {"far behind", {5, 40}, 0, {0, 16, 57, 72, 88}},
+    };
+    for (const Row& r : rows) {
+        FakeTime time;
+        time.late = r.late;
+        CountingThread thread(time, 5, int(r.starts.size()));
+        thread.costs = r.costs;
+        thread.SetClock(&FakeTime::Clock, &FakeTime::Sleep, &time);
+        ASSERT_TRUE(thread.Start(16, 1));
+        ASSERT_TRUE(thread.Join(5000));
+        std::vector<uint64_t> starts;
+        for (uint64_t t : thread.starts) starts.push_back(t - thread.starts.front());
+        EXPECT_EQ(starts, r.starts) << r.what;
     }
 }
 
