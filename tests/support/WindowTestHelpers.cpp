@@ -24,16 +24,23 @@ bool ColoursAlike(COLORREF a, COLORREF b, int tolerance)
            std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
-std::string GdiStandIn(HFONT font)
+std::wstring FaceGdiDraws(HFONT font)
 {
-    LOGFONTW asked = {};
-    if (!font || !GetObjectW(font, sizeof(asked), &asked)) return "no font";
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font);
     wchar_t drawn[LF_FACESIZE] = {};
     GetTextFaceW(dc, LF_FACESIZE, drawn);
     SelectObject(dc, old);
     DeleteDC(dc);
+    return drawn;
+}
+
+std::string GdiStandIn(HFONT font)
+{
+    LOGFONTW asked = {};
+    if (!font || !GetObjectW(font, sizeof(asked), &asked)) return "no font";
+    const std::wstring face = FaceGdiDraws(font);
+    const wchar_t* drawn = face.c_str();
     if (lstrcmpiW(drawn, asked.lfFaceName) == 0) return "";
     auto narrow = [](const wchar_t* w) {
         std::string out;

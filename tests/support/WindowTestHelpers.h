@@ -19,6 +19,8 @@ bool ColoursAlike(COLORREF a, COLORREF b, int tolerance);
 // "" when GDI draws the font in the face it names; otherwise a note of the
 // face GDI drew instead and the one asked for.
 std::string GdiStandIn(HFONT font);
+// The face GDI really draws the font in.
+std::wstring FaceGdiDraws(HFONT font);
 
 // A 32-bit top-down pixel buffer (0xAARRGGBB per pixel, as a DIB stores it).
 struct PixelBuffer

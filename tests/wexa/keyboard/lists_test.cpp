@@ -15,6 +15,7 @@
 #include "ProfileList.h"
 #include "WidgetHost.h"
 #include "DirectPixels.h"
+#include "MRender.h"
 
 namespace kbtest {
 namespace {
@@ -971,14 +972,9 @@ TEST(BlendPremultiplied, GivesWhatAlphaBlendGivesOnEveryKindOfPicture)
 {
     const int W = 256, H = 256;
     auto section = [](int w, int h, bool topDown, UINT32** bits) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = topDown ? -h : h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(bits),
-                                  nullptr, 0);
+        void** at = reinterpret_cast<void**>(bits);
+        return topDown ? WEXA::MRender::CreateTopDownARGB32Bitmap(nullptr, w, h, at)
+                       : WEXA::MRender::CreateARGB32Bitmap(nullptr, w, h, at);
     };
     UINT32* source = nullptr;
     HBITMAP sourceBitmap = section(W, H, true, &source);

@@ -537,29 +537,17 @@ TEST(ThumbnailGrid, BadgeNumbersAreInTheProgramsFace)
     ASSERT_NE(font, nullptr);
     LOGFONTW asked = {};
     ASSERT_NE(GetObjectW(font, sizeof(asked), &asked), 0);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font);
-    wchar_t drawn[LF_FACESIZE] = {};
-    GetTextFaceW(dc, LF_FACESIZE, drawn);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    EXPECT_EQ(lstrcmpiW(drawn, asked.lfFaceName), 0)
-        << "GDI drew " << testing::PrintToString(std::wstring(drawn)) << " for "
-        << testing::PrintToString(std::wstring(asked.lfFaceName));
+    EXPECT_EQ(testutil::GdiStandIn(font), "");
+    const std::wstring drawn = testutil::FaceGdiDraws(font);
     // The program's own face where the system has it (it is installed here).
     LOGFONTW own = asked;
     lstrcpynW(own.lfFaceName, family, LF_FACESIZE);
     HFONT probe = CreateFontIndirectW(&own);
-    dc = CreateCompatibleDC(nullptr);
-    old = SelectObject(dc, probe);
-    wchar_t found[LF_FACESIZE] = {};
-    GetTextFaceW(dc, LF_FACESIZE, found);
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    const std::wstring found = testutil::FaceGdiDraws(probe);
     DeleteObject(probe);
-    if (lstrcmpiW(found, family) == 0)
-        EXPECT_EQ(lstrcmpiW(drawn, family), 0)
-            << testing::PrintToString(std::wstring(drawn)) << " is not the program's face "
+    if (lstrcmpiW(found.c_str(), family) == 0)
+        EXPECT_EQ(lstrcmpiW(drawn.c_str(), family), 0)
+            << testing::PrintToString(drawn) << " is not the program's face "
             << testing::PrintToString(std::wstring(family));
 }
 
