@@ -146,17 +146,30 @@ private:
         return 0;
     }
 
+    // An arrow key's sign: one character of the arrows' block.
+    static bool IsArrow(const CString& label)
+    {
+        return label.GetLength() == 1 && label[0] >= 0x2190 && label[0] <= 0x21FF;
+    }
+
     // The fonts to draw the label in: the control's face, or, when that face
-    // lacks some of its characters (arrows, CJK), a face that holds them.
+    // lacks some of its characters (arrows, CJK), a face that holds them. An
+    // arrow is drawn in that face's bold where it has one: a regular arrow's
+    // shaft is a hairline that fades to grey beside the letters' strokes.
     std::unique_ptr<Gdiplus::Font>* FontsFor(const CString& label)
     {
         const std::wstring face = GlyphFaces::FaceFor(m_fonts[0].get(), label, label.GetLength());
         if (face.empty()) return m_fonts;
-        std::array<std::unique_ptr<Gdiplus::Font>, kSizes>& set = m_others[face];
+        const bool arrow = IsArrow(label);
+        std::array<std::unique_ptr<Gdiplus::Font>, kSizes>& set =
+            m_others[arrow ? face + L" (arrows)" : face];
         if (!set[0]) {
             Gdiplus::FontFamily family(face.c_str());
+            int style = m_style;
+            if (arrow && family.IsStyleAvailable(m_style | Gdiplus::FontStyleBold))
+                style |= Gdiplus::FontStyleBold;
             for (int i = 0; i < kSizes; ++i)
-                set[i].reset(new Gdiplus::Font(&family, static_cast<Gdiplus::REAL>(12 - i), m_style,
+                set[i].reset(new Gdiplus::Font(&family, static_cast<Gdiplus::REAL>(12 - i), style,
                                                Gdiplus::UnitPixel));
         }
         return set.data();
