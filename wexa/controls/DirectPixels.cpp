@@ -32,7 +32,22 @@ bool FindDirectTarget(HDC dc, DirectTarget& target)
     if (target.width <= 0 || target.height <= 0) return false;
     // Which way the rows run is not told reliably (the height may come
     // without its sign): the first row in memory is the top one when a pixel
-    // set at the top lands there. Both candidates get their values back.
+    // set at the top lands there. Both candidates get their values back. The
+    // answer is kept for the last picture probed on this thread: the same
+    // picture comes back on every paint.
+    struct Probed
+    {
+        HBITMAP bitmap = nullptr;
+        const BYTE* bits = nullptr;
+        int width = 0, height = 0;
+        bool topDown = true;
+    };
+    thread_local Probed probed;
+    if (probed.bitmap == bitmap && probed.bits == target.bits && probed.width == target.width &&
+        probed.height == target.height) {
+        target.topDown = probed.topDown;
+        return true;
+    }
     UINT32* first = reinterpret_cast<UINT32*>(target.bits);
     UINT32* last = reinterpret_cast<UINT32*>(target.bits + target.stride * (target.height - 1));
     const UINT32 keepFirst = *first, keepLast = *last;
@@ -43,6 +58,7 @@ bool FindDirectTarget(HDC dc, DirectTarget& target)
     target.topDown = *first != keepFirst;
     *first = keepFirst;
     *last = keepLast;
+    probed = {bitmap, target.bits, target.width, target.height, target.topDown};
     return true;
 }
 

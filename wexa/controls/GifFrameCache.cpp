@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace WEXA {
+#include "DirectPixels.h"
 
-namespace {}  // namespace
+namespace WEXA {
 
 GifFrameCache::~GifFrameCache()
 {
@@ -147,54 +147,18 @@ bool GifFrameCache::Draw(int frame, HDC dc, POINT at, const CRect& clip)
     // The pixels are written straight into the 32-bit picture the DC draws
     // on, every byte as it was drawn: a DC with anything that would move or
     // clip the drawing, or of another kind, is left to the caller.
-    HBITMAP target = static_cast<HBITMAP>(::GetCurrentObject(dc, OBJ_BITMAP));
-    DIBSECTION section = {};
-    if (!target || ::GetObjectW(target, sizeof(section), &section) != sizeof(section) ||
-        section.dsBm.bmBitsPixel != 32 || !section.dsBm.bmBits)
-        return false;
-    POINT viewport = {}, window = {};
-    ::GetViewportOrgEx(dc, &viewport);
-    ::GetWindowOrgEx(dc, &window);
-    if (viewport.x || viewport.y || window.x || window.y || ::GetGraphicsMode(dc) != GM_COMPATIBLE)
-        return false;
-    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
-    const int clipped = region ? ::GetClipRgn(dc, region) : -1;
-    if (region) ::DeleteObject(region);
-    if (clipped != 0) return false;
-
-    const int width = section.dsBm.bmWidth, height = std::abs(section.dsBm.bmHeight);
-    BYTE* bits = static_cast<BYTE*>(section.dsBm.bmBits);
-    const size_t stride = static_cast<size_t>(section.dsBm.bmWidthBytes);
-    if (width <= 0 || height <= 0) return true;
-    if (target != m_probed || bits != m_probedBits) {
-        // Which way the rows run is not told reliably (Wine gives the
-        // height without its sign): the first row in memory is the top one
-        // when a pixel set at the top lands there. Both candidates get their
-        // values back.
-        UINT32* first = reinterpret_cast<UINT32*>(bits);
-        UINT32* last = reinterpret_cast<UINT32*>(bits + stride * (height - 1));
-        const UINT32 keepFirst = *first, keepLast = *last;
-        ::GdiFlush();
-        const COLORREF top = ::GetPixel(dc, 0, 0);
-        ::SetPixelV(dc, 0, 0, (top ^ 0x00FFFFFF) & 0x00FFFFFF);
-        ::GdiFlush();
-        m_probedTopDown = *first != keepFirst;
-        *first = keepFirst;
-        *last = keepLast;
-        m_probed = target;
-        m_probedBits = bits;
-    }
-    const bool topDown = m_probedTopDown;
-    CRect area(at.x, at.y, at.x + m_width, at.y + m_height), picture(0, 0, width, height);
+    paint::DirectTarget target;
+    if (!paint::FindDirectTarget(dc, target)) return false;
+    CRect area(at.x, at.y, at.x + m_width, at.y + m_height),
+        picture(0, 0, target.width, target.height);
     CRect shown, part;
     if (!shown.IntersectRect(&area, &clip) || !part.IntersectRect(&shown, &picture)) return true;
     ::GdiFlush();
     const Frame& f = m_frames[frame];
+    const int n = part.Width();
     for (int y = part.top; y < part.bottom; ++y) {
-        UINT32* row = reinterpret_cast<UINT32*>(bits + stride * (topDown ? y : height - 1 - y));
         const size_t from = static_cast<size_t>(y - at.y) * m_width + (part.left - at.x);
-        UINT32* out = row + part.left;
-        const int n = part.Width();
+        UINT32* out = target.Row(y) + part.left;
         if (f.depth == 8) {
             const BYTE* in = f.narrow.data() + from;
             const UINT32* colours = f.colours.data();

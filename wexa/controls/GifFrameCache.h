@@ -79,10 +79,6 @@ private:
     std::vector<Frame> m_frames;
     int m_width = 0, m_height = 0;
     size_t m_bytes = 0, m_wideBytes = 0;
-    // The last picture drawn on and which way its rows run.
-    HBITMAP m_probed = nullptr;
-    const BYTE* m_probedBits = nullptr;
-    bool m_probedTopDown = true;
 };
 
 }  // namespace WEXA
