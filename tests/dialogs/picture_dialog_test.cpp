@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DialogTestSupport.h"
+#include "HangWatchdog.h"
 #include "MButton.h"
 #include "MPicture.h"
 #include "Manager.h"
@@ -110,6 +111,84 @@ TEST(AboutVIPDlg, OnlyTheCloseButtonEndsIt)
     // Events after the window is gone touch nothing.
     EXPECT_EQ(dlg.OnMessage(31, 2, 0, 0), 1);
     EXPECT_EQ(dlg.OnMessage(30, 1, 0, 0), 0);
+    main.DestroyWindow();
+}
+
+// A press on the picture moves the window through the system's move loop,
+// which ends only at a release or a key. Whoever closes the window meanwhile
+// (the worker when the keyboard goes, the run's end of a test) must not leave
+// that loop running for a window that is gone: the release then lands on the
+// disabled owner and no key reaches a thread with no focus, so the owner
+// would stay disabled for good with nothing on the screen. A close keeps its
+// result for the modal loop.
+TEST(AboutVIPDlg, ClosedWhileItsPictureIsHeldItEndsAtTheRelease)
+{
+    struct Case
+    {
+        const char* name;
+        bool destroy;  // DestroyWindow instead of a posted WM_CLOSE with 2
+        UINT result;
+    };
+    const Case cases[] = {{"closed", false, 2}, {"destroyed", true, 0}};
+    testutil::HangWatchdog watchdog("a picture window closed while held", 60000);
+    InLanguage english(1033);
+    WEXA::MDialog main;
+    main.Create(nullptr, L"main", WS_POPUP | WS_VISIBLE, 0, CRect(0, 0, 1400, 788));
+    auto mouse = [](DWORD flags, POINT screen) {
+        INPUT input = {};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+        input.mi.dx = LONG(screen.x * 65535LL / (GetSystemMetrics(SM_CXSCREEN) - 1));
+        input.mi.dy = LONG(screen.y * 65535LL / (GetSystemMetrics(SM_CYSCREEN) - 1));
+        SendInput(1, &input, sizeof(input));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AboutVIPDlg dlg;
+        ASSERT_NE(dlg.Create(main.GetSafeHwnd(), kAboutVIPDlgWindowName, 0x96020000, 0,
+                             CRect(0, 0, 1400, 788)),
+                  nullptr);
+        dlg.CenterWindow();
+        const HWND window = dlg.GetSafeHwnd();
+        // The middle of the picture, clear of the close button.
+        POINT body = {700, 400};
+        ClientToScreen(window, &body);
+        int step = 0;
+        DWORD releasedAt = 0;
+        bool pressMoved = false, stuck = false;
+        EveryTick tick([&] {
+            ++step;
+            if (step == 3) mouse(MOUSEEVENTF_MOVE, body);
+            if (step == 6) mouse(MOUSEEVENTF_LEFTDOWN, body);
+            if (step < 12) return false;
+            if (step == 12) {
+                // The press has started the move loop, which runs this timer.
+                pressMoved = GetCapture() == window;
+                if (c.destroy)
+                    DestroyWindow(window);
+                else
+                    PostMessageW(window, WM_CLOSE, 2, 0);
+                return false;
+            }
+            if (step == 16) {
+                mouse(MOUSEEVENTF_LEFTUP, body);
+                releasedAt = GetTickCount();
+                return false;
+            }
+            if (!releasedAt || GetTickCount() - releasedAt < 2000) return false;
+            // Still ticking two seconds after the release: the test ends the
+            // loop itself, so the program goes on to report it.
+            stuck = true;
+            PostThreadMessageW(GetCurrentThreadId(), WM_KEYDOWN, VK_ESCAPE, 0);
+            return true;
+        });
+        const UINT result = dlg.ShowModal(SW_SHOW);
+        EXPECT_TRUE(pressMoved) << "the press did not start moving the window";
+        EXPECT_FALSE(stuck) << "the window's thread stayed in the move loop of a closed window";
+        EXPECT_EQ(result, c.result);
+        EXPECT_FALSE(IsWindow(window));
+        EXPECT_TRUE(IsWindowEnabled(main.GetSafeHwnd()));
+    }
     main.DestroyWindow();
 }
 

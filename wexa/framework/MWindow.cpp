@@ -160,8 +160,40 @@ LRESULT MWindow::Dispatch(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, boo
             return result;
         }
     }
-    if (object) return object->OnWindowMessage(msg, wparam, lparam);
-    return ::DefWindowProcW(hwnd, msg, wparam, lparam);
+    if (!object) return ::DefWindowProcW(hwnd, msg, wparam, lparam);
+    switch (msg) {
+        case WM_ENTERSIZEMOVE: object->m_inMoveLoop = true; break;
+        case WM_EXITSIZEMOVE: {
+            object->m_inMoveLoop = false;
+            const LRESULT result = object->OnWindowMessage(msg, wparam, lparam);
+            if (object->m_closeAfterMove) {
+                object->m_closeAfterMove = false;
+                ::PostMessageW(hwnd, WM_CLOSE, object->m_closeWParam, object->m_closeLParam);
+            }
+            return result;
+        }
+        case WM_CLOSE:
+            if (object->m_inMoveLoop) {
+                // Posted again once the loop is over, with its arguments:
+                // a modal loop takes its result from them.
+                object->m_closeAfterMove = true;
+                object->m_closeWParam = wparam;
+                object->m_closeLParam = lparam;
+                ::PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+                return 0;
+            }
+            break;
+        case WM_DESTROY:
+            // Destroyed without a close while the loop runs: the loop is
+            // ended all the same (its key then finds no window).
+            if (object->m_inMoveLoop) {
+                object->m_inMoveLoop = false;
+                object->m_closeAfterMove = false;
+                ::PostThreadMessageW(::GetCurrentThreadId(), WM_KEYDOWN, VK_ESCAPE, 0);
+            }
+            break;
+    }
+    return object->OnWindowMessage(msg, wparam, lparam);
 }
 
 LRESULT CALLBACK MWindow::WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)

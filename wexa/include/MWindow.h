@@ -119,6 +119,15 @@ protected:
 
 private:
     UINT RunModal(int cmdShow, bool disableOwner);
+    // The system's move loop (a press on a body that drags the window) runs
+    // inside the press and ends only at a release or a key. A close asked
+    // meanwhile waits for the loop's end and ends it as Esc does: a window
+    // gone under the loop would leave it running, the release landing on a
+    // disabled owner and no key reaching a thread with no focus.
+    bool m_inMoveLoop = false;
+    bool m_closeAfterMove = false;
+    WPARAM m_closeWParam = 0;
+    LPARAM m_closeLParam = 0;
     static LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, bool byProperty);
 };
 
