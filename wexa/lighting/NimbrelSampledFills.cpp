@@ -181,6 +181,33 @@ float CrossAt(const Gdiplus::PointF& a, const Gdiplus::PointF& b, float y)
     return a.X + (b.X - a.X) * t;
 }
 
+// Whether the triangle (centre, s, e) of a path gradient writes pixel (x, y)
+// of a fill whose box is [x0, x1) x [y0, y1), and the pixel's position there:
+// its distance from the edge s-e over the centre's.
+bool TriangleAt(const Gdiplus::PointF& s, const Gdiplus::PointF& e, const Gdiplus::PointF& centre,
+                int x, int y, int x0, int y0, int x1, int y1, float& position)
+{
+    const float yf = static_cast<float>(y), xf = static_cast<float>(x);
+    const float lowest = std::min({centre.Y, s.Y, e.Y}), highest = std::max({centre.Y, s.Y, e.Y});
+    const int fromY = lowest < y0 ? y0 : static_cast<int>(std::ceil(lowest));
+    const int toY = highest > y1 ? y1 : static_cast<int>(std::ceil(highest));
+    if (y < fromY || y >= toY) return false;
+    const float dy = e.Y - s.Y, dx = e.X - s.X;
+    const float centreDistance = dy * (s.X - centre.X) + dx * (centre.Y - s.Y);
+    bool startSide = false, endSide = false;
+    if (yf >= s.Y) startSide = !startSide;
+    if (yf >= e.Y) endSide = !endSide;
+    if (yf >= centre.Y) startSide = !startSide, endSide = !endSide;
+    const float line1 = startSide ? CrossAt(s, centre, yf) : CrossAt(s, e, yf);
+    const float line2 = endSide ? CrossAt(e, centre, yf) : CrossAt(s, e, yf);
+    const int fromX = std::max(static_cast<int>(std::ceil(std::min(line1, line2))), x0);
+    const int toX = std::min(static_cast<int>(std::ceil(std::max(line1, line2))), x1);
+    if (x < fromX || x >= toX) return false;
+    const float distance = dy * (s.X - xf) + dx * (yf - s.Y);
+    position = distance / centreDistance;
+    return true;
+}
+
 // The gradient's colour at pixel (x, y) of a rectangle's fill, its filled
 // box being [x0, x1) x [y0, y1): each of the four triangles (centre, corner,
 // next corner) writes the pixels of its rows in turn, so where two meet the
@@ -190,34 +217,10 @@ Gdiplus::ARGB RectGradientAt(const Gdiplus::PointF (&corner)[4], const Gdiplus::
                              int x1, int y1)
 {
     Gdiplus::ARGB colour = 0;
-    const float yf = static_cast<float>(y), xf = static_cast<float>(x);
     for (int i = 0; i < 4; ++i) {
-        const Gdiplus::PointF& s = corner[i];
-        const Gdiplus::PointF& e = corner[(i + 1) % 4];
-        const float lowest = std::min({centre.Y, s.Y, e.Y}),
-                    highest = std::max({centre.Y, s.Y, e.Y});
-        const int fromY = lowest < y0 ? y0 : static_cast<int>(std::ceil(lowest));
-        const int toY = highest > y1 ? y1 : static_cast<int>(std::ceil(highest));
-        if (y < fromY || y >= toY) continue;
-        const float dy = e.Y - s.Y, dx = e.X - s.X;
-        const float centreDistance = dy * (s.X - centre.X) + dx * (centre.Y - s.Y);
-        bool startSide = false, endSide = false;
-        if (yf >= s.Y) startSide = !startSide;
-        if (yf >= e.Y) endSide = !endSide;
-        if (yf >= centre.Y) startSide = !startSide, endSide = !endSide;
-        const float line1 = startSide ? CrossAt(s, centre, yf) : CrossAt(s, e, yf);
-        const float line2 = endSide ? CrossAt(e, centre, yf) : CrossAt(s, e, yf);
-        int fromX, toX;
-        if (line1 < line2)
-            fromX = static_cast<int>(std::ceil(line1)), toX = static_cast<int>(std::ceil(line2));
-        else
-            fromX = static_cast<int>(std::ceil(line2)), toX = static_cast<int>(std::ceil(line1));
-        fromX = std::max(fromX, x0);
-        toX = std::min(toX, x1);
-        if (x < fromX || x >= toX) continue;
-        float distance = (e.Y - s.Y) * (s.X - xf) + (e.X - s.X) * (yf - s.Y);
-        distance = distance / centreDistance;
-        colour = GradientMix(outer, inner, distance);
+        float position = 0;
+        if (TriangleAt(corner[i], corner[(i + 1) % 4], centre, x, y, x0, y0, x1, y1, position))
+            colour = GradientMix(outer, inner, position);
     }
     return colour;
 }
@@ -288,28 +291,11 @@ bool PolygonPositionAt(const std::vector<Gdiplus::PointF>& outline, const Gdiplu
                        int x, int y, float& position, size_t& edge)
 {
     bool reached = false;
-    const float yf = static_cast<float>(y), xf = static_cast<float>(x);
     const size_t n = outline.size();
     for (size_t i = 0; i < n; ++i) {
-        const Gdiplus::PointF& s = outline[i];
-        const Gdiplus::PointF& e = outline[(i + 1) % n];
-        const float lowest = std::min({centre.Y, s.Y, e.Y}),
-                    highest = std::max({centre.Y, s.Y, e.Y});
-        if (y < static_cast<int>(std::ceil(lowest)) || y >= static_cast<int>(std::ceil(highest)))
+        if (!TriangleAt(outline[i], outline[(i + 1) % n], centre, x, y, INT_MIN, INT_MIN, INT_MAX,
+                        INT_MAX, position))
             continue;
-        const float dy = e.Y - s.Y, dx = e.X - s.X;
-        const float centreDistance = dy * (s.X - centre.X) + dx * (centre.Y - s.Y);
-        bool startSide = false, endSide = false;
-        if (yf >= s.Y) startSide = !startSide;
-        if (yf >= e.Y) endSide = !endSide;
-        if (yf >= centre.Y) startSide = !startSide, endSide = !endSide;
-        const float line1 = startSide ? CrossAt(s, centre, yf) : CrossAt(s, e, yf);
-        const float line2 = endSide ? CrossAt(e, centre, yf) : CrossAt(s, e, yf);
-        const int fromX = static_cast<int>(std::ceil(std::min(line1, line2)));
-        const int toX = static_cast<int>(std::ceil(std::max(line1, line2)));
-        if (x < fromX || x >= toX) continue;
-        const float distance = dy * (s.X - xf) + dx * (yf - s.Y);
-        position = distance / centreDistance;
         edge = i;
         reached = true;
     }
