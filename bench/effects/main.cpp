@@ -1,12 +1,13 @@
 // Prints the cost of the lighting previews' steps against the 16 ms tick and
 // of the music visualiser's schemes against its 15 ms frame. An argument
-// ("matrix", "visualizer" or "effect") runs only that part.
+// ("matrix", "visualizer" or "effect") runs only that part; "steps" runs only
+// the effect panel's mode 2 steps with light layers, each timed over more steps.
 #include <cstring>
 
 #include "WexaGdiplus.h"
 
 void BenchMatrixScreen();
-void BenchNimbrelEffect();
+void BenchNimbrelEffect(bool stepsOnly);
 void BenchVisualizer();
 
 int main(int argc, char** argv)
@@ -17,7 +18,8 @@ int main(int argc, char** argv)
     const char* only = argc > 1 ? argv[1] : "";
     if (!*only || !strcmp(only, "matrix")) BenchMatrixScreen();
     if (!*only || !strcmp(only, "visualizer")) BenchVisualizer();
-    if (!*only || !strcmp(only, "effect")) BenchNimbrelEffect();
+    if (!*only || !strcmp(only, "effect")) BenchNimbrelEffect(false);
+    if (!strcmp(only, "steps")) BenchNimbrelEffect(true);
     Gdiplus::GdiplusShutdown(token);
     return 0;
 }

@@ -115,9 +115,54 @@ void BenchCaptureModes(WEXA::NimbrelEffect& panel, int& frame)
     DestroyWindow(window);
 }
 
+// What the worker pays: off screen the layers are only read at the keys.
+// Each step is timed over repeats steps.
+void BenchLayerSteps(WEXA::NimbrelEffect& panel, int& frame, int repeats)
+{
+    char what[64];
+    std::printf("Effect panel: mode 2 step with one light layer (off screen, 114 keys)\n");
+    double step[21] = {};
+    for (int type = 1; type <= 20; ++type) {
+        panel.AddLightLayer(type, CRect());
+        const double us = bench::MicrosecondsPer(repeats, [&] {
+            Feed(panel, ++frame);
+            panel.OnControlTimer();
+        });
+        step[type] = us;
+        panel.DeleteLightLayer(type);
+        std::snprintf(what, sizeof what, "  mode 2 step, layer type %2d", type);
+        bench::Report(what, us, 16.0);
+    }
+
+    // The mode 2 step with three of the costliest layers at once (goal: under
+    // 4 ms of the 16 ms tick).
+    std::printf("Effect panel: mode 2 step with three light layers\n");
+    // Two fixed sets, and the three that cost most alone.
+    int slowest[3] = {0, 0, 0};
+    for (int type = 1; type <= 20; ++type)
+        for (int k = 0; k < 3; ++k)
+            if (!slowest[k] || step[type] > step[slowest[k]]) {
+                for (int m = 2; m > k; --m) slowest[m] = slowest[m - 1];
+                slowest[k] = type;
+                break;
+            }
+    const int sets[3][3] = {{1, 17, 5}, {20, 16, 12}, {slowest[0], slowest[1], slowest[2]}};
+    for (const auto& set : sets) {
+        for (int type : set) panel.AddLightLayer(type, CRect());
+        const double us = bench::MicrosecondsPer(repeats, [&] {
+            Feed(panel, ++frame);
+            panel.OnControlTimer();
+        });
+        std::snprintf(what, sizeof what, "  mode 2 step, layers %d, %d and %d", set[0], set[1],
+                      set[2]);
+        bench::Report(what, us, 16.0);
+        for (int type : set) panel.DeleteLightLayer(type);
+    }
+}
+
 }  // namespace
 
-void BenchNimbrelEffect()
+void BenchNimbrelEffect(bool stepsOnly)
 {
     WEXA::NimbrelEffect panel(nullptr, 59, CRect(0, 0, 1000, 400), 0);
     AddKeys(panel);
@@ -125,6 +170,11 @@ void BenchNimbrelEffect()
     double worst = 0;
     const char* worstName = "";
     char what[64];
+    if (stepsOnly) {
+        panel.SetNimbrelMode(2);
+        BenchLayerSteps(panel, frame, 200);
+        return;
+    }
 
     std::printf("Effect panel: timer step per mode (114 keys)\n");
     const int modes[] = {1, 2, 5, 6};
@@ -175,45 +225,7 @@ void BenchNimbrelEffect()
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
 
-    // What the worker pays: off screen the layers are only read at the keys.
-    std::printf("Effect panel: mode 2 step with one light layer (off screen, 114 keys)\n");
-    double step[21] = {};
-    for (int type = 1; type <= 20; ++type) {
-        panel.AddLightLayer(type, CRect());
-        const double us = bench::MicrosecondsPer(20, [&] {
-            Feed(panel, ++frame);
-            panel.OnControlTimer();
-        });
-        step[type] = us;
-        panel.DeleteLightLayer(type);
-        std::snprintf(what, sizeof what, "  mode 2 step, layer type %2d", type);
-        bench::Report(what, us, 16.0);
-    }
-
-    // The mode 2 step with three of the costliest layers at once (goal: under
-    // 4 ms of the 16 ms tick).
-    std::printf("Effect panel: mode 2 step with three light layers\n");
-    // Two fixed sets, and the three that cost most alone.
-    int slowest[3] = {0, 0, 0};
-    for (int type = 1; type <= 20; ++type)
-        for (int k = 0; k < 3; ++k)
-            if (!slowest[k] || step[type] > step[slowest[k]]) {
-                for (int m = 2; m > k; --m) slowest[m] = slowest[m - 1];
-                slowest[k] = type;
-                break;
-            }
-    const int sets[3][3] = {{1, 17, 5}, {20, 16, 12}, {slowest[0], slowest[1], slowest[2]}};
-    for (const auto& set : sets) {
-        for (int type : set) panel.AddLightLayer(type, CRect());
-        const double us = bench::MicrosecondsPer(20, [&] {
-            Feed(panel, ++frame);
-            panel.OnControlTimer();
-        });
-        std::snprintf(what, sizeof what, "  mode 2 step, layers %d, %d and %d", set[0], set[1],
-                      set[2]);
-        bench::Report(what, us, 16.0);
-        for (int type : set) panel.DeleteLightLayer(type);
-    }
+    BenchLayerSteps(panel, frame, 20);
 
     std::printf("Effect panel: off-screen pass with key sampling (mode 2, layer type 6)\n");
     panel.AddLightLayer(6, CRect());

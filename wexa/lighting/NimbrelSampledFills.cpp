@@ -287,12 +287,37 @@ bool FillsHaveHardEdges()
 // writes the pixels of its rows in turn (where two meet the later one's
 // stands), and a pixel's position is its distance from the edge over the
 // centre's. False where no triangle reaches the pixel (left transparent).
-bool PolygonPositionAt(const std::vector<Gdiplus::PointF>& outline, const Gdiplus::PointF& centre,
-                       int x, int y, float& position, size_t& edge)
+// Each triangle's box (centre, s, e), two pixels wider each way: the
+// triangle reaches no pixel outside it.
+struct TriangleBox
+{
+    float left, top, right, bottom;
+};
+
+std::vector<TriangleBox> TriangleBoxes(const std::vector<Gdiplus::PointF>& outline,
+                                       const Gdiplus::PointF& centre)
+{
+    std::vector<TriangleBox> boxes(outline.size());
+    const size_t n = outline.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Gdiplus::PointF& s = outline[i];
+        const Gdiplus::PointF& e = outline[(i + 1) % n];
+        boxes[i] = {std::min({centre.X, s.X, e.X}) - 2, std::min({centre.Y, s.Y, e.Y}) - 2,
+                    std::max({centre.X, s.X, e.X}) + 2, std::max({centre.Y, s.Y, e.Y}) + 2};
+    }
+    return boxes;
+}
+
+bool PolygonPositionAt(const std::vector<Gdiplus::PointF>& outline,
+                       const std::vector<TriangleBox>& boxes, const Gdiplus::PointF& centre, int x,
+                       int y, float& position, size_t& edge)
 {
     bool reached = false;
     const size_t n = outline.size();
+    const float xf = static_cast<float>(x), yf = static_cast<float>(y);
     for (size_t i = 0; i < n; ++i) {
+        const TriangleBox& box = boxes[i];
+        if (xf < box.left || xf > box.right || yf < box.top || yf > box.bottom) continue;
         if (!TriangleAt(outline[i], outline[(i + 1) % n], centre, x, y, INT_MIN, INT_MIN, INT_MAX,
                         INT_MAX, position))
             continue;
@@ -335,6 +360,75 @@ HRGN PolygonArea(const Gdiplus::GraphicsPath& path)
         path.GetFillMode() == Gdiplus::FillModeWinding ? WINDING : ALTERNATE);
 }
 
+// The region of any path as GDI+ makes it for a picture drawn without a
+// transform: its points rounded, traced into a GDI path (GDI flattens the
+// curves) and that path's region by the path's fill rule. GDI+ makes a device
+// context for this each time; one kept per thread does the same work.
+HRGN CurvedArea(const Gdiplus::GraphicsPath& path)
+{
+    struct TraceDC
+    {
+        HDC dc = CreateCompatibleDC(nullptr);
+        ~TraceDC()
+        {
+            if (dc) DeleteDC(dc);
+        }
+    };
+    static thread_local TraceDC trace;
+    if (!trace.dc) return nullptr;
+    const int count = path.GetPointCount();
+    if (count < 1) return nullptr;
+    std::vector<Gdiplus::PointF> points(static_cast<size_t>(count));
+    std::vector<BYTE> types(static_cast<size_t>(count));
+    if (path.GetPathPoints(points.data(), count) != Gdiplus::Ok ||
+        path.GetPathTypes(types.data(), count) != Gdiplus::Ok)
+        return nullptr;
+    std::vector<POINT> rounded(static_cast<size_t>(count));
+    std::vector<BYTE> kinds(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(points[i].X) || !std::isfinite(points[i].Y) ||
+            std::fabs(points[i].X) > 1e6f || std::fabs(points[i].Y) > 1e6f)
+            return nullptr;
+        rounded[i] = {RoundPoint(points[i].X), RoundPoint(points[i].Y)};
+        const BYTE type = types[i] & Gdiplus::PathPointTypePathTypeMask;
+        // A curve is three points; anything else GDI+ refuses.
+        if (type == Gdiplus::PathPointTypeBezier) {
+            if (i == 0 || i + 2 >= count ||
+                (types[i + 1] & Gdiplus::PathPointTypePathTypeMask) !=
+                    Gdiplus::PathPointTypeBezier ||
+                (types[i + 2] & Gdiplus::PathPointTypePathTypeMask) != Gdiplus::PathPointTypeBezier)
+                return nullptr;
+        }
+        BYTE kind = type == Gdiplus::PathPointTypeBezier  ? PT_BEZIERTO
+                    : type == Gdiplus::PathPointTypeLine  ? PT_LINETO
+                    : type == Gdiplus::PathPointTypeStart ? PT_MOVETO
+                                                          : 0;
+        if (!kind) return nullptr;
+        if (types[i] & Gdiplus::PathPointTypeCloseSubpath) kind |= PT_CLOSEFIGURE;
+        kinds[i] = kind;
+        if (type == Gdiplus::PathPointTypeBezier) {
+            for (int k = 1; k <= 2; ++k) {
+                ++i;
+                rounded[i] = {RoundPoint(points[i].X), RoundPoint(points[i].Y)};
+                if (!std::isfinite(points[i].X) || !std::isfinite(points[i].Y) ||
+                    std::fabs(points[i].X) > 1e6f || std::fabs(points[i].Y) > 1e6f)
+                    return nullptr;
+                kinds[i] = PT_BEZIERTO |
+                           ((types[i] & Gdiplus::PathPointTypeCloseSubpath) ? PT_CLOSEFIGURE : 0);
+            }
+        }
+    }
+    HDC dc = trace.dc;
+    const int saved = SaveDC(dc);
+    SetPolyFillMode(dc, path.GetFillMode() == Gdiplus::FillModeAlternate ? ALTERNATE : WINDING);
+    BeginPath(dc);
+    PolyDraw(dc, rounded.data(), kinds.data(), count);
+    EndPath(dc);
+    HRGN area = PathToRegion(dc);
+    RestoreDC(dc, saved);
+    return area;
+}
+
 // Calls visit(pixel, x, y) for each sampled pixel GDI+ fills for the path:
 // the region of the path (its points rounded, its curves flattened by the
 // platform). False when the region cannot be had; the caller then draws.
@@ -346,18 +440,48 @@ bool ForEachInside(SampledPixels& set, Gdiplus::Graphics& g, const Gdiplus::Grap
     if (path.GetBounds(&bounds) != Gdiplus::Ok) return false;
     if (SampledPixels::Misses(bounds.X, bounds.Y, bounds.Width, bounds.Height)) return true;
     HRGN area = PolygonArea(path);
+    if (!area) area = CurvedArea(path);
     if (!area) {
         Gdiplus::Region region(&path);
         area = region.GetHRGN(&g);
     }
     if (!area) return false;
-    RECT box;
-    if (GetRgnBox(area, &box) > NULLREGION)
-        set.ForEach(box.left, box.top, box.right - 1, box.bottom - 1,
-                    [&](UINT32& pixel, int x, int y) {
-                        if (PtInRegion(area, x, y)) visit(pixel, x, y);
-                    });
+    // The region's rectangles, read once: asking the region about each
+    // pixel is a call into the system per pixel.
+    static thread_local std::vector<unsigned char> data(4096);
+    DWORD size = GetRegionData(area, static_cast<DWORD>(data.size()),
+                               reinterpret_cast<RGNDATA*>(data.data()));
+    if (size == 0 || size > data.size()) {
+        size = GetRegionData(area, 0, nullptr);
+        if (size > data.size()) data.resize(size);
+        if (size) size = GetRegionData(area, size, reinterpret_cast<RGNDATA*>(data.data()));
+    }
     DeleteObject(area);
+    if (size == 0) return false;
+    const RGNDATA& region = *reinterpret_cast<const RGNDATA*>(data.data());
+    const RECT* rects = reinterpret_cast<const RECT*>(region.Buffer);
+    const DWORD count = region.rdh.nCount;
+    if (region.rdh.iType != RDH_RECTANGLES || count == 0 ||
+        sizeof(RGNDATAHEADER) + count * sizeof(RECT) > size)
+        return true;
+    const RECT& box = region.rdh.rcBound;
+    set.ForEach(box.left, box.top, box.right - 1, box.bottom - 1, [&](UINT32& pixel, int x, int y) {
+        // The rectangles run top to bottom: skip those above the row, then
+        // look along the rows that hold it.
+        DWORD lo = 0, hi = count;
+        while (lo < hi) {
+            const DWORD mid = (lo + hi) / 2;
+            if (rects[mid].bottom <= y)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        for (DWORD i = lo; i < count && rects[i].top <= y; ++i)
+            if (y < rects[i].bottom && x >= rects[i].left && x < rects[i].right) {
+                visit(pixel, x, y);
+                return;
+            }
+    });
     return true;
 }
 
@@ -431,10 +555,11 @@ bool SampledGradientFill(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path
     // With a colour per point, the edge's colour is mixed between its ends
     // where the line from the centre through the pixel meets it.
     if (gradient.surrounds && outline.size() != static_cast<size_t>(count)) return false;
+    const std::vector<TriangleBox> boxes = TriangleBoxes(outline, centre);
     return ForEachInside(*set, g, path, [&](UINT32& pixel, int x, int y) {
         float position;
         size_t edge;
-        if (!PolygonPositionAt(outline, centre, x, y, position, edge)) return;
+        if (!PolygonPositionAt(outline, boxes, centre, x, y, position, edge)) return;
         Gdiplus::ARGB surround = gradient.surround;
         if (gradient.surrounds) {
             const size_t next = (edge + 1) % outline.size();
