@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "NimbrelEffect.h"
+#include "PolygonCover.h"
 #include "lighting/NimbrelEffectShared.h"
 
 namespace WEXA {
@@ -327,108 +328,6 @@ bool PolygonPositionAt(const std::vector<Gdiplus::PointF>& outline,
     return reached;
 }
 
-// The region of a path made of straight lines only, as GDI+ fills it: its
-// points rounded, each figure a polygon, by the path's fill rule. Null for a
-// path with curves (their flattening is the platform's own).
-HRGN PolygonArea(const Gdiplus::GraphicsPath& path)
-{
-    const int count = path.GetPointCount();
-    if (count < 3) return nullptr;
-    std::vector<Gdiplus::PointF> points(static_cast<size_t>(count));
-    std::vector<BYTE> types(static_cast<size_t>(count));
-    if (path.GetPathPoints(points.data(), count) != Gdiplus::Ok ||
-        path.GetPathTypes(types.data(), count) != Gdiplus::Ok)
-        return nullptr;
-    std::vector<POINT> rounded(static_cast<size_t>(count));
-    std::vector<INT> figures;
-    for (int i = 0; i < count; ++i) {
-        const BYTE type = types[i] & Gdiplus::PathPointTypePathTypeMask;
-        if (type == Gdiplus::PathPointTypeBezier) return nullptr;
-        if (!std::isfinite(points[i].X) || !std::isfinite(points[i].Y) ||
-            std::fabs(points[i].X) > 1e6f || std::fabs(points[i].Y) > 1e6f)
-            return nullptr;
-        rounded[i] = {RoundPoint(points[i].X), RoundPoint(points[i].Y)};
-        if (type == Gdiplus::PathPointTypeStart || figures.empty())
-            figures.push_back(1);
-        else
-            ++figures.back();
-    }
-    for (INT points : figures)
-        if (points < 2) return nullptr;
-    return CreatePolyPolygonRgn(
-        rounded.data(), figures.data(), static_cast<int>(figures.size()),
-        path.GetFillMode() == Gdiplus::FillModeWinding ? WINDING : ALTERNATE);
-}
-
-// The region of any path as GDI+ makes it for a picture drawn without a
-// transform: its points rounded, traced into a GDI path (GDI flattens the
-// curves) and that path's region by the path's fill rule. GDI+ makes a device
-// context for this each time; one kept per thread does the same work.
-HRGN CurvedArea(const Gdiplus::GraphicsPath& path)
-{
-    struct TraceDC
-    {
-        HDC dc = CreateCompatibleDC(nullptr);
-        ~TraceDC()
-        {
-            if (dc) DeleteDC(dc);
-        }
-    };
-    static thread_local TraceDC trace;
-    if (!trace.dc) return nullptr;
-    const int count = path.GetPointCount();
-    if (count < 1) return nullptr;
-    std::vector<Gdiplus::PointF> points(static_cast<size_t>(count));
-    std::vector<BYTE> types(static_cast<size_t>(count));
-    if (path.GetPathPoints(points.data(), count) != Gdiplus::Ok ||
-        path.GetPathTypes(types.data(), count) != Gdiplus::Ok)
-        return nullptr;
-    std::vector<POINT> rounded(static_cast<size_t>(count));
-    std::vector<BYTE> kinds(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        if (!std::isfinite(points[i].X) || !std::isfinite(points[i].Y) ||
-            std::fabs(points[i].X) > 1e6f || std::fabs(points[i].Y) > 1e6f)
-            return nullptr;
-        rounded[i] = {RoundPoint(points[i].X), RoundPoint(points[i].Y)};
-        const BYTE type = types[i] & Gdiplus::PathPointTypePathTypeMask;
-        // A curve is three points; anything else GDI+ refuses.
-        if (type == Gdiplus::PathPointTypeBezier) {
-            if (i == 0 || i + 2 >= count ||
-                (types[i + 1] & Gdiplus::PathPointTypePathTypeMask) !=
-                    Gdiplus::PathPointTypeBezier ||
-                (types[i + 2] & Gdiplus::PathPointTypePathTypeMask) != Gdiplus::PathPointTypeBezier)
-                return nullptr;
-        }
-        BYTE kind = type == Gdiplus::PathPointTypeBezier  ? PT_BEZIERTO
-                    : type == Gdiplus::PathPointTypeLine  ? PT_LINETO
-                    : type == Gdiplus::PathPointTypeStart ? PT_MOVETO
-                                                          : 0;
-        if (!kind) return nullptr;
-        if (types[i] & Gdiplus::PathPointTypeCloseSubpath) kind |= PT_CLOSEFIGURE;
-        kinds[i] = kind;
-        if (type == Gdiplus::PathPointTypeBezier) {
-            for (int k = 1; k <= 2; ++k) {
-                ++i;
-                rounded[i] = {RoundPoint(points[i].X), RoundPoint(points[i].Y)};
-                if (!std::isfinite(points[i].X) || !std::isfinite(points[i].Y) ||
-                    std::fabs(points[i].X) > 1e6f || std::fabs(points[i].Y) > 1e6f)
-                    return nullptr;
-                kinds[i] = PT_BEZIERTO |
-                           ((types[i] & Gdiplus::PathPointTypeCloseSubpath) ? PT_CLOSEFIGURE : 0);
-            }
-        }
-    }
-    HDC dc = trace.dc;
-    const int saved = SaveDC(dc);
-    SetPolyFillMode(dc, path.GetFillMode() == Gdiplus::FillModeAlternate ? ALTERNATE : WINDING);
-    BeginPath(dc);
-    PolyDraw(dc, rounded.data(), kinds.data(), count);
-    EndPath(dc);
-    HRGN area = PathToRegion(dc);
-    RestoreDC(dc, saved);
-    return area;
-}
-
 // Calls visit(pixel, x, y) for each sampled pixel GDI+ fills for the path:
 // the region of the path (its points rounded, its curves flattened by the
 // platform). False when the region cannot be had; the caller then draws.
@@ -439,12 +338,19 @@ bool ForEachInside(SampledPixels& set, Gdiplus::Graphics& g, const Gdiplus::Grap
     Gdiplus::RectF bounds;
     if (path.GetBounds(&bounds) != Gdiplus::Ok) return false;
     if (SampledPixels::Misses(bounds.X, bounds.Y, bounds.Width, bounds.Height)) return true;
-    HRGN area = PolygonArea(path);
-    if (!area) area = CurvedArea(path);
-    if (!area) {
-        Gdiplus::Region region(&path);
-        area = region.GetHRGN(&g);
+    // Which pixels the region holds, worked out from the path's outline.
+    static thread_local paint::PolygonCover cover;
+    if (cover.SetPath(path)) {
+        const RECT box = cover.Box();
+        set.ForEach(box.left, box.top, box.right - 1, box.bottom - 1,
+                    [&](UINT32& pixel, int x, int y) {
+                        if (cover.Covers(x, y)) visit(pixel, x, y);
+                    });
+        return true;
     }
+    // A path it cannot trace: GDI+'s own region, if it makes one.
+    Gdiplus::Region whole(&path);
+    HRGN area = whole.GetHRGN(&g);
     if (!area) return false;
     // The region's rectangles, read once: asking the region about each
     // pixel is a call into the system per pixel.
