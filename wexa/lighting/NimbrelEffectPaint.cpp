@@ -222,15 +222,21 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
     // effect that was drawn on black.
     std::vector<UINT32> backdrop;
     const bool onBlack = mode == 2 || (mode == 5 && m_gif && onScreen);
+    // Off screen the music layers are only read at the keys' pixels, and each
+    // pixel GDI+ draws depends only on what lay at that pixel: only those
+    // pixels are made black. Any other picture off screen starts cleared, as
+    // a new one.
+    const bool onlyKeysRead = mode == 2 && !onScreen;
+    if (!onScreen && !onlyKeysRead) std::fill(pixels, pixels + pixelCount, 0u);
     if (onBlack && onScreen && m_keyboardImage) backdrop.assign(pixels, pixels + pixelCount);
     // Off screen an effect drawn on black covers the keyboard picture.
     if (m_keyboardImage && !(onBlack && !onScreen)) graphics.DrawImage(m_keyboardImage, 0, 0, w, h);
-    if (onBlack) std::fill(pixels, pixels + pixelCount, 0xFF000000u);
+    if (onBlack && !onlyKeysRead) std::fill(pixels, pixels + pixelCount, 0xFF000000u);
+    std::vector<POINT> points;
     if (mode == 2) {
         // The layers are seen only on screen without the keyboard picture;
         // otherwise only the keys' pixels are read from them.
         const bool layersSeen = onScreen && !m_keyboardImage;
-        std::vector<POINT> points;
         if (!layersSeen) {
             const int offsetX = m_offsetX, offsetY = m_offsetY;
             CAutoLock lock(m_keyLock);
@@ -242,6 +248,14 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
                 r.OffsetRect(offsetX, offsetY);
                 points.push_back(SamplePoint(r));
             }
+        }
+        if (onlyKeysRead) {
+            for (const POINT& p : points)
+                if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h)
+                    pixels[static_cast<size_t>(h - 1 - p.y) * w + p.x] = 0xFF000000u;
+            std::sort(points.begin(), points.end(), [](const POINT& a, const POINT& b) {
+                return a.y != b.y ? a.y < b.y : a.x < b.x;
+            });
         }
         if (layersSeen) {
             DrawMusicEffect(graphics);
@@ -287,7 +301,14 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
                 CRect r = item->rect;
                 r.OffsetRect(offsetX, offsetY);
                 const POINT p = SamplePoint(r);
-                item->color = ReadPixel(bits, w, h, p.x, p.y);
+                // A key added since the layers were drawn reads black: its
+                // pixel was neither cleared nor drawn.
+                const bool drawn = !onlyKeysRead ||
+                                   std::binary_search(points.begin(), points.end(), p,
+                                                      [](const POINT& a, const POINT& b) {
+                                                          return a.y != b.y ? a.y < b.y : a.x < b.x;
+                                                      });
+                item->color = drawn ? ReadPixel(bits, w, h, p.x, p.y) : 0;
             }
         }
         // Off screen nobody sees the keys: only their colours are wanted.
@@ -435,14 +456,12 @@ void NimbrelEffect::DrawHideControl()
     CAutoLock paint(m_paintLock);
     // Off screen the picture is only read here, so plain memory kept from
     // one pass to the next serves: a new bitmap each tick cost more than
-    // the drawing (every page of it faulted in afresh). Cleared as a new
-    // bitmap would be.
+    // the drawing (every page of it faulted in afresh). PaintInto clears what
+    // it reads.
     const size_t count = static_cast<size_t>(w) * h;
     if (m_hiddenPicture.size() != count) {
         std::vector<UINT32>().swap(m_hiddenPicture);
         m_hiddenPicture.resize(count);
-    } else {
-        std::fill(m_hiddenPicture.begin(), m_hiddenPicture.end(), 0u);
     }
     PaintInto(reinterpret_cast<unsigned char*>(m_hiddenPicture.data()), w, h, false);
 }
