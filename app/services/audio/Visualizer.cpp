@@ -618,11 +618,37 @@ void Visualizer::FillAudioRings(COLORREF* layer, int c)
         value = std::min(1.0f, std::max(0.0f, value));
         values[k] = int(value * float(c) / 255.0f * 255.0f);
     }
+    // HsvToColor's terms that depend on the hue alone, for this frame's
+    // saturation: each pixel then costs two products.
+    int sector[360], riseScale[360], fallScale[360];
+    for (int e = 0; e < 360; ++e) {
+        const int f = e / 60;
+        sector[e] = f;
+        riseScale[e] = saturation * (e - 60 * f - 60) + 15360;
+        fallScale[e] = saturation * (60 * f - e) + 15360;
+    }
     for (int i = 0; i < kPixels; ++i) {
         const int v = values[t.ringIndex[i]];
         // HsvToColor of value 0 is black whatever the hue.
-        layer[i] = v == 0 ? COLORREF(0)
-                          : HsvToColor(int(WrapHue(t.ringAngle[i] + hueShift)), saturation, v);
+        if (v == 0) {
+            layer[i] = 0;
+            continue;
+        }
+        const int hue = int(WrapHue(t.ringAngle[i] + hueShift));
+        if (hue < 0 || hue >= 360 || saturation == 0) {
+            layer[i] = HsvToColor(hue, saturation, v);
+            continue;
+        }
+        const int low = ((256 - saturation) * v) >> 8;
+        const int rise = v * riseScale[hue] / 15360, fall = v * fallScale[hue] / 15360;
+        switch (sector[hue]) {
+            case 0: layer[i] = Pack(v, rise, low); break;
+            case 1: layer[i] = Pack(fall, v, low); break;
+            case 2: layer[i] = Pack(low, v, rise); break;
+            case 3: layer[i] = Pack(low, fall, v); break;
+            case 4: layer[i] = Pack(rise, low, v); break;
+            default: layer[i] = Pack(v, low, fall); break;
+        }
     }
     int centreHue = (bass > mid && bass > high) ? 0 : (mid > high ? 120 : 240);
     layer[32 * kWidth + 128] = HsvToColor(int(float(centreHue) + T), 255, c);
