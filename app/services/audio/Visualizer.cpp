@@ -440,6 +440,48 @@ int Visualizer::BrightnessFactor(int percent)
     return int(double(percent) * 2.55);
 }
 
+float Visualizer::Sine(float x)
+{
+    const double d = x;
+    if (!(std::fabs(d) < 1024.0)) return std::sin(x);
+    // The nearest quadrant, and the rest of x after it: pi / 2 in two parts,
+    // the first short enough that its multiples are exact.
+    const double scaled = d * 0.63661977236758134308;
+    const long long quadrant = static_cast<long long>(scaled + (scaled < 0 ? -0.5 : 0.5));
+    const double k = static_cast<double>(quadrant);
+    const double r = (d - k * 1.57079632673412561417e+00) - k * 6.07710050650619224932e-11;
+    const double z = r * r;
+    // Taylor series to the 17th and 18th powers: for |r| <= pi / 4 their
+    // rest is below 1e-18.
+    const double sine =
+        r * (1.0 +
+             z * (-1.0 / 6 +
+                  z * (1.0 / 120 +
+                       z * (-1.0 / 5040 + z * (1.0 / 362880 +
+                                               z * (-1.0 / 39916800 +
+                                                    z * (1.0 / 6227020800.0 +
+                                                         z * (-1.0 / 1307674368000.0 +
+                                                              z * (1.0 / 355687428096000.0)))))))));
+    const double cosine =
+        1.0 +
+        z * (-0.5 +
+             z * (1.0 / 24 + z * (-1.0 / 720 +
+                                  z * (1.0 / 40320 +
+                                       z * (-1.0 / 3628800 +
+                                            z * (1.0 / 479001600.0 +
+                                                 z * (-1.0 / 87178291200.0 +
+                                                      z * (1.0 / 20922789888000.0 +
+                                                           z * (-1.0 / 6402373705728000.0)))))))));
+    const int q = static_cast<int>(quadrant & 3);
+    const double s = q == 0 ? sine : q == 1 ? cosine : q == 2 ? -sine : -cosine;
+    // The value lies within 1e-15 of the sine: where that band holds a
+    // rounding boundary of float, the float is left to std::sin.
+    const float rounded = static_cast<float>(s);
+    if (static_cast<float>(s + 1e-15) != rounded || static_cast<float>(s - 1e-15) != rounded)
+        return std::sin(x);
+    return rounded;
+}
+
 COLORREF Visualizer::HsvToColor(int hue, int saturation, int value)
 {
     const int s = saturation, v = value;
@@ -610,9 +652,9 @@ void Visualizer::FillAudioRings(COLORREF* layer, int c)
     std::vector<int> values(distances);
     for (size_t k = 0; k < distances; ++k) {
         const float r = t.ringRadius[k];
-        float wave = 0.5f * (std::sin((240.0f * r + 4.0f * T) * toRad) + 1.0f) * 6.0f * mid * 0.8f +
-                     0.5f * (std::sin((120.0f * r + 2.0f * T) * toRad) + 1.0f) * 4.0f * bass +
-                     0.5f * (std::sin((480.0f * r + 8.0f * T) * toRad) + 1.0f) * 8.0f * high * 0.6f;
+        float wave = 0.5f * (Sine((240.0f * r + 4.0f * T) * toRad) + 1.0f) * 6.0f * mid * 0.8f +
+                     0.5f * (Sine((120.0f * r + 2.0f * T) * toRad) + 1.0f) * 4.0f * bass +
+                     0.5f * (Sine((480.0f * r + 8.0f * T) * toRad) + 1.0f) * 8.0f * high * 0.6f;
         float value = wave * std::pow(1.0f - r, exponent) *
                       std::max(0.0f, 1.0f - (1.0f - 0.6f * overall) * r);
         value = std::min(1.0f, std::max(0.0f, value));

@@ -95,6 +95,11 @@ public:
     static COLORREF HsvToColor(int hue, int saturation, int value);
     // trunc(percent x 2.55), computed in double.
     static int BrightnessFactor(int percent);
+    // std::sin of a float, the same float, at a fraction of its cost for the
+    // ring scheme's arguments (|x| below a few hundred): the sine worked out
+    // in double and rounded to float, where its error cannot move the
+    // rounding; elsewhere std::sin itself.
+    static float Sine(float x);
 
     // Replaces the render thread's waits (tests). Called with 15 or 500 ms.
     void SetSleepFunction(std::function<void(DWORD)> sleep);
