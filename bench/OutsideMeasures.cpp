@@ -154,9 +154,8 @@ double CpuSeconds(int pid)
 
 double ResidentMb(int pid)
 {
-    if (pid < 0) return -1;
-    const std::string status =
-        ReadHostFile(pid ? ProcPath(pid, L"status") : std::wstring(kRoot) + L"proc\\self\\status");
+    if (pid <= 0) return -1;
+    const std::string status = ReadHostFile(ProcPath(pid, L"status"));
     const size_t at = status.find("VmRSS:");
     if (at == std::string::npos) return -1;
     return atof(status.c_str() + at + 6) / 1024.0;
@@ -165,7 +164,8 @@ double ResidentMb(int pid)
 Servers FindServers()
 {
     Servers servers;
-    // This run's prefix as this very process sees it on the host.
+    // This run's prefix, from the environment of the wineserver that serves
+    // this process: /proc/self read through Wine is that wineserver's.
     const std::string prefix = [] {
         for (const std::string& f : Fields(ReadHostFile(L"Z:\\proc\\self\\environ")))
             if (f.compare(0, 11, "WINEPREFIX=") == 0) return f.substr(11);
@@ -207,6 +207,13 @@ Launched::~Launched()
     CloseHandle(info_.hThread);
     // The host process goes a moment later than the Windows one.
     for (int i = 0; i < 100 && hostPid_ && CpuSeconds(hostPid_) >= 0; ++i) Sleep(20);
+}
+
+void Launched::Quit(DWORD waitMs)
+{
+    if (!info_.hProcess) return;
+    PostThreadMessageW(info_.dwThreadId, WM_QUIT, 0, 0);
+    WaitForSingleObject(info_.hProcess, waitMs);
 }
 
 bool Launched::Running() const

@@ -16,8 +16,9 @@ namespace outside {
 // CPU seconds (user and system, every thread) of a host process; negative
 // when it cannot be read.
 double CpuSeconds(int pid);
-// Resident memory of a host process in MB (pid 0: this process); negative
-// when it cannot be read.
+// Resident memory of a host process in MB; negative when it cannot be read.
+// Wine's view of /proc/self is not this process: the wineserver opens files
+// for its clients, so "self" there is the wineserver.
 double ResidentMb(int pid);
 
 // The host processes the window's drawing passes through: the X server and
@@ -41,6 +42,9 @@ public:
     Launched& operator=(const Launched&) = delete;
 
     bool Running() const;
+    // Asks the program's first thread to leave its message loop (WM_QUIT) and
+    // waits up to waitMs for the process to end; it is terminated otherwise.
+    void Quit(DWORD waitMs);
     DWORD ProcessId() const { return info_.dwProcessId; }
     // The host pid (0 until found, FindHostPid looks for it).
     int HostPid();

@@ -3,11 +3,16 @@
 // this host), left to settle, then its CPU, the X server's and the
 // wineserver's are read from the host over a stretch of wall time, as % of
 // one core, beside a bare Win32 window of the same size measured in the same
-// run. Then the home page with the simulated keyboard, which only a test
-// process has, measured inside this process (its message pump included).
-// Never fails on a figure.
+// run. Then the home page with a keyboard card: the simulated keyboard lives
+// only in a test process, so this benchmark starts a copy of itself that
+// builds the window beside the simulated keyboard and then only runs a plain
+// message loop (--card-window), and measures that copy from outside the same
+// way, beside a copy that shows a bare window in the same kind of process
+// (--bare-in-harness). Never fails on a figure.
 //   bench_idle [--program FOLDER] [--settle S] [--seconds S] [--skip-keyboard]
-//              [--keyboard-only]   (the keyboard card alone, e.g. to profile it)
+//              [--keyboard-only]   (the keyboard card rows alone)
+//   bench_idle --card-window       (the card window alone, e.g. to profile it:
+//                                   runs until it is ended)
 #include <windows.h>
 // (after windows.h)
 #include <shellapi.h>
@@ -31,6 +36,46 @@ void Row(const char* name, const IdleFigures& f, const IdleFigures* bare, const 
     std::printf("\n      goal: %s\n", goal);
 }
 
+// The window's message loop and nothing else: no polling, no timers of the
+// benchmark's own. Ends on WM_QUIT (posted to this thread by the measuring
+// process).
+int RunMessageLoop()
+{
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}
+
+// A test process as the card window has it (GDI+, OLE, the languages and the
+// simulated keyboard's bus, its time-outs waiting really), showing a bare
+// window.
+int RunBareInHarness()
+{
+    bench::WindowProcess process;
+    testutil::SimulatedHid().SetRealTime(true);
+    return bench::outside::RunBareWindow();
+}
+
+// The main window on its home page with the simulated keyboard's card. The
+// worker's pauses wait as the program's own do (the harness counts them
+// instead); after the start-up the process only runs its message loop.
+int RunCardWindow()
+{
+    bench::WindowProcess process;
+    testutil::SimulatedHid().SetRealTime(true);  // read time-outs really wait, as a device's do
+    sim::SimKeyboard keyboard(sim::Model("Kestrova-K75-Air"));
+    sim::SimReceiver receiver(keyboard);
+    testutil::SimulatedHid().AddModel(keyboard);
+    testutil::SimulatedHid().AddModelReceiver(receiver);
+    testutil::MainWindowHarness h;
+    h.Dlg().SetPauseFunction(nullptr, nullptr);
+    if (!h.Start(SW_SHOW)) return 1;
+    return RunMessageLoop();
+}
+
 void Click(HWND window, int x, int y)
 {
     const LPARAM at = MAKELPARAM(x, y);
@@ -39,46 +84,65 @@ void Click(HWND window, int x, int y)
     PostMessageW(window, WM_LBUTTONUP, 0, at);
 }
 
-// The rows measured from outside: a bare window, then the program on each page.
-void MeasureOutside(const std::wstring& program, const std::wstring& self,
-                    const bench::outside::Servers& servers, double settle, double seconds)
+// The program on each page, measured from outside.
+void MeasureProgram(const std::wstring& program, const bench::outside::Servers& servers,
+                    const IdleFigures& bare, double settle, double seconds)
 {
     using namespace bench::outside;
-    IdleFigures bare;
-    {
-        Launched window(self, L"--bare");
-        Wait(static_cast<DWORD>(settle * 1000));
-        bare = MeasureIdle(window, servers, seconds);
-        Row("bare Win32 window", bare, nullptr, "the reference");
+    Launched main(program, L"");
+    Wait(static_cast<DWORD>(settle * 1000));
+    HWND window = main.MainWindow();
+    if (!window) {
+        std::printf("  the program showed no window\n");
+        return;
     }
+    Row("home page, no keyboard (animated background)", MeasureIdle(main, servers, seconds), &bare,
+        "at most 3 % in all");
+    // The settings page: nothing on it changes.
+    RECT client;
+    GetClientRect(window, &client);
+    Click(window, client.right - 126, 24);
+    Wait(static_cast<DWORD>(settle * 1000));
+    Row("settings page, nothing changing", MeasureIdle(main, servers, seconds), &bare,
+        "at most 1 % over bare");
+    Click(window, client.right - 126, 24);  // back home
+    ShowWindow(window, SW_MINIMIZE);
+    Wait(static_cast<DWORD>(settle * 1000));
+    Row("minimised", MeasureIdle(main, servers, seconds), &bare, "at most 0.5 %");
+    ShowWindow(window, SW_RESTORE);
+    ShowWindow(window, SW_HIDE);
+    Wait(static_cast<DWORD>(settle * 1000));
+    Row("hidden (as in the tray)", MeasureIdle(main, servers, seconds), &bare, "at most 0.5 %");
+}
+
+// The home page with a keyboard card, in a copy of this benchmark (the
+// simulated keyboard lives only in a test process), beside a bare window in
+// the same kind of process: what the card page costs over that process.
+void MeasureCard(const std::wstring& self, const bench::outside::Servers& servers,
+                 const IdleFigures& bare, double settle, double seconds)
+{
+    using namespace bench::outside;
+    IdleFigures bareInHarness;
     {
-        Launched main(program, L"");
+        Launched copy(self, L"--bare-in-harness");
         Wait(static_cast<DWORD>(settle * 1000));
-        HWND window = main.MainWindow();
-        if (!window) {
-            std::printf("  the program showed no window\n");
-        } else {
-            Row("home page, no keyboard (animated background)", MeasureIdle(main, servers, seconds),
-                &bare, "at most 3 % in all");
-            // The settings page: nothing on it changes.
-            RECT client;
-            GetClientRect(window, &client);
-            Click(window, client.right - 126, 24);
-            Wait(static_cast<DWORD>(settle * 1000));
-            Row("settings page, nothing changing", MeasureIdle(main, servers, seconds), &bare,
-                "at most 1 % over bare");
-            Click(window, client.right - 126, 24);  // back home
-            ShowWindow(window, SW_MINIMIZE);
-            Wait(static_cast<DWORD>(settle * 1000));
-            Row("minimised", MeasureIdle(main, servers, seconds), &bare, "at most 0.5 %");
-            ShowWindow(window, SW_RESTORE);
-            ShowWindow(window, SW_HIDE);
-            Wait(static_cast<DWORD>(settle * 1000));
-            Row("hidden (as in the tray)", MeasureIdle(main, servers, seconds), &bare,
-                "at most 0.5 %");
-        }
+        bareInHarness = MeasureIdle(copy, servers, seconds);
+        Row("bare window in a test process", bareInHarness, &bare, "the reference of the card row");
+        copy.Quit(10000);
     }
-    std::printf("      resident memory goal: no growth for any of the above\n");
+    Launched copy(self, L"--card-window");
+    Wait(static_cast<DWORD>(settle * 1000));
+    if (!copy.MainWindow()) {
+        std::printf("  the card window did not show\n");
+        return;
+    }
+    const IdleFigures card = MeasureIdle(copy, servers, seconds);
+    Row("home page with a keyboard card", card, &bare, "at most 3 % in all");
+    std::printf("      over the bare window in a test process %+6.2f %% (program %+6.2f %%)\n",
+                card.All() - bareInHarness.All(), card.program - bareInHarness.program);
+    // Ended as the window's user would end its loop: the test process puts
+    // back the data folder it put aside.
+    copy.Quit(10000);
 }
 
 }  // namespace
@@ -89,6 +153,8 @@ int main()
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (HasArgument(argc, argv, L"--bare")) return RunBareWindow();
+    if (HasArgument(argc, argv, L"--bare-in-harness")) return RunBareInHarness();
+    if (HasArgument(argc, argv, L"--card-window")) return RunCardWindow();
     const double settle = NumberArgument(argc, argv, L"--settle", 10);
     const double seconds = NumberArgument(argc, argv, L"--seconds", 30);
     const std::wstring program = ProgramPath(argc, argv);
@@ -102,29 +168,17 @@ int main()
         std::printf("  (X server %s, wineserver %s on the host)\n",
                     servers.x ? "found" : "not found", servers.wineserver ? "found" : "not found");
 
-    if (!HasArgument(argc, argv, L"--keyboard-only"))
-        MeasureOutside(program, self, servers, settle, seconds);
-
-    if (HasArgument(argc, argv, L"--skip-keyboard")) return 0;
-    // The keyboard card needs the simulated keyboard, which lives in this
-    // process only: measured here, the harness's own message pump included.
-    bench::WindowProcess process;
-    testutil::SimulatedHid().SetRealTime(true);  // read time-outs really wait, as a device's do
-    std::printf("inside this process (its message pump included):\n");
-    std::printf("  bare Win32 window:                  %6.2f %%\n",
-                bench::BareWindowIdlePercent(static_cast<DWORD>(seconds * 1000 / 3)));
+    IdleFigures bare;
     {
-        sim::SimKeyboard keyboard(sim::Model("Kestrova-K75-Air"));
-        sim::SimReceiver receiver(keyboard);
-        testutil::SimulatedHid().AddModel(keyboard);
-        testutil::SimulatedHid().AddModelReceiver(receiver);
-        testutil::MainWindowHarness h;
-        h.Start(SW_SHOW);
-        const double percent = bench::IdlePercent(h, static_cast<DWORD>(seconds * 1000 / 3));
-        std::printf(
-            "  home page with a keyboard card:     %6.2f %%  (goal: at most 3 %%)"
-            "  resident %6.1f MB (this process, harness included)\n",
-            percent, ResidentMb(0));
+        Launched window(self, L"--bare");
+        Wait(static_cast<DWORD>(settle * 1000));
+        bare = MeasureIdle(window, servers, seconds);
+        Row("bare Win32 window", bare, nullptr, "the reference");
     }
+    if (!HasArgument(argc, argv, L"--keyboard-only"))
+        MeasureProgram(program, servers, bare, settle, seconds);
+    if (!HasArgument(argc, argv, L"--skip-keyboard"))
+        MeasureCard(self, servers, bare, settle, seconds);
+    std::printf("      resident memory goal: no growth for any of the above\n");
     return 0;
 }

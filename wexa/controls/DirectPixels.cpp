@@ -1,6 +1,8 @@
 // DirectPixels: writes into the picture under a DC without going through GDI.
 #include "DirectPixels.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -62,6 +64,63 @@ bool FindDirectTarget(HDC dc, DirectTarget& target)
     return true;
 }
 
+namespace {
+
+// Each byte: source + destination * (255 - alpha) / 255, rounded, kept to a
+// byte as AlphaBlend keeps it.
+inline UINT32 BlendPixel(UINT32 s, UINT32 d)
+{
+    const UINT32 keep = 255 - (s >> 24);
+    UINT32 v = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const UINT32 c = ((s >> shift) & 0xFF) + (((d >> shift) & 0xFF) * keep + 127) / 255;
+        v |= (c & 0xFF) << shift;
+    }
+    return v;
+}
+
+// Two pixels' bytes in 16-bit lanes: the same sum. With t = destination *
+// (255 - alpha) + 127 (at most 65152), t / 255 is (u + (u >> 8)) >> 8 where
+// u = t + 1, exactly; the 127 and the 1 are added as one.
+inline __m128i BlendLanes(__m128i s, __m128i d)
+{
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, alpha)), _mm_set1_epi16(128));
+    t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    return _mm_and_si128(_mm_add_epi16(s, t), full);
+}
+
+void BlendRow(UINT32* out, const UINT32* in, int count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        // Four clear pixels leave the destination; four opaque ones replace it.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF) continue;
+        __m128i* to = reinterpret_cast<__m128i*>(out + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaMask), alphaMask)) == 0xFFFF) {
+            _mm_storeu_si128(to, s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(to);
+        const __m128i low = BlendLanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i high = BlendLanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(to, _mm_packus_epi16(low, high));
+    }
+    for (; i < count; ++i) {
+        const UINT32 s = in[i];
+        if (s >> 24 == 0xFF)
+            out[i] = s;
+        else if (s != 0)
+            out[i] = BlendPixel(s, out[i]);
+    }
+}
+
+}  // namespace
+
 void BlendPremultiplied(HDC dc, int x, int y, int width, int height, const UINT32* pixels,
                         HDC source)
 {
@@ -76,25 +135,8 @@ void BlendPremultiplied(HDC dc, int x, int y, int width, int height, const UINT3
     if (!shown.IntersectRect(&area, CRect(0, 0, target.width, target.height))) return;
     ::GdiFlush();
     for (int row = shown.top; row < shown.bottom; ++row) {
-        UINT32* out = target.Row(row);
         const UINT32* in = pixels + static_cast<size_t>(row - y) * width - x;
-        for (int col = shown.left; col < shown.right; ++col) {
-            const UINT32 s = in[col];
-            const UINT32 a = s >> 24;
-            if (a == 0xFF) {
-                out[col] = s;
-                continue;
-            }
-            if (s == 0) continue;
-            // Each byte: source + destination * (255 - alpha) / 255, rounded.
-            const UINT32 d = out[col], keep = 255 - a;
-            UINT32 v = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const UINT32 c = ((s >> shift) & 0xFF) + (((d >> shift) & 0xFF) * keep + 127) / 255;
-                v |= c << shift;
-            }
-            out[col] = v;
-        }
+        BlendRow(target.Row(row) + shown.left, in + shown.left, shown.Width());
     }
 }
 

@@ -1035,5 +1035,60 @@ TEST(BlendPremultiplied, GivesWhatAlphaBlendGivesOnEveryKindOfPicture)
     ::DeleteObject(sourceBitmap);
 }
 
+// The same with pixels of every alpha side by side, pictures of widths that
+// leave a few pixels over, and pictures that reach past the target's edges.
+TEST(BlendPremultiplied, MixedPixelsOfAnyWidthMatchAlphaBlendUpToTheEdges)
+{
+    const int T = 64;
+    struct Case
+    {
+        int x, y, w, h;
+    } cases[] = {{0, 0, 1, 1},   {3, 2, 5, 7},    {1, 1, 7, 3},     {2, 0, 9, 64},
+                 {-3, 4, 13, 5}, {60, 60, 11, 9}, {-5, -6, 75, 77}, {0, 0, 64, 64}};
+    UINT32 *mine = nullptr, *theirs = nullptr;
+    HBITMAP a =
+        WEXA::MRender::CreateTopDownARGB32Bitmap(nullptr, T, T, reinterpret_cast<void**>(&mine));
+    HBITMAP b =
+        WEXA::MRender::CreateTopDownARGB32Bitmap(nullptr, T, T, reinterpret_cast<void**>(&theirs));
+    HDC dcA = ::CreateCompatibleDC(nullptr), dcB = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ oldA = ::SelectObject(dcA, a), oldB = ::SelectObject(dcB, b);
+    UINT32 seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (const Case& c : cases) {
+        UINT32* source = nullptr;
+        HBITMAP picture = WEXA::MRender::CreateTopDownARGB32Bitmap(
+            nullptr, c.w, c.h, reinterpret_cast<void**>(&source));
+        HDC sourceDC = ::CreateCompatibleDC(nullptr);
+        HGDIOBJ oldSource = ::SelectObject(sourceDC, picture);
+        for (int i = 0; i < c.w * c.h; ++i) {
+            // Clear, opaque and see-through pixels mixed; valid premultiplied.
+            const UINT32 pick = next() >> 24;
+            const UINT32 alpha = pick < 40 ? 0 : pick < 80 ? 255 : (next() >> 24);
+            UINT32 p = alpha << 24;
+            for (int shift = 0; shift < 24; shift += 8)
+                p |= ((next() >> 24) * alpha / 255) << shift;
+            source[i] = p;
+        }
+        for (int i = 0; i < T * T; ++i) mine[i] = theirs[i] = next();
+        ::GdiFlush();
+        WEXA::paint::BlendPremultiplied(dcA, c.x, c.y, c.w, c.h, source, sourceDC);
+        BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        ::AlphaBlend(dcB, c.x, c.y, c.w, c.h, sourceDC, 0, 0, c.w, c.h, blend);
+        ::GdiFlush();
+        size_t differ = 0;
+        for (int i = 0; i < T * T; ++i) differ += mine[i] != theirs[i];
+        EXPECT_EQ(differ, 0u) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+        ::SelectObject(sourceDC, oldSource);
+        ::DeleteDC(sourceDC);
+        ::DeleteObject(picture);
+    }
+    ::SelectObject(dcA, oldA);
+    ::SelectObject(dcB, oldB);
+    ::DeleteDC(dcA);
+    ::DeleteDC(dcB);
+    ::DeleteObject(a);
+    ::DeleteObject(b);
+}
+
 }  // namespace
 }  // namespace kbtest
