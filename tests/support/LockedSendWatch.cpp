@@ -64,6 +64,11 @@ void LockedSendWatch::Check(const CWPSTRUCT& message, bool sentByThisThread)
     // check sends it) and the device broadcasts. A watch that held them up
     // for a busy lock holder would itself keep the window from answering.
     if (message.message == WM_NULL || message.message == WM_DEVICECHANGE) return;
+    // Only a sender that waits for the answer can keep a lock until the
+    // message is served: one that posted a notification or asked for a
+    // callback, or one already answered, went on at once.
+    const DWORD served = InSendMessageEx(nullptr);
+    if (!(served & ISMEX_SEND) || (served & ISMEX_REPLIED)) return;
     // Free, or held by this thread: no other thread waits with it.
     if (lock_.TryLock()) {
         lock_.Unlock();
@@ -77,6 +82,11 @@ void LockedSendWatch::Check(const CWPSTRUCT& message, bool sentByThisThread)
     const HANDLE holder = lock_.GetSection()->OwningThread;
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < kHolderWaitMs) {
+        // Messages other threads send meanwhile are served, as they are
+        // while a thread waits in a send of its own: a watchdog's probe must
+        // not wait for as long as the holder works.
+        MSG pending;
+        PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         Sleep(1);
         if (lock_.GetSection()->OwningThread != holder) return;
         if (lock_.TryLock()) {

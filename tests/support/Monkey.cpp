@@ -610,6 +610,7 @@ void Monkey::InputThread()
         SendMouse(MOUSEEVENTF_LEFTUP);
         Sleep(100);
     }
+    inputEnded_ = true;
 }
 
 void Monkey::WatchdogThread()
@@ -701,6 +702,7 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
     stop_ = false;
     inputDone_ = false;
     uiBack_ = false;
+    inputEnded_ = false;
     watchDone_ = false;
     watchEnded_ = false;
     const int exitsBefore = h_.Exits();
@@ -745,7 +747,13 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
     if (!h_.PumpUntil([this] { return inputDone_.load(); }, 30000))
         Fail("the input thread did not end");
     uiBack_ = true;
-    phase_ = "joining the input thread (not pumping)";
+    // The input thread's last releases pass through any low-level hook a page
+    // installed on this thread and wait for this thread to run it: this
+    // thread takes messages until the input thread is done, then joins it.
+    phase_ = "pumping until the input thread has sent its last release";
+    if (!h_.PumpUntil([this] { return inputEnded_.load(); }, 30000))
+        Fail("the input thread did not end after the window's thread came back");
+    phase_ = "joining the input thread (ended)";
     input.join();
     phase_ = "plugging the keyboard back (WM_DEVICECHANGE sent to the window)";
     // Everything back as it was: the keyboard plugged and awake, dialogs and

@@ -139,7 +139,8 @@ private:
     std::atomic<DWORD> runEndsAt_{0};  // tick count at which the run's time is up
     std::atomic<bool> stop_{false};
     std::atomic<bool> inputDone_{false};
-    std::atomic<bool> uiBack_{false};  // the window's thread saw the inputs end
+    std::atomic<bool> uiBack_{false};      // the window's thread saw the inputs end
+    std::atomic<bool> inputEnded_{false};  // the input thread's last statement ran
     std::atomic<bool> watchDone_{false};
     std::atomic<bool> watchEnded_{false};
     std::atomic<const char*> phase_{"starting"};  // where Run stands (a literal)

@@ -4,6 +4,7 @@
 #include "ControlRegistry.h"
 #include "MRender.h"
 #include "controls/ButtonPaint.h"
+#include "framework/GdiOwners.h"
 
 namespace WEXA {
 
@@ -95,11 +96,52 @@ void CRoundArea::SetRound(int round)
     m_bRound = round ? 1 : 0;
 }
 
-void CRoundArea::DrawControl(HDC& dc, CRect)
+void CRoundArea::BlendPlain(HDC dc, const CRect& clip) const
+{
+    CRect part;
+    if (!part.IntersectRect(&m_rcControl, &clip)) return;
+    const UINT32 alpha = m_clrFill.GetA();
+    if (alpha == 0) return;
+    // One premultiplied pixel of the colour, stretched over the part. Rounded
+    // as GDI+ rounds a colour it blends, and blended by the same AlphaBlend,
+    // it gives what a GDI+ fill of the rectangle gave, pixel for pixel.
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = 1;
+    info.bmiHeader.biHeight = 1;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    gdi::Bitmap pixel(::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    gdi::MemoryDC source(dc);
+    if (!pixel || !bits || !source) return;
+    auto premultiplied = [alpha](BYTE c) { return (UINT32(c) * alpha + 127) / 255; };
+    *static_cast<UINT32*>(bits) = (alpha << 24) | (premultiplied(m_clrFill.GetR()) << 16) |
+                                  (premultiplied(m_clrFill.GetG()) << 8) |
+                                  premultiplied(m_clrFill.GetB());
+    gdi::Selection keep(source, pixel);
+    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ::GdiAlphaBlend(dc, part.left, part.top, part.Width(), part.Height(), source, 0, 0, 1, 1,
+                    blend);
+}
+
+void CRoundArea::DrawControl(HDC& dc, CRect clip)
 {
     const int w = m_rcControl.Width();
     const int h = m_rcControl.Height();
     if (w <= 0 || h <= 0) return;
+    if ((!m_bRound || w < 10 || h < 10) && m_clrFill.GetA() < 255) {
+        // A plain translucent rectangle (the dimming mask over a window) is blended
+        // straight over what lies beneath, in the part being painted. A kept
+        // picture of it went stale at every change beneath (an animation
+        // under the mask changes it many times a second), and filling the
+        // whole window again through GDI+ took a large part of a second, more
+        // on a loaded machine: the window answered nothing meanwhile.
+        if (m_hMemDC) ReleaseMemDC();
+        BlendPlain(dc, clip);
+        return;
+    }
     if (buttonpaint::NeedsRender(this, 1)) {
         if (!buttonpaint::BeginStrip(this, dc, 1)) return;
         Gdiplus::Graphics g(m_hMemDC);

@@ -56,6 +56,10 @@ public:
 
     Gdiplus::Color m_clrFill;
     int m_bRound;
+
+private:
+    // A rectangle without rounded corners, blended over dc where clip lies.
+    void BlendPlain(HDC dc, const CRect& clip) const;
 };
 
 }  // namespace WEXA

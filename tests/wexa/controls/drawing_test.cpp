@@ -12,6 +12,7 @@
 #include "CSwitchButton.h"
 #include "CTextButton.h"
 #include "ControlsTestSupport.h"
+#include "ImportPatch.h"
 #include "MButton.h"
 #include "MEdit.h"
 #include "WindowTestHelpers.h"
@@ -121,6 +122,76 @@ TEST(CRoundArea, TranslucentFillAndRoundSwitch)
     canvas.Fill(kBlue);
     Draw(narrow, canvas);
     EXPECT_EQ(canvas.Read().ColorAt(0, 0), RGB(255, 0, 0));
+}
+
+namespace {
+
+void* g_fillRectangleI = nullptr;
+int g_gdiplusFills = 0;
+
+Gdiplus::GpStatus WINGDIPAPI CountingFillRectangleI(Gdiplus::GpGraphics* graphics,
+                                                    Gdiplus::GpBrush* brush, INT x, INT y, INT w,
+                                                    INT h)
+{
+    ++g_gdiplusFills;
+    return reinterpret_cast<decltype(&CountingFillRectangleI)>(g_fillRectangleI)(graphics, brush, x,
+                                                                                 y, w, h);
+}
+
+}  // namespace
+
+// The dimming mask over a window is a plain translucent area, and what lies
+// beneath it changes while it is shown (an animation, a page drawn anew). Each
+// paint shows the dimmed picture of what is beneath now, exactly as a GDI+
+// fill of the colour would, and fills nothing through GDI+ (a whole-window
+// GDI+ fill takes a large part of a second under Wine), only where painted.
+TEST(CRoundArea, APlainTranslucentAreaDimsWhatLiesBeneathNow)
+{
+    testutil::ImportPatch patch(GetModuleHandleW(L"Wexa.dll"), "gdiplus.dll", "GdipFillRectangleI",
+                                reinterpret_cast<void*>(&CountingFillRectangleI));
+    ASSERT_TRUE(patch.Patched());
+    g_fillRectangleI = patch.Original();
+    g_gdiplusFills = 0;
+    RecordingOwner owner;
+    MemoryCanvas canvas(120, 80), expected(120, 80);
+    CRoundArea mask(&owner, 1, CRect(10, 10, 110, 70), 1, 1);
+    mask.SetRound(0);
+    const uint32_t colours[] = {0x7D050505, 0xC82B2B2B, 0x40FFE0A0};
+    const uint32_t backdrops[] = {kBlue, 0xFFE0A010, 0x80FF0000, 0xFF000000};
+    for (uint32_t colour : colours) {
+        mask.SetColor(Gdiplus::Color(colour));
+        for (uint32_t backdrop : backdrops) {
+            SCOPED_TRACE(testing::Message() << std::hex << colour << " over " << backdrop);
+            canvas.Fill(backdrop);
+            // A stripe beneath, so that no two rows are alike.
+            {
+                Gdiplus::Graphics g(canvas.dc());
+                Gdiplus::SolidBrush stripe(Gdiplus::Color(0xFF30C060 ^ backdrop));
+                g.FillRectangle(&stripe, 0, 30, 120, 7);
+            }
+            BitBlt(expected.dc(), 0, 0, 120, 80, canvas.dc(), 0, 0, SRCCOPY);
+            {
+                Gdiplus::Graphics g(expected.dc());
+                Gdiplus::SolidBrush fill{Gdiplus::Color(colour)};
+                g.FillRectangle(&fill, 10, 10, 100, 60);
+            }
+            Draw(mask, canvas);
+            const auto drawn = canvas.Read(), wanted = expected.Read();
+            int differing = 0;
+            for (size_t i = 0; i < drawn.pixels.size(); ++i)
+                differing += drawn.pixels[i] != wanted.pixels[i];
+            EXPECT_EQ(differing, 0);
+        }
+    }
+    // Only the part being painted is dimmed.
+    canvas.Fill(kBlue);
+    HDC dc = canvas.dc();
+    mask.DrawControl(dc, CRect(0, 0, 60, 80));
+    GdiFlush();
+    const auto part = canvas.Read();
+    EXPECT_NE(part.ColorAt(40, 40), RGB(0x20, 0x40, 0xC0));
+    EXPECT_EQ(part.ColorAt(80, 40), RGB(0x20, 0x40, 0xC0));
+    EXPECT_EQ(g_gdiplusFills, 0);
 }
 
 TEST(Buttons, LookFollowsStateAndCheck)
