@@ -142,6 +142,7 @@ private:
     std::atomic<bool> uiBack_{false};  // the window's thread saw the inputs end
     std::atomic<bool> watchDone_{false};
     std::atomic<bool> watchEnded_{false};
+    std::atomic<bool> failing_{false};            // Fail is reporting: the program is about to end
     std::atomic<const char*> phase_{"starting"};  // where Run stands (a literal)
 };
 
