@@ -232,6 +232,7 @@ std::vector<std::string> Monkey::LastInputs() const
 
 void Monkey::Fail(const std::string& why, DWORD stalledSince)
 {
+    failing_ = true;
     // Read first: what the window's thread is handling now.
     const std::string dispatching = h_.Dispatching();
     std::fprintf(stderr, "\n*** %s: %s\n", Header().c_str(), why.c_str());
@@ -263,6 +264,25 @@ void Monkey::Fail(const std::string& why, DWORD stalledSince)
                      GetWindow(window, GW_OWNER) == window_ ? " owned by main" : "");
     }
     std::fflush(stderr);
+    // A window that answers late is told from one that never does, before any
+    // debugger comes near the process: Wine starts the debugger's thread from
+    // a signal taken on whichever thread it interrupts, and a thread stopped
+    // inside the C library's allocator then waits on its own lock for good,
+    // so a window that was only late would look dead after the stacks.
+    if (stalledSince) {
+        WindowAsker asker;
+        const Answer answer = asker.Ask(window_, 30000);
+        const std::string now = h_.Dispatching();
+        std::fprintf(
+            stderr, "*** %s: the window's thread %s %lu ms after it was first asked; it is %s\n",
+            Header().c_str(),
+            answer == Answer::kAnswered      ? "answered"
+            : answer == Answer::kNotAnswered ? "still did not answer"
+                                             : "was asked, and the question did not return,",
+            static_cast<unsigned long>(GetTickCount() - stalledSince),
+            now.empty() ? "between messages" : ("handling " + now).c_str());
+        std::fflush(stderr);
+    }
     // Where every thread stands, from the debugger when there is one (Wine's),
     // twice: a thread that moves on is busy, one that stays is stuck.
     for (int sample = 0; sample < 2; ++sample) {
@@ -279,22 +299,7 @@ void Monkey::Fail(const std::string& why, DWORD stalledSince)
             CloseHandle(debugger.hProcess);
         }
     }
-    const std::string later = h_.Dispatching();
-    std::fprintf(stderr, "*** %s: after the stacks the window's thread is %s\n", Header().c_str(),
-                 later.empty() ? "between messages" : ("handling " + later).c_str());
-    // A window that answers late is told from one that never does.
-    if (stalledSince) {
-        WindowAsker asker;
-        const Answer answer = asker.Ask(window_, 30000);
-        std::fprintf(stderr, "*** %s: the window's thread %s %lu ms after it was first asked\n",
-                     Header().c_str(),
-                     answer == Answer::kAnswered ? "answered"
-                     : answer == Answer::kNotAnswered
-                         ? "still did not answer"
-                         : "was asked, and the question did not return,",
-                     static_cast<unsigned long>(GetTickCount() - stalledSince));
-        std::fflush(stderr);
-    }
+    std::fflush(stdout);
     TerminateProcess(GetCurrentProcess(), 3);
 }
 
@@ -785,7 +790,11 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
     // until it has ended.
     watchDone_ = true;
     phase_ = "pumping until the watchdog ends";
-    h_.PumpUntil([this] { return watchEnded_.load(); }, 10000);
+    // A watchdog reporting a failure asks this thread again, and ends the
+    // program only after the stacks: it is answered for as long as it takes.
+    const DWORD watchdogAsked = GetTickCount();
+    while (!h_.PumpUntil([this] { return watchEnded_.load(); }, 200))
+        if (!failing_ && GetTickCount() - watchdogAsked >= 10000) break;
     phase_ = "joining the watchdog (not pumping)";
     watchdog.join();
     phase_ = "between runs";

@@ -143,6 +143,7 @@ private:
     std::atomic<bool> inputEnded_{false};  // the input thread's last statement ran
     std::atomic<bool> watchDone_{false};
     std::atomic<bool> watchEnded_{false};
+    std::atomic<bool> failing_{false};            // Fail is reporting: the program is about to end
     std::atomic<const char*> phase_{"starting"};  // where Run stands (a literal)
 };
 

@@ -10,7 +10,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
 
 #include "HangWatchdog.h"
 #include "MainWindowHarness.h"
@@ -100,6 +104,85 @@ TEST_P(MonkeyOnTheWindow, RandomInputWhileTheKeyboardComesAndGoesLeavesTheWindow
     }
     h.Stop();  // fails the test on a locked send or a page switched off the window's thread
     FreshDatabases();
+}
+
+// The window's thread held up once, for longer than the watchdog allows but
+// not for good. Run in a program of its own (the watchdog ends the program).
+const char kLateChild[] = "KESTROVA_MONKEY_LATE_WINDOW";
+
+void CALLBACK HoldUpOnce(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    Sleep(1500);
+}
+
+TEST(MonkeyWatchdog, AWindowThatAnswersLateIsJudgedBeforeTheDebuggerComes)
+{
+    if (std::getenv(kLateChild)) {
+        const sim::SimModel& model = sim::Models().front();
+        SetCurrentLanguageId(1033);
+        sim::SimKeyboard keyboard(model);
+        FreshDatabases();
+        testutil::MainWindowHarness h;
+        const int port = h.Bus().AddModel(keyboard);
+        ASSERT_TRUE(h.Start(SW_SHOW));
+        ASSERT_TRUE(h.WaitForTasks({TASK_INIT}, 20000));
+        SetWindowPos(h.Window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+        ASSERT_TRUE(h.Settle(300, 20000));
+        testutil::MonkeyOptions options;
+        options.model = model.name;
+        options.answerMs = 500;
+        testutil::Monkey monkey(h, keyboard, port, nullptr, -1, options);
+        SetTimer(nullptr, 0, 1000, &HoldUpOnce);
+        monkey.Run(60000);
+        ADD_FAILURE() << "the watchdog did not end the program";
+        return;
+    }
+    // The same test program, in a process of its own, its output kept.
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    wchar_t folder[MAX_PATH], log[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"mky", 0, log);
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE out = CreateFileW(log, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    std::wstring command =
+        L"\"" + std::wstring(exe) +
+        L"\" --gtest_filter=MonkeyWatchdog.AWindowThatAnswersLateIsJudgedBeforeTheDebuggerComes";
+    SetEnvironmentVariableA(kLateChild, "1");
+    STARTUPINFOW startup = {sizeof(startup)};
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = out;
+    PROCESS_INFORMATION child = {};
+    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &child);
+    SetEnvironmentVariableA(kLateChild, nullptr);
+    CloseHandle(out);
+    ASSERT_TRUE(started);
+    const bool ended = WaitForSingleObject(child.hProcess, 240000) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(child.hProcess, 1);
+    DWORD code = 0;
+    GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    std::ifstream file(log, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    file.close();
+    DeleteFileW(log);
+    const std::string report = text.str();
+    ASSERT_TRUE(ended) << report;
+    EXPECT_EQ(code, 3u) << report;
+    // The window answered once its thread was free, and was judged so then,
+    // not after the debugger's two visits and the pause between them.
+    std::smatch verdict;
+    ASSERT_TRUE(std::regex_search(report, verdict,
+                                  std::regex("the window's thread answered ([0-9]+) ms after")))
+        << report;
+    std::printf("%s\n", verdict[0].str().c_str());
+    EXPECT_LT(std::stoul(verdict[1].str()), 3000ul) << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, MonkeyOnTheWindow, ::testing::ValuesIn(sim::Models()),
