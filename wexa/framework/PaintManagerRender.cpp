@@ -59,8 +59,16 @@ int PaintManager::OnPaint()
         ::EndPaint(hwnd, &ps);
         return 1;
     }
-    RECT updateRaw;
-    if (!::GetUpdateRect(hwnd, &updateRaw, FALSE)) return 0;
+    // The box of the update region, read through the region: asked for a
+    // rectangle, the system takes the window's DC and resets it on release,
+    // on every frame.
+    gdi::Region updateRegion(::CreateRectRgn(0, 0, 0, 0));
+    if (!updateRegion) return 0;
+    const int kind = ::GetUpdateRgn(hwnd, updateRegion.get(), FALSE);
+    RECT updateRaw = {};
+    if (kind == ERROR || kind == NULLREGION ||
+        ::GetRgnBox(updateRegion.get(), &updateRaw) == NULLREGION)
+        return 0;
     CRect update(updateRaw);
 
     RECT clientRaw;
@@ -77,8 +85,9 @@ int PaintManager::OnPaint()
     const bool ready =
         m_bFrameReady && !m_bLayered && m_hSurface && w == m_nSurfaceWidth && h == m_nSurfaceHeight;
     m_bFrameReady = false;
-    gdi::WindowDC windowDC(hwnd);
-    if (!PrepareSurface(windowDC, w, h)) {
+    // The paint's own DC serves as the reference: the window's DC is taken
+    // only where a layered window needs it.
+    if (!PrepareSurface(paintDC, w, h)) {
         ::EndPaint(hwnd, &ps);
         return 1;
     }
@@ -129,6 +138,7 @@ int PaintManager::OnPaint()
         SIZE size = {w, h};
         POINT src = {0, 0};
         BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        gdi::WindowDC windowDC(hwnd);
         ::UpdateLayeredWindow(hwnd, windowDC, nullptr, &size, mem, &src, 0, &blend, ULW_ALPHA);
     } else {
         ::BitBlt(paintDC, update.left, update.top, update.Width(), update.Height(), mem,
