@@ -105,15 +105,8 @@ void CRoundArea::BlendPlain(HDC dc, const CRect& clip) const
     // One premultiplied pixel of the colour, stretched over the part. Rounded
     // as GDI+ rounds a colour it blends, and blended by the same AlphaBlend,
     // it gives what a GDI+ fill of the rectangle gave, pixel for pixel.
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = 1;
-    info.bmiHeader.biHeight = 1;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    gdi::Bitmap pixel(::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    gdi::Bitmap pixel(MRender::CreateTopDownARGB32Bitmap(dc, 1, 1, &bits));
     gdi::MemoryDC source(dc);
     if (!pixel || !bits || !source) return;
     auto premultiplied = [alpha](BYTE c) { return (UINT32(c) * alpha + 127) / 255; };
