@@ -66,15 +66,17 @@ bool FindDirectTarget(HDC dc, DirectTarget& target)
 
 namespace {
 
-// Each byte: source + destination * (255 - alpha) / 255, rounded, kept to a
-// byte as AlphaBlend keeps it.
+// Each byte: source + destination * (255 - alpha) / 255, rounded. A source
+// that is not truly premultiplied (a colour byte above its alpha) can pass
+// 255: as in AlphaBlend, the byte keeps its low eight bits and the ninth is
+// or-ed into the next byte up (the alpha's is dropped).
 inline UINT32 BlendPixel(UINT32 s, UINT32 d)
 {
     const UINT32 keep = 255 - (s >> 24);
     UINT32 v = 0;
     for (int shift = 0; shift < 32; shift += 8) {
         const UINT32 c = ((s >> shift) & 0xFF) + (((d >> shift) & 0xFF) * keep + 127) / 255;
-        v |= (c & 0xFF) << shift;
+        v |= c << shift;
     }
     return v;
 }
@@ -88,7 +90,10 @@ inline __m128i BlendLanes(__m128i s, __m128i d)
     const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
     __m128i t = _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, alpha)), _mm_set1_epi16(128));
     t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    return _mm_and_si128(_mm_add_epi16(s, t), full);
+    // A sum past 255 carries its ninth bit into the next byte of its pixel, as
+    // the single-pixel blend does (a pixel's four lanes are one 64-bit half).
+    const __m128i sum = _mm_add_epi16(s, t);
+    return _mm_or_si128(_mm_and_si128(sum, full), _mm_slli_epi64(_mm_srli_epi16(sum, 8), 16));
 }
 
 void BlendRow(UINT32* out, const UINT32* in, int count)

@@ -1061,12 +1061,14 @@ TEST(BlendPremultiplied, MixedPixelsOfAnyWidthMatchAlphaBlendUpToTheEdges)
         HDC sourceDC = ::CreateCompatibleDC(nullptr);
         HGDIOBJ oldSource = ::SelectObject(sourceDC, picture);
         for (int i = 0; i < c.w * c.h; ++i) {
-            // Clear, opaque and see-through pixels mixed; valid premultiplied.
+            // Clear, opaque and see-through pixels mixed; a few are not truly
+            // premultiplied (colour above alpha), whose sums pass a byte.
             const UINT32 pick = next() >> 24;
             const UINT32 alpha = pick < 40 ? 0 : pick < 80 ? 255 : (next() >> 24);
             UINT32 p = alpha << 24;
             for (int shift = 0; shift < 24; shift += 8)
                 p |= ((next() >> 24) * alpha / 255) << shift;
+            if (pick >= 240) p = (alpha << 24) | (next() >> 8);
             source[i] = p;
         }
         for (int i = 0; i < T * T; ++i) mine[i] = theirs[i] = next();
