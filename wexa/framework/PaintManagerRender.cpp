@@ -59,17 +59,10 @@ int PaintManager::OnPaint()
         ::EndPaint(hwnd, &ps);
         return 1;
     }
-    // The box of the update region, read through the region: asked for a
-    // rectangle, the system takes the window's DC and resets it on release,
-    // on every frame.
-    gdi::Region updateRegion(::CreateRectRgn(0, 0, 0, 0));
-    if (!updateRegion) return 0;
-    const int kind = ::GetUpdateRgn(hwnd, updateRegion.get(), FALSE);
-    RECT updateRaw = {};
-    if (kind == ERROR || kind == NULLREGION ||
-        ::GetRgnBox(updateRegion.get(), &updateRaw) == NULLREGION)
-        return 0;
-    CRect update(updateRaw);
+    // Nothing to paint without an update region. Asked without a rectangle,
+    // the system does not take the window's DC (and reset it on release) for
+    // the question, on every frame.
+    if (!::GetUpdateRect(hwnd, nullptr, FALSE)) return 0;
 
     RECT clientRaw;
     ::GetClientRect(hwnd, &clientRaw);
@@ -78,6 +71,9 @@ int PaintManager::OnPaint()
 
     PAINTSTRUCT ps;
     HDC paintDC = ::BeginPaint(hwnd, &ps);
+    // What this paint validates: anything invalidated since the question
+    // above is drawn now, not lost.
+    CRect update(ps.rcPaint);
     if (w <= 0 || h <= 0) {
         ::EndPaint(hwnd, &ps);
         return 1;
