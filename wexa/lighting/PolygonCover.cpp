@@ -40,12 +40,6 @@ void PolygonCover::Set(const POINT* points, const INT* counts, int figures, int 
 
 namespace {
 
-// GDI+ rounds a path's points this way before it traces them.
-LONG RoundPoint(float v)
-{
-    return static_cast<LONG>(std::floor(static_cast<float>(static_cast<double>(v) + 0.5)));
-}
-
 // A device context kept per thread to trace paths on.
 HDC TraceDC()
 {
@@ -82,7 +76,7 @@ bool PolygonCover::SetPath(const Gdiplus::GraphicsPath& path)
         if (!std::isfinite(p.X) || !std::isfinite(p.Y) || std::fabs(p.X) > 1e6f ||
             std::fabs(p.Y) > 1e6f)
             return false;
-        m_points[i] = {RoundPoint(p.X), RoundPoint(p.Y)};
+        m_points[i] = {RoundLikeGdiplus(p.X), RoundLikeGdiplus(p.Y)};
         const BYTE type = m_pathTypes[i] & Gdiplus::PathPointTypePathTypeMask;
         BYTE kind;
         if (type == Gdiplus::PathPointTypeBezier) {
@@ -155,10 +149,17 @@ bool PolygonCover::Covers(int x, int y) const
     for (const Edge& e : m_edges) {
         if (e.top > y) break;
         if (y >= e.bottom) continue;
-        // The edge's crossing of this row, rounded up.
+        // The edge's crossing of this row, rounded up. The division is done in
+        // 32 bits where the product fits: a 64-bit one is a library call in a
+        // 32-bit program, at every edge of every pixel asked about.
         const long long run = static_cast<long long>(e.dx) * (y - e.top);
-        long long step = run / e.dy;
-        if (run > 0 && run % e.dy != 0) ++step;
+        long long step;
+        if (run >= INT_MIN && run <= INT_MAX) {
+            const int narrow = static_cast<int>(run);
+            step = narrow / e.dy + (narrow > 0 && narrow % e.dy != 0 ? 1 : 0);
+        } else {
+            step = run / e.dy + (run > 0 && run % e.dy != 0 ? 1 : 0);
+        }
         if (e.x + step <= x) crossed += m_winding ? e.direction : 1;
     }
     return m_winding ? crossed != 0 : (crossed & 1) != 0;

@@ -447,7 +447,7 @@ float Visualizer::Sine(float x)
     // The nearest quadrant, and the rest of x after it: pi / 2 in two parts,
     // the first short enough that its multiples are exact.
     const double scaled = d * 0.63661977236758134308;
-    const long long quadrant = static_cast<long long>(scaled + (scaled < 0 ? -0.5 : 0.5));
+    const int quadrant = static_cast<int>(scaled + (scaled < 0 ? -0.5 : 0.5));
     const double k = static_cast<double>(quadrant);
     const double r = (d - k * 1.57079632673412561417e+00) - k * 6.07710050650619224932e-11;
     const double z = r * r;
