@@ -325,6 +325,11 @@ int RunBareWindow()
     HWND window = CreateWindowExW(0, cls.lpszClassName, L"bare", WS_POPUP | WS_VISIBLE, 100, 100,
                                   1400, 788, nullptr, nullptr, cls.hInstance, nullptr);
     if (!window) return 1;
+    return RunMessageLoop();
+}
+
+int RunMessageLoop()
+{
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);

@@ -43,7 +43,8 @@ public:
 
     bool Running() const;
     // Asks the program's first thread to leave its message loop (WM_QUIT) and
-    // waits up to waitMs for the process to end; it is terminated otherwise.
+    // waits up to waitMs for the process to end; one still running then is
+    // terminated when this is destroyed.
     void Quit(DWORD waitMs);
     DWORD ProcessId() const { return info_.dwProcessId; }
     // The host pid (0 until found, FindHostPid looks for it).
@@ -84,6 +85,9 @@ StartFigures MeasureStart(const std::wstring& exe, const std::wstring& arguments
 // The bare reference window: runs its message loop until it is ended. Used by
 // the benchmark programs when started with --bare.
 int RunBareWindow();
+// The thread's message loop and nothing else (no polling, no timers of the
+// benchmark's own), until WM_QUIT.
+int RunMessageLoop();
 
 // The folder of this program, with a trailing backslash.
 std::wstring OwnFolder();

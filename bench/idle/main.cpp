@@ -36,19 +36,6 @@ void Row(const char* name, const IdleFigures& f, const IdleFigures* bare, const 
     std::printf("\n      goal: %s\n", goal);
 }
 
-// The window's message loop and nothing else: no polling, no timers of the
-// benchmark's own. Ends on WM_QUIT (posted to this thread by the measuring
-// process).
-int RunMessageLoop()
-{
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return 0;
-}
-
 // A test process as the card window has it (GDI+, OLE, the languages and the
 // simulated keyboard's bus, its time-outs waiting really), showing a bare
 // window.
@@ -73,7 +60,8 @@ int RunCardWindow()
     testutil::MainWindowHarness h;
     h.Dlg().SetPauseFunction(nullptr, nullptr);
     if (!h.Start(SW_SHOW)) return 1;
-    return RunMessageLoop();
+    // Until the measuring process posts WM_QUIT to this thread.
+    return bench::outside::RunMessageLoop();
 }
 
 void Click(HWND window, int x, int y)

@@ -8,6 +8,7 @@
 // (WINDING). Horizontal edges cross no row.
 #include <windows.h>
 
+#include <cmath>
 #include <vector>
 
 #include "WexaExport.h"
@@ -15,6 +16,13 @@
 
 namespace WEXA {
 namespace paint {
+
+// GDI+ rounds to whole numbers this way: a path's points before it fills or
+// traces them, a gradient's position on its 256 steps.
+inline int RoundLikeGdiplus(float v)
+{
+    return static_cast<int>(std::floor(static_cast<float>(static_cast<double>(v) + 0.5)));
+}
 
 class WEXA_API PolygonCover
 {

@@ -41,6 +41,12 @@ POINT SamplePoint(const CRect& r)
     return r.Width() >= 10 ? POINT{r.left + 20, r.top + 10} : POINT{r.left + 3, r.top + 3};
 }
 
+// Sample points in rows, top to bottom, each row left to right.
+bool InRowOrder(const POINT& a, const POINT& b)
+{
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+}
+
 Gdiplus::Color KeyArgb(COLORREF c)
 {
     return Gdiplus::Color(0xFF, GetRValue(c), GetGValue(c), GetBValue(c));
@@ -253,9 +259,7 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
             for (const POINT& p : points)
                 if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h)
                     pixels[static_cast<size_t>(h - 1 - p.y) * w + p.x] = 0xFF000000u;
-            std::sort(points.begin(), points.end(), [](const POINT& a, const POINT& b) {
-                return a.y != b.y ? a.y < b.y : a.x < b.x;
-            });
+            std::sort(points.begin(), points.end(), InRowOrder);
         }
         if (layersSeen) {
             DrawMusicEffect(graphics);
@@ -303,12 +307,10 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
                 const POINT p = SamplePoint(r);
                 // A key added since the layers were drawn reads black: its
                 // pixel was neither cleared nor drawn.
-                const bool drawn = !onlyKeysRead ||
-                                   std::binary_search(points.begin(), points.end(), p,
-                                                      [](const POINT& a, const POINT& b) {
-                                                          return a.y != b.y ? a.y < b.y : a.x < b.x;
-                                                      });
-                item->color = drawn ? ReadPixel(bits, w, h, p.x, p.y) : 0;
+                const bool painted =
+                    !onlyKeysRead ||
+                    std::binary_search(points.begin(), points.end(), p, InRowOrder);
+                item->color = painted ? ReadPixel(bits, w, h, p.x, p.y) : 0;
             }
         }
         // Off screen nobody sees the keys: only their colours are wanted.

@@ -23,13 +23,6 @@ namespace nimbrel {
 
 namespace {
 
-// GDI+ rounds to whole numbers this way: a path's points before it fills
-// them, a gradient's position on its 256 steps.
-int RoundPoint(float v)
-{
-    return static_cast<int>(std::floor(static_cast<float>(static_cast<double>(v) + 0.5)));
-}
-
 // A shape's pixels, drawn once by GDI+ and kept: the points of a path, rounded
 // and taken relative to their smallest x and y, give the same pixels wherever
 // the shape stands, as long as no point is negative (there the platform's
@@ -103,7 +96,8 @@ private:
             if (!std::isfinite(points[i].X) || !std::isfinite(points[i].Y) ||
                 std::fabs(points[i].X) > 1e6f || std::fabs(points[i].Y) > 1e6f)
                 return placed;
-            const int x = RoundPoint(points[i].X), y = RoundPoint(points[i].Y);
+            const int x = paint::RoundLikeGdiplus(points[i].X),
+                      y = paint::RoundLikeGdiplus(points[i].Y);
             key[3 * i] = x, key[3 * i + 1] = y, key[3 * i + 2] = types[i];
             left = std::min(left, x), top = std::min(top, y);
             right = std::max(right, x), bottom = std::max(bottom, y);
@@ -162,7 +156,7 @@ ShapeMasks& Masks()
 // end), alpha-weighted.
 Gdiplus::ARGB GradientMix(Gdiplus::ARGB start, Gdiplus::ARGB end, float position)
 {
-    const int pos = RoundPoint(position * 255);
+    const int pos = paint::RoundLikeGdiplus(position * 255);
     const int startA = static_cast<int>((start >> 24) & 0xFF) * (pos ^ 0xFF);
     const int endA = static_cast<int>((end >> 24) & 0xFF) * pos;
     const int alpha = startA + endA;
@@ -491,8 +485,9 @@ bool SampledLinearRect(const Gdiplus::RectF& r, const Gdiplus::PointF& from,
     SampledPixels* set = SampledPixels::Workable();
     const float dx = to.X - from.X, dy = to.Y - from.Y, length = dx * dx + dy * dy;
     if (!set || count < 2 || !(length > 0) || !(r.Width > 0) || !(r.Height > 0)) return false;
-    set->ForEach(RoundPoint(r.X), RoundPoint(r.Y), RoundPoint(r.X + r.Width) - 1,
-                 RoundPoint(r.Y + r.Height) - 1, [&](UINT32& pixel, int x, int y) {
+    set->ForEach(paint::RoundLikeGdiplus(r.X), paint::RoundLikeGdiplus(r.Y),
+                 paint::RoundLikeGdiplus(r.X + r.Width) - 1,
+                 paint::RoundLikeGdiplus(r.Y + r.Height) - 1, [&](UINT32& pixel, int x, int y) {
                      // The pixel's place along the gradient, from its corner.
                      float t = ((static_cast<float>(x) - from.X) * dx +
                                 (static_cast<float>(y) - from.Y) * dy) /
@@ -619,9 +614,10 @@ bool SampledGradientRect(const Gdiplus::RectF& r, Gdiplus::ARGB centre, Gdiplus:
     const Gdiplus::PointF middle((corner[0].X + corner[1].X + corner[2].X + corner[3].X) / 4,
                                  (corner[0].Y + corner[1].Y + corner[2].Y + corner[3].Y) / 4);
     // The filled pixels: the rectangle's rounded corners, inside the picture.
-    const int x0 = std::max(0, RoundPoint(corner[0].X)), y0 = std::max(0, RoundPoint(corner[0].Y));
-    const int x1 = std::min(set->Width(), RoundPoint(corner[2].X)),
-              y1 = std::min(set->Height(), RoundPoint(corner[2].Y));
+    const int x0 = std::max(0, paint::RoundLikeGdiplus(corner[0].X)),
+              y0 = std::max(0, paint::RoundLikeGdiplus(corner[0].Y));
+    const int x1 = std::min(set->Width(), paint::RoundLikeGdiplus(corner[2].X)),
+              y1 = std::min(set->Height(), paint::RoundLikeGdiplus(corner[2].Y));
     if (x0 >= x1 || y0 >= y1) return true;
     set->ForEach(x0, y0, x1 - 1, y1 - 1, [&](UINT32& pixel, int x, int y) {
         BlendOver(pixel, RectGradientAt(corner, middle, centre, surround, x, y, x0, y0, x1, y1));
@@ -635,12 +631,14 @@ bool SampledFrame(const Gdiplus::RectF& r, Gdiplus::ARGB color)
     if (!set) return false;
     // The pen's path is the band between the rectangle grown and shrunk by a
     // pixel, each rounded; a rectangle too thin for a hole is filled whole.
-    const int outerLeft = RoundPoint(r.X - 1), outerTop = RoundPoint(r.Y - 1),
-              outerRight = RoundPoint(r.X + r.Width + 1),
-              outerBottom = RoundPoint(r.Y + r.Height + 1);
-    const int innerLeft = RoundPoint(r.X + 1), innerTop = RoundPoint(r.Y + 1),
-              innerRight = RoundPoint(r.X + r.Width - 1),
-              innerBottom = RoundPoint(r.Y + r.Height - 1);
+    const int outerLeft = paint::RoundLikeGdiplus(r.X - 1),
+              outerTop = paint::RoundLikeGdiplus(r.Y - 1),
+              outerRight = paint::RoundLikeGdiplus(r.X + r.Width + 1),
+              outerBottom = paint::RoundLikeGdiplus(r.Y + r.Height + 1);
+    const int innerLeft = paint::RoundLikeGdiplus(r.X + 1),
+              innerTop = paint::RoundLikeGdiplus(r.Y + 1),
+              innerRight = paint::RoundLikeGdiplus(r.X + r.Width - 1),
+              innerBottom = paint::RoundLikeGdiplus(r.Y + r.Height - 1);
     set->ForEach(outerLeft, outerTop, outerRight - 1, outerBottom - 1,
                  [&](UINT32& pixel, int x, int y) {
                      if (x >= innerLeft && x < innerRight && y >= innerTop && y < innerBottom)
@@ -654,8 +652,9 @@ bool SampledRect(const Gdiplus::RectF& r, Gdiplus::ARGB color)
 {
     SampledPixels* set = SampledPixels::Workable();
     if (!set || !(r.Width > 0) || !(r.Height > 0)) return false;
-    set->ForEach(RoundPoint(r.X), RoundPoint(r.Y), RoundPoint(r.X + r.Width) - 1,
-                 RoundPoint(r.Y + r.Height) - 1,
+    set->ForEach(paint::RoundLikeGdiplus(r.X), paint::RoundLikeGdiplus(r.Y),
+                 paint::RoundLikeGdiplus(r.X + r.Width) - 1,
+                 paint::RoundLikeGdiplus(r.Y + r.Height) - 1,
                  [color](UINT32& pixel, int, int) { BlendOver(pixel, color); });
     return true;
 }
