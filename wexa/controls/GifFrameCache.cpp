@@ -141,6 +141,27 @@ bool GifFrameCache::Changed(int frame, CRect& rect) const
     return true;
 }
 
+void GifFrameCache::Widen(UINT32* out, const BYTE* in, const UINT32* colours, int n)
+{
+    // Eight indexes at a step, read as two words: a load per pixel less, and
+    // the lookups of a step do not wait on each other.
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        UINT32 low, high;
+        memcpy(&low, in + x, sizeof(low));
+        memcpy(&high, in + x + 4, sizeof(high));
+        out[x] = colours[low & 0xFF];
+        out[x + 1] = colours[(low >> 8) & 0xFF];
+        out[x + 2] = colours[(low >> 16) & 0xFF];
+        out[x + 3] = colours[low >> 24];
+        out[x + 4] = colours[high & 0xFF];
+        out[x + 5] = colours[(high >> 8) & 0xFF];
+        out[x + 6] = colours[(high >> 16) & 0xFF];
+        out[x + 7] = colours[high >> 24];
+    }
+    for (; x < n; ++x) out[x] = colours[in[x]];
+}
+
 bool GifFrameCache::Draw(int frame, HDC dc, POINT at, const CRect& clip)
 {
     if (!Has(frame)) return false;
@@ -159,11 +180,9 @@ bool GifFrameCache::Draw(int frame, HDC dc, POINT at, const CRect& clip)
     for (int y = part.top; y < part.bottom; ++y) {
         const size_t from = static_cast<size_t>(y - at.y) * m_width + (part.left - at.x);
         UINT32* out = target.Row(y) + part.left;
-        if (f.depth == 8) {
-            const BYTE* in = f.narrow.data() + from;
-            const UINT32* colours = f.colours.data();
-            for (int x = 0; x < n; ++x) out[x] = colours[in[x]];
-        } else {
+        if (f.depth == 8)
+            Widen(out, f.narrow.data() + from, f.colours.data(), n);
+        else {
             memcpy(out, f.wide.data() + from, n * sizeof(UINT32));
         }
     }

@@ -70,6 +70,8 @@ private:
         bool changeKnown = false;
         CRect changed;
     };
+    // n pixels of an 8-bit row as their 32-bit values.
+    static void Widen(UINT32* out, const BYTE* in, const UINT32* colours, int n);
     UINT32 PixelAt(const Frame& f, int x, int y) const;
     void CompareWithPrevious(int frame);
     bool MakeNarrow(const UINT32* pixels, Frame& f);

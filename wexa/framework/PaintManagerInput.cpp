@@ -48,9 +48,15 @@ UINT PaintManager::GetKeyModifiers()
 LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wparam, LPARAM lparam)
 {
     if (msg == RepaintPickupMessage()) {
-        // Another thread queued repaint requests: they are picked up on a
-        // timer, after whatever else is due (see RequestRepaintPickup).
-        if (!IsLiveWindow(m_hWndPaint) ||
+        // Another thread queued repaint requests (see RequestRepaintPickup).
+        // While a timer of the thread has come due and waits to be taken,
+        // they are picked up on a timer of their own, after it; with none
+        // waiting, at once. The high word holds what is in the queue now: the
+        // low one only what arrived since the queue was last looked at, and
+        // taking this message looked at it, so a timer already waiting would
+        // not show there.
+        const bool timerWaiting = (HIWORD(::GetQueueStatus(QS_TIMER)) & QS_TIMER) != 0;
+        if (!timerWaiting || !IsLiveWindow(m_hWndPaint) ||
             !::SetTimer(m_hWndPaint, kRepaintTimer, USER_TIMER_MINIMUM, nullptr))
             OnRepaintTick();
         return 1;

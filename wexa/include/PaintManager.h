@@ -318,13 +318,15 @@ public:
     // that with RequestRepaintPickup) or before its next paint. False,
     // nothing queued, while the engine has no window.
     bool QueueRepaint(MPanel* panel, CRect rect, int erase, MControl* control);
-    // Any thread: has the UI thread pick the queued requests up on its
-    // repaint tick, a window timer armed by one posted message. Nothing is
-    // invalidated from another thread: a window invalidated by a tick or a
-    // worker faster than it paints would always have a paint pending, and a
-    // pending paint keeps every timer of the thread (a modal loop's too) from
-    // coming. Picked up on a timer, the requests of other threads wait while
-    // the thread's other timers are due, whatever a paint costs.
+    // Any thread: has the UI thread pick the queued requests up, on one
+    // posted message. Nothing is invalidated from another thread: a window
+    // invalidated by a tick or a worker faster than it paints would always
+    // have a paint pending, and a pending paint keeps every timer of the
+    // thread (a modal loop's too) from coming. While a timer of the thread is
+    // due and waiting, the message arms the repaint tick, a window timer, and
+    // the requests wait behind the due ones, whatever a paint costs; with
+    // none waiting they are picked up at once, which spares the tick's
+    // set-up, wake and removal on each frame of an animation.
     void RequestRepaintPickup();
     // The message that arms the repaint tick (registered once per process).
     static UINT RepaintPickupMessage();

@@ -345,6 +345,36 @@ TEST(GifPicture, EachFrameIsDecodedOnceAndCopiedAfterwardsWithTheSamePixels)
         if (rect.Width() == 16) {
             EXPECT_EQ(gif.GetFrameRenders(), 3);
         }
+        // A kept frame copied through a clip of any width and place: inside
+        // it the pixels drawn whole, outside it what lay there.
+        if (rect.Width() != 16) continue;
+        for (CRect clip : {CRect(8, 5, 21, 9), CRect(0, 0, 12, 44), CRect(6, 0, 7, 44),
+                           CRect(11, 4, 20, 16), CRect(5, 0, 60, 44)}) {
+            for (int frame = 0; frame < 3; ++frame) {
+                gif.SetRunState(0, frame);
+                testutil::MemoryCanvas canvas(60, 44);
+                canvas.Fill(0xFF203040);
+                HDC dc = canvas.dc();
+                gif.DrawControl(dc, clip);
+                const testutil::PixelBuffer shown = canvas.Read();
+                testutil::MemoryCanvas blank(60, 44);
+                blank.Fill(0xFF203040);
+                const testutil::PixelBuffer behind = blank.Read();
+                int wrong = 0;
+                for (int y = 0; y < 44; ++y)
+                    for (int x = 0; x < 60; ++x) {
+                        const size_t i = static_cast<size_t>(y) * 60 + x;
+                        const UINT32 want =
+                            clip.PtInRect(CPoint(x, y)) && rect.PtInRect(CPoint(x, y))
+                                ? first[frame].pixels[i]
+                                : behind.pixels[i];
+                        if (shown.pixels[i] != want) ++wrong;
+                    }
+                EXPECT_EQ(wrong, 0)
+                    << "frame " << frame << " clip " << clip.left << "," << clip.top << " "
+                    << clip.Width() << "x" << clip.Height() << " at " << rect.Width();
+            }
+        }
     }
 }
 
