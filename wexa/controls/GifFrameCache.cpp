@@ -182,9 +182,8 @@ bool GifFrameCache::Draw(int frame, HDC dc, POINT at, const CRect& clip)
         UINT32* out = target.Row(y) + part.left;
         if (f.depth == 8)
             Widen(out, f.narrow.data() + from, f.colours.data(), n);
-        else {
+        else
             memcpy(out, f.wide.data() + from, n * sizeof(UINT32));
-        }
     }
     return true;
 }
