@@ -3,13 +3,20 @@
 // in turn, while the simulated keyboard (real waits, one report per
 // millisecond) is unplugged and plugged, reported asleep and awake, and
 // refuses or loses some requests. A hang ends the program with the seed and the
-// last 50 inputs. Every 30 s it prints the process's GDI and USER objects,
-// live GDI+ objects and private bytes, and at the end whether each stayed flat
-// (the first sample a third of the way in, and at least a minute in, against
-// the last). Never fails on a figure.
+// last 50 inputs. Every 30 s it prints the process's GDI objects (by kind where
+// the system tells them) and USER objects, its windows by class (top-level or
+// child, owner or parent, shown or hidden; a text field's edit overlay with the
+// field's id), live GDI+ objects, private bytes, the heaps and the controls'
+// kept pictures, and at the end whether each stayed flat (the first sample a
+// third of the way in, and at least a minute in, against the last). Never
+// fails on a figure.
 //
 //     bench_monkey [seconds per model] [seed] [model name]   (600, 1, every model)
+//
+// The model name is the whole name ("Kestrova-K75-LCD") or its end ("K75-LCD").
 #include <windows.h>
+// (after windows.h)
+#include <commdlg.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,10 +24,13 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchMeasures.h"
+#include "EveryTick.h"
 #include "MControl.h"
+#include "MEdit.h"
 #include "PaintManager.h"
 #include "Monkey.h"
 #include "SimKeyboardModels.h"
@@ -30,7 +40,7 @@ namespace {
 
 const DWORD kSampleEveryMs = 30000;
 
-void PrintHeapSizes();
+double PrintHeapSizes();
 
 // The controls' kept off-screen pictures (made when a control is first drawn,
 // kept while it lives): how many, and their pixels' bytes.
@@ -49,37 +59,193 @@ void AddKeptPictures(WEXA::MControl* control, long& count, double& bytes)
     for (WEXA::MControl* area : control->m_areas) AddKeptPictures(area, count, bytes);
 }
 
-void PrintKeptPictures(testutil::MainWindowHarness& h)
+struct KeptPictures
 {
     long count = 0;
     double bytes = 0;
+};
+
+KeptPictures CountKeptPictures(testutil::MainWindowHarness& h)
+{
+    KeptPictures kept;
     WEXA::PaintManager* manager = h.Dlg().GetPaintManager();
-    for (WEXA::MControl* control : manager->GetControls()) AddKeptPictures(control, count, bytes);
-    for (WEXA::MControl* area : manager->GetAreaControls()) AddKeptPictures(area, count, bytes);
-    std::printf("         kept control pictures: %ld, %.2f MB\n", count, bytes / 1048576.0);
+    for (WEXA::MControl* control : manager->GetControls())
+        AddKeptPictures(control, kept.count, kept.bytes);
+    for (WEXA::MControl* area : manager->GetAreaControls())
+        AddKeptPictures(area, kept.count, kept.bytes);
+    return kept;
+}
+
+// ---- the process's windows ----
+
+std::string ClassOf(HWND window)
+{
+    if (!window) return "-";
+    char name[64] = {};
+    if (!GetClassNameA(window, name, sizeof(name))) return "?";
+    return name;
+}
+
+struct WindowGroup
+{
+    int count = 0;
+    std::vector<UINT> fields;  // edit overlays: their fields' ids
+};
+
+void AddWindow(HWND window, bool child, std::map<std::string, WindowGroup>& groups)
+{
+    const std::string cls = ClassOf(window);
+    std::string key = cls;
+    if (child)
+        key += " (child of " + ClassOf(GetParent(window)) + ")";
+    else if (HWND owner = GetWindow(window, GW_OWNER))
+        key += " (top, owned by " + ClassOf(owner) + ")";
+    else
+        key += " (top)";
+    // The library's windows share one class: their titles tell them apart
+    // (read without a message to the window's thread).
+    wchar_t title[40] = L"";
+    if (!child && InternalGetWindowText(window, title, 40) > 0) {
+        char narrow[40] = {};
+        WideCharToMultiByte(CP_UTF8, 0, title, -1, narrow, sizeof(narrow) - 1, nullptr, nullptr);
+        key += std::string(" \"") + narrow + "\"";
+    }
+    key += IsWindowVisible(window) ? " shown" : " hidden";
+    WindowGroup& group = groups[key];
+    ++group.count;
+    // An edit overlay names its field: the window keeps its object in a
+    // property, and the object its field.
+    if (cls == "FSEditWindow") {
+        auto* overlay = static_cast<WEXA::CEditWnd*>(GetPropW(window, L"Control"));
+        group.fields.push_back(overlay && overlay->m_pOwner ? overlay->m_pOwner->GetControlID()
+                                                            : 0u);
+    }
+}
+
+BOOL CALLBACK ListChild(HWND window, LPARAM groups)
+{
+    AddWindow(window, true, *reinterpret_cast<std::map<std::string, WindowGroup>*>(groups));
+    return TRUE;
+}
+
+BOOL CALLBACK ListTop(HWND window, LPARAM groups)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId()) return TRUE;
+    AddWindow(window, false, *reinterpret_cast<std::map<std::string, WindowGroup>*>(groups));
+    EnumChildWindows(window, ListChild, groups);
+    return TRUE;
+}
+
+void CountEdits(WEXA::MControl* control, int& count)
+{
+    if (!control) return;
+    if (dynamic_cast<WEXA::MEdit*>(control)) ++count;
+    for (WEXA::MControl* child : control->m_controls) CountEdits(child, count);
+    for (WEXA::MControl* area : control->m_areas) CountEdits(area, count);
+}
+
+// Each kind of window of the process and how many there are; an edit
+// overlay's field id in brackets (0: no field any more). A field keeps its
+// overlay, hidden, once it was typed into: the main window's fields are the
+// most it can have.
+void PrintWindows(testutil::MainWindowHarness& h)
+{
+    int edits = 0;
+    WEXA::PaintManager* manager = h.Dlg().GetPaintManager();
+    for (WEXA::MControl* control : manager->GetControls()) CountEdits(control, edits);
+    for (WEXA::MControl* area : manager->GetAreaControls()) CountEdits(area, edits);
+    std::map<std::string, WindowGroup> groups;
+    EnumWindows(ListTop, reinterpret_cast<LPARAM>(&groups));
+    int total = 0;
+    for (const auto& group : groups) total += group.second.count;
+    std::printf("         windows %d:", total);
+    const char* separator = " ";
+    for (const auto& group : groups) {
+        std::printf("%s%s x%d", separator, group.first.c_str(), group.second.count);
+        if (!group.second.fields.empty()) {
+            std::printf(" [");
+            for (size_t i = 0; i < group.second.fields.size(); ++i)
+                std::printf("%s%u", i ? " " : "", group.second.fields[i]);
+            std::printf("]");
+        }
+        separator = "; ";
+    }
+    std::printf("\n         text fields in the main window: %d\n", edits);
     std::fflush(stdout);
 }
+
+// The system's file dialog opened once and cancelled, before the first
+// sample. Its first use in a process fills caches of the system's own (under
+// Wine about 170 GDI objects: the shell's icons, brushes, regions), kept for
+// the process's life and not added to by any later dialog; the monkey opens
+// its first one (the LCD page's picture and animation dialogs) at some
+// random minute, where that fill would look like a late rise.
+BOOL CALLBACK CancelFileDialog(HWND window, LPARAM cancelled)
+{
+    if (ClassOf(window) != "#32770" || !IsWindowVisible(window)) return TRUE;
+    PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    *reinterpret_cast<bool*>(cancelled) = true;
+    return FALSE;
+}
+
+void OpenAndCancelFileDialog(testutil::MainWindowHarness& h)
+{
+    const long before = bench::TakeResourceFigures().gdiObjects;
+    testutil::EveryTick cancel([] {
+        bool cancelled = false;
+        EnumThreadWindows(GetCurrentThreadId(), CancelFileDialog,
+                          reinterpret_cast<LPARAM>(&cancelled));
+        return cancelled;
+    });
+    wchar_t file[MAX_PATH] = L"";
+    OPENFILENAMEW dialog = {};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = h.Window();
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrFilter = L"Picture (*.png)\0*.png\0";
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    GetOpenFileNameW(&dialog);
+    h.Pump(300);
+    std::printf(
+        "a system file dialog opened and cancelled before the first sample: GDI %ld -> %ld\n",
+        before, bench::TakeResourceFigures().gdiObjects);
+    std::fflush(stdout);
+}
+
 const double kWarmSeconds = 60;
 
 struct Sample
 {
     double seconds;
     bench::ResourceFigures figures;
+    KeptPictures kept;
+    double heapBytes;
 };
 
-void PrintSample(const Sample& s)
+// Taken and printed.
+Sample TakeSample(double seconds, testutil::MainWindowHarness& h)
 {
+    Sample s{seconds, bench::TakeResourceFigures(), CountKeptPictures(h), 0};
     const bench::ResourceFigures& f = s.figures;
     std::printf("%6.0f s  GDI %5ld  USER %4ld  private %8.2f MB  GDI+ %5ld\n", s.seconds,
                 f.gdiObjects, f.userObjects, f.privateBytes / (1024.0 * 1024.0), f.gdiplus.Total());
     if (!f.gdiKinds.empty()) std::printf("         GDI by kind: %s\n", f.gdiKinds.c_str());
     std::fflush(stdout);
-    PrintHeapSizes();
+    PrintWindows(h);
+    s.heapBytes = PrintHeapSizes();
+    std::printf("         kept control pictures: %ld, %.2f MB\n", s.kept.count,
+                s.kept.bytes / 1048576.0);
+    std::fflush(stdout);
+    return s;
 }
 
 // The process's heaps walked: bytes in use by block size, the five sizes that
 // hold the most, so that a size that keeps growing between samples shows.
-void PrintHeapSizes()
+// Returns the bytes in use.
+double PrintHeapSizes()
 {
     HANDLE heaps[64];
     const DWORD count = GetProcessHeaps(64, heaps);
@@ -105,6 +271,7 @@ void PrintHeapSizes()
         std::printf(" %zu B x %zu,", sizes[i].first, sizes[i].second.first);
     std::printf("\n");
     std::fflush(stdout);
+    return double(busy);
 }
 
 void PrintFlatness(const std::vector<Sample>& samples)
@@ -116,7 +283,10 @@ void PrintFlatness(const std::vector<Sample>& samples)
     // leak keeps growing. The comparison starts a third of the way in.
     const double warmSeconds = std::max(kWarmSeconds, samples.back().seconds / 3);
     while (warm + 1 < samples.size() && samples[warm].seconds < warmSeconds) ++warm;
-    const Sample &first = samples[warm], &last = samples.back();
+    size_t middle = warm;
+    while (middle + 1 < samples.size() && samples[middle].seconds < samples.back().seconds / 2)
+        ++middle;
+    const Sample &first = samples[warm], &half = samples[middle], &last = samples.back();
     struct Row
     {
         const char* name;
@@ -127,18 +297,26 @@ void PrintFlatness(const std::vector<Sample>& samples)
         {"GDI objects", [](const Sample& s) { return double(s.figures.gdiObjects); }, 5},
         {"USER objects", [](const Sample& s) { return double(s.figures.userObjects); }, 5},
         {"private MB", [](const Sample& s) { return s.figures.privateBytes / 1048576.0; }, 2},
+        {"heaps MB", [](const Sample& s) { return s.heapBytes / 1048576.0; }, 2},
         {"GDI+ objects", [](const Sample& s) { return double(s.figures.gdiplus.Total()); }, 5},
+        {"kept pictures", [](const Sample& s) { return double(s.kept.count); }, 5},
+        // A kept picture is a memory DC and its bitmap: what is left is what
+        // the controls' first drawing does not explain.
+        {"GDI - pictures",
+         [](const Sample& s) { return double(s.figures.gdiObjects - 2 * s.kept.count); }, 5},
     };
-    std::printf("%-14s %10s %10s %10s %10s  %s\n", "figure", "at start",
-                warm ? "after warm" : "first", "last", "highest", "flat");
+    std::printf("%-14s %10s %10s %10s %10s %10s  %s\n", "figure", "at start",
+                warm ? "after warm" : "first", "half-way", "last", "highest", "flat");
     for (const Row& row : rows) {
         double highest = 0;
         for (size_t i = warm; i < samples.size(); ++i)
             highest = std::max(highest, row.of(samples[i]));
         const double a = row.of(first), b = row.of(last);
-        std::printf("%-14s %10.2f %10.2f %10.2f %10.2f  %s\n", row.name, row.of(samples.front()), a,
-                    b, highest, b - a <= std::max(row.room, a * 0.02) ? "yes" : "NO");
+        std::printf("%-14s %10.2f %10.2f %10.2f %10.2f %10.2f  %s\n", row.name,
+                    row.of(samples.front()), a, row.of(half), b, highest,
+                    b - a <= std::max(row.room, a * 0.02) ? "yes" : "NO");
     }
+    std::printf("(after warm: %.0f s in; half-way: %.0f s in)\n", first.seconds, half.seconds);
 }
 
 // One model for `seconds`; false when its window did not start.
@@ -174,8 +352,8 @@ bool RunModel(const sim::SimModel& model, int seconds, unsigned seed)
     std::vector<Sample> samples;
     const DWORD start = GetTickCount();
     testutil::MonkeyFigures f;
-    samples.push_back({0, bench::TakeResourceFigures()});
-    PrintSample(samples.back());
+    OpenAndCancelFileDialog(h);
+    samples.push_back(TakeSample(0, h));
     for (;;) {
         const DWORD elapsed = GetTickCount() - start;
         if (elapsed >= DWORD(seconds) * 1000) break;
@@ -183,9 +361,7 @@ bool RunModel(const sim::SimModel& model, int seconds, unsigned seed)
         // The simulated keyboard keeps every report it was sent; that record is
         // this program's, not the window's, and is let go before each sample.
         bus.ClearAllLogs();
-        samples.push_back({(GetTickCount() - start) / 1000.0, bench::TakeResourceFigures()});
-        PrintSample(samples.back());
-        PrintKeptPictures(h);
+        samples.push_back(TakeSample((GetTickCount() - start) / 1000.0, h));
         if (f.ended) {
             std::printf("the window asked to end the process: the run stops here\n");
             break;
@@ -215,9 +391,21 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 600;
     const unsigned seed = argc > 2 ? unsigned(std::strtoul(argv[2], nullptr, 10)) : 1u;
     bench::WindowProcess process;
+    int run = 0;
     for (const sim::SimModel& model : sim::Models()) {
-        if (argc > 3 && std::strcmp(argv[3], model.name) != 0) continue;
+        // The model's whole name ("Kestrova-K75-LCD") or its end after a
+        // dash ("K75-LCD").
+        if (argc > 3) {
+            const std::string name = model.name, asked = argv[3];
+            if (name != asked &&
+                !(name.size() > asked.size() &&
+                  name.compare(name.size() - asked.size(), asked.size(), asked) == 0 &&
+                  name[name.size() - asked.size() - 1] == '-'))
+                continue;
+        }
         RunModel(model, seconds, seed);
+        ++run;
     }
-    return 0;
+    if (!run) std::printf("no model is named %s\n", argv[3]);
+    return run ? 0 : 2;
 }
