@@ -340,6 +340,32 @@ bool CGifPicture::KeepFrame(int frame)
     return true;
 }
 
+bool CGifPicture::PromiseCover(const CRect& clip, const CRect& surface, CRect& cover)
+{
+    m_promisedCover = CRect();
+    m_bCoverKept = false;
+    const int w = m_rcControl.Width(), h = m_rcControl.Height();
+    // As DrawControl's copy of a kept frame will go (anything else draws
+    // the paint again, so a wrong guess costs time, never pixels).
+    if (!IsShown() || !m_pImage || m_nFrameCount2 <= 1 || w <= 0 || h <= 0) return false;
+    if (m_pFrames->Width() != w || m_pFrames->Height() != h ||
+        m_pFrames->Frames() != m_nFrameCount2 || !m_pFrames->Has(m_nShown))
+        return false;
+    CRect inside;
+    if (!inside.IntersectRect(&m_rcControl, &clip) || !cover.IntersectRect(&inside, &surface))
+        return false;
+    m_promisedCover = cover;
+    return true;
+}
+
+bool CGifPicture::KeptCover()
+{
+    const bool kept = m_bCoverKept && !m_promisedCover.IsRectEmpty();
+    m_promisedCover = CRect();
+    m_bCoverKept = false;
+    return kept;
+}
+
 void CGifPicture::DrawControl(HDC& dc, CRect clip)
 {
     const int w = m_rcControl.Width(), h = m_rcControl.Height();
@@ -362,7 +388,16 @@ void CGifPicture::DrawControl(HDC& dc, CRect clip)
             if (all) ReleaseMemDC();
         }
         const POINT at = {m_rcControl.left, m_rcControl.top};
-        if (m_pFrames->Draw(frame, dc, at, clip)) return;
+        CRect written;
+        if (m_pFrames->Draw(frame, dc, at, clip, &written)) {
+            CRect both;
+            if (!m_promisedCover.IsRectEmpty() && both.IntersectRect(&written, &m_promisedCover) &&
+                both == m_promisedCover)
+                m_bCoverKept = true;
+            // Drawn by copying: the next paints may ask it to cover.
+            if (m_pManager) m_pManager->SetOpaqueLayer(this);
+            return;
+        }
     }
     if (!m_bUpdate || !m_hMemDC) RenderFrame(dc);
     paint::ShowFrame(this, dc, 0);

@@ -162,8 +162,9 @@ void GifFrameCache::Widen(UINT32* out, const BYTE* in, const UINT32* colours, in
     for (; x < n; ++x) out[x] = colours[in[x]];
 }
 
-bool GifFrameCache::Draw(int frame, HDC dc, POINT at, const CRect& clip)
+bool GifFrameCache::Draw(int frame, HDC dc, POINT at, const CRect& clip, CRect* written)
 {
+    if (written) *written = CRect();
     if (!Has(frame)) return false;
     // The pixels are written straight into the 32-bit picture the DC draws
     // on, every byte as it was drawn: a DC with anything that would move or
@@ -175,6 +176,7 @@ bool GifFrameCache::Draw(int frame, HDC dc, POINT at, const CRect& clip)
     CRect shown, part;
     if (!shown.IntersectRect(&area, &clip) || !part.IntersectRect(&shown, &picture)) return true;
     ::GdiFlush();
+    if (written) *written = part;
     const Frame& f = m_frames[frame];
     const int n = part.Width();
     for (int y = part.top; y < part.bottom; ++y) {

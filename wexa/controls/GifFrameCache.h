@@ -49,8 +49,9 @@ public:
     // Copies the part of the kept frame inside clip (window coordinates) to
     // the control's place `at` on dc. False when the frame is not kept, or dc
     // does not draw straight on a 32-bit picture (no clip region, origin or
-    // transform).
-    bool Draw(int frame, HDC dc, POINT at, const CRect& clip);
+    // transform). `written`, when given, receives the rectangle copied (empty
+    // when none).
+    bool Draw(int frame, HDC dc, POINT at, const CRect& clip, CRect* written = nullptr);
 
     // Where frame `frame` differs from the frame before it, relative to the
     // control; false when that is not known (one of them is not kept).

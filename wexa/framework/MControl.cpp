@@ -560,6 +560,16 @@ bool MControl::WantsTicks() const
     return true;
 }
 
+bool MControl::PromiseCover(const CRect&, const CRect&, CRect&)
+{
+    return false;
+}
+
+bool MControl::KeptCover()
+{
+    return false;
+}
+
 UINT MControl::TickPeriod() const
 {
     return 0;

@@ -287,9 +287,16 @@ void PaintManager::DropPointerState(MControl* control)
     }
 }
 
+void PaintManager::SetOpaqueLayer(MControl* control)
+{
+    m_pOpaqueLayer = control;
+}
+
 void PaintManager::ForgetControl(MControl* control)
 {
     if (!control) return;
+    MControl* layer = control;
+    m_pOpaqueLayer.compare_exchange_strong(layer, nullptr);
     DropPointerState(control);
     KillTimer(control);
     {

@@ -101,14 +101,26 @@ int PaintManager::OnPaint()
     CRect area;  // the update rectangle inside the client area
     area.IntersectRect(&update, &client);
 
-    // The background over the whole surface, as on a new clear one: what the
-    // last paint left there is gone, and the controls below draw on the same
-    // pixels as ever.
-    PaintSurfaceBackground();
-
     CRect clip = m_bLayered ? client : update;
+    // An opaque layer that will copy its picture over its part of the clip
+    // (the home page's animation) needs no background under it: the copy
+    // would be overwritten at once.
+    MControl* layer = m_bLayered ? nullptr : m_pOpaqueLayer.load();
+    CRect cover;
+    const bool promised = layer && layer->PromiseCover(clip, client, cover);
+    // The background over the whole surface (but the layer's cover), as on a
+    // new clear one: what the last paint left there is gone, and the controls
+    // below draw on the same pixels as ever.
+    PaintSurfaceBackground(promised ? &cover : nullptr);
+
     HDC target = mem;
     DrawControl(target, clip);
+    if (promised && !layer->KeptCover()) {
+        // The layer was drawn otherwise after all (or not at all): the paint
+        // again, over the whole background.
+        PaintSurfaceBackground();
+        DrawControl(target, clip);
+    }
     DrawCaret(mem, clip);
 
     if (m_bLayered) {
@@ -210,7 +222,7 @@ void PaintManager::FreeSurface()
     m_bBackgroundValid = false;
 }
 
-void PaintManager::PaintSurfaceBackground()
+void PaintManager::PaintSurfaceBackground(const CRect* skip)
 {
     const int w = m_nSurfaceWidth, h = m_nSurfaceHeight;
     const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
@@ -273,7 +285,31 @@ void PaintManager::PaintSurfaceBackground()
         m_backgroundInputs = inputs;
         m_bBackgroundValid = true;
     }
-    memcpy(m_pSurfaceBits, m_pBackgroundBits, bytes);
+    CRect kept;
+    if (!skip || !kept.IntersectRect(skip, CRect(0, 0, w, h))) {
+        memcpy(m_pSurfaceBits, m_pBackgroundBits, bytes);
+        m_uBackgroundPixelsCopied += count;
+        return;
+    }
+    // Whole rows above and below the skipped rectangle (each run of them
+    // lies together in memory), its two sides on the rows between.
+    auto rows = [&](int from, int to) {
+        if (from >= to) return;
+        const size_t first = static_cast<size_t>(h - to) * w;  // bottom-up storage
+        const size_t n = static_cast<size_t>(to - from) * w;
+        memcpy(m_pSurfaceBits + first, m_pBackgroundBits + first, n * sizeof(UINT32));
+        m_uBackgroundPixelsCopied += n;
+    };
+    rows(0, kept.top);
+    rows(kept.bottom, h);
+    const size_t right = static_cast<size_t>(w - kept.right);
+    for (int y = kept.top; y < kept.bottom; ++y) {
+        UINT32* to = Row(m_pSurfaceBits, w, h, y);
+        const UINT32* from = Row(m_pBackgroundBits, w, h, y);
+        if (kept.left > 0) memcpy(to, from, static_cast<size_t>(kept.left) * sizeof(UINT32));
+        if (right > 0) memcpy(to + kept.right, from + kept.right, right * sizeof(UINT32));
+        m_uBackgroundPixelsCopied += static_cast<size_t>(kept.left) + right;
+    }
 }
 
 void PaintManager::FillSolidBackground(Gdiplus::Graphics& g, int w, int h) const

@@ -105,6 +105,14 @@ public:
     // largest period that serves every control wanting ticks, never faster than
     // its own period. A control whose answer changes says so with TicksMayChange.
     virtual UINT TickPeriod() const;
+    // Opaque layers (PaintManager::SetOpaqueLayer): whether this paint's
+    // drawing of the control will copy an opaque picture over every pixel of
+    // `cover`, its rectangle inside `clip` and the surface, so that nothing
+    // needs drawing under it first; the promise is kept for KeptCover, which
+    // tells after the drawing whether it was made good (and forgets it). By
+    // default: no promise.
+    virtual bool PromiseCover(const CRect& clip, const CRect& surface, CRect& cover);
+    virtual bool KeptCover();
     virtual HBITMAP GetControlDropBitmap();
     virtual int OnControlMouseMove(UINT flags, CPoint point);
     // Shows the control's cursor while the point lies in the control.

@@ -148,6 +148,9 @@ public:
     ~CGifPicture() override;
 
     void DrawControl(HDC& dc, CRect clip) override;
+    // An animation whose shown frame is kept copies it over its rectangle.
+    bool PromiseCover(const CRect& clip, const CRect& surface, CRect& cover) override;
+    bool KeptCover() override;
     int OnControlTimer() override;
     int OnControlMouseMove(UINT flags, CPoint point) override;
     // From the engine's image cache; always 0.
@@ -219,6 +222,10 @@ private:
     // The frames as drawn (UI thread).
     GifFrameCache* m_pFrames;
     int m_nRenders;
+    // This paint's promise to cover (PromiseCover) and whether the drawing
+    // kept it (UI thread).
+    CRect m_promisedCover;
+    bool m_bCoverKept = false;
 };
 
 }  // namespace WEXA

@@ -110,6 +110,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -193,6 +194,13 @@ public:
     // A control is being destroyed: forget every pointer to it (hover, focus,
     // tooltip owner, caret owner, window timers, tick receivers).
     void ForgetControl(MControl* control);
+    // The control that may draw an opaque picture over its whole rectangle
+    // (MControl::PromiseCover): a paint asks it first and copies no
+    // background where it promises to cover. One at a time; the last one
+    // set counts. UI thread.
+    void SetOpaqueLayer(MControl* control);
+    // Background pixels the paints copied onto the surface so far (test seam).
+    uint64_t GetBackgroundPixelsCopied() const { return m_uBackgroundPixelsCopied; }
     // Takes the control and its whole subtree off the tick list and waits for
     // a tick running on any of them to finish. Call before deleting a control;
     // list and child locks may be held.
@@ -561,7 +569,8 @@ private:
     // Writes the background (what the paint puts under the controls on a
     // clear surface) over the whole surface, drawing it only when its
     // inputs changed since the last paint.
-    void PaintSurfaceBackground();
+    // `skip`, when given: a rectangle the paint covers otherwise, left as it is.
+    void PaintSurfaceBackground(const CRect* skip = nullptr);
     void FillSolidBackground(Gdiplus::Graphics& g, int w, int h) const;
     bool SolidBackgroundValues(UINT32& frame, UINT32& inner) const;
     void FreeSurface();
@@ -626,6 +635,8 @@ private:
     BackgroundInputs m_backgroundInputs;
     bool m_bBackgroundValid;
     UINT m_uBackImageLoads;  // counts LoadBKImage calls
+    std::atomic<MControl*> m_pOpaqueLayer{nullptr};
+    uint64_t m_uBackgroundPixelsCopied = 0;  // UI thread
 };
 
 }  // namespace WEXA

@@ -3,6 +3,7 @@
 // window shows, under and around the controls drawn over it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,51 @@ TEST_F(PaintTest, AnAnimationShownFramePerFrameMatchesTheWholeWindowRepainted)
         const PixelBuffer whole = testutil::CaptureClient(hwnd());
         EXPECT_EQ(FirstDifference(shown, whole), "") << "frame " << frame << ", step " << step;
     }
+}
+
+// A kept frame is copied over every pixel of the picture the paint shows:
+// no background is drawn there first. A picture that is not drawn (hidden)
+// leaves the background, never what an earlier frame put there.
+TEST_F(PaintTest, AnAnimationTakesThePlaceOfTheBackgroundOnlyWhileItIsDrawn)
+{
+    const std::wstring folder = testutil::UseTestSkinFolder(L"paint_test");
+    const std::wstring path = folder + L"frames.gif";
+    ASSERT_TRUE(testutil::WriteGif(path, 40, 30, Frames()));
+    Open(120, 80);
+    engine().SetBackColor(RGB(10, 20, 30), RGB(200, 100, 50));
+    auto* gif = static_cast<WEXA::CGifPicture*>(
+        host_->CreateControl(L"CGifPicture", 5, CRect(10, 10, 50, 40), L"", 1, 1));
+    ASSERT_NE(gif, nullptr);
+    gif->SetTickClock(TestClock);
+    g_clock = 1000;
+    ASSERT_EQ(gif->SetImageFile(path.c_str()), 1);
+    ASSERT_EQ(gif->SetRunState(1, 0), 1);
+    host_->Invalidate();
+    UpdateWindow(hwnd());
+    // A round of frames: each is drawn once and kept.
+    for (int tick = 0; tick < 6; ++tick) {
+        g_clock += 100;
+        gif->OnControlTimer();
+        testutil::PumpPending();
+        UpdateWindow(hwnd());
+    }
+    ASSERT_EQ(gif->GetShownFrame(), 1);
+    const COLORREF background = testutil::CaptureClient(hwnd()).ColorAt(100, 60);
+
+    const uint64_t before = engine().GetBackgroundPixelsCopied();
+    host_->Invalidate();
+    UpdateWindow(hwnd());
+    EXPECT_EQ(engine().GetBackgroundPixelsCopied() - before, uint64_t(120 * 80 - 40 * 30));
+    const PixelBuffer drawn = testutil::CaptureClient(hwnd());
+    EXPECT_EQ(drawn.ColorAt(30, 20), RGB(255, 0, 0));  // frame 1 outside its green block
+    EXPECT_EQ(drawn.ColorAt(6, 8), background);
+
+    gif->SetVisible(0);
+    testutil::PumpPending();
+    UpdateWindow(hwnd());
+    const PixelBuffer hidden = testutil::CaptureClient(hwnd());
+    for (POINT p : {POINT{10, 10}, POINT{30, 20}, POINT{49, 39}})
+        EXPECT_EQ(hidden.ColorAt(p.x, p.y), background) << p.x << "," << p.y;
 }
 
 }  // namespace
