@@ -637,8 +637,11 @@ void Monkey::WatchdogThread()
                      std::to_string(options_.answerMs) + " ms",
                  asked);
         // The window's thread runs the monkey's loop again only once back from
-        // every modal loop the inputs opened.
-        if (!stop_ && int(GetTickCount() - runEndsAt_.load()) > int(options_.overrunMs))
+        // every modal loop the inputs opened. An input still under way when
+        // that loop ends is handled while the run winds up: a dialog or menu
+        // it opened keeps the thread in that one message.
+        if (int(GetTickCount() - runEndsAt_.load()) > int(options_.overrunMs) &&
+            (!stop_ || h_.DispatchingForMs() > options_.overrunMs))
             Fail("the window's thread did not come back from a dialog or menu " +
                  std::to_string(options_.overrunMs) + " ms after the run's time");
         // A window left disabled with nothing on the screen to answer is as
