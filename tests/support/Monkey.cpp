@@ -610,9 +610,18 @@ void Monkey::InputThread()
     inputDone_ = true;
     // A last press on the caption may only now start the system's move loop
     // on the window's thread, which ends at a release: one comes until that
-    // thread is back.
-    while (!uiBack_) {
+    // thread is back. A last click may only now open a dialog or menu there:
+    // it is closed as at the run's end.
+    for (int round = 0; !uiBack_; ++round) {
         SendMouse(MOUSEEVENTF_LEFTUP);
+        if (round % 2) {
+            if (HWND other = OtherWindow()) {
+                SendKey(VK_ESCAPE, false);
+                SendKey(VK_ESCAPE, true);
+                Note("close the " + ClassOf(other) + " window the run's last input opened");
+                PostMessageW(other, WM_CLOSE, 0, 0);
+            }
+        }
         Sleep(100);
     }
     inputEnded_ = true;

@@ -217,9 +217,9 @@ TEST(MonkeyWatchdog, AWindowThatAnswersLateIsJudgedBeforeTheDebuggerComes)
 
 // A dialog opened by a message the window's thread takes only after the
 // monkey's loop has ended, as the last click of a run does when its release
-// is handled late. One that nothing the input does closes (it ignores
-// WM_CLOSE and Esc) ends the program with the report. Each in a program of
-// its own.
+// is handled late. One that closes on WM_CLOSE is closed and the run ends;
+// one that nothing the input does closes (it ignores WM_CLOSE and Esc) ends
+// the program with the report. Each in a program of its own.
 const char kLateDialogChild[] = "KESTROVA_MONKEY_LATE_DIALOG";
 std::atomic<DWORD> g_openDialogAt{0};
 std::atomic<bool> g_dialogStands{false};
@@ -298,7 +298,8 @@ TEST_P(MonkeyLateDialog, IsClosedOrTheProgramEndsWithTheReport)
 }
 
 INSTANTIATE_TEST_SUITE_P(LateDialog, MonkeyLateDialog,
-                         ::testing::Values(LateDialogCase{"IgnoresWmCloseAndEsc", true}),
+                         ::testing::Values(LateDialogCase{"ClosesOnWmClose", false},
+                                           LateDialogCase{"IgnoresWmCloseAndEsc", true}),
                          [](const ::testing::TestParamInfo<LateDialogCase>& info) {
                              return std::string(info.param.name);
                          });
