@@ -455,6 +455,12 @@ std::string MainWindowHarness::Dispatching() const
     return text;
 }
 
+DWORD MainWindowHarness::DispatchingForMs() const
+{
+    const DWORD since = dispatchSince_.load();
+    return dispatching_ ? GetTickCount() - since : 0;
+}
+
 std::vector<std::string> MainWindowHarness::SlowDispatches() const
 {
     std::lock_guard<std::mutex> hold(lock_);

@@ -109,6 +109,9 @@ public:
     // long ("" between messages): read from another thread when the window's
     // thread stops answering.
     std::string Dispatching() const;
+    // How long Pump has been in the message it is handing out now (0 between
+    // messages): a dialog or menu that message opened keeps it there.
+    DWORD DispatchingForMs() const;
     // The main window's messages and control events in progress on the
     // window's thread, outermost first ("" when none).
     std::string InProgress() const;

@@ -610,9 +610,18 @@ void Monkey::InputThread()
     inputDone_ = true;
     // A last press on the caption may only now start the system's move loop
     // on the window's thread, which ends at a release: one comes until that
-    // thread is back.
-    while (!uiBack_) {
+    // thread is back. A last click may only now open a dialog or menu there:
+    // it is closed as at the run's end.
+    for (int round = 0; !uiBack_; ++round) {
         SendMouse(MOUSEEVENTF_LEFTUP);
+        if (round % 2) {
+            if (HWND other = OtherWindow()) {
+                SendKey(VK_ESCAPE, false);
+                SendKey(VK_ESCAPE, true);
+                Note("close the " + ClassOf(other) + " window the run's last input opened");
+                PostMessageW(other, WM_CLOSE, 0, 0);
+            }
+        }
         Sleep(100);
     }
     inputEnded_ = true;
@@ -637,8 +646,11 @@ void Monkey::WatchdogThread()
                      std::to_string(options_.answerMs) + " ms",
                  asked);
         // The window's thread runs the monkey's loop again only once back from
-        // every modal loop the inputs opened.
-        if (!stop_ && int(GetTickCount() - runEndsAt_.load()) > int(options_.overrunMs))
+        // every modal loop the inputs opened. An input still under way when
+        // that loop ends is handled while the run winds up: a dialog or menu
+        // it opened keeps the thread in that one message.
+        if (int(GetTickCount() - runEndsAt_.load()) > int(options_.overrunMs) &&
+            (!stop_ || h_.DispatchingForMs() > options_.overrunMs))
             Fail("the window's thread did not come back from a dialog or menu " +
                  std::to_string(options_.overrunMs) + " ms after the run's time");
         // A window left disabled with nothing on the screen to answer is as

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -106,6 +108,57 @@ TEST_P(MonkeyOnTheWindow, RandomInputWhileTheKeyboardComesAndGoesLeavesTheWindow
     FreshDatabases();
 }
 
+// The same test program, in a process of its own with `flag` set in its
+// environment, for one test; its output kept.
+struct ChildRun
+{
+    bool ended = false;
+    DWORD code = 0;
+    std::string report;
+};
+
+ChildRun RunInChild(const char* test, const char* flag, DWORD timeoutMs)
+{
+    ChildRun run;
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    wchar_t folder[MAX_PATH], log[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, L"mky", 0, log);
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE out = CreateFileW(log, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        run.report = "no log file";
+        return run;
+    }
+    std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=";
+    for (const char* c = test; *c; ++c) command += wchar_t(*c);
+    SetEnvironmentVariableA(flag, "1");
+    STARTUPINFOW startup = {sizeof(startup)};
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = out;
+    PROCESS_INFORMATION child = {};
+    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &child);
+    SetEnvironmentVariableA(flag, nullptr);
+    CloseHandle(out);
+    if (started) {
+        run.ended = WaitForSingleObject(child.hProcess, timeoutMs) == WAIT_OBJECT_0;
+        if (!run.ended) TerminateProcess(child.hProcess, 1);
+        GetExitCodeProcess(child.hProcess, &run.code);
+        CloseHandle(child.hThread);
+        CloseHandle(child.hProcess);
+    }
+    std::ifstream file(log, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    file.close();
+    DeleteFileW(log);
+    run.report = started ? text.str() : "the child did not start";
+    return run;
+}
+
 // The window's thread held up once, for longer than the watchdog allows but
 // not for good. Run in a program of its own (the watchdog ends the program).
 const char kLateChild[] = "KESTROVA_MONKEY_LATE_WINDOW";
@@ -116,65 +169,42 @@ void CALLBACK HoldUpOnce(HWND, UINT, UINT_PTR timer, DWORD)
     Sleep(1500);
 }
 
+// In the child: the window on the first model's home page, the monkey on it
+// for `runMs`, `beforeRun` called just before.
+void PlayInChild(testutil::MonkeyOptions options, DWORD runMs,
+                 const std::function<void()>& beforeRun)
+{
+    const sim::SimModel& model = sim::Models().front();
+    SetCurrentLanguageId(1033);
+    sim::SimKeyboard keyboard(model);
+    FreshDatabases();
+    testutil::MainWindowHarness h;
+    const int port = h.Bus().AddModel(keyboard);
+    ASSERT_TRUE(h.Start(SW_SHOW));
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT}, 20000));
+    SetWindowPos(h.Window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    ASSERT_TRUE(h.Settle(300, 20000));
+    options.model = model.name;
+    testutil::Monkey monkey(h, keyboard, port, nullptr, -1, options);
+    beforeRun();
+    monkey.Run(runMs);
+    h.Stop();
+}
+
 TEST(MonkeyWatchdog, AWindowThatAnswersLateIsJudgedBeforeTheDebuggerComes)
 {
     if (std::getenv(kLateChild)) {
-        const sim::SimModel& model = sim::Models().front();
-        SetCurrentLanguageId(1033);
-        sim::SimKeyboard keyboard(model);
-        FreshDatabases();
-        testutil::MainWindowHarness h;
-        const int port = h.Bus().AddModel(keyboard);
-        ASSERT_TRUE(h.Start(SW_SHOW));
-        ASSERT_TRUE(h.WaitForTasks({TASK_INIT}, 20000));
-        SetWindowPos(h.Window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
-        ASSERT_TRUE(h.Settle(300, 20000));
         testutil::MonkeyOptions options;
-        options.model = model.name;
         options.answerMs = 500;
-        testutil::Monkey monkey(h, keyboard, port, nullptr, -1, options);
-        SetTimer(nullptr, 0, 1000, &HoldUpOnce);
-        monkey.Run(60000);
+        PlayInChild(options, 60000, [] { SetTimer(nullptr, 0, 1000, &HoldUpOnce); });
         ADD_FAILURE() << "the watchdog did not end the program";
         return;
     }
-    // The same test program, in a process of its own, its output kept.
-    wchar_t exe[MAX_PATH];
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    wchar_t folder[MAX_PATH], log[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    GetTempFileNameW(folder, L"mky", 0, log);
-    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-    HANDLE out = CreateFileW(log, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                             CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(out, INVALID_HANDLE_VALUE);
-    std::wstring command =
-        L"\"" + std::wstring(exe) +
-        L"\" --gtest_filter=MonkeyWatchdog.AWindowThatAnswersLateIsJudgedBeforeTheDebuggerComes";
-    SetEnvironmentVariableA(kLateChild, "1");
-    STARTUPINFOW startup = {sizeof(startup)};
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = startup.hStdError = out;
-    PROCESS_INFORMATION child = {};
-    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &child);
-    SetEnvironmentVariableA(kLateChild, nullptr);
-    CloseHandle(out);
-    ASSERT_TRUE(started);
-    const bool ended = WaitForSingleObject(child.hProcess, 240000) == WAIT_OBJECT_0;
-    if (!ended) TerminateProcess(child.hProcess, 1);
-    DWORD code = 0;
-    GetExitCodeProcess(child.hProcess, &code);
-    CloseHandle(child.hThread);
-    CloseHandle(child.hProcess);
-    std::ifstream file(log, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    file.close();
-    DeleteFileW(log);
-    const std::string report = text.str();
-    ASSERT_TRUE(ended) << report;
-    EXPECT_EQ(code, 3u) << report;
+    const ChildRun run = RunInChild(
+        "MonkeyWatchdog.AWindowThatAnswersLateIsJudgedBeforeTheDebuggerComes", kLateChild, 240000);
+    const std::string& report = run.report;
+    ASSERT_TRUE(run.ended) << report;
+    EXPECT_EQ(run.code, 3u) << report;
     // The window answered once its thread was free, and was judged so then,
     // not after the debugger's two visits and the pause between them.
     std::smatch verdict;
@@ -184,6 +214,95 @@ TEST(MonkeyWatchdog, AWindowThatAnswersLateIsJudgedBeforeTheDebuggerComes)
     std::printf("%s\n", verdict[0].str().c_str());
     EXPECT_LT(std::stoul(verdict[1].str()), 3000ul) << report;
 }
+
+// A dialog opened by a message the window's thread takes only after the
+// monkey's loop has ended, as the last click of a run does when its release
+// is handled late. One that closes on WM_CLOSE is closed and the run ends;
+// one that nothing the input does closes (it ignores WM_CLOSE and Esc) ends
+// the program with the report. Each in a program of its own.
+const char kLateDialogChild[] = "KESTROVA_MONKEY_LATE_DIALOG";
+std::atomic<DWORD> g_openDialogAt{0};
+std::atomic<bool> g_dialogStands{false};
+
+LRESULT CALLBACK LateDialogProc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam)
+{
+    if (msg == WM_CLOSE && g_dialogStands) return 0;
+    return DefWindowProcW(window, msg, wparam, lparam);
+}
+
+void CALLBACK OpenLateDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    if (int(GetTickCount() - g_openDialogAt.load()) < 0) return;
+    KillTimer(nullptr, timer);
+    WNDCLASSW type = {};
+    type.lpfnWndProc = &LateDialogProc;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = L"MonkeyLateDialog";
+    RegisterClassW(&type);
+    HWND dialog = CreateWindowExW(WS_EX_TOPMOST, type.lpszClassName, L"Late dialog",
+                                  WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 200, 200, 400,
+                                  300, nullptr, nullptr, type.hInstance, nullptr);
+    MSG msg;
+    while (IsWindow(dialog) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+struct LateDialogCase
+{
+    const char* name;
+    bool stands;
+};
+
+class MonkeyLateDialog : public ::testing::TestWithParam<LateDialogCase>
+{};
+
+TEST_P(MonkeyLateDialog, IsClosedOrTheProgramEndsWithTheReport)
+{
+    const LateDialogCase& c = GetParam();
+    const DWORD runMs = 3000;
+    if (std::getenv(kLateDialogChild)) {
+        g_dialogStands = c.stands;
+        testutil::MonkeyOptions options;
+        options.overrunMs = 3000;
+        // The input thread rests two seconds between inputs: at the end of
+        // the monkey's loop it is resting, and ends only after the dialog
+        // has come.
+        options.minRestMs = options.maxRestMs = 2000;
+        PlayInChild(options, runMs, [runMs] {
+            // Past the end of the monkey's loop (which ends runMs after it
+            // starts, a moment from now).
+            g_openDialogAt = GetTickCount() + runMs + 300;
+            SetTimer(nullptr, 0, 5, &OpenLateDialog);
+        });
+        if (c.stands) ADD_FAILURE() << "the watchdog did not end the program";
+        return;
+    }
+    const std::string test =
+        std::string("LateDialog/MonkeyLateDialog.IsClosedOrTheProgramEndsWithTheReport/") + c.name;
+    const ChildRun run = RunInChild(test.c_str(), kLateDialogChild, 120000);
+    ASSERT_TRUE(run.ended) << "the program still ran two minutes on:\n" << run.report;
+    if (!c.stands) {
+        EXPECT_EQ(run.code, 0u) << run.report;
+        EXPECT_NE(run.report.find("[  PASSED  ] 1 test"), std::string::npos) << run.report;
+        return;
+    }
+    EXPECT_EQ(run.code, 3u) << run.report;
+    EXPECT_NE(run.report.find("did not come back from a dialog or menu"), std::string::npos)
+        << run.report;
+    EXPECT_NE(run.report.find("\"Late dialog\""), std::string::npos) << run.report;
+    std::smatch verdict;
+    if (std::regex_search(run.report, verdict, std::regex("\\*\\*\\* [^\n]*")))
+        std::printf("%s\n", verdict[0].str().c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(LateDialog, MonkeyLateDialog,
+                         ::testing::Values(LateDialogCase{"ClosesOnWmClose", false},
+                                           LateDialogCase{"IgnoresWmCloseAndEsc", true}),
+                         [](const ::testing::TestParamInfo<LateDialogCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, MonkeyOnTheWindow, ::testing::ValuesIn(sim::Models()),
                          [](const ::testing::TestParamInfo<sim::SimModel>& info) {
