@@ -457,6 +457,14 @@ void MEdit::HideEdit()
     m_bFocused = 0;
     HWND wnd = OverlayWindow();
     if (!wnd || !::IsWindowVisible(wnd)) return;
+    if (::GetWindowThreadProcessId(wnd, nullptr) != ::GetCurrentThreadId()) {
+        // From another thread (the program's worker, which may hold its
+        // locks) nothing may wait for the window's thread: the field keeps
+        // what was typed as it changed, and the box is hidden without waiting.
+        ::ShowWindowAsync(wnd, SW_HIDE);
+        SendMessageW(29, 0, 0);
+        return;
+    }
     const CString text = WindowText(wnd);
     if (text != m_strTitle) {
         m_strTitle = text;

@@ -86,7 +86,13 @@ void Hide(CEditWindow* editor)
 {
     if (!IsLive(editor)) return;
     editor->m_bShown = 0;
-    ::ShowWindow(editor->GetSafeHwnd(), SW_HIDE);
+    // From another thread (the program's worker, which may hold its locks)
+    // the box is hidden without waiting for the window's thread.
+    HWND wnd = editor->GetSafeHwnd();
+    if (::GetWindowThreadProcessId(wnd, nullptr) != ::GetCurrentThreadId())
+        ::ShowWindowAsync(wnd, SW_HIDE);
+    else
+        ::ShowWindow(wnd, SW_HIDE);
 }
 
 void Destroy(CEditWindow*& slot)

@@ -2,8 +2,10 @@
 // (CEditWindow), in a real window: where the overlay lies, typed text, the
 // events in their order, the limit, the password character and the overlay
 // rebuilt with new colours.
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "CEditWindow.h"
 #include "ControlsTestSupport.h"
@@ -469,4 +471,36 @@ TEST_F(EditTest, OnALayeredWindowTheOverlaysArePopupsAtScreenPositions)
     GetWindowRect(popup, &r);
     EXPECT_EQ(CRect(r), CRect(216, 217, 404, 233));
     DestroyWindow(popup);
+}
+
+// The program's worker closes fields and list editors too (a page it changes,
+// a list it reloads), sometimes holding a lock the window's thread waits for:
+// closing one from another thread must not wait for the window's thread. This
+// thread takes no message while the other closes the field; a close that
+// waited for it would not come back.
+TEST_F(EditTest, AFieldClosedFromAnotherThreadDoesNotWaitForTheWindowsThread)
+{
+    edit->SetControlFocus(1);
+    HWND wnd = edit->GetEditHwnd();
+    ASSERT_TRUE(wnd && IsWindowVisible(wnd));
+    Type(wnd, L"42");
+    std::atomic<bool> closed{false};
+    std::thread other([&] {
+        edit->SetControlFocus(0);
+        closed = true;
+    });
+    const DWORD start = GetTickCount();
+    while (!closed && GetTickCount() - start < 2000) Sleep(10);
+    const bool alone = closed.load();
+    // Served now, so that a waiting close comes back and the thread ends.
+    while (!closed) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(5);
+    }
+    other.join();
+    EXPECT_TRUE(alone) << "the close waited for the window's thread";
+    EXPECT_TRUE(testutil::PumpUntil([&] { return !IsWindowVisible(wnd); }, 2000));
+    // What was typed (over the selected title) stays with the field.
+    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(edit->GetTitleEx())), L"42");
 }
