@@ -67,8 +67,9 @@ int main()
         "  (window first mapped at %.1f ms)\n",
         m, bench::Median(mainMb), bench::Median(mapped));
     std::printf("  ratio: %.2f  (goal: at most 2)\n", b > 0 ? m / b : 0.0);
-    std::printf("  starts with the window seen mapped and black: %d of %d  (goal: none; bare: %d)\n",
-                blackStarts, runs, bareBlack);
+    std::printf(
+        "  starts with the window seen mapped and black: %d of %d  (goal: none; bare: %d)\n",
+        blackStarts, runs, bareBlack);
     if (desktopKnown)
         std::printf(
             "  starts with the window visible before its first frame reached the screen (the\n"
