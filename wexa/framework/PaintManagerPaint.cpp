@@ -152,7 +152,9 @@ void PaintManager::RequestRepaintPickup()
 
 void PaintManager::OnRepaintTick()
 {
-    if (IsLiveWindow(m_hWndPaint)) ::KillTimer(m_hWndPaint, kRepaintTimer);
+    // Only a timer that was set is killed: each call is a trip to the server.
+    if (m_bRepaintTimerSet && IsLiveWindow(m_hWndPaint)) ::KillTimer(m_hWndPaint, kRepaintTimer);
+    m_bRepaintTimerSet = false;
     // Cleared first: a request made from here on posts again.
     m_bRepaintPickup = false;
     ++m_uRepaintPickups;

@@ -602,6 +602,7 @@ private:
     CCriticalLock m_repaintsLock;
     // A pickup message is posted and its repaint tick has not run yet.
     std::atomic<bool> m_bRepaintPickup{false};
+    bool m_bRepaintTimerSet = false;  // the pickup's timer runs (window's thread only)
     std::atomic<unsigned> m_uRepaintPickups{0};
     // The thread of the managed window (set by Init).
     std::atomic<DWORD> m_dwUIThread;
