@@ -148,8 +148,11 @@ void PaintManager::FlushRepaintRequests(bool direct)
     CRect update;
     update.IntersectRect(&pending, &clientRaw);
     // Hidden or minimised, nothing is shown: the area waits for the paint
-    // that comes with showing the window.
-    if (update.IsRectEmpty() || !::IsWindowVisible(hwnd) || ::IsIconic(hwnd)) {
+    // that comes with showing the window. With a paint due anyway (the
+    // window's own thread changed something), the area joins it: one paint
+    // draws everything that changed.
+    if (update.IsRectEmpty() || !::IsWindowVisible(hwnd) || ::IsIconic(hwnd) ||
+        ::GetUpdateRect(hwnd, nullptr, FALSE)) {
         ::InvalidateRect(hwnd, &pending, FALSE);
         return;
     }

@@ -465,8 +465,9 @@ TEST_F(TickLockTest, RepaintRequestFromAnotherThreadIsCompletedByThePaint)
     Hooked* apart = AddTop(4, CRect(200, 0, 250, 50));
     Paint();
     ValidateRect(hwnd, nullptr);
-    const int beforeRenders = before->renders, aRenders = a->renders, overRenders = over->renders,
+    const int beforeRenders = before->renders, aRenders = a->renders,
               apartRenders = apart->renders;
+    int overRenders = over->renders;
 
     std::thread([&] { a->UpdateControl(0, 0); }).join();
     // Nothing is drawn or invalidated from the other thread: the UI thread
@@ -485,6 +486,17 @@ TEST_F(TickLockTest, RepaintRequestFromAnotherThreadIsCompletedByThePaint)
     EXPECT_EQ(a->renders, aRenders);
     EXPECT_EQ(before->renders, beforeRenders);
     EXPECT_EQ(apart->renders, apartRenders);
+
+    // With a paint due anyway, the area joins it: one paint draws both.
+    InvalidateRect(hwnd, apart->m_rcControl, FALSE);
+    std::thread([&] { a->UpdateControl(0, 0); }).join();
+    ASSERT_TRUE(PickUpRepaints());
+    EXPECT_EQ(over->renders, overRenders + 1);
+    EXPECT_TRUE(Invalid(CRect(0, 0, 150, 150)));
+    EXPECT_TRUE(Invalid(apart->m_rcControl));
+    UpdateWindow(hwnd);
+    EXPECT_EQ(over->renders, overRenders + 2);
+    overRenders = over->renders - 1;
 
     // Hidden, the window shows nothing: the area waits for the paint that
     // comes with showing it again.
