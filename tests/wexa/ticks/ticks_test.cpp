@@ -465,8 +465,7 @@ TEST_F(TickLockTest, RepaintRequestFromAnotherThreadIsCompletedByThePaint)
     Hooked* apart = AddTop(4, CRect(200, 0, 250, 50));
     Paint();
     ValidateRect(hwnd, nullptr);
-    const int beforeRenders = before->renders, aRenders = a->renders,
-              apartRenders = apart->renders;
+    const int beforeRenders = before->renders, aRenders = a->renders, apartRenders = apart->renders;
     int overRenders = over->renders;
 
     std::thread([&] { a->UpdateControl(0, 0); }).join();
