@@ -107,6 +107,8 @@ BOOL CALLBACK FindWindowOf(HWND window, LPARAM param)
 }
 
 const COLORREF kBareColour = RGB(40, 90, 160);
+// The desktop's colour while a start is measured.
+const COLORREF kDesktopColour = RGB(7, 99, 55);
 
 LRESULT CALLBACK BareProc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam)
 {
@@ -278,8 +280,19 @@ IdleFigures MeasureIdle(Launched& program, const Servers& servers, double second
 StartFigures MeasureStart(const std::wstring& exe, const std::wstring& arguments, double timeoutMs)
 {
     StartFigures figures;
-    Launched program(exe, arguments);
     HDC screen = GetDC(nullptr);
+    // The desktop is painted a colour no window here draws, so that a window
+    // standing over it before its first frame arrives (the desktop showing
+    // through) is told apart from a window that shows black. Where the screen
+    // keeps no such paint, black is all that can be looked for.
+    const RECT desktop = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    HBRUSH brush = CreateSolidBrush(kDesktopColour);
+    FillRect(screen, &desktop, brush);
+    DeleteObject(brush);
+    GdiFlush();
+    figures.desktopKnown =
+        GetPixel(screen, desktop.right / 2, desktop.bottom / 2) == kDesktopColour;
+    Launched program(exe, arguments);
     while (Milliseconds() - program.StartedAtMs() < timeoutMs && program.Running()) {
         HWND window = program.MainWindow();
         if (window) {
@@ -290,13 +303,19 @@ StartFigures MeasureStart(const std::wstring& exe, const std::wstring& arguments
             POINT origin = {0, 0};
             ClientToScreen(window, &origin);
             // Nine points over the client area, clear of the title bar.
-            bool lit = false;
+            bool lit = false, black = false, bare = false;
             for (int i = 1; i <= 3 && !lit; ++i)
                 for (int j = 1; j <= 3 && !lit; ++j) {
                     const int x = origin.x + client.right * i / 4;
                     const int y = origin.y + client.bottom * j / 4;
                     const COLORREF c = GetPixel(screen, x, y);
-                    if (c != CLR_INVALID && c != 0) lit = true;
+                    if (c == CLR_INVALID) continue;
+                    if (c == 0)
+                        black = true;
+                    else if (figures.desktopKnown && c == kDesktopColour)
+                        bare = true;
+                    else
+                        lit = true;
                 }
             if (lit) {
                 figures.paintedMs = at;
@@ -306,7 +325,8 @@ StartFigures MeasureStart(const std::wstring& exe, const std::wstring& arguments
                 if (pid > 0) figures.residentMb = ResidentMb(pid);
                 break;
             }
-            figures.blackSeen = true;
+            if (black) figures.blackSeen = true;
+            if (bare) figures.desktopSeen = true;
         }
         Sleep(2);
     }

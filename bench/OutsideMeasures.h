@@ -75,10 +75,12 @@ IdleFigures MeasureIdle(Launched& program, const Servers& servers, double second
 // start: the window is looked at every few milliseconds on the screen.
 struct StartFigures
 {
-    double mappedMs = -1;    // the window first visible
-    double paintedMs = -1;   // first non-black frame seen
-    bool blackSeen = false;  // visible and black at some look
-    double residentMb = -1;  // resident memory just after the first frame
+    double mappedMs = -1;       // the window first visible
+    double paintedMs = -1;      // first frame of the window's own seen
+    bool blackSeen = false;     // visible and black at some look
+    bool desktopKnown = false;  // the desktop was painted a colour of its own first
+    bool desktopSeen = false;   // visible while the desktop still showed where it stands
+    double residentMb = -1;     // resident memory just after the first frame
 };
 StartFigures MeasureStart(const std::wstring& exe, const std::wstring& arguments, double timeoutMs);
 

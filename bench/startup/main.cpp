@@ -3,7 +3,9 @@
 // bare Win32 window of the same size painting a solid colour (this program
 // started with --bare) are started in turn, several times each, and their
 // windows looked at on the screen every few milliseconds. Also says whether
-// a window was ever seen mapped and black. Then the old in-process figures
+// a window was ever seen mapped and black, told apart from the desktop still
+// showing where a window stands before its first frame arrives (the desktop is
+// painted a colour of its own first). Then the old in-process figures
 // (construction to first WM_PAINT). Never fails on a time.
 //   bench_startup [--program FOLDER] [--runs N] [--skip-inside]
 #include <windows.h>
@@ -31,17 +33,26 @@ int main()
     std::printf("  program: %ls\n", program.c_str());
     MeasureStart(self, L"--bare", 10000);  // warm both (DLLs, fonts, pictures)
     MeasureStart(program, L"", 20000);
-    std::vector<double> bare, main, mapped, bareMb, mainMb;
-    int blackStarts = 0, missed = 0;
+    std::vector<double> bare, main, mapped, bareMb, mainMb, bareGap, mainGap;
+    int blackStarts = 0, bareBlack = 0, desktopStarts = 0, bareDesktop = 0, missed = 0;
+    bool desktopKnown = true;
     for (int i = 0; i < runs; ++i) {
         const StartFigures b = MeasureStart(self, L"--bare", 10000);
         const StartFigures m = MeasureStart(program, L"", 20000);
-        if (b.paintedMs >= 0) bare.push_back(b.paintedMs);
+        if (b.paintedMs >= 0) {
+            bare.push_back(b.paintedMs);
+            bareGap.push_back(b.paintedMs - b.mappedMs);
+        }
+        desktopKnown = desktopKnown && b.desktopKnown && m.desktopKnown;
+        if (b.blackSeen) ++bareBlack;
+        if (b.desktopSeen) ++bareDesktop;
+        if (m.desktopSeen) ++desktopStarts;
         if (b.residentMb >= 0) bareMb.push_back(b.residentMb);
         if (m.residentMb >= 0) mainMb.push_back(m.residentMb);
         if (m.paintedMs >= 0) {
             main.push_back(m.paintedMs);
             mapped.push_back(m.mappedMs);
+            mainGap.push_back(m.paintedMs - m.mappedMs);
         } else {
             ++missed;
         }
@@ -56,8 +67,17 @@ int main()
         "  (window first mapped at %.1f ms)\n",
         m, bench::Median(mainMb), bench::Median(mapped));
     std::printf("  ratio: %.2f  (goal: at most 2)\n", b > 0 ? m / b : 0.0);
-    std::printf("  starts with the window seen mapped and black: %d of %d  (goal: none)\n",
-                blackStarts, runs);
+    std::printf(
+        "  starts with the window seen mapped and black: %d of %d  (goal: none; bare: %d)\n",
+        blackStarts, runs, bareBlack);
+    if (desktopKnown)
+        std::printf(
+            "  starts with the window visible before its first frame reached the screen (the\n"
+            "  desktop, painted a colour of its own, still showing): Kestrova %d, bare %d of %d;\n"
+            "  median time so: Kestrova %.1f ms, bare %.1f ms\n",
+            desktopStarts, bareDesktop, runs, bench::Median(mainGap), bench::Median(bareGap));
+    else
+        std::printf("  the desktop keeps no paint here: black and not yet drawn look the same\n");
     if (missed) std::printf("  starts that showed no frame within 20 s: %d\n", missed);
 
     if (HasArgument(argc, argv, L"--skip-inside")) return 0;

@@ -56,9 +56,9 @@ LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wparam, LPARAM lparam)
         // taking this message looked at it, so a timer already waiting would
         // not show there.
         const bool timerWaiting = (HIWORD(::GetQueueStatus(QS_TIMER)) & QS_TIMER) != 0;
-        if (!timerWaiting || !IsLiveWindow(m_hWndPaint) ||
-            !::SetTimer(m_hWndPaint, kRepaintTimer, USER_TIMER_MINIMUM, nullptr))
-            OnRepaintTick();
+        m_bRepaintTimerSet = timerWaiting && IsLiveWindow(m_hWndPaint) &&
+                             ::SetTimer(m_hWndPaint, kRepaintTimer, USER_TIMER_MINIMUM, nullptr);
+        if (!m_bRepaintTimerSet) OnRepaintTick();
         return 1;
     }
     if (msg == TickReviewMessage()) {

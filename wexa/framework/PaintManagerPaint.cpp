@@ -6,6 +6,7 @@
 #include "MRender.h"
 #include "Manager.h"
 #include "PaintManager.h"
+#include "framework/GdiOwners.h"
 #include "framework/PaintManagerInternal.h"
 #include "framework/WindowUtil.h"
 
@@ -108,7 +109,7 @@ bool PaintManager::QueueRepaint(MPanel* panel, CRect rect, int erase, MControl* 
     return true;
 }
 
-void PaintManager::FlushRepaintRequests()
+void PaintManager::FlushRepaintRequests(bool direct)
 {
     std::vector<RepaintRequest> requests;
     {
@@ -116,6 +117,9 @@ void PaintManager::FlushRepaintRequests()
         requests.swap(m_repaints);
     }
     if (!m_bInit) return;
+    // A layered window shows only whole frames, through its own paint.
+    direct = direct && !m_bLayered;
+    CRect pending;  // what is painted directly, once, after the loop
     for (const RepaintRequest& request : requests) {
         if (!request.control) {
             // Its requester is gone (ForgetControl): the area alone.
@@ -130,11 +134,36 @@ void PaintManager::FlushRepaintRequests()
         if (request.erase) request.control->SetUpdate(0, m_crInner);
         const CRect dirty = MarkCoveringControls(request.rect, request.control);
         if (dirty.IsRectEmpty() || !IsLiveWindow(m_hWndPaint)) continue;
-        if (m_bLayered)
+        if (direct)
+            pending.UnionRect(&pending, &dirty);
+        else if (m_bLayered)
             ::InvalidateRect(m_hWndPaint, nullptr, TRUE);
         else
             ::InvalidateRect(m_hWndPaint, &dirty, FALSE);
     }
+    if (pending.IsRectEmpty()) return;
+    HWND hwnd = m_hWndPaint;
+    RECT clientRaw;
+    ::GetClientRect(hwnd, &clientRaw);
+    CRect update;
+    update.IntersectRect(&pending, &clientRaw);
+    // Hidden or minimised, nothing is shown: the area waits for the paint
+    // that comes with showing the window. With a paint due anyway (the
+    // window's own thread changed something), the area joins it: one paint
+    // draws everything that changed.
+    if (update.IsRectEmpty() || !::IsWindowVisible(hwnd) || ::IsIconic(hwnd) ||
+        ::GetUpdateRect(hwnd, nullptr, FALSE)) {
+        ::InvalidateRect(hwnd, &pending, FALSE);
+        return;
+    }
+    m_bFrameReady = false;
+    gdi::WindowDC windowDC(hwnd);
+    if (!windowDC) {
+        ::InvalidateRect(hwnd, &pending, FALSE);
+        return;
+    }
+    PaintUpdate(windowDC, update, clientRaw.right - clientRaw.left,
+                clientRaw.bottom - clientRaw.top);
 }
 
 UINT PaintManager::RepaintPickupMessage()
@@ -152,11 +181,13 @@ void PaintManager::RequestRepaintPickup()
 
 void PaintManager::OnRepaintTick()
 {
-    if (IsLiveWindow(m_hWndPaint)) ::KillTimer(m_hWndPaint, kRepaintTimer);
+    // Only a timer that was set is killed: each call is a trip to the server.
+    if (m_bRepaintTimerSet && IsLiveWindow(m_hWndPaint)) ::KillTimer(m_hWndPaint, kRepaintTimer);
+    m_bRepaintTimerSet = false;
     // Cleared first: a request made from here on posts again.
     m_bRepaintPickup = false;
     ++m_uRepaintPickups;
-    FlushRepaintRequests();
+    FlushRepaintRequests(true);
 }
 
 void PaintManager::DrawControl(HDC& dc, CRect clip)

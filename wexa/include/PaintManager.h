@@ -561,8 +561,14 @@ private:
     // Marks every visible area and control filed after the requester and
     // overlapping rect stale; returns rect grown by their rectangles.
     CRect MarkCoveringControls(const CRect& rect, MControl* requester);
-    // Completes the repaint requests other threads queued (UI thread).
-    void FlushRepaintRequests();
+    // Completes the repaint requests other threads queued (UI thread). With
+    // direct, what they need is painted at once through the window's DC
+    // rather than invalidated and left to a WM_PAINT (the animation's frames:
+    // a paint message costs the system several more trips per frame).
+    void FlushRepaintRequests(bool direct = false);
+    // Paints the update rectangle of a w x h client area through dc (a paint
+    // or window DC of the managed window) and shows it.
+    void PaintUpdate(HDC dc, CRect update, int w, int h);
     // The paint surface of a w x h client area, made (again) when the size
     // changed; false when it cannot be made.
     bool PrepareSurface(HDC reference, int w, int h);
@@ -602,6 +608,7 @@ private:
     CCriticalLock m_repaintsLock;
     // A pickup message is posted and its repaint tick has not run yet.
     std::atomic<bool> m_bRepaintPickup{false};
+    bool m_bRepaintTimerSet = false;  // the pickup's timer runs (window's thread only)
     std::atomic<unsigned> m_uRepaintPickups{0};
     // The thread of the managed window (set by Init).
     std::atomic<DWORD> m_dwUIThread;
