@@ -422,6 +422,18 @@ void PrintFlatness(const std::vector<Sample>& samples)
          [](const Sample& s) {
              return (s.figures.privateBytes - s.committed.pictures) / 1048576.0;
          },
+         2, false},
+        // The heaps keep freed blocks committed for reuse: what they hold
+        // beyond the bytes in use follows the largest use so far and how
+        // blocks of varying sizes were freed, not what the window keeps.
+        {"heap slack MB",
+         [](const Sample& s) { return (s.committed.heaps - s.heapBytes) / 1048576.0; }, 2, false},
+        {"private - pics - slack",
+         [](const Sample& s) {
+             return (s.figures.privateBytes - s.committed.pictures - s.committed.heaps +
+                     s.heapBytes) /
+                    1048576.0;
+         },
          2, true},
         {"heaps MB", [](const Sample& s) { return s.heapBytes / 1048576.0; }, 2, true},
         {"heaps committed", [](const Sample& s) { return s.committed.heaps / 1048576.0; }, 2,
@@ -431,7 +443,7 @@ void PrintFlatness(const std::vector<Sample>& samples)
         {"GDI+ objects", [](const Sample& s) { return double(s.figures.gdiplus.Total()); }, 5,
          true},
     };
-    std::printf("%-18s %10s %10s %10s %10s %10s  %s\n", "figure", "at start", "a third", "half-way",
+    std::printf("%-22s %10s %10s %10s %10s %10s  %s\n", "figure", "at start", "a third", "half-way",
                 "last", "highest", "flat over the last half");
     bool flat = true;
     for (const Row& row : rows) {
@@ -441,7 +453,7 @@ void PrintFlatness(const std::vector<Sample>& samples)
         const double a = row.of(half), b = row.of(last);
         const bool rowFlat = b - a <= std::max(row.room, a * 0.02);
         if (row.judged) flat = flat && rowFlat;
-        std::printf("%-18s %10.2f %10.2f %10.2f %10.2f %10.2f  %s%s\n", row.name,
+        std::printf("%-22s %10.2f %10.2f %10.2f %10.2f %10.2f  %s%s\n", row.name,
                     row.of(samples.front()), row.of(third), a, b, highest, rowFlat ? "yes" : "NO",
                     row.judged ? "" : " (not judged)");
     }
@@ -453,12 +465,14 @@ void PrintFlatness(const std::vector<Sample>& samples)
         "controls); from "
         "USER, 1 window per edit overlay a live text field keeps once typed into, %d at the end "
         "(bound: 1 per text field, %d fields); from private memory, the kept pictures' pixels, "
-        "%.2f MB at the end (bound: their controls' sizes)\n",
+        "%.2f MB at the end (bound: their controls' sizes), and the heaps' committed bytes not in "
+        "use, %.2f MB at the end (no bound of the program's: it is the heaps' own; its row shows "
+        "whether it grew)\n",
         last.kept.count, last.kept.controls, last.overlays.kept, last.overlays.fields,
-        last.committed.pictures / 1048576.0);
+        last.committed.pictures / 1048576.0, (last.committed.heaps - last.heapBytes) / 1048576.0);
     std::printf(
-        "verdict (GDI - pictures, USER - overlays, private - pictures, heaps, GDI+ over the last "
-        "half): %s\n",
+        "verdict (GDI - pictures, USER - overlays, private - pics - slack, heaps, GDI+ over the "
+        "last half): %s\n",
         flat ? "flat" : "NOT flat");
 }
 
