@@ -120,6 +120,7 @@ struct WindowGroup
 {
     int count = 0;
     std::vector<UINT> fields;  // edit overlays: their fields' ids
+    int gdi = 0;               // edit overlays of live fields: their brushes and fonts
 };
 
 void AddWindow(HWND window, bool child, std::map<std::string, WindowGroup>& groups)
@@ -149,6 +150,14 @@ void AddWindow(HWND window, bool child, std::map<std::string, WindowGroup>& grou
         auto* overlay = static_cast<WEXA::CEditWnd*>(GetPropW(window, L"Control"));
         group.fields.push_back(overlay && overlay->m_pOwner ? overlay->m_pOwner->GetControlID()
                                                             : 0u);
+        // What the overlay draws with, made for it: its background brush and
+        // the field's overlay font (unless that is the field's own font).
+        if (overlay && overlay->m_pOwner) {
+            const WEXA::MEdit* field = overlay->m_pOwner;
+            group.gdi += overlay->m_hBkBrush ? 1 : 0;
+            group.gdi +=
+                field->m_hOverlayFont && field->m_hOverlayFont != field->m_hEditFont ? 1 : 0;
+        }
     }
 }
 
@@ -183,6 +192,7 @@ void CountEdits(WEXA::MControl* control, int& count)
 struct Overlays
 {
     int kept = 0;    // edit overlays whose field lives
+    int gdi = 0;     // their brushes and fonts
     int fields = 0;  // the main window's text fields: the most there can be
 };
 
@@ -212,9 +222,11 @@ Overlays PrintWindows(testutil::MainWindowHarness& h)
     std::fflush(stdout);
     Overlays overlays;
     overlays.fields = edits;
-    for (const auto& group : groups)
+    for (const auto& group : groups) {
         for (UINT field : group.second.fields)
             if (field) ++overlays.kept;
+        overlays.gdi += group.second.gdi;
+    }
     return overlays;
 }
 
@@ -411,9 +423,15 @@ void PrintFlatness(const std::vector<Sample>& samples)
          false},
         {"kept pictures", [](const Sample& s) { return double(s.kept.count); }, 5, false},
         {"edit overlays", [](const Sample& s) { return double(s.overlays.kept); }, 5, false},
-        // A kept picture is a memory DC and its bitmap.
+        // A kept picture is a memory DC and its bitmap; an edit overlay
+        // draws with a brush and a font of its own.
         {"GDI - pictures",
-         [](const Sample& s) { return double(s.figures.gdiObjects - 2 * s.kept.count); }, 5, true},
+         [](const Sample& s) { return double(s.figures.gdiObjects - 2 * s.kept.count); }, 5, false},
+        {"GDI - pics - overlays",
+         [](const Sample& s) {
+             return double(s.figures.gdiObjects - 2 * s.kept.count - s.overlays.gdi);
+         },
+         5, true},
         // An edit overlay is one window.
         {"USER - overlays",
          [](const Sample& s) { return double(s.figures.userObjects - s.overlays.kept); }, 5, true},
@@ -462,17 +480,18 @@ void PrintFlatness(const std::vector<Sample>& samples)
     std::printf(
         "subtracted: from GDI, 2 objects (a memory DC and its bitmap) per picture a live control "
         "keeps after its first drawing, %ld at the end (bound: 2 pictures per control, %ld "
-        "controls); from "
-        "USER, 1 window per edit overlay a live text field keeps once typed into, %d at the end "
-        "(bound: 1 per text field, %d fields); from private memory, the kept pictures' pixels, "
-        "%.2f MB at the end (bound: their controls' sizes), and the heaps' committed bytes not in "
-        "use, %.2f MB at the end (no bound of the program's: it is the heaps' own; its row shows "
-        "whether it grew)\n",
-        last.kept.count, last.kept.controls, last.overlays.kept, last.overlays.fields,
-        last.committed.pictures / 1048576.0, (last.committed.heaps - last.heapBytes) / 1048576.0);
+        "controls), and the brushes and fonts made for the edit overlays of live text fields, %d "
+        "at the end (bound: 2 per overlay); from USER, 1 window per edit overlay a live text "
+        "field keeps once typed into, %d at the end (bound: 1 per text field, %d fields); from "
+        "private memory, the kept pictures' pixels, %.2f MB at the end (bound: their controls' "
+        "sizes), and the heaps' committed bytes not in use, %.2f MB at the end (no bound of the "
+        "program's: it is the heaps' own; its row shows whether it grew)\n",
+        last.kept.count, last.kept.controls, last.overlays.gdi, last.overlays.kept,
+        last.overlays.fields, last.committed.pictures / 1048576.0,
+        (last.committed.heaps - last.heapBytes) / 1048576.0);
     std::printf(
-        "verdict (GDI - pictures, USER - overlays, private - pics - slack, heaps, GDI+ over the "
-        "last half): %s\n",
+        "verdict (GDI - pics - overlays, USER - overlays, private - pics - slack, heaps, GDI+ "
+        "over the last half): %s\n",
         flat ? "flat" : "NOT flat");
 }
 
