@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "BenchMeasures.h"
+#include "OutsideMeasures.h"
 #include "EveryTick.h"
 #include "MControl.h"
 #include "MEdit.h"
@@ -286,12 +287,15 @@ struct Sample
     double heapBytes;
     Overlays overlays;
     Committed committed;
+    double arenasMb;  // the host process's glibc arenas (negative: not read)
 };
+
+int g_hostPid = 0;
 
 // Taken and printed.
 Sample TakeSample(double seconds, testutil::MainWindowHarness& h)
 {
-    Sample s{seconds, bench::TakeResourceFigures(), CountKeptPictures(h), 0, {}, {}};
+    Sample s{seconds, bench::TakeResourceFigures(), CountKeptPictures(h), 0, {}, {}, -1};
     const bench::ResourceFigures& f = s.figures;
     std::printf("%6.0f s  GDI %5ld  USER %4ld  private %8.2f MB  GDI+ %5ld\n", s.seconds,
                 f.gdiObjects, f.userObjects, f.privateBytes / (1024.0 * 1024.0), f.gdiplus.Total());
@@ -303,6 +307,8 @@ Sample TakeSample(double seconds, testutil::MainWindowHarness& h)
     std::printf("         kept control pictures: %ld, %.2f MB\n", s.kept.count,
                 s.kept.bytes / 1048576.0);
     s.committed = PrintCommitted(heapMemory, s.kept.memory);
+    s.arenasMb = bench::outside::GlibcArenasMb(g_hostPid);
+    std::printf("         glibc arenas of the host process %d: %.2f MB\n", g_hostPid, s.arenasMb);
     std::fflush(stdout);
     return s;
 }
@@ -452,6 +458,21 @@ void PrintFlatness(const std::vector<Sample>& samples)
                      s.heapBytes) /
                     1048576.0;
          },
+         2, false},
+        // Under Wine the process's private memory includes what its host
+        // process allocates with glibc's malloc from threads other than the
+        // first: each such thread's arena keeps freed blocks up to twice the
+        // largest block it once handed out from a mapping of its own (a copy
+        // of the whole screen, 16 MB at 1920x1080, for each capture of the
+        // screen-sync effect).
+        {"glibc arenas MB", [](const Sample& s) { return std::max(0.0, s.arenasMb); }, 2, false},
+        {"private - pics - slack - arenas",
+         [](const Sample& s) {
+             return (s.figures.privateBytes - s.committed.pictures - s.committed.heaps +
+                     s.heapBytes) /
+                        1048576.0 -
+                    std::max(0.0, s.arenasMb);
+         },
          2, true},
         {"heaps MB", [](const Sample& s) { return s.heapBytes / 1048576.0; }, 2, true},
         {"heaps committed", [](const Sample& s) { return s.committed.heaps / 1048576.0; }, 2,
@@ -461,7 +482,7 @@ void PrintFlatness(const std::vector<Sample>& samples)
         {"GDI+ objects", [](const Sample& s) { return double(s.figures.gdiplus.Total()); }, 5,
          true},
     };
-    std::printf("%-22s %10s %10s %10s %10s %10s  %s\n", "figure", "at start", "a third", "half-way",
+    std::printf("%-32s %10s %10s %10s %10s %10s  %s\n", "figure", "at start", "a third", "half-way",
                 "last", "highest", "flat over the last half");
     bool flat = true;
     for (const Row& row : rows) {
@@ -471,7 +492,7 @@ void PrintFlatness(const std::vector<Sample>& samples)
         const double a = row.of(half), b = row.of(last);
         const bool rowFlat = b - a <= std::max(row.room, a * 0.02);
         if (row.judged) flat = flat && rowFlat;
-        std::printf("%-22s %10.2f %10.2f %10.2f %10.2f %10.2f  %s%s\n", row.name,
+        std::printf("%-32s %10.2f %10.2f %10.2f %10.2f %10.2f  %s%s\n", row.name,
                     row.of(samples.front()), row.of(third), a, b, highest, rowFlat ? "yes" : "NO",
                     row.judged ? "" : " (not judged)");
     }
@@ -485,13 +506,16 @@ void PrintFlatness(const std::vector<Sample>& samples)
         "field keeps once typed into, %d at the end (bound: 1 per text field, %d fields); from "
         "private memory, the kept pictures' pixels, %.2f MB at the end (bound: their controls' "
         "sizes), and the heaps' committed bytes not in use, %.2f MB at the end (no bound of the "
-        "program's: it is the heaps' own; its row shows whether it grew)\n",
+        "program's: it is the heaps' own; its row shows whether it grew), and the host process's "
+        "glibc arenas, %.2f MB at the end (%s; bound: about twice the largest block a thread "
+        "allocated, per thread that did, 16 MB for a screen copy)\n",
         last.kept.count, last.kept.controls, last.overlays.gdi, last.overlays.kept,
         last.overlays.fields, last.committed.pictures / 1048576.0,
-        (last.committed.heaps - last.heapBytes) / 1048576.0);
+        (last.committed.heaps - last.heapBytes) / 1048576.0, std::max(0.0, last.arenasMb),
+        last.arenasMb < 0 ? "not read: the host process was not found" : "read from its smaps");
     std::printf(
-        "verdict (GDI - pics - overlays, USER - overlays, private - pics - slack, heaps, GDI+ "
-        "over the last half): %s\n",
+        "verdict (GDI - pics - overlays, USER - overlays, private - pics - slack - arenas, heaps, "
+        "GDI+ over the last half): %s\n",
         flat ? "flat" : "NOT flat");
 }
 
@@ -567,6 +591,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 600;
     const unsigned seed = argc > 2 ? unsigned(std::strtoul(argv[2], nullptr, 10)) : 1u;
     bench::WindowProcess process;
+    g_hostPid = bench::outside::OwnHostPid();
     int run = 0;
     for (const sim::SimModel& model : sim::Models()) {
         // The model's whole name ("Kestrova-K75-LCD") or its end after a
