@@ -482,19 +482,25 @@ void PrintFlatness(const std::vector<Sample>& samples)
         {"GDI+ objects", [](const Sample& s) { return double(s.figures.gdiplus.Total()); }, 5,
          true},
     };
-    std::printf("%-32s %10s %10s %10s %10s %10s  %s\n", "figure", "at start", "a third", "half-way",
-                "last", "highest", "flat over the last half");
+    std::printf("%-32s %10s %10s %10s %10s %10s %10s  %s\n", "figure", "at start", "a third",
+                "half-way", "last", "1st half hi", "2nd half hi", "flat over the last half");
     bool flat = true;
     for (const Row& row : rows) {
-        double highest = 0;
-        for (const Sample& s : samples)
+        // What grows keeps passing the highest it reached in the first half
+        // (after the warm-up); a figure that only swings, or dips at one
+        // sample, does not.
+        double before = row.of(half), highest = 0;
+        for (const Sample& s : samples) {
+            if (s.seconds >= kWarmSeconds && s.seconds <= half.seconds)
+                before = std::max(before, row.of(s));
             if (s.seconds >= half.seconds) highest = std::max(highest, row.of(s));
-        const double a = row.of(half), b = row.of(last);
-        const bool rowFlat = b - a <= std::max(row.room, a * 0.02);
+        }
+        const double b = row.of(last);
+        const bool rowFlat = b - before <= std::max(row.room, before * 0.02);
         if (row.judged) flat = flat && rowFlat;
-        std::printf("%-32s %10.2f %10.2f %10.2f %10.2f %10.2f  %s%s\n", row.name,
-                    row.of(samples.front()), row.of(third), a, b, highest, rowFlat ? "yes" : "NO",
-                    row.judged ? "" : " (not judged)");
+        std::printf("%-32s %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f  %s%s\n", row.name,
+                    row.of(samples.front()), row.of(third), row.of(half), b, before, highest,
+                    rowFlat ? "yes" : "NO", row.judged ? "" : " (not judged)");
     }
     std::printf("(a third: %.0f s in; half-way: %.0f s in; last: %.0f s in)\n", third.seconds,
                 half.seconds, last.seconds);
@@ -515,7 +521,7 @@ void PrintFlatness(const std::vector<Sample>& samples)
         last.arenasMb < 0 ? "not read: the host process was not found" : "read from its smaps");
     std::printf(
         "verdict (GDI - pics - overlays, USER - overlays, private - pics - slack - arenas, heaps, "
-        "GDI+ over the last half): %s\n",
+        "GDI+: the last sample at most its room above the highest of the first half): %s\n",
         flat ? "flat" : "NOT flat");
 }
 
