@@ -163,6 +163,72 @@ double ResidentMb(int pid)
     return atof(status.c_str() + at + 6) / 1024.0;
 }
 
+int OwnHostPid()
+{
+    // The host names a process after its program's file (its first 15
+    // characters); the prefix of this run, from the environment of the
+    // wineserver that serves this process, tells this run's apart.
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::string name = Narrow(path);
+    name = name.substr(name.find_last_of('\\') + 1).substr(0, 15);
+    std::string prefix;
+    for (const std::string& f : Fields(ReadHostFile(L"Z:\\proc\\self\\environ")))
+        if (f.compare(0, 11, "WINEPREFIX=") == 0) prefix = f.substr(11);
+    if (prefix.empty()) return 0;
+    int found = 0;
+    for (int pid : HostPids()) {
+        if (Comm(pid) != name || EnvironValue(pid, "WINEPREFIX") != prefix) continue;
+        if (found) return 0;  // two of them: neither can be told to be this one
+        found = pid;
+    }
+    return found;
+}
+
+double GlibcArenasMb(int pid)
+{
+    if (pid <= 0) return -1;
+    const std::string smaps = ReadHostFile(ProcPath(pid, L"smaps"));
+    if (smaps.empty()) return -1;
+    // An arena is a read-write anonymous mapping at a 64 MB boundary followed
+    // by its inaccessible rest up to the next boundary.
+    const unsigned long long kArena = 64ull << 20;
+    struct Mapping
+    {
+        unsigned long long start, end;
+        bool writable, inaccessible, anonymous;
+        double anonKb;
+    };
+    std::vector<Mapping> maps;
+    size_t at = 0;
+    while (at < smaps.size()) {
+        size_t end = smaps.find('\n', at);
+        if (end == std::string::npos) end = smaps.size();
+        const std::string line = smaps.substr(at, end - at);
+        at = end + 1;
+        unsigned long long a = 0, b = 0;
+        char perms[8] = {};
+        int consumed = 0;
+        if (sscanf(line.c_str(), "%llx-%llx %7s %*s %*s %*s%n", &a, &b, perms, &consumed) >= 3 &&
+            line.find('-') < line.find(' ')) {
+            const std::string rest = line.substr(std::min(line.size(), size_t(consumed)));
+            const bool named = rest.find_first_not_of(' ') != std::string::npos;
+            maps.push_back({a, b, perms[0] == 'r' && perms[1] == 'w',
+                            perms[0] == '-' && perms[1] == '-' && perms[2] == '-', !named, 0});
+        } else if (!maps.empty() && line.compare(0, 10, "Anonymous:") == 0) {
+            maps.back().anonKb = atof(line.c_str() + 10);
+        }
+    }
+    double kb = 0;
+    for (size_t i = 0; i + 1 < maps.size(); ++i) {
+        const Mapping &m = maps[i], &rest = maps[i + 1];
+        if (m.anonymous && m.writable && m.start % kArena == 0 && rest.anonymous &&
+            rest.inaccessible && rest.start == m.end && rest.end % kArena == 0)
+            kb += m.anonKb;
+    }
+    return kb / 1024.0;
+}
+
 Servers FindServers()
 {
     Servers servers;

@@ -21,6 +21,14 @@ double CpuSeconds(int pid);
 // for its clients, so "self" there is the wineserver.
 double ResidentMb(int pid);
 
+// The host process of this very process (the one running this program on this
+// run's Wine prefix), 0 when it cannot be told apart.
+int OwnHostPid();
+// The resident anonymous memory of a host process's glibc malloc arenas (the
+// 64 MB regions its threads other than the first allocate from: the Unix side
+// of Wine), in MB; negative when it cannot be read.
+double GlibcArenasMb(int pid);
+
 // The host processes the window's drawing passes through: the X server and
 // the wineserver of this run (0 when not found).
 struct Servers

@@ -7,9 +7,10 @@
 // the system tells them) and USER objects, its windows by class (top-level or
 // child, owner or parent, shown or hidden; a text field's edit overlay with the
 // field's id), live GDI+ objects, private bytes, the heaps and the controls'
-// kept pictures, and at the end whether each stayed flat (the first sample a
-// third of the way in, and at least a minute in, against the last). Never
-// fails on a figure.
+// kept pictures, and at the end each figure a third of the way in, half-way
+// and last, and whether it stayed flat over the last half; the verdict leaves
+// out what the window keeps from a control's first use while the control lives
+// (printed, with its bound). Never fails on a figure.
 //
 //     bench_monkey [seconds per model] [seed] [model name]   (600, 1, every model)
 //
@@ -24,10 +25,12 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "BenchMeasures.h"
+#include "OutsideMeasures.h"
 #include "EveryTick.h"
 #include "MControl.h"
 #include "MEdit.h"
@@ -40,39 +43,67 @@ namespace {
 
 const DWORD kSampleEveryMs = 30000;
 
-double PrintHeapSizes();
-
-// The controls' kept off-screen pictures (made when a control is first drawn,
-// kept while it lives): how many, and their pixels' bytes.
-void AddKeptPictures(WEXA::MControl* control, long& count, double& bytes)
-{
-    if (!control) return;
-    if (control->m_hMemDC) {
-        ++count;
-        bytes += 4.0 * control->m_nMemWidth * control->m_nMemHeight;
-    }
-    if (control->m_hAnimateDC) {
-        ++count;
-        bytes += 4.0 * control->m_nAnimateWidth * control->m_nAnimateHeight;
-    }
-    for (WEXA::MControl* child : control->m_controls) AddKeptPictures(child, count, bytes);
-    for (WEXA::MControl* area : control->m_areas) AddKeptPictures(area, count, bytes);
-}
-
 struct KeptPictures
 {
     long count = 0;
     double bytes = 0;
+    long controls = 0;       // the controls that may keep pictures (two each at most)
+    std::set<void*> memory;  // the allocations that hold their pixels
 };
+
+double PrintHeapSizes(std::set<void*>& heapMemory);
+struct Committed;
+Committed PrintCommitted(const std::set<void*>& heapMemory, const std::set<void*>& pictureMemory);
+
+// Where a memory DC's bitmap keeps its pixels (the allocation), or null.
+void* PixelsOf(HDC dc)
+{
+    DIBSECTION dib = {};
+    HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+    if (!bitmap || GetObjectW(bitmap, sizeof(dib), &dib) != sizeof(dib) || !dib.dsBm.bmBits)
+        return nullptr;
+    MEMORY_BASIC_INFORMATION info = {};
+    if (!VirtualQuery(dib.dsBm.bmBits, &info, sizeof(info))) return nullptr;
+    return info.AllocationBase;
+}
+
+// The controls' kept off-screen pictures (made when a control is first drawn,
+// kept while it lives): how many, their pixels' bytes and allocations.
+void AddKeptPictures(WEXA::MControl* control, KeptPictures& kept)
+{
+    if (!control) return;
+    for (HDC dc : {control->m_hMemDC, control->m_hAnimateDC}) {
+        if (!dc) continue;
+        ++kept.count;
+        if (void* pixels = PixelsOf(dc)) kept.memory.insert(pixels);
+    }
+    if (control->m_hMemDC) kept.bytes += 4.0 * control->m_nMemWidth * control->m_nMemHeight;
+    if (control->m_hAnimateDC)
+        kept.bytes += 4.0 * control->m_nAnimateWidth * control->m_nAnimateHeight;
+    for (WEXA::MControl* child : control->m_controls) AddKeptPictures(child, kept);
+    for (WEXA::MControl* area : control->m_areas) AddKeptPictures(area, kept);
+}
+
+void CountControls(WEXA::MControl* control, long& count)
+{
+    if (!control) return;
+    ++count;
+    for (WEXA::MControl* child : control->m_controls) CountControls(child, count);
+    for (WEXA::MControl* area : control->m_areas) CountControls(area, count);
+}
 
 KeptPictures CountKeptPictures(testutil::MainWindowHarness& h)
 {
     KeptPictures kept;
     WEXA::PaintManager* manager = h.Dlg().GetPaintManager();
-    for (WEXA::MControl* control : manager->GetControls())
-        AddKeptPictures(control, kept.count, kept.bytes);
-    for (WEXA::MControl* area : manager->GetAreaControls())
-        AddKeptPictures(area, kept.count, kept.bytes);
+    for (WEXA::MControl* control : manager->GetControls()) {
+        AddKeptPictures(control, kept);
+        CountControls(control, kept.controls);
+    }
+    for (WEXA::MControl* area : manager->GetAreaControls()) {
+        AddKeptPictures(area, kept);
+        CountControls(area, kept.controls);
+    }
     return kept;
 }
 
@@ -90,6 +121,7 @@ struct WindowGroup
 {
     int count = 0;
     std::vector<UINT> fields;  // edit overlays: their fields' ids
+    int gdi = 0;               // edit overlays of live fields: their brushes and fonts
 };
 
 void AddWindow(HWND window, bool child, std::map<std::string, WindowGroup>& groups)
@@ -119,6 +151,14 @@ void AddWindow(HWND window, bool child, std::map<std::string, WindowGroup>& grou
         auto* overlay = static_cast<WEXA::CEditWnd*>(GetPropW(window, L"Control"));
         group.fields.push_back(overlay && overlay->m_pOwner ? overlay->m_pOwner->GetControlID()
                                                             : 0u);
+        // What the overlay draws with, made for it: its background brush and
+        // the field's overlay font (unless that is the field's own font).
+        if (overlay && overlay->m_pOwner) {
+            const WEXA::MEdit* field = overlay->m_pOwner;
+            group.gdi += overlay->m_hBkBrush ? 1 : 0;
+            group.gdi +=
+                field->m_hOverlayFont && field->m_hOverlayFont != field->m_hEditFont ? 1 : 0;
+        }
     }
 }
 
@@ -150,7 +190,14 @@ void CountEdits(WEXA::MControl* control, int& count)
 // overlay's field id in brackets (0: no field any more). A field keeps its
 // overlay, hidden, once it was typed into: the main window's fields are the
 // most it can have.
-void PrintWindows(testutil::MainWindowHarness& h)
+struct Overlays
+{
+    int kept = 0;    // edit overlays whose field lives
+    int gdi = 0;     // their brushes and fonts
+    int fields = 0;  // the main window's text fields: the most there can be
+};
+
+Overlays PrintWindows(testutil::MainWindowHarness& h)
 {
     int edits = 0;
     WEXA::PaintManager* manager = h.Dlg().GetPaintManager();
@@ -174,6 +221,14 @@ void PrintWindows(testutil::MainWindowHarness& h)
     }
     std::printf("\n         text fields in the main window: %d\n", edits);
     std::fflush(stdout);
+    Overlays overlays;
+    overlays.fields = edits;
+    for (const auto& group : groups) {
+        for (UINT field : group.second.fields)
+            if (field) ++overlays.kept;
+        overlays.gdi += group.second.gdi;
+    }
+    return overlays;
 }
 
 // The system's file dialog opened once and cancelled, before the first
@@ -217,44 +272,62 @@ void OpenAndCancelFileDialog(testutil::MainWindowHarness& h)
 
 const double kWarmSeconds = 60;
 
+// The process's committed private memory (its own allocations, the system's
+// in it, and the heaps) by what holds it, in bytes.
+struct Committed
+{
+    double heaps = 0, pictures = 0, other = 0;
+};
+
 struct Sample
 {
     double seconds;
     bench::ResourceFigures figures;
     KeptPictures kept;
     double heapBytes;
+    Overlays overlays;
+    Committed committed;
+    double arenasMb;  // the host process's glibc arenas (negative: not read)
 };
+
+int g_hostPid = 0;
 
 // Taken and printed.
 Sample TakeSample(double seconds, testutil::MainWindowHarness& h)
 {
-    Sample s{seconds, bench::TakeResourceFigures(), CountKeptPictures(h), 0};
+    Sample s{seconds, bench::TakeResourceFigures(), CountKeptPictures(h), 0, {}, {}, -1};
     const bench::ResourceFigures& f = s.figures;
     std::printf("%6.0f s  GDI %5ld  USER %4ld  private %8.2f MB  GDI+ %5ld\n", s.seconds,
                 f.gdiObjects, f.userObjects, f.privateBytes / (1024.0 * 1024.0), f.gdiplus.Total());
     if (!f.gdiKinds.empty()) std::printf("         GDI by kind: %s\n", f.gdiKinds.c_str());
     std::fflush(stdout);
-    PrintWindows(h);
-    s.heapBytes = PrintHeapSizes();
+    s.overlays = PrintWindows(h);
+    std::set<void*> heapMemory;
+    s.heapBytes = PrintHeapSizes(heapMemory);
     std::printf("         kept control pictures: %ld, %.2f MB\n", s.kept.count,
                 s.kept.bytes / 1048576.0);
+    s.committed = PrintCommitted(heapMemory, s.kept.memory);
+    s.arenasMb = bench::outside::GlibcArenasMb(g_hostPid);
+    std::printf("         glibc arenas of the host process %d: %.2f MB\n", g_hostPid, s.arenasMb);
     std::fflush(stdout);
     return s;
 }
 
 // The process's heaps walked: bytes in use by block size, the five sizes that
 // hold the most, so that a size that keeps growing between samples shows.
-// Returns the bytes in use.
-double PrintHeapSizes()
+// Returns the bytes in use; `heapMemory` receives the heaps' allocations.
+double PrintHeapSizes(std::set<void*>& heapMemory)
 {
     HANDLE heaps[64];
     const DWORD count = GetProcessHeaps(64, heaps);
     std::map<size_t, std::pair<size_t, size_t>> bySize;  // size -> blocks, bytes
     size_t busy = 0;
+    std::set<ULONG_PTR> spans;  // 64 KB spans that hold any part of a heap
     for (DWORD i = 0; i < count && i < 64; ++i) {
         if (!HeapLock(heaps[i])) continue;
         PROCESS_HEAP_ENTRY entry = {};
         while (HeapWalk(heaps[i], &entry)) {
+            if (entry.lpData) spans.insert(reinterpret_cast<ULONG_PTR>(entry.lpData) >> 16);
             if (!(entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)) continue;
             busy += entry.cbData;
             auto& bucket = bySize[entry.cbData];
@@ -262,6 +335,12 @@ double PrintHeapSizes()
             bucket.second += entry.cbData;
         }
         HeapUnlock(heaps[i]);
+    }
+    for (ULONG_PTR span : spans) {
+        MEMORY_BASIC_INFORMATION info = {};
+        if (VirtualQuery(reinterpret_cast<void*>(span << 16), &info, sizeof(info)) &&
+            info.AllocationBase)
+            heapMemory.insert(info.AllocationBase);
     }
     std::vector<std::pair<size_t, std::pair<size_t, size_t>>> sizes(bySize.begin(), bySize.end());
     std::sort(sizes.begin(), sizes.end(),
@@ -274,49 +353,176 @@ double PrintHeapSizes()
     return double(busy);
 }
 
+// The process's committed private memory walked: the heaps' allocations, the
+// kept pictures' and the rest, with the rest's five largest sizes, so that
+// memory the heaps do not account for shows where it is.
+Committed PrintCommitted(const std::set<void*>& heapMemory, const std::set<void*>& pictureMemory)
+{
+    Committed committed;
+    std::map<void*, SIZE_T> other;  // allocation -> committed bytes
+    MEMORY_BASIC_INFORMATION info = {};
+    for (char* at = nullptr; VirtualQuery(at, &info, sizeof(info)) == sizeof(info);) {
+        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) {
+            if (heapMemory.count(info.AllocationBase))
+                committed.heaps += double(info.RegionSize);
+            else if (pictureMemory.count(info.AllocationBase))
+                committed.pictures += double(info.RegionSize);
+            else
+                other[info.AllocationBase] += info.RegionSize;
+        }
+        char* next = static_cast<char*>(info.BaseAddress) + info.RegionSize;
+        if (next <= at) break;
+        at = next;
+    }
+    std::map<SIZE_T, int> bySize;
+    for (const auto& allocation : other) {
+        committed.other += double(allocation.second);
+        ++bySize[allocation.second];
+    }
+    std::vector<std::pair<SIZE_T, int>> sizes(bySize.begin(), bySize.end());
+    std::sort(sizes.begin(), sizes.end(), [](const auto& a, const auto& b) {
+        return double(a.first) * a.second > double(b.first) * b.second;
+    });
+    std::printf(
+        "         committed private memory: heaps %.2f MB, kept pictures %.2f MB, other %.2f MB in "
+        "%zu allocations; most by size:",
+        committed.heaps / 1048576.0, committed.pictures / 1048576.0, committed.other / 1048576.0,
+        other.size());
+    for (size_t i = 0; i < sizes.size() && i < 5; ++i)
+        std::printf(" %zu B x %d,", size_t(sizes[i].first), sizes[i].second);
+    std::printf("\n");
+    std::fflush(stdout);
+    return committed;
+}
+
+// The sample at or just past `seconds` into the run.
+const Sample& SampleAt(const std::vector<Sample>& samples, double seconds)
+{
+    size_t i = 0;
+    while (i + 1 < samples.size() && samples[i].seconds < seconds) ++i;
+    return samples[i];
+}
+
+// Every figure at the start, a third of the way, half-way and at the end, and
+// whether it stayed flat over the last half. The window keeps some things it
+// makes on first use for as long as the control that made them lives, and the
+// monkey reaches some controls only after minutes: those are counted apart
+// and subtracted, each with its bound, and the verdict is taken on what is
+// left. A figure that grows for any other reason still shows.
 void PrintFlatness(const std::vector<Sample>& samples)
 {
     if (samples.size() < 2) return;
-    size_t warm = 0;
-    // The window's pictures are made as its controls are first drawn, and the
-    // monkey reaches some of them only after minutes: a cache fills once, a
-    // leak keeps growing. The comparison starts a third of the way in.
-    const double warmSeconds = std::max(kWarmSeconds, samples.back().seconds / 3);
-    while (warm + 1 < samples.size() && samples[warm].seconds < warmSeconds) ++warm;
-    size_t middle = warm;
-    while (middle + 1 < samples.size() && samples[middle].seconds < samples.back().seconds / 2)
-        ++middle;
-    const Sample &first = samples[warm], &half = samples[middle], &last = samples.back();
+    const double end = samples.back().seconds;
+    const Sample &third = SampleAt(samples, std::max(kWarmSeconds, end / 3)),
+                 &half = SampleAt(samples, end / 2), &last = samples.back();
     struct Row
     {
         const char* name;
         double (*of)(const Sample&);
         double room;  // at least this much (or 2 %) more is not flat
+        bool judged;  // part of the verdict (else printed only)
     };
     const Row rows[] = {
-        {"GDI objects", [](const Sample& s) { return double(s.figures.gdiObjects); }, 5},
-        {"USER objects", [](const Sample& s) { return double(s.figures.userObjects); }, 5},
-        {"private MB", [](const Sample& s) { return s.figures.privateBytes / 1048576.0; }, 2},
-        {"heaps MB", [](const Sample& s) { return s.heapBytes / 1048576.0; }, 2},
-        {"GDI+ objects", [](const Sample& s) { return double(s.figures.gdiplus.Total()); }, 5},
-        {"kept pictures", [](const Sample& s) { return double(s.kept.count); }, 5},
-        // A kept picture is a memory DC and its bitmap: what is left is what
-        // the controls' first drawing does not explain.
+        {"GDI objects", [](const Sample& s) { return double(s.figures.gdiObjects); }, 5, false},
+        {"USER objects", [](const Sample& s) { return double(s.figures.userObjects); }, 5, false},
+        {"private MB", [](const Sample& s) { return s.figures.privateBytes / 1048576.0; }, 2,
+         false},
+        {"kept pictures", [](const Sample& s) { return double(s.kept.count); }, 5, false},
+        {"edit overlays", [](const Sample& s) { return double(s.overlays.kept); }, 5, false},
+        // A kept picture is a memory DC and its bitmap; an edit overlay
+        // draws with a brush and a font of its own.
         {"GDI - pictures",
-         [](const Sample& s) { return double(s.figures.gdiObjects - 2 * s.kept.count); }, 5},
+         [](const Sample& s) { return double(s.figures.gdiObjects - 2 * s.kept.count); }, 5, false},
+        {"GDI - pics - overlays",
+         [](const Sample& s) {
+             return double(s.figures.gdiObjects - 2 * s.kept.count - s.overlays.gdi);
+         },
+         5, true},
+        // An edit overlay is one window.
+        {"USER - overlays",
+         [](const Sample& s) { return double(s.figures.userObjects - s.overlays.kept); }, 5, true},
+        // Their pixels, in allocations of their own.
+        {"private - pictures",
+         [](const Sample& s) {
+             return (s.figures.privateBytes - s.committed.pictures) / 1048576.0;
+         },
+         2, false},
+        // The heaps keep freed blocks committed for reuse: what they hold
+        // beyond the bytes in use follows the largest use so far and how
+        // blocks of varying sizes were freed, not what the window keeps.
+        {"heap slack MB",
+         [](const Sample& s) { return (s.committed.heaps - s.heapBytes) / 1048576.0; }, 2, false},
+        {"private - pics - slack",
+         [](const Sample& s) {
+             return (s.figures.privateBytes - s.committed.pictures - s.committed.heaps +
+                     s.heapBytes) /
+                    1048576.0;
+         },
+         2, false},
+        // Under Wine the process's private memory includes what its host
+        // process allocates with glibc's malloc from threads other than the
+        // first: each such thread's arena keeps freed blocks up to twice the
+        // largest block it once handed out from a mapping of its own (a copy
+        // of the whole screen, 16 MB at 1920x1080, for each capture of the
+        // screen-sync effect).
+        {"glibc arenas MB", [](const Sample& s) { return std::max(0.0, s.arenasMb); }, 2, false},
+        {"private - pics - slack - arenas",
+         [](const Sample& s) {
+             return (s.figures.privateBytes - s.committed.pictures - s.committed.heaps +
+                     s.heapBytes) /
+                        1048576.0 -
+                    std::max(0.0, s.arenasMb);
+         },
+         2, true},
+        {"heaps MB", [](const Sample& s) { return s.heapBytes / 1048576.0; }, 2, true},
+        {"heaps committed", [](const Sample& s) { return s.committed.heaps / 1048576.0; }, 2,
+         false},
+        {"other committed", [](const Sample& s) { return s.committed.other / 1048576.0; }, 2,
+         false},
+        {"GDI+ objects", [](const Sample& s) { return double(s.figures.gdiplus.Total()); }, 5,
+         true},
     };
-    std::printf("%-14s %10s %10s %10s %10s %10s  %s\n", "figure", "at start",
-                warm ? "after warm" : "first", "half-way", "last", "highest", "flat");
+    std::printf("%-32s %10s %10s %10s %10s %10s %10s  %s\n", "figure", "at start", "a third",
+                "half-way", "last", "1st half hi", "2nd half hi", "flat over the last half");
+    bool flat = true;
     for (const Row& row : rows) {
-        double highest = 0;
-        for (size_t i = warm; i < samples.size(); ++i)
-            highest = std::max(highest, row.of(samples[i]));
-        const double a = row.of(first), b = row.of(last);
-        std::printf("%-14s %10.2f %10.2f %10.2f %10.2f %10.2f  %s\n", row.name,
-                    row.of(samples.front()), a, row.of(half), b, highest,
-                    b - a <= std::max(row.room, a * 0.02) ? "yes" : "NO");
+        // What grows keeps passing the highest it reached in the first half
+        // (after the warm-up); a figure that only swings, or dips at one
+        // sample, does not.
+        double before = row.of(half), highest = 0;
+        for (const Sample& s : samples) {
+            if (s.seconds >= kWarmSeconds && s.seconds <= half.seconds)
+                before = std::max(before, row.of(s));
+            if (s.seconds >= half.seconds) highest = std::max(highest, row.of(s));
+        }
+        const double b = row.of(last);
+        const bool rowFlat = b - before <= std::max(row.room, before * 0.02);
+        if (row.judged) flat = flat && rowFlat;
+        std::printf("%-32s %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f  %s%s\n", row.name,
+                    row.of(samples.front()), row.of(third), row.of(half), b, before, highest,
+                    rowFlat ? "yes" : "NO", row.judged ? "" : " (not judged)");
     }
-    std::printf("(after warm: %.0f s in; half-way: %.0f s in)\n", first.seconds, half.seconds);
+    std::printf("(a third: %.0f s in; half-way: %.0f s in; last: %.0f s in)\n", third.seconds,
+                half.seconds, last.seconds);
+    std::printf(
+        "subtracted: from GDI, 2 objects (a memory DC and its bitmap) per picture a live control "
+        "keeps after its first drawing, %ld at the end (bound: 2 pictures per control, %ld "
+        "controls), and the brushes and fonts made for the edit overlays of live text fields, %d "
+        "at the end (bound: 2 per overlay); from USER, 1 window per edit overlay a live text "
+        "field keeps once typed into, %d at the end (bound: 1 per text field, %d fields); from "
+        "private memory, the kept pictures' pixels, %.2f MB at the end (bound: their controls' "
+        "sizes), and the heaps' committed bytes not in use, %.2f MB at the end (no bound of the "
+        "program's: it is the heaps' own; its row shows whether it grew), and the host process's "
+        "glibc arenas, %.2f MB at the end (%s; bound: about twice the largest block a thread "
+        "allocated, per thread that did, 16 MB for a screen copy)\n",
+        last.kept.count, last.kept.controls, last.overlays.gdi, last.overlays.kept,
+        last.overlays.fields, last.committed.pictures / 1048576.0,
+        (last.committed.heaps - last.heapBytes) / 1048576.0, std::max(0.0, last.arenasMb),
+        last.arenasMb < 0 ? "not read: the host process was not found" : "read from its smaps");
+    std::printf(
+        "verdict (GDI - pics - overlays, USER - overlays, private - pics - slack - arenas, heaps, "
+        "GDI+: the last sample at most its room above the highest of the first half): %s\n",
+        flat ? "flat" : "NOT flat");
 }
 
 // One model for `seconds`; false when its window did not start.
@@ -391,6 +597,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 600;
     const unsigned seed = argc > 2 ? unsigned(std::strtoul(argv[2], nullptr, 10)) : 1u;
     bench::WindowProcess process;
+    g_hostPid = bench::outside::OwnHostPid();
     int run = 0;
     for (const sim::SimModel& model : sim::Models()) {
         // The model's whole name ("Kestrova-K75-LCD") or its end after a

@@ -113,26 +113,64 @@ TEST(LockedSendWatch, AHolderAtWorkDoesNotKeepTheWindowFromAnswering)
     }
 }
 
-// The holder itself sends to the window and waits: the watch names it, and
-// the message is then served (the holder is not left waiting for ever).
-TEST(LockedSendWatch, AHolderThatSendsToTheWindowIsCaught)
+// A message that waits while another thread keeps the lock past the watch's
+// patience is caught, and the catch names the lock's holder by its role. A
+// holder that sends and waits for the answer is named as the sender; one that
+// keeps working while a third thread sends is not taken for it. Either way
+// the message is then served (nobody is left waiting for ever).
+TEST(LockedSendWatch, AMessageWaitingForALockHolderIsCaughtAndAttributed)
 {
-    HWND window = MakeWindow();
-    ASSERT_TRUE(window);
-    CCriticalLock lock;
-    testutil::LockedSendWatch watch(lock);
-    std::atomic<LRESULT> answer{0};
-    std::atomic<bool> done{false};
-    std::thread holder([&] {
-        CAutoLock hold(lock);
-        answer = SendMessageW(window, kPing, 0, 0);
-        done = true;
-    });
-    Serve([&] { return done.load(); }, 20000);
-    holder.join();
-    EXPECT_EQ(answer.load(), 42);
-    const std::vector<std::string> violations = watch.Violations();
-    ASSERT_EQ(violations.size(), 1u);
-    EXPECT_NE(violations[0].find("LockedSendWatchTest"), std::string::npos) << violations[0];
-    DestroyWindow(window);
+    struct Case
+    {
+        const char* name;
+        bool holderSends;  // else the holder works and a third thread sends
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the holder sends", true, "sent by the helper ("},
+        {"a holder at work", false, "while the helper ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND window = MakeWindow();
+        ASSERT_TRUE(window);
+        CCriticalLock lock;
+        testutil::LockedSendWatch watch(lock);
+        std::atomic<DWORD> holderId{0};
+        watch.NameThreads([&](DWORD thread) {
+            return thread == holderId.load() ? std::string("helper") : std::string();
+        });
+        std::atomic<LRESULT> answer{0};
+        std::atomic<bool> held{false}, done{false};
+        std::thread holder([&] {
+            holderId = GetCurrentThreadId();
+            CAutoLock hold(lock);
+            held = true;
+            if (c.holderSends) {
+                answer = SendMessageW(window, kPing, 0, 0);
+            } else {
+                // Busy, not waiting, for longer than the watch waits.
+                const DWORD start = GetTickCount();
+                while (GetTickCount() - start < 6500) {}
+            }
+        });
+        while (!held) Sleep(1);
+        std::thread sender([&] {
+            if (!c.holderSends) answer = SendMessageW(window, kPing, 0, 0);
+            holder.join();
+            done = true;
+        });
+        Serve([&] { return done.load(); }, 20000);
+        sender.join();
+        EXPECT_EQ(answer.load(), 42);
+        const std::vector<std::string> violations = watch.Violations();
+        ASSERT_EQ(violations.size(), 1u);
+        EXPECT_NE(violations[0].find("LockedSendWatchTest"), std::string::npos) << violations[0];
+        EXPECT_NE(violations[0].find(c.expected), std::string::npos) << violations[0];
+        if (!c.holderSends) {
+            EXPECT_NE(violations[0].find("the sender is not known"), std::string::npos)
+                << violations[0];
+        }
+        DestroyWindow(window);
+    }
 }

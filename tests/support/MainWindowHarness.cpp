@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <dbt.h>
+#include <mmsystem.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cwctype>
 #include <thread>
@@ -23,6 +25,23 @@ namespace testutil {
 namespace {
 
 const wchar_t kTestSoftwareName[] = L"Kestrova Test";
+
+// The process's multimedia-timer thread (the system runs every timer's ticks
+// on one thread): learnt from a one-shot timer's tick.
+std::atomic<DWORD> g_timerThread{0};
+
+void CALLBACK NoteTimerThread(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR)
+{
+    g_timerThread = GetCurrentThreadId();
+}
+
+DWORD TimerThread()
+{
+    if (!g_timerThread &&
+        timeSetEvent(1, 1, &NoteTimerThread, 0, TIME_ONESHOT | TIME_CALLBACK_FUNCTION))
+        for (int i = 0; i < 200 && !g_timerThread; ++i) Sleep(1);
+    return g_timerThread;
+}
 // Every test program that drives the main window starts without the data an
 // earlier one left in the window's data folder, and leaves the folder and the
 // start-with-Windows entry as it found them (put aside when its first window
@@ -190,7 +209,16 @@ MainWindowHarness::~MainWindowHarness()
 
 bool MainWindowHarness::Start(int showCommand, DWORD pumpMs)
 {
-    if (!lockedSends_) lockedSends_.reset(new LockedSendWatch(dlg_->DeviceStateLock()));
+    if (!lockedSends_) {
+        lockedSends_.reset(new LockedSendWatch(dlg_->DeviceStateLock()));
+        const DWORD timerThread = TimerThread();
+        KeyboardDlg* dlg = dlg_.get();
+        lockedSends_->NameThreads([dlg, timerThread](DWORD thread) -> std::string {
+            if (thread == dlg->GetThreadId()) return "worker";
+            if (thread == timerThread) return "multimedia timer";
+            return {};
+        });
+    }
     HWND window = dlg_->CreateMainWindow(showCommand);
     if (!window) return false;
     if (pumpMs) {
