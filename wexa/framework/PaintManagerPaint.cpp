@@ -148,11 +148,8 @@ void PaintManager::FlushRepaintRequests(bool direct)
     CRect update;
     update.IntersectRect(&pending, &clientRaw);
     // Hidden or minimised, nothing is shown: the area waits for the paint
-    // that comes with showing the window. With a paint due anyway (the
-    // window's own thread changed something), the area joins it: one paint
-    // draws everything that changed.
-    if (update.IsRectEmpty() || !::IsWindowVisible(hwnd) || ::IsIconic(hwnd) ||
-        ::GetUpdateRect(hwnd, nullptr, FALSE)) {
+    // that comes with showing the window.
+    if (update.IsRectEmpty() || !::IsWindowVisible(hwnd) || ::IsIconic(hwnd)) {
         ::InvalidateRect(hwnd, &pending, FALSE);
         return;
     }
@@ -187,7 +184,7 @@ void PaintManager::OnRepaintTick()
     // Cleared first: a request made from here on posts again.
     m_bRepaintPickup = false;
     ++m_uRepaintPickups;
-    FlushRepaintRequests(true);
+    FlushRepaintRequests();
 }
 
 void PaintManager::DrawControl(HDC& dc, CRect clip)
