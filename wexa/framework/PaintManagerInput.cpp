@@ -55,19 +55,10 @@ LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wparam, LPARAM lparam)
         // low one only what arrived since the queue was last looked at, and
         // taking this message looked at it, so a timer already waiting would
         // not show there.
-        // With nothing else waiting at all (the animation's frames while
-        // nobody uses the window), what the requests need is painted at once;
-        // with anything waiting, the area is invalidated and painted after
-        // it, in the order the system gives, as a paint message.
-        const UINT waiting = HIWORD(::GetQueueStatus(QS_ALLINPUT));
-        const bool timerWaiting = (waiting & QS_TIMER) != 0;
+        const bool timerWaiting = (HIWORD(::GetQueueStatus(QS_TIMER)) & QS_TIMER) != 0;
         m_bRepaintTimerSet = timerWaiting && IsLiveWindow(m_hWndPaint) &&
                              ::SetTimer(m_hWndPaint, kRepaintTimer, USER_TIMER_MINIMUM, nullptr);
-        if (!m_bRepaintTimerSet) {
-            m_bRepaintPickup = false;
-            ++m_uRepaintPickups;
-            FlushRepaintRequests(waiting == 0);
-        }
+        if (!m_bRepaintTimerSet) OnRepaintTick();
         return 1;
     }
     if (msg == TickReviewMessage()) {

@@ -6,7 +6,6 @@
 #include "MRender.h"
 #include "Manager.h"
 #include "PaintManager.h"
-#include "framework/GdiOwners.h"
 #include "framework/PaintManagerInternal.h"
 #include "framework/WindowUtil.h"
 
@@ -109,7 +108,7 @@ bool PaintManager::QueueRepaint(MPanel* panel, CRect rect, int erase, MControl* 
     return true;
 }
 
-void PaintManager::FlushRepaintRequests(bool direct)
+void PaintManager::FlushRepaintRequests()
 {
     std::vector<RepaintRequest> requests;
     {
@@ -117,9 +116,6 @@ void PaintManager::FlushRepaintRequests(bool direct)
         requests.swap(m_repaints);
     }
     if (!m_bInit) return;
-    // A layered window shows only whole frames, through its own paint.
-    direct = direct && !m_bLayered;
-    CRect pending;  // what is painted directly, once, after the loop
     for (const RepaintRequest& request : requests) {
         if (!request.control) {
             // Its requester is gone (ForgetControl): the area alone.
@@ -134,33 +130,11 @@ void PaintManager::FlushRepaintRequests(bool direct)
         if (request.erase) request.control->SetUpdate(0, m_crInner);
         const CRect dirty = MarkCoveringControls(request.rect, request.control);
         if (dirty.IsRectEmpty() || !IsLiveWindow(m_hWndPaint)) continue;
-        if (direct)
-            pending.UnionRect(&pending, &dirty);
-        else if (m_bLayered)
+        if (m_bLayered)
             ::InvalidateRect(m_hWndPaint, nullptr, TRUE);
         else
             ::InvalidateRect(m_hWndPaint, &dirty, FALSE);
     }
-    if (pending.IsRectEmpty()) return;
-    HWND hwnd = m_hWndPaint;
-    RECT clientRaw;
-    ::GetClientRect(hwnd, &clientRaw);
-    CRect update;
-    update.IntersectRect(&pending, &clientRaw);
-    // Hidden or minimised, nothing is shown: the area waits for the paint
-    // that comes with showing the window.
-    if (update.IsRectEmpty() || !::IsWindowVisible(hwnd) || ::IsIconic(hwnd)) {
-        ::InvalidateRect(hwnd, &pending, FALSE);
-        return;
-    }
-    m_bFrameReady = false;
-    gdi::WindowDC windowDC(hwnd);
-    if (!windowDC) {
-        ::InvalidateRect(hwnd, &pending, FALSE);
-        return;
-    }
-    PaintUpdate(windowDC, update, clientRaw.right - clientRaw.left,
-                clientRaw.bottom - clientRaw.top);
 }
 
 UINT PaintManager::RepaintPickupMessage()

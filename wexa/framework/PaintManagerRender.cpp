@@ -81,26 +81,21 @@ int PaintManager::OnPaint()
     const bool ready =
         m_bFrameReady && !m_bLayered && m_hSurface && w == m_nSurfaceWidth && h == m_nSurfaceHeight;
     m_bFrameReady = false;
-    if (ready) {
-        // The frame drawn before the window was shown: nothing changed since.
-        ::BitBlt(paintDC, update.left, update.top, update.Width(), update.Height(), m_hSurfaceDC,
-                 update.left, update.top, SRCCOPY);
-    } else {
-        PaintUpdate(paintDC, update, w, h);
-    }
-    ::EndPaint(hwnd, &ps);
-    return 1;
-}
-
-void PaintManager::PaintUpdate(HDC paintDC, CRect update, int w, int h)
-{
-    HWND hwnd = m_hWndPaint;
-    const CRect client(0, 0, w, h);
     // The paint's own DC serves as the reference: the window's DC is taken
     // only where a layered window needs it.
-    if (!PrepareSurface(paintDC, w, h)) return;
+    if (!PrepareSurface(paintDC, w, h)) {
+        ::EndPaint(hwnd, &ps);
+        return 1;
+    }
     HDC mem = m_hSurfaceDC;
     UINT32* bits = m_pSurfaceBits;
+    if (ready) {
+        // The frame drawn before the window was shown: nothing changed since.
+        ::BitBlt(paintDC, update.left, update.top, update.Width(), update.Height(), mem,
+                 update.left, update.top, SRCCOPY);
+        ::EndPaint(hwnd, &ps);
+        return 1;
+    }
     int saved = ::SaveDC(mem);
 
     CRect area;  // the update rectangle inside the client area
@@ -157,6 +152,8 @@ void PaintManager::PaintUpdate(HDC paintDC, CRect update, int w, int h)
         ::BitBlt(paintDC, update.left, update.top, update.Width(), update.Height(), mem,
                  update.left, update.top, SRCCOPY);
     }
+    ::EndPaint(hwnd, &ps);
+    return 1;
 }
 
 bool PaintManager::RenderFrame()

@@ -561,14 +561,8 @@ private:
     // Marks every visible area and control filed after the requester and
     // overlapping rect stale; returns rect grown by their rectangles.
     CRect MarkCoveringControls(const CRect& rect, MControl* requester);
-    // Completes the repaint requests other threads queued (UI thread). With
-    // direct, what they need is painted at once through the window's DC
-    // rather than invalidated and left to a WM_PAINT (the animation's frames:
-    // a paint message costs the system several more trips per frame).
-    void FlushRepaintRequests(bool direct = false);
-    // Paints the update rectangle of a w x h client area through dc (a paint
-    // or window DC of the managed window) and shows it.
-    void PaintUpdate(HDC dc, CRect update, int w, int h);
+    // Completes the repaint requests other threads queued (UI thread).
+    void FlushRepaintRequests();
     // The paint surface of a w x h client area, made (again) when the size
     // changed; false when it cannot be made.
     bool PrepareSurface(HDC reference, int w, int h);

@@ -174,15 +174,6 @@ protected:
         both.UnionRect(&box, &rect);
         return both == box;
     }
-    // The control's request reached the window: the area was drawn when the
-    // engine picked the request up (clear lastClip before), or waits invalid
-    // for a paint.
-    bool Reached(const Hooked* control, const CRect& rect)
-    {
-        CRect both;
-        both.UnionRect(&control->lastClip, &rect);
-        return both == control->lastClip || Invalid(rect);
-    }
     // Runs the posted messages and timers, no paint, until the engine has
     // picked up the repaint requests other threads queued.
     bool PickUpRepaints(DWORD timeoutMs = 2000)
@@ -296,12 +287,9 @@ TEST_P(TickRepaintAgainstListChange, NeitherThreadWaitsForTheOther)
         engine->KillMTimer();
     }
     EXPECT_TRUE(changed.load());
-    // The tick's repaint request reached the window: drawn at once, or, its
-    // control deleted meanwhile, the area alone left for a paint.
-    const bool gone = c.change == Change::RemoveTopLevel || c.change == Change::RemoveChild;
-    if (!gone) ticked->lastClip = CRect();
+    // The tick's repaint request reached the window.
     ASSERT_TRUE(PickUpRepaints());
-    EXPECT_TRUE(gone ? Invalid(CRect(10, 10, 60, 60)) : Reached(ticked, CRect(10, 10, 60, 60)));
+    EXPECT_TRUE(Invalid(CRect(10, 10, 60, 60)));
     if (another) {
         engine->DeleteFSTimer(another);
         delete another;
@@ -416,9 +404,8 @@ TEST_F(TickLockTest, StoppingTheTimerInTheMessagePassWhileATickRepaints)
     const int ticks = ticked->ticks.load();
     Sleep(20);
     EXPECT_EQ(ticked->ticks.load(), ticks);  // stopped means stopped
-    ticked->lastClip = CRect();
     ASSERT_TRUE(PickUpRepaints());
-    EXPECT_TRUE(Reached(ticked, CRect(10, 10, 60, 60)));
+    EXPECT_TRUE(Invalid(CRect(10, 10, 60, 60)));
 }
 
 // ---- painting a ticked container whose child asks for a repaint ----
@@ -450,9 +437,8 @@ TEST_F(TickLockTest, PaintingATickedContainerWhoseChildRepaints)
     }
     EXPECT_GE(kid->ticks.load(), 1);
     // The request came during the paint: it is still due.
-    kid->lastClip = CRect();
     ASSERT_TRUE(PickUpRepaints());
-    EXPECT_TRUE(Reached(kid, CRect(10, 10, 60, 60)));
+    EXPECT_TRUE(Invalid(CRect(10, 10, 60, 60)));
 }
 
 // ---- repaint requests from another thread ----
@@ -465,47 +451,28 @@ TEST_F(TickLockTest, RepaintRequestFromAnotherThreadIsCompletedByThePaint)
     Hooked* apart = AddTop(4, CRect(200, 0, 250, 50));
     Paint();
     ValidateRect(hwnd, nullptr);
-    const int beforeRenders = before->renders, aRenders = a->renders, apartRenders = apart->renders;
-    int overRenders = over->renders;
+    const int beforeRenders = before->renders, aRenders = a->renders, overRenders = over->renders,
+              apartRenders = apart->renders;
 
     std::thread([&] { a->UpdateControl(0, 0); }).join();
-    // Nothing is drawn or invalidated from the other thread: the UI thread
-    // paints when it picks the request up.
+    // Nothing is invalidated from the other thread: the UI thread does it
+    // when it picks the request up, on a timer.
     EXPECT_FALSE(Invalid(a->m_rcControl));
-    EXPECT_EQ(over->renders, overRenders);
     ASSERT_TRUE(PickUpRepaints());
-    // Painted then and there, through the window's DC: nothing is left for a
-    // paint message (anything due came from outside the engine, such as a
-    // late exposure by the display server). As on the UI thread, a later
-    // overlapping control is rendered again and the whole of it repainted,
-    // and only the requester and what covers it are drawn; the others keep
-    // their looks.
+    EXPECT_TRUE(Invalid(a->m_rcControl));
+    // Only the requester and what covers it are due (anything more came from
+    // outside the engine, such as a late exposure by the display server).
+    RECT due = {};
+    GetUpdateRect(hwnd, &due, FALSE);
+    EXPECT_EQ(CRect(due), CRect(0, 0, 150, 150));
+    UpdateWindow(hwnd);
+    // As on the UI thread: a later overlapping control is rendered again and
+    // the whole of it repainted; the others keep their looks.
     EXPECT_EQ(over->renders, overRenders + 1);
     EXPECT_EQ(over->lastClip, CRect(0, 0, 150, 150));
     EXPECT_EQ(a->renders, aRenders);
     EXPECT_EQ(before->renders, beforeRenders);
     EXPECT_EQ(apart->renders, apartRenders);
-
-    // With a paint due anyway, the area joins it: one paint draws both.
-    InvalidateRect(hwnd, apart->m_rcControl, FALSE);
-    std::thread([&] { a->UpdateControl(0, 0); }).join();
-    ASSERT_TRUE(PickUpRepaints());
-    EXPECT_EQ(over->renders, overRenders + 1);
-    EXPECT_TRUE(Invalid(CRect(0, 0, 150, 150)));
-    EXPECT_TRUE(Invalid(apart->m_rcControl));
-    UpdateWindow(hwnd);
-    EXPECT_EQ(over->renders, overRenders + 2);
-    overRenders = over->renders - 1;
-
-    // Hidden, the window shows nothing: the area waits for the paint that
-    // comes with showing it again.
-    ShowWindow(hwnd, SW_HIDE);
-    std::thread([&] { a->UpdateControl(0, 0); }).join();
-    ASSERT_TRUE(PickUpRepaints());
-    EXPECT_EQ(over->renders, overRenders + 1);
-    ShowWindow(hwnd, SW_SHOWNA);
-    UpdateWindow(hwnd);
-    EXPECT_EQ(over->renders, overRenders + 2);
 
     // A request whose control is gone by the time the window paints is dropped.
     std::thread([&] { over->UpdateControl(0, 0); }).join();
