@@ -369,7 +369,7 @@ StartFigures MeasureStart(const std::wstring& exe, const std::wstring& arguments
             POINT origin = {0, 0};
             ClientToScreen(window, &origin);
             // Nine points over the client area, clear of the title bar.
-            bool lit = false, black = false, bare = false;
+            bool lit = false, black = false, desktopShows = false;
             for (int i = 1; i <= 3 && !lit; ++i)
                 for (int j = 1; j <= 3 && !lit; ++j) {
                     const int x = origin.x + client.right * i / 4;
@@ -379,7 +379,7 @@ StartFigures MeasureStart(const std::wstring& exe, const std::wstring& arguments
                     if (c == 0)
                         black = true;
                     else if (figures.desktopKnown && c == kDesktopColour)
-                        bare = true;
+                        desktopShows = true;
                     else
                         lit = true;
                 }
@@ -392,7 +392,7 @@ StartFigures MeasureStart(const std::wstring& exe, const std::wstring& arguments
                 break;
             }
             if (black) figures.blackSeen = true;
-            if (bare) figures.desktopSeen = true;
+            if (desktopShows) figures.desktopSeen = true;
         }
         Sleep(2);
     }
