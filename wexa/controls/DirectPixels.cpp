@@ -105,8 +105,8 @@ __attribute__((target("avx2"))) inline __m256i BlendLanesWide(__m256i s, __m256i
 {
     const __m256i full = _mm256_set1_epi16(255);
     const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
-    __m256i t =
-        _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(full, alpha)), _mm256_set1_epi16(128));
+    __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(full, alpha)),
+                                 _mm256_set1_epi16(128));
     t = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
     const __m256i sum = _mm256_add_epi16(s, t);
     return _mm256_or_si256(_mm256_and_si256(sum, full),
