@@ -2,8 +2,10 @@
 #include "DirectPixels.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "CRect.h"
@@ -96,11 +98,68 @@ inline __m128i BlendLanes(__m128i s, __m128i d)
     return _mm_or_si128(_mm_and_si128(sum, full), _mm_slli_epi64(_mm_srli_epi16(sum, 8), 16));
 }
 
+// The same with eight pixels at a step, for processors that have the
+// 256-bit integer instructions (chosen at run time: the program also runs on
+// processors without them).
+__attribute__((target("avx2"))) inline __m256i BlendLanesWide(__m256i s, __m256i d)
+{
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(full, alpha)),
+                                 _mm256_set1_epi16(128));
+    t = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    const __m256i sum = _mm256_add_epi16(s, t);
+    return _mm256_or_si256(_mm256_and_si256(sum, full),
+                           _mm256_slli_epi64(_mm256_srli_epi16(sum, 8), 16));
+}
+
+// Blends the row's pixels eight at a time; returns how many it did (the
+// rest, fewer than eight, is left to the caller).
+__attribute__((target("avx2"))) int BlendRowWide(UINT32* out, const UINT32* in, int count)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        if (_mm256_testz_si256(s, s)) continue;
+        __m256i* to = reinterpret_cast<__m256i*>(out + i);
+        const __m256i opaque = _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaMask), alphaMask);
+        if (static_cast<unsigned>(_mm256_movemask_epi8(opaque)) == 0xFFFFFFFFu) {
+            _mm256_storeu_si256(to, s);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(to);
+        // (The unpacks and the pack work within each 128-bit half, so the
+        // pixels come back in their places.)
+        const __m256i low =
+            BlendLanesWide(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+        const __m256i high =
+            BlendLanesWide(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+        _mm256_storeu_si256(to, _mm256_packus_epi16(low, high));
+    }
+    return i;
+}
+
+bool ProcessorHasWideVectors()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+std::atomic<bool> g_wideAllowed{true};
+
+bool UseWideRows()
+{
+    static const bool has = ProcessorHasWideVectors();
+    return has && g_wideAllowed.load(std::memory_order_relaxed);
+}
+
 void BlendRow(UINT32* out, const UINT32* in, int count)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    int i = 0;
+    int i = UseWideRows() ? BlendRowWide(out, in, count) : 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         // Four clear pixels leave the destination; four opaque ones replace it.
@@ -125,6 +184,12 @@ void BlendRow(UINT32* out, const UINT32* in, int count)
 }
 
 }  // namespace
+
+bool AllowWideVectorRows(bool allowed)
+{
+    g_wideAllowed = allowed;
+    return UseWideRows();
+}
 
 void BlendPremultiplied(HDC dc, int x, int y, int width, int height, const UINT32* pixels,
                         HDC source)

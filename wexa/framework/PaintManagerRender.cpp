@@ -59,22 +59,19 @@ int PaintManager::OnPaint()
         ::EndPaint(hwnd, &ps);
         return 1;
     }
-    // Nothing to paint without an update region. Asked without a rectangle,
-    // the system does not take the window's DC (and reset it on release) for
-    // the question, on every frame.
-    if (!::GetUpdateRect(hwnd, nullptr, FALSE)) return 0;
-
     RECT clientRaw;
     ::GetClientRect(hwnd, &clientRaw);
     CRect client(clientRaw);
     const int w = client.Width(), h = client.Height();
 
+    // The paint validates what it draws: its rectangle is the whole update
+    // region as it stands now. (The region is not asked for beforehand: each
+    // question is a trip to the window server, on every frame.)
     PAINTSTRUCT ps;
     HDC paintDC = ::BeginPaint(hwnd, &ps);
-    // What this paint validates: anything invalidated since the question
-    // above is drawn now, not lost.
     CRect update(ps.rcPaint);
-    if (w <= 0 || h <= 0) {
+    // Nothing to paint without an update region.
+    if (w <= 0 || h <= 0 || update.IsRectEmpty()) {
         ::EndPaint(hwnd, &ps);
         return 1;
     }

@@ -32,5 +32,11 @@ WEXA_API bool FindDirectTarget(HDC dc, DirectTarget& target);
 WEXA_API void BlendPremultiplied(HDC dc, int x, int y, int width, int height, const UINT32* pixels,
                                  HDC source);
 
+// Whether the row routines may use the 256-bit vector instructions where the
+// processor has them (the default), or only the 128-bit ones every processor
+// the program runs on has; both give the same pixels. True when the wide ones
+// are in use from now on.
+WEXA_API bool AllowWideVectorRows(bool allowed);
+
 }  // namespace paint
 }  // namespace WEXA

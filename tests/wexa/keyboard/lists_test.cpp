@@ -964,11 +964,29 @@ TEST_F(RecordListTest, ValuesFitTheirColumn)
     }
 }
 
+// The blend's rows, with the 256-bit instructions (where the processor has
+// them) and with the 128-bit ones alone.
+class BlendPremultiplied : public testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        const bool wide = WEXA::paint::AllowWideVectorRows(GetParam());
+        if (GetParam() && !wide) RecordProperty("wide", "this processor has none");
+    }
+    void TearDown() override { WEXA::paint::AllowWideVectorRows(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, BlendPremultiplied, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Wide" : "Narrow");
+                         });
+
 // The cards' picture is blended straight into the window's picture: every
 // pixel must come out as AlphaBlend gives it, over every backdrop value and
 // every valid premultiplied source, whichever way the picture's rows run and
 // whatever the DC does (a clip region or an origin goes through AlphaBlend).
-TEST(BlendPremultiplied, GivesWhatAlphaBlendGivesOnEveryKindOfPicture)
+TEST_P(BlendPremultiplied, GivesWhatAlphaBlendGivesOnEveryKindOfPicture)
 {
     const int W = 256, H = 256;
     auto section = [](int w, int h, bool topDown, UINT32** bits) {
@@ -1037,7 +1055,7 @@ TEST(BlendPremultiplied, GivesWhatAlphaBlendGivesOnEveryKindOfPicture)
 
 // The same with pixels of every alpha side by side, pictures of widths that
 // leave a few pixels over, and pictures that reach past the target's edges.
-TEST(BlendPremultiplied, MixedPixelsOfAnyWidthMatchAlphaBlendUpToTheEdges)
+TEST_P(BlendPremultiplied, MixedPixelsOfAnyWidthMatchAlphaBlendUpToTheEdges)
 {
     const int T = 64;
     struct Case
