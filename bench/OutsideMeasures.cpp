@@ -125,6 +125,16 @@ LRESULT CALLBACK BareProc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam)
     return DefWindowProcW(window, msg, wparam, lparam);
 }
 
+// This run's Wine prefix, from the environment of the wineserver that serves
+// this process (/proc/self read through Wine is that wineserver's); empty when
+// it cannot be read.
+std::string RunPrefix()
+{
+    for (const std::string& f : Fields(ReadHostFile(L"Z:\\proc\\self\\environ")))
+        if (f.compare(0, 11, "WINEPREFIX=") == 0) return f.substr(11);
+    return std::string();
+}
+
 }  // namespace
 
 void Wait(DWORD milliseconds)
@@ -166,15 +176,12 @@ double ResidentMb(int pid)
 int OwnHostPid()
 {
     // The host names a process after its program's file (its first 15
-    // characters); the prefix of this run, from the environment of the
-    // wineserver that serves this process, tells this run's apart.
+    // characters); the prefix tells this run's apart.
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::string name = Narrow(path);
     name = name.substr(name.find_last_of('\\') + 1).substr(0, 15);
-    std::string prefix;
-    for (const std::string& f : Fields(ReadHostFile(L"Z:\\proc\\self\\environ")))
-        if (f.compare(0, 11, "WINEPREFIX=") == 0) prefix = f.substr(11);
+    const std::string prefix = RunPrefix();
     if (prefix.empty()) return 0;
     int found = 0;
     for (int pid : HostPids()) {
@@ -232,13 +239,7 @@ double GlibcArenasMb(int pid)
 Servers FindServers()
 {
     Servers servers;
-    // This run's prefix, from the environment of the wineserver that serves
-    // this process: /proc/self read through Wine is that wineserver's.
-    const std::string prefix = [] {
-        for (const std::string& f : Fields(ReadHostFile(L"Z:\\proc\\self\\environ")))
-            if (f.compare(0, 11, "WINEPREFIX=") == 0) return f.substr(11);
-        return std::string();
-    }();
+    const std::string prefix = RunPrefix();
     if (prefix.empty()) return servers;
     for (int pid : HostPids()) {
         const std::string comm = Comm(pid);

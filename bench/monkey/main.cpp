@@ -403,6 +403,14 @@ const Sample& SampleAt(const std::vector<Sample>& samples, double seconds)
     return samples[i];
 }
 
+// Private memory less the kept pictures' pixels and the heaps' committed bytes
+// not in use, in MB.
+double PrivateLessPicturesAndSlackMb(const Sample& s)
+{
+    return (s.figures.privateBytes - s.committed.pictures - (s.committed.heaps - s.heapBytes)) /
+           1048576.0;
+}
+
 // Every figure at the start, a third of the way, half-way and at the end, and
 // whether it stayed flat over the last half. The window keeps some things it
 // makes on first use for as long as the control that made them lives, and the
@@ -452,13 +460,7 @@ void PrintFlatness(const std::vector<Sample>& samples)
         // blocks of varying sizes were freed, not what the window keeps.
         {"heap slack MB",
          [](const Sample& s) { return (s.committed.heaps - s.heapBytes) / 1048576.0; }, 2, false},
-        {"private - pics - slack",
-         [](const Sample& s) {
-             return (s.figures.privateBytes - s.committed.pictures - s.committed.heaps +
-                     s.heapBytes) /
-                    1048576.0;
-         },
-         2, false},
+        {"private - pics - slack", PrivateLessPicturesAndSlackMb, 2, false},
         // Under Wine the process's private memory includes what its host
         // process allocates with glibc's malloc from threads other than the
         // first: each such thread's arena keeps freed blocks up to twice the
@@ -468,10 +470,7 @@ void PrintFlatness(const std::vector<Sample>& samples)
         {"glibc arenas MB", [](const Sample& s) { return std::max(0.0, s.arenasMb); }, 2, false},
         {"private - pics - slack - arenas",
          [](const Sample& s) {
-             return (s.figures.privateBytes - s.committed.pictures - s.committed.heaps +
-                     s.heapBytes) /
-                        1048576.0 -
-                    std::max(0.0, s.arenasMb);
+             return PrivateLessPicturesAndSlackMb(s) - std::max(0.0, s.arenasMb);
          },
          2, true},
         {"heaps MB", [](const Sample& s) { return s.heapBytes / 1048576.0; }, 2, true},
