@@ -108,7 +108,7 @@ bool PaintManager::QueueRepaint(MPanel* panel, CRect rect, int erase, MControl* 
     return true;
 }
 
-void PaintManager::FlushRepaintRequests()
+void PaintManager::FlushRepaintRequests(bool paintAtOnce)
 {
     std::vector<RepaintRequest> requests;
     {
@@ -116,6 +116,7 @@ void PaintManager::FlushRepaintRequests()
         requests.swap(m_repaints);
     }
     if (!m_bInit) return;
+    CRect atOnce;
     for (const RepaintRequest& request : requests) {
         if (!request.control) {
             // Its requester is gone (ForgetControl): the area alone.
@@ -132,9 +133,18 @@ void PaintManager::FlushRepaintRequests()
         if (dirty.IsRectEmpty() || !IsLiveWindow(m_hWndPaint)) continue;
         if (m_bLayered)
             ::InvalidateRect(m_hWndPaint, nullptr, TRUE);
+        else if (paintAtOnce && request.control == m_pOpaqueLayer.load())
+            atOnce.UnionRect(&atOnce, &dirty);
         else
             ::InvalidateRect(m_hWndPaint, &dirty, FALSE);
     }
+    // A frame of the animation under the whole window (the opaque layer) is
+    // painted now rather than invalidated: a paint through WM_PAINT costs the
+    // invalidation, the message, and the update region's trips to the window
+    // server on each side of it, on every frame, while nobody looks. Other
+    // requests keep to WM_PAINT, which comes after the posted messages.
+    if (!atOnce.IsRectEmpty() && !PaintAtOnce(atOnce))
+        ::InvalidateRect(m_hWndPaint, &atOnce, FALSE);
 }
 
 UINT PaintManager::RepaintPickupMessage()
@@ -158,7 +168,8 @@ void PaintManager::OnRepaintTick()
     // Cleared first: a request made from here on posts again.
     m_bRepaintPickup = false;
     ++m_uRepaintPickups;
-    FlushRepaintRequests();
+    FlushRepaintRequests(::GetTickCount() - m_dwPickupEnded >= kPaintAtOnceGap);
+    m_dwPickupEnded = ::GetTickCount();
 }
 
 void PaintManager::DrawControl(HDC& dc, CRect clip)

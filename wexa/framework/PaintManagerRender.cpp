@@ -84,15 +84,52 @@ int PaintManager::OnPaint()
         ::EndPaint(hwnd, &ps);
         return 1;
     }
-    HDC mem = m_hSurfaceDC;
-    UINT32* bits = m_pSurfaceBits;
     if (ready) {
         // The frame drawn before the window was shown: nothing changed since.
-        ::BitBlt(paintDC, update.left, update.top, update.Width(), update.Height(), mem,
+        ::BitBlt(paintDC, update.left, update.top, update.Width(), update.Height(), m_hSurfaceDC,
                  update.left, update.top, SRCCOPY);
         ::EndPaint(hwnd, &ps);
         return 1;
     }
+    PaintArea(paintDC, update, client);
+    ::EndPaint(hwnd, &ps);
+    return 1;
+}
+
+bool PaintManager::PaintAtOnce(const CRect& rect)
+{
+    HWND hwnd = m_hWndPaint;
+    // A layered window shows its whole picture on each paint, and one not
+    // shown (or minimised) shows nothing: they wait for their WM_PAINT.
+    if (m_bLayered || !IsLiveWindow(hwnd) || !::IsWindowVisible(hwnd) || ::IsIconic(hwnd))
+        return false;
+    // A window with an update region of its own waits for its WM_PAINT too,
+    // and the paint takes this rectangle with it: a control this paint drew
+    // would keep a look made over what the pending paint had yet to draw
+    // beneath it, and that paint would not draw it again.
+    if (::GetUpdateRect(hwnd, nullptr, FALSE)) return false;
+    RECT clientRaw;
+    ::GetClientRect(hwnd, &clientRaw);
+    CRect client(clientRaw), update;
+    if (!update.IntersectRect(&rect, &client)) return true;
+    HDC windowDC = ::GetDC(hwnd);
+    if (!windowDC) return false;
+    const bool prepared = PrepareSurface(windowDC, client.Width(), client.Height());
+    if (prepared) {
+        // The frame drawn beforehand is no longer the whole picture.
+        m_bFrameReady = false;
+        PaintArea(windowDC, update, client);
+    }
+    ::ReleaseDC(hwnd, windowDC);
+    return prepared;
+}
+
+void PaintManager::PaintArea(HDC windowDC, const CRect& update, const CRect& client)
+{
+    HWND hwnd = m_hWndPaint;
+    const int w = client.Width(), h = client.Height();
+    HDC mem = m_hSurfaceDC;
+    UINT32* bits = m_pSurfaceBits;
     int saved = ::SaveDC(mem);
 
     CRect area;  // the update rectangle inside the client area
@@ -143,14 +180,12 @@ int PaintManager::OnPaint()
         SIZE size = {w, h};
         POINT src = {0, 0};
         BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        gdi::WindowDC windowDC(hwnd);
-        ::UpdateLayeredWindow(hwnd, windowDC, nullptr, &size, mem, &src, 0, &blend, ULW_ALPHA);
+        gdi::WindowDC layeredDC(hwnd);
+        ::UpdateLayeredWindow(hwnd, layeredDC, nullptr, &size, mem, &src, 0, &blend, ULW_ALPHA);
     } else {
-        ::BitBlt(paintDC, update.left, update.top, update.Width(), update.Height(), mem,
+        ::BitBlt(windowDC, update.left, update.top, update.Width(), update.Height(), mem,
                  update.left, update.top, SRCCOPY);
     }
-    ::EndPaint(hwnd, &ps);
-    return 1;
 }
 
 bool PaintManager::RenderFrame()

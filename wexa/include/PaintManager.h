@@ -338,7 +338,14 @@ public:
     void RequestRepaintPickup();
     // The message that arms the repaint tick (registered once per process).
     static UINT RepaintPickupMessage();
-    // UI thread: the repaint tick, which flushes the queued requests.
+    // UI thread: the repaint tick, which flushes the queued requests. Where
+    // the window allows it (see PaintAtOnce), what the opaque layer's
+    // requests cover is painted at once, without a trip through WM_PAINT,
+    // when the last pickup ended a while ago; pickups that follow each other
+    // closely (a fast animation, a busy thread) keep to WM_PAINT, at whose
+    // end the pixels are put on the screen even while the thread never
+    // waits for messages.
+    static const DWORD kPaintAtOnceGap = 40;
     void OnRepaintTick();
     // Repaint ticks run so far (picked-up queues), for tests.
     unsigned GetRepaintPickups() const { return m_uRepaintPickups.load(); }
@@ -561,8 +568,18 @@ private:
     // Marks every visible area and control filed after the requester and
     // overlapping rect stale; returns rect grown by their rectangles.
     CRect MarkCoveringControls(const CRect& rect, MControl* requester);
-    // Completes the repaint requests other threads queued (UI thread).
-    void FlushRepaintRequests();
+    // Completes the repaint requests other threads queued (UI thread): the
+    // areas they cover are invalidated, or with paintAtOnce, for the opaque
+    // layer's, painted at once where the window can be (see PaintAtOnce).
+    void FlushRepaintRequests(bool paintAtOnce = false);
+    // Paints rect (client coordinates) now, through the window's DC, as a
+    // WM_PAINT over it would. False, with nothing drawn, for a layered,
+    // hidden or minimised window and for one with an update region of its
+    // own: the caller invalidates rect, and it joins that WM_PAINT.
+    bool PaintAtOnce(const CRect& rect);
+    // The paint of `update` into the surface (prepared for the client size)
+    // and from there onto the window.
+    void PaintArea(HDC windowDC, const CRect& update, const CRect& client);
     // The paint surface of a w x h client area, made (again) when the size
     // changed; false when it cannot be made.
     bool PrepareSurface(HDC reference, int w, int h);
@@ -604,6 +621,7 @@ private:
     std::atomic<bool> m_bRepaintPickup{false};
     bool m_bRepaintTimerSet = false;  // the pickup's timer runs (window's thread only)
     std::atomic<unsigned> m_uRepaintPickups{0};
+    DWORD m_dwPickupEnded = 0;  // GetTickCount when the last pickup ended (window's thread only)
     // The thread of the managed window (set by Init).
     std::atomic<DWORD> m_dwUIThread;
     // RenderFrame drew the whole client area and nothing asked for a repaint

@@ -1,6 +1,8 @@
 // The factory reset and the device page: the keyboard's reset commands, the
 // fresh database with its three profiles, the theme and the model's LCD folder,
 // the model lookup, a keyboard that goes away meanwhile; the page's controls.
+#include <cwchar>
+
 #include "CDeviceList.h"
 #include "MButton.h"
 #include "MControlFont.h"
@@ -246,8 +248,12 @@ TEST_F(ProfileTest, DevicePageControlsAndTheirPlaces)
     // The start-up check cannot reach the update server of config.xml here:
     // the page says so, not that the software is up to date.
     ASSERT_TRUE(h.PumpUntil([&] { return Dlg().m_updateCheckResult.load() != 0; }, 15000));
-    h.Pump(50);
     const wchar_t* notReached = L"The update server could not be reached. Please try again later.";
+    // The result reaches the page on a message of its own.
+    h.PumpUntil([&] {
+        const CString shown = Dlg().CtlAs<WEXA::MControlFont>(325)->GetTitle();
+        return std::wcscmp(shown, notReached) == 0;
+    });
     const Text texts[] = {{324, L"Software"},      {325, notReached}, {326, L"Details"},
                           {332, L"Factory reset"}, {333, L"Reset"},   {328, L""}};
     for (const Text& t : texts)

@@ -174,6 +174,17 @@ protected:
         both.UnionRect(&box, &rect);
         return both == box;
     }
+    // Whether a repaint request for `area` reached the window: painted at
+    // once by the pickup (`drawn` was drawn with a clip over the whole area),
+    // or left invalid for the window's next paint, as when the requester is
+    // gone or the window has a paint of its own pending.
+    bool Repainted(const CRect& area, const Hooked* drawn)
+    {
+        CRect both;
+        if (drawn && both.UnionRect(&drawn->lastClip, &area) && both == drawn->lastClip)
+            return true;
+        return Invalid(area);
+    }
     // Runs the posted messages and timers, no paint, until the engine has
     // picked up the repaint requests other threads queued.
     bool PickUpRepaints(DWORD timeoutMs = 2000)
@@ -288,8 +299,10 @@ TEST_P(TickRepaintAgainstListChange, NeitherThreadWaitsForTheOther)
     }
     EXPECT_TRUE(changed.load());
     // The tick's repaint request reached the window.
+    const bool gone = c.change == Change::RemoveTopLevel || c.change == Change::RemoveChild;
+    if (!gone) ticked->lastClip = CRect();
     ASSERT_TRUE(PickUpRepaints());
-    EXPECT_TRUE(Invalid(CRect(10, 10, 60, 60)));
+    EXPECT_TRUE(Repainted(CRect(10, 10, 60, 60), gone ? nullptr : ticked));
     if (another) {
         engine->DeleteFSTimer(another);
         delete another;
@@ -404,8 +417,9 @@ TEST_F(TickLockTest, StoppingTheTimerInTheMessagePassWhileATickRepaints)
     const int ticks = ticked->ticks.load();
     Sleep(20);
     EXPECT_EQ(ticked->ticks.load(), ticks);  // stopped means stopped
+    ticked->lastClip = CRect();
     ASSERT_TRUE(PickUpRepaints());
-    EXPECT_TRUE(Invalid(CRect(10, 10, 60, 60)));
+    EXPECT_TRUE(Repainted(CRect(10, 10, 60, 60), ticked));
 }
 
 // ---- painting a ticked container whose child asks for a repaint ----
@@ -437,8 +451,9 @@ TEST_F(TickLockTest, PaintingATickedContainerWhoseChildRepaints)
     }
     EXPECT_GE(kid->ticks.load(), 1);
     // The request came during the paint: it is still due.
+    kid->lastClip = CRect();
     ASSERT_TRUE(PickUpRepaints());
-    EXPECT_TRUE(Invalid(CRect(10, 10, 60, 60)));
+    EXPECT_TRUE(Repainted(CRect(10, 10, 60, 60), kid));
 }
 
 // ---- repaint requests from another thread ----
@@ -449,25 +464,23 @@ TEST_F(TickLockTest, RepaintRequestFromAnotherThreadIsCompletedByThePaint)
     Hooked* a = AddTop(2, CRect(0, 0, 100, 100));
     Hooked* over = AddTop(3, CRect(50, 50, 150, 150));
     Hooked* apart = AddTop(4, CRect(200, 0, 250, 50));
+    // The window's animated background: its frames are painted at once.
+    engine->SetOpaqueLayer(a);
     Paint();
     ValidateRect(hwnd, nullptr);
     const int beforeRenders = before->renders, aRenders = a->renders, overRenders = over->renders,
               apartRenders = apart->renders;
 
     std::thread([&] { a->UpdateControl(0, 0); }).join();
-    // Nothing is invalidated from the other thread: the UI thread does it
-    // when it picks the request up, on a timer.
+    // Nothing is invalidated or drawn from the other thread: the UI thread
+    // paints the request when it picks it up.
     EXPECT_FALSE(Invalid(a->m_rcControl));
+    EXPECT_EQ(over->renders, overRenders);
     ASSERT_TRUE(PickUpRepaints());
-    EXPECT_TRUE(Invalid(a->m_rcControl));
-    // Only the requester and what covers it are due (anything more came from
-    // outside the engine, such as a late exposure by the display server).
-    RECT due = {};
-    GetUpdateRect(hwnd, &due, FALSE);
-    EXPECT_EQ(CRect(due), CRect(0, 0, 150, 150));
-    UpdateWindow(hwnd);
-    // As on the UI thread: a later overlapping control is rendered again and
-    // the whole of it repainted; the others keep their looks.
+    // Painted at once, with nothing left for a WM_PAINT: the requester and
+    // what covers it. A later overlapping control is rendered again and the
+    // whole of it repainted; the others keep their looks.
+    EXPECT_FALSE(Invalid(a->m_rcControl));
     EXPECT_EQ(over->renders, overRenders + 1);
     EXPECT_EQ(over->lastClip, CRect(0, 0, 150, 150));
     EXPECT_EQ(a->renders, aRenders);
@@ -479,6 +492,34 @@ TEST_F(TickLockTest, RepaintRequestFromAnotherThreadIsCompletedByThePaint)
     engine->RemoveControl(over);
     UpdateWindow(hwnd);
     EXPECT_EQ(apart->renders, apartRenders);
+}
+
+TEST_F(TickLockTest, RepaintRequestJoinsAPaintTheWindowHasPending)
+{
+    Hooked* a = AddTop(1, CRect(0, 0, 100, 100));
+    Hooked* over = AddTop(2, CRect(50, 50, 150, 150));
+    Hooked* apart = AddTop(3, CRect(200, 0, 250, 50));
+    engine->SetOpaqueLayer(a);
+    Paint();
+    ValidateRect(hwnd, nullptr);
+    const int overRenders = over->renders;
+
+    // The UI thread changed a control beside the requester's cover: its paint
+    // is pending when the other thread's request is picked up.
+    apart->UpdateControl(0, 0);
+    std::thread([&] { a->UpdateControl(0, 0); }).join();
+    ASSERT_TRUE(PickUpRepaints());
+    // Nothing was painted at once: the covering control's look, made now,
+    // would hold what the pending paint has yet to draw. The request joined
+    // the window's update region, and its one paint draws both.
+    EXPECT_EQ(over->renders, overRenders);
+    RECT due = {};
+    GetUpdateRect(hwnd, &due, FALSE);
+    EXPECT_EQ(CRect(due), CRect(0, 0, 250, 150));
+    UpdateWindow(hwnd);
+    EXPECT_EQ(over->renders, overRenders + 1);
+    EXPECT_EQ(over->lastClip, CRect(0, 0, 250, 150));
+    EXPECT_FALSE(Invalid(a->m_rcControl));
 }
 
 // ---- everything at once ----
