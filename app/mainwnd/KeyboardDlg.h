@@ -218,6 +218,12 @@ public:
     void SetUpdateDialog(UpdateProcessDlg* dialog);
     void CloseUpdateDialog();
     UpdateProcessDlg* UpdateDialog() const { return m_updateDlg; }
+    // The update's transfers (the package and its digest; the version text) and
+    // the cap of the installer taken out of a package: their bounds are set by
+    // tests before a task runs.
+    HttpDownloader& UpdateDownloader() { return m_downloader; }
+    HttpDownloader& VersionDownloader() { return m_checkDownloader; }
+    void SetInstallerCap(uint64_t bytes) { m_installerCap = bytes; }
     CCriticalLock& DeviceStateLock() { return m_deviceStateLock; }
 
     // ---- dispatch and frame handlers ----
@@ -597,11 +603,11 @@ public:
     // The key-combination field's capture (hook purpose 2).
     LONG OnKeyComboHookKey(UINT_PTR wparam, LONG_PTR lparam);
     LONG OnMacroHookMouse(UINT_PTR wparam, LONG_PTR lparam);
-    LONG OnUpdateCheckResult(LONG_PTR result);
+    LONG OnUpdateCheckResult(LONG_PTR result, bool asked);
     // The device page's software text: what the last version check found.
     CString UpdateCheckText();
     void ShowUpdateCheckText();
-    LONG OnUpdateFailed();
+    LONG OnUpdateFailed(LONG_PTR text);
     // A message box over the main window (ShowMessageBox; tests replace it).
     int AskUser(const wchar_t* message, const wchar_t* title, int mode);
     typedef int (*MessageBoxFn)(void* context, HWND parent, const wchar_t* message,
@@ -945,8 +951,12 @@ protected:
     CCriticalLock m_dialogLock;
     UpdateProcessDlg* m_updateDlg = nullptr;
     bool m_updateOffered = false;     // UI thread: the question or the download is open
-    bool m_updateCheckAsked = false;  // UI thread: the user pressed "Check for updates"
-    HttpDownloader m_downloader;
+    // Set by "Check for updates" (UI thread), taken by the check that starts next.
+    std::atomic<bool> m_updateCheckAsked{false};
+    HttpDownloader m_downloader;       // the package and its digest
+    HttpDownloader m_checkDownloader;  // the version text
+    // The installer taken out of a package may be no larger than this.
+    uint64_t m_installerCap = 256ull * 1024 * 1024;
     // The user closed the update's progress dialog: the download stops, and a
     // package that arrives anyway is not installed.
     std::atomic<bool> m_updateCancelled{false};
