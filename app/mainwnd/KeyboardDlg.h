@@ -950,7 +950,7 @@ protected:
     CCriticalLock m_deviceStateLock;
     CCriticalLock m_dialogLock;
     UpdateProcessDlg* m_updateDlg = nullptr;
-    bool m_updateOffered = false;     // UI thread: the question or the download is open
+    bool m_updateOffered = false;  // UI thread: the question or the download is open
     // Set by "Check for updates" (UI thread), taken by the check that starts next.
     std::atomic<bool> m_updateCheckAsked{false};
     HttpDownloader m_downloader;       // the package and its digest

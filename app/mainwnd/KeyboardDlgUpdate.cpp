@@ -173,8 +173,7 @@ void KeyboardDlg::InstallPackage(const std::wstring& url, const std::wstring& pa
     auto fail = [&](int text) {
         DeleteDataFile(package);
         DeleteDataFile(installer);
-        if (text > 0 && !isCancelled())
-            ::PostMessageW(GetSafeHwnd(), KBM_VERSION_RESULT, 2, text);
+        if (text > 0 && !isCancelled()) ::PostMessageW(GetSafeHwnd(), KBM_VERSION_RESULT, 2, text);
     };
     // Only what came over HTTPS from the update server is ever run.
     if (!IsHttpsUrl(url)) {
@@ -190,8 +189,7 @@ void KeyboardDlg::InstallPackage(const std::wstring& url, const std::wstring& pa
     // An empty or oversized package is refused before it is opened.
     const uint64_t cap = m_downloader.GetLimits().maxFileBytes;
     WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExW(package.c_str(), GetFileExInfoStandard, &data))
-        return fail(945);
+    if (!GetFileAttributesExW(package.c_str(), GetFileExInfoStandard, &data)) return fail(945);
     const uint64_t size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     if (size == 0 || size > cap) return fail(943);
 

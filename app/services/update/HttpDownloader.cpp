@@ -178,10 +178,17 @@ void SetTimeouts(HINTERNET session, const HttpDownloader::Limits& limits)
     }
 }
 
+// The cause of a failed WinINet call: no answer in time, a connection that broke
+// after it was made, or none made at all.
 HttpDownloader::Failure FailureOfLastError()
 {
-    return GetLastError() == ERROR_INTERNET_TIMEOUT ? HttpDownloader::Failure::kTimedOut
-                                                    : HttpDownloader::Failure::kUnreachable;
+    switch (GetLastError()) {
+        case ERROR_INTERNET_TIMEOUT: return HttpDownloader::Failure::kTimedOut;
+        case ERROR_INTERNET_CONNECTION_RESET:
+        case ERROR_INTERNET_CONNECTION_ABORTED:
+        case ERROR_HTTP_INVALID_SERVER_RESPONSE: return HttpDownloader::Failure::kInterrupted;
+        default: return HttpDownloader::Failure::kUnreachable;
+    }
 }
 
 }  // namespace
@@ -254,8 +261,8 @@ struct HttpDownloader::Reader
             const std::string url8 = Utf16ToUtf8(current.c_str());
             // No INTERNET_FLAG_IGNORE_CERT_* and no security-flag option: a certificate
             // that the system does not trust makes the request fail.
-            request.Reset(InternetOpenUrlA(session, url8.c_str(), kRequestHeaders, DWORD(-1),
-                                           kOpenFlags, 0));
+            request.Reset(
+                InternetOpenUrlA(session, url8.c_str(), kRequestHeaders, DWORD(-1), kOpenFlags, 0));
             if (!request) {
                 Finish(kFailed, FailureOfLastError());
                 return false;
@@ -266,7 +273,8 @@ struct HttpDownloader::Reader
                 const std::wstring target = RedirectTarget(request.get(), current);
                 Origin to;
                 if (hops >= limits.maxRedirects || target.empty() || !OriginOf(target, to) ||
-                    to.scheme != origin.scheme || to.host != origin.host || to.port != origin.port) {
+                    to.scheme != origin.scheme || to.host != origin.host ||
+                    to.port != origin.port) {
                     Finish(kFailed, Failure::kRedirectRefused);
                     return false;
                 }
@@ -274,8 +282,8 @@ struct HttpDownloader::Reader
                 continue;
             }
             if (status < 200 || status > 299) {
-                Finish(kFailed, status == 404 || status == 410 ? Failure::kNotFound
-                                                               : Failure::kServerError);
+                Finish(kFailed,
+                       status == 404 || status == 410 ? Failure::kNotFound : Failure::kServerError);
                 return false;
             }
             return true;
@@ -314,8 +322,9 @@ struct HttpDownloader::Reader
             std::fill(buffer.begin(), buffer.end(), 0);
             DWORD read = 0;
             if (!InternetReadFile(request.get(), buffer.data(), kReadSize, &read)) {
-                Finish(kFailed, GetLastError() == ERROR_INTERNET_TIMEOUT ? Failure::kTimedOut
-                                                                         : Failure::kInterrupted);
+                // The connection was made: whatever broke it interrupted the body.
+                const Failure why = FailureOfLastError();
+                Finish(kFailed, why == Failure::kTimedOut ? why : Failure::kInterrupted);
                 return;
             }
             if (read == 0) break;

@@ -105,7 +105,7 @@ InstallerCheck ExtractInstaller(const std::wstring& zip, const std::wstring& fol
         } else {
             // The reader writes no more than the entry declares and checks its CRC.
             const DWORD extracted = reader->ExtractEntry(found, info.name);
-            result = extracted == kZipOk              ? InstallerCheck::kOk
+            result = extracted == kZipOk            ? InstallerCheck::kOk
                      : extracted == kZipWriteFailed ? InstallerCheck::kWriteFailed
                                                     : InstallerCheck::kBadArchive;
         }

@@ -70,7 +70,6 @@ bool WindowAnswers(HWND window)
     return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &result) != 0;
 }
 
-
 class UpdateTest : public ::testing::Test
 {
 protected:
@@ -179,10 +178,12 @@ TEST_F(UpdateTest, NoAnswerOrABadVersionTextOffersNothingAndSaysTheServerWasNotR
         {L"letters", updatetest::HttpsUrl(L"/kestrova/letters/software-upgrade/", true)},
         {L"a zero byte", updatetest::HttpsUrl(L"/kestrova/nul/software-upgrade/", true)},
         {L"700 MB", updatetest::HttpsUrl(L"/kestrova/hugeversion/software-upgrade/", true)},
-        {L"a byte a second", updatetest::HttpsUrl(L"/kestrova/dripversion/software-upgrade/", true)},
+        {L"a byte a second",
+         updatetest::HttpsUrl(L"/kestrova/dripversion/software-upgrade/", true)},
         {L"no answer", updatetest::HttpsUrl(L"/kestrova/stallversion/software-upgrade/", true)},
         {L"no TLS handshake", updatetest::SilentUrl(L"/kestrova/newer/software-upgrade/")},
-        {L"a redirect loop", updatetest::HttpsUrl(L"/kestrova/loopversion/software-upgrade/", true)},
+        {L"a redirect loop",
+         updatetest::HttpsUrl(L"/kestrova/loopversion/software-upgrade/", true)},
         {L"a redirect to http://",
          updatetest::HttpsUrl(L"/kestrova/httpversion/software-upgrade/", true)},
         {L"a redirect to another host",
@@ -357,10 +358,10 @@ TEST_F(UpdateTest, EveryFailedUpdateIsToldInBoundedTimeAndLeavesNothing)
     {
         const char* what;
         const wchar_t* kase;
-        int text;                       // the language text the owner reads
-        uint64_t packageCap = 0;        // 0: the default
-        uint64_t installerCap = 0;      // 0: the default
-        bool blockTheFile = false;      // a folder where the download is written
+        int text;                   // the language text the owner reads
+        uint64_t packageCap = 0;    // 0: the default
+        uint64_t installerCap = 0;  // 0: the default
+        bool blockTheFile = false;  // a folder where the download is written
     };
     const Row rows[] = {
         {"no package (404)", L"nopackage", 941},
@@ -433,8 +434,7 @@ TEST_F(UpdateTest, TheOwnersCheckAnswersWithItsOwnResult)
     HttpDownloader::Limits limits = FastLimits();
     h.Dlg().VersionDownloader().SetLimits(limits);
     h.Dlg().VersionDownloader().Stop();  // not running: the next check's start shows
-    h.Dlg().m_upgradeUrl =
-        updatetest::HttpsUrl(L"/kestrova/stallversion/software-upgrade/", true);
+    h.Dlg().m_upgradeUrl = updatetest::HttpsUrl(L"/kestrova/stallversion/software-upgrade/", true);
     const int before = Taken(TASK_CHECK_VERSION);
     h.Dlg().AppendTask(TASK_CHECK_VERSION);
     ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().VersionDownloader().IsRunning(); }, 5000));
@@ -511,11 +511,14 @@ class ExitWhileDownloading : public StalledDownload,
 TEST_P(ExitWhileDownloading, EndsTheProgramAtOnce)
 {
     DWORD asked = 0;
-    WhileDownloading(GetParam(), [&](UpdateProcessDlg&) {
-        asked = GetTickCount();
-        PostMessageW(h.Window(), WM_COMMAND, 100, 0);
-        return true;
-    }, 2);
+    WhileDownloading(
+        GetParam(),
+        [&](UpdateProcessDlg&) {
+            asked = GetTickCount();
+            PostMessageW(h.Window(), WM_COMMAND, 100, 0);
+            return true;
+        },
+        2);
     ASSERT_TRUE(h.PumpUntil([&] { return h.Exits() > 0; }, 10000));
     EXPECT_LT(GetTickCount() - asked, 2000u);
     EXPECT_FALSE(h.Dlg().IsRunning());  // the worker has ended

@@ -294,13 +294,13 @@ TEST_F(HttpDownloaderTest, HostileServersEndInBoundedTimeWithTheirCause)
         F failure;
         uint64_t cap;  // the file cap, 0 for the default
     };
-    const std::wstring refused =
-        L"http://127.0.0.1:" + std::to_wstring(ClosedPort()) + L"/version";
+    const std::wstring refused = L"http://127.0.0.1:" + std::to_wstring(ClosedPort()) + L"/version";
     const Row rows[] = {
         {"no answer", HttpsUrl(L"/stall", true), false, F::kTimedOut, 0},
         {"no answer to a download", HttpsUrl(L"/stall", true), true, F::kTimedOut, 0},
         {"no TLS handshake", SilentUrl(L"/version"), false, F::kTimedOut, 0},
-        {"a byte a second", HttpsUrl(L"/drip", true), false, F::kTimedOut, 0},
+        {"a byte a second", HttpsUrl(L"/driptext", true), false, F::kTimedOut, 0},
+        {"a text longer than its cap", HttpsUrl(L"/drip", true), false, F::kTooLarge, 0},
         {"a download at a byte a second", HttpsUrl(L"/drip", true), true, F::kTimedOut, 0},
         {"a length that lies, then silence", HttpsUrl(L"/liar", true), true, F::kTimedOut, 0},
         {"a reset after 300 KB", HttpsUrl(L"/reset", true), true, F::kInterrupted, 0},
@@ -308,10 +308,9 @@ TEST_F(HttpDownloaderTest, HostileServersEndInBoundedTimeWithTheirCause)
         {"a redirect to itself", HttpsUrl(L"/loop", true), false, F::kRedirectRefused, 0},
         {"four redirects", HttpsUrl(L"/hop/4", true), false, F::kRedirectRefused, 0},
         {"a redirect to http://", HttpsUrl(L"/tohttp", true), false, F::kRedirectRefused, 0},
-        {"a redirect to http:// for a file", HttpsUrl(L"/tohttp", true), true,
-         F::kRedirectRefused, 0},
-        {"a redirect to another host", HttpsUrl(L"/toother", true), false, F::kRedirectRefused,
+        {"a redirect to http:// for a file", HttpsUrl(L"/tohttp", true), true, F::kRedirectRefused,
          0},
+        {"a redirect to another host", HttpsUrl(L"/toother", true), false, F::kRedirectRefused, 0},
         {"a 700 MB text", HttpsUrl(L"/bigtext", true), false, F::kTooLarge, 0},
         {"a text with a zero byte", HttpsUrl(L"/nul", true), false, F::kBadText, 0},
         {"300 MB announced", HttpsUrl(L"/huge", true), true, F::kTooLarge, 0},
@@ -358,7 +357,15 @@ TEST_F(HttpDownloaderTest, StopFromAnotherThreadEndsAStalledDownloadAtOnce)
     std::thread owner([&] {
         // The owner cancels once part of the body is on the disk.
         const std::wstring part = package + L".part";
-        for (int i = 0; i < 2000 && ReadFileBytes(part).size() < 20000; ++i) Sleep(5);
+        auto written = [&part] {
+            WIN32_FILE_ATTRIBUTE_DATA data = {};
+            return GetFileAttributesExW(part.c_str(), GetFileExInfoStandard, &data)
+                       ? data.nFileSizeLow
+                       : 0;
+        };
+        // The server sends 20,000 bytes; a read waits for a whole block.
+        for (int i = 0; i < 2000 && written() < HttpDownloader::kReadSize; ++i) Sleep(5);
+        EXPECT_GE(written(), HttpDownloader::kReadSize);
         stoppedAt = GetTickCount();
         downloader.Stop();
     });
@@ -388,9 +395,9 @@ TEST_F(HttpDownloaderTest, AClearedCancelFlagEndsEveryTransfer)
     stopper.join();
     EXPECT_LT(GetTickCount() - start, 1000u);
     // A transfer started after it ends at once too.
-    EXPECT_EQ(downloader.DownloadFile(HttpsUrl(L"/size/100", true).c_str(), package.c_str(),
-                                      nullptr),
-              HttpDownloader::kStopped);
+    EXPECT_EQ(
+        downloader.DownloadFile(HttpsUrl(L"/size/100", true).c_str(), package.c_str(), nullptr),
+        HttpDownloader::kStopped);
     EXPECT_FALSE(FileExists(package));
 }
 

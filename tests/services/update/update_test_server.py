@@ -11,7 +11,7 @@ handshake included) there too, and writes "http https_trusted https_untrusted wa
 silent" into WORKDIR/ports.txt.
 
 Hostile answers, for the bounds of the transport: /stall (no answer at all), /drip
-(one byte a second), /liar (announces more than it sends, then falls silent), /reset
+and /driptext (one byte a second), /liar (announces more than it sends, then falls silent), /reset
 (a reset after 300 KB), /loop (redirects to itself), /hop/N (N redirects, then an
 answer), /tohttp and /toother (a redirect to plain HTTP or to another host name),
 /bigtext (700 MB), /nul (a version with a zero byte).
@@ -95,7 +95,7 @@ PACKAGE_CASES = ("hostile", "noinstaller", "nopackage", "corrupt", "tampered", "
                  "pkgloop", "pkgother", "pkghuge", "pkgnolength", "pkgredirect", "disk")
 # Cases whose version answer is itself hostile: the path of the generic answer.
 VERSION_ANSWERS = {
-    "hugeversion": "/bigtext", "dripversion": "/drip", "stallversion": "/stall",
+    "hugeversion": "/bigtext", "dripversion": "/driptext", "stallversion": "/stall",
     "loopversion": "/loop", "httpversion": "/tohttp", "otherversion": "/toother",
     "resetversion": "/reset",
 }
@@ -209,12 +209,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path == "/stall":
             _stop.wait(HOLD_LIMIT)
             self.close_connection = True
-        elif path == "/drip":
+        elif path in ("/drip", "/driptext"):
+            size = 100000 if path == "/drip" else 7
             self.send_response(200)
-            self.send_header("Content-Length", "100000")
+            self.send_header("Content-Length", str(size))
             self.end_headers()
             self.wfile.flush()
-            for i in range(100000):
+            for i in range(size):
                 self.wfile.write(b"1")
                 self.wfile.flush()
                 if _stop.wait(1.0):
@@ -234,6 +235,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             self.wfile.write(pattern(300000))
             self.wfile.flush()
+            _stop.wait(0.5)  # the client reads what came before the reset
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
                                        struct.pack("ii", 1, 0))
             self.connection.close()
