@@ -101,10 +101,14 @@ VERSION_ANSWERS = {
 }
 
 def zip_of(entries):
+    """The same bytes for the same entries, whenever made (fixed dates): a package and
+    its published digest agree."""
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in entries:
-            z.writestr(name, data)
+            info = zipfile.ZipInfo(name, date_time=(2026, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, data)
     return out.getvalue()
 
 
