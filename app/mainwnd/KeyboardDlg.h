@@ -330,10 +330,12 @@ public:
     void CheckSoftwareVersion();
     void DownloadSoftwareUpdate();
     void DownloadFirmwareTool();
-    // Downloads a package into the data folder's temp folder, unpacks it and
-    // starts its installer; the program ends once the installer has started.
-    // A package that does not unpack completely, or an installer that does
-    // not start, is reported to the user and the program goes on.
+    // Downloads a package over HTTPS into the data folder's temp folder,
+    // checks it against the SHA-256 the server publishes beside it
+    // ("<package>.sha256"), takes only the installer out of it (within its
+    // cap) and starts it; the program ends once the installer has started.
+    // Every failure is told with its cause and leaves nothing in temp\; a
+    // cancel by the owner ends it at once, silently.
     void InstallPackage(const std::wstring& url, const std::wstring& packageName,
                         const std::wstring& installerName,
                         const std::atomic<bool>* cancelled = nullptr);

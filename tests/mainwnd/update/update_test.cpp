@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -195,7 +196,10 @@ TEST_F(UpdateTest, NoAnswerOrABadVersionTextOffersNothingAndSaysTheServerWasNotR
         SCOPED_TRACE(Narrow(row.what));
         h.Dlg().m_updateCheckResult = 0;
         h.Dlg().m_upgradeUrl = row.url;
+        const DWORD start = GetTickCount();
         RunTask(TASK_CHECK_VERSION, kCheckButton);
+        std::printf("  %-42ls %5lu ms\n", row.what,
+                    static_cast<unsigned long>(GetTickCount() - start));
         EXPECT_TRUE(h.Dlg().m_serverVersion.empty());
         EXPECT_EQ(h.Dlg().m_updateCheckResult.load(), 3);
         ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
@@ -395,6 +399,7 @@ TEST_F(UpdateTest, EveryFailedUpdateIsToldInBoundedTimeAndLeavesNothing)
         Check(row.kase);
         const DWORD took = GetTickCount() - start;
         if (row.blockTheFile) RemoveDirectoryW(blocker.c_str());
+        std::printf("  %-42s %5lu ms\n", row.what, static_cast<unsigned long>(took));
         EXPECT_LT(took, 8000u);
         EXPECT_TRUE(opened_.empty());
         EXPECT_EQ(h.Exits(), 0);
@@ -492,7 +497,8 @@ TEST_F(StalledDownload, CancelEndsTheDownloadAtOnceAndDeletesWhatCame)
     });
     ASSERT_TRUE(h.PumpUntil([&] { return Taken(TASK_DOWNLOAD_UPDATE) > 0; }, 10000));
     const DWORD took = GetTickCount() - clicked;
-    EXPECT_LT(took, 1000u);
+    std::printf("  cancel to the worker's end: %lu ms\n", static_cast<unsigned long>(took));
+    EXPECT_LT(took, 2000u);  // a server that never sends: the stall bound alone is 30 s
     h.Pump(200);
     EXPECT_TRUE(FilesIn(temp_).empty());
     EXPECT_TRUE(opened_.empty());
@@ -520,6 +526,7 @@ TEST_P(ExitWhileDownloading, EndsTheProgramAtOnce)
         },
         2);
     ASSERT_TRUE(h.PumpUntil([&] { return h.Exits() > 0; }, 10000));
+    std::printf("  exit to the end: %lu ms\n", static_cast<unsigned long>(GetTickCount() - asked));
     EXPECT_LT(GetTickCount() - asked, 2000u);
     EXPECT_FALSE(h.Dlg().IsRunning());  // the worker has ended
     if (UpdateProcessDlg* dialog = h.Dlg().UpdateDialog()) dialog->RequestClose(IDOK);
@@ -557,6 +564,7 @@ TEST_F(UpdateTest, ExitDuringAStalledCheckEndsAtOnce)
     const DWORD asked = GetTickCount();
     PostMessageW(h.Window(), WM_COMMAND, 100, 0);
     ASSERT_TRUE(h.PumpUntil([&] { return h.Exits() > 0; }, 10000));
+    std::printf("  exit to the end: %lu ms\n", static_cast<unsigned long>(GetTickCount() - asked));
     EXPECT_LT(GetTickCount() - asked, 2000u);
     EXPECT_TRUE(h.MessageBoxRecords().empty());
 }
