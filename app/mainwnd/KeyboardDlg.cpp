@@ -20,6 +20,11 @@ KeyboardDlg::KeyboardDlg()
     ZeroMemory(&m_trayIcon, sizeof(m_trayIcon));
     m_trayIcon.cbSize = sizeof(NOTIFYICONDATAW);
     m_taskQueue.SetWake([](void* self) { static_cast<KeyboardDlg*>(self)->Wake(); }, this);
+    // No network wait outlives the worker's stop, and the owner's cancel ends
+    // the update's transfers wherever they are.
+    m_downloader.SetCancelFlag(&(CThreadBasic::m_running));
+    m_checkDownloader.SetCancelFlag(&(CThreadBasic::m_running));
+    m_downloader.SetStopFlag(&m_updateCancelled);
 }
 
 KeyboardDlg::~KeyboardDlg()
@@ -50,6 +55,10 @@ void KeyboardDlg::StopKeyTestInput()
 void KeyboardDlg::StopWorker()
 {
     CThreadBasic::m_running = 0;
+    // A transfer on the worker ends at once (its network thread is let go):
+    // the wait below never depends on what a server does.
+    m_downloader.Stop();
+    m_checkDownloader.Stop();
     if (IsWorkerThread()) return;  // a step cannot wait for itself; its loop ends
     HWND window = GetSafeHwnd();
     if (window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {

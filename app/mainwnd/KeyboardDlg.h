@@ -218,6 +218,12 @@ public:
     void SetUpdateDialog(UpdateProcessDlg* dialog);
     void CloseUpdateDialog();
     UpdateProcessDlg* UpdateDialog() const { return m_updateDlg; }
+    // The update's transfers (the package and its digest; the version text) and
+    // the cap of the installer taken out of a package: their bounds are set by
+    // tests before a task runs.
+    HttpDownloader& UpdateDownloader() { return m_downloader; }
+    HttpDownloader& VersionDownloader() { return m_checkDownloader; }
+    void SetInstallerCap(uint64_t bytes) { m_installerCap = bytes; }
     CCriticalLock& DeviceStateLock() { return m_deviceStateLock; }
 
     // ---- dispatch and frame handlers ----
@@ -324,10 +330,12 @@ public:
     void CheckSoftwareVersion();
     void DownloadSoftwareUpdate();
     void DownloadFirmwareTool();
-    // Downloads a package into the data folder's temp folder, unpacks it and
-    // starts its installer; the program ends once the installer has started.
-    // A package that does not unpack completely, or an installer that does
-    // not start, is reported to the user and the program goes on.
+    // Downloads a package over HTTPS into the data folder's temp folder,
+    // checks it against the SHA-256 the server publishes beside it
+    // ("<package>.sha256"), takes only the installer out of it (within its
+    // cap) and starts it; the program ends once the installer has started.
+    // Every failure is told with its cause and leaves nothing in temp\; a
+    // cancel by the owner ends it at once, silently.
     void InstallPackage(const std::wstring& url, const std::wstring& packageName,
                         const std::wstring& installerName,
                         const std::atomic<bool>* cancelled = nullptr);
@@ -597,11 +605,11 @@ public:
     // The key-combination field's capture (hook purpose 2).
     LONG OnKeyComboHookKey(UINT_PTR wparam, LONG_PTR lparam);
     LONG OnMacroHookMouse(UINT_PTR wparam, LONG_PTR lparam);
-    LONG OnUpdateCheckResult(LONG_PTR result);
+    LONG OnUpdateCheckResult(LONG_PTR result, bool asked);
     // The device page's software text: what the last version check found.
     CString UpdateCheckText();
     void ShowUpdateCheckText();
-    LONG OnUpdateFailed();
+    LONG OnUpdateFailed(LONG_PTR text);
     // A message box over the main window (ShowMessageBox; tests replace it).
     int AskUser(const wchar_t* message, const wchar_t* title, int mode);
     typedef int (*MessageBoxFn)(void* context, HWND parent, const wchar_t* message,
@@ -944,9 +952,13 @@ protected:
     CCriticalLock m_deviceStateLock;
     CCriticalLock m_dialogLock;
     UpdateProcessDlg* m_updateDlg = nullptr;
-    bool m_updateOffered = false;     // UI thread: the question or the download is open
-    bool m_updateCheckAsked = false;  // UI thread: the user pressed "Check for updates"
-    HttpDownloader m_downloader;
+    bool m_updateOffered = false;  // UI thread: the question or the download is open
+    // Set by "Check for updates" (UI thread), taken by the check that starts next.
+    std::atomic<bool> m_updateCheckAsked{false};
+    HttpDownloader m_downloader;       // the package and its digest
+    HttpDownloader m_checkDownloader;  // the version text
+    // The installer taken out of a package may be no larger than this.
+    uint64_t m_installerCap = 256ull * 1024 * 1024;
     // The user closed the update's progress dialog: the download stops, and a
     // package that arrives anyway is not installed.
     std::atomic<bool> m_updateCancelled{false};

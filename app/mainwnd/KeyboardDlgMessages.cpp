@@ -133,9 +133,11 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         case KBM_HOOK_KEY: return OnMacroHookKey(wparam, lparam);
         case KBM_HOOK_MOUSE: return OnMacroHookMouse(wparam, lparam);
         case KBM_VERSION_RESULT:
-            // wParam 1: the check's result; 2: an update that could not be installed.
-            if (wparam == 1) return OnUpdateCheckResult(lparam);
-            if (wparam == 2) return OnUpdateFailed();
+            // wParam 1: the result of a check nobody asked for (start-up), 3: of
+            // the check the owner asked for; 2: an update that could not be
+            // installed, lParam the text that says why (0: none known).
+            if (wparam == 1 || wparam == 3) return OnUpdateCheckResult(lparam, wparam == 3);
+            if (wparam == 2) return OnUpdateFailed(lparam);
             return 1;
         case KBM_SKIN_MENU: return OnSkinMenuCommand(lparam);
         case KBM_MACRO_INSERT_MENU: return OnMacroInsertCommand(lparam);

@@ -9,17 +9,11 @@
 #include "services/AppEnvironment.h"
 #include "services/SafePaths.h"
 #include "services/update/HttpDownloader.h"
-#include "services/zip/ZipReader.h"
+#include "services/update/PackageCheck.h"
 
 namespace {
 
 const wchar_t kNoAnswerVersion[] = L"1.0.2.0";
-
-bool FileExists(const std::wstring& path)
-{
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 std::wstring Trimmed(const wchar_t* text)
 {
@@ -34,6 +28,30 @@ INT_PTR OpenWithShell(void*, const wchar_t* path)
 {
     return reinterpret_cast<INT_PTR>(
         ShellExecuteW(nullptr, L"open", path, nullptr, nullptr, SW_SHOW));
+}
+
+// An update comes over HTTPS only: the installer it carries is run.
+bool IsHttpsUrl(const std::wstring& url)
+{
+    return _wcsnicmp(url.c_str(), L"https://", 8) == 0;
+}
+
+// The language text that tells the owner why a download failed.
+int TextOfFailure(HttpDownloader::Failure failure)
+{
+    using F = HttpDownloader::Failure;
+    switch (failure) {
+        case F::kTimedOut: return 940;
+        case F::kNotFound: return 941;
+        case F::kInterrupted:
+        case F::kServerError: return 942;
+        case F::kTooLarge: return 943;
+        case F::kBadText: return 944;
+        case F::kWriteFailed: return 945;
+        case F::kRedirectRefused: return 946;
+        case F::kUnreachable: return 523;
+        default: return 522;
+    }
 }
 
 int ShowBox(void*, HWND parent, const wchar_t* message, const wchar_t* title, int mode)
@@ -76,25 +94,31 @@ void KeyboardDlg::CheckSoftwareVersion()
 {
     // Every check ends in a result the window shows (the device page's text,
     // and a message where the user asked): a newer version, up to date, or a
-    // server that could not be reached.
+    // server that could not be reached. The owner's question is taken when
+    // the check starts, so that a check already running when the button was
+    // pressed never answers it: the button's own check does.
+    const bool asked = m_updateCheckAsked.exchange(false);
+    const WPARAM kind = asked ? 3 : 1;
     m_serverVersion.clear();
     std::wstring version;
     if (!m_upgradeUrl.empty()) {
-        HttpDownloader downloader;
         CString body;
-        downloader.GetText((m_upgradeUrl + L"version").c_str(), body);
-        version = Trimmed(body);
+        // Bounded in size and time: a stalled server holds the worker's other
+        // tasks back for the text deadline at most.
+        if (m_checkDownloader.GetText((m_upgradeUrl + L"version").c_str(), body) ==
+            HttpDownloader::kDone)
+            version = Trimmed(body);
     }
     // Anything but a short dotted version is no answer.
     if (!IsVersionText(version) || version == kNoAnswerVersion) {
         m_updateCheckResult = 3;
-        ::PostMessageW(GetSafeHwnd(), KBM_VERSION_RESULT, 1, 3);
+        ::PostMessageW(GetSafeHwnd(), KBM_VERSION_RESULT, kind, 3);
         return;
     }
     m_serverVersion = version;
     const int result = CompareVersions(m_softwareVersion.c_str(), version.c_str()) >= 1 ? 1 : 2;
     m_updateCheckResult = result;
-    ::PostMessageW(GetSafeHwnd(), KBM_VERSION_RESULT, 1, result);
+    ::PostMessageW(GetSafeHwnd(), KBM_VERSION_RESULT, kind, result);
 }
 
 CString KeyboardDlg::UpdateCheckText()
@@ -141,36 +165,69 @@ void KeyboardDlg::InstallPackage(const std::wstring& url, const std::wstring& pa
                                  const std::atomic<bool>* cancelled)
 {
     const std::wstring temp = GetDataFolder() + L"temp\\";
-    CreateDirectoryTree(temp);
     const std::wstring package = temp + packageName;
     const std::wstring installer = temp + installerName;
-    DeleteDataFile(package);
-    const int result = m_downloader.DownloadFile(url.c_str(), package.c_str(), GetSafeHwnd());
-    if (result != HttpDownloader::kDone || (cancelled && *cancelled)) {
+    auto isCancelled = [cancelled] { return cancelled && cancelled->load(); };
+    // Nothing of the attempt stays in temp\ unless the installer starts; every
+    // failure is told, a cancel by the owner is not.
+    auto fail = [&](int text) {
         DeleteDataFile(package);
-        return;
-    }
-    if (!FileExists(package)) return;
-    // An installer from an archive that did not unpack completely is not
-    // started: it may be cut short or not the one the package meant.
-    DeleteDataFile(installer);
-    const bool unpacked = UnzipAll(package.c_str(), temp.c_str());
-    DeleteDataFile(package);
-    if (!unpacked) {
         DeleteDataFile(installer);
-        ::PostMessageW(GetSafeHwnd(), KBM_VERSION_RESULT, 2, 0);
+        if (text > 0 && !isCancelled()) ::PostMessageW(GetSafeHwnd(), KBM_VERSION_RESULT, 2, text);
+    };
+    // Only what came over HTTPS from the update server is ever run.
+    if (!IsHttpsUrl(url)) {
+        fail(946);
         return;
     }
-    if (!FileExists(installer)) return;
+    CreateDirectoryTree(temp);
+    DeleteDataFile(package);
+    DeleteDataFile(installer);
+    int result = m_downloader.DownloadFile(url.c_str(), package.c_str(), GetSafeHwnd());
+    if (isCancelled() || result == HttpDownloader::kStopped) return fail(0);
+    if (result != HttpDownloader::kDone) return fail(TextOfFailure(m_downloader.LastFailure()));
+    // An empty or oversized package is refused before it is opened.
+    const uint64_t cap = m_downloader.GetLimits().maxFileBytes;
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(package.c_str(), GetFileExInfoStandard, &data)) return fail(945);
+    const uint64_t size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (size == 0 || size > cap) return fail(943);
+
+    // Its SHA-256 must be the one the update server publishes beside it.
+    CString digestText;
+    result = m_downloader.GetText((url + L".sha256").c_str(), digestText);
+    if (isCancelled() || result == HttpDownloader::kStopped) return fail(0);
+    if (result != HttpDownloader::kDone) {
+        const HttpDownloader::Failure why = m_downloader.LastFailure();
+        // No digest, or none that can be read: the package cannot be verified.
+        const bool noDigest = why == HttpDownloader::Failure::kNotFound ||
+                              why == HttpDownloader::Failure::kTooLarge ||
+                              why == HttpDownloader::Failure::kBadText;
+        return fail(noDigest ? 944 : TextOfFailure(why));
+    }
+    const std::string digest = ParseSha256Text(static_cast<const wchar_t*>(digestText));
+    if (digest.empty() || FileSha256(package, cap) != digest) return fail(944);
+
+    // Only the installer is taken out, within its own cap.
+    const InstallerCheck unpacked = ExtractInstaller(package, temp, installerName, m_installerCap);
+    DeleteDataFile(package);
+    if (isCancelled()) return fail(0);
+    switch (unpacked) {
+        case InstallerCheck::kOk: break;
+        case InstallerCheck::kEmpty:
+        case InstallerCheck::kTooLarge: return fail(943);
+        case InstallerCheck::kWriteFailed: return fail(945);
+        default: return fail(944);
+    }
     // The program ends only when the installer really started.
     if (OpenFile(installer) > 32) {
         EndProcess();
         return;
     }
-    ::PostMessageW(GetSafeHwnd(), KBM_VERSION_RESULT, 2, 0);
+    fail(522);
 }
 
-LONG KeyboardDlg::OnUpdateCheckResult(LONG_PTR result)
+LONG KeyboardDlg::OnUpdateCheckResult(LONG_PTR result, bool asked)
 {
     ShowUpdateCheckText();
     if (result == 1) {
@@ -201,16 +258,17 @@ LONG KeyboardDlg::OnUpdateCheckResult(LONG_PTR result)
         // Said only where the user asked: the settings page's button, with the
         // page still shown.
         WEXA::MControl* settings = Ctl(79);
-        if (m_updateCheckAsked && settings && settings->IsVisible())
+        if (asked && settings && settings->IsVisible())
             AskUser(LangText(result == 2 ? 531 : 523), LangText(516), 0);
     }
-    m_updateCheckAsked = false;
     return 1;
 }
 
-LONG KeyboardDlg::OnUpdateFailed()
+LONG KeyboardDlg::OnUpdateFailed(LONG_PTR text)
 {
-    AskUser(LangText(522), LangText(516), 0);
+    // The cause where it is known; "could not be installed" otherwise.
+    const bool known = text == 523 || (text >= 940 && text <= 946);
+    AskUser(LangText(known ? int(text) : 522), LangText(516), 0);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -50,6 +51,25 @@ std::string Narrow(const std::wstring& text)
 }
 
 const UINT kCheckButton = 434;  // "Check for updates" on the settings page
+
+// The bounds of the update's transfers in the window's tests: short, so that
+// each hostile case ends in a few seconds (the program's own are longer).
+HttpDownloader::Limits FastLimits()
+{
+    HttpDownloader::Limits limits;
+    limits.connectTimeoutMs = limits.sendTimeoutMs = limits.receiveTimeoutMs = 5000;
+    limits.answerMs = 1500;
+    limits.textDeadlineMs = 2000;
+    limits.stallMs = 1500;
+    return limits;
+}
+
+// True when the window answers a message within half a second.
+bool WindowAnswers(HWND window)
+{
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &result) != 0;
+}
 
 class UpdateTest : public ::testing::Test
 {
@@ -157,12 +177,29 @@ TEST_F(UpdateTest, NoAnswerOrABadVersionTextOffersNothingAndSaysTheServerWasNotR
         {L"11 characters", updatetest::HttpsUrl(L"/kestrova/long/software-upgrade/", true)},
         {L"a path", updatetest::HttpsUrl(L"/kestrova/path/software-upgrade/", true)},
         {L"letters", updatetest::HttpsUrl(L"/kestrova/letters/software-upgrade/", true)},
+        {L"a zero byte", updatetest::HttpsUrl(L"/kestrova/nul/software-upgrade/", true)},
+        {L"700 MB", updatetest::HttpsUrl(L"/kestrova/hugeversion/software-upgrade/", true)},
+        {L"a byte a second",
+         updatetest::HttpsUrl(L"/kestrova/dripversion/software-upgrade/", true)},
+        {L"no answer", updatetest::HttpsUrl(L"/kestrova/stallversion/software-upgrade/", true)},
+        {L"no TLS handshake", updatetest::SilentUrl(L"/kestrova/newer/software-upgrade/")},
+        {L"a redirect loop",
+         updatetest::HttpsUrl(L"/kestrova/loopversion/software-upgrade/", true)},
+        {L"a redirect to http://",
+         updatetest::HttpsUrl(L"/kestrova/httpversion/software-upgrade/", true)},
+        {L"a redirect to another host",
+         updatetest::HttpsUrl(L"/kestrova/otherversion/software-upgrade/", true)},
+        {L"a reset", updatetest::HttpsUrl(L"/kestrova/resetversion/software-upgrade/", true)},
     };
+    h.Dlg().VersionDownloader().SetLimits(FastLimits());
     for (const Row& row : rows) {
         SCOPED_TRACE(Narrow(row.what));
         h.Dlg().m_updateCheckResult = 0;
         h.Dlg().m_upgradeUrl = row.url;
+        const DWORD start = GetTickCount();
         RunTask(TASK_CHECK_VERSION, kCheckButton);
+        std::printf("  %-42ls %5lu ms\n", row.what,
+                    static_cast<unsigned long>(GetTickCount() - start));
         EXPECT_TRUE(h.Dlg().m_serverVersion.empty());
         EXPECT_EQ(h.Dlg().m_updateCheckResult.load(), 3);
         ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
@@ -171,8 +208,10 @@ TEST_F(UpdateTest, NoAnswerOrABadVersionTextOffersNothingAndSaysTheServerWasNotR
         EXPECT_EQ(DevicePageText(h), kNotReached);
         EXPECT_EQ(Taken(TASK_DOWNLOAD_UPDATE), 0);
         EXPECT_TRUE(FilesIn(temp_).empty());
+        EXPECT_TRUE(WindowAnswers(h.Window()));
         h.ClearMessageBoxes();
     }
+    h.Dlg().VersionDownloader().SetLimits(HttpDownloader::Limits());
 }
 
 TEST_F(UpdateTest, AVersionTextThatIsNoVersionNeverNamesAFile)
@@ -251,7 +290,8 @@ TEST_P(UpdateDownloadTest, ANewerVersionIsDownloadedWithProgressUnpackedAndStart
     EXPECT_EQ(dialog->ShownPercent(), 100);  // 1684 reached the dialog
     EXPECT_FALSE(IsWindow(dialog->GetSafeHwnd()));
     // Unpacked, the package deleted, the installer started, the program ended.
-    EXPECT_EQ(FilesIn(temp_), (std::vector<std::wstring>{L"Kestrova-1.0.3.0.exe", L"readme.txt"}));
+    // Only the installer is taken out of the package.
+    EXPECT_EQ(FilesIn(temp_), (std::vector<std::wstring>{L"Kestrova-1.0.3.0.exe"}));
     EXPECT_EQ(updatetest::ReadFileBytes(Installer()).substr(0, 2), "MZ");
     EXPECT_EQ(updatetest::ReadFileBytes(Installer()).size(), 70002u);
     ASSERT_EQ(opened_.size(), 1u);
@@ -261,7 +301,8 @@ TEST_P(UpdateDownloadTest, ANewerVersionIsDownloadedWithProgressUnpackedAndStart
     opened_.clear();
 }
 
-INSTANTIATE_TEST_SUITE_P(ServerCases, UpdateDownloadTest, ::testing::Values(L"newer", L"padded"));
+INSTANTIATE_TEST_SUITE_P(ServerCases, UpdateDownloadTest,
+                         ::testing::Values(L"newer", L"padded", L"pkgredirect"));
 
 TEST_F(UpdateTest, TwoResultsCloseTogetherAskOnce)
 {
@@ -296,9 +337,9 @@ TEST_F(UpdateTest, APackageThatDoesNotUnpackCompletelyIsNotStarted)
         EXPECT_FALSE(updatetest::FileExists(Installer()));
         EXPECT_FALSE(updatetest::FileExists(GetDataFolder() + L"escaped.txt"));
         EXPECT_FALSE(updatetest::FileExists(temp_ + L"Kestrova-1.0.3.0.zip"));
-        // The question, then the report that the update could not be installed.
+        // The question, then the report that the package could not be verified.
         ASSERT_EQ(h.MessageBoxRecords().size(), 2u);
-        EXPECT_EQ(h.MessageBoxRecords()[1].message, std::wstring(GetLanguageText(522)));
+        EXPECT_EQ(h.MessageBoxRecords()[1].message, std::wstring(GetLanguageText(944)));
         EXPECT_EQ(h.MessageBoxRecords()[1].mode, 0);
         h.ClearMessageBoxes();
     }
@@ -315,22 +356,217 @@ TEST_F(UpdateTest, AnInstallerThatDoesNotStartLeavesTheProgramRunningAndSaysSo)
     EXPECT_TRUE(IsWindow(h.Window()));
 }
 
-TEST_F(UpdateTest, NoPackageOrNoInstallerEndsQuietly)
+TEST_F(UpdateTest, EveryFailedUpdateIsToldInBoundedTimeAndLeavesNothing)
 {
-    for (const wchar_t* kase : {L"nopackage", L"noinstaller"}) {
-        SCOPED_TRACE(Narrow(kase));
+    struct Row
+    {
+        const char* what;
+        const wchar_t* kase;
+        int text;                   // the language text the owner reads
+        uint64_t packageCap = 0;    // 0: the default
+        uint64_t installerCap = 0;  // 0: the default
+        bool blockTheFile = false;  // a folder where the download is written
+    };
+    const Row rows[] = {
+        {"no package (404)", L"nopackage", 941},
+        {"a reset after 300 KB", L"pkgreset", 942},
+        {"a package at a byte a second", L"pkgdrip", 940},
+        {"no answer to the package", L"pkgstall", 940},
+        {"a length that lies", L"pkgliar", 940},
+        {"a redirect to http://", L"pkghttp", 946},
+        {"a redirect loop", L"pkgloop", 946},
+        {"a redirect to another host", L"pkgother", 946},
+        {"300 MB announced", L"pkghuge", 943},
+        {"more than the cap, unannounced", L"pkgnolength", 943, 1024 * 1024},
+        {"a package that is not the published one", L"tampered", 944},
+        {"no published digest", L"nodigest", 944},
+        {"a digest that is none", L"baddigest", 944},
+        {"an empty installer", L"empty", 943},
+        {"no installer", L"noinstaller", 944},
+        {"an installer larger than its cap", L"newer", 943, 0, 1000},
+        {"a disk that takes nothing", L"newer", 945, 0, 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         EmptyFolder(temp_);
-        Check(kase);
+        HttpDownloader::Limits limits = FastLimits();
+        if (row.packageCap) limits.maxFileBytes = row.packageCap;
+        h.Dlg().UpdateDownloader().SetLimits(limits);
+        h.Dlg().SetInstallerCap(row.installerCap ? row.installerCap : 256ull * 1024 * 1024);
+        const std::wstring blocker = temp_ + L"Kestrova-1.0.3.0.zip.part";
+        if (row.blockTheFile) CreateDirectoryW(blocker.c_str(), nullptr);
+        const DWORD start = GetTickCount();
+        Check(row.kase);
+        const DWORD took = GetTickCount() - start;
+        if (row.blockTheFile) RemoveDirectoryW(blocker.c_str());
+        std::printf("  %-42s %5lu ms\n", row.what, static_cast<unsigned long>(took));
+        EXPECT_LT(took, 8000u);
         EXPECT_TRUE(opened_.empty());
         EXPECT_EQ(h.Exits(), 0);
-        EXPECT_EQ(h.MessageBoxRecords().size(), 1u);  // the question only
-        EXPECT_FALSE(updatetest::FileExists(temp_ + L"Kestrova-1.0.3.0.zip"));
-        EXPECT_FALSE(updatetest::FileExists(Installer()));
+        ASSERT_EQ(h.MessageBoxRecords().size(), 2u);  // the question, then why it failed
+        EXPECT_EQ(h.MessageBoxRecords()[1].message, std::wstring(GetLanguageText(row.text)));
+        EXPECT_EQ(h.MessageBoxRecords()[1].mode, 0);
+        EXPECT_TRUE(FilesIn(temp_).empty());
         UpdateProcessDlg* dialog = h.Dlg().UpdateDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_FALSE(IsWindow(dialog->GetSafeHwnd()));
+        EXPECT_TRUE(WindowAnswers(h.Window()));
+        // The worker is free: the next task is taken at once.
+        const int before = Taken(TASK_RELOAD_PROFILES);
+        h.Dlg().AppendTask(TASK_RELOAD_PROFILES);
+        EXPECT_TRUE(h.PumpUntil([&] { return Taken(TASK_RELOAD_PROFILES) > before; }, 1000));
         h.ClearMessageBoxes();
     }
+    h.Dlg().UpdateDownloader().SetLimits(HttpDownloader::Limits());
+}
+
+TEST_F(UpdateTest, AnUpdateFromAPlainHttpServerIsNeverFetched)
+{
+    h.Dlg().m_serverVersion = L"1.0.3.0";
+    h.Dlg().m_upgradeUrl = updatetest::HttpUrl(L"/kestrova/newer/software-upgrade/");
+    RunTask(TASK_DOWNLOAD_UPDATE);
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_TRUE(FilesIn(temp_).empty());
+    ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
+    EXPECT_EQ(h.MessageBoxRecords()[0].message, std::wstring(GetLanguageText(946)));
+}
+
+TEST_F(UpdateTest, TheOwnersCheckAnswersWithItsOwnResult)
+{
+    // The start-up check is still waiting for a silent server when the owner
+    // presses "Check for updates": the answer is the button's check's own.
+    h.Dlg().Show(79, true);
+    HttpDownloader::Limits limits = FastLimits();
+    h.Dlg().VersionDownloader().SetLimits(limits);
+    h.Dlg().VersionDownloader().Stop();  // not running: the next check's start shows
+    h.Dlg().m_upgradeUrl = updatetest::HttpsUrl(L"/kestrova/stallversion/software-upgrade/", true);
+    const int before = Taken(TASK_CHECK_VERSION);
+    h.Dlg().AppendTask(TASK_CHECK_VERSION);
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().VersionDownloader().IsRunning(); }, 5000));
+    h.Dlg().m_upgradeUrl = updatetest::HttpsUrl(L"/kestrova/same/software-upgrade/", true);
+    ASSERT_TRUE(h.Click(kCheckButton));
+    ASSERT_TRUE(h.PumpUntil([&] { return Taken(TASK_CHECK_VERSION) >= before + 2; }, 15000));
+    h.Pump(200);
+    ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
+    EXPECT_EQ(h.MessageBoxRecords()[0].message, std::wstring(GetLanguageText(531)));
+    h.Dlg().VersionDownloader().SetLimits(HttpDownloader::Limits());
+}
+
+// Runs the check of a package case that the server never finishes, with the
+// program's own bounds, and calls `act` once the download is under way (its
+// dialog shows `percent` or more: 2 once asked for, 10 once the answer is in).
+// Returns what `act` returned.
+class StalledDownload : public UpdateTest
+{
+protected:
+    template <class Act>
+    bool WhileDownloading(const wchar_t* kase, Act act, int percent = 10)
+    {
+        h.Dlg().UpdateDownloader().SetLimits(HttpDownloader::Limits());
+        h.Dlg().m_upgradeUrl =
+            updatetest::HttpsUrl(std::wstring(L"/kestrova/") + kase + L"/software-upgrade/", true);
+        bool acted = false, result = false;
+        testutil::EveryTick tick([&] {
+            UpdateProcessDlg* dialog = h.Dlg().UpdateDialog();
+            if (acted || !dialog || !IsWindow(dialog->GetSafeHwnd())) return false;
+            if (dialog->ShownPercent() < percent) return false;
+            acted = true;
+            result = act(*dialog);
+            return true;
+        });
+        h.Dlg().AppendTask(TASK_CHECK_VERSION);
+        EXPECT_TRUE(h.PumpUntil([&] { return acted; }, 15000)) << "the download never started";
+        return result;
+    }
+};
+
+TEST_F(StalledDownload, CancelEndsTheDownloadAtOnceAndDeletesWhatCame)
+{
+    DWORD clicked = 0;
+    WhileDownloading(L"pkgliar", [&](UpdateProcessDlg& dialog) {
+        WEXA::MControl* cancel = dialog.GetControl(UpdateProcessDlg::kCancelId);
+        if (!cancel) return false;
+        EXPECT_TRUE(updatetest::FileExists(temp_ + L"Kestrova-1.0.3.0.zip.part"));
+        const CPoint at = CRect(cancel->GetRect()).CenterPoint();
+        const LPARAM point = MAKELPARAM(at.x, at.y);
+        clicked = GetTickCount();
+        SendMessageW(dialog.GetSafeHwnd(), WM_MOUSEMOVE, 0, point);
+        SendMessageW(dialog.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, point);
+        SendMessageW(dialog.GetSafeHwnd(), WM_LBUTTONUP, 0, point);
+        return true;
+    });
+    ASSERT_TRUE(h.PumpUntil([&] { return Taken(TASK_DOWNLOAD_UPDATE) > 0; }, 10000));
+    const DWORD took = GetTickCount() - clicked;
+    std::printf("  cancel to the worker's end: %lu ms\n", static_cast<unsigned long>(took));
+    EXPECT_LT(took, 2000u);  // a server that never sends: the stall bound alone is 30 s
+    h.Pump(200);
+    EXPECT_TRUE(FilesIn(temp_).empty());
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_EQ(h.Exits(), 0);
+    EXPECT_EQ(h.MessageBoxRecords().size(), 1u);  // the question; a cancel is not reported
+    EXPECT_TRUE(WindowAnswers(h.Window()));
+}
+
+// The tray menu's Exit while a download waits for a server that stalls or
+// drips: the program ends within two seconds (the exit is counted by the
+// harness), its worker ended, nothing left in temp\.
+class ExitWhileDownloading : public StalledDownload,
+                             public ::testing::WithParamInterface<const wchar_t*>
+{};
+
+TEST_P(ExitWhileDownloading, EndsTheProgramAtOnce)
+{
+    DWORD asked = 0;
+    WhileDownloading(
+        GetParam(),
+        [&](UpdateProcessDlg&) {
+            asked = GetTickCount();
+            PostMessageW(h.Window(), WM_COMMAND, 100, 0);
+            return true;
+        },
+        2);
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Exits() > 0; }, 10000));
+    std::printf("  exit to the end: %lu ms\n", static_cast<unsigned long>(GetTickCount() - asked));
+    EXPECT_LT(GetTickCount() - asked, 2000u);
+    EXPECT_FALSE(h.Dlg().IsRunning());  // the worker has ended
+    if (UpdateProcessDlg* dialog = h.Dlg().UpdateDialog()) dialog->RequestClose(IDOK);
+    h.Pump(200);
+    EXPECT_TRUE(FilesIn(temp_).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerCases, ExitWhileDownloading,
+                         ::testing::Values(L"pkgstall", L"pkgdrip", L"pkgliar"));
+
+TEST_F(UpdateTest, AStalledCheckHoldsTheKeyboardsTasksBackNoLongerThanItsBound)
+{
+    // The check runs on the worker, bounded: a task queued behind a check
+    // that waits for a silent server runs once the check's deadline is over.
+    HttpDownloader::Limits limits = FastLimits();  // a 2 s deadline
+    h.Dlg().VersionDownloader().SetLimits(limits);
+    h.Dlg().m_upgradeUrl = updatetest::SilentUrl(L"/kestrova/newer/software-upgrade/");
+    const int before = Taken(TASK_RELOAD_PROFILES);
+    const DWORD start = GetTickCount();
+    h.Dlg().AppendTask(TASK_CHECK_VERSION);
+    h.Dlg().AppendTask(TASK_RELOAD_PROFILES);
+    ASSERT_TRUE(h.PumpUntil([&] { return Taken(TASK_RELOAD_PROFILES) > before; }, 10000));
+    EXPECT_LT(GetTickCount() - start, limits.textDeadlineMs + 1000);
+    EXPECT_TRUE(h.MessageBoxRecords().empty());  // nobody asked: nothing said
+    h.Dlg().VersionDownloader().SetLimits(HttpDownloader::Limits());
+}
+
+TEST_F(UpdateTest, ExitDuringAStalledCheckEndsAtOnce)
+{
+    h.Dlg().VersionDownloader().SetLimits(HttpDownloader::Limits());
+    h.Dlg().VersionDownloader().Stop();
+    h.Dlg().m_upgradeUrl = updatetest::SilentUrl(L"/kestrova/newer/software-upgrade/");
+    h.Dlg().AppendTask(TASK_CHECK_VERSION);
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().VersionDownloader().IsRunning(); }, 5000));
+    const DWORD asked = GetTickCount();
+    PostMessageW(h.Window(), WM_COMMAND, 100, 0);
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Exits() > 0; }, 10000));
+    std::printf("  exit to the end: %lu ms\n", static_cast<unsigned long>(GetTickCount() - asked));
+    EXPECT_LT(GetTickCount() - asked, 2000u);
+    EXPECT_TRUE(h.MessageBoxRecords().empty());
 }
 
 // The update's progress dialog never stays open for ever: a download task

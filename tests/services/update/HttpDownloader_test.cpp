@@ -5,8 +5,10 @@
 
 #include <wininet.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace updatetest;
@@ -246,7 +248,7 @@ TEST_F(HttpDownloaderTest, WriteFailureIsReportedAndLeavesNoFile)
     EXPECT_EQ(progress.back(), 10);  // two blocks of 512 give no step yet; never 100
 }
 
-TEST_F(HttpDownloaderTest, ClearingRunningStopsAfterTheCurrentBlock)
+TEST_F(HttpDownloaderTest, StopEndsTheTransferAtOnceAndKeepsNothing)
 {
     int writes = 0;
     downloader.write = [this, &writes](HANDLE file, const void* data, DWORD size) {
@@ -256,15 +258,147 @@ TEST_F(HttpDownloaderTest, ClearingRunningStopsAfterTheCurrentBlock)
     };
     EXPECT_EQ(downloader.DownloadFile(HttpUrl(L"/big").c_str(), package.c_str(), window.hwnd()),
               HttpDownloader::kStopped);
-    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(downloader.LastFailure(), HttpDownloader::Failure::kStopped);
     EXPECT_FALSE(downloader.IsRunning());
-    // What was written stays and the window still sees 100.
-    EXPECT_TRUE(ReadFileBytes(package) == Pattern(5 * 1024 * 1024).substr(0, 2 * 10240));
-    EXPECT_EQ(window.Take().back(), 100);
+    // Nothing written stays, and the window never sees 100.
+    EXPECT_FALSE(FileExists(package));
+    EXPECT_FALSE(FileExists(package + L".part"));
+    for (int v : window.Take()) EXPECT_LT(v, 100);
     // The next transfer runs again.
     CString text;
     EXPECT_EQ(downloader.GetText(HttpUrl(L"/software-upgrade/version").c_str(), text),
               HttpDownloader::kDone);
+}
+
+// Short bounds, so that each hostile case ends in a few seconds. WinINet's own
+// time-outs are longer than the downloader's, so that each case ends by the
+// downloader's bound, whatever WinINet does under the system at hand.
+HttpDownloader::Limits FastLimits()
+{
+    HttpDownloader::Limits limits;
+    limits.connectTimeoutMs = limits.sendTimeoutMs = limits.receiveTimeoutMs = 5000;
+    limits.answerMs = 1500;
+    limits.textDeadlineMs = 2000;
+    limits.stallMs = 1500;
+    return limits;
+}
+
+TEST_F(HttpDownloaderTest, HostileServersEndInBoundedTimeWithTheirCause)
+{
+    using F = HttpDownloader::Failure;
+    struct Row
+    {
+        const char* what;
+        std::wstring url;
+        bool file;
+        F failure;
+        uint64_t cap;  // the file cap, 0 for the default
+    };
+    const std::wstring refused = L"http://127.0.0.1:" + std::to_wstring(ClosedPort()) + L"/version";
+    const Row rows[] = {
+        {"no answer", HttpsUrl(L"/stall", true), false, F::kTimedOut, 0},
+        {"no answer to a download", HttpsUrl(L"/stall", true), true, F::kTimedOut, 0},
+        {"no TLS handshake", SilentUrl(L"/version"), false, F::kTimedOut, 0},
+        {"a byte a second", HttpsUrl(L"/driptext", true), false, F::kTimedOut, 0},
+        {"a text longer than its cap", HttpsUrl(L"/drip", true), false, F::kTooLarge, 0},
+        {"a download at a byte a second", HttpsUrl(L"/drip", true), true, F::kTimedOut, 0},
+        {"a length that lies, then silence", HttpsUrl(L"/liar", true), true, F::kTimedOut, 0},
+        {"a reset after 300 KB", HttpsUrl(L"/reset", true), true, F::kInterrupted, 0},
+        {"a close before the length", HttpUrl(L"/truncated"), true, F::kInterrupted, 0},
+        {"a redirect to itself", HttpsUrl(L"/loop", true), false, F::kRedirectRefused, 0},
+        {"four redirects", HttpsUrl(L"/hop/4", true), false, F::kRedirectRefused, 0},
+        {"a redirect to http://", HttpsUrl(L"/tohttp", true), false, F::kRedirectRefused, 0},
+        {"a redirect to http:// for a file", HttpsUrl(L"/tohttp", true), true, F::kRedirectRefused,
+         0},
+        {"a redirect to another host", HttpsUrl(L"/toother", true), false, F::kRedirectRefused, 0},
+        {"a 700 MB text", HttpsUrl(L"/bigtext", true), false, F::kTooLarge, 0},
+        {"a text with a zero byte", HttpsUrl(L"/nul", true), false, F::kBadText, 0},
+        {"300 MB announced", HttpsUrl(L"/huge", true), true, F::kTooLarge, 0},
+        {"more than the cap, unannounced", HttpsUrl(L"/nolength/big", true), true, F::kTooLarge,
+         1024 * 1024},
+        {"more than the cap, announced", HttpsUrl(L"/size/300000", true), true, F::kTooLarge,
+         100000},
+        {"not found", HttpsUrl(L"/missing", true), false, F::kNotFound, 0},
+        {"a server error", HttpsUrl(L"/error", true), true, F::kServerError, 0},
+        {"a refused connection", refused, true, F::kUnreachable, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TestDownloader fresh;
+        HttpDownloader::Limits limits = FastLimits();
+        if (row.cap) limits.maxFileBytes = row.cap;
+        fresh.SetLimits(limits);
+        CString text = L"unchanged";
+        const DWORD start = GetTickCount();
+        const int result = row.file ? fresh.DownloadFile(row.url.c_str(), package.c_str(), nullptr)
+                                    : fresh.GetText(row.url.c_str(), text);
+        const DWORD took = GetTickCount() - start;
+        EXPECT_EQ(result, HttpDownloader::kFailed);
+        EXPECT_EQ(int(fresh.LastFailure()), int(row.failure));
+        EXPECT_LT(took, 4000u);
+        EXPECT_STREQ(text, L"unchanged");
+        EXPECT_FALSE(FileExists(package));
+        EXPECT_FALSE(FileExists(package + L".part"));
+    }
+}
+
+TEST_F(HttpDownloaderTest, RedirectsOnTheSameServerAreFollowedUpToThree)
+{
+    CString text;
+    downloader.SetLimits(FastLimits());
+    EXPECT_EQ(downloader.GetText(HttpsUrl(L"/hop/3", true).c_str(), text), HttpDownloader::kDone);
+    EXPECT_STREQ(text, L"1.0.3.0");
+}
+
+TEST_F(HttpDownloaderTest, StopFromAnotherThreadEndsAStalledDownloadAtOnce)
+{
+    downloader.SetLimits(HttpDownloader::Limits());  // the program's own bounds
+    std::atomic<DWORD> stoppedAt{0};
+    std::thread owner([&] {
+        // The owner cancels once part of the body is on the disk.
+        const std::wstring part = package + L".part";
+        auto written = [&part] {
+            WIN32_FILE_ATTRIBUTE_DATA data = {};
+            return GetFileAttributesExW(part.c_str(), GetFileExInfoStandard, &data)
+                       ? data.nFileSizeLow
+                       : 0;
+        };
+        // The server sends 20,000 bytes; a read waits for a whole block.
+        for (int i = 0; i < 2000 && written() < HttpDownloader::kReadSize; ++i) Sleep(5);
+        EXPECT_GE(written(), HttpDownloader::kReadSize);
+        stoppedAt = GetTickCount();
+        downloader.Stop();
+    });
+    const int result =
+        downloader.DownloadFile(HttpsUrl(L"/liar", true).c_str(), package.c_str(), window.hwnd());
+    const DWORD returned = GetTickCount();
+    owner.join();
+    EXPECT_EQ(result, HttpDownloader::kStopped);
+    EXPECT_LT(returned - stoppedAt.load(), 500u);
+    EXPECT_FALSE(FileExists(package));
+    EXPECT_FALSE(FileExists(package + L".part"));
+}
+
+TEST_F(HttpDownloaderTest, AClearedCancelFlagEndsEveryTransfer)
+{
+    // The worker's running flag: once it is cleared, no network wait goes on.
+    std::atomic<int> workerRunning{1};
+    downloader.SetCancelFlag(&workerRunning);
+    std::thread stopper([&] {
+        Sleep(300);
+        workerRunning = 0;
+    });
+    const DWORD start = GetTickCount();
+    CString text;
+    EXPECT_EQ(downloader.GetText(HttpsUrl(L"/stall", true).c_str(), text),
+              HttpDownloader::kStopped);
+    stopper.join();
+    EXPECT_LT(GetTickCount() - start, 1000u);
+    // A transfer started after it ends at once too.
+    EXPECT_EQ(
+        downloader.DownloadFile(HttpsUrl(L"/size/100", true).c_str(), package.c_str(), nullptr),
+        HttpDownloader::kStopped);
+    EXPECT_FALSE(FileExists(package));
 }
 
 // ---- HTTPS ------------------------------------------------------------------------------------

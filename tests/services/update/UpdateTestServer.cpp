@@ -198,8 +198,8 @@ bool Start()
         std::string text = ReadAll(portsFile);
         int watchPort = 0;
         if (!text.empty() &&
-            sscanf(text.c_str(), "%d %d %d %d", &g_ports.http, &g_ports.httpsTrusted,
-                   &g_ports.httpsUntrusted, &watchPort) == 4) {
+            sscanf(text.c_str(), "%d %d %d %d %d", &g_ports.http, &g_ports.httpsTrusted,
+                   &g_ports.httpsUntrusted, &watchPort, &g_ports.silent) == 5) {
             if (!ConnectWatch(watchPort)) {
                 g_error = "cannot connect to the test server's watch port";
                 return false;
@@ -254,6 +254,11 @@ std::wstring HttpsUrl(const std::wstring& path, bool trusted)
 {
     return L"https://localhost:" +
            std::to_wstring(trusted ? g_ports.httpsTrusted : g_ports.httpsUntrusted) + path;
+}
+
+std::wstring SilentUrl(const std::wstring& path)
+{
+    return L"https://localhost:" + std::to_wstring(g_ports.silent) + path;
 }
 
 int ClosedPort()

@@ -13,6 +13,7 @@ struct ServerPorts
     int http = 0;
     int httpsTrusted = 0;
     int httpsUntrusted = 0;
+    int silent = 0;  // accepts connections and never answers (no TLS handshake either)
 };
 
 // Starts the server on first use (bounded wait) and trusts its test certificate in the
@@ -24,6 +25,8 @@ void StopServer();
 
 std::wstring HttpUrl(const std::wstring& path);
 std::wstring HttpsUrl(const std::wstring& path, bool trusted);
+// An HTTPS address on the silent port.
+std::wstring SilentUrl(const std::wstring& path);
 
 // A TCP port on 127.0.0.1 that nobody listens on (held by this process until StopServer).
 int ClosedPort();

@@ -6,8 +6,15 @@ Usage: update_test_server.py WORKDIR
 Creates two self-signed certificates for "localhost" in WORKDIR (trusted.pem, which
 the test adds to the prefix's Root store, and untrusted.pem, which it never trusts),
 starts one plain HTTP server and two HTTPS servers on free ports of 127.0.0.1, opens
-a watch port there too, and writes "http https_trusted https_untrusted watch" into
-WORKDIR/ports.txt.
+a watch port and a silent port (it accepts connections and never says a word, TLS
+handshake included) there too, and writes "http https_trusted https_untrusted watch
+silent" into WORKDIR/ports.txt.
+
+Hostile answers, for the bounds of the transport: /stall (no answer at all), /drip
+and /driptext (one byte a second), /liar (announces more than it sends, then falls silent), /reset
+(a reset after 300 KB), /loop (redirects to itself), /hop/N (N redirects, then an
+answer), /tohttp and /toother (a redirect to plain HTTP or to another host name),
+/bigtext (700 MB), /nul (a version with a zero byte).
 
 The test process keeps one connection to the watch port open while it runs; the
 server ends as soon as that connection closes (which the system does when the test
@@ -43,8 +50,10 @@ import ssl  # noqa: E402
 import subprocess  # noqa: E402
 import threading  # noqa: E402
 import time  # noqa: E402
+import hashlib  # noqa: E402
 import io  # noqa: E402
 import re  # noqa: E402
+import struct  # noqa: E402
 import zipfile  # noqa: E402
 
 WATCH_LIMIT = 20.0
@@ -52,6 +61,8 @@ LIFETIME_LIMIT = 300.0
 
 BIG_SIZE = 5 * 1024 * 1024
 _stop = threading.Event()
+PORTS = {}  # "http", "https": filled once the servers listen
+HOLD_LIMIT = 60.0  # a stalled answer ends at the latest after this
 
 
 def pattern(size):
@@ -75,34 +86,62 @@ UPDATE_VERSIONS = {
     "long": b"1.0.30.0.00",
     "path": b"../../1.0",
     "letters": b"1.0.3.0a",
-    "hostile": b"1.0.3.0",
-    "noinstaller": b"1.0.3.0",
-    "nopackage": b"1.0.3.0",
-    "corrupt": b"1.0.3.0",
+    "nul": b"1.0.3.0\x00junk",
+}
+# Cases whose version text is "1.0.3.0" and whose package (or its digest) is the
+# case's own.
+PACKAGE_CASES = ("hostile", "noinstaller", "nopackage", "corrupt", "tampered", "nodigest",
+                 "baddigest", "empty", "pkgreset", "pkgdrip", "pkgstall", "pkgliar", "pkghttp",
+                 "pkgloop", "pkgother", "pkghuge", "pkgnolength", "pkgredirect", "disk")
+# Cases whose version answer is itself hostile: the path of the generic answer.
+VERSION_ANSWERS = {
+    "hugeversion": "/bigtext", "dripversion": "/driptext", "stallversion": "/stall",
+    "loopversion": "/loop", "httpversion": "/tohttp", "otherversion": "/toother",
+    "resetversion": "/reset",
 }
 
-
 def zip_of(entries):
+    """The same bytes for the same entries, whenever made (fixed dates): a package and
+    its published digest agree."""
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in entries:
-            z.writestr(name, data)
+            info = zipfile.ZipInfo(name, date_time=(2026, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, data)
     return out.getvalue()
 
 
 def update_package(case):
     exe = ("Kestrova-1.0.3.0.exe", INSTALLER)
-    if case in ("newer", "padded"):
+    if case in ("newer", "padded", "tampered", "nodigest", "baddigest", "pkgredirect", "disk"):
         return zip_of([exe, ("readme.txt", b"new version")])
     if case == "hostile":
         return zip_of([exe, ("../escaped.txt", b"outside")])
     if case == "noinstaller":
         return zip_of([("readme.txt", b"no installer")])
+    if case == "empty":
+        return zip_of([("Kestrova-1.0.3.0.exe", b"")])
     if case == "corrupt":
         data = bytearray(zip_of([exe]))
         data[60:80] = b"\xff" * 20  # inside the installer's compressed data
         return bytes(data)
     return None
+
+
+def package_digest(case):
+    """The text of Kestrova-1.0.3.0.zip.sha256, None when there is none."""
+    if case == "nodigest":
+        return None
+    if case == "baddigest":
+        return b"not a digest"
+    if case == "tampered":
+        # The digest of the package the server meant; it serves another one.
+        return hashlib.sha256(zip_of([("Kestrova-1.0.3.0.exe", b"MZ other")])).hexdigest().encode()
+    package = update_package("newer" if case.startswith("pkg") else case)
+    if package is None:
+        package = update_package("newer")
+    return hashlib.sha256(package).hexdigest().encode() + b"  Kestrova-1.0.3.0.zip\n"
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -163,18 +202,126 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(404, b"9.9.9.9", "text/plain")
         elif path == "/error":
             self.send_body(500, pattern(40000))
+        elif self.hostile(path):
+            pass
         else:
             self.send_body(404, b"not found", "text/plain")
+
+    def hostile(self, path):
+        """The answers of a server that stalls, drips, lies, resets or redirects badly.
+        Returns False when path is none of them."""
+        if path == "/stall":
+            _stop.wait(HOLD_LIMIT)
+            self.close_connection = True
+        elif path in ("/drip", "/driptext"):
+            size = 100000 if path == "/drip" else 7
+            self.send_response(200)
+            self.send_header("Content-Length", str(size))
+            self.end_headers()
+            self.wfile.flush()
+            for i in range(size):
+                self.wfile.write(b"1")
+                self.wfile.flush()
+                if _stop.wait(1.0):
+                    break
+            self.close_connection = True
+        elif path == "/liar":
+            self.send_response(200)
+            self.send_header("Content-Length", "1000000")
+            self.end_headers()
+            self.wfile.write(pattern(20000))
+            self.wfile.flush()
+            _stop.wait(HOLD_LIMIT)
+            self.close_connection = True
+        elif path == "/reset":
+            self.send_response(200)
+            self.send_header("Content-Length", "1000000")
+            self.end_headers()
+            self.wfile.write(pattern(300000))
+            self.wfile.flush()
+            _stop.wait(0.5)  # the client reads what came before the reset
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                       struct.pack("ii", 1, 0))
+            self.connection.close()
+            self.close_connection = True
+        elif path == "/loop":
+            self.redirect(path)
+        elif path.startswith("/hop/"):
+            n = int(path[5:])
+            if n > 0:
+                self.redirect("/hop/%d" % (n - 1))
+            else:
+                self.send_body(200, b"1.0.3.0", "text/plain")
+        elif path == "/tohttp":
+            self.redirect("http://localhost:%d/size/100" % PORTS["http"])
+        elif path == "/toother":
+            self.redirect("https://127.0.0.1:%d/size/100" % self.server.server_address[1])
+        elif path == "/bigtext":
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(700 * 1024 * 1024))
+            self.end_headers()
+            block = b"1.0.3.0." * 8192
+            for i in range(700 * 1024 * 1024 // len(block)):
+                self.wfile.write(block)
+            self.close_connection = True
+        elif path == "/nul":
+            self.send_body(200, b"1.0.3.0\x00junk", "text/plain")
+        elif path == "/nolength/big":
+            self.send_response(200)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            for i in range(300):
+                self.wfile.write(pattern(10240))
+            self.close_connection = True
+        elif path == "/huge":
+            self.send_response(200)
+            self.send_header("Content-Length", str(300 * 1024 * 1024))
+            self.end_headers()
+            self.wfile.write(pattern(10240))
+            self.wfile.flush()
+            _stop.wait(HOLD_LIMIT)
+            self.close_connection = True
+        else:
+            return False
+        return True
+
+    def redirect(self, location):
+        self.send_response(302)
+        self.send_header("Location", location)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
 
 
     def update_server(self, path):
         case = path.split("/")[2]
-        rest = path[len("/kestrova/%s/software-upgrade/" % case):]
+        base = "/kestrova/%s/software-upgrade/" % case
+        rest = path[len(base):]
+        package = "//Kestrova-1.0.3.0.zip"
         if case == "error":
             self.send_body(500, b"1.0.3.0", "text/plain")
         elif rest == "version" and case in UPDATE_VERSIONS:
             self.send_body(200, UPDATE_VERSIONS[case], "text/plain")
-        elif rest == "//Kestrova-1.0.3.0.zip" and update_package(case) is not None:
+        elif rest == "version" and case in VERSION_ANSWERS:
+            self.hostile(VERSION_ANSWERS[case])
+        elif rest == "version" and case in PACKAGE_CASES:
+            self.send_body(200, b"1.0.3.0", "text/plain")
+        elif rest == package + ".sha256" and package_digest(case) is not None:
+            self.send_body(200, package_digest(case), "text/plain")
+        elif rest == package and case.startswith("pkg"):
+            hostile = {"pkgreset": "/reset", "pkgdrip": "/drip", "pkgstall": "/stall",
+                       "pkgliar": "/liar", "pkgloop": "/loop", "pkghttp": "/tohttp",
+                       "pkgother": "/toother", "pkghuge": "/huge",
+                       "pkgnolength": "/nolength/big"}
+            if case == "pkgredirect":
+                self.redirect(base + "moved/Kestrova-1.0.3.0.zip")
+            elif case in hostile:
+                self.hostile(hostile[case])
+            else:
+                self.send_body(404, b"not found", "text/plain")
+        elif rest == "moved/Kestrova-1.0.3.0.zip" and case == "pkgredirect":
+            self.send_body(200, update_package(case), "application/zip")
+        elif rest == package and update_package(case) is not None:
             self.send_body(200, update_package(case), "application/zip")
         else:
             self.send_body(404, b"not found", "text/plain")
@@ -227,15 +374,33 @@ def watch(listener):
     _stop.set()
 
 
+def silent(listener):
+    """Accepts connections and never answers: not even a TLS handshake."""
+    held = []
+    while not _stop.is_set():
+        try:
+            conn, _ = listener.accept()
+            held.append(conn)
+        except OSError:
+            return
+
+
 def main():
     trusted = make_cert("trusted")
     untrusted = make_cert("untrusted")
     servers = [start(None), start(trusted), start(untrusted)]
+    PORTS["http"] = servers[0].server_address[1]
+    PORTS["https"] = servers[1].server_address[1]
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.bind(("127.0.0.1", 0))
     listener.listen(1)
     threading.Thread(target=watch, args=(listener,), daemon=True).start()
-    ports = [s.server_address[1] for s in servers] + [listener.getsockname()[1]]
+    quiet = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    quiet.bind(("127.0.0.1", 0))
+    quiet.listen(16)
+    threading.Thread(target=silent, args=(quiet,), daemon=True).start()
+    ports = [s.server_address[1] for s in servers] + [listener.getsockname()[1],
+                                                      quiet.getsockname()[1]]
     tmp = os.path.join(WORKDIR, "ports.tmp")
     with open(tmp, "w") as f:
         f.write(" ".join(str(p) for p in ports) + "\n")
