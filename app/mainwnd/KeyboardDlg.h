@@ -68,6 +68,7 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <mutex>
 #include <functional>
 #include <map>
 #include <memory>
@@ -868,6 +869,51 @@ public:
     // Worker: the layer m_lcdSendLedId to slot m_lcdSendSlot; false when the
     // keyboard did not take it or a frame could not be read.
     bool SendLcdToKeyboard();
+    // Set by the worker when the keyboard took the whole animation of the
+    // last send; cleared by the page before it queues one.
+    std::atomic<bool> m_lcdSent{false};
+    // The screen slot a send or an import is for: the one chosen in the slot
+    // grid, or the first when none is; and the frames that slot holds.
+    int LcdTargetSlot();
+    int LcdSlotLimit(int slot) const;
+    // After a send the keyboard took: the slot shows the animation's first
+    // frame and its frame count, and keeps showing it after a reload.
+    void ShowSentOnSlot(int slot, int ledId);
+    // The GIF import and export that the worker runs for the page: what the
+    // page asks (set before it queues the task) and what the worker did (read
+    // once the wait window is closed), under m_lcdGifLock.
+    enum LcdGifStatus {
+        kLcdGifNotRun = 0,     // the task was dropped before it ran
+        kLcdGifDone,           // imported (ledId, frames) or exported
+        kLcdGifNotGif,         // not a GIF, or one that does not decode
+        kLcdGifTooLarge,       // the file is over the size cap
+        kLcdGifTooBig,         // its pictures are over the pixel caps
+        kLcdGifTooManyFrames,  // over the frame cap
+        kLcdGifWriteFailed,    // the data folder or the target took no file
+        kLcdGifNoFrames,       // export: the layer has no stored frames
+    };
+    struct LcdGifJob
+    {
+        std::wstring path;  // the GIF to read or to write
+        int ledId = 0;      // export: the layer
+        int status = kLcdGifNotRun;
+        int frames = 0;    // import: the file's frame count
+        int newLedId = 0;  // import: the layer made
+        std::wstring layerFolder;
+    };
+    std::mutex m_lcdGifLock;
+    LcdGifJob m_lcdGifJob;
+    // Worker: the runners of the GIF import and export.
+    void ImportLcdGif();
+    void ExportLcdGif();
+    // The message that tells the owner why a GIF was not imported or exported.
+    void ReportLcdGifFailure(const LcdGifJob& job, int title);
+    // The layer list scrolled to its end, where a new layer is added.
+    void ShowLastLcdLayer();
+    // The canvas menu's items (its notification's lparam).
+    LONG OnLcdCanvasMenuCommand(LONG_PTR item);
+    // The current frame one place toward the start (-1) or the end (+1).
+    LONG MoveLcdFrame(int step);
     void LoadLcdPage();
     void LoadLayerFrames(int ledId);
     // First use: one marked layer per stock animation, with its frames.

@@ -145,7 +145,7 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         case KBM_BUILD_PAGES: return 1;  // built on the way in
         case KBM_CLOSE_SETTINGS: return OnCloseSettingsRequest(lparam);
         case KBM_PROFILE_MENU: return OnProfileMenuCommand(lparam);
-        case KBM_CANVAS_MENU: OnKeyFunctionMenuCommand(wparam); return 1;
+        case KBM_CANVAS_MENU: return OnLcdCanvasMenuCommand(lparam);
         case KBM_LANGUAGE_CHANGED: ApplyLanguage(); break;
         case KBM_DRAG_OVER: return OnDragOverNotify(lparam);
         case KBM_DROP: return 1;

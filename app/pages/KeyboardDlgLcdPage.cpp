@@ -47,7 +47,7 @@ using pages::As;
 const UINT kToolIds[] = {371, 377, 384, 387, 388, 389, 390, 391, 392, 393, 394, 396,
                          397, 401, 402, 403, 404, 405, 406, 407, 408, 409, 411};
 const UINT kPreviewLockIds[] = {366, 368, 369, 370, 371, 377, 381, 389,
-                                390, 391, 392, 393, 411, 412, 413};
+                                390, 391, 392, 393, 410, 411, 412, 413};
 
 // The frame files of a layer split from a stock animation: 0.png, 1.png, ...
 const wchar_t kFrameFileFormat[] = L"%d.png";
@@ -109,7 +109,8 @@ void KeyboardDlg::InitLcdPage()
         help->SetAirbladderMode(AIRBLADDER_MODE_RIGHT);
         help->SetTooltip(LangText(802));
         CString balloon;
-        balloon.Format(L"%s%d%s", static_cast<const wchar_t*>(LangText(865)), m_lcdCurrentLimit,
+        // What a slot holds: the first slot's limit until one is chosen.
+        balloon.Format(L"%s%d%s", static_cast<const wchar_t*>(LangText(865)), LcdSlotLimit(0),
                        static_cast<const wchar_t*>(LangText(866)));
         help->SetTooltip(balloon);
     }

@@ -38,10 +38,14 @@ bool KeyboardDlg::SendLcdToKeyboard()
     FreeRecordList(rows);
     if (!packed) return false;
     const int count = int(frames.size());
-    return SendLcdAnimation(HidDeviceManager::Instance(), m_lcdSendSlot.load(), kLcdScreenWidth,
-                            kLcdScreenHeight, frames, [this, count](int sent) {
-                                m_lcdSendDlg.With([&](LEDWaitDlg2* dialog) {
-                                    dialog->PostProgress(sent * 100 / count);
-                                });
-                            });
+    const bool taken =
+        SendLcdAnimation(HidDeviceManager::Instance(), m_lcdSendSlot.load(), kLcdScreenWidth,
+                         kLcdScreenHeight, frames, [this, count](int sent) {
+                             m_lcdSendDlg.With([&](LEDWaitDlg2* dialog) {
+                                 dialog->PostProgress(sent * 100 / count);
+                             });
+                         });
+    // The page tells the owner once the progress window is closed.
+    m_lcdSent = taken;
+    return taken;
 }
