@@ -106,8 +106,8 @@ void InspectJpeg(const BYTE* data, size_t size, PictureFacts& facts)
         if (size - at < 2) return;
         const UINT length = Be16(data + at);
         if (length < 2 || size - at < length) return;
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
-                           marker != 0xC8 && marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (length < 8) return;
             facts.height = Be16(data + at + 3);
@@ -265,9 +265,9 @@ PictureFacts InspectPictureFile(const wchar_t* path, const PictureLimits& limits
     }
     std::vector<BYTE> bytes(size_t(facts.fileBytes));
     DWORD done = 0;
-    const bool read = bytes.empty() || (::ReadFile(file, bytes.data(), DWORD(bytes.size()), &done,
-                                                   nullptr) &&
-                                        done == bytes.size());
+    const bool read =
+        bytes.empty() || (::ReadFile(file, bytes.data(), DWORD(bytes.size()), &done, nullptr) &&
+                          done == bytes.size());
     ::CloseHandle(file);
     if (!read) return facts;
     return InspectPictureBytes(bytes.data(), bytes.size(), limits);
@@ -306,7 +306,8 @@ unsigned __stdcall CheckThread(void* param)
     // The decoders may be COM objects: this thread joins the process's
     // multithreaded apartment while it decodes.
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    job->facts = CheckPictureFile(job->path.c_str(), job->limits, job->keep ? &job->image : nullptr);
+    job->facts =
+        CheckPictureFile(job->path.c_str(), job->limits, job->keep ? &job->image : nullptr);
     if (SUCCEEDED(com)) ::CoUninitialize();
     return 0;
 }

@@ -60,9 +60,9 @@ struct PictureFacts
 {
     PictureFault fault = PictureFault::CannotOpen;
     PictureFormat format = PictureFormat::Unknown;
-    UINT width = 0;   // declared (a GIF: its screen)
+    UINT width = 0;  // declared (a GIF: its screen)
     UINT height = 0;
-    UINT frames = 0;  // 1 for a still picture; a GIF's counted frames (up to the cap + 1)
+    UINT frames = 0;         // 1 for a still picture; a GIF's counted frames (up to the cap + 1)
     UINT64 framePixels = 0;  // a GIF: the pixels of its frames together
     UINT64 fileBytes = 0;
 };
