@@ -124,6 +124,9 @@ enum KeyboardMessage : UINT {
     KBM_DROP = 2026,
     KBM_WRITE_NOT_CONFIRMED = 2027,
     KBM_DATABASE_UNREADABLE = 2028,
+    // An LCD send stopped at a frame whose picture cannot be read (lParam: a
+    // new std::wstring with its path, which the window deletes).
+    KBM_LCD_PICTURE_UNREADABLE = 2032,
     // The worker asks for a main-tab position (wParam; lParam the request's serial).
     KBM_SELECT_MAIN_TAB = 2033,
     // A rescan on the worker leaves the settings page: the page is closed here
@@ -867,7 +870,9 @@ public:
     std::atomic<int> m_lcdSendLedId{0};
     std::atomic<int> m_lcdSendSlot{0};
     // Worker: the layer m_lcdSendLedId to slot m_lcdSendSlot; false when the
-    // keyboard did not take it or a frame could not be read.
+    // keyboard did not take it. A frame whose picture cannot be read stops the
+    // send before anything goes out and is told of by name
+    // (KBM_LCD_PICTURE_UNREADABLE): true then, the keyboard is not at fault.
     bool SendLcdToKeyboard();
     // Set by the worker when the keyboard took the whole animation of the
     // last send; cleared by the page before it queues one.
@@ -1034,8 +1039,9 @@ void WriteDeviceTypeSetting(int value);
 // A version text the update server may name: dotted decimal numbers, at most
 // ten characters ("1.0.3.0").
 bool IsVersionText(const std::wstring& text);
-// Whether the file is a picture that loads (with a size): what a background
-// may be set to.
+// Whether the file describes itself as a picture within the program's caps
+// (WEXA::InspectPictureFile, nothing decoded): what a stored background may
+// be read from. One that then does not decode gives the default picture.
 bool IsReadablePicture(const wchar_t* path);
 // The Run-key entry of the program ("\"<exe folder>Kestrova.exe\" -autorun"),
 // under HKEY_CURRENT_USER's Run key, named by the software name.

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
 
 #include "CArea.h"
 #include "CCheckButton.h"
@@ -29,13 +30,16 @@
 #include "LCDViewList.h"
 #include "MButton.h"
 #include "MEdit.h"
+#include "MRender.h"
 #include "MText.h"
+#include "PictureCheck.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "mainwnd/device/LcdTransfer.h"
 #include "pages/PagePanel.h"
 #include "pages/LcdFrames.h"
 #include "pages/LcdNames.h"
 #include "services/AppEnvironment.h"
+#include "services/PictureRefusal.h"
 #include "services/db/DeviceDataDB.h"
 
 using namespace WEXA;
@@ -528,7 +532,21 @@ LONG KeyboardDlg::ImportLcdPictures()
     if (!ChooseLcdFiles(0, files)) return 0;
     auto* canvas = CtlAs<ImageView>(377);
     bool refused = false;  // a picture the layer's folder did not take
+    const WEXA::PictureLimits limits;
     for (const std::wstring& file : files) {
+        // Checked before anything of it is stored: a picture that does not
+        // decode, or one past the caps, is refused by name and reason (the
+        // decode on a thread of its own while the window keeps painting).
+        Gdiplus::Image* decoded = nullptr;
+        const WEXA::PictureFacts facts =
+            WEXA::CheckPictureFileServing(GetSafeHwnd(), file.c_str(), limits, &decoded);
+        if (facts.fault != WEXA::PictureFault::None) {
+            AskUser(
+                LangText(989) + L"\n" + file.c_str() + L"\n" + PictureRefusalText(facts, limits),
+                LangText(814), 0);
+            continue;
+        }
+        std::unique_ptr<Gdiplus::Image> picture(decoded);
         LedLayerData layer;
         if (!LcdDb().GetLedLayer(m_lcdCurrentLedId, layer)) break;
         const std::wstring folder = LcdLayerFolder(layer.file_dir);
@@ -540,7 +558,10 @@ LONG KeyboardDlg::ImportLcdPictures()
             refused = true;
             continue;
         }
+        // The canvas fits the copy from the picture the check decoded.
+        WEXA::MRender::KeepDecodedImage(copy.c_str(), picture.release());
         if (canvas) canvas->SaveCurrentImage(copy.c_str());
+        WEXA::MRender::DropPreloadedImage();
         const int selected = strip->GetCurSel();
         const int count = strip->GetItemCount();
         if (selected >= 0 && selected < count - 1)
