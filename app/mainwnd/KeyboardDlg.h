@@ -92,6 +92,7 @@
 #include "dialogs/LEDWaitDlg.h"
 #include "dialogs/LEDWaitDlg2.h"
 #include "dialogs/WaitDialogSlot.h"
+#include "PictureCheck.h"
 #include "dialogs/WaitDlg.h"
 #include "services/audio/KeyboardAudio.h"
 #include "services/audio/Visualizer.h"
@@ -888,22 +889,21 @@ public:
     // page asks (set before it queues the task) and what the worker did (read
     // once the wait window is closed), under m_lcdGifLock.
     enum LcdGifStatus {
-        kLcdGifNotRun = 0,     // the task was dropped before it ran
-        kLcdGifDone,           // imported (ledId, frames) or exported
-        kLcdGifNotGif,         // not a GIF, or one that does not decode
-        kLcdGifTooLarge,       // the file is over the size cap
-        kLcdGifTooBig,         // its pictures are over the pixel caps
-        kLcdGifTooManyFrames,  // over the frame cap
-        kLcdGifWriteFailed,    // the data folder or the target took no file
-        kLcdGifNoFrames,       // export: the layer has no stored frames
+        kLcdGifNotRun = 0,   // the task was dropped before it ran
+        kLcdGifDone,         // imported (newLedId, frames) or exported
+        kLcdGifRefused,      // the picture check refused the file (facts)
+        kLcdGifNotGif,       // a picture, but no GIF
+        kLcdGifWriteFailed,  // the data folder or the target took no file
+        kLcdGifNoFrames,     // export: the layer has no stored frames
     };
     struct LcdGifJob
     {
         std::wstring path;  // the GIF to read or to write
         int ledId = 0;      // export: the layer
         int status = kLcdGifNotRun;
-        int frames = 0;    // import: the file's frame count
-        int newLedId = 0;  // import: the layer made
+        WEXA::PictureFacts facts;  // import: what the check found
+        int frames = 0;            // import: the file's frame count
+        int newLedId = 0;          // import: the layer made
         std::wstring layerFolder;
     };
     std::mutex m_lcdGifLock;

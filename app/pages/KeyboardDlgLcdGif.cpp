@@ -14,15 +14,16 @@
 #include <memory>
 
 #include "ImageViewList.h"
+#include "PictureCheck.h"
 #include "LCDViewList.h"
 #include "WexaGdiplus.h"
 #include "dialogs/LEDWaitDlg.h"
 #include "mainwnd/DeleteFolder.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "mainwnd/device/LcdTransfer.h"
-#include "pages/LcdGifCheck.h"
 #include "pages/LcdNames.h"
 #include "services/AppEnvironment.h"
+#include "services/PictureRefusal.h"
 #include "services/db/DeviceDataDB.h"
 
 using namespace WEXA;
@@ -41,17 +42,6 @@ int ImportedDelay(const std::vector<unsigned long>& delays, size_t frame)
     return int(std::min<unsigned long>(delays[frame], kLongestDelayMs));
 }
 
-int StatusOf(LcdGifVerdict verdict)
-{
-    switch (verdict) {
-        case LcdGifVerdict::kReadable: return KeyboardDlg::kLcdGifDone;
-        case LcdGifVerdict::kTooLarge: return KeyboardDlg::kLcdGifTooLarge;
-        case LcdGifVerdict::kTooBig: return KeyboardDlg::kLcdGifTooBig;
-        case LcdGifVerdict::kTooManyFrames: return KeyboardDlg::kLcdGifTooManyFrames;
-        default: return KeyboardDlg::kLcdGifNotGif;
-    }
-}
-
 }  // namespace
 
 void KeyboardDlg::ImportLcdGif()
@@ -67,8 +57,9 @@ void KeyboardDlg::ImportLcdGif()
         m_lcdGifJob = job;
     };
     // Checked before anything is decoded or made.
-    const LcdGifFacts facts = CheckLcdGif(job.path);
-    if (facts.verdict != LcdGifVerdict::kReadable) return finish(StatusOf(facts.verdict));
+    job.facts = InspectPictureFile(job.path.c_str(), PictureLimits());
+    if (job.facts.fault != PictureFault::None) return finish(kLcdGifRefused);
+    if (job.facts.format != PictureFormat::Gif) return finish(kLcdGifNotGif);
     const std::wstring modelFolder = LcdModelFolder();
     if (modelFolder.empty()) return finish(kLcdGifWriteFailed);
     const std::wstring stamp = FreeLcdStamp(modelFolder, L"");
@@ -82,7 +73,8 @@ void KeyboardDlg::ImportLcdGif()
         const bool written =
             GetFileAttributesW((folder + L"0.png").c_str()) != INVALID_FILE_ATTRIBUTES;
         DeleteDataFolder(folder);
-        return finish(written ? kLcdGifWriteFailed : kLcdGifNotGif);
+        job.facts.fault = PictureFault::DoesNotDecode;
+        return finish(written ? kLcdGifWriteFailed : kLcdGifRefused);
     }
     const std::vector<unsigned long> delays = splitter.GetDelayTimes();
     DeviceDataDB& db = *DeviceDataDB::Instance();
@@ -157,30 +149,26 @@ void KeyboardDlg::ExportLcdGif()
 
 void KeyboardDlg::ReportLcdGifFailure(const LcdGifJob& job, int title)
 {
-    int text = 0;
-    bool namesFile = true;
+    const bool import = title == 834;
+    std::wstring message;
     switch (job.status) {
-        case kLcdGifNotGif: text = 1001; break;
-        case kLcdGifTooLarge: text = 1002; break;
-        case kLcdGifTooBig: text = 1003; break;
-        case kLcdGifTooManyFrames: text = 1004; break;
+        case kLcdGifRefused:
+            message = std::wstring(LangText(1001)) + L"\n" + job.path + L"\n" +
+                      static_cast<const wchar_t*>(PictureRefusalText(job.facts, PictureLimits()));
+            break;
+        case kLcdGifNotGif:
+            message = std::wstring(LangText(1001)) + L"\n" + job.path + L"\n" +
+                      static_cast<const wchar_t*>(LangText(1002));
+            break;
         case kLcdGifWriteFailed:
             // An import writes into the data folder; an export to the file chosen.
-            text = title == 834 ? 73 : 1005;
-            namesFile = title != 834;
+            message = import ? std::wstring(LangText(73))
+                             : std::wstring(LangText(1003)) + L"\n" + job.path;
             break;
-        case kLcdGifNoFrames:
-            text = 847;
-            namesFile = false;
-            break;
-        case kLcdGifNotRun:
-            text = 1006;
-            namesFile = false;
-            break;
+        case kLcdGifNoFrames: message = static_cast<const wchar_t*>(LangText(847)); break;
+        case kLcdGifNotRun: message = static_cast<const wchar_t*>(LangText(1004)); break;
         default: return;
     }
-    std::wstring message = static_cast<const wchar_t*>(LangText(text));
-    if (namesFile) message += L"\n" + job.path;
     AskUser(message.c_str(), LangText(title), 0);
 }
 

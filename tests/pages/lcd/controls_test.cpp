@@ -18,8 +18,10 @@
 #include "MEdit.h"
 #include "MTabCtrl.h"
 #include "MenuWnd.h"
+#include "PictureCheck.h"
 #include "ScreenshotCompare.h"
 #include "mainwnd/device/LcdTransfer.h"
+#include "services/PictureRefusal.h"
 
 namespace lcdtest {
 namespace {
@@ -386,29 +388,34 @@ TEST_P(LcdControls, AGifThatIsNoneOrOverTheCapsIsRefusedAndNothingIsMade)
     huge[7] = huge[9] = 0x13;
     const std::wstring many = sources + L"many.gif";
     ASSERT_TRUE(testutil::WriteGif(many, 1, 1, std::vector<testutil::GifFrame>(1100, {1, 2})));
-    const struct
-    {
-        std::wstring path;
-        int text;
-    } cases[] = {
-        {write(L"text.gif", {'h', 'e', 'l', 'l', 'o'}), 1001},
-        {write(L"empty.gif", {}), 1001},
-        {write(L"cut.gif", std::vector<unsigned char>(goodBytes.begin(),
-                                                      goodBytes.begin() + goodBytes.size() / 2)),
-         1001},
-        {write(L"huge.gif", huge), 1003},
-        {many, 1004},
+    const std::wstring png = SourcePicture(L"still.png", kRed);
+    // Each refused with the check's own reason (a PNG: that it is no GIF).
+    const std::wstring cases[] = {
+        write(L"text.gif", {'h', 'e', 'l', 'l', 'o'}),
+        write(L"empty.gif", {}),
+        write(L"cut.gif", std::vector<unsigned char>(goodBytes.begin(),
+                                                     goodBytes.begin() + goodBytes.size() / 2)),
+        write(L"huge.gif", huge),
+        many,
+        png,
     };
     const size_t layers = Layers().size();
     const int rows = LayerList()->GetItemCount();
     const auto files = FilesBelow(ModelFolder());
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        chosenGif = c.path;
+    const WEXA::PictureLimits limits;
+    for (const std::wstring& path : cases) {
+        SCOPED_TRACE(path);
+        const WEXA::PictureFacts facts = WEXA::InspectPictureFile(path.c_str(), limits);
+        const std::wstring reason =
+            path == png
+                ? Text(1002)
+                : std::wstring(static_cast<const wchar_t*>(PictureRefusalText(facts, limits)));
+        EXPECT_FALSE(reason.empty());
+        chosenGif = path;
         boxes.clear();
         Click(370);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].message, Text(c.text) + L"\n" + c.path);
+        EXPECT_EQ(boxes[0].message, Text(1001) + L"\n" + path + L"\n" + reason);
         EXPECT_EQ(boxes[0].title, Text(834));
         EXPECT_EQ(Layers().size(), layers);
         EXPECT_EQ(LayerList()->GetItemCount(), rows);
@@ -456,7 +463,7 @@ TEST_P(LcdControls, ExportWritesTheStoredFramesWithTheirDelays)
     boxes.clear();
     Click(412);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].message, Text(1005) + L"\n" + nowhere);
+    EXPECT_EQ(boxes[0].message, Text(1003) + L"\n" + nowhere);
     EXPECT_EQ(boxes[0].title, Text(820));
 }
 
