@@ -147,7 +147,9 @@ void KeyboardDlg::ShowLastLcdLayer()
 {
     auto* layers = CtlAs<LCDViewList>(368);
     if (!layers) return;
-    if (auto* bar = dynamic_cast<MScroll*>(layers->GetScrollVertical())) {
+    // Only a list longer than its place scrolls.
+    auto* bar = dynamic_cast<MScroll*>(layers->GetScrollVertical());
+    if (bar && bar->IsVisible()) {
         bar->SetScrollCurrentPos(bar->GetScrollMaxRange());
         bar->SetRange();
     }
