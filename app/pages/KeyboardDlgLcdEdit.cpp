@@ -153,7 +153,7 @@ void KeyboardDlg::ShowLastLcdLayer()
         bar->SetScrollCurrentPos(bar->GetScrollMaxRange());
         bar->SetRange();
     }
-    layers->InvalidateRect(nullptr, 0);
+    layers->UpdateControl(1, 0);
 }
 
 LONG KeyboardDlg::OnLcdLayerDelete()
@@ -400,7 +400,8 @@ void KeyboardDlg::ShowLcdColorFields(COLORREF colour)
             wchar_t text[8];
             swprintf(text, 8, L"%lu", static_cast<unsigned long>(channels[id - 401]));
             field->SetEditText(text);
-            field->InvalidateRect(nullptr, 0);
+            // Drawn anew, not from the field's cached look.
+            field->UpdateControl(1, 0);
         }
     }
 }
@@ -512,7 +513,8 @@ LONG KeyboardDlg::SaveLcdFrames()
         for (int i = 0; i < layers->GetItemCount(); ++i) {
             if (layers->GetItemLEDId(i) != ledId) continue;
             layers->SetFrameData(i, (folder + (const wchar_t*)first).c_str(), count);
-            layers->InvalidateRect(nullptr, 0);
+            // The card drawn anew: its count and picture, not the cached look.
+            layers->UpdateControl(1, 0);
         }
     }
     return 1;
@@ -594,7 +596,7 @@ void KeyboardDlg::ShowSentOnSlot(int slot, int ledId)
         text.Format(L"%s %d", static_cast<const wchar_t*>(LangText(871)), count);
         tip.Format(L"%s %d", static_cast<const wchar_t*>(LangText(872)), LcdSlotLimit(slot));
         slots->SetItemInfo(slot, (copied ? picture : first).c_str(), text, tip);
-        slots->InvalidateRect(nullptr, 0);
+        slots->UpdateControl(1, 0);
     }
 }
 

@@ -523,6 +523,10 @@ protected:
             [&] {
                 const CRect canvas = Dlg().Ctl(377)->GetRect();
                 const LPARAM at = MAKELPARAM(canvas.CenterPoint().x, canvas.CenterPoint().y);
+                // The menu opens where the pointer is.
+                POINT pointer = {canvas.CenterPoint().x, canvas.CenterPoint().y};
+                ClientToScreen(Window(), &pointer);
+                SetCursorPos(pointer.x, pointer.y);
                 SendMessageW(Window(), WM_MOUSEMOVE, 0, at);
                 SendMessageW(Window(), WM_RBUTTONDOWN, MK_RBUTTON, at);
                 SendMessageW(Window(), WM_RBUTTONUP, 0, at);

@@ -546,8 +546,19 @@ TEST_P(LcdControls, TheCardAndTheColourFieldsShowTheTruthAfterEachAction)
             text += std::wstring(Dlg().CtlAs<WEXA::MEdit>(id)->GetEditText()) + L" ";
         return text;
     };
+    // What the red field shows on the screen.
+    auto redOnScreen = [&] {
+        InvalidateRect(h.Window(), nullptr, FALSE);
+        UpdateWindow(h.Window());
+        h.Pump(100);
+        RECT area = Dlg().Ctl(401)->GetRect();
+        MapWindowPoints(h.Window(), nullptr, reinterpret_cast<POINT*>(&area), 2);
+        return testutil::CaptureScreen(area).pixels;
+    };
+    const std::vector<uint32_t> before = redOnScreen();
     Click(408);  // default colour 5: red
     EXPECT_EQ(fields(), L"255 0 0 ");
+    EXPECT_NE(redOnScreen(), before) << "the field still shows its old number";
     Click(406);
     EXPECT_EQ(fields(), L"0 255 0 ");
 }
