@@ -14,3 +14,15 @@ foreach(source ${LANGUAGE_SOURCES})
   list(APPEND LANGUAGE_FILES ${target})
 endforeach()
 add_custom_target(language_files ALL DEPENDS ${LANGUAGE_FILES})
+
+# The English texts the program carries inside it: what every text falls back
+# to when a language file is missing, damaged or lacks the text.
+set(BUILTIN_TEXTS ${CMAKE_BINARY_DIR}/generated/BuiltInEnglishTexts.inc)
+add_custom_command(OUTPUT ${BUILTIN_TEXTS}
+  COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/cmake/write-builtin-texts.py
+    ${CMAKE_SOURCE_DIR}/data/language/1033.lan.txt ${BUILTIN_TEXTS}
+  DEPENDS ${CMAKE_SOURCE_DIR}/data/language/1033.lan.txt
+    ${CMAKE_SOURCE_DIR}/cmake/write-builtin-texts.py
+  COMMENT "Writing the built-in English texts" VERBATIM)
+target_sources(kestrova_core PRIVATE ${BUILTIN_TEXTS})
+target_include_directories(kestrova_core PRIVATE ${CMAKE_BINARY_DIR}/generated)

@@ -68,6 +68,7 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <mutex>
 #include <functional>
 #include <map>
 #include <memory>
@@ -91,6 +92,7 @@
 #include "dialogs/LEDWaitDlg.h"
 #include "dialogs/LEDWaitDlg2.h"
 #include "dialogs/WaitDialogSlot.h"
+#include "PictureCheck.h"
 #include "dialogs/WaitDlg.h"
 #include "services/audio/KeyboardAudio.h"
 #include "services/audio/Visualizer.h"
@@ -123,6 +125,9 @@ enum KeyboardMessage : UINT {
     KBM_DROP = 2026,
     KBM_WRITE_NOT_CONFIRMED = 2027,
     KBM_DATABASE_UNREADABLE = 2028,
+    // An LCD send stopped at a frame whose picture cannot be read (lParam: a
+    // new std::wstring with its path, which the window deletes).
+    KBM_LCD_PICTURE_UNREADABLE = 2032,
     // The worker asks for a main-tab position (wParam; lParam the request's serial).
     KBM_SELECT_MAIN_TAB = 2033,
     // A rescan on the worker leaves the settings page: the page is closed here
@@ -874,8 +879,54 @@ public:
     std::atomic<int> m_lcdSendLedId{0};
     std::atomic<int> m_lcdSendSlot{0};
     // Worker: the layer m_lcdSendLedId to slot m_lcdSendSlot; false when the
-    // keyboard did not take it or a frame could not be read.
+    // keyboard did not take it. A frame whose picture cannot be read stops the
+    // send before anything goes out and is told of by name
+    // (KBM_LCD_PICTURE_UNREADABLE): true then, the keyboard is not at fault.
     bool SendLcdToKeyboard();
+    // Set by the worker when the keyboard took the whole animation of the
+    // last send; cleared by the page before it queues one.
+    std::atomic<bool> m_lcdSent{false};
+    // The screen slot a send or an import is for: the one chosen in the slot
+    // grid, or the first when none is; and the frames that slot holds.
+    int LcdTargetSlot();
+    int LcdSlotLimit(int slot) const;
+    // After a send the keyboard took: the slot shows the animation's first
+    // frame and its frame count, and keeps showing it after a reload.
+    void ShowSentOnSlot(int slot, int ledId);
+    // The GIF import and export that the worker runs for the page: what the
+    // page asks (set before it queues the task) and what the worker did (read
+    // once the wait window is closed), under m_lcdGifLock.
+    enum LcdGifStatus {
+        kLcdGifNotRun = 0,   // the task was dropped before it ran
+        kLcdGifDone,         // imported (newLedId, frames) or exported
+        kLcdGifRefused,      // the picture check refused the file (facts)
+        kLcdGifNotGif,       // a picture, but no GIF
+        kLcdGifWriteFailed,  // the data folder or the target took no file
+        kLcdGifNoFrames,     // export: the layer has no stored frames
+    };
+    struct LcdGifJob
+    {
+        std::wstring path;  // the GIF to read or to write
+        int ledId = 0;      // export: the layer
+        int status = kLcdGifNotRun;
+        WEXA::PictureFacts facts;  // import: what the check found
+        int frames = 0;            // import: the file's frame count
+        int newLedId = 0;          // import: the layer made
+        std::wstring layerFolder;
+    };
+    std::mutex m_lcdGifLock;
+    LcdGifJob m_lcdGifJob;
+    // Worker: the runners of the GIF import and export.
+    void ImportLcdGif();
+    void ExportLcdGif();
+    // The message that tells the owner why a GIF was not imported or exported.
+    void ReportLcdGifFailure(const LcdGifJob& job, int title);
+    // The layer list scrolled to its end, where a new layer is added.
+    void ShowLastLcdLayer();
+    // The canvas menu's items (its notification's lparam).
+    LONG OnLcdCanvasMenuCommand(LONG_PTR item);
+    // The current frame one place toward the start (-1) or the end (+1).
+    LONG MoveLcdFrame(int step);
     void LoadLcdPage();
     void LoadLayerFrames(int ledId);
     // First use: one marked layer per stock animation, with its frames.
@@ -1000,8 +1051,9 @@ void WriteDeviceTypeSetting(int value);
 // A version text the update server may name: dotted decimal numbers, at most
 // ten characters ("1.0.3.0").
 bool IsVersionText(const std::wstring& text);
-// Whether the file is a picture that loads (with a size): what a background
-// may be set to.
+// Whether the file describes itself as a picture within the program's caps
+// (WEXA::InspectPictureFile, nothing decoded): what a stored background may
+// be read from. One that then does not decode gives the default picture.
 bool IsReadablePicture(const wchar_t* path);
 // The Run-key entry of the program ("\"<exe folder>Kestrova.exe\" -autorun"),
 // under HKEY_CURRENT_USER's Run key, named by the software name.

@@ -71,12 +71,15 @@ void KeyboardDlg::ResetBackgrounds(bool gif, bool picture)
             // A stored picture that no longer loads gives the default, not a
             // white window.
             std::wstring file = RegString(L"theme_bkg");
-            bkg->SetImageFile(
-                (IsReadablePicture(file.c_str()) ? file : skins + L"main_bkg.png").c_str());
+            if (!IsReadablePicture(file.c_str()) || !bkg->SetImageFile(file.c_str()))
+                bkg->SetImageFile((skins + L"main_bkg.png").c_str());
         }
     }
     if (gif) {
-        if (auto* bkg = As<CGifPicture>(Ctl(31))) bkg->SetImageFile(HomeBackgroundFile().c_str());
+        if (auto* bkg = As<CGifPicture>(Ctl(31))) {
+            if (!bkg->SetImageFile(HomeBackgroundFile().c_str()))
+                bkg->SetImageFile((skins + L"home_bg.gif").c_str());
+        }
     }
 }
 

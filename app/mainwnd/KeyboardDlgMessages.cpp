@@ -5,12 +5,15 @@
 #include <dbt.h>
 
 #include <memory>
+#include <string>
 
 #include "MPicture.h"
 #include "MRender.h"
+#include "PictureCheck.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "dialogs/UpdateProcessDlg.h"
 #include "services/AppEnvironment.h"
+#include "services/PictureRefusal.h"
 #include "services/StartTimes.h"
 
 using namespace WEXA;
@@ -46,9 +49,7 @@ bool ReachesPages(UINT msg)
 bool IsReadablePicture(const wchar_t* path)
 {
     if (!path || !FileExists(path)) return false;
-    std::unique_ptr<Gdiplus::Image> image(MRender::LoadImageFromFile(path));
-    return image && image->GetLastStatus() == Gdiplus::Ok && image->GetWidth() > 0 &&
-           image->GetHeight() > 0;
+    return WEXA::InspectPictureFile(path, WEXA::PictureLimits()).fault == WEXA::PictureFault::None;
 }
 
 bool KeyboardDlg::ChooseBackgroundFile(bool home, std::wstring& path)
@@ -147,12 +148,18 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         case KBM_BUILD_PAGES: return 1;  // built on the way in
         case KBM_CLOSE_SETTINGS: return OnCloseSettingsRequest(lparam);
         case KBM_PROFILE_MENU: return OnProfileMenuCommand(lparam);
-        case KBM_CANVAS_MENU: OnKeyFunctionMenuCommand(wparam); return 1;
+        case KBM_CANVAS_MENU: return OnLcdCanvasMenuCommand(lparam);
         case KBM_LANGUAGE_CHANGED: ApplyLanguage(); break;
         case KBM_DRAG_OVER: return OnDragOverNotify(lparam);
         case KBM_DROP: return 1;
         case KBM_WRITE_NOT_CONFIRMED: return OnUnconfirmedWrite();
         case KBM_DATABASE_UNREADABLE: AskUser(LangText(72), LangText(533), 0); return 1;
+        case KBM_LCD_PICTURE_UNREADABLE: {
+            // Nothing was sent: the picture is at fault, not the keyboard.
+            std::unique_ptr<std::wstring> file(reinterpret_cast<std::wstring*>(lparam));
+            if (file) AskUser(LangText(990) + L"\n" + file->c_str(), LangText(848), 0);
+            return 1;
+        }
         default: break;
     }
     return MDialog::OnWindowMessage(msg, wparam, lparam);
@@ -223,13 +230,22 @@ LONG KeyboardDlg::OnSkinMenuCommand(LONG_PTR command)
         if (!ChooseBackgroundFile(home, chosen) || chosen.empty() || !FileExists(chosen.c_str()))
             return 0;
         const wchar_t* file = chosen.c_str();
-        // A picture that does not load (a damaged file, or no picture at all)
-        // would leave a plain white window: the background stays as it was and
-        // the user is told which file could not be read.
-        if (!IsReadablePicture(file)) {
-            AskUser(LangText(78) + L"\n" + chosen.c_str(), LangText(7), 0);
+        // A picture that does not load (a damaged file, no picture at all, or
+        // one past the caps) would leave a plain white window, or hold the
+        // window up: the background stays as it was and the user is told
+        // which file could not be read, and why. The decode runs on a thread
+        // of its own while the window keeps painting.
+        const WEXA::PictureLimits limits;
+        Gdiplus::Image* decoded = nullptr;
+        const WEXA::PictureFacts facts =
+            WEXA::CheckPictureFileServing(GetSafeHwnd(), file, limits, &decoded);
+        if (facts.fault != WEXA::PictureFault::None) {
+            AskUser(LangText(78) + L"\n" + file + L"\n" + PictureRefusalText(facts, limits),
+                    LangText(7), 0);
             return 0;
         }
+        // The control takes the picture the check decoded.
+        MRender::KeepDecodedImage(file, decoded);
         if (home) {
             RegWriteString(L"theme_bkg_gif", file);
             if (auto* gif = static_cast<CGifPicture*>(Ctl(31))) gif->SetImageFile(file);

@@ -44,8 +44,7 @@ KeyboardDlg::TaskAfter KeyboardDlg::AfterStepOf(int code)
             after.enableWindow = true;
             break;
         // The windows the LCD page waits in are closed once the task is
-        // done or dropped, never left open. (The GIF import and export have
-        // no runner yet.)
+        // done or dropped, never left open.
         case TASK_LCD_EXPORT_GIF:
         case TASK_LCD_IMPORT_GIF: after.closeLcdWait = true; break;
         case TASK_LCD_SEND: after.closeLcdSend = true; break;
@@ -143,6 +142,17 @@ void KeyboardDlg::RunTask(int code)
             Pause(100);
         }
         if (m_devicePresent && m_deviceConnected) m_reopenSession = 1;
+        NotifyTask(code, true);
+        return;
+    }
+    if (code == TASK_LCD_IMPORT_GIF || code == TASK_LCD_EXPORT_GIF) {
+        // Files on the computer alone: no keyboard and no device state. The
+        // page waits until its wait window is closed.
+        if (code == TASK_LCD_IMPORT_GIF)
+            ImportLcdGif();
+        else
+            ExportLcdGif();
+        RunAfterSteps(AfterStepOf(code));
         NotifyTask(code, true);
         return;
     }

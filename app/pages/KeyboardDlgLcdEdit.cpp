@@ -21,6 +21,7 @@
 #include "LCDViewCtrl.h"
 #include "LCDViewList.h"
 #include "MEdit.h"
+#include "MScroll.h"
 #include "Manager.h"
 #include "MenuWnd.h"
 #include "mainwnd/DeleteFolder.h"
@@ -28,6 +29,7 @@
 #include "pages/LcdFrames.h"
 #include "pages/LcdNames.h"
 #include "dialogs/LCDDelayEditDlg.h"
+#include "dialogs/LEDWaitDlg2.h"
 #include "services/AppEnvironment.h"
 #include "services/db/DeviceDataDB.h"
 
@@ -134,10 +136,24 @@ LONG KeyboardDlg::OnLcdLayerAdd()
     }
     CreateDirectoryTree(modelFolder + stamp + L"\\");
     if (auto* layers = CtlAs<LCDViewList>(368)) layers->AddString(stamp.c_str(), L"", 0, ledId);
+    ShowLastLcdLayer();
     m_lcdCurrentLedId = ledId;
     LoadLayerFrames(ledId);
     LcdToolsFollowLayers();
     return 1;
+}
+
+void KeyboardDlg::ShowLastLcdLayer()
+{
+    auto* layers = CtlAs<LCDViewList>(368);
+    if (!layers) return;
+    // Only a list longer than its place scrolls.
+    auto* bar = dynamic_cast<MScroll*>(layers->GetScrollVertical());
+    if (bar && bar->IsVisible()) {
+        bar->SetScrollCurrentPos(bar->GetScrollMaxRange());
+        bar->SetRange();
+    }
+    layers->UpdateControl(1, 0);
 }
 
 LONG KeyboardDlg::OnLcdLayerDelete()
@@ -228,8 +244,8 @@ LONG KeyboardDlg::OnLcdCanvasEvent(UINT code, UINT_PTR, LONG_PTR)
     if (code == 5) {
         POINT cursor;
         GetCursorPos(&cursor);
-        // The menu deletes itself once its window is gone; its items have no
-        // action of their own.
+        // The menu deletes itself once its window is gone; the chosen item
+        // comes back as KBM_CANVAS_MENU (OnLcdCanvasMenuCommand).
         auto* menu = new MenuWnd(this);
         if (!menu->Create(GetSafeHwnd(), CPoint(cursor.x, cursor.y), KBM_CANVAS_MENU, L"", 0, 150,
                           BACK_MODE_FRAME)) {
@@ -239,6 +255,23 @@ LONG KeyboardDlg::OnLcdCanvasEvent(UINT code, UINT_PTR, LONG_PTR)
         const int items[][2] = {{880, 105}, {881, 106}, {882, 107}, {884, 110},
                                 {885, 112}, {886, 113}, {887, 114}};
         for (const auto& item : items) menu->AddMenu(LangText(item[0]), item[1], L"", 0, 0);
+        // What cannot be done to this frame now is shown disabled.
+        const int frames = strip ? strip->GetItemCount() : 0;
+        const bool onFrame = canvas && canvas->HasPicture() && frames > 0;
+        const struct
+        {
+            const wchar_t* id;
+            bool enabled;
+        } states[] = {
+            {L"105", onFrame && m_lcdCurrentFrame > 0},
+            {L"106", onFrame && m_lcdCurrentFrame < frames - 1},
+            {L"107", onFrame},
+            {L"110", onFrame},
+            {L"112", onFrame && canvas->GetLayerCount() > 0},
+            {L"113", onFrame && canvas->GetRedoCount() > 0},
+            {L"114", onFrame},
+        };
+        for (const auto& state : states) menu->SetItemEnable(state.id, state.enabled ? 1 : 0);
         menu->ShowWindow(SW_SHOW);
         return 1;
     }
@@ -367,7 +400,8 @@ void KeyboardDlg::ShowLcdColorFields(COLORREF colour)
             wchar_t text[8];
             swprintf(text, 8, L"%lu", static_cast<unsigned long>(channels[id - 401]));
             field->SetEditText(text);
-            field->InvalidateRect(nullptr, 0);
+            // Drawn anew, not from the field's cached look.
+            field->UpdateControl(1, 0);
         }
     }
 }
@@ -429,8 +463,10 @@ LONG KeyboardDlg::OnLcdDefaultColor(UINT id)
 
 LONG KeyboardDlg::OnLcdCommandButton()
 {
-    AppendTask(TASK_LCD_COMMAND);
-    return 1;
+    // Apply: the animation as it stands is stored and put on the screen slot.
+    if (m_lcdCurrentLedId <= 0) return 0;
+    if (m_lcdDirty && !SaveLcdFrames()) return 0;
+    return SendLcdLayer();
 }
 
 LONG KeyboardDlg::SaveLcdFrames()
@@ -477,54 +513,24 @@ LONG KeyboardDlg::SaveLcdFrames()
         for (int i = 0; i < layers->GetItemCount(); ++i) {
             if (layers->GetItemLEDId(i) != ledId) continue;
             layers->SetFrameData(i, (folder + (const wchar_t*)first).c_str(), count);
-            layers->InvalidateRect(nullptr, 0);
+            // The card drawn anew: its count and picture, not the cached look.
+            layers->UpdateControl(1, 0);
         }
     }
     return 1;
 }
 
-LONG KeyboardDlg::OnLcdImportGif()
+int KeyboardDlg::LcdTargetSlot()
 {
-    PromptSaveLcdFrames();
-    std::vector<std::wstring> paths;
-    if (!ChooseLcdFiles(1, paths) || paths.empty()) return 0;
-    m_lcdFilePath = paths.front();
-    if (GetFileAttributesW(m_lcdFilePath.c_str()) == INVALID_FILE_ATTRIBUTES) return 0;
-    if (!m_taskQueue.IsEmpty()) return 1;
-    // The wait is in place before the task can be taken, so its close is
-    // never missed.
-    LEDWaitDlg* wait = m_lcdWaitDlg.Reset(new LEDWaitDlg);
-    AppendTask(TASK_LCD_IMPORT_GIF);
-    wait->DoModal(GetSafeHwnd());
-    auto* layers = CtlAs<LCDViewList>(368);
-    if (layers && layers->GetItemCount() > 0) {
-        const int last = layers->GetItemCount() - 1;
-        const int frames = layers->GetItemFrameSize(last);
-        if (frames > m_lcdCurrentLimit) {
-            CString notice;
-            notice.Format(L"%s%d%s%d%s", static_cast<const wchar_t*>(LangText(867)),
-                          m_lcdCurrentLimit, static_cast<const wchar_t*>(LangText(868)), frames,
-                          static_cast<const wchar_t*>(LangText(833)));
-            AskUser(notice, LangText(834), 0);
-        }
-        layers->SetCurSel(last);
-    }
-    LcdToolsFollowLayers();
-    return 1;
+    auto* slots = CtlAs<LCDViewCtrl>(366);
+    if (!slots) return 0;
+    const int chosen = slots->GetCurSel();
+    return chosen >= 0 && chosen < std::min(slots->GetItemCount(), 5) ? chosen : 0;
 }
 
-LONG KeyboardDlg::OnLcdExportGif()
+int KeyboardDlg::LcdSlotLimit(int slot) const
 {
-    PromptSaveLcdFrames();
-    if (m_lcdCurrentLedId <= 0) return 0;
-    std::vector<std::wstring> paths;
-    if (!ChooseLcdFiles(2, paths) || paths.empty()) return 0;
-    m_lcdFilePath = paths.front();
-    if (!m_taskQueue.IsEmpty()) return 1;
-    LEDWaitDlg* wait = m_lcdWaitDlg.Reset(new LEDWaitDlg);
-    AppendTask(TASK_LCD_EXPORT_GIF);
-    wait->DoModal(GetSafeHwnd());
-    return 1;
+    return m_lcdSlotLimits[slot >= 0 && slot < 5 ? slot : 0];
 }
 
 LONG KeyboardDlg::SendLcdLayer()
@@ -536,18 +542,94 @@ LONG KeyboardDlg::SendLcdLayer()
         AskUser(LangText(847), LangText(848), 0);
         return 0;
     }
-    if (count > m_lcdCurrentLimit) {
+    // The slot chosen in the grid, or the first, with the frames it holds.
+    const int slot = LcdTargetSlot();
+    const int limit = LcdSlotLimit(slot);
+    if (count > limit) {
         CString question;
         question.Format(L"%s%d%s", static_cast<const wchar_t*>(LangText(832)), count,
                         static_cast<const wchar_t*>(LangText(833)));
         if (AskUser(question, LangText(848), 4) != 1) return 0;
     }
-    auto* slots = CtlAs<LCDViewCtrl>(366);
-    m_lcdSendSlot = slots && slots->GetCurSel() > 0 ? slots->GetCurSel() : 0;
-    m_lcdSendLedId = m_lcdCurrentLedId;
+    const int ledId = m_lcdCurrentLedId;
+    m_lcdSendSlot = slot;
+    m_lcdSendLedId = ledId;
+    m_lcdSent = false;
     LEDWaitDlg2* progress = m_lcdSendDlg.Reset(new LEDWaitDlg2);
     AppendTask(TASK_LCD_SEND);
     progress->DoModal(nullptr);
+    if (m_lcdSent.load()) {
+        ShowSentOnSlot(slot, ledId);
+        AskUser(LangText(1000), LangText(848), 0);
+    }
+    return 1;
+}
+
+void KeyboardDlg::ShowSentOnSlot(int slot, int ledId)
+{
+    LedLayerData layer;
+    std::vector<LedFrameData*> rows;
+    if (!LcdDb().GetLedLayer(ledId, layer) || LcdDb().GetLedFrames(ledId, rows) <= 0) {
+        FreeRecordList(rows);
+        return;
+    }
+    const int count = int(rows.size());
+    const std::wstring first =
+        LcdLayerFolder(layer.file_dir) + (const wchar_t*)rows.front()->file_name;
+    FreeRecordList(rows);
+    if (!IsPlainLcdName(m_modelName.c_str())) return;
+    // The slot's own picture: a copy, so that later edits of the layer do not
+    // change what the slot says the keyboard shows.
+    const std::wstring folder = GetDataFolder() + L"default_led\\" + m_modelName + L"\\";
+    const std::wstring picture = folder + std::to_wstring(slot) + L".png";
+    CreateDirectoryTree(folder);
+    const bool copied = ReplaceFileWithCopy(first.c_str(), picture.c_str());
+    std::vector<TftScreenData*> screens;
+    LcdDb().GetTftScreens(1, screens);
+    if (slot < int(screens.size()))
+        LcdDb().SetTftScreen(screens[slot]->tft_id, count, picture.c_str());
+    else if (slot == int(screens.size()))
+        LcdDb().AddTftScreen(1, count, picture.c_str());
+    FreeRecordList(screens);
+    if (auto* slots = CtlAs<LCDViewCtrl>(366)) {
+        CString text, tip;
+        text.Format(L"%s %d", static_cast<const wchar_t*>(LangText(871)), count);
+        tip.Format(L"%s %d", static_cast<const wchar_t*>(LangText(872)), LcdSlotLimit(slot));
+        slots->SetItemInfo(slot, (copied ? picture : first).c_str(), text, tip);
+        slots->UpdateControl(1, 0);
+    }
+}
+
+LONG KeyboardDlg::OnLcdCanvasMenuCommand(LONG_PTR item)
+{
+    auto* canvas = CtlAs<ImageView>(377);
+    switch (item) {
+        case 105: return MoveLcdFrame(-1);  // Bring forward: shown sooner
+        case 106: return MoveLcdFrame(1);   // Send backward: shown later
+        case 107: return OnLcdFrameDelete();
+        case 110: return OnLcdFrameCopy();
+        case 112:
+            if (canvas) canvas->RecoverCurEdit();
+            return 1;
+        case 113:
+            if (canvas) canvas->RedoCurEdit();
+            return 1;
+        case 114:
+            // The frame blank (the screen's black); Undo brings it back.
+            if (canvas) canvas->FillFrame(RGB(0, 0, 0));
+            return 1;
+        default: return 0;
+    }
+}
+
+LONG KeyboardDlg::MoveLcdFrame(int step)
+{
+    auto* strip = CtlAs<ImageViewList>(381);
+    const int from = m_lcdCurrentFrame;
+    if (!strip || !strip->MoveItem(from, from + step)) return 0;
+    m_lcdCurrentFrame = from + step;
+    strip->SetCurSel(m_lcdCurrentFrame);
+    m_lcdDirty = 1;
     return 1;
 }
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
 
 #include "CArea.h"
 #include "CCheckButton.h"
@@ -29,13 +30,16 @@
 #include "LCDViewList.h"
 #include "MButton.h"
 #include "MEdit.h"
+#include "MRender.h"
 #include "MText.h"
+#include "PictureCheck.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "mainwnd/device/LcdTransfer.h"
 #include "pages/PagePanel.h"
 #include "pages/LcdFrames.h"
 #include "pages/LcdNames.h"
 #include "services/AppEnvironment.h"
+#include "services/PictureRefusal.h"
 #include "services/db/DeviceDataDB.h"
 
 using namespace WEXA;
@@ -47,7 +51,7 @@ using pages::As;
 const UINT kToolIds[] = {371, 377, 384, 387, 388, 389, 390, 391, 392, 393, 394, 396,
                          397, 401, 402, 403, 404, 405, 406, 407, 408, 409, 411};
 const UINT kPreviewLockIds[] = {366, 368, 369, 370, 371, 377, 381, 389,
-                                390, 391, 392, 393, 411, 412, 413};
+                                390, 391, 392, 393, 410, 411, 412, 413};
 
 // The frame files of a layer split from a stock animation: 0.png, 1.png, ...
 const wchar_t kFrameFileFormat[] = L"%d.png";
@@ -109,7 +113,8 @@ void KeyboardDlg::InitLcdPage()
         help->SetAirbladderMode(AIRBLADDER_MODE_RIGHT);
         help->SetTooltip(LangText(802));
         CString balloon;
-        balloon.Format(L"%s%d%s", static_cast<const wchar_t*>(LangText(865)), m_lcdCurrentLimit,
+        // What a slot holds: the first slot's limit until one is chosen.
+        balloon.Format(L"%s%d%s", static_cast<const wchar_t*>(LangText(865)), LcdSlotLimit(0),
                        static_cast<const wchar_t*>(LangText(866)));
         help->SetTooltip(balloon);
     }
@@ -527,7 +532,21 @@ LONG KeyboardDlg::ImportLcdPictures()
     if (!ChooseLcdFiles(0, files)) return 0;
     auto* canvas = CtlAs<ImageView>(377);
     bool refused = false;  // a picture the layer's folder did not take
+    const WEXA::PictureLimits limits;
     for (const std::wstring& file : files) {
+        // Checked before anything of it is stored: a picture that does not
+        // decode, or one past the caps, is refused by name and reason (the
+        // decode on a thread of its own while the window keeps painting).
+        Gdiplus::Image* decoded = nullptr;
+        const WEXA::PictureFacts facts =
+            WEXA::CheckPictureFileServing(GetSafeHwnd(), file.c_str(), limits, &decoded);
+        if (facts.fault != WEXA::PictureFault::None) {
+            AskUser(
+                LangText(989) + L"\n" + file.c_str() + L"\n" + PictureRefusalText(facts, limits),
+                LangText(814), 0);
+            continue;
+        }
+        std::unique_ptr<Gdiplus::Image> picture(decoded);
         LedLayerData layer;
         if (!LcdDb().GetLedLayer(m_lcdCurrentLedId, layer)) break;
         const std::wstring folder = LcdLayerFolder(layer.file_dir);
@@ -539,7 +558,10 @@ LONG KeyboardDlg::ImportLcdPictures()
             refused = true;
             continue;
         }
+        // The canvas fits the copy from the picture the check decoded.
+        WEXA::MRender::KeepDecodedImage(copy.c_str(), picture.release());
         if (canvas) canvas->SaveCurrentImage(copy.c_str());
+        WEXA::MRender::DropPreloadedImage();
         const int selected = strip->GetCurSel();
         const int count = strip->GetItemCount();
         if (selected >= 0 && selected < count - 1)

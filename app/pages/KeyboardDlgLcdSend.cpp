@@ -3,7 +3,10 @@
 // user chose.
 #include <windows.h>
 
+#include <string>
+
 #include "LCDViewList.h"
+#include "PictureCheck.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "dialogs/LEDWaitDlg2.h"
 #include "mainwnd/device/LcdTransfer.h"
@@ -23,25 +26,43 @@ bool KeyboardDlg::SendLcdToKeyboard()
     std::vector<LcdSendFrame> frames;
     WEXA::LCDViewList packer(nullptr, 0, CRect(), 0);
     bool packed = !rows.empty();
+    std::wstring unreadable;
     for (const LedFrameData* row : rows) {
         LcdSendFrame frame;
         frame.delayMs = row->delay_time;
         frame.pixels.assign(size_t(kLcdScreenWidth) * kLcdScreenHeight * 2, 0);
         const std::wstring file = folder + (const wchar_t*)row->file_name;
-        if (!packer.GetImageRGB565Data(CString(file.c_str()), frame.pixels.data(), kLcdScreenWidth,
-                                       kLcdScreenHeight)) {
-            packed = false;  // a frame that cannot be read is not sent as black
+        // A frame whose picture is damaged, or past the caps, is not sent as
+        // black: nothing is sent, and the user learns which picture is at
+        // fault (not the keyboard).
+        const bool readable = WEXA::InspectPictureFile(file.c_str(), WEXA::PictureLimits()).fault ==
+                                  WEXA::PictureFault::None &&
+                              packer.GetImageRGB565Data(CString(file.c_str()), frame.pixels.data(),
+                                                        kLcdScreenWidth, kLcdScreenHeight);
+        if (!readable) {
+            packed = false;
+            unreadable = file;
             break;
         }
         frames.push_back(std::move(frame));
     }
     FreeRecordList(rows);
+    if (!unreadable.empty()) {
+        auto* path = new std::wstring(unreadable);
+        if (!::PostMessageW(GetSafeHwnd(), KBM_LCD_PICTURE_UNREADABLE, 0, LPARAM(path)))
+            delete path;
+        return true;  // told of above: the keyboard was not asked
+    }
     if (!packed) return false;
     const int count = int(frames.size());
-    return SendLcdAnimation(HidDeviceManager::Instance(), m_lcdSendSlot.load(), kLcdScreenWidth,
-                            kLcdScreenHeight, frames, [this, count](int sent) {
-                                m_lcdSendDlg.With([&](LEDWaitDlg2* dialog) {
-                                    dialog->PostProgress(sent * 100 / count);
-                                });
-                            });
+    const bool taken =
+        SendLcdAnimation(HidDeviceManager::Instance(), m_lcdSendSlot.load(), kLcdScreenWidth,
+                         kLcdScreenHeight, frames, [this, count](int sent) {
+                             m_lcdSendDlg.With([&](LEDWaitDlg2* dialog) {
+                                 dialog->PostProgress(sent * 100 / count);
+                             });
+                         });
+    // The page tells the owner once the progress window is closed.
+    m_lcdSent = taken;
+    return taken;
 }

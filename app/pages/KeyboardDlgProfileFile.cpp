@@ -5,6 +5,7 @@
 #include <commdlg.h>
 #include <shlwapi.h>
 
+#include <string>
 #include <vector>
 
 #include "KeyboardCtrl.h"
@@ -13,6 +14,7 @@
 #include "dialogs/CUIMessageBox.h"
 #include "pages/ProfileFile.h"
 #include "pages/ProfileRows.h"
+#include "services/LanguageText.h"
 #include "services/db/DeviceDataDB.h"
 
 namespace {
@@ -132,9 +134,8 @@ LONG KeyboardDlg::ImportProfileXml()
     if (imported.skipped > 0) {
         // Entries this keyboard cannot hold (or no program of ours wrote) were
         // left out; the user learns how many.
-        CString message;
-        message.Format(LangText(77), imported.skipped);
-        AskUser(message, LangText(66), 0);
+        AskUser(FillLanguageText(LangText(77), {std::to_wstring(imported.skipped).c_str()}),
+                LangText(66), 0);
     }
     return 1;
 }

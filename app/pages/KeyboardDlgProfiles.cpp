@@ -228,11 +228,8 @@ void KeyboardDlg::FallBackToConfirmedProfile(int failed)
 
 void KeyboardDlg::ShowProfileLimit(HWND parent)
 {
-    ShowMessageBox(parent,
-                   L"\x6700\x591A\x53EA\x80FD\x521B\x5EFA"
-                   L"10"
-                   L"\x4E2A\x914D\x7F6E\x6587\x4EF6!",
-                   L"\x6DFB\x52A0\x914D\x7F6E\x6587\x4EF6", 0);
+    // In the chosen language, like every other text.
+    ShowMessageBox(parent, LangText(69), LangText(66), 0);
 }
 
 LONG KeyboardDlg::OnProfileAdd()

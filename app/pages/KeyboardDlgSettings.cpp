@@ -133,7 +133,10 @@ void KeyboardDlg::InitSettingsPage()
         caption->SetAlignment(1);
         Keep(caption);
     }
+    // Only the links config.xml names are shown: it was read before this page
+    // was made, whatever order the start-up builds things in.
     const UINT links[] = {436, 437, 438};
+    const std::wstring* urls[] = {&m_websiteUrl, &m_feedbackUrl, &m_faqsUrl};
     for (int i = 0; i < 3; ++i) {
         auto* link =
             static_cast<CTextButton*>(MakeIn(panel, L"CTextButton", links[i], LangText(15 + i)));
@@ -141,6 +144,7 @@ void KeyboardDlg::InitSettingsPage()
         link->SetAlignment(1);
         link->SetTextColor(Gdiplus::Color(kLinkColour));
         link->SetFontStyle(Gdiplus::FontStyleUnderline);
+        link->SetVisible(urls[i]->empty() ? 0 : 1);
     }
 
     CheckLanguageRadio();

@@ -3,26 +3,121 @@
 
 #include <windows.h>
 
+#include <mutex>
+#include <string>
+
 #include "Manager.h"
 
 std::atomic<int> CurrentLanguageId{1033};
 
+namespace {
+
+// The folder SetLanguageFolder chose (empty: the program's own); the UI
+// thread and the worker read it.
+std::mutex g_folderLock;
+std::wstring g_folder;
+
+}  // namespace
+
+void SetLanguageFolder(const wchar_t* folder)
+{
+    std::lock_guard<std::mutex> hold(g_folderLock);
+    g_folder = folder ? folder : L"";
+}
+
 CString LanguageFilePath(int languageId)
 {
+    std::wstring folder;
+    {
+        std::lock_guard<std::mutex> hold(g_folderLock);
+        folder = g_folder;
+    }
+    if (folder.empty()) folder = std::wstring(WEXA::GetAppPath().GetString()) + L"language\\";
     CString path;
-    path.Format(L"%slanguage\\%d.lan", WEXA::GetAppPath().GetString(), languageId);
+    path.Format(L"%s%d.lan", folder.c_str(), languageId);
     return path;
+}
+
+namespace {
+
+struct BuiltInText
+{
+    const wchar_t* section;
+    int id;
+    const wchar_t* text;
+};
+
+const BuiltInText kBuiltInEnglish[] = {
+#include "BuiltInEnglishTexts.inc"
+};
+
+// A language file is a few ten kilobytes; one far larger is not one of ours,
+// and reading it on every lookup would hold up every window.
+const LONGLONG kLanguageFileCap = 1024 * 1024;
+
+// The text of id in section of one language's file; empty when the file is
+// missing, too large, or has no (or an empty) value for it.
+CString ReadLanguageFile(int languageId, const wchar_t* section, const wchar_t* key)
+{
+    const CString file = LanguageFilePath(languageId);
+    WIN32_FILE_ATTRIBUTE_DATA facts = {};
+    if (!::GetFileAttributesExW(file, GetFileExInfoStandard, &facts) ||
+        (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return CString();
+    const LONGLONG size = (LONGLONG(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow;
+    if (size <= 0 || size > kLanguageFileCap) return CString();
+    // 260 characters with the terminator: a longer value is cut at 259.
+    wchar_t text[260] = {};
+    ::GetPrivateProfileStringW(section, key, L"", text, 260, file);
+    return CString(text);
+}
+
+}  // namespace
+
+CString BuiltInEnglishText(int id, const wchar_t* section)
+{
+    const wchar_t* name = section ? section : L"";
+    for (const BuiltInText& row : kBuiltInEnglish)
+        if (row.id == id && ::lstrcmpiW(row.section, name) == 0) return CString(row.text);
+    return CString();
 }
 
 CString GetLanguageText(int id, const wchar_t* section)
 {
     wchar_t key[16];
     wsprintfW(key, L"%d", id);
-    const CString file = LanguageFilePath(CurrentLanguageId.load());
-    // 260 characters with the terminator: a longer value is cut at 259.
-    wchar_t text[260] = {};
-    ::GetPrivateProfileStringW(section ? section : L"", key, L"", text, 260, file);
-    return CString(text);
+    const wchar_t* name = section ? section : L"";
+    const int language = CurrentLanguageId.load();
+    CString text = ReadLanguageFile(language, name, key);
+    // A file missing, damaged or without the text leaves no box empty: the
+    // English file's text, or the one the program carries, stands in.
+    if (text.IsEmpty() && language != 1033) text = ReadLanguageFile(1033, name, key);
+    if (text.IsEmpty()) text = BuiltInEnglishText(id, name);
+    return text;
+}
+
+CString FillLanguageText(const CString& text, std::initializer_list<CString> values)
+{
+    // Only %s and %d (also %ls, %u, %i) are places for values, filled in
+    // order; any other % and a place past the last value stay as written.
+    CString out;
+    auto value = values.begin();
+    const int length = text.GetLength();
+    for (int i = 0; i < length; ++i) {
+        const wchar_t c = text[i];
+        if (c == L'%' && value != values.end() && i + 1 < length) {
+            int end = i + 1;
+            if (text[end] == L'l' && end + 1 < length) ++end;
+            const wchar_t kind = text[end];
+            if (kind == L's' || kind == L'd' || kind == L'u' || kind == L'i') {
+                out += *value++;
+                i = end;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
 }
 
 namespace {

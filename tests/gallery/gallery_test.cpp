@@ -517,6 +517,40 @@ protected:
         auto* strip = Dlg().CtlAs<WEXA::ImageViewList>(381);
         ASSERT_NE(strip, nullptr);
         ASSERT_GT(strip->GetItemCount(), 0);
+        // The canvas's own menu, from a right click on the frame.
+        ShootPopup(
+            "lcd_canvas_menu", "LCD: the canvas menu", L"Menu Window",
+            [&] {
+                const CRect canvas = Dlg().Ctl(377)->GetRect();
+                const LPARAM at = MAKELPARAM(canvas.CenterPoint().x, canvas.CenterPoint().y);
+                // The menu opens where the pointer is.
+                POINT pointer = {canvas.CenterPoint().x, canvas.CenterPoint().y};
+                ClientToScreen(Window(), &pointer);
+                SetCursorPos(pointer.x, pointer.y);
+                SendMessageW(Window(), WM_MOUSEMOVE, 0, at);
+                SendMessageW(Window(), WM_RBUTTONDOWN, MK_RBUTTON, at);
+                SendMessageW(Window(), WM_RBUTTONUP, 0, at);
+            },
+            [](HWND window) { PostMessageW(window, WEXA::WM_USER_CLOSE_WINDOW, 0, 0); });
+        PointerAway();
+        // A line drawn across the first frame and applied: stored and sent,
+        // the owner told, and the screen slot showing it.
+        {
+            h_->Click(408);  // red
+            h_->Click(391);  // pen
+            const CRect canvas = Dlg().Ctl(377)->GetRect();
+            const int y = canvas.CenterPoint().y;
+            SendMessageW(Window(), WM_MOUSEMOVE, 0, MAKELPARAM(canvas.left + 20, y));
+            SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(canvas.left + 20, y));
+            for (int x = canvas.left + 30; x <= canvas.right - 20; x += 10)
+                SendMessageW(Window(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+            SendMessageW(Window(), WM_LBUTTONUP, 0, MAKELPARAM(canvas.right - 20, y));
+        }
+        ShootPopup(
+            "lcd_applied", "LCD: applied to the screen", kMessageBoxWindowName,
+            [&] { h_->Click(410); }, [](HWND window) { CloseWith(window, 1); });
+        PointerAway();
+        ShootWindow("lcd_sent", "LCD screen: the slot shows what was sent");
         ShootPopup(
             "lcd_delay", "LCD: frame delay", kDelayDialogWindowName,
             [&] {

@@ -446,6 +446,21 @@ void MRender::PreloadImageFile(const wchar_t* path)
     ::LeaveCriticalSection(PreloadLock());
 }
 
+void MRender::KeepDecodedImage(const wchar_t* path, Gdiplus::Image* image)
+{
+    DropPreloadedImage();
+    if (!path || !*path || !image) {
+        delete image;
+        return;
+    }
+    auto* job = new Preload;
+    job->path = path;
+    job->image = image;
+    ::EnterCriticalSection(PreloadLock());
+    g_preload = job;
+    ::LeaveCriticalSection(PreloadLock());
+}
+
 void MRender::DropPreloadedImage()
 {
     if (Preload* job = TakePreload(nullptr)) {

@@ -40,7 +40,7 @@ namespace WEXA {
 struct EDITLAYER_INFO
 {
     enum { MAX_POINTS = 500 };
-    int type;             // 1 text, 2 pen stroke, 3 eraser stroke
+    int type;             // 1 text, 2 pen stroke, 3 eraser stroke, 4 fill of the whole frame
     Gdiplus::ARGB color;  // always alpha 0xFF
     int size;             // text: pixel size; strokes: pen width
     CString text;         // text layers only
@@ -120,7 +120,15 @@ public:
     COLORREF GetColorValue() const { return m_crColor; }
     void SetFontSize(int size);
     void AddText(CString text);
+    // Undo: takes the last layer off (kept for RedoCurEdit).
     void RecoverCurEdit();
+    // Redo: puts back the layer the last undo took off. A new layer, opening
+    // a picture or ClearCurEdit forgets what was undone.
+    void RedoCurEdit();
+    int GetRedoCount();
+    // A layer that fills the whole frame with the colour (COLORREF): the
+    // frame is blank, and an undo brings back what it covered.
+    void FillFrame(COLORREF color);
     void ClearCurEdit();
     void SetShowGridLine(int show);
     int GetShowGridLine() const { return m_bGrid; }
@@ -159,6 +167,7 @@ private:
     void Repaint();
     void AppendLayer(EDITLAYER_INFO* layer, bool select);
     void DeleteLayers();
+    void ForgetUndone();  // under the layer lock
     void ReleasePicture();
     bool EditablePicture();
 
@@ -178,6 +187,7 @@ private:
     COLORREF m_crColor;
     CPoint m_ptLast;
     std::vector<EDITLAYER_INFO*> m_layers;
+    std::vector<EDITLAYER_INFO*> m_undone;  // layer lock; the last undone last
     CCriticalLock m_layerLock;
     int m_nSelect;
     // The picture being edited, owned here. It is not the inherited m_pImage,

@@ -77,6 +77,10 @@ public:
     int AddString(int index, CString path, int delay, int id, CString name);
     int DeleteItem(int index);
     int DeleteAllItems();
+    // Moves a row, with its pictures, delay and thumbnail, to position `to`
+    // (the others close up); a selected row stays selected. False when either
+    // index lies outside the rows.
+    bool MoveItem(int from, int to);
     int GetItemCount();
     int SetCurSel(int index);
     int GetCurSel() const { return m_nSelect; }
@@ -94,7 +98,8 @@ public:
     std::vector<IMGITEM_INFO*> GetImageViewItems() { return m_items; }
     int SetItemImage(const wchar_t* first, const wchar_t* second);
     // Writes the rows' pictures, in order, with their delays as one animated
-    // GIF of width x height (width below 1: 320). Always 1.
+    // GIF of width x height (width below 1: 320). 1 when the file was
+    // written whole, 0 when it was not (a file there stays as it was).
     int SaveGIFImageFile(CString path, int width, int height);
 
     // The visible rows of the last paint (-1 before one) and the strip offset.

@@ -24,6 +24,11 @@ public:
     // if it is not done yet) instead of decoding the file again. One file at a
     // time; a new call drops an earlier image nobody took.
     static void PreloadImageFile(const wchar_t* path);
+    // Puts an image decoded elsewhere (a picture check, see PictureCheck.h)
+    // where a preload would leave it: the first LoadImageFromFile of the same
+    // path takes it instead of decoding the file again. The image is
+    // MRender's from then on; a new call, or a preload, drops it untaken.
+    static void KeepDecodedImage(const wchar_t* path, Gdiplus::Image* image);
     // Waits for a preload nobody took and frees its image: before GDI+ ends.
     static void DropPreloadedImage();
     // An in-memory copy of width x height (the image's own size when both are 0);

@@ -117,16 +117,24 @@ bool ImageView::EditablePicture()
     return HasPicture();
 }
 
+void ImageView::ForgetUndone()
+{
+    for (EDITLAYER_INFO* layer : m_undone) delete layer;
+    m_undone.clear();
+}
+
 void ImageView::DeleteLayers()
 {
     CAutoLock lock(m_layerLock);
     for (EDITLAYER_INFO* layer : m_layers) delete layer;
     m_layers.clear();
+    ForgetUndone();
 }
 
 void ImageView::AppendLayer(EDITLAYER_INFO* layer, bool select)
 {
     CAutoLock lock(m_layerLock);
+    ForgetUndone();  // a new edit: what was undone cannot come back
     if (select) m_nSelect = static_cast<int>(m_layers.size());
     m_layers.push_back(layer);
 }
@@ -369,11 +377,44 @@ void ImageView::RecoverCurEdit()
     {
         CAutoLock lock(m_layerLock);
         if (!m_layers.empty()) {
-            delete m_layers.back();
+            m_undone.push_back(m_layers.back());
             m_layers.pop_back();
         }
     }
     Repaint();
+    SaveCurrentImage();
+}
+
+void ImageView::RedoCurEdit()
+{
+    if (!EditablePicture()) return;
+    {
+        CAutoLock lock(m_layerLock);
+        if (m_undone.empty()) return;
+        m_layers.push_back(m_undone.back());
+        m_undone.pop_back();
+    }
+    m_nSelect = -1;
+    Repaint();
+    SaveCurrentImage();
+}
+
+int ImageView::GetRedoCount()
+{
+    CAutoLock lock(m_layerLock);
+    return static_cast<int>(m_undone.size());
+}
+
+void ImageView::FillFrame(COLORREF color)
+{
+    if (!EditablePicture()) return;
+    EDITLAYER_INFO* layer = new EDITLAYER_INFO;
+    layer->type = 4;
+    layer->color = ToArgb(color);
+    m_nSelect = -1;
+    AppendLayer(layer, false);
+    Repaint();
+    m_bModified = false;
     SaveCurrentImage();
 }
 
@@ -508,6 +549,12 @@ void ImageView::DrawLayer(Gdiplus::Graphics& g, CRect origin, int showSelection)
                                            layer->points[k].y - origin.top);
             Gdiplus::Pen pen(Gdiplus::Color(layer->color), static_cast<Gdiplus::REAL>(layer->size));
             g.DrawCurve(&pen, points.data(), layer->nPoints);
+        } else if (layer->type == 4) {
+            // The picture as painted, in the same coordinates as the other layers.
+            Gdiplus::SolidBrush brush{Gdiplus::Color(layer->color)};
+            g.FillRectangle(&brush, m_rcControl.left + m_rcImage.left - origin.left,
+                            m_rcControl.top + m_rcImage.top - origin.top, m_rcImage.Width(),
+                            m_rcImage.Height());
         }
     }
 }
@@ -537,6 +584,9 @@ void ImageView::DrawLayer2(Gdiplus::Graphics& g, CRect target, int)
                                            layer->points[k].y + target.top);
             Gdiplus::Pen pen(Gdiplus::Color(layer->color), static_cast<Gdiplus::REAL>(layer->size));
             g.DrawCurve(&pen, points.data(), layer->nPoints);
+        } else if (layer->type == 4) {
+            Gdiplus::SolidBrush brush{Gdiplus::Color(layer->color)};
+            g.FillRectangle(&brush, target.left, target.top, target.Width(), target.Height());
         }
     }
 }

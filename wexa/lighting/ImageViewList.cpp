@@ -144,6 +144,27 @@ int ImageViewList::DeleteItem(int index)
     return 1;
 }
 
+bool ImageViewList::MoveItem(int from, int to)
+{
+    {
+        CAutoLock lock(m_itemLock);
+        const int count = static_cast<int>(m_items.size());
+        if (from < 0 || from >= count || to < 0 || to >= count) return false;
+        IMGITEM_INFO* row = m_items[from];
+        m_items.erase(m_items.begin() + from);
+        m_items.insert(m_items.begin() + to, row);
+        if (m_nSelect == from)
+            m_nSelect = to;
+        else if (m_nSelect > from && m_nSelect <= to)
+            --m_nSelect;
+        else if (m_nSelect < from && m_nSelect >= to)
+            ++m_nSelect;
+        m_nHover = -1;
+    }
+    Repaint();
+    return true;
+}
+
 int ImageViewList::DeleteAllItems()
 {
     Cards().RemoveAll({m_nHover, m_nSelect, m_nFirstVisible, m_nLastVisible}, [] {});
@@ -243,9 +264,9 @@ int ImageViewList::SaveGIFImageFile(CString path, int width, int height)
     for (IMGITEM_INFO* row : m_items)
         writer.AddFrame(row->strImagePath,
                         static_cast<unsigned>(row->nDelay < 0 ? 0 : row->nDelay));
-    writer.Save();
+    const bool written = writer.Save();
     writer.Clear();
-    return 1;
+    return written ? 1 : 0;
 }
 
 // ---- layout and scrolling ----

@@ -176,6 +176,8 @@ public:
     // arguments are not used.
     int AddTftScreen(int profile, int frameSize, const wchar_t* fileName);
     int GetTftScreens(int profile, std::vector<TftScreenData*>& list);
+    // The screen slot row's frame count and picture (after a send).
+    bool SetTftScreen(int tftId, int frameSize, const wchar_t* fileName);
     // One row with the text as name, folder and first file; new led_id, or 0.
     int AddLedLayer(int profile, const wchar_t* text);
     bool SetLedLayerFrameSize(int ledId, int frameSize);

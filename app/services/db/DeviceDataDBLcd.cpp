@@ -72,6 +72,20 @@ int DeviceDataDB::GetTftScreens(int /*profile*/, std::vector<TftScreenData*>& li
     return static_cast<int>(list.size());
 }
 
+bool DeviceDataDB::SetTftScreen(int tftId, int frameSize, const wchar_t* fileName)
+{
+    CAutoLock lock(m_lock);
+    SQLiteStatement stmt;
+    if (m_db.Prepare(
+            stmt, "UPDATE t_tftscreen_data SET frame_size = ?, file_name = ? WHERE tft_id = ?") !=
+        SQLITE_OK)
+        return false;
+    stmt.BindInt(1, frameSize);
+    BindWide(stmt, 2, fileName);
+    stmt.BindInt(3, tftId);
+    return RunChange(stmt);
+}
+
 int DeviceDataDB::AddLedLayer(int /*profile*/, const wchar_t* text)
 {
     CAutoLock lock(m_lock);

@@ -227,7 +227,9 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
     EXPECT_EQ(Rgb565At(sent.frames[1].pixels, W, 0, 0), COLORREF(0x00FC00));
     EXPECT_EQ(Rgb565At(sent.frames[1].pixels, W, W - 1, kLcdScreenHeight - 1), COLORREF(0x00FC00));
     EXPECT_TRUE(keyboard->Verify().empty());
-    EXPECT_TRUE(boxes.empty());
+    // The owner is told that the keyboard has it, and of nothing else.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].message, std::wstring(Dlg().LangText(1000)));
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFolder, LcdScenario, ::testing::Values(L"Kestrova Test"));

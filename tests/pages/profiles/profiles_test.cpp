@@ -380,7 +380,8 @@ TEST_F(ProfileTest, AddFillsTheFirstGapAndStopsAtTen)
     MessageBoxAnswer answer(true);
     EXPECT_EQ(h.SendControlEvent(54, 2), 0);
     ASSERT_EQ(answer.titles.size(), 1u);
-    EXPECT_EQ(answer.titles[0], L"\x6DFB\x52A0\x914D\x7F6E\x6587\x4EF6");
+    EXPECT_EQ(answer.titles[0], L"New profile");
+    EXPECT_EQ(answer.messages[0], L"You can keep up to 10 profiles.");
     EXPECT_EQ(ProfileIds(), ten);
 }
 

@@ -8,6 +8,7 @@
 
 #include "Manager.h"
 #include "services/LanguageText.h"
+#include "services/LanguageTextIds.h"
 
 namespace {
 
@@ -46,10 +47,12 @@ TEST_F(LanguageTextTest, EachSectionOfEachLanguage)
         // the same id in another section is another text, or none
         {1033, L"KB.DIALOG", 1, L"Close"},
         {1033, L"LAN", 20, L""},
-        // missing key, missing section, missing file
+        // missing key, missing section: no English text either
         {1033, L"KB.DIALOG", 99999, L""},
         {1033, L"NO.SUCH.SECTION", 20, L""},
-        {4242, L"KB.DIALOG", 20, L""},
+        // a missing file: the English text, never an empty one
+        {4242, L"KB.DIALOG", 20, L"OK"},
+        {4242, L"CAPTION", 2, L"Settings"},
     };
     for (const TextCase& c : cases) {
         CurrentLanguageId = c.language;
@@ -88,7 +91,8 @@ TEST_F(LanguageTextTest, LongTextsAreCutAt259Characters)
         int length;
         int expected;
     };
-    const Row rows[] = {{1, 0, 0},     {2, 258, 258}, {3, 259, 259},
+    // (An empty value is a text the file lacks: the English one stands in.)
+    const Row rows[] = {{1, 0, 5},     {2, 258, 258}, {3, 259, 259},
                         {4, 260, 259}, {5, 300, 259}, {6, 1000, 259}};
     std::wstring content = L"\xFEFF[KB.DIALOG]\r\n";
     for (const Row& row : rows) {
@@ -106,12 +110,45 @@ TEST_F(LanguageTextTest, LongTextsAreCutAt259Characters)
     for (const Row& row : rows) {
         const CString text = GetLanguageText(row.id);
         EXPECT_EQ(text.GetLength(), row.expected) << "value of " << row.length;
-        if (row.expected > 0) {
+        if (row.length > 0) {
             EXPECT_EQ(text[0], L'a');
             EXPECT_EQ(text[row.expected - 1], wchar_t(L'a' + (row.expected - 1) % 26));
         }
     }
     DeleteFileW(path.c_str());
+}
+
+TEST_F(LanguageTextTest, TheBuiltInEnglishIsTheEnglishFile)
+{
+    // What stands in for a missing file is what the English file says.
+    CurrentLanguageId = 1033;
+    for (const LanguageTextId& text : kLanguageTextIds) {
+        const CString fromFile = GetLanguageText(text.id, text.section);
+        EXPECT_FALSE(fromFile.IsEmpty()) << text.id;
+        EXPECT_STREQ(BuiltInEnglishText(text.id, text.section).GetString(), fromFile.GetString())
+            << text.id;
+    }
+}
+
+TEST(FillLanguageText, PlacesAreFilledInOrderAndNothingElseIsRead)
+{
+    struct Row
+    {
+        const wchar_t* text;
+        const wchar_t* filled;
+    };
+    const Row rows[] = {
+        {L"%d entries", L"7 entries"},
+        {L"%s%s%s%s entries", L"7%s%s%s entries"},
+        {L"%n%s", L"%n7"},
+        {L"%ls and %u", L"7 and x"},
+        {L"100% sure: %i", L"100% sure: 7"},
+        {L"ends in %", L"ends in %"},
+        {L"", L""},
+    };
+    for (const Row& row : rows)
+        EXPECT_STREQ(FillLanguageText(row.text, {L"7", L"x"}).GetString(), row.filled) << row.text;
+    EXPECT_STREQ(FillLanguageText(L"%d", {}).GetString(), L"%d");
 }
 
 TEST(LanguageFile, BesideTheProgram)

@@ -181,9 +181,9 @@ TEST_F(ListsTest, GifExportWritesEveryFrameWithItsDelay)
     EXPECT_EQ(c.GetValue() & 0xFFFFFF, 0x0000FFu);
     image.reset();
 
-    // A canvas without height is refused: nothing is written.
+    // A canvas without height is refused: nothing is written, and it says so.
     const std::wstring flat = folder + L"flat.gif";
-    EXPECT_EQ(list.SaveGIFImageFile(CString(flat.c_str()), 320, 0), 1);
+    EXPECT_EQ(list.SaveGIFImageFile(CString(flat.c_str()), 320, 0), 0);
     EXPECT_FALSE(FileExists(flat));
 }
 
@@ -226,7 +226,7 @@ TEST_F(ListsTest, GifExportReplacesAFileOnlyWithAWholeGif)
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.what);
         failure.inject();
-        failure.from->SaveGIFImageFile(CString(gif.c_str()), 320, failure.height);
+        EXPECT_EQ(failure.from->SaveGIFImageFile(CString(gif.c_str()), 320, failure.height), 0);
         failure.undo();
         EXPECT_EQ(lcdtest::ReadBytes(gif), old);
         EXPECT_FALSE(FileExists(temp));

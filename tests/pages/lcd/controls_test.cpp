@@ -1,0 +1,569 @@
+// Every control of the LCD page does what it says, clicked as an owner clicks
+// it: Send to the chosen screen slot (or the first) with that slot's limit,
+// the slot then showing what the keyboard has; Import of a GIF made here as a
+// new layer, and the GIFs it refuses; Export read back with GDI+; Apply; the
+// canvas menu's seven items; the animation's card after Save and the colour
+// fields after a swatch.
+#include <algorithm>
+#include <memory>
+
+#include "CColorButton.h"
+#include "GifWriter.h"
+#include "ImageView.h"
+#include "ImageViewList.h"
+#include "LCDPalette.h"
+#include "LCDViewCtrl.h"
+#include "LCDViewList.h"
+#include "LcdFixture.h"
+#include "MEdit.h"
+#include "MTabCtrl.h"
+#include "MenuWnd.h"
+#include "PictureCheck.h"
+#include "ScreenshotCompare.h"
+#include "mainwnd/device/LcdTransfer.h"
+#include "services/PictureRefusal.h"
+
+namespace lcdtest {
+namespace {
+
+const COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
+
+// A pixel of an RGB565 frame as COLORREF (each channel widened to 8 bits).
+COLORREF Rgb565At(const sim::Bytes& pixels, int width, int x, int y)
+{
+    const size_t at = (size_t(y) * width + x) * 2;
+    const unsigned v = pixels[at] | (pixels[at + 1] << 8);
+    return RGB(((v >> 11) & 0x1F) << 3, ((v >> 5) & 0x3F) << 2, (v & 0x1F) << 3);
+}
+
+// The colour a pixel mostly is: pure red, green or blue, or black (lines are
+// drawn smoothed).
+COLORREF Plain(COLORREF c)
+{
+    const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    if (r >= 0x80 && g < 0x80 && b < 0x80) return kRed;
+    if (g >= 0x80 && r < 0x80 && b < 0x80) return kGreen;
+    if (b >= 0x80 && r < 0x80 && g < 0x80) return kBlue;
+    if (r < 0x20 && g < 0x20 && b < 0x20) return 0;
+    return c;
+}
+
+// A GIF read back with GDI+: each frame's middle colour and delay (1/100 s).
+struct GifReadBack
+{
+    int width = 0, height = 0;
+    std::vector<COLORREF> colours;
+    std::vector<unsigned> delays;
+};
+
+GifReadBack ReadGif(const std::wstring& path)
+{
+    GifReadBack out;
+    Gdiplus::Image gif(path.c_str());
+    if (gif.GetLastStatus() != Gdiplus::Ok) return out;
+    out.width = int(gif.GetWidth());
+    out.height = int(gif.GetHeight());
+    GUID time = Gdiplus::FrameDimensionTime;
+    const UINT frames = gif.GetFrameCount(&time);
+    const UINT size = gif.GetPropertyItemSize(PropertyTagFrameDelay);
+    std::vector<BYTE> buffer(size);
+    auto* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
+    if (size && gif.GetPropertyItem(PropertyTagFrameDelay, size, item) == Gdiplus::Ok)
+        for (UINT i = 0; i < frames && (i + 1) * 4 <= item->length; ++i)
+            out.delays.push_back(static_cast<const UINT32*>(item->value)[i]);
+    for (UINT i = 0; i < frames; ++i) {
+        gif.SelectActiveFrame(&time, i);
+        Gdiplus::Bitmap frame(out.width, out.height, PixelFormat32bppARGB);
+        {
+            Gdiplus::Graphics g(&frame);
+            g.DrawImage(&gif, 0, 0, out.width, out.height);
+        }
+        Gdiplus::Color c;
+        frame.GetPixel(out.width / 2, out.height / 2, &c);
+        out.colours.push_back(Plain(RGB(c.GetR(), c.GetG(), c.GetB())));
+    }
+    return out;
+}
+
+class LcdControls : public LcdPageTest
+{
+protected:
+    WEXA::LCDViewList* LayerList() { return Dlg().CtlAs<WEXA::LCDViewList>(368); }
+    WEXA::ImageViewList* Strip() { return Dlg().CtlAs<WEXA::ImageViewList>(381); }
+    WEXA::ImageView* Canvas() { return Dlg().CtlAs<WEXA::ImageView>(377); }
+    WEXA::LCDViewCtrl* Slots() { return Dlg().CtlAs<WEXA::LCDViewCtrl>(366); }
+
+    static POINT Middle(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+    // The mouse's messages of a click at a point of the window's client area.
+    void ClickAt(POINT at, bool right = false)
+    {
+        HWND window = h.Window();
+        const LPARAM where = MAKELPARAM(at.x, at.y);
+        SendMessageW(window, WM_MOUSEMOVE, 0, where);
+        SendMessageW(window, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN,
+                     right ? MK_RBUTTON : MK_LBUTTON, where);
+        SendMessageW(window, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, where);
+        h.Pump(30);
+    }
+    void Click(UINT id)
+    {
+        h.Pump(30);
+        ASSERT_TRUE(h.Click(id)) << "control " << id << " cannot be clicked";
+        h.Pump(30);
+    }
+    void Drag(POINT from, POINT to)
+    {
+        HWND window = h.Window();
+        SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(from.x, from.y));
+        SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        for (int i = 1; i <= 10; ++i)
+            SendMessageW(
+                window, WM_MOUSEMOVE, MK_LBUTTON,
+                MAKELPARAM(from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10));
+        SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+        h.Pump(30);
+    }
+
+    // The keyboard's card chosen and the page opened from its tab.
+    void OpenPage()
+    {
+        HWND window = h.Window();
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+        RECT placed;
+        GetWindowRect(window, &placed);
+        SetCursorPos(placed.right + 50, placed.bottom + 50);
+        h.SendControlEvent(81, 2);
+        ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_SELECTED}, 20000));
+        ASSERT_TRUE(h.Settle());
+        WEXA::MTabCtrl* tab = Dlg().MainTab();
+        ASSERT_TRUE(tab->GetItemVisible(KeyboardDlg::kLcdTabPosition));
+        InvalidateRect(h.Window(), nullptr, FALSE);
+        UpdateWindow(h.Window());
+        h.Pump(50);
+        ClickAt(Middle(tab->GetItemInfo(KeyboardDlg::kLcdTabPosition)->rect));
+        ASSERT_TRUE(Dlg().Ctl(77)->IsShown());
+        InvalidateRect(h.Window(), nullptr, FALSE);
+        UpdateWindow(h.Window());
+        h.Pump(100);
+    }
+    // A row's card in the list as it is painted now (rows 150 pixels apart).
+    POINT LayerRow(int row)
+    {
+        InvalidateRect(h.Window(), nullptr, FALSE);
+        UpdateWindow(h.Window());
+        h.Pump(30);
+        const RECT list = LayerList()->GetRect();
+        const int first = std::max(0, LayerList()->GetFirstVisible());
+        return {list.left + 100,
+                list.top + 150 * (row - first) + 60 - LayerList()->GetCanvasOffset()};
+    }
+    // New (369), then its row: the pictures of the colours fill it; saved (411).
+    int NewLayerByClicks(std::initializer_list<COLORREF> colours)
+    {
+        const int rows = LayerList()->GetItemCount();
+        Click(369);
+        EXPECT_EQ(LayerList()->GetItemCount(), rows + 1);
+        const int ledId = LayerList()->GetItemLEDId(rows);
+        chosenPictures.clear();
+        int n = 0;
+        for (COLORREF colour : colours)
+            chosenPictures.push_back(
+                SourcePicture(L"p" + std::to_wstring(ledId) + L"_" + std::to_wstring(n++) + L".png",
+                              colour, kLcdScreenWidth, kLcdScreenHeight));
+        ClickAt(LayerRow(rows));
+        EXPECT_EQ(LayerList()->GetCurSel(), rows);
+        EXPECT_EQ(Dlg().m_lcdCurrentLedId, ledId);
+        EXPECT_EQ(Strip()->GetItemCount(), int(colours.size()));
+        Click(411);
+        EXPECT_EQ(Dlg().m_lcdDirty, 0);
+        return ledId;
+    }
+    std::vector<COLORREF> StripColours()
+    {
+        std::vector<COLORREF> out;
+        for (const WEXA::IMGITEM_INFO* row : Strip()->GetImageViewItems())
+            out.push_back(Plain(MiddleColour(static_cast<const wchar_t*>(row->strEditImagePath))));
+        return out;
+    }
+    // The canvas's menu opened with a right click, and the item clicked.
+    void ChooseCanvasItem(UINT item)
+    {
+        bool chosen = false;
+        EveryTick choose([&] {
+            HWND window = FindWindowW(L"PavexWindow", L"Menu Window");
+            auto* menu = dynamic_cast<WEXA::MenuWnd*>(
+                reinterpret_cast<WEXA::MWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
+            if (!menu || !IsWindowVisible(window) || !menu->GetControl(item)) return false;
+            const CRect rect = menu->GetControl(item)->GetRect();
+            const LPARAM at =
+                MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+            SendMessageW(window, WM_MOUSEMOVE, 0, at);
+            SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            SendMessageW(window, WM_LBUTTONUP, 0, at);
+            chosen = true;
+            return true;
+        });
+        ClickAt(Middle(Canvas()->GetRect()), true);
+        ASSERT_TRUE(h.PumpUntil([&] { return chosen; })) << "the canvas menu did not open";
+        h.Pump(100);
+    }
+    // What the screen shows at a point of the window's client area, repainted.
+    COLORREF ScreenAt(POINT client)
+    {
+        InvalidateRect(h.Window(), nullptr, FALSE);
+        UpdateWindow(h.Window());
+        h.Pump(100);
+        POINT at = client;
+        ClientToScreen(h.Window(), &at);
+        const RECT area = {at.x, at.y, at.x + 1, at.y + 1};
+        const testutil::PixelBuffer shot = testutil::CaptureScreen(area);
+        const uint32_t v = shot.At(0, 0);
+        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    }
+    std::wstring Text(int id) { return static_cast<const wchar_t*>(Dlg().LangText(id)); }
+};
+
+TEST_P(LcdControls, SendUsesTheChosenSlotOrTheFirstAndTheSlotShowsWhatTheKeyboardHas)
+{
+    // Two screen slots; the second holds a single frame.
+    Dlg().m_lcdSlotCount = 2;
+    Dlg().m_lcdSlotLimits[1] = 1;
+    OpenPage();
+    ASSERT_EQ(Slots()->GetItemCount(), 2);
+    const int ledId = NewLayerByClicks({kRed, kGreen});
+    ASSERT_GT(ledId, 0);
+
+    // No slot clicked yet: the first, with its 256 frames; no question, and
+    // the owner hears that the keyboard has it.
+    boxes.clear();
+    Click(413);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].message, Text(1000));
+    EXPECT_EQ(boxes[0].title, Text(848));
+    sim::SimKeyboard::LcdAnimation sent = keyboard->LcdSlot(0);
+    ASSERT_TRUE(sent.Complete());
+    ASSERT_EQ(sent.frameCount, 2);
+    EXPECT_EQ(Rgb565At(sent.frames[0].pixels, kLcdScreenWidth, 120, 60), COLORREF(0x0000F8));
+    EXPECT_EQ(Rgb565At(sent.frames[1].pixels, kLcdScreenWidth, 120, 60), COLORREF(0x00FC00));
+    // The slot shows the animation's first frame and its count, now and
+    // after the page loads again.
+    std::vector<TftScreenData*> screens;
+    ASSERT_GE(Db().GetTftScreens(1, screens), 1);
+    EXPECT_EQ(screens[0]->frame_size, 2);
+    EXPECT_EQ(MiddleColour(static_cast<const wchar_t*>(screens[0]->file_name)), kRed);
+    FreeRecordList(screens);
+
+    // The second slot, clicked: its limit; declining the question sends nothing.
+    const CRect cell = WEXA::LCDViewCtrl::CellRect(1);
+    const RECT grid = Slots()->GetRect();
+    ClickAt({grid.left + cell.CenterPoint().x, grid.top + cell.CenterPoint().y});
+    EXPECT_EQ(Slots()->GetCurSel(), 1);
+    EXPECT_EQ(Dlg().m_lcdCurrentLimit, 1);
+    boxes.clear();
+    answers = {2};
+    Click(413);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].message, Text(832) + L"2" + Text(833));
+    EXPECT_EQ(keyboard->LcdSlot(1).frameCount, 0);
+    // Accepted: slot 1 has it, slot 0 keeps its own.
+    boxes.clear();
+    answers = {1};
+    Click(413);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].message, Text(1000));
+    sent = keyboard->LcdSlot(1);
+    ASSERT_TRUE(sent.Complete());
+    EXPECT_EQ(sent.frameCount, 2);
+    EXPECT_EQ(keyboard->LcdSlot(0).frameCount, 2);
+    ASSERT_EQ(Db().GetTftScreens(1, screens), 2);
+    EXPECT_EQ(screens[1]->frame_size, 2);
+    FreeRecordList(screens);
+    EXPECT_TRUE(keyboard->Verify().empty());
+}
+
+TEST_P(LcdControls, ApplyStoresTheEditsAndPutsThemOnTheScreen)
+{
+    OpenPage();
+    const int ledId = NewLayerByClicks({kRed});
+    // A green line across the frame, not saved.
+    Click(406);
+    Click(391);
+    const RECT canvas = Canvas()->GetRect();
+    const int y = (canvas.top + canvas.bottom) / 2;
+    Drag({canvas.left + 20, y}, {canvas.right - 20, y});
+    ASSERT_EQ(Dlg().m_lcdDirty, 1);
+    boxes.clear();
+    Click(410);
+    EXPECT_EQ(Dlg().m_lcdDirty, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].message, Text(1000));
+    LedLayerData layer;
+    ASSERT_TRUE(Db().GetLedLayer(ledId, layer));
+    const std::vector<LedFrameData> frames = Frames(ledId);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(Plain(MiddleColour(ModelFolder() + (const wchar_t*)layer.file_dir + L"\\" +
+                                 (const wchar_t*)frames[0].file_name)),
+              kGreen);
+    const sim::SimKeyboard::LcdAnimation sent = keyboard->LcdSlot(0);
+    ASSERT_TRUE(sent.Complete());
+    EXPECT_EQ(Plain(Rgb565At(sent.frames[0].pixels, kLcdScreenWidth, kLcdScreenWidth / 2,
+                             kLcdScreenHeight / 2)),
+              kGreen);
+    EXPECT_EQ(Rgb565At(sent.frames[0].pixels, kLcdScreenWidth, 5, 5), COLORREF(0x0000F8));
+}
+
+TEST_P(LcdControls, AnImportedGifBecomesTheLastLayerWithItsFramesAndDelays)
+{
+    OpenPage();
+    // Four frames: red, green, blue, red; delays 0, 5, 12 hundredths and none.
+    const std::wstring gif = sources + L"four \u52a8\u753b.gif";
+    ASSERT_TRUE(testutil::WriteGif(gif, 8, 6, {{1, 0}, {2, 5}, {3, 12}, {1, -1}}));
+    const size_t layersBefore = Layers().size();
+    const int rowsBefore = LayerList()->GetItemCount();
+    chosenGif = gif;
+    boxes.clear();
+    Click(370);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? L"" : boxes[0].message).c_str();
+    ASSERT_EQ(Layers().size(), layersBefore + 1);
+    const LedLayerData layer = Layers().back();
+    ASSERT_EQ(LayerList()->GetItemCount(), rowsBefore + 1);
+    const int row = rowsBefore;
+    EXPECT_EQ(LayerList()->GetItemLEDId(row), layer.led_id);
+    EXPECT_EQ(LayerList()->GetItemFrameSize(row), 4);
+    EXPECT_EQ(LayerList()->GetCurSel(), row);
+    EXPECT_EQ(Dlg().m_lcdCurrentLedId, layer.led_id);
+    EXPECT_EQ(layer.frame_size, 4);
+    EXPECT_EQ(layer.first_file, CString(L"0.png"));
+    const std::vector<LedFrameData> frames = Frames(layer.led_id);
+    ASSERT_EQ(frames.size(), 4u);
+    const int delays[] = {100, 50, 120, 100};
+    const COLORREF colours[] = {kRed, kGreen, kBlue, kRed};
+    const std::wstring folder = ModelFolder() + (const wchar_t*)layer.file_dir + L"\\";
+    EXPECT_EQ(FilesBelow(folder).size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i].frame_index, i);
+        EXPECT_EQ(std::wstring(frames[i].file_name), std::to_wstring(i) + L".png");
+        EXPECT_EQ(frames[i].delay_time, delays[i]);
+        EXPECT_EQ(MiddleColour(folder + (const wchar_t*)frames[i].file_name), colours[i]);
+    }
+    EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kRed}));
+
+    // More frames than the slot holds: made, and the owner is told the file's count.
+    Dlg().m_lcdSlotLimits[0] = 3;
+    boxes.clear();
+    Click(370);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].message, Text(867) + L"3" + Text(868) + L"4" + Text(833));
+    EXPECT_EQ(boxes[0].title, Text(834));
+    EXPECT_EQ(Layers().size(), layersBefore + 2);
+    EXPECT_EQ(LayerList()->GetItemFrameSize(LayerList()->GetItemCount() - 1), 4);
+}
+
+TEST_P(LcdControls, AGifThatIsNoneOrOverTheCapsIsRefusedAndNothingIsMade)
+{
+    OpenPage();
+    auto write = [&](const std::wstring& name, const std::vector<unsigned char>& bytes) {
+        const std::wstring path = sources + name;
+        HANDLE file =
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        if (!bytes.empty()) WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+        return path;
+    };
+    const std::wstring good = sources + L"good.gif";
+    ASSERT_TRUE(testutil::WriteGif(good, 8, 6, {{1, 5}, {2, 5}}));
+    std::vector<unsigned char> goodBytes;
+    {
+        HANDLE file =
+            CreateFileW(good.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        goodBytes.resize(GetFileSize(file, nullptr));
+        DWORD read = 0;
+        ReadFile(file, goodBytes.data(), DWORD(goodBytes.size()), &read, nullptr);
+        CloseHandle(file);
+    }
+    std::vector<unsigned char> huge = goodBytes;  // a 5000 x 5000 screen
+    huge[6] = huge[8] = 0x88;
+    huge[7] = huge[9] = 0x13;
+    const std::wstring many = sources + L"many.gif";
+    ASSERT_TRUE(testutil::WriteGif(many, 1, 1, std::vector<testutil::GifFrame>(1100, {1, 2})));
+    const std::wstring png = SourcePicture(L"still.png", kRed);
+    // Each refused with the check's own reason (a PNG: that it is no GIF).
+    const std::wstring cases[] = {
+        write(L"text.gif", {'h', 'e', 'l', 'l', 'o'}),
+        write(L"empty.gif", {}),
+        write(L"cut.gif", std::vector<unsigned char>(goodBytes.begin(),
+                                                     goodBytes.begin() + goodBytes.size() / 2)),
+        write(L"huge.gif", huge),
+        many,
+        png,
+    };
+    const size_t layers = Layers().size();
+    const int rows = LayerList()->GetItemCount();
+    const auto files = FilesBelow(ModelFolder());
+    const WEXA::PictureLimits limits;
+    for (const std::wstring& path : cases) {
+        SCOPED_TRACE(path);
+        const WEXA::PictureFacts facts = WEXA::InspectPictureFile(path.c_str(), limits);
+        const std::wstring reason =
+            path == png
+                ? Text(1002)
+                : std::wstring(static_cast<const wchar_t*>(PictureRefusalText(facts, limits)));
+        EXPECT_FALSE(reason.empty());
+        chosenGif = path;
+        boxes.clear();
+        Click(370);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].message, Text(1001) + L"\n" + path + L"\n" + reason);
+        EXPECT_EQ(boxes[0].title, Text(834));
+        EXPECT_EQ(Layers().size(), layers);
+        EXPECT_EQ(LayerList()->GetItemCount(), rows);
+        EXPECT_EQ(FilesBelow(ModelFolder()), files);
+    }
+}
+
+TEST_P(LcdControls, ExportWritesTheStoredFramesWithTheirDelays)
+{
+    OpenPage();
+    const std::wstring gif = sources + L"three.gif";
+    ASSERT_TRUE(testutil::WriteGif(gif, 8, 6, {{1, 7}, {2, 25}, {3, 4}}));
+    chosenGif = gif;
+    Click(370);
+    // The second frame's delay changed and stored: what is stored is written.
+    const int ledId = Dlg().m_lcdCurrentLedId;
+    Db().m_db.Exec(("UPDATE t_ledframe_data SET delay_time = 300 WHERE frame_index = 1 AND "
+                    "led_id = " +
+                    std::to_string(ledId))
+                       .c_str());
+    const std::wstring target = sources + L"exported \u00e9.gif";
+    chosenGif = target;
+    boxes.clear();
+    Click(412);
+    EXPECT_TRUE(boxes.empty());
+    GifReadBack back = ReadGif(target);
+    EXPECT_EQ(back.width, 8);
+    EXPECT_EQ(back.height, 6);
+    EXPECT_EQ(back.colours, (std::vector<COLORREF>{kRed, kGreen, kBlue}));
+    EXPECT_EQ(back.delays, (std::vector<unsigned>{7, 30, 4}));
+
+    // A layer the page made, at the screen's size.
+    NewLayerByClicks({kBlue, kGreen});
+    chosenGif = target;
+    Click(412);
+    back = ReadGif(target);
+    EXPECT_EQ(back.width, kLcdScreenWidth);
+    EXPECT_EQ(back.height, kLcdScreenHeight);
+    EXPECT_EQ(back.colours, (std::vector<COLORREF>{kBlue, kGreen}));
+    EXPECT_EQ(back.delays, (std::vector<unsigned>{5, 5}));
+
+    // A place that takes no file: the owner is told, naming it.
+    const std::wstring nowhere = sources + L"no such folder\\x.gif";
+    chosenGif = nowhere;
+    boxes.clear();
+    Click(412);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].message, Text(1003) + L"\n" + nowhere);
+    EXPECT_EQ(boxes[0].title, Text(820));
+}
+
+TEST_P(LcdControls, TheCanvasMenuEditsTheFrameItWasOpenedOn)
+{
+    OpenPage();
+    NewLayerByClicks({kRed, kGreen, kBlue});
+    // Draw on the first frame, then undo, redo and clear from the menu.
+    Click(406);  // green
+    Click(391);
+    const RECT canvas = Canvas()->GetRect();
+    const int y = (canvas.top + canvas.bottom) / 2;
+    Drag({canvas.left + 20, y}, {canvas.right - 20, y});
+    auto middle = [&] {
+        return Plain(MiddleColour(static_cast<const wchar_t*>(Strip()->GetItemEditImageFile(0))));
+    };
+    ASSERT_EQ(middle(), kGreen);
+    ChooseCanvasItem(112);  // Undo
+    EXPECT_EQ(Canvas()->GetLayerCount(), 0);
+    EXPECT_EQ(middle(), kRed);
+    ChooseCanvasItem(113);  // Redo
+    EXPECT_EQ(Canvas()->GetLayerCount(), 1);
+    EXPECT_EQ(middle(), kGreen);
+    ChooseCanvasItem(114);  // Clear: a blank frame
+    EXPECT_EQ(middle(), COLORREF(0));
+    ChooseCanvasItem(112);
+    EXPECT_EQ(middle(), kGreen);
+    Dlg().m_lcdDirty = 1;
+
+    // Copy: the frame follows itself; Delete: the selected frame goes.
+    ChooseCanvasItem(110);
+    EXPECT_EQ(Strip()->GetItemCount(), 4);
+    EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kGreen, kGreen, kGreen, kBlue}));
+    answers = {1};
+    ChooseCanvasItem(107);
+    EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kGreen, kGreen, kBlue}));
+
+    // The last frame: one place toward the start, then back.
+    ClickAt(Middle(Strip()->GetCardRect(2)));
+    ASSERT_EQ(Dlg().m_lcdCurrentFrame, 2);
+    ChooseCanvasItem(105);  // Bring forward
+    EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kGreen, kBlue, kGreen}));
+    EXPECT_EQ(Strip()->GetCurSel(), 1);
+    EXPECT_EQ(Dlg().m_lcdCurrentFrame, 1);
+    ChooseCanvasItem(106);  // Send backward
+    EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kGreen, kGreen, kBlue}));
+    EXPECT_EQ(Strip()->GetCurSel(), 2);
+    // Stored in that order.
+    const int ledId = Dlg().m_lcdCurrentLedId;
+    ChooseCanvasItem(105);
+    Click(411);
+    LedLayerData layer;
+    ASSERT_TRUE(Db().GetLedLayer(ledId, layer));
+    std::vector<COLORREF> stored;
+    for (const LedFrameData& frame : Frames(ledId))
+        stored.push_back(Plain(MiddleColour(ModelFolder() + (const wchar_t*)layer.file_dir + L"\\" +
+                                            (const wchar_t*)frame.file_name)));
+    EXPECT_EQ(stored, (std::vector<COLORREF>{kGreen, kBlue, kGreen}));
+}
+
+TEST_P(LcdControls, TheCardAndTheColourFieldsShowTheTruthAfterEachAction)
+{
+    OpenPage();
+    const int ledId = NewLayerByClicks({kBlue, kGreen, kRed});
+    const int row = LayerList()->GetItemCount() - 1;
+    ASSERT_EQ(LayerList()->GetItemLEDId(row), ledId);
+    // The card after Save: the frame count and the first frame's picture.
+    EXPECT_EQ(LayerList()->GetItemFrameSize(row), 3);
+    POINT at = LayerRow(row);
+    at.x += 2;
+    at.y += 5;
+    const COLORREF card = ScreenAt(at);
+    EXPECT_TRUE(GetBValue(card) > 0xC0 && GetRValue(card) < 0x40 && GetGValue(card) < 0x40)
+        << std::hex << card;
+
+    // A swatch picked: the fields show its colour.
+    auto fields = [&] {
+        std::wstring text;
+        for (UINT id = 401; id <= 403; ++id)
+            text += std::wstring(Dlg().CtlAs<WEXA::MEdit>(id)->GetEditText()) + L" ";
+        return text;
+    };
+    // What the red field shows on the screen.
+    auto redOnScreen = [&] {
+        InvalidateRect(h.Window(), nullptr, FALSE);
+        UpdateWindow(h.Window());
+        h.Pump(100);
+        RECT area = Dlg().Ctl(401)->GetRect();
+        MapWindowPoints(h.Window(), nullptr, reinterpret_cast<POINT*>(&area), 2);
+        return testutil::CaptureScreen(area).pixels;
+    };
+    const std::vector<uint32_t> before = redOnScreen();
+    Click(408);  // default colour 5: red
+    EXPECT_EQ(fields(), L"255 0 0 ");
+    EXPECT_NE(redOnScreen(), before) << "the field still shows its old number";
+    Click(406);
+    EXPECT_EQ(fields(), L"0 255 0 ");
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, LcdControls, ::testing::Values(L"Kestrova Test"));
+
+}  // namespace
+}  // namespace lcdtest

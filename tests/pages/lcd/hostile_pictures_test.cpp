@@ -1,0 +1,168 @@
+// Pictures the program did not make, given to the LCD page as a keyboard
+// owner gives them: damaged, not pictures at all, or far larger than they
+// look. Each is refused by name and reason before anything of it is stored;
+// a frame damaged on the disk afterwards stops a send with a message that
+// names the picture, not the keyboard.
+#include "CDeviceList.h"
+#include "HostilePictures.h"
+#include "ImageViewList.h"
+#include "LCDViewCtrl.h"
+#include "LCDViewList.h"
+#include "LcdFixture.h"
+#include "ScreenshotCompare.h"
+#include "MTabCtrl.h"
+#include "mainwnd/device/LcdTransfer.h"
+
+namespace lcdtest {
+namespace {
+
+class LcdHostilePictures : public LcdPageTest
+{
+protected:
+    WEXA::LCDViewList* LayerList() { return Dlg().CtlAs<WEXA::LCDViewList>(368); }
+    WEXA::ImageViewList* Strip() { return Dlg().CtlAs<WEXA::ImageViewList>(381); }
+
+    void ClickAt(POINT at)
+    {
+        const LPARAM where = MAKELPARAM(at.x, at.y);
+        SendMessageW(h.Window(), WM_MOUSEMOVE, 0, where);
+        SendMessageW(h.Window(), WM_LBUTTONDOWN, MK_LBUTTON, where);
+        SendMessageW(h.Window(), WM_LBUTTONUP, 0, where);
+        h.Pump(30);
+    }
+    static POINT Middle(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+    // The keyboard's card, then the LCD page's tab, clicked.
+    void OpenThePage()
+    {
+        auto* cards = Dlg().CtlAs<WEXA::CDeviceList>(81);
+        ASSERT_NE(cards, nullptr);
+        InvalidateRect(h.Window(), nullptr, FALSE);
+        UpdateWindow(h.Window());
+        h.Pump(100);
+        for (int i = 0; i < cards->GetItemCount(); ++i) {
+            WEXA::DEVICEITEM_INFO card;
+            if (!cards->GetDevice(i, card) || card.nOnline <= 0) continue;
+            RECT area = card.rcItem;
+            OffsetRect(&area, cards->GetRect().left, cards->GetRect().top);
+            ClickAt(Middle(area));
+        }
+        ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_SELECTED}));
+        ASSERT_TRUE(h.Settle());
+        WEXA::MTabCtrl* tab = Dlg().MainTab();
+        ClickAt(Middle(tab->GetItemInfo(KeyboardDlg::kLcdTabPosition)->rect));
+        ASSERT_EQ(Dlg().m_currentPage.load(), 6);
+    }
+    // A new layer, then its row, clicked: it asks for its pictures.
+    void NewLayerWithChosenPictures()
+    {
+        ASSERT_TRUE(h.Click(369));
+        const int row = LayerList()->GetItemCount() - 1;
+        const RECT list = LayerList()->GetRect();
+        ClickAt({list.left + 100, list.top + 150 * row + 60});
+    }
+    std::wstring LayerFolder(int ledId)
+    {
+        LedLayerData layer;
+        if (!Db().GetLedLayer(ledId, layer)) return L"";
+        return ModelFolder() + (const wchar_t*)layer.file_dir + L"\\";
+    }
+};
+
+TEST_P(LcdHostilePictures, EachHostilePictureIsRefusedByNameAndReasonAndNothingIsStored)
+{
+    OpenThePage();
+    const auto& pictures = testutil::HostilePictures();
+    chosenPictures.clear();
+    for (const testutil::HostilePicture& picture : pictures) {
+        chosenPictures.push_back(sources + picture.file);
+        ASSERT_TRUE(testutil::WriteFileBytes(chosenPictures.back(), picture.bytes));
+    }
+    // One picture at the caps among them: it is taken, fitted to the screen.
+    chosenPictures.push_back(sources + L"at the caps.png");
+    ASSERT_TRUE(testutil::WriteFileBytes(chosenPictures.back(), testutil::BlankPng(4096, 4096)));
+    boxes.clear();
+    NewLayerWithChosenPictures();
+    const int ledId = Dlg().m_lcdCurrentLedId;
+    ASSERT_GT(ledId, 0);
+    ASSERT_EQ(boxes.size(), pictures.size());
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        SCOPED_TRACE(pictures[i].name);
+        EXPECT_EQ(boxes[i].message, L"This picture cannot be added to the animation:\n" +
+                                        chosenPictures[i] + L"\n" + pictures[i].reason);
+        EXPECT_EQ(boxes[i].title, L"Add pictures");
+    }
+    ASSERT_EQ(Strip()->GetItemCount(), 1);
+    // Only the picture taken is in the layer's folder, fitted to the screen.
+    const auto files = FilesBelow(LayerFolder(ledId));
+    ASSERT_EQ(files.size(), 1u);
+    testutil::PixelBuffer fitted;
+    ASSERT_TRUE(
+        testutil::LoadPng(static_cast<const wchar_t*>(Strip()->GetItemImageFile(0)), fitted));
+    EXPECT_LE(fitted.width, 1024);
+
+    // The same pictures added to the layer with its button.
+    boxes.clear();
+    chosenPictures.pop_back();
+    ASSERT_TRUE(h.Click(389));
+    EXPECT_EQ(boxes.size(), pictures.size());
+    EXPECT_EQ(Strip()->GetItemCount(), 1);
+    EXPECT_EQ(FilesBelow(LayerFolder(ledId)).size(), 1u);
+}
+
+TEST_P(LcdHostilePictures, ASendStoppedByADamagedPictureNamesThePictureNotTheKeyboard)
+{
+    OpenThePage();
+    chosenPictures = {SourcePicture(L"red.png", 0x0000FF, kLcdScreenWidth, kLcdScreenHeight),
+                      SourcePicture(L"green.png", 0x00FF00, kLcdScreenWidth, kLcdScreenHeight)};
+    NewLayerWithChosenPictures();
+    const int ledId = Dlg().m_lcdCurrentLedId;
+    ASSERT_EQ(Strip()->GetItemCount(), 2);
+    ASSERT_TRUE(h.Click(411));  // saved
+    const std::vector<LedFrameData> frames = Frames(ledId);
+    ASSERT_EQ(frames.size(), 2u);
+    const std::wstring damaged = LayerFolder(ledId) + (const wchar_t*)frames[1].file_name;
+
+    struct Row
+    {
+        const char* what;
+        std::string bytes;
+    };
+    const auto& pictures = testutil::HostilePictures();
+    const Row rows[] = {
+        {"cut short", testutil::Truncated(testutil::BlankPng(kLcdScreenWidth, kLcdScreenHeight))},
+        {"no picture", "nothing here"},
+        {"grown past the caps", testutil::BlankPng(8000, 8000)},
+        {"empty", std::string()},
+        {"many frames", pictures.back().bytes},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(testutil::WriteFileBytes(damaged, row.bytes));
+        boxes.clear();
+        answers = {1};  // more frames than a slot not chosen yet: sent all the same
+        const size_t sends = TaskCount(TASK_LCD_SEND);
+        ASSERT_TRUE(h.Click(413));
+        ASSERT_TRUE(WaitForTaskCount(TASK_LCD_SEND, sends + 1));
+        const std::wstring told =
+            L"The animation was not sent: one of its pictures cannot be read. Add that picture "
+            L"again or delete its frame:\n" +
+            damaged;
+        EXPECT_TRUE(h.PumpUntil([&] {
+            for (const BoxRecord& box : boxes)
+                if (box.message == told) return true;
+            return false;
+        }));
+        h.Settle();
+        for (const BoxRecord& box : boxes) {
+            EXPECT_NE(box.message, std::wstring(Dlg().LangText(71))) << "blamed on the keyboard";
+            if (box.message == told) EXPECT_EQ(box.title, L"Send to keyboard");
+        }
+        EXPECT_FALSE(keyboard->LcdSlot(0).Complete());  // nothing went out
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, LcdHostilePictures, ::testing::Values(L"Kestrova Test"));
+
+}  // namespace
+}  // namespace lcdtest

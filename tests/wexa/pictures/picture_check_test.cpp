@@ -1,0 +1,183 @@
+// The picture check: what a picture file says of itself, read without decoding
+// it, held against the caps; then whether it decodes. Hostile files are made
+// here, byte for byte.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "HostilePictures.h"
+#include "PictureCheck.h"
+
+namespace {
+
+using WEXA::PictureFault;
+using WEXA::PictureFormat;
+
+std::wstring TempPath(const std::wstring& name)
+{
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    return std::wstring(folder) + L"kestrova_check_" + name;
+}
+
+// A GIF of `frames` image blocks of width x height each that hold almost no
+// data: only the blocks' own words say how large they are.
+std::string DeclaredGif(int frames, int width, int height)
+{
+    std::string out = "GIF89a";
+    auto word = [&](int value) {
+        out += char(value & 0xFF);
+        out += char((value >> 8) & 0xFF);
+    };
+    word(width);
+    word(height);
+    out += std::string("\x80\x00\x00", 3);
+    out += std::string(6, '\0');  // two colours
+    for (int i = 0; i < frames; ++i) {
+        out += '\x2C';
+        word(0);
+        word(0);
+        word(width);
+        word(height);
+        out += '\0';
+        out += std::string("\x02\x02\x44\x01\x00", 5);
+    }
+    out += '\x3B';
+    return out;
+}
+
+std::string Jpeg(int width, int height)
+{
+    std::string out = "\xFF\xD8\xFF\xE0";
+    out += std::string("\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 16);
+    out += std::string("\xFF\xC0\x00\x0B\x08", 5);
+    out += char(height >> 8);
+    out += char(height & 0xFF);
+    out += char(width >> 8);
+    out += char(width & 0xFF);
+    out += std::string("\x01\x01\x11\x00", 4);
+    out += "\xFF\xD9";
+    return out;
+}
+
+TEST(PictureCheck, EachHostileFileIsRefusedBeforeAnythingDecodesIt)
+{
+    struct Expect
+    {
+        const char* name;
+        PictureFault fault;
+    };
+    const Expect expected[] = {
+        {"zero-byte PNG", PictureFault::Empty},
+        {"text as PNG", PictureFault::NotAPicture},
+        {"truncated PNG", PictureFault::Damaged},
+        {"bad-CRC PNG", PictureFault::Damaged},
+        {"declared-huge PNG", PictureFault::TooLarge},
+        {"60000x60000 PNG", PictureFault::TooLarge},
+        {"8000x8000 PNG", PictureFault::TooLarge},
+        {"10000-frame GIF", PictureFault::TooManyFrames},
+    };
+    const WEXA::PictureLimits limits;
+    const auto& pictures = testutil::HostilePictures();
+    ASSERT_EQ(pictures.size(), sizeof expected / sizeof expected[0]);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        SCOPED_TRACE(pictures[i].name);
+        ASSERT_STREQ(pictures[i].name, expected[i].name);
+        const std::wstring path = TempPath(pictures[i].file);
+        ASSERT_TRUE(testutil::WriteFileBytes(path, pictures[i].bytes));
+        const WEXA::PictureFacts facts = WEXA::InspectPictureFile(path.c_str(), limits);
+        EXPECT_EQ(int(facts.fault), int(expected[i].fault));
+        // The full check stops at the same place, and hands nothing over.
+        Gdiplus::Image* decoded = reinterpret_cast<Gdiplus::Image*>(1);
+        EXPECT_EQ(int(WEXA::CheckPictureFile(path.c_str(), limits, &decoded).fault),
+                  int(expected[i].fault));
+        EXPECT_EQ(decoded, nullptr);
+        DeleteFileW(path.c_str());
+    }
+}
+
+TEST(PictureCheck, DeclaredSizesAndFramesAreReadFromTheFile)
+{
+    struct Row
+    {
+        const char* name;
+        std::string bytes;
+        PictureFault fault;
+        PictureFormat format;
+        unsigned width, height, frames;
+    };
+    const WEXA::PictureLimits limits;
+    const Row rows[] = {
+        {"PNG at the caps", testutil::DeclaredPng(4096, 4096), PictureFault::None,
+         PictureFormat::Png, 4096, 4096, 1},
+        {"PNG a pixel wider", testutil::DeclaredPng(4097, 4096), PictureFault::TooLarge,
+         PictureFormat::Png, 4097, 4096, 1},
+        {"PNG past the side", testutil::DeclaredPng(8193, 10), PictureFault::TooLarge,
+         PictureFormat::Png, 8193, 10, 1},
+        {"JPEG", Jpeg(640, 480), PictureFault::None, PictureFormat::Jpeg, 640, 480, 1},
+        {"JPEG too large", Jpeg(8000, 8000), PictureFault::TooLarge, PictureFormat::Jpeg, 8000,
+         8000, 1},
+        {"JPEG cut before its frame header", Jpeg(640, 480).substr(0, 22), PictureFault::Damaged,
+         PictureFormat::Jpeg, 0, 0, 0},
+        {"GIF of 1000 frames", DeclaredGif(1000, 16, 16), PictureFault::None, PictureFormat::Gif,
+         16, 16, 1000},
+        {"GIF of 1001 frames", DeclaredGif(1001, 16, 16), PictureFault::TooManyFrames,
+         PictureFormat::Gif, 16, 16, 1001},
+        {"GIF of large frames", DeclaredGif(5, 4096, 4096), PictureFault::FramesTooLarge,
+         PictureFormat::Gif, 4096, 4096, 5},
+        {"GIF cut inside a frame", DeclaredGif(3, 16, 16).substr(0, 40), PictureFault::Damaged,
+         PictureFormat::Gif, 16, 16, 1},
+        {"GIF without frames", DeclaredGif(0, 16, 16), PictureFault::Damaged, PictureFormat::Gif,
+         16, 16, 0},
+        {"BMP header only", std::string("BM") + std::string(24, '\0'), PictureFault::Damaged,
+         PictureFormat::Bmp, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const WEXA::PictureFacts facts = WEXA::InspectPictureBytes(
+            reinterpret_cast<const BYTE*>(row.bytes.data()), row.bytes.size(), limits);
+        EXPECT_EQ(int(facts.fault), int(row.fault));
+        EXPECT_EQ(int(facts.format), int(row.format));
+        if (row.fault != PictureFault::Damaged) {
+            EXPECT_EQ(facts.width, row.width);
+            EXPECT_EQ(facts.height, row.height);
+            EXPECT_EQ(facts.frames, row.frames);
+        }
+    }
+}
+
+TEST(PictureCheck, APictureThatPassesIsDecodedAndHandedOver)
+{
+    const WEXA::PictureLimits limits;
+    const std::wstring good = TempPath(L"good.png");
+    ASSERT_TRUE(testutil::WriteFileBytes(good, testutil::BlankPng(64, 48)));
+    Gdiplus::Image* decoded = nullptr;
+    const WEXA::PictureFacts facts = WEXA::CheckPictureFile(good.c_str(), limits, &decoded);
+    EXPECT_EQ(int(facts.fault), int(PictureFault::None));
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->GetWidth(), 64u);
+    EXPECT_EQ(decoded->GetHeight(), 48u);
+    delete decoded;
+
+    // Well described, yet no pixels in it: the decoder has the last word.
+    const std::wstring hollow = TempPath(L"hollow.png");
+    ASSERT_TRUE(testutil::WriteFileBytes(hollow, testutil::DeclaredPng(64, 48)));
+    EXPECT_EQ(int(WEXA::InspectPictureFile(hollow.c_str(), limits).fault), int(PictureFault::None));
+    EXPECT_EQ(int(WEXA::CheckPictureFile(hollow.c_str(), limits, &decoded).fault),
+              int(PictureFault::DoesNotDecode));
+    EXPECT_EQ(decoded, nullptr);
+
+    // A file past the file cap is not even read.
+    WEXA::PictureLimits tight;
+    tight.maxFileBytes = 100;
+    EXPECT_EQ(int(WEXA::InspectPictureFile(good.c_str(), tight).fault),
+              int(PictureFault::FileTooLarge));
+    EXPECT_EQ(int(WEXA::InspectPictureFile(TempPath(L"missing.png").c_str(), limits).fault),
+              int(PictureFault::CannotOpen));
+    DeleteFileW(good.c_str());
+    DeleteFileW(hollow.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,368 @@
+// PictureCheck: a picture file's own description, read without decoding it,
+// and the decode that follows only when the description keeps the caps.
+#include "PictureCheck.h"
+
+#include <objbase.h>
+#include <process.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MRender.h"
+
+namespace WEXA {
+
+namespace {
+
+UINT32 Be32(const BYTE* p)
+{
+    return (UINT32(p[0]) << 24) | (UINT32(p[1]) << 16) | (UINT32(p[2]) << 8) | UINT32(p[3]);
+}
+
+UINT Be16(const BYTE* p)
+{
+    return (UINT(p[0]) << 8) | UINT(p[1]);
+}
+
+UINT Le16(const BYTE* p)
+{
+    return UINT(p[0]) | (UINT(p[1]) << 8);
+}
+
+UINT32 Le32(const BYTE* p)
+{
+    return UINT32(p[0]) | (UINT32(p[1]) << 8) | (UINT32(p[2]) << 16) | (UINT32(p[3]) << 24);
+}
+
+UINT32 Crc32(const BYTE* data, size_t size)
+{
+    static UINT32 table[256];
+    static const bool ready = [] {
+        for (UINT32 n = 0; n < 256; ++n) {
+            UINT32 c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+        return true;
+    }();
+    (void)ready;
+    UINT32 crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// Every chunk whole and with its checksum, IHDR first, image data, IEND last.
+void InspectPng(const BYTE* data, size_t size, PictureFacts& facts)
+{
+    facts.format = PictureFormat::Png;
+    facts.fault = PictureFault::Damaged;
+    size_t at = 8;
+    bool header = false, image = false;
+    while (true) {
+        if (size - at < 12) return;  // cut short before IEND
+        const UINT32 length = Be32(data + at);
+        if (length > 0x7FFFFFFFu || size - at - 12 < length) return;
+        const BYTE* type = data + at + 4;
+        const BYTE* body = type + 4;
+        if (Crc32(type, length + 4) != Be32(body + length)) return;
+        const bool isHeader = memcmp(type, "IHDR", 4) == 0;
+        if (header == isHeader) return;  // IHDR first, and only there
+        if (isHeader) {
+            if (length != 13) return;
+            facts.width = Be32(body);
+            facts.height = Be32(body + 4);
+            if (!facts.width || !facts.height || facts.width > 0x7FFFFFFFu ||
+                facts.height > 0x7FFFFFFFu)
+                return;
+            header = true;
+        } else if (memcmp(type, "IDAT", 4) == 0) {
+            image = true;
+        } else if (memcmp(type, "IEND", 4) == 0) {
+            if (!image) return;
+            facts.frames = 1;
+            facts.fault = PictureFault::None;
+            return;
+        }
+        at += 12 + size_t(length);
+    }
+}
+
+// Walks the markers to the frame header, which holds the size.
+void InspectJpeg(const BYTE* data, size_t size, PictureFacts& facts)
+{
+    facts.format = PictureFormat::Jpeg;
+    facts.fault = PictureFault::Damaged;
+    size_t at = 2;
+    while (true) {
+        while (at < size && data[at] != 0xFF) ++at;  // stray bytes between segments
+        while (at < size && data[at] == 0xFF) ++at;  // fill bytes
+        if (at >= size) return;
+        const BYTE marker = data[at++];
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue;
+        if (marker == 0xD9 || marker == 0xDA) return;  // the image data before any frame header
+        if (size - at < 2) return;
+        const UINT length = Be16(data + at);
+        if (length < 2 || size - at < length) return;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 8) return;
+            facts.height = Be16(data + at + 3);
+            facts.width = Be16(data + at + 5);
+            if (!facts.width || !facts.height) return;  // a height given later is not taken
+            facts.frames = 1;
+            facts.fault = PictureFault::None;
+            return;
+        }
+        at += length;
+    }
+}
+
+void InspectBmp(const BYTE* data, size_t size, PictureFacts& facts)
+{
+    facts.format = PictureFormat::Bmp;
+    facts.fault = PictureFault::Damaged;
+    if (size < 26) return;
+    const UINT32 headerSize = Le32(data + 14);
+    if (headerSize == 12) {
+        facts.width = Le16(data + 18);
+        facts.height = Le16(data + 20);
+    } else {
+        if (headerSize < 40 || size < 14 + size_t(headerSize)) return;
+        const LONG width = LONG(Le32(data + 18));
+        const LONG height = LONG(Le32(data + 22));
+        if (width <= 0 || height == 0 || height == LONG(0x80000000)) return;
+        facts.width = UINT(width);
+        facts.height = UINT(height < 0 ? -height : height);
+    }
+    if (!facts.width || !facts.height) return;
+    facts.frames = 1;
+    facts.fault = PictureFault::None;
+}
+
+// Sub-blocks from at to their terminator; false when the file ends first.
+bool SkipSubBlocks(const BYTE* data, size_t size, size_t& at)
+{
+    while (true) {
+        if (at >= size) return false;
+        const BYTE length = data[at++];
+        if (!length) return true;
+        if (size - at < length) return false;
+        at += length;
+    }
+}
+
+// Counts the frames block by block; the pixel data is skipped, never decoded.
+void InspectGif(const BYTE* data, size_t size, const PictureLimits& limits, PictureFacts& facts)
+{
+    facts.format = PictureFormat::Gif;
+    facts.fault = PictureFault::Damaged;
+    if (size < 13) return;
+    facts.width = Le16(data + 6);
+    facts.height = Le16(data + 8);
+    size_t at = 13;
+    if (data[10] & 0x80) at += size_t(3) << ((data[10] & 7) + 1);
+    UINT right = 0, bottom = 0;
+    while (true) {
+        if (at >= size) {
+            // The trailer missing after whole blocks: what stands is taken.
+            if (!facts.frames) return;
+            break;
+        }
+        const BYTE block = data[at++];
+        if (block == 0x3B) break;
+        if (block == 0x21) {
+            if (at >= size) return;
+            ++at;  // the label
+            if (!SkipSubBlocks(data, size, at)) return;
+            continue;
+        }
+        if (block != 0x2C || size - at < 9) return;
+        const UINT left = Le16(data + at), top = Le16(data + at + 2);
+        const UINT width = Le16(data + at + 4), height = Le16(data + at + 6);
+        const BYTE flags = data[at + 8];
+        at += 9;
+        if (flags & 0x80) {
+            const size_t table = size_t(3) << ((flags & 7) + 1);
+            if (size - at < table) return;
+            at += table;
+        }
+        if (at >= size) return;
+        const BYTE codeSize = data[at++];
+        if (codeSize < 1 || codeSize > 11) return;
+        if (!SkipSubBlocks(data, size, at)) return;
+        ++facts.frames;
+        facts.framePixels += UINT64(width) * height;
+        right = std::max(right, left + width);
+        bottom = std::max(bottom, top + height);
+        // Past the caps the rest need not be counted: the verdict stands.
+        if (facts.frames > limits.maxFrames || facts.framePixels > limits.maxFramePixels) break;
+    }
+    if (!facts.width || !facts.height) {
+        facts.width = right;
+        facts.height = bottom;
+    }
+    if (!facts.width || !facts.height) return;
+    facts.fault = PictureFault::None;
+}
+
+void ApplyLimits(const PictureLimits& limits, PictureFacts& facts)
+{
+    if (facts.fault != PictureFault::None) return;
+    if (facts.width > limits.maxSide || facts.height > limits.maxSide ||
+        UINT64(facts.width) * facts.height > limits.maxPixels)
+        facts.fault = PictureFault::TooLarge;
+    else if (facts.frames > limits.maxFrames)
+        facts.fault = PictureFault::TooManyFrames;
+    else if (facts.framePixels > limits.maxFramePixels)
+        facts.fault = PictureFault::FramesTooLarge;
+}
+
+}  // namespace
+
+PictureFacts InspectPictureBytes(const BYTE* data, size_t size, const PictureLimits& limits)
+{
+    PictureFacts facts;
+    facts.fileBytes = size;
+    if (!data || !size) {
+        facts.fault = PictureFault::Empty;
+        return facts;
+    }
+    facts.fault = PictureFault::NotAPicture;
+    static const BYTE png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= 8 && memcmp(data, png, 8) == 0)
+        InspectPng(data, size, facts);
+    else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+        InspectJpeg(data, size, facts);
+    else if (size >= 6 && (memcmp(data, "GIF87a", 6) == 0 || memcmp(data, "GIF89a", 6) == 0))
+        InspectGif(data, size, limits, facts);
+    else if (size >= 2 && data[0] == 'B' && data[1] == 'M')
+        InspectBmp(data, size, facts);
+    ApplyLimits(limits, facts);
+    return facts;
+}
+
+PictureFacts InspectPictureFile(const wchar_t* path, const PictureLimits& limits)
+{
+    PictureFacts facts;
+    if (!path || !*path) return facts;
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return facts;
+    LARGE_INTEGER size = {};
+    if (!::GetFileSizeEx(file, &size) || size.QuadPart < 0) {
+        ::CloseHandle(file);
+        return facts;
+    }
+    facts.fileBytes = UINT64(size.QuadPart);
+    if (facts.fileBytes > limits.maxFileBytes) {
+        ::CloseHandle(file);
+        facts.fault = PictureFault::FileTooLarge;
+        return facts;
+    }
+    std::vector<BYTE> bytes(size_t(facts.fileBytes));
+    DWORD done = 0;
+    const bool read =
+        bytes.empty() || (::ReadFile(file, bytes.data(), DWORD(bytes.size()), &done, nullptr) &&
+                          done == bytes.size());
+    ::CloseHandle(file);
+    if (!read) return facts;
+    return InspectPictureBytes(bytes.data(), bytes.size(), limits);
+}
+
+PictureFacts CheckPictureFile(const wchar_t* path, const PictureLimits& limits,
+                              Gdiplus::Image** decoded)
+{
+    if (decoded) *decoded = nullptr;
+    PictureFacts facts = InspectPictureFile(path, limits);
+    if (facts.fault != PictureFault::None) return facts;
+    std::unique_ptr<Gdiplus::Image> image(MRender::LoadImageFromFile(path));
+    if (!image || image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0 ||
+        image->GetHeight() == 0) {
+        facts.fault = PictureFault::DoesNotDecode;
+        return facts;
+    }
+    if (decoded) *decoded = image.release();
+    return facts;
+}
+
+namespace {
+
+struct CheckJob
+{
+    std::wstring path;
+    PictureLimits limits;
+    bool keep = false;
+    PictureFacts facts;
+    Gdiplus::Image* image = nullptr;
+};
+
+unsigned __stdcall CheckThread(void* param)
+{
+    auto* job = static_cast<CheckJob*>(param);
+    // The decoders may be COM objects: this thread joins the process's
+    // multithreaded apartment while it decodes.
+    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    job->facts =
+        CheckPictureFile(job->path.c_str(), job->limits, job->keep ? &job->image : nullptr);
+    if (SUCCEEDED(com)) ::CoUninitialize();
+    return 0;
+}
+
+}  // namespace
+
+PictureFacts CheckPictureFileServing(HWND window, const wchar_t* path, const PictureLimits& limits,
+                                     Gdiplus::Image** decoded)
+{
+    if (decoded) *decoded = nullptr;
+    // What the inspection refuses needs no thread.
+    PictureFacts facts = InspectPictureFile(path, limits);
+    if (facts.fault != PictureFault::None) return facts;
+    CheckJob job;
+    job.path = path;
+    job.limits = limits;
+    job.keep = decoded != nullptr;
+    HANDLE thread =
+        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, CheckThread, &job, 0, nullptr));
+    if (!thread) return CheckPictureFile(path, limits, decoded);
+    const bool heldOff = window && ::IsWindow(window) && !::EnableWindow(window, FALSE);
+    bool quit = false;
+    WPARAM quitCode = 0;
+    while (true) {
+        const DWORD woken =
+            ::MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woken == WAIT_OBJECT_0) break;
+        if (woken != WAIT_OBJECT_0 + 1) {
+            ::WaitForSingleObject(thread, INFINITE);
+            break;
+        }
+        MSG msg;
+        while (!quit && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                // Handed on to the loop that owns it once the check is done.
+                quit = true;
+                quitCode = msg.wParam;
+                break;
+            }
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        if (quit) {
+            ::WaitForSingleObject(thread, INFINITE);
+            break;
+        }
+    }
+    ::CloseHandle(thread);
+    if (heldOff && ::IsWindow(window)) ::EnableWindow(window, TRUE);
+    if (quit) ::PostQuitMessage(int(quitCode));
+    if (decoded)
+        *decoded = job.image;
+    else
+        delete job.image;
+    return job.facts;
+}
+
+}  // namespace WEXA
