@@ -84,6 +84,29 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         BuildPages();
     }
     switch (msg) {
+        case WM_MOUSEMOVE:
+            // Only a pointer that moved: the system also sends this message
+            // when windows change under a pointer at rest.
+            if (lparam == m_lastPointer) break;
+            m_lastPointer = lparam;
+            OnHomeTouched();
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_MOUSEWHEEL:
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: OnHomeTouched(); break;
+        case WM_ACTIVATE: OnActivated(LOWORD(wparam) != WA_INACTIVE); break;
+        case WM_TIMER:
+            if (wparam == kHomeStillTimerId) {
+                OnHomeStillTimer();
+                return 0;
+            }
+            break;
+        default: break;
+    }
+    switch (msg) {
         case WM_DEVICECHANGE: {
             auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lparam);
             if ((wparam == DBT_DEVICEARRIVAL || wparam == DBT_DEVICEREMOVECOMPLETE) && header &&

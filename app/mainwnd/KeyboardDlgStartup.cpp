@@ -33,6 +33,7 @@ int KeyboardDlg::OnInitDialog()
     // Started once its frames are there: a picture without frames has no
     // animation to start.
     if (auto* gif = CtlAs<WEXA::CGifPicture>(31)) gif->SetRunState(1, 0);
+    OnHomeTouched();  // from now on it holds still once nobody touches the window
     m_upgradeUrl = kUpdateServer;
     // Handled after the first frame is painted (showing the window paints it
     // before the loop takes posted messages): BuildPages adds the tray icon,

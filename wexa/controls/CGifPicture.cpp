@@ -187,11 +187,30 @@ void CGifPicture::ActiveNextFrame()
     SelectActiveFrame(m_nCurFrame);
 }
 
+bool CGifPicture::SetHeld(bool held)
+{
+    {
+        CAutoLock lock(m_frameLock);
+        if (m_bHeld == held) return false;
+        m_bHeld = held;
+        // Let go, the frame shown stays its whole delay before the next.
+        if (!held) m_dwFrameStart = Now();
+    }
+    TicksMayChange();
+    return true;
+}
+
+bool CGifPicture::IsHeld() const
+{
+    CAutoLock lock(m_frameLock);
+    return m_bHeld;
+}
+
 bool CGifPicture::WantsTicks() const
 {
     {
         CAutoLock lock(m_frameLock);
-        if (!m_bRun || !m_pImage || m_nFrameCount2 < 2) return false;
+        if (!m_bRun || m_bHeld || !m_pImage || m_nFrameCount2 < 2) return false;
     }
     return !WindowHidden();
 }
@@ -229,7 +248,7 @@ int CGifPicture::OnControlTimer()
         PaintManager* manager = m_pManager;
         const DWORD early = manager ? manager->GetRunningTickPeriod() / 2 : 0;
         CAutoLock lock(m_frameLock);
-        if (!m_bRun || !m_bVisible || !m_pImage || m_nFrameCount2 < 1) return 0;
+        if (!m_bRun || m_bHeld || !m_bVisible || !m_pImage || m_nFrameCount2 < 1) return 0;
         const DWORD now = Now();
         const DWORD delay = GetFrameDelay(m_nShown);
         const DWORD elapsed = now - m_dwFrameStart;
@@ -248,7 +267,7 @@ int CGifPicture::OnControlTimer()
         // takes: it may have become 0 since the check.
         CAutoLock lock(m_frameLock);
         const int count = m_nFrameCount2;
-        if (!m_bRun || !m_pImage || count < 1) return 0;
+        if (!m_bRun || m_bHeld || !m_pImage || count < 1) return 0;
         m_nShown = (m_nShown + 1) % count;
         // The frames before were all shown whole or in the parts they
         // changed: only the part this one changes is drawn again.

@@ -158,6 +158,13 @@ public:
 
     int SetImageFile(const wchar_t* path);
     int SetRunState(int run, int frame);
+    // Holds a running animation on the frame it shows, without changing its
+    // run state: no ticks are asked for and no frame is painted until it is
+    // let go, when it goes on from that frame. For an owner that stops the
+    // animation while nobody looks at it (its window in the background, or
+    // left untouched for a while). True when the held state changed.
+    bool SetHeld(bool held);
+    bool IsHeld() const;
     // Only while it runs, has frames to step and its window is seen.
     bool WantsTicks() const override;
     // The frames' delays' greatest common divisor: every frame change falls
@@ -218,6 +225,7 @@ private:
     std::vector<CRect> m_changed;
     std::vector<char> m_changeKnown;
     DWORD m_dwFrameStart;
+    bool m_bHeld = false;  // under m_frameLock
     DWORD (*m_pClock)();
     // The frames as drawn (UI thread).
     GifFrameCache* m_pFrames;
