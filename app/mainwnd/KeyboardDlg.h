@@ -751,13 +751,6 @@ public:
         m_pause = pause;
         m_pauseContext = context;
     }
-    // How long the home page's animated background runs after the last touch
-    // of the window (a pointer moving over it, a click, the wheel, a key)
-    // before it holds still (UI thread).
-    void SetHomeStillAfter(DWORD milliseconds);
-    static const DWORD kHomeStillAfterMs = 60000;
-    // Its window timer (far from the engine's control timers, below 240).
-    static const UINT_PTR kHomeStillTimerId = 0x4B53;
 
     // ---- the state (read by pages and tests) ----
     TaskQueue m_taskQueue;
@@ -943,18 +936,6 @@ protected:
     // The home page's animated background: the stored one when it still
     // reads, the skin's own otherwise.
     std::wstring HomeBackgroundFile() const;
-    // The home page's animated background holds still while nobody looks at
-    // it: the window in the background, or untouched for m_homeStillAfterMs.
-    // A touch or the window coming to the front lets it go on.
-    void OnHomeTouched();
-    void OnActivated(bool active);
-    void OnHomeStillTimer();
-    void HoldHomeBackground(bool held);
-    DWORD m_homeStillAfterMs = kHomeStillAfterMs;  // UI thread, as the rest
-    DWORD m_lastTouch = 0;
-    LONG_PTR m_lastPointer = -1;  // where the pointer was last seen moving
-    bool m_windowActive = true;
-    bool m_homeStillTimer = false;
     // Shows the pages' background (30), reading its picture the first time:
     // the window starts on the home page, which does not show it.
     void ShowPageBackground();

@@ -87,53 +87,6 @@ std::wstring KeyboardDlg::HomeBackgroundFile() const
     return GetExeFolder() + L"skins\\theme1\\" + L"home_bg.gif";
 }
 
-void KeyboardDlg::SetHomeStillAfter(DWORD milliseconds)
-{
-    m_homeStillAfterMs = milliseconds;
-    OnHomeTouched();
-}
-
-void KeyboardDlg::HoldHomeBackground(bool held)
-{
-    if (auto* gif = CtlAs<CGifPicture>(31)) gif->SetHeld(held);
-}
-
-void KeyboardDlg::OnHomeTouched()
-{
-    m_lastTouch = GetTickCount();
-    if (!m_windowActive) return;
-    HoldHomeBackground(false);
-    // One timer a period, not one a touch: when it fires it looks at the last
-    // touch and waits again for the rest.
-    if (!m_homeStillTimer &&
-        ::SetTimer(GetSafeHwnd(), kHomeStillTimerId, m_homeStillAfterMs, nullptr))
-        m_homeStillTimer = true;
-}
-
-void KeyboardDlg::OnActivated(bool active)
-{
-    m_windowActive = active;
-    if (active) {
-        OnHomeTouched();
-        return;
-    }
-    HoldHomeBackground(true);
-    if (m_homeStillTimer) ::KillTimer(GetSafeHwnd(), kHomeStillTimerId);
-    m_homeStillTimer = false;
-}
-
-void KeyboardDlg::OnHomeStillTimer()
-{
-    const DWORD untouched = GetTickCount() - m_lastTouch;
-    if (untouched < m_homeStillAfterMs) {
-        ::SetTimer(GetSafeHwnd(), kHomeStillTimerId, m_homeStillAfterMs - untouched, nullptr);
-        return;
-    }
-    ::KillTimer(GetSafeHwnd(), kHomeStillTimerId);
-    m_homeStillTimer = false;
-    HoldHomeBackground(true);
-}
-
 void KeyboardDlg::ShowPageBackground()
 {
     if (!m_pageBackgroundRead.exchange(true)) ResetBackgrounds(false, true);

@@ -15,6 +15,7 @@
 //                                   runs until it is ended)
 #include <windows.h>
 // (after windows.h)
+#include <psapi.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -48,6 +49,14 @@ public:
 // a 32-bit picture of the window's size. Prints the pixels each frame asks to
 // repaint (and so are copied into the window, by Wine and by the X server),
 // the bytes its kept frames hold, and the frames drawn through GDI+.
+double WorkingSetMb()
+{
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof(memory);
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory))) return 0;
+    return memory.WorkingSetSize / 1048576.0;
+}
+
 void HomeBackgroundFigures(const std::wstring& programFolder)
 {
     const std::wstring file = programFolder + L"skins\\theme1\\home_bg.gif";
@@ -57,13 +66,15 @@ void HomeBackgroundFigures(const std::wstring& programFolder)
     WEXA::CGifPicture gif(&owner, 31, CRect(0, 0, w, h), 1, 1);
     static DWORD now = 1000;
     gif.SetTickClock([]() -> DWORD { return now; });
+    testutil::MemoryCanvas canvas(w, h);
+    HDC dc = canvas.dc();
+    const double before = WorkingSetMb();
     if (!gif.SetImageFile(file.c_str()) || gif.GetFrameCount() < 2) {
         std::printf("  home background: %ls does not load as an animation\n", file.c_str());
         return;
     }
     gif.SetRunState(1, 0);
-    testutil::MemoryCanvas canvas(w, h);
-    HDC dc = canvas.dc();
+    const double loaded = WorkingSetMb();
     const int frames = gif.GetFrameCount();
     // The first round keeps the frames; the second is the steady state.
     for (int round = 0; round < 2; ++round) {
@@ -81,6 +92,10 @@ void HomeBackgroundFigures(const std::wstring& programFolder)
         frames, owner.pixels / frames, 100.0 * owner.pixels / frames / (double(w) * h),
         owner.pixels / frames * 4 / 1024, gif.GetFrameCacheBytes() / 1048576.0,
         gif.GetFrameRenders());
+    std::printf(
+        "      working set: %+.1f MB once the picture is read, %+.1f MB once its frames "
+        "are kept\n",
+        loaded - before, WorkingSetMb() - before);
 }
 
 using bench::outside::IdleFigures;

@@ -214,7 +214,7 @@ TEST(MainWindowStart, TheHomeBackgroundHoldsStillWhileNobodyLooks)
     ASSERT_TRUE(h.PumpUntil([&] { return engine->IsTickRunning(); }, 2000));
 
     // Left untouched.
-    h.Dlg().SetHomeStillAfter(300);
+    background->SetStillAfter(300);
     EXPECT_TRUE(h.PumpUntil([&] { return background->IsHeld() && !engine->IsTickRunning(); }))
         << "the background still runs after 5 s untouched";
     int frame = background->GetShownFrame();
@@ -222,7 +222,7 @@ TEST(MainWindowStart, TheHomeBackgroundHoldsStillWhileNobodyLooks)
     EXPECT_EQ(background->GetShownFrame(), frame);
 
     // Touched: the pointer moves over the home page's empty stage.
-    h.Dlg().SetHomeStillAfter(KeyboardDlg::kHomeStillAfterMs);
+    background->SetStillAfter(60000);
     h.MoveMouseTo({200, 400});
     EXPECT_TRUE(h.PumpUntil([&] { return !background->IsHeld() && engine->IsTickRunning(); }))
         << "the pointer moved over the window and the background stands still";

@@ -457,8 +457,9 @@ TEST(GifPicture, FramesThatDifferInASmallBlockKeepOnlyThatBlockBesideOneWholeFra
     EXPECT_LE(gif.GetFrameCacheBytes(), size_t(w * h + 3 * 80 * 4));
 }
 
-// Held, a running animation asks for no tick and steps no frame; let go, it
-// goes on from the frame it showed, that frame shown its whole delay first.
+// Held by its owner, or untouched for the time it was given, a running
+// animation asks for no tick and steps no frame; let go or touched, it goes
+// on from the frame it showed, that frame shown its whole delay first.
 TEST(GifPicture, AHeldAnimationStandsStillAndGoesOnWhereItStood)
 {
     const std::wstring path = Skins() + L"blocks.gif";
@@ -490,6 +491,35 @@ TEST(GifPicture, AHeldAnimationStandsStillAndGoesOnWhereItStood)
     g_now += 50;
     gif.OnControlTimer();
     EXPECT_EQ(gif.GetShownFrame(), 2);
+
+    // Untouched for a second: still, as if held, until the next touch.
+    gif.SetStillAfter(1000);
+    for (int i = 0; i < 9; ++i) {
+        g_now += 100;
+        gif.OnControlTimer();
+        gif.Touch();
+    }
+    EXPECT_FALSE(gif.IsHeld()) << "still though touched every tenth of a second";
+    const int steps = 9;  // one a tick, round the three frames
+    EXPECT_EQ(gif.GetShownFrame(), (2 + steps) % 3);
+    const int before = gif.GetShownFrame();
+    g_now += 1000;
+    gif.OnControlTimer();
+    EXPECT_TRUE(gif.IsHeld());
+    EXPECT_FALSE(gif.WantsTicks());
+    owner.rects.clear();
+    for (int i = 0; i < 5; ++i) {
+        g_now += 250;
+        gif.OnControlTimer();
+    }
+    EXPECT_EQ(gif.GetShownFrame(), before);
+    EXPECT_EQ(Describe(owner.rects), "");
+    gif.Touch();
+    EXPECT_FALSE(gif.IsHeld());
+    EXPECT_TRUE(gif.WantsTicks());
+    g_now += 100;
+    gif.OnControlTimer();
+    EXPECT_EQ(gif.GetShownFrame(), (before + 1) % 3);
 }
 
 TEST(GifPicture, DelayPropertyIsReadOnlyWithinItsLength)
