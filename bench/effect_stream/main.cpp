@@ -115,6 +115,35 @@ int main(int argc, char** argv)
         }
         std::printf("  sleeps woken over 8 ms late: %d, the latest by %.1f ms\n", late, lateMost);
         std::printf("  steps over 16 ms:   %7d, the longest %.1f ms\n", longSteps, stepMost);
+        // Each step from the end of its sleep: up to the frame's first report
+        // (the colours computed, the locks taken), the frame's reports, and
+        // from the last report to the next sleep (the notification poll).
+        double most[3] = {}, sum[3] = {};
+        int counted = 0, longest[3] = {};
+        size_t frame = 0;
+        for (size_t i = 1; i < g_watch.asked.size(); ++i) {
+            const double from = g_watch.began[i - 1] + g_watch.took[i - 1], to = g_watch.began[i];
+            while (frame < f.frameFirst.size() && f.frameFirst[frame] < from) ++frame;
+            if (frame >= f.frameFirst.size() || f.frameLast[frame] > to) continue;
+            const double part[3] = {f.frameFirst[frame] - from,
+                                    f.frameLast[frame] - f.frameFirst[frame],
+                                    to - f.frameLast[frame]};
+            int biggest = 0;
+            for (int k = 0; k < 3; ++k) {
+                most[k] = std::max(most[k], part[k]);
+                sum[k] += part[k];
+                if (part[k] > part[biggest]) biggest = k;
+            }
+            ++counted;
+            if (to - from > 16) ++longest[biggest];
+        }
+        if (counted)
+            std::printf(
+                "  a step's parts (mean / longest ms): colours %.1f / %.1f, reports %.1f / %.1f, "
+                "poll %.1f / %.1f;\n      the biggest part of the steps over 16 ms: colours %d, "
+                "reports %d, poll %d\n",
+                sum[0] / counted, most[0], sum[1] / counted, most[1], sum[2] / counted, most[2],
+                longest[0], longest[1], longest[2]);
         std::printf("  worker CPU:         %7.2f %% of one core  (goal: under 5 %%)\n",
                     f.workerCpuPercent);
         h.Stop();
