@@ -333,9 +333,16 @@ StreamFigures MeasureEffectStream(testutil::MainWindowHarness& h, sim::SimHidBus
     const double t0 = Milliseconds();
     for (int s = 0; s < seconds; ++s) {
         h.Pump(1000);
-        for (const sim::Request& request : bus.WritesTo(port))
-            if (request.Command() == DeviceCommand::kEffectFrame && request.Offset() == 0)
+        for (const sim::Request& request : bus.WritesTo(port)) {
+            if (request.Command() != DeviceCommand::kEffectFrame) continue;
+            if (request.Offset() == 0) {
                 frames.push_back(request.atMs);
+                figures.frameFirst.push_back(request.atMs);
+                figures.frameLast.push_back(request.atMs);
+            } else if (!figures.frameLast.empty()) {
+                figures.frameLast.back() = request.atMs;
+            }
+        }
         bus.ClearLog();
     }
     const double wall = Milliseconds() - t0;

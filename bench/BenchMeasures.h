@@ -79,6 +79,9 @@ struct StreamFigures
     double longestGapMs = 0;
     int gapBins[10] = {};  // gaps between frames in 4 ms bins, the last one open
     double workerCpuPercent = 0;
+    // When each frame's first report and its last one reached the keyboard
+    // (milliseconds of the performance counter).
+    std::vector<double> frameFirst, frameLast;
 };
 // Pumps the window for `seconds`, collecting the effect frames written to the
 // port once a second (the bus log is emptied each time) and the worker's CPU.

@@ -84,6 +84,35 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         }
         BuildPages();
     }
+    // The home page's animated background holds still while nobody looks at
+    // the window: behind another window, or left untouched for a while.
+    switch (msg) {
+        case WM_MOUSEMOVE: {
+            // Only a pointer that moved: the system also sends this message
+            // when windows change under a pointer at rest.
+            static LONG_PTR lastPointer = -1;
+            if (lparam == lastPointer) break;
+            lastPointer = lparam;
+            if (auto* gif = CtlAs<CGifPicture>(31)) gif->Touch();
+            break;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_MOUSEWHEEL:
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            if (auto* gif = CtlAs<CGifPicture>(31)) gif->Touch();
+            break;
+        case WM_ACTIVATE:
+            if (auto* gif = CtlAs<CGifPicture>(31)) {
+                const bool active = LOWORD(wparam) != WA_INACTIVE;
+                gif->SetHeld(!active);
+                if (active) gif->Touch();
+            }
+            break;
+        default: break;
+    }
     switch (msg) {
         case WM_DEVICECHANGE: {
             auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lparam);

@@ -15,6 +15,7 @@
 namespace {
 
 const wchar_t kUpdateServer[] = L"https://update.example.com/kestrova/software-upgrade/";
+const DWORD kHomeStillAfterMs = 60000;
 
 }  // namespace
 
@@ -32,7 +33,11 @@ int KeyboardDlg::OnInitDialog()
     MarkStartPhase("home background set");
     // Started once its frames are there: a picture without frames has no
     // animation to start.
-    if (auto* gif = CtlAs<WEXA::CGifPicture>(31)) gif->SetRunState(1, 0);
+    // It holds still once nobody has touched the window for a minute.
+    if (auto* gif = CtlAs<WEXA::CGifPicture>(31)) {
+        gif->SetRunState(1, 0);
+        gif->SetStillAfter(kHomeStillAfterMs);
+    }
     m_upgradeUrl = kUpdateServer;
     // Handled after the first frame is painted (showing the window paints it
     // before the loop takes posted messages): BuildPages adds the tray icon,

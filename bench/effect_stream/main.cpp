@@ -32,6 +32,9 @@ struct StepWatch
         return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
     }
     std::vector<double> asked, took;
+    // When each sleep began: a step runs from the end of one sleep to the
+    // start of the next.
+    std::vector<double> began;
 };
 StepWatch g_watch;
 
@@ -47,6 +50,7 @@ void WatchSleep(void*, DWORD milliseconds)
     if (g_watch.asked.size() < 100000) {
         g_watch.asked.push_back(milliseconds);
         g_watch.took.push_back(g_watch.Now() - t0);
+        g_watch.began.push_back(t0);
     }
 }
 
@@ -95,6 +99,51 @@ int main(int argc, char** argv)
             std::printf("  worker sleeps:      %7zu, asked %.1f ms on average, took %.1f ms\n",
                         g_watch.asked.size(), asked / g_watch.asked.size(),
                         took / g_watch.asked.size());
+        // Where a long gap comes from: a sleep that woke late (the system
+        // gave the thread no time), or a step that ran long (its work, or a
+        // wait for a lock inside it).
+        double lateMost = 0, stepMost = 0;
+        int late = 0, longSteps = 0;
+        for (size_t i = 0; i < g_watch.asked.size(); ++i) {
+            const double over = g_watch.took[i] - g_watch.asked[i];
+            lateMost = std::max(lateMost, over);
+            if (over > 8) ++late;
+            if (i == 0) continue;
+            const double step = g_watch.began[i] - (g_watch.began[i - 1] + g_watch.took[i - 1]);
+            stepMost = std::max(stepMost, step);
+            if (step > 16) ++longSteps;
+        }
+        std::printf("  sleeps woken over 8 ms late: %d, the latest by %.1f ms\n", late, lateMost);
+        std::printf("  steps over 16 ms:   %7d, the longest %.1f ms\n", longSteps, stepMost);
+        // Each step from the end of its sleep: up to the frame's first report
+        // (the colours computed, the locks taken), the frame's reports, and
+        // from the last report to the next sleep (the notification poll).
+        double most[3] = {}, sum[3] = {};
+        int counted = 0, longest[3] = {};
+        size_t frame = 0;
+        for (size_t i = 1; i < g_watch.asked.size(); ++i) {
+            const double from = g_watch.began[i - 1] + g_watch.took[i - 1], to = g_watch.began[i];
+            while (frame < f.frameFirst.size() && f.frameFirst[frame] < from) ++frame;
+            if (frame >= f.frameFirst.size() || f.frameLast[frame] > to) continue;
+            const double part[3] = {f.frameFirst[frame] - from,
+                                    f.frameLast[frame] - f.frameFirst[frame],
+                                    to - f.frameLast[frame]};
+            int biggest = 0;
+            for (int k = 0; k < 3; ++k) {
+                most[k] = std::max(most[k], part[k]);
+                sum[k] += part[k];
+                if (part[k] > part[biggest]) biggest = k;
+            }
+            ++counted;
+            if (to - from > 16) ++longest[biggest];
+        }
+        if (counted)
+            std::printf(
+                "  a step's parts (mean / longest ms): colours %.1f / %.1f, reports %.1f / %.1f, "
+                "poll %.1f / %.1f;\n      the biggest part of the steps over 16 ms: colours %d, "
+                "reports %d, poll %d\n",
+                sum[0] / counted, most[0], sum[1] / counted, most[1], sum[2] / counted, most[2],
+                longest[0], longest[1], longest[2]);
         std::printf("  worker CPU:         %7.2f %% of one core  (goal: under 5 %%)\n",
                     f.workerCpuPercent);
         h.Stop();

@@ -15,15 +15,88 @@
 //                                   runs until it is ended)
 #include <windows.h>
 // (after windows.h)
+#include <psapi.h>
 #include <shellapi.h>
 
 #include <cstdio>
 
 #include "BenchMeasures.h"
+#include "MObject.h"
+#include "MPicture.h"
 #include "OutsideMeasures.h"
 #include "SimKeyboardModels.h"
+#include "WindowTestHelpers.h"
 
 namespace {
+
+// Takes the home background's repaint requests as the window would.
+class RequestCounter : public WEXA::MObject
+{
+public:
+    LONG OnControlUpdate(CRect rect, int, WEXA::MControl* control) override
+    {
+        pixels += double(rect.Width()) * rect.Height();
+        ++requests;
+        if (control) control->SetUpdate(0, 0);
+        return 0;
+    }
+    double pixels = 0;
+    int requests = 0;
+};
+
+// What the home page's animated background costs whatever the host: the
+// program's own picture stepped through its frames in this process, drawn on
+// a 32-bit picture of the window's size. Prints the pixels each frame asks to
+// repaint (and so are copied into the window, by Wine and by the X server),
+// the bytes its kept frames hold, and the frames drawn through GDI+.
+double WorkingSetMb()
+{
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof(memory);
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory))) return 0;
+    return memory.WorkingSetSize / 1048576.0;
+}
+
+void HomeBackgroundFigures(const std::wstring& programFolder)
+{
+    const std::wstring file = programFolder + L"skins\\theme1\\home_bg.gif";
+    bench::WindowProcess process;
+    RequestCounter owner;
+    const int w = 1400, h = 788;
+    WEXA::CGifPicture gif(&owner, 31, CRect(0, 0, w, h), 1, 1);
+    static DWORD now = 1000;
+    gif.SetTickClock([]() -> DWORD { return now; });
+    testutil::MemoryCanvas canvas(w, h);
+    HDC dc = canvas.dc();
+    const double before = WorkingSetMb();
+    if (!gif.SetImageFile(file.c_str()) || gif.GetFrameCount() < 2) {
+        std::printf("  home background: %ls does not load as an animation\n", file.c_str());
+        return;
+    }
+    gif.SetRunState(1, 0);
+    const double loaded = WorkingSetMb();
+    const int frames = gif.GetFrameCount();
+    // The first round keeps the frames; the second is the steady state.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) owner.pixels = owner.requests = 0;
+        for (int f = 0; f < frames; ++f) {
+            now += gif.GetFrameDelay(gif.GetShownFrame());
+            gif.OnControlTimer();
+            gif.DrawControl(dc, CRect(0, 0, w, h));
+        }
+    }
+    std::printf(
+        "  home background (inside, any host): %d frames; steady state %.0f pixels a frame "
+        "asked to repaint (%.1f %% of the window, %.0f KB copied a frame at 4 bytes a pixel);\n"
+        "      kept frames hold %.2f MB; %d frames drawn through GDI+\n",
+        frames, owner.pixels / frames, 100.0 * owner.pixels / frames / (double(w) * h),
+        owner.pixels / frames * 4 / 1024, gif.GetFrameCacheBytes() / 1048576.0,
+        gif.GetFrameRenders());
+    std::printf(
+        "      working set: %+.1f MB once the picture is read, %+.1f MB once its frames "
+        "are kept\n",
+        loaded - before, WorkingSetMb() - before);
+}
 
 using bench::outside::IdleFigures;
 
@@ -152,6 +225,7 @@ int main()
     std::printf("idle, measured from outside: %.0f s after %.0f s to settle (%% of one core)\n",
                 seconds, settle);
     std::printf("  program: %ls\n", program.c_str());
+    HomeBackgroundFigures(program.substr(0, program.find_last_of(L'\\') + 1));
     if (!servers.x || !servers.wineserver)
         std::printf("  (X server %s, wineserver %s on the host)\n",
                     servers.x ? "found" : "not found", servers.wineserver ? "found" : "not found");

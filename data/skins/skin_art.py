@@ -18,14 +18,25 @@ class Tools:
         svg_path = os.path.join(self.work, key.replace("/", "_").replace("\\", "_") + ".svg")
         L.render_svg(self.rsvg, svg_text, svg_path, png_path)
 
-    def frames_to_gif(self, key, w, h, frames, delay, out, palette=None):
+    def frames_to_gif(self, key, w, h, frames, delay, out, palette=None, apart=False):
         """frames: one SVG body per frame (w x h each). They are drawn in one tall
-        picture, then cut apart into the animation's frames."""
-        parts = "".join(f'<svg x="0" y="{i * h}" width="{w}" height="{h}" '
-                        f'viewBox="0 0 {w} {h}" overflow="hidden">{body}</svg>'
-                        for i, body in enumerate(frames))
+        picture, then cut apart into the animation's frames. apart: each frame is
+        drawn on its own and then stacked, so that what the frames share comes
+        out the same to the last bit (drawn lower in one tall picture, a
+        gradient's rows may round otherwise)."""
         tall = os.path.join(self.work, key + "_frames.png")
-        self.svg_to_png(svg_doc(w, h * len(frames), parts), key + "_frames", tall)
+        if apart:
+            pngs = []
+            for i, body in enumerate(frames):
+                png = os.path.join(self.work, f"{key}_frame{i}.png")
+                self.svg_to_png(svg_doc(w, h, body), f"{key}_frame{i}", png)
+                pngs.append(png)
+            subprocess.run([self.convert] + pngs + ["-append", "+repage", tall], check=True)
+        else:
+            parts = "".join(f'<svg x="0" y="{i * h}" width="{w}" height="{h}" '
+                            f'viewBox="0 0 {w} {h}" overflow="hidden">{body}</svg>'
+                            for i, body in enumerate(frames))
+            self.svg_to_png(svg_doc(w, h * len(frames), parts), key + "_frames", tall)
         L.make_gif(self.convert, tall, w, h, delay, out, palette)
 
     def icon(self, key, draw, sizes, out):
@@ -976,27 +987,27 @@ HOME_BAR = 28
 def _home_bg(tools, name, fw, fh, frames, out):
     """The home page: the dark stage under a broad soft light, where the device
     cards and the no-keyboard caption stand, with a strip of key light along the
-    floor whose colours run round."""
+    floor whose colours run round. Only the strip moves: the light stands
+    still, so that a frame differs from the one before in a few rows along the
+    floor and the program copies only those, not the whole picture."""
+    defs = linear("tb", [(0, home_tone(0.07)), (1, home_tone(0.04))])
+    defs += linear("hb", [(0, home_tone(0.085)), (1, home_tone(0.0))])
+    defs += radial("spot", [(0, home_tone(1.0), 0.82), (0.55, home_tone(0.75), 0.43),
+                            (1, home_tone(0.5), 0)])
+    stage = rect(0, 71, fw, fh - 71, 0, "url(#hb)")
+    stage += (f'<ellipse cx="{fw / 2}" cy="{fh * 0.40}" rx="{fw * 0.55}" ry="{fh * 0.48}" '
+              f'fill="url(#spot)"/>')
+    top = rect(0, 0, fw, 70, 0, "url(#tb)") + rect(0, 70, fw, 1, 0, home_tone(0.0))
     svgs = []
+    step = fw / HOME_BAR
     for f in range(frames):
-        t = f / frames
-        breath = 0.5 + 0.5 * math.sin(2 * math.pi * t)
-        defs = linear("tb", [(0, home_tone(0.07)), (1, home_tone(0.04))])
-        defs += linear("hb", [(0, home_tone(0.085)), (1, home_tone(0.0))])
-        defs += radial(f"spot{f}", [(0, home_tone(1.0), 0.78 + 0.08 * breath),
-                                    (0.55, home_tone(0.75), 0.40 + 0.06 * breath),
-                                    (1, home_tone(0.5), 0)])
-        body = rect(0, 71, fw, fh - 71, 0, "url(#hb)")
-        body += (f'<ellipse cx="{fw / 2}" cy="{fh * 0.40}" rx="{fw * 0.55}" ry="{fh * 0.48}" '
-                 f'fill="url(#spot{f})"/>')
-        step = fw / HOME_BAR
+        body = stage
         for k in range(HOME_BAR):
             hue = (k + f * HOME_BAR / frames) % HOME_BAR
             body += rect(k * step + 3, fh - 12, step - 6, 4, 2, HOME_BAR_COLOURS[int(hue)])
-        body += rect(0, 0, fw, 70, 0, "url(#tb)") + rect(0, 70, fw, 1, 0, home_tone(0.0))
-        svgs.append(f"<defs>{defs}</defs>{body}")
+        svgs.append(f"<defs>{defs}</defs>{body}{top}")
     palette = [home_tone(i / 199) for i in range(200)] + HOME_BAR_COLOURS
-    tools.frames_to_gif("home_bg", fw, fh, svgs, 10, out, palette)
+    tools.frames_to_gif("home_bg", fw, fh, svgs, 10, out, palette, apart=True)
 
 
 HOME_BAR_COLOURS = [L.hsl_to_hex(360 * k / HOME_BAR, 0.85, 0.58) for k in range(HOME_BAR)]

@@ -187,11 +187,51 @@ void CGifPicture::ActiveNextFrame()
     SelectActiveFrame(m_nCurFrame);
 }
 
+bool CGifPicture::SetHeld(bool held)
+{
+    {
+        CAutoLock lock(m_frameLock);
+        if (m_bHeld == held) return false;
+        m_bHeld = held;
+        // Let go, the frame shown stays its whole delay before the next.
+        if (!held) m_dwFrameStart = Now();
+    }
+    TicksMayChange();
+    return true;
+}
+
+void CGifPicture::SetStillAfter(DWORD milliseconds)
+{
+    {
+        CAutoLock lock(m_frameLock);
+        m_dwStillAfter = milliseconds;
+    }
+    Touch();
+}
+
+void CGifPicture::Touch()
+{
+    {
+        CAutoLock lock(m_frameLock);
+        m_dwLastTouch = Now();
+        if (!m_bStill) return;
+        m_bStill = false;
+        m_dwFrameStart = m_dwLastTouch;
+    }
+    TicksMayChange();
+}
+
+bool CGifPicture::IsHeld() const
+{
+    CAutoLock lock(m_frameLock);
+    return m_bHeld || m_bStill;
+}
+
 bool CGifPicture::WantsTicks() const
 {
     {
         CAutoLock lock(m_frameLock);
-        if (!m_bRun || !m_pImage || m_nFrameCount2 < 2) return false;
+        if (!m_bRun || m_bHeld || m_bStill || !m_pImage || m_nFrameCount2 < 2) return false;
     }
     return !WindowHidden();
 }
@@ -223,20 +263,31 @@ int CGifPicture::SetRunState(int run, int frame)
 
 int CGifPicture::OnControlTimer()
 {
+    bool stilled = false;
     {
         // A tick a little early for the frame counts as on time: put off, the
         // frame would wait for the next tick, a whole period late.
         PaintManager* manager = m_pManager;
         const DWORD early = manager ? manager->GetRunningTickPeriod() / 2 : 0;
         CAutoLock lock(m_frameLock);
-        if (!m_bRun || !m_bVisible || !m_pImage || m_nFrameCount2 < 1) return 0;
+        if (!m_bRun || m_bHeld || m_bStill || !m_bVisible || !m_pImage || m_nFrameCount2 < 1)
+            return 0;
         const DWORD now = Now();
-        const DWORD delay = GetFrameDelay(m_nShown);
-        const DWORD elapsed = now - m_dwFrameStart;
-        if (elapsed + early < delay) return 0;
-        // The next frame is timed from when this one was due, so that early
-        // and late ticks even out; after a long stall from now.
-        m_dwFrameStart = elapsed < 2 * delay ? m_dwFrameStart + delay : now;
+        if (m_dwStillAfter && now - m_dwLastTouch >= m_dwStillAfter) {
+            // Nobody touched the window for a while: the frame shown stays.
+            m_bStill = stilled = true;
+        } else {
+            const DWORD delay = GetFrameDelay(m_nShown);
+            const DWORD elapsed = now - m_dwFrameStart;
+            if (elapsed + early < delay) return 0;
+            // The next frame is timed from when this one was due, so that
+            // early and late ticks even out; after a long stall from now.
+            m_dwFrameStart = elapsed < 2 * delay ? m_dwFrameStart + delay : now;
+        }
+    }
+    if (stilled) {
+        TicksMayChange();
+        return 0;
     }
     // Nobody sees the frames of a minimised or hidden window: they stand
     // still, and ask for no paints, until it shows again (asked outside the
@@ -248,7 +299,7 @@ int CGifPicture::OnControlTimer()
         // takes: it may have become 0 since the check.
         CAutoLock lock(m_frameLock);
         const int count = m_nFrameCount2;
-        if (!m_bRun || !m_pImage || count < 1) return 0;
+        if (!m_bRun || m_bHeld || m_bStill || !m_pImage || count < 1) return 0;
         m_nShown = (m_nShown + 1) % count;
         // The frames before were all shown whole or in the parts they
         // changed: only the part this one changes is drawn again.

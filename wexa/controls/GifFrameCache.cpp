@@ -17,6 +17,7 @@ GifFrameCache::~GifFrameCache()
 void GifFrameCache::Clear()
 {
     m_frames.clear();
+    m_base = -1;
     m_bytes = m_wideBytes = 0;
 }
 
@@ -50,46 +51,55 @@ void GifFrameCache::Refuse(int frame)
     if (frame >= 0 && frame < Frames()) m_frames[frame].tried = true;
 }
 
-bool GifFrameCache::MakeNarrow(const UINT32* pixels, Frame& f)
+bool GifFrameCache::MakeNarrow(const UINT32* pixels, const CRect& area, Frame& f)
 {
-    // The frame's colours, at most 256, in a small open table.
-    const size_t count = static_cast<size_t>(m_width) * m_height;
+    // The part's colours, at most 256, in a small open table.
     const size_t slots = 1024;
     std::vector<UINT32> keys(slots);
     std::vector<short> index(slots, -1);
     std::vector<UINT32> colours;
-    std::vector<BYTE> narrow(count);
+    std::vector<BYTE> narrow(static_cast<size_t>(area.Width()) * area.Height());
     UINT32 last = 0;
     int lastIndex = -1;
-    for (size_t i = 0; i < count; ++i) {
-        const UINT32 p = pixels[i];
-        if (lastIndex < 0 || p != last) {
-            size_t slot = (p * 2654435761u) & (slots - 1);
-            while (index[slot] >= 0 && keys[slot] != p) slot = (slot + 1) & (slots - 1);
-            if (index[slot] < 0) {
-                if (colours.size() == 256) return false;
-                keys[slot] = p;
-                index[slot] = static_cast<short>(colours.size());
-                colours.push_back(p);
+    size_t i = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        const UINT32* row = pixels + static_cast<size_t>(y) * m_width;
+        for (int x = area.left; x < area.right; ++x, ++i) {
+            const UINT32 p = row[x];
+            if (lastIndex < 0 || p != last) {
+                size_t slot = (p * 2654435761u) & (slots - 1);
+                while (index[slot] >= 0 && keys[slot] != p) slot = (slot + 1) & (slots - 1);
+                if (index[slot] < 0) {
+                    if (colours.size() == 256) return false;
+                    keys[slot] = p;
+                    index[slot] = static_cast<short>(colours.size());
+                    colours.push_back(p);
+                }
+                last = p;
+                lastIndex = index[slot];
             }
-            last = p;
-            lastIndex = index[slot];
+            narrow[i] = static_cast<BYTE>(lastIndex);
         }
-        narrow[i] = static_cast<BYTE>(lastIndex);
     }
     f.narrow.swap(narrow);
     f.colours.swap(colours);
     f.depth = 8;
+    f.area = area;
     m_bytes += f.narrow.size();
     return true;
 }
 
-bool GifFrameCache::MakeWide(const UINT32* pixels, Frame& f)
+bool GifFrameCache::MakeWide(const UINT32* pixels, const CRect& area, Frame& f)
 {
-    const size_t count = static_cast<size_t>(m_width) * m_height;
+    const size_t count = static_cast<size_t>(area.Width()) * area.Height();
     if (m_wideBytes + count * sizeof(UINT32) > kWideBudget) return false;
-    f.wide.assign(pixels, pixels + count);
+    f.wide.resize(count);
+    for (int y = area.top; y < area.bottom; ++y)
+        memcpy(f.wide.data() + static_cast<size_t>(y - area.top) * area.Width(),
+               pixels + static_cast<size_t>(y) * m_width + area.left,
+               area.Width() * sizeof(UINT32));
     f.depth = 32;
+    f.area = area;
     m_bytes += count * sizeof(UINT32);
     m_wideBytes += count * sizeof(UINT32);
     return true;
@@ -101,16 +111,56 @@ bool GifFrameCache::Store(int frame, const UINT32* pixels)
     Frame& f = m_frames[frame];
     f.tried = true;
     if (f.depth) return true;
-    if (!MakeNarrow(pixels, f) && !MakeWide(pixels, f)) return false;
+    CRect area(0, 0, m_width, m_height);
+    if (m_base >= 0) {
+        // Only where it differs from the base: the rest is the base's.
+        const Frame& base = m_frames[m_base];
+        int left = m_width, top = m_height, right = 0, bottom = 0;
+        for (int y = 0; y < m_height; ++y) {
+            const UINT32* row = pixels + static_cast<size_t>(y) * m_width;
+            int x = 0;
+            while (x < m_width && row[x] == PixelAt(base, x, y)) ++x;
+            if (x == m_width) continue;
+            int end = m_width;
+            while (end > x && row[end - 1] == PixelAt(base, end - 1, y)) --end;
+            left = std::min(left, x);
+            right = std::max(right, end);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+        }
+        area = right > left ? CRect(left, top, right, bottom) : CRect();
+    }
+    if (area.IsRectEmpty()) {
+        f.depth = 8;  // the base again: nothing of its own
+        f.area = CRect();
+    } else if (!MakeNarrow(pixels, area, f) && !MakeWide(pixels, area, f)) {
+        return false;
+    }
+    if (m_base < 0) m_base = frame;
     CompareWithPrevious(frame);
     CompareWithPrevious((frame + 1) % Frames());
     return true;
 }
 
+void GifFrameCache::CopyHeld(const Frame& f, UINT32* out, int x, int y, int n)
+{
+    const size_t from = static_cast<size_t>(y - f.area.top) * f.area.Width() + (x - f.area.left);
+    if (f.depth == 8)
+        Widen(out, f.narrow.data() + from, f.colours.data(), n);
+    else
+        memcpy(out, f.wide.data() + from, n * sizeof(UINT32));
+}
+
 UINT32 GifFrameCache::PixelAt(const Frame& f, int x, int y) const
 {
-    const size_t i = static_cast<size_t>(y) * m_width + x;
+    if (!f.area.PtInRect(CPoint(x, y))) return PixelAt(m_frames[m_base], x, y);
+    const size_t i = static_cast<size_t>(y - f.area.top) * f.area.Width() + (x - f.area.left);
     return f.depth == 8 ? f.colours[f.narrow[i]] : f.wide[i];
+}
+
+CRect GifFrameCache::OwnArea(int frame) const
+{
+    return frame == m_base ? CRect() : m_frames[frame].area;
 }
 
 void GifFrameCache::CompareWithPrevious(int frame)
@@ -118,11 +168,21 @@ void GifFrameCache::CompareWithPrevious(int frame)
     const int n = Frames();
     if (n < 2 || frame < 0 || frame >= n) return;
     Frame& f = m_frames[frame];
-    const Frame& before = m_frames[(frame + n - 1) % n];
+    const int previous = (frame + n - 1) % n;
+    const Frame& before = m_frames[previous];
     if (!f.depth || !before.depth) return;
+    // Outside the parts the two hold of their own both are the base.
+    CRect scan;
+    const CRect own = OwnArea(frame), ownBefore = OwnArea(previous);
+    if (own.IsRectEmpty())
+        scan = ownBefore;
+    else if (ownBefore.IsRectEmpty())
+        scan = own;
+    else
+        scan.UnionRect(&own, &ownBefore);
     int left = m_width, top = m_height, right = 0, bottom = 0;
-    for (int y = 0; y < m_height; ++y) {
-        for (int x = 0; x < m_width; ++x) {
+    for (int y = scan.top; y < scan.bottom; ++y) {
+        for (int x = scan.left; x < scan.right; ++x) {
             if (PixelAt(f, x, y) == PixelAt(before, x, y)) continue;
             left = std::min(left, x);
             right = std::max(right, x + 1);
@@ -177,15 +237,23 @@ bool GifFrameCache::Draw(int frame, HDC dc, POINT at, const CRect& clip, CRect* 
     if (!shown.IntersectRect(&area, &clip) || !part.IntersectRect(&shown, &picture)) return true;
     ::GdiFlush();
     if (written) *written = part;
+    const Frame& base = m_frames[m_base];
     const Frame& f = m_frames[frame];
-    const int n = part.Width();
+    const CRect own = OwnArea(frame);
+    const int x0 = part.left - at.x, x1 = part.right - at.x;
+    // The frame's own part where the row crosses it, the base elsewhere.
+    const int a = std::clamp(static_cast<int>(own.left), x0, x1),
+              b = std::clamp(static_cast<int>(own.right), a, x1);
     for (int y = part.top; y < part.bottom; ++y) {
-        const size_t from = static_cast<size_t>(y - at.y) * m_width + (part.left - at.x);
+        const int row = y - at.y;
         UINT32* out = target.Row(y) + part.left;
-        if (f.depth == 8)
-            Widen(out, f.narrow.data() + from, f.colours.data(), n);
-        else
-            memcpy(out, f.wide.data() + from, n * sizeof(UINT32));
+        if (a >= b || row < own.top || row >= own.bottom) {
+            CopyHeld(base, out, x0, row, x1 - x0);
+            continue;
+        }
+        if (a > x0) CopyHeld(base, out, x0, row, a - x0);
+        CopyHeld(f, out + (a - x0), a, row, b - a);
+        if (x1 > b) CopyHeld(base, out + (b - x0), b, row, x1 - b);
     }
     return true;
 }

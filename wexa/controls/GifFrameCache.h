@@ -6,9 +6,12 @@
 // A frame is kept exactly as the control drew it (every byte of each pixel,
 // the fourth too), in 8 bits with its own table of 32-bit values when it has
 // at most 256 of them, else in 32 bits while the cache stays under its
-// budget, and written back into the DC's 32-bit picture as it was. Each kept
-// frame also knows the rectangle in which it differs from the frame before
-// it, once both are kept. UI thread only.
+// budget, and written back into the DC's 32-bit picture as it was. The first
+// frame kept (the base) is held whole; every other frame only in the
+// rectangle where it differs from the base, so that an animation that moves
+// a small part of a large picture costs one picture and a few strips. Each
+// kept frame also knows the rectangle in which it differs from the frame
+// before it, once both are kept. UI thread only.
 #include <windows.h>
 
 #include <vector>
@@ -20,7 +23,7 @@ namespace WEXA {
 class GifFrameCache
 {
 public:
-    // 32-bit frames beyond this many bytes in all are not kept.
+    // 32-bit pixels beyond this many bytes in all are not kept.
     static const size_t kWideBudget = 24u << 20;
 
     GifFrameCache() = default;
@@ -65,6 +68,7 @@ private:
     {
         bool tried = false;
         int depth = 0;                // 8 or 32 once kept
+        CRect area;                   // the pixels held, relative to the control
         std::vector<BYTE> narrow;     // an 8-bit frame: indexes into colours
         std::vector<UINT32> colours;  // its values
         std::vector<UINT32> wide;     // a 32-bit frame
@@ -73,13 +77,18 @@ private:
     };
     // n pixels of an 8-bit row as their 32-bit values.
     static void Widen(UINT32* out, const BYTE* in, const UINT32* colours, int n);
+    // n pixels of the frame's row y from x (all inside its area) to out.
+    static void CopyHeld(const Frame& f, UINT32* out, int x, int y, int n);
     UINT32 PixelAt(const Frame& f, int x, int y) const;
+    // Where a kept frame differs from the base (empty for the base).
+    CRect OwnArea(int frame) const;
     void CompareWithPrevious(int frame);
-    bool MakeNarrow(const UINT32* pixels, Frame& f);
-    bool MakeWide(const UINT32* pixels, Frame& f);
+    bool MakeNarrow(const UINT32* pixels, const CRect& area, Frame& f);
+    bool MakeWide(const UINT32* pixels, const CRect& area, Frame& f);
     void Clear();
 
     std::vector<Frame> m_frames;
+    int m_base = -1;
     int m_width = 0, m_height = 0;
     size_t m_bytes = 0, m_wideBytes = 0;
 };

@@ -158,6 +158,18 @@ public:
 
     int SetImageFile(const wchar_t* path);
     int SetRunState(int run, int frame);
+    // Holds a running animation on the frame it shows, without changing its
+    // run state: no ticks are asked for and no frame is painted until it is
+    // let go, when it goes on from that frame (for an owner whose window went
+    // behind another). True when the held state changed.
+    bool SetHeld(bool held);
+    // Once nobody has touched the window for `milliseconds` (0: never) a
+    // running animation holds still by itself in the same way, until the
+    // owner tells of the next touch (a pointer moving, a click, a key).
+    void SetStillAfter(DWORD milliseconds);
+    void Touch();
+    // Held by its owner, or still for want of a touch.
+    bool IsHeld() const;
     // Only while it runs, has frames to step and its window is seen.
     bool WantsTicks() const override;
     // The frames' delays' greatest common divisor: every frame change falls
@@ -218,6 +230,12 @@ private:
     std::vector<CRect> m_changed;
     std::vector<char> m_changeKnown;
     DWORD m_dwFrameStart;
+    // Under m_frameLock: held by the owner; still for want of a touch, and
+    // after how long, counted from the last touch.
+    bool m_bHeld = false;
+    bool m_bStill = false;
+    DWORD m_dwStillAfter = 0;
+    DWORD m_dwLastTouch = 0;
     DWORD (*m_pClock)();
     // The frames as drawn (UI thread).
     GifFrameCache* m_pFrames;

@@ -199,6 +199,54 @@ TEST(MainWindowStart, TheHomeBackgroundAnimates)
     EXPECT_EQ(engine->GetRunningTickPeriod(), 100u);
 }
 
+// Nobody looks at a window left untouched or standing behind another one:
+// the home background holds still there (no tick, no frame), and goes on
+// from the same frame once the pointer moves over the window or the window
+// comes back to the front.
+TEST(MainWindowStart, TheHomeBackgroundHoldsStillWhileNobodyLooks)
+{
+    MainWindowHarness h;
+    ASSERT_TRUE(h.Start());
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
+    auto* background = h.Dlg().CtlAs<WEXA::CGifPicture>(31);
+    ASSERT_NE(background, nullptr);
+    WEXA::PaintManager* engine = h.Dlg().GetPaintManager();
+    ASSERT_TRUE(h.PumpUntil([&] { return engine->IsTickRunning(); }, 2000));
+
+    // Left untouched.
+    background->SetStillAfter(300);
+    EXPECT_TRUE(h.PumpUntil([&] { return background->IsHeld() && !engine->IsTickRunning(); }))
+        << "the background still runs after 5 s untouched";
+    int frame = background->GetShownFrame();
+    h.Pump(400);
+    EXPECT_EQ(background->GetShownFrame(), frame);
+
+    // Touched: the pointer moves over the home page's empty stage.
+    background->SetStillAfter(60000);
+    h.MoveMouseTo({200, 400});
+    EXPECT_TRUE(h.PumpUntil([&] { return !background->IsHeld() && engine->IsTickRunning(); }))
+        << "the pointer moved over the window and the background stands still";
+    EXPECT_TRUE(h.PumpUntil([&] { return background->GetShownFrame() != frame; }))
+        << "the background goes on no more";
+
+    // Behind another window.
+    HWND other = CreateWindowExW(0, L"STATIC", L"in front", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    SetForegroundWindow(other);
+    EXPECT_TRUE(h.PumpUntil([&] { return background->IsHeld() && !engine->IsTickRunning(); }))
+        << "the window went behind another and its background still runs";
+    frame = background->GetShownFrame();
+    h.Pump(300);
+    EXPECT_EQ(background->GetShownFrame(), frame);
+
+    // Back in front, by a click on it.
+    h.ClickAt({200, 400});
+    EXPECT_TRUE(h.PumpUntil([&] { return !background->IsHeld() && engine->IsTickRunning(); }))
+        << "the window came back to the front and the background stands still";
+    DestroyWindow(other);
+}
+
 TEST(MainWindowWorker, SuspendPausesAndResumeContinues)
 {
     MainWindowHarness h;

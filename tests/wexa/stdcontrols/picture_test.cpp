@@ -416,6 +416,112 @@ TEST(GifPicture, ATickAsksToRepaintOnlyWhatTheNextFrameChanges)
     }
 }
 
+// A large picture whose frames differ in a small block keeps one whole frame
+// and the block of each other frame, not a whole picture per frame, and
+// copies every frame back as it was drawn.
+TEST(GifPicture, FramesThatDifferInASmallBlockKeepOnlyThatBlockBesideOneWholeFrame)
+{
+    const int w = 160, h = 120;
+    std::vector<unsigned char> plain(w * h, 1);
+    for (int x = 0; x < w; ++x) plain[x] = 3;  // a blue top row
+    std::vector<testutil::GifFrame> frames;
+    for (int f = 0; f < 4; ++f) {
+        std::vector<unsigned char> pixels = plain;
+        for (int y = 100; y < 104; ++y)
+            for (int x = 10 + 20 * f; x < 30 + 20 * f; ++x) pixels[y * w + x] = 2;
+        frames.push_back({0, 10, pixels});
+    }
+    const std::wstring path = Skins() + L"strip.gif";
+    ASSERT_TRUE(testutil::WriteGif(path, w, h, frames));
+    Recorder owner;
+    WEXA::CGifPicture gif(&owner, 8, CRect(0, 0, w, h), 1, 1);
+    ASSERT_EQ(gif.SetImageFile(path.c_str()), 1);
+    std::vector<testutil::PixelBuffer> first;
+    for (int round = 0; round < 2; ++round) {
+        for (int frame = 0; frame < 4; ++frame) {
+            gif.SetRunState(0, frame);
+            testutil::MemoryCanvas canvas(w, h);
+            HDC dc = canvas.dc();
+            gif.DrawControl(dc, CRect(0, 0, w, h));
+            const testutil::PixelBuffer shown = canvas.Read();
+            if (round == 0) {
+                first.push_back(shown);
+                continue;
+            }
+            EXPECT_TRUE(shown.pixels == first[frame].pixels) << "frame " << frame;
+        }
+    }
+    EXPECT_EQ(gif.GetFrameRenders(), 4);
+    // One 8-bit frame whole, and of each other frame the rows where it
+    // differs from that one, at most 80 x 4 pixels.
+    EXPECT_LE(gif.GetFrameCacheBytes(), size_t(w * h + 3 * 80 * 4));
+}
+
+// Held by its owner, or untouched for the time it was given, a running
+// animation asks for no tick and steps no frame; let go or touched, it goes
+// on from the frame it showed, that frame shown its whole delay first.
+TEST(GifPicture, AHeldAnimationStandsStillAndGoesOnWhereItStood)
+{
+    const std::wstring path = Skins() + L"blocks.gif";
+    ASSERT_TRUE(testutil::WriteGif(path, 16, 12, BlockFrames()));
+    Recorder owner;
+    WEXA::CGifPicture gif(&owner, 8, CRect(0, 0, 16, 12), 1, 1);
+    gif.SetTickClock(FakeClock);
+    g_now = 1000;
+    ASSERT_EQ(gif.SetImageFile(path.c_str()), 1);
+    ASSERT_EQ(gif.SetRunState(1, 1), 1);
+    EXPECT_TRUE(gif.WantsTicks());
+    EXPECT_TRUE(gif.SetHeld(true));
+    EXPECT_FALSE(gif.SetHeld(true));
+    EXPECT_FALSE(gif.WantsTicks());
+    owner.rects.clear();
+    for (int i = 0; i < 5; ++i) {
+        g_now += 250;
+        gif.OnControlTimer();
+    }
+    EXPECT_EQ(gif.GetShownFrame(), 1);
+    EXPECT_EQ(Describe(owner.rects), "");
+    EXPECT_EQ(gif.IsRun(), 1);
+
+    EXPECT_TRUE(gif.SetHeld(false));
+    EXPECT_TRUE(gif.WantsTicks());
+    g_now += 60;
+    gif.OnControlTimer();
+    EXPECT_EQ(gif.GetShownFrame(), 1) << "the frame shown was cut short";
+    g_now += 50;
+    gif.OnControlTimer();
+    EXPECT_EQ(gif.GetShownFrame(), 2);
+
+    // Untouched for a second: still, as if held, until the next touch.
+    gif.SetStillAfter(1000);
+    for (int i = 0; i < 9; ++i) {
+        g_now += 100;
+        gif.OnControlTimer();
+        gif.Touch();
+    }
+    EXPECT_FALSE(gif.IsHeld()) << "still though touched every tenth of a second";
+    const int steps = 9;  // one a tick, round the three frames
+    EXPECT_EQ(gif.GetShownFrame(), (2 + steps) % 3);
+    const int before = gif.GetShownFrame();
+    g_now += 1000;
+    gif.OnControlTimer();
+    EXPECT_TRUE(gif.IsHeld());
+    EXPECT_FALSE(gif.WantsTicks());
+    owner.rects.clear();
+    for (int i = 0; i < 5; ++i) {
+        g_now += 250;
+        gif.OnControlTimer();
+    }
+    EXPECT_EQ(gif.GetShownFrame(), before);
+    EXPECT_EQ(Describe(owner.rects), "");
+    gif.Touch();
+    EXPECT_FALSE(gif.IsHeld());
+    EXPECT_TRUE(gif.WantsTicks());
+    g_now += 100;
+    gif.OnControlTimer();
+    EXPECT_EQ(gif.GetShownFrame(), (before + 1) % 3);
+}
+
 TEST(GifPicture, DelayPropertyIsReadOnlyWithinItsLength)
 {
     // The property says 8 bytes (two delays) while the image has four frames,
