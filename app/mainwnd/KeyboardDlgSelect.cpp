@@ -87,7 +87,11 @@ void KeyboardDlg::SelectDevice(int deviceType)
         const bool present = GetFileAttributesExW(path, GetFileExInfoStandard, &file) &&
                              !(file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                              (file.nFileSizeLow || file.nFileSizeHigh);
-        if (present && m_unreadableDatabase != static_cast<const wchar_t*>(path)) {
+        if (present && db->OpenFailure() == StoreFailure::Locked) {
+            // Held by another program, not damaged: said as such, and the
+            // owner's next change looks again.
+            ::PostMessageW(GetSafeHwnd(), KBM_DATABASE_UNREADABLE, 1, 0);
+        } else if (present && m_unreadableDatabase != static_cast<const wchar_t*>(path)) {
             m_unreadableDatabase = static_cast<const wchar_t*>(path);
             ::PostMessageW(GetSafeHwnd(), KBM_DATABASE_UNREADABLE, 0, 0);
         }

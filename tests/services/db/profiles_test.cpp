@@ -76,9 +76,9 @@ TEST_F(Profiles, ActiveProfile)
     EXPECT_TRUE(db.SetActiveProfile(3));
     EXPECT_EQ(db.GetActiveProfile(), 3);
 
-    // An id that does not exist leaves no profile active.
-    EXPECT_TRUE(db.SetActiveProfile(99));
-    EXPECT_EQ(db.GetActiveProfile(), 0);
+    // An id that does not exist is refused: the active profile stays.
+    EXPECT_FALSE(db.SetActiveProfile(99));
+    EXPECT_EQ(db.GetActiveProfile(), 3);
 
     // Two active rows (written by an older file): the first in table order wins.
     ASSERT_EQ(db.m_db.Exec("UPDATE t_profile_data SET status = 1 WHERE profile IN (2, 3)"), 0);
