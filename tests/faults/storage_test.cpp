@@ -286,8 +286,13 @@ TEST_F(FaultFixture, ADatabaseHeldAtStartIsSaidToBeHeldAndItsReleaseIsNoticedByT
         OtherProgram other(DatabaseFile(), true);
         ASSERT_TRUE(other.Held());
         Start("Kestrova-K87", false, false);
-        ASSERT_TRUE(harness->PumpUntil([&] { return CountShown(kHeldAtStartText) == 1; }, 5000));
+        harness->PumpUntil([&] { return CountShown(kHeldAtStartText) > 0; }, 5000);
+        Settle();
+        EXPECT_EQ(CountShown(kHeldAtStartText), 1u) << "told once";
         EXPECT_EQ(CountShown(kUnreadableText), 0u) << "held, not unreadable";
+        if (CountShown(kHeldAtStartText) != 1)
+            for (const std::wstring& box : harness->MessageBoxes())
+                ADD_FAILURE() << "shown: " << Utf16ToUtf8(box.c_str());
     }
     // The other program is gone: the owner's next change finds the file,
     // which is read again; the change itself is made again over it.

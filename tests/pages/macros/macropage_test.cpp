@@ -380,16 +380,20 @@ TEST_F(MacroPageTest, DeletingAMacroNoKeyUsesStillRenumbersTheKeyboardsMacros)
     const std::vector<int> codes = TasksSince(mark);
     EXPECT_LT(Position(codes, TASK_UPLOAD_MACROS), Position(codes, TASK_WRITE_KEY_FUNCTIONS));
 
-    // Clearing a macro that no key uses deletes its events and queues nothing.
+    // Clearing a macro that no key uses deletes its events and sends the
+    // table without them, and no key write.
     ASSERT_TRUE(Db().ReplaceMacroRecords(SelectedMacroId(), KeyEvents(4, 'A')));
     SelectMacro(1);
     ASSERT_EQ(Events()->GetItemCount(), 4);
     h->Pump(100);
     const size_t cleared = MarkTasks();
     EXPECT_EQ(h->SendControlEvent(223, 2), 1);
+    ASSERT_TRUE(
+        h->PumpUntil([&] { return !TasksSince(cleared).empty() && Dlg().m_taskQueue.IsEmpty(); }));
     h->Pump(150);
     EXPECT_TRUE(StoredRecords(SelectedMacroId()).empty());
-    EXPECT_TRUE(TasksSince(cleared).empty());
+    EXPECT_EQ(TasksSince(cleared), std::vector<int>{TASK_UPLOAD_MACROS});
+    EXPECT_EQ(Hex(KeyboardMacroTable()), Hex(BuildMacroTable(Db(), 4096)));
 }
 
 TEST_F(MacroPageTest, EditsKeepTheStoredOrderAndIndexes)

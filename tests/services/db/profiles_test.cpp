@@ -147,8 +147,9 @@ TEST_F(Profiles, FailedInsertsReturnZero)
     EXPECT_EQ(db.AddMusicLayer(1, L"x"), 0);
     FailInsertsInto(db, "t_customlight_data");
     EXPECT_EQ(db.AddCustomLight(1, L"x"), 0);
-    // The profile itself is stored even when its companions fail.
-    EXPECT_EQ(db.AddProfile(MakeProfile(L"y")), 1);
+    // Without its companions the profile is not stored either.
+    EXPECT_EQ(db.AddProfile(MakeProfile(L"y")), 0);
+    EXPECT_EQ(Shell("SELECT count(*) FROM t_profile_data;"), "0\n");
 
     db.CloseDevice();
     EXPECT_EQ(db.AddProfile(MakeProfile(L"z")), 0);
