@@ -124,7 +124,9 @@ enum KeyboardMessage : UINT {
     KBM_DRAG_OVER = 2025,
     KBM_DROP = 2026,
     KBM_WRITE_NOT_CONFIRMED = 2027,
-    KBM_DATABASE_UNREADABLE = 2028,
+    KBM_DATABASE_UNREADABLE = 2028,  // wParam 1: held by another program
+    // A change the worker made was not stored (wParam: its StoreFailure).
+    KBM_STORE_FAILED = 1718,
     // An LCD send stopped at a frame whose picture cannot be read (lParam: a
     // new std::wstring with its path, which the window deletes).
     KBM_LCD_PICTURE_UNREADABLE = 2032,
@@ -399,6 +401,18 @@ public:
     int StoreNewMacro(const wchar_t* name);
     bool StoreDeletedMacro(int macroId);
     LONG OnUnconfirmedWrite();
+    // Tells the user why the database refused a change (the cause it names:
+    // full disk, lock, damage, missing table...). Shown at once on the UI
+    // thread, posted from another. Returns false, for `return
+    // ReportStoreFailure();` in handlers.
+    bool ReportStoreFailure();
+    LONG OnStoreFailed(int failure);
+    // `stored`, reporting the failure when it is false.
+    bool Reported(bool stored)
+    {
+        if (!stored) ReportStoreFailure();
+        return stored;
+    }
     void SendEffectFrame(const std::vector<KeyColour>& items);
     KeyTableRoutines KeyTables();
     ColourTransfer Colours();
@@ -769,6 +783,8 @@ public:
     TaskQueue m_taskQueue;
     // A message about an unconfirmed change is posted or open.
     std::atomic<bool> m_unconfirmedShown{false};
+    // A message about a change the database refused is open.
+    bool m_storeFailureShown = false;
     // Rows the pages stored ahead of writes not yet confirmed, and the writers
     // (bits of PendingWriter) whose rows were put back and not yet shown again.
     PendingWrites m_pendingWrites;

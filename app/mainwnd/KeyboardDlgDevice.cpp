@@ -155,26 +155,35 @@ LONG KeyboardDlg::OnUnconfirmedWrite()
 
 LONG KeyboardDlg::RestoreDefaultKeys()
 {
-    // The default tables and key maps are the device state: a device task may
-    // be rebuilding them (a pick, a keyboard that came).
-    CAutoLock hold(m_deviceStateLock);
-    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(58);
-    const RestoreResult result =
-        KeyTables().RestoreDefaultKeys(m_currentProfile, m_currentFnLayer, m_selectedKey);
-    if (!result.restored) return 0;
-    if (m_selectedKey <= 0) {
-        LoadKeyAssignments(m_currentProfile);
-        QueueKeyWrite(m_currentFnLayer, -1);
-    } else {
-        if (picture) {
-            const KeyMacroData& row = result.rows.front();
-            picture->SetKeyItemInfo(m_selectedKey, KeyFunctionLabel(picture, row), 2,
-                                    row.macro_desc);
-            picture->UpdateControl(1, 0);
+    bool refused = false;
+    {
+        // The default tables and key maps are the device state: a device task
+        // may be rebuilding them (a pick, a keyboard that came).
+        CAutoLock hold(m_deviceStateLock);
+        KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(58);
+        const RestoreResult result =
+            KeyTables().RestoreDefaultKeys(m_currentProfile, m_currentFnLayer, m_selectedKey);
+        refused = result.refused;
+        if (result.restored) {
+            if (m_selectedKey <= 0) {
+                LoadKeyAssignments(m_currentProfile);
+                QueueKeyWrite(m_currentFnLayer, -1);
+            } else {
+                if (picture) {
+                    const KeyMacroData& row = result.rows.front();
+                    picture->SetKeyItemInfo(m_selectedKey, KeyFunctionLabel(picture, row), 2,
+                                            row.macro_desc);
+                    picture->UpdateControl(1, 0);
+                }
+                QueueKeyWrite(m_currentFnLayer, m_selectedKey);
+            }
+            return 1;
         }
-        QueueKeyWrite(m_currentFnLayer, m_selectedKey);
     }
-    return 1;
+    // Not stored (told why, with the device state free meanwhile): the keys
+    // keep what they have, here and on the keyboard.
+    if (refused) ReportStoreFailure();
+    return 0;
 }
 
 void KeyboardDlg::LoadKeyAssignments(int profile)

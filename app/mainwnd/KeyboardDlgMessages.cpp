@@ -182,7 +182,10 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         case KBM_DRAG_OVER: return OnDragOverNotify(lparam);
         case KBM_DROP: return 1;
         case KBM_WRITE_NOT_CONFIRMED: return OnUnconfirmedWrite();
-        case KBM_DATABASE_UNREADABLE: AskUser(LangText(72), LangText(533), 0); return 1;
+        case KBM_DATABASE_UNREADABLE:
+            AskUser(LangText(wparam == 1 ? 967 : 72), LangText(533), 0);
+            return 1;
+        case KBM_STORE_FAILED: return OnStoreFailed(int(wparam));
         case KBM_LCD_PICTURE_UNREADABLE: {
             // Nothing was sent: the picture is at fault, not the keyboard.
             std::unique_ptr<std::wstring> file(reinterpret_cast<std::wstring*>(lparam));

@@ -6,6 +6,7 @@
 #include "MComboBox.h"
 #include "MacroList.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "services/AppEnvironment.h"
 #include "services/db/DeviceDataDB.h"
 
 #include <utility>
@@ -51,6 +52,41 @@ void PutBack(const StoredBefore& row)
 
 }  // namespace
 
+bool KeyboardDlg::ReportStoreFailure()
+{
+    const StoreFailure failure = Db().LastFailure();
+    HWND window = GetSafeHwnd();
+    if (!window) return false;
+    if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+        ::PostMessageW(window, KBM_STORE_FAILED, WPARAM(failure), 0);
+    else
+        OnStoreFailed(int(failure));
+    return false;
+}
+
+LONG KeyboardDlg::OnStoreFailed(int failure)
+{
+    // A file another program held when the model was picked: the owner's
+    // next change is where its release is noticed. The profiles are read
+    // from it then, and the change is made again over them.
+    std::wstring model;
+    if (StoreFailure(failure) == StoreFailure::Locked && !Db().IsOpened()) {
+        CAutoLock hold(m_deviceStateLock);
+        model = m_modelName;
+    }
+    if (!model.empty() && Db().OpenDevice(GetDataFolder().c_str(), model.c_str())) {
+        AppendTask(TASK_RELOAD_PROFILES);
+        AskUser(LangText(966), LangText(819), 0);
+        return 1;
+    }
+    // One message at a time: a slider dragged over a refusing file asks once.
+    if (m_storeFailureShown) return 1;
+    m_storeFailureShown = true;
+    AskUser(LangText(StoreFailureTextId(StoreFailure(failure))), LangText(819), 0);
+    m_storeFailureShown = false;
+    return 1;
+}
+
 bool KeyboardDlg::StoreLight(int type, int mode, const LightData& row)
 {
     StoredBefore before;
@@ -60,10 +96,10 @@ bool KeyboardDlg::StoreLight(int type, int mode, const LightData& row)
     before.mode = mode;
     const PendingWriter writer =
         type == kMatrixLightType ? PendingWriter::Matrix : PendingWriter::Light;
-    return m_pendingWrites.Store(writer, before, [&] {
+    return Reported(m_pendingWrites.Store(writer, before, [&] {
         before.existed = Db().GetLight(before.profile, type, mode, before.light);
         return Db().UpdateLight(before.profile, type, mode, row);
-    });
+    }));
 }
 
 bool KeyboardDlg::StoreActiveLightMode(int type, int mode)
@@ -74,12 +110,12 @@ bool KeyboardDlg::StoreActiveLightMode(int type, int mode)
     before.type = type;
     const PendingWriter writer =
         type == kMatrixLightType ? PendingWriter::Matrix : PendingWriter::Light;
-    return m_pendingWrites.Store(writer, before, [&] {
+    return Reported(m_pendingWrites.Store(writer, before, [&] {
         before.existed = true;
         before.activeMode = Db().GetActiveLightMode(before.profile, type);
         before.changed = before.activeMode != mode;
         return Db().SetActiveLightMode(before.profile, type, mode);
-    });
+    }));
 }
 
 bool KeyboardDlg::StoreConfigValue(PendingWriter writer, const wchar_t* key, const wchar_t* value)
@@ -88,13 +124,13 @@ bool KeyboardDlg::StoreConfigValue(PendingWriter writer, const wchar_t* key, con
     before.kind = StoredBefore::Config;
     before.profile = m_currentProfile;
     before.key = key;
-    return m_pendingWrites.Store(writer, before, [&] {
+    return Reported(m_pendingWrites.Store(writer, before, [&] {
         CString text;
         before.existed = Db().GetConfigValue(before.profile, key, text);
         before.text = text.GetString();
         before.changed = !before.existed || before.text != value;
         return Db().SetConfigValue(before.profile, key, value);
-    });
+    }));
 }
 
 bool KeyboardDlg::StoreUserKeyColors(int userMode, const std::vector<UserLightRgbData>& colours)
@@ -103,14 +139,14 @@ bool KeyboardDlg::StoreUserKeyColors(int userMode, const std::vector<UserLightRg
     before.kind = StoredBefore::UserColours;
     before.profile = m_currentProfile;
     before.type = userMode;
-    return m_pendingWrites.Store(PendingWriter::UserColours, before, [&] {
+    return Reported(m_pendingWrites.Store(PendingWriter::UserColours, before, [&] {
         std::vector<UserLightRgbData*> rows;
         Db().GetUserLightRgb(before.profile, userMode, rows);
         for (const UserLightRgbData* row : rows) before.colours.push_back(*row);
         FreeRecordList(rows);
         before.existed = true;
         return Db().ReplaceUserLightRgb(before.profile, userMode, colours);
-    });
+    }));
 }
 
 bool KeyboardDlg::StoreMacroEvents(int macroId, const std::vector<MacroRecordData>& events)
@@ -118,14 +154,14 @@ bool KeyboardDlg::StoreMacroEvents(int macroId, const std::vector<MacroRecordDat
     StoredBefore before;
     before.kind = StoredBefore::MacroEvents;
     before.type = macroId;
-    return m_pendingWrites.Store(PendingWriter::Macros, before, [&] {
+    return Reported(m_pendingWrites.Store(PendingWriter::Macros, before, [&] {
         std::vector<MacroRecordData*> rows;
         Db().GetMacroRecords(macroId, rows);
         for (const MacroRecordData* row : rows) before.events.push_back(*row);
         FreeRecordList(rows);
         before.existed = true;
         return Db().ReplaceMacroRecords(macroId, events);
-    });
+    }));
 }
 
 int KeyboardDlg::StoreNewMacro(const wchar_t* name)
@@ -133,12 +169,12 @@ int KeyboardDlg::StoreNewMacro(const wchar_t* name)
     StoredBefore before;
     before.kind = StoredBefore::MacroAdded;
     int macroId = 0;
-    m_pendingWrites.Store(PendingWriter::Macros, before, [&] {
+    Reported(m_pendingWrites.Store(PendingWriter::Macros, before, [&] {
         macroId = Db().AddMacro(name);
         // Kept under its new id: the entry is made once the row is stored.
         before.type = macroId;
         return macroId > 0;
-    });
+    }));
     return macroId;
 }
 
@@ -147,7 +183,7 @@ bool KeyboardDlg::StoreDeletedMacro(int macroId)
     StoredBefore before;
     before.kind = StoredBefore::MacroDeleted;
     before.type = macroId;
-    return m_pendingWrites.Store(PendingWriter::Macros, before, [&] {
+    return Reported(m_pendingWrites.Store(PendingWriter::Macros, before, [&] {
         if (!Db().GetMacro(macroId, before.macro)) return false;
         std::vector<MacroRecordData*> rows;
         Db().GetMacroRecords(macroId, rows);
@@ -155,7 +191,7 @@ bool KeyboardDlg::StoreDeletedMacro(int macroId)
         FreeRecordList(rows);
         before.existed = true;
         return Db().DeleteMacro(macroId);
-    });
+    }));
 }
 
 void KeyboardDlg::TakeBackStoredWrites(PendingWriter writer, std::vector<StoredBefore> taken)

@@ -87,10 +87,16 @@ void KeyboardDlg::SelectDevice(int deviceType)
         const bool present = GetFileAttributesExW(path, GetFileExInfoStandard, &file) &&
                              !(file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                              (file.nFileSizeLow || file.nFileSizeHigh);
+        // Held by another program is not damaged: said as such, and the
+        // owner's next change looks again.
+        const bool held = db->OpenFailure() == StoreFailure::Locked;
         if (present && m_unreadableDatabase != static_cast<const wchar_t*>(path)) {
             m_unreadableDatabase = static_cast<const wchar_t*>(path);
-            ::PostMessageW(GetSafeHwnd(), KBM_DATABASE_UNREADABLE, 0, 0);
+            ::PostMessageW(GetSafeHwnd(), KBM_DATABASE_UNREADABLE, held ? 1 : 0, 0);
         }
+    } else if (db->IsOpened()) {
+        // Opened: a later failure of this file is told again.
+        m_unreadableDatabase.clear();
     }
 
     // Only a layout file of the layouts folder; without one the previous

@@ -283,7 +283,7 @@ void KeyboardDlg::StoreSelectedKeyRow(const KeyMacroData& row)
     if (!saved) {
         // What cannot be kept is not sent either: the key shows and keeps what
         // it had.
-        AskUser(LangText(73), LangText(819), 0);
+        ReportStoreFailure();
         return;
     }
     if (auto* picture = CtlAs<KeyboardCtrl>(58)) {

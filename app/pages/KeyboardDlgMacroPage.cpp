@@ -422,21 +422,22 @@ LONG KeyboardDlg::SaveMacroRecords()
     // the events the keyboard was last sent.
     const bool stored = StoreMacroEvents(macroId, rows);
     if (!stored) return 0;
-    if (!rows.empty())
-        AppendTask(TASK_UPLOAD_MACROS);
-    else
-        // A macro without events plays nothing: the keys bound to it get their
-        // defaults back, and the keyboard's table loses its events.
-        ResetKeysBoundToMacro(macroId);
+    // A macro without events plays nothing: the keys bound to it get their
+    // defaults back, and the keyboard's table loses its events (sent with
+    // those keys, or on its own when no key is bound to it).
+    if (rows.empty() && ResetKeysBoundToMacro(macroId)) return 1;
+    AppendTask(TASK_UPLOAD_MACROS);
     return 1;
 }
 
 LONG KeyboardDlg::ResetKeysBoundToMacro(int macroId)
 {
     bool matched = false;
+    bool refused = false;
     {
         CAutoLock hold(m_deviceStateLock);
         std::vector<KeyMacroData*> rows;
+        std::vector<KeyMacroData> reset;
         Db().GetAllKeyMacros(rows);
         for (const KeyMacroData* row : rows) {
             if (row->macro_type != 3 || row->macro_value != macroId) continue;
@@ -454,11 +455,14 @@ LONG KeyboardDlg::ResetKeysBoundToMacro(int macroId)
             KeyMacroData stored;
             if (!Db().GetKeyMacro(row->profile, row->fn_layer, row->key_code, stored)) continue;
             DecodeKeyFunction(record, stored);
-            Db().UpdateKeyMacro(stored);
+            reset.push_back(stored);
         }
         FreeRecordList(rows);
+        // The keys go back together, or (told why, below) all keep the macro.
+        refused = !reset.empty() && !Db().UpdateKeyMacros(reset);
         if (matched) LoadKeyAssignments(m_currentProfile);
     }
+    if (refused) ReportStoreFailure();
     if (!matched) return 0;
     m_selectedKey = -2;
     AppendTask(TASK_UPLOAD_MACROS);
@@ -657,7 +661,14 @@ LONG KeyboardDlg::OnMacroRecordDelete()
     if (selected < 0) return 0;
     records->DeleteItem(selected);
     records->SetCurSel(selected - 1);
-    SaveMacroRecords();
+    if (!SaveMacroRecords()) {
+        // Not stored (the user was told why): the list shows what is.
+        if (auto* list = CtlAs<MacroList>(209); list && list->GetCurSel() >= 0) {
+            ShowMacro(int(list->GetCurData()));
+            records->SetCurSel(selected);
+        }
+        return 0;
+    }
     return 1;
 }
 
@@ -668,8 +679,12 @@ LONG KeyboardDlg::OnMacroRecordClear()
     if (!list || !records) return 0;
     records->DeleteAllItems();
     if (list->GetCurSel() < 0) return 0;
-    // Stored empty, the keys bound to the macro are reset with it.
-    SaveMacroRecords();
+    // Stored empty, the keys bound to the macro are reset with it; not stored
+    // (the user was told why), the list shows the events again.
+    if (!SaveMacroRecords()) {
+        ShowMacro(int(list->GetCurData()));
+        return 0;
+    }
     return 1;
 }
 

@@ -65,8 +65,9 @@ void KeyboardDlg::ExportProfileXml()
     const CString name = list->GetItemText(row);
     std::vector<KeyMacroData*> rows;
     Db().GetProfileKeyMacros(list->GetItemData(row), rows);
-    WriteProfileFile(path.c_str(), name, rows);
+    const bool written = WriteProfileFile(path.c_str(), name, rows);
     FreeRecordList(rows);
+    if (!written) AskUser(LangText(965), LangText(75), 0);
 }
 
 LONG KeyboardDlg::ImportProfileXml()
@@ -105,31 +106,44 @@ LONG KeyboardDlg::ImportProfileXml()
         Show(65, false);
         return 1;
     }
-    const int id = db.AddProfile(NewProfileRecord(imported.name));
-    if (!id) return 1;
-    db.InsertDefaultConfig(id);
-    // Every row of the file is kept as it stands (also a function whose values
-    // are 0), and keys of the picture the file does not name get the rows a
-    // new profile has: every key keeps a row that later edits update.
-    std::vector<KeyMacroData> rows = imported.rows;
-    std::vector<KeyMacroData> defaults;
-    if (picture) defaults = PictureDefaultKeyRows(id, picture);
-    for (KeyMacroData& row : rows) row.profile = id;
-    for (const KeyMacroData& fallback : defaults) {
-        bool named = false;
-        for (const KeyMacroData& row : imported.rows) {
-            if (row.fn_layer == fallback.fn_layer && row.key_code == fallback.key_code) {
-                named = true;
-                break;
+    int id = 0;
+    {
+        // The profile, its rows and the switch to it are one change: stored
+        // whole, or not at all and the owner is told; only a stored profile is
+        // applied to the keyboard.
+        DeviceDataDB::Batch batch(db);
+        id = db.AddProfile(NewProfileRecord(imported.name));
+        bool stored = id > 0 && db.InsertDefaultConfig(id);
+        if (stored) {
+            // Every row of the file is kept as it stands (also a function whose
+            // values are 0), and keys of the picture the file does not name get
+            // the rows a new profile has: every key keeps a row that later
+            // edits update.
+            std::vector<KeyMacroData> rows = imported.rows;
+            std::vector<KeyMacroData> defaults;
+            if (picture) defaults = PictureDefaultKeyRows(id, picture);
+            for (KeyMacroData& row : rows) row.profile = id;
+            for (const KeyMacroData& fallback : defaults) {
+                bool named = false;
+                for (const KeyMacroData& row : imported.rows) {
+                    if (row.fn_layer == fallback.fn_layer && row.key_code == fallback.key_code) {
+                        named = true;
+                        break;
+                    }
+                }
+                if (!named) rows.push_back(fallback);
             }
+            stored = rows.empty() || db.InsertKeyMacros(rows);
         }
-        if (!named) rows.push_back(fallback);
+        if (!stored || !db.SetActiveProfile(id) || !batch.Commit()) id = 0;
     }
-    if (!rows.empty()) db.InsertKeyMacros(rows);
+    if (!id) {
+        ReportStoreFailure();
+        return 1;
+    }
 
     list->SetSelectItem(list->AddItem(imported.name, id, kProfileIcon));
     m_currentProfile = id;
-    db.SetActiveProfile(id);
     AppendTask(TASK_APPLY_PROFILE);
     if (imported.skipped > 0) {
         // Entries this keyboard cannot hold (or no program of ours wrote) were

@@ -96,21 +96,31 @@ void KeyboardDlg::LoadProfiles()
     // A new database: three profiles, the first active. Their ids are the ones
     // the inserts gave (a table emptied elsewhere does not count from 1 again).
     std::vector<int> created;
-    if (rows.empty()) {
+    bool stored = true;
+    if (rows.empty() && db.IsOpened()) {
+        // One change: the three profiles with their rows, the first active,
+        // or none of them.
+        DeviceDataDB::Batch batch(db);
         const CString base = LangText(65);
-        for (int n = 1; n <= 3; ++n) {
+        for (int n = 1; n <= 3 && stored; ++n) {
             CString name;
             name.Format(L"%s %d", static_cast<const wchar_t*>(base), n);
             const int id = db.AddProfile(NewProfileRecord(name));
-            if (!id) continue;
-            if (created.empty()) CreateDefaultKeyRows(db, id, CtlAs<WEXA::KeyboardCtrl>(58));
-            db.InsertDefaultConfig(id);
-            created.push_back(id);
+            stored =
+                id > 0 &&
+                (!created.empty() || CreateDefaultKeyRows(db, id, CtlAs<WEXA::KeyboardCtrl>(58))) &&
+                db.InsertDefaultConfig(id);
+            if (stored) created.push_back(id);
         }
-        if (!created.empty()) db.SetActiveProfile(created.front());
+        stored = stored && db.SetActiveProfile(created.front()) && batch.Commit();
+        if (!stored) created.clear();
     }
     FreeRecordList(rows);
-    m_currentProfile = db.GetActiveProfile();
+    // Exactly one profile is active: with none (or several), the first is
+    // chosen and stored, so no page ever works on a profile that is not there.
+    bool activeStored = true;
+    m_currentProfile = db.EnsureActiveProfile(&activeStored);
+    if (db.IsOpened() && (!stored || !activeStored)) ReportStoreFailure();
     FillProfileList();
 
     m_currentFnLayer = 0;
@@ -140,7 +150,7 @@ void KeyboardDlg::LoadProfiles()
                 copies.push_back(*row);
                 copies.back().profile = created[i];
             }
-            db.InsertKeyMacros(copies);
+            Reported(db.InsertKeyMacros(copies));
         }
         FreeRecordList(source);
     }
@@ -221,7 +231,7 @@ void KeyboardDlg::FallBackToConfirmedProfile(int failed)
     CString name;
     if (confirmed <= 0 || confirmed == failed || !Db().GetProfileName(confirmed, name)) return;
     m_currentProfile = confirmed;
-    Db().SetActiveProfile(confirmed);
+    Reported(Db().SetActiveProfile(confirmed));
     FillProfileList();
     AppendTask(TASK_APPLY_PROFILE);
 }
@@ -242,11 +252,20 @@ LONG KeyboardDlg::OnProfileAdd()
         return 0;
     }
     const CString name = MakeUniqueName(LangText(65), RowNames(list));
-    const int id = db.AddProfile(NewProfileRecord(name));
-    if (!id) return 1;
-    CreateDefaultKeyRows(db, id, CtlAs<WEXA::KeyboardCtrl>(58));
-    db.InsertDefaultConfig(id);
-    db.SetActiveProfile(id);
+    int id = 0;
+    {
+        // The profile, its key and configuration rows and the switch to it are
+        // one change: stored whole, or not at all and the owner is told.
+        DeviceDataDB::Batch batch(db);
+        id = db.AddProfile(NewProfileRecord(name));
+        if (!id || !CreateDefaultKeyRows(db, id, CtlAs<WEXA::KeyboardCtrl>(58)) ||
+            !db.InsertDefaultConfig(id) || !db.SetActiveProfile(id) || !batch.Commit())
+            id = 0;
+    }
+    if (!id) {
+        ReportStoreFailure();
+        return 1;
+    }
     list->SetSelectItem(list->AddItem(name, id, kProfileIcon));
     m_currentProfile = id;
     AppendTask(TASK_APPLY_PROFILE);
@@ -260,13 +279,22 @@ void KeyboardDlg::DeleteSelectedProfile()
     const int row = list->GetSelectItem();
     if (row < 0 || row >= list->GetItemCount()) return;
     DeviceDataDB& db = Db();
-    if (!db.DeleteProfile(list->GetItemData(row))) return;
+    // The row before takes the deleted one's place (the next one for the first).
+    const int next = list->GetItemData(row > 0 ? row - 1 : 1);
+    if (next <= 0) return;
+    bool stored;
+    {
+        DeviceDataDB::Batch batch(db);
+        stored =
+            db.DeleteProfile(list->GetItemData(row)) && db.SetActiveProfile(next) && batch.Commit();
+    }
+    if (!stored) {
+        ReportStoreFailure();
+        return;
+    }
     list->DeleteItem(row);
     list->SetSelectItem(row > 0 ? row - 1 : 0);
-    const int id = list->GetCurData();
-    if (id <= 0) return;
-    m_currentProfile = id;
-    db.SetActiveProfile(id);
+    m_currentProfile = next;
     AppendTask(TASK_APPLY_PROFILE);
 }
 
@@ -282,8 +310,13 @@ LONG KeyboardDlg::OnProfileListEvent(UINT code, UINT_PTR, LONG_PTR)
             // The press opened the row's rename box; a click on a row chooses
             // the profile (the menu's entry renames), so the box goes.
             list->HideEdit(1);
+            if (!Db().SetActiveProfile(id)) {
+                // Not stored: the profile before stays the one worked on.
+                list->SetCurData(m_currentProfile);
+                ReportStoreFailure();
+                return 0;
+            }
             m_currentProfile = id;
-            Db().SetActiveProfile(id);
             WaitDlg* wait = m_waitDlg.Reset(new WaitDlg);
             AppendTask(TASK_APPLY_PROFILE);
             wait->DoModal(GetSafeHwnd());
@@ -348,10 +381,13 @@ void KeyboardDlg::RunProfileManager()
     const int chosen = dialog.ChosenProfile();
     // Confirming without a selected row hands back 0: nothing changes.
     if (result == IDOK && chosen > 0 && chosen != m_currentProfile) {
-        m_currentProfile = chosen;
-        if (WEXA::ProfileList* list = ProfileListCtl()) list->SetCurData(chosen);
-        Db().SetActiveProfile(chosen);
-        AppendTask(TASK_APPLY_PROFILE);
+        if (Db().SetActiveProfile(chosen)) {
+            m_currentProfile = chosen;
+            if (WEXA::ProfileList* list = ProfileListCtl()) list->SetCurData(chosen);
+            AppendTask(TASK_APPLY_PROFILE);
+        } else {
+            ReportStoreFailure();
+        }
     }
     if (IsWindow(dialog.GetSafeHwnd())) dialog.DestroyWindow();
     RevalidateCurrentProfile();
@@ -366,7 +402,7 @@ void KeyboardDlg::RevalidateCurrentProfile()
     FreeRecordList(rows);
     if (!exists) {
         // The dialog deleted the profile the pages show: take the active one.
-        const int active = db.GetActiveProfile();
+        const int active = db.EnsureActiveProfile();
         if (active > 0 && active != m_currentProfile) {
             m_currentProfile = active;
             AppendTask(TASK_APPLY_PROFILE);

@@ -24,6 +24,13 @@ DeviceDataDB& Db()
     return *DeviceDataDB::Instance();
 }
 
+// Tells the user why the database refused a change.
+void ReportRefused(HWND parent)
+{
+    ShowMessageBox(parent, GetLanguageText(StoreFailureTextId(Db().LastFailure())),
+                   GetLanguageText(819), 0);
+}
+
 CString ShownName(const CString& stored)
 {
     const CString profile = GetLanguageText(68);
@@ -139,25 +146,29 @@ void ProfileDlg::LoadProfiles()
     m_list->ClearList();
     std::vector<ProfileData*> rows;
     db.GetProfiles(rows);
-    if (rows.empty()) {
+    bool stored = true;
+    if (rows.empty() && db.IsOpened()) {
+        // The three profiles with their rows, the first active, or none.
+        DeviceDataDB::Batch batch(db);
         const CString base = GetLanguageText(68);
         int first = 0;
-        for (int n = 1; n <= 3; ++n) {
+        for (int n = 1; n <= 3 && stored; ++n) {
             CString name;
             name.Format(L"%s %d", static_cast<const wchar_t*>(base), n);
             const int id = db.AddProfile(NewProfileRecord(name));
-            if (!id) continue;
-            if (!first) first = id;
-            CreateDefaultKeyRows(db, id, m_picture);
-            db.InsertDefaultConfig(id);
+            stored =
+                id > 0 && CreateDefaultKeyRows(db, id, m_picture) && db.InsertDefaultConfig(id);
+            if (stored && !first) first = id;
         }
-        if (first) db.SetActiveProfile(first);
-        db.GetProfiles(rows);
+        stored = stored && db.SetActiveProfile(first) && batch.Commit();
     }
+    if (rows.empty()) db.GetProfiles(rows);
     for (const ProfileData* row : rows)
         m_list->AddItem(ShownName(row->name), row->profile, kProfileIcon);
     FreeRecordList(rows);
-    m_chosenProfile = db.GetActiveProfile();
+    bool activeStored = true;
+    m_chosenProfile = db.EnsureActiveProfile(&activeStored);
+    if (db.IsOpened() && (!stored || !activeStored)) ReportRefused(GetSafeHwnd());
     m_list->SetCurData(m_chosenProfile);
 }
 
@@ -170,11 +181,19 @@ LONG ProfileDlg::OnProfileAdd()
         return 0;
     }
     const CString name = MakeUniqueName(GetLanguageText(68), ShownNames(m_list));
-    const int id = db.AddProfile(NewProfileRecord(name));
-    if (!id) return 1;
-    CreateDefaultKeyRows(db, id, m_picture);
-    db.InsertDefaultConfig(id);
-    db.SetActiveProfile(id);
+    int id = 0;
+    {
+        // Stored whole, or not at all and the owner is told.
+        DeviceDataDB::Batch batch(db);
+        id = db.AddProfile(NewProfileRecord(name));
+        if (!id || !CreateDefaultKeyRows(db, id, m_picture) || !db.InsertDefaultConfig(id) ||
+            !db.SetActiveProfile(id) || !batch.Commit())
+            id = 0;
+    }
+    if (!id) {
+        ReportRefused(GetSafeHwnd());
+        return 1;
+    }
     m_list->SetSelectItem(m_list->AddItem(name, id, kProfileIcon));
     m_chosenProfile = id;
     m_list->UpdateControl(1, 0);
@@ -188,20 +207,35 @@ LONG ProfileDlg::OnProfileListEvent(UINT code)
     switch (code) {
         case 2: {
             const int id = m_list->GetCurData();
-            m_chosenProfile = id;
             // A press beside every row selects nothing: no profile 0 becomes active.
-            if (id > 0) db.SetActiveProfile(id);
+            if (id > 0 && !db.SetActiveProfile(id)) {
+                m_list->SetCurData(m_chosenProfile);
+                ReportRefused(GetSafeHwnd());
+                return 0;
+            }
+            m_chosenProfile = id;
             return 1;
         }
         case 9: {
             if (m_list->GetItemCount() < 2) return 0;
             const int row = m_list->GetSelectItem();
             if (row < 0 || row >= m_list->GetItemCount()) return 0;
-            if (!db.DeleteProfile(m_list->GetItemData(row))) return 1;
+            // The row before takes the deleted one's place (the next one for
+            // the first); the delete and the switch are one change.
+            const int next = m_list->GetItemData(row > 0 ? row - 1 : 1);
+            bool stored;
+            {
+                DeviceDataDB::Batch batch(db);
+                stored = next > 0 && db.DeleteProfile(m_list->GetItemData(row)) &&
+                         db.SetActiveProfile(next) && batch.Commit();
+            }
+            if (!stored) {
+                ReportRefused(GetSafeHwnd());
+                return 1;
+            }
             m_list->DeleteItem(row);
             m_list->SetSelectItem(row > 0 ? row - 1 : 0);
-            m_chosenProfile = m_list->GetCurData();
-            if (m_chosenProfile > 0) db.SetActiveProfile(m_chosenProfile);
+            m_chosenProfile = next;
             m_list->UpdateControl(1, 0);
             return 1;
         }

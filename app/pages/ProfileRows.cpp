@@ -76,11 +76,11 @@ std::vector<KeyMacroData> PictureDefaultKeyRows(int profile, WEXA::KeyboardCtrl*
     return rows;
 }
 
-void CreateDefaultKeyRows(DeviceDataDB& db, int profile, WEXA::KeyboardCtrl* picture)
+bool CreateDefaultKeyRows(DeviceDataDB& db, int profile, WEXA::KeyboardCtrl* picture)
 {
-    if (!picture || db.CountKeyMacros(profile) > 0) return;
+    if (!picture || db.CountKeyMacros(profile) > 0) return true;
     std::vector<KeyMacroData> rows = PictureDefaultKeyRows(profile, picture);
-    if (!rows.empty()) db.InsertKeyMacros(rows);
+    return rows.empty() || db.InsertKeyMacros(rows);
 }
 
 ProfileData NewProfileRecord(const wchar_t* name)

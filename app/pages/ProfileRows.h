@@ -36,8 +36,8 @@ std::vector<KeyMacroData> PictureDefaultKeyRows(int profile, WEXA::KeyboardCtrl*
 
 // Gives a profile without key rows the default rows of the picture's keys (one
 // transaction); a profile that has rows, or a picture without keys, is left
-// alone.
-void CreateDefaultKeyRows(DeviceDataDB& db, int profile, WEXA::KeyboardCtrl* picture);
+// alone. False when the rows could not be stored (then none is).
+bool CreateDefaultKeyRows(DeviceDataDB& db, int profile, WEXA::KeyboardCtrl* picture);
 
 // A new profile row as the profile controls store it.
 ProfileData NewProfileRecord(const wchar_t* name);

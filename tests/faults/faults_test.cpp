@@ -28,6 +28,8 @@ const int kKeyF1 = 0x3A, kKeyA = 0x04;
 const int kNotConfirmedText = 71, kDeviceTitle = 533;
 // The message of a database that cannot be read, and of one that cannot be written.
 const int kUnreadableDatabaseText = 72, kNotSavedText = 73;
+// A change refused by a damaged file, and by one another program holds.
+const int kDamagedText = 962, kLockedText = 961;
 
 std::string Hex(const std::vector<uint8_t>& bytes)
 {
@@ -406,12 +408,13 @@ TEST_F(FaultFixture, ADamagedDatabaseAtStartIsReportedAndLeftAsItIs)
     for (const sim::Request& r : keyboard->Received())
         EXPECT_FALSE(IsWrite(r.Command())) << "nothing is sent from a database never read";
 
-    // The user's changes meanwhile are neither kept nor sent.
+    // The user's changes meanwhile are neither kept nor sent, and the message
+    // names the damage.
     harness->ClearMessageBoxes();
     AssignKey(kKeyF1, kKeyA);
     Settle();
     EXPECT_TRUE(Responds());
-    EXPECT_EQ(CountShown(kNotSavedText), 1u);
+    EXPECT_EQ(CountShown(kDamagedText), 1u);
     EXPECT_TRUE(FileBytes(DatabaseFile()) == garbage);
     for (const sim::Request& r : keyboard->Received()) EXPECT_FALSE(IsWrite(r.Command()));
 }
@@ -456,7 +459,7 @@ TEST_F(FaultFixture, ADataFolderThatTakesNoWritesKeepsTheKeyAsItWas)
     Settle();
 
     EXPECT_TRUE(Responds());
-    EXPECT_EQ(CountShown(kNotSavedText), 1u);
+    EXPECT_EQ(CountShown(kLockedText), 1u) << "the lock is named as the cause";
     EXPECT_EQ(StoredKey(kKeyF1), "2|58");
     EXPECT_EQ(Hex(KeyboardKey(kKeyF1)), Hex(keyboardBefore)) << "what is not kept is not sent";
 }

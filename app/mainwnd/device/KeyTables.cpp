@@ -200,8 +200,9 @@ RestoreResult KeyTableRoutines::RestoreDefaultKeys(int profile, int fnLayer, int
             m_codec.Decode(record, row);
             if (row.macro_type > 0) result.rows.push_back(row);
         }
-        m_db.UpdateKeyMacros(result.rows);
-        result.restored = true;
+        // The layer goes back whole or not at all.
+        result.restored = m_db.UpdateKeyMacros(result.rows);
+        result.refused = !result.restored;
         return result;
     }
     const int index = m_maps.IndexOf(key);
@@ -212,8 +213,8 @@ RestoreResult KeyTableRoutines::RestoreDefaultKeys(int profile, int fnLayer, int
     row.key_code = key;
     m_db.GetKeyMacro(profile, fnLayer, key, row);
     m_codec.Decode(&table[3 * index], row);
-    m_db.UpdateKeyMacro(row);
+    result.restored = m_db.UpdateKeyMacro(row);
+    result.refused = !result.restored;
     result.rows.push_back(row);
-    result.restored = true;
     return result;
 }

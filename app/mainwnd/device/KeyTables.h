@@ -45,6 +45,7 @@ std::map<int, int> LightBarLeds(int deviceType);
 struct RestoreResult
 {
     bool restored = false;           // rows stored; show them and queue the key write
+    bool refused = false;            // the database refused them: none is stored
     std::vector<KeyMacroData> rows;  // the rows restored
 };
 

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <set>
+
 #include "services/SafePaths.h"
 #include "services/db/DeviceDataDBInternal.h"
 
@@ -141,6 +143,54 @@ long long FileSize(const wchar_t* path)
     return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+// One column of a table statement of the schema: "name TYPE".
+struct SchemaColumn
+{
+    std::string name, type;
+};
+
+// The table name and the columns after the row id of a "CREATE TABLE"
+// statement of the schema; false for an index statement.
+bool ParseTableStatement(const std::string& sql, std::string& table,
+                         std::vector<SchemaColumn>& columns)
+{
+    const std::string head = "CREATE TABLE IF NOT EXISTS ";
+    if (sql.compare(0, head.size(), head) != 0) return false;
+    const size_t open = sql.find('(');
+    const size_t close = sql.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return false;
+    table = sql.substr(head.size(), open - head.size());
+    columns.clear();
+    const std::string list = sql.substr(open + 1, close - open - 1);
+    size_t at = 0;
+    bool first = true;
+    while (at <= list.size()) {
+        size_t end = list.find(", ", at);
+        if (end == std::string::npos) end = list.size();
+        const std::string part = list.substr(at, end - at);
+        at = end + 2;
+        if (first) {  // the row id: a table without it is made anew, never altered
+            first = false;
+            continue;
+        }
+        const size_t space = part.find(' ');
+        if (space == std::string::npos) continue;
+        columns.push_back({part.substr(0, space), part.substr(space + 1)});
+    }
+    return true;
+}
+
+bool SchemaObjectExists(SQLiteDB& db, const char* type, const std::string& name)
+{
+    SQLiteStatement stmt;
+    if (db.Prepare(stmt, "SELECT count(*) FROM sqlite_master WHERE type = ? AND name = ?") !=
+            SQLITE_OK ||
+        stmt.BindText(1, type, -1) != SQLITE_OK || stmt.BindText(2, name) != SQLITE_OK ||
+        stmt.Step() != SQLITE_ROW)
+        return true;  // cannot tell: nothing is added
+    return stmt.GetInt(0) > 0;
+}
+
 }  // namespace
 
 DeviceDataDB* DeviceDataDB::Instance()
@@ -207,11 +257,15 @@ bool DeviceDataDB::OpenDevice(const wchar_t* folder, const wchar_t* name)
 
     long long size = FileSize(path);
     bool ok;
+    m_db.ClearFailure();
     if (size > 0)
         ok = OpenExisting();
     else
         ok = CreateTables();  // missing, or zero bytes left by an interrupted creation
     m_opened = ok && m_db.IsOpen();
+    m_openFailure = m_opened ? SQLiteDB::Failure() : m_db.LastFailure();
+    if (!m_opened && m_openFailure.code == SQLITE_OK)
+        m_openFailure.code = SQLITE_NOTADB;  // readable, but no profile database
     return m_opened;
 }
 
@@ -222,7 +276,58 @@ bool DeviceDataDB::OpenExisting()
         CloseConnection();
         return false;
     }
+    // Tables or columns an older program (or a damaged copy) left out are made
+    // again; when the file takes no writes the changes that need them are
+    // refused later, with their cause.
+    CompleteSchema();
     return true;
+}
+
+bool DeviceDataDB::CompleteSchema()
+{
+    // What is missing is found by reading; nothing is written to a file that
+    // has everything.
+    std::vector<std::string> missing;
+    std::string table;
+    std::vector<SchemaColumn> columns;
+    for (const char* sql : kSchema) {
+        if (!ParseTableStatement(sql, table, columns)) {
+            // An index: "CREATE INDEX IF NOT EXISTS <name> ON ..."
+            const std::string text(sql);
+            const std::string head = "CREATE INDEX IF NOT EXISTS ";
+            const size_t end = text.find(' ', head.size());
+            if (text.compare(0, head.size(), head) != 0 || end == std::string::npos) continue;
+            if (!SchemaObjectExists(m_db, "index", text.substr(head.size(), end - head.size())))
+                missing.push_back(sql);
+            continue;
+        }
+        if (!SchemaObjectExists(m_db, "table", table)) {
+            missing.push_back(sql);
+            continue;
+        }
+        std::set<std::string> present;
+        {
+            SQLiteStatement stmt;
+            const std::string info = "PRAGMA table_info(" + table + ")";
+            if (m_db.Prepare(stmt, info.c_str()) != SQLITE_OK) continue;
+            while (stmt.Step() == SQLITE_ROW) {
+                const char* name = stmt.GetText(1);
+                if (name) present.insert(name);
+            }
+        }
+        for (const SchemaColumn& column : columns)
+            if (!present.count(column.name))
+                missing.push_back("ALTER TABLE " + table + " ADD COLUMN " + column.name + " " +
+                                  column.type);
+    }
+    if (missing.empty()) return true;
+    // All of it in one transaction: a file that takes no writes (or that
+    // another program holds) is refused once, not once per statement.
+    RowSetReplace transaction(m_db);
+    if (!transaction.IsActive()) return false;
+    for (const std::string& sql : missing)
+        if (m_db.Exec(sql.c_str()) != SQLITE_OK) return false;
+    return transaction.Commit();
 }
 
 // An existing file counts as a profile database when SQLite can read it
@@ -291,25 +396,26 @@ bool DeviceDataDB::DeleteDeviceFile(const wchar_t* folder, const wchar_t* name)
 // ---------------------------------------------------------------------------
 // Configuration rows
 
-void DeviceDataDB::InsertDefaultConfig(int profile)
+bool DeviceDataDB::InsertDefaultConfig(int profile)
 {
     CAutoLock lock(m_lock);
-    // One transaction: a commit per row costs a write of the file each.
-    SQLiteAutoTransaction transaction(&m_db);
-    transaction.Begin();
-    SQLiteStatement stmt;
-    for (const auto& row : kDefaultConfig) {
-        if (m_db.Prepare(stmt,
-                         "INSERT INTO t_config_data(profile, key, value) VALUES (?, ?, ?);") !=
-            SQLITE_OK)
-            continue;
-        stmt.BindInt(1, profile);
-        stmt.BindText(2, row[0], -1);
-        stmt.BindText(3, row[1], -1);
-        stmt.Step();
+    // One transaction: a commit per row costs a write of the file each, and a
+    // profile with half its rows would lack settings for good.
+    RowSetReplace transaction(m_db);
+    if (!transaction.IsActive()) return false;
+    {
+        SQLiteStatement stmt;
+        for (const auto& row : kDefaultConfig) {
+            if (m_db.Prepare(stmt,
+                             "INSERT INTO t_config_data(profile, key, value) VALUES (?, ?, ?);") !=
+                    SQLITE_OK ||
+                stmt.BindInt(1, profile) != SQLITE_OK ||
+                stmt.BindText(2, row[0], -1) != SQLITE_OK ||
+                stmt.BindText(3, row[1], -1) != SQLITE_OK || !RunChange(stmt))
+                return false;
+        }
     }
-    stmt.Finalize();
-    transaction.End();
+    return transaction.Commit();
 }
 
 bool DeviceDataDB::SetConfigValue(int profile, const wchar_t* key, const wchar_t* value)
@@ -352,6 +458,88 @@ bool DeviceDataDB::GetConfigValue(int profile, const wchar_t* key, CString& valu
     BindWide(stmt, 2, key);
     if (stmt.Step() != SQLITE_ROW) return false;
     value = ColumnText(stmt, 0);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Failures and batches
+
+int StoreFailureTextId(StoreFailure failure)
+{
+    switch (failure) {
+        case StoreFailure::DiskFull: return 960;
+        case StoreFailure::Locked: return 961;
+        case StoreFailure::Damaged: return 962;
+        case StoreFailure::MissingSchema: return 963;
+        case StoreFailure::Refused: return 964;
+        default: return 73;  // read-only, or no file could be opened or made
+    }
+}
+
+StoreFailure DeviceDataDB::Classify(const SQLiteDB::Failure& failure)
+{
+    switch (failure.code) {
+        case SQLITE_OK: return StoreFailure::None;
+        case SQLITE_FULL: return StoreFailure::DiskFull;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return StoreFailure::Locked;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return StoreFailure::Damaged;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+        case SQLITE_IOERR:
+        case SQLITE_AUTH: return StoreFailure::ReadOnly;
+        case SQLITE_MISUSE: return StoreFailure::NotOpen;
+        case SQLITE_ERROR:
+            return failure.missingSchema ? StoreFailure::MissingSchema : StoreFailure::Refused;
+        default: return StoreFailure::Refused;
+    }
+}
+
+StoreFailure DeviceDataDB::LastFailure()
+{
+    CAutoLock lock(m_lock);
+    if (!m_db.IsOpen() && m_openFailure.code != SQLITE_OK) return Classify(m_openFailure);
+    const StoreFailure failure = Classify(m_db.LastFailure());
+    return failure == StoreFailure::None ? StoreFailure::Refused : failure;
+}
+
+StoreFailure DeviceDataDB::OpenFailure()
+{
+    CAutoLock lock(m_lock);
+    return Classify(m_openFailure);
+}
+
+DeviceDataDB::Batch::Batch(DeviceDataDB& db) : m_db(db)
+{
+    m_db.m_lock.Lock();
+    m_active = m_db.m_db.Exec("SAVEPOINT batch") == SQLITE_OK;
+}
+
+DeviceDataDB::Batch::~Batch()
+{
+    if (m_active) {
+        const SQLiteDB::Failure failure = m_db.m_db.LastFailure();
+        m_db.m_db.Exec("ROLLBACK TO batch");
+        m_db.m_db.Exec("RELEASE batch");
+        // The cause the user is told is the change's, not the rollback's.
+        m_db.m_db.SetFailure(failure);
+    }
+    m_db.m_lock.Unlock();
+}
+
+bool DeviceDataDB::Batch::Commit()
+{
+    if (!m_active) return false;
+    // A failure that made SQLite roll the whole transaction back (a full disk,
+    // an I/O error) leaves nothing to commit: none of the batch is stored.
+    if (sqlite3_get_autocommit(m_db.m_db.Handle())) {
+        m_active = false;
+        return false;
+    }
+    if (m_db.m_db.Exec("RELEASE batch") != SQLITE_OK) return false;  // rolled back
+    m_active = false;
     return true;
 }
 

@@ -24,6 +24,10 @@
 // - without an open database every operation fails quietly: 0, false, an
 //   empty list.
 //
+// Changes that span several rows or tables are all-or-nothing: each such
+// operation runs in a savepoint of its own, and a caller that combines several
+// operations into one change holds a Batch around them.
+//
 // The lock (m_lock) and the connection (m_db) are public: the main window
 // runs a few statements of its own on the connection while holding the lock.
 
@@ -35,11 +39,52 @@
 #include "services/db/DeviceDataRecords.h"
 #include "services/db/SQLiteDB.h"
 
+// Why a change could not be stored, as far as the program can know it.
+enum class StoreFailure {
+    None,
+    NotOpen,        // no file is open (none could be opened)
+    DiskFull,       // the disk holding the file has no room left
+    Locked,         // another program holds the file (after the busy time-out)
+    Damaged,        // the file is not a database or is damaged
+    MissingSchema,  // the file lacks a table or column the statement names
+    ReadOnly,       // the file or its folder takes no writes
+    Refused,        // anything else the database refused (a trigger, a constraint)
+};
+
+// The language text (section KB.DIALOG) that tells the user the cause.
+int StoreFailureTextId(StoreFailure failure);
+
 class DeviceDataDB
 {
 public:
     // The process-wide object, created on first use.
     static DeviceDataDB* Instance();
+
+    // Several operations as one change: holds the database lock and a
+    // savepoint from construction on; unless Commit succeeds, the destructor
+    // rolls every change of the batch back. Batches nest.
+    class Batch
+    {
+    public:
+        explicit Batch(DeviceDataDB& db);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // True when everything of the batch is stored.
+        bool Commit();
+
+    private:
+        DeviceDataDB& m_db;
+        bool m_active;
+    };
+
+    // The cause of a failure code as the wrappers note it.
+    static StoreFailure Classify(const SQLiteDB::Failure& failure);
+    // Why the last failed operation failed: the open's failure when no file
+    // is open.
+    StoreFailure LastFailure();
+    // Why the last OpenDevice failed (None after a successful one).
+    StoreFailure OpenFailure();
 
     DeviceDataDB();
     ~DeviceDataDB();
@@ -75,8 +120,9 @@ public:
     std::string GetPath();
 
     // ---- configuration rows (t_config_data) ---------------------------------
-    // Writes the 32 default rows of a profile (again, when called twice).
-    void InsertDefaultConfig(int profile);
+    // Writes the 32 default rows of a profile (again, when called twice), all
+    // or none; true when all are stored.
+    bool InsertDefaultConfig(int profile);
     // Updates an existing row; a missing key is not added. True when the
     // statement ran.
     bool SetConfigValue(int profile, const wchar_t* key, const wchar_t* value);
@@ -88,15 +134,22 @@ public:
 
     // ---- profiles (t_profile_data) ------------------------------------------
     // Inserts a profile (status and type stored as 0) and gives it a music layer
-    // and a custom-light row named "Profile". New profile id, or 0.
+    // and a custom-light row named "Profile", all or none. New profile id, or 0.
     int AddProfile(const ProfileData& record);
     bool DeleteProfile(int profile);
     bool RenameProfile(int profile, const wchar_t* name);
     bool GetProfileName(int profile, CString& name);
     int GetProfiles(std::vector<ProfileData*>& list);
+    // Marks the profile active and every other one not, as one change; false
+    // (and nothing changed) when the profile does not exist or the write fails.
     bool SetActiveProfile(int profile);
     // Id of the first active profile; 0 when none.
     int GetActiveProfile();
+    // The active profile, making sure there is exactly one: when none is
+    // active, or several are, the first active one (else the first profile in
+    // table order) is stored as the only active one. 0 without profiles. When
+    // that store fails the chosen id is still returned and stored is false.
+    int EnsureActiveProfile(bool* stored = nullptr);
 
     // ---- music layers (t_musiclayer_data) -----------------------------------
     // New layer_id, or 0.
@@ -111,13 +164,14 @@ public:
     // 0 changes nothing. New key_id, or 0 when nothing was inserted (a failed
     // insert keeps the old row).
     int ReplaceKeyMacro(const KeyMacroData& record);
-    // Inserts every record in one transaction; a failing row does not stop the
-    // others.
-    void InsertKeyMacros(std::vector<KeyMacroData> records);
+    // Inserts every record in one transaction, all or none; true when all
+    // are stored.
+    bool InsertKeyMacros(std::vector<KeyMacroData> records);
     // Sets the function fields of the row of the record's (profile, fn_layer,
     // key_code); no row is created. False when the change was not stored.
     bool UpdateKeyMacro(const KeyMacroData& record);
-    void UpdateKeyMacros(std::vector<KeyMacroData> records);
+    // Every update in one transaction, all or none.
+    bool UpdateKeyMacros(std::vector<KeyMacroData> records);
     bool GetKeyMacro(int profile, int fnLayer, int keyCode, KeyMacroData& record);
     int GetLayerKeyMacros(int profile, int fnLayer, std::vector<KeyMacroData*>& list);
     int GetProfileKeyMacros(int profile, std::vector<KeyMacroData*>& list);
@@ -160,8 +214,8 @@ public:
     // Puts a deleted macro back under its own macro_id (so in its old place of
     // the table order) with the events given, as one transaction.
     bool RestoreMacro(const MacroData& macro, std::vector<MacroRecordData> records);
-    // Inserts every event in one transaction; a failing row does not stop the others.
-    void InsertMacroRecords(std::vector<MacroRecordData> records);
+    // Inserts every event in one transaction, all or none.
+    bool InsertMacroRecords(std::vector<MacroRecordData> records);
     // Deletes the macro's events and inserts the records (their macro_id is set
     // to macroId), as one transaction: on any failure the previous events stay.
     bool ReplaceMacroRecords(int macroId, std::vector<MacroRecordData> records);
@@ -207,12 +261,16 @@ public:
 private:
     bool OpenExisting();
     bool CheckReadable();
+    // Gives a file the tables, indexes and columns of the schema it lacks,
+    // keeping every row; false when something could not be added.
+    bool CompleteSchema();
     void CloseConnection();
     int Count(const char* sql, int value, bool bindValue);
     int InsertAndGetId(SQLiteStatement& stmt);
 
-    std::string m_path;  // UTF-8 path of the current file
-    std::string m_key;   // always empty: files are plain SQLite files
+    std::string m_path;               // UTF-8 path of the current file
+    std::string m_key;                // always empty: files are plain SQLite files
+    SQLiteDB::Failure m_openFailure;  // why the last OpenDevice failed
 };
 
 // Deletes the records a list holds and empties it.

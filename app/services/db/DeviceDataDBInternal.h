@@ -72,6 +72,12 @@ public:
     bool Commit()
     {
         if (!m_active) return false;
+        // A failure that made SQLite roll the whole transaction back leaves
+        // nothing to commit.
+        if (sqlite3_get_autocommit(m_db.Handle())) {
+            m_active = false;
+            return false;
+        }
         if (m_db.Exec("RELEASE replace_rows") != SQLITE_OK) {
             Rollback();
             return false;
@@ -83,8 +89,10 @@ public:
 private:
     void Rollback()
     {
+        const SQLiteDB::Failure failure = m_db.LastFailure();
         m_db.Exec("ROLLBACK TO replace_rows");
         m_db.Exec("RELEASE replace_rows");
+        m_db.SetFailure(failure);  // the cause stays the change's
         m_active = false;
     }
 
@@ -93,22 +101,24 @@ private:
 };
 
 // Runs the statement `sql` once per record, bound by bind(statement, record),
-// all inside one transaction; a record whose statement cannot be prepared is
-// skipped. The caller holds the database lock.
+// all inside one transaction (a savepoint, so it nests in a caller's batch):
+// the first record that fails rolls every one back. True when all are stored.
+// The caller holds the database lock.
 template <class Record, class Bind>
-void RunForEachInOneTransaction(SQLiteDB& db, const char* sql, const std::vector<Record>& records,
+bool RunForEachInOneTransaction(SQLiteDB& db, const char* sql, const std::vector<Record>& records,
                                 Bind bind)
 {
-    SQLiteAutoTransaction transaction(&db);
-    transaction.Begin();
-    SQLiteStatement stmt;
-    for (const Record& r : records) {
-        if (db.Prepare(stmt, sql) != SQLITE_OK) continue;
-        bind(stmt, r);
-        stmt.Step();
+    RowSetReplace transaction(db);
+    if (!transaction.IsActive()) return false;
+    {
+        SQLiteStatement stmt;
+        for (const Record& r : records) {
+            if (db.Prepare(stmt, sql) != SQLITE_OK) return false;
+            bind(stmt, r);
+            if (!RunChange(stmt)) return false;
+        }
     }
-    stmt.Finalize();
-    transaction.End();
+    return transaction.Commit();
 }
 
 }  // namespace devicedb

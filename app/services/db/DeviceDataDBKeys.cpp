@@ -104,10 +104,10 @@ int DeviceDataDB::ReplaceKeyMacro(const KeyMacroData& record)
     return id;
 }
 
-void DeviceDataDB::InsertKeyMacros(std::vector<KeyMacroData> records)
+bool DeviceDataDB::InsertKeyMacros(std::vector<KeyMacroData> records)
 {
     CAutoLock lock(m_lock);
-    RunForEachInOneTransaction(
+    return RunForEachInOneTransaction(
         m_db, kInsertKeyMacro, records,
         [](SQLiteStatement& stmt, const KeyMacroData& r) { BindInsert(stmt, r); });
 }
@@ -121,10 +121,10 @@ bool DeviceDataDB::UpdateKeyMacro(const KeyMacroData& record)
     return RunChange(stmt);
 }
 
-void DeviceDataDB::UpdateKeyMacros(std::vector<KeyMacroData> records)
+bool DeviceDataDB::UpdateKeyMacros(std::vector<KeyMacroData> records)
 {
     CAutoLock lock(m_lock);
-    RunForEachInOneTransaction(
+    return RunForEachInOneTransaction(
         m_db, kUpdateKeyMacro, records,
         [](SQLiteStatement& stmt, const KeyMacroData& r) { BindUpdate(stmt, r); });
 }

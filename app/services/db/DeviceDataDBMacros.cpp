@@ -64,13 +64,19 @@ bool DeviceDataDB::RenameMacro(int macroId, const wchar_t* name)
 bool DeviceDataDB::DeleteMacro(int macroId)
 {
     CAutoLock lock(m_lock);
-    SQLiteStatement stmt;
-    if (!PrepareWithInts(m_db, stmt, "DELETE FROM t_macro_data WHERE macro_id = ?", macroId) ||
-        !RunChange(stmt))
-        return false;  // the events stay with their macro
-    if (!PrepareWithInts(m_db, stmt, "DELETE FROM t_macrorecord WHERE macro_id = ?", macroId))
-        return false;
-    return RunChange(stmt);
+    // The macro and its events go together, or neither does.
+    RowSetReplace transaction(m_db);
+    if (!transaction.IsActive()) return false;
+    {
+        SQLiteStatement stmt;
+        if (!PrepareWithInts(m_db, stmt, "DELETE FROM t_macro_data WHERE macro_id = ?", macroId) ||
+            !RunChange(stmt))
+            return false;
+        if (!PrepareWithInts(m_db, stmt, "DELETE FROM t_macrorecord WHERE macro_id = ?", macroId) ||
+            !RunChange(stmt))
+            return false;
+    }
+    return transaction.Commit();
 }
 
 bool DeviceDataDB::GetMacro(int macroId, MacroData& record)
@@ -120,10 +126,10 @@ int DeviceDataDB::GetMacros(std::vector<MacroData*>& list)
     return static_cast<int>(list.size());
 }
 
-void DeviceDataDB::InsertMacroRecords(std::vector<MacroRecordData> records)
+bool DeviceDataDB::InsertMacroRecords(std::vector<MacroRecordData> records)
 {
     CAutoLock lock(m_lock);
-    RunForEachInOneTransaction(
+    return RunForEachInOneTransaction(
         m_db, kInsertMacroRecord, records,
         [](SQLiteStatement& stmt, const MacroRecordData& r) { BindMacroRecord(stmt, r); });
 }

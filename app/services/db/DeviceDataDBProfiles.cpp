@@ -9,24 +9,28 @@ using namespace devicedb;
 int DeviceDataDB::AddProfile(const ProfileData& record)
 {
     CAutoLock lock(m_lock);
-    SQLiteStatement stmt;
-    if (m_db.Prepare(stmt,
-                     "INSERT INTO t_profile_data(name, status, app, icon_image, bkg_image, "
-                     "type) VALUES (?, ?, ?, ?, ?, ?);") != SQLITE_OK)
-        return 0;
-    BindWide(stmt, 1, record.name);
-    stmt.BindInt(2, 0);
-    BindWide(stmt, 3, record.app);
-    BindWide(stmt, 4, record.icon_image);
-    BindWide(stmt, 5, record.bkg_image);
-    stmt.BindInt(6, 0);
-    int profile = InsertAndGetId(stmt);
-    stmt.Finalize();
+    // The profile with its music layer and custom-light row, or nothing.
+    RowSetReplace transaction(m_db);
+    if (!transaction.IsActive()) return 0;
+    int profile = 0;
+    {
+        SQLiteStatement stmt;
+        if (m_db.Prepare(stmt,
+                         "INSERT INTO t_profile_data(name, status, app, icon_image, bkg_image, "
+                         "type) VALUES (?, ?, ?, ?, ?, ?);") != SQLITE_OK)
+            return 0;
+        BindWide(stmt, 1, record.name);
+        stmt.BindInt(2, 0);
+        BindWide(stmt, 3, record.app);
+        BindWide(stmt, 4, record.icon_image);
+        BindWide(stmt, 5, record.bkg_image);
+        stmt.BindInt(6, 0);
+        profile = InsertAndGetId(stmt);
+    }
     if (profile < 1) return 0;
     // Every profile starts with one music layer and one custom-light row.
-    AddMusicLayer(profile, L"Profile");
-    AddCustomLight(profile, L"Profile");
-    return profile;
+    if (AddMusicLayer(profile, L"Profile") < 1 || AddCustomLight(profile, L"Profile") < 1) return 0;
+    return transaction.Commit() ? profile : 0;
 }
 
 bool DeviceDataDB::DeleteProfile(int profile)
@@ -85,12 +89,49 @@ int DeviceDataDB::GetProfiles(std::vector<ProfileData*>& list)
 bool DeviceDataDB::SetActiveProfile(int profile)
 {
     CAutoLock lock(m_lock);
-    SQLiteStatement stmt;
-    if (PrepareWithInts(m_db, stmt, "UPDATE t_profile_data SET status = ?", 0)) stmt.Step();
-    if (!PrepareWithInts(m_db, stmt, "UPDATE t_profile_data SET status = ? WHERE profile = ?", 1,
-                         profile))
-        return false;
-    return RunChange(stmt);
+    // Both updates or neither: an interruption between them would leave no
+    // profile active.
+    RowSetReplace transaction(m_db);
+    if (!transaction.IsActive()) return false;
+    {
+        SQLiteStatement stmt;
+        if (!PrepareWithInts(m_db, stmt, "UPDATE t_profile_data SET status = ? WHERE profile <> ?",
+                             0, profile) ||
+            !RunChange(stmt))
+            return false;
+        if (!PrepareWithInts(m_db, stmt, "UPDATE t_profile_data SET status = ? WHERE profile = ?",
+                             1, profile) ||
+            !RunChange(stmt))
+            return false;
+        // A profile that does not exist is never made the active one.
+        if (sqlite3_changes(m_db.Handle()) != 1) return false;
+    }
+    return transaction.Commit();
+}
+
+int DeviceDataDB::EnsureActiveProfile(bool* stored)
+{
+    CAutoLock lock(m_lock);
+    if (stored) *stored = true;
+    int active = 0, count = 0, first = 0;
+    {
+        SQLiteStatement stmt;
+        if (m_db.Prepare(stmt, "SELECT profile, status FROM t_profile_data") != SQLITE_OK) return 0;
+        while (stmt.Step() == SQLITE_ROW) {
+            const int id = stmt.GetInt(0);
+            if (!first) first = id;
+            if (stmt.GetInt(1) == 1) {
+                if (!active) active = id;
+                ++count;
+            }
+        }
+    }
+    if (count == 1) return active;
+    const int chosen = active ? active : first;
+    if (!chosen) return 0;
+    const bool ok = SetActiveProfile(chosen);
+    if (stored) *stored = ok;
+    return chosen;
 }
 
 int DeviceDataDB::GetActiveProfile()

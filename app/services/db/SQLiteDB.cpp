@@ -39,10 +39,16 @@ bool SQLiteDB::Open(const char* path, const std::string& key, int flags)
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path, &db, flags, nullptr);
     if (rc != SQLITE_OK) {
+        m_failure = Failure();
+        m_failure.code = rc & 0xFF;
         if (db) sqlite3_close(db);
         return false;
     }
     m_db = db;
+    m_failure = Failure();
+    // Another program writing the file holds it for a moment: wait a little
+    // before a change counts as refused.
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     sqlite3_exec(m_db, "PRAGMA synchronous = OFF; ", nullptr, nullptr, nullptr);
     if (key.empty()) return true;
     // This SQLite build offers no encryption (no sqlite3_key / sqlite3_rekey):
@@ -64,15 +70,41 @@ int SQLiteDB::Prepare(SQLiteStatement& stmt, const char* sql, int length)
     // result only repeats the error of the last step), so the handle is dropped
     // in every case; keeping it would finalize freed memory later.
     stmt.Finalize();
-    if (!m_db || !sql) return SQLITE_MISUSE;
+    if (!m_db || !sql) {
+        NoteResult(SQLITE_MISUSE);
+        return SQLITE_MISUSE;
+    }
     if (length < 0) length = static_cast<int>(std::strlen(sql)) + 1;
-    return sqlite3_prepare_v2(m_db, sql, length, &stmt.m_stmt, nullptr);
+    const int rc = sqlite3_prepare_v2(m_db, sql, length, &stmt.m_stmt, nullptr);
+    stmt.m_owner = this;
+    NoteResult(rc);
+    return rc;
 }
 
 int SQLiteDB::Exec(const char* sql, int (*callback)(void*, int, char**, char**), void* argument)
 {
-    if (!m_db || !sql) return SQLITE_MISUSE;
-    return sqlite3_exec(m_db, sql, callback, argument, nullptr);
+    if (!m_db || !sql) {
+        NoteResult(SQLITE_MISUSE);
+        return SQLITE_MISUSE;
+    }
+    const int rc = sqlite3_exec(m_db, sql, callback, argument, nullptr);
+    NoteResult(rc);
+    return rc;
+}
+
+void SQLiteDB::NoteResult(int rc)
+{
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+    m_failure.code = rc & 0xFF;
+    m_failure.missingSchema = false;
+    if (m_failure.code == SQLITE_ERROR && m_db) {
+        // A file made by an older or foreign program may lack what a
+        // statement names.
+        const char* message = sqlite3_errmsg(m_db);
+        m_failure.missingSchema = message && (std::strstr(message, "no such table") ||
+                                              std::strstr(message, "no such column") ||
+                                              std::strstr(message, "has no column"));
+    }
 }
 
 int64_t SQLiteDB::LastInsertRowId() const
@@ -97,6 +129,7 @@ bool SQLiteStatement::Finalize()
         // The statement is destroyed whatever finalize reports.
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
+        m_owner = nullptr;
         m_done = true;
     }
     return true;
@@ -127,6 +160,7 @@ int SQLiteStatement::Step()
 {
     if (!m_stmt) return SQLITE_MISUSE;
     int rc = sqlite3_step(m_stmt);
+    if (m_owner) m_owner->NoteResult(rc);
     if (rc == SQLITE_DONE)
         m_done = true;
     else if (rc == SQLITE_ROW)

@@ -6,7 +6,11 @@
 //
 // The wrappers add no caching and no error texts. They hand SQLite's result
 // codes back unchanged and answer SQLITE_MISUSE (21) when there is no handle to
-// work on, so a caller never has to check for a handle first. None of the
+// work on, so a caller never has to check for a handle first. The connection
+// keeps the last failure of a prepare, an exec or a statement it prepared
+// (LastFailure), so that a caller can tell the user why a change was refused
+// after a rollback has run. A connection waits up to kBusyTimeoutMs for a file
+// another program holds locked before it reports SQLITE_BUSY. None of the
 // classes locks anything: a statement or transaction object belongs to one
 // thread at a time, and the owner of a connection serialises its own users.
 
@@ -52,8 +56,27 @@ public:
     // The raw handle (null when closed), for callers that need SQLite directly.
     sqlite3* Handle() const { return m_db; }
 
+    // How long a statement waits for another program's lock on the file.
+    static const int kBusyTimeoutMs = 1000;
+
+    // The last failure on this connection: SQLite's primary result code (0
+    // when none since ClearFailure) and whether its message named a table or
+    // column the file lacks.
+    struct Failure
+    {
+        int code = 0;
+        bool missingSchema = false;
+    };
+    Failure LastFailure() const { return m_failure; }
+    void ClearFailure() { m_failure = Failure(); }
+    // Puts back a failure noted before (a rollback must not hide the cause).
+    void SetFailure(const Failure& failure) { m_failure = failure; }
+    // Notes rc when it is a failure (not OK, ROW or DONE).
+    void NoteResult(int rc);
+
 private:
     sqlite3* m_db;
+    Failure m_failure;
 };
 
 class SQLiteStatement
@@ -94,6 +117,7 @@ private:
 
     bool m_done;
     sqlite3_stmt* m_stmt;
+    SQLiteDB* m_owner = nullptr;  // the connection that prepared it
 };
 
 // Begins a transaction when constructed on an open connection and ends (commits)

@@ -412,23 +412,37 @@ TEST_F(MatrixPageTest, ColourFieldsClampAndColourPicksAreNeverLostBehindOtherTas
     ASSERT_TRUE(Db().GetLight(Profile(), 16, 3, row));
     EXPECT_EQ(0x00FF00, row.color_value);
 
-    // What the keyboard ends with: the colour picked behind the other task.
-    Dlg().m_workerPaused = 1;
-    h.Pump(40);
-    Dlg().m_taskQueue.Clear();
-    Dlg().AppendTask(TASK_WRITE_PERFORMANCE);
-    ASSERT_TRUE(h.Click(312));  // 0x0080FF
-    Dlg().m_workerPaused = 0;
-    ASSERT_TRUE(h.PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
-    h.Pump(100);
-    ASSERT_TRUE(Db().GetLight(Profile(), 16, 3, row));
-    EXPECT_EQ(0x0080FF, row.color_value);
-    if (Dlg().m_deviceInfo.generation >= 2) {
-        // The matrix zone's R, G, B in the settings block.
-        const sim::Bytes& block = keyboard->Block(0x14);
-        EXPECT_EQ(0xFF, block[35]);
-        EXPECT_EQ(0x80, block[36]);
-        EXPECT_EQ(0x00, block[37]);
+    // What the keyboard ends with: the colour picked behind the other task
+    // (another setting, or a user light mode of the lighting page).
+    const struct
+    {
+        int task;
+        UINT button;
+        int colour;
+        uint8_t r, g, b;
+    } behind[] = {
+        {TASK_WRITE_PERFORMANCE, 312, 0x0080FF, 0xFF, 0x80, 0x00},
+        {TASK_WRITE_USER_LIGHT_MODE, 314, 0x00FF00, 0x00, 0xFF, 0x00},
+    };
+    for (const auto& c : behind) {
+        SCOPED_TRACE(c.task);
+        Dlg().m_workerPaused = 1;
+        h.Pump(40);
+        Dlg().m_taskQueue.Clear();
+        Dlg().AppendTask(c.task);
+        ASSERT_TRUE(h.Click(c.button));
+        Dlg().m_workerPaused = 0;
+        ASSERT_TRUE(h.PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
+        h.Pump(100);
+        ASSERT_TRUE(Db().GetLight(Profile(), 16, 3, row));
+        EXPECT_EQ(c.colour, row.color_value);
+        if (Dlg().m_deviceInfo.generation >= 2) {
+            // The matrix zone's R, G, B in the settings block.
+            const sim::Bytes& block = keyboard->Block(0x14);
+            EXPECT_EQ(c.r, block[35]);
+            EXPECT_EQ(c.g, block[36]);
+            EXPECT_EQ(c.b, block[37]);
+        }
     }
 }
 

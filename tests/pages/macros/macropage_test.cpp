@@ -380,16 +380,20 @@ TEST_F(MacroPageTest, DeletingAMacroNoKeyUsesStillRenumbersTheKeyboardsMacros)
     const std::vector<int> codes = TasksSince(mark);
     EXPECT_LT(Position(codes, TASK_UPLOAD_MACROS), Position(codes, TASK_WRITE_KEY_FUNCTIONS));
 
-    // Clearing a macro that no key uses deletes its events and queues nothing.
+    // Clearing a macro that no key uses deletes its events and sends the
+    // table without them, and no key write.
     ASSERT_TRUE(Db().ReplaceMacroRecords(SelectedMacroId(), KeyEvents(4, 'A')));
     SelectMacro(1);
     ASSERT_EQ(Events()->GetItemCount(), 4);
     h->Pump(100);
     const size_t cleared = MarkTasks();
     EXPECT_EQ(h->SendControlEvent(223, 2), 1);
+    ASSERT_TRUE(
+        h->PumpUntil([&] { return !TasksSince(cleared).empty() && Dlg().m_taskQueue.IsEmpty(); }));
     h->Pump(150);
     EXPECT_TRUE(StoredRecords(SelectedMacroId()).empty());
-    EXPECT_TRUE(TasksSince(cleared).empty());
+    EXPECT_EQ(TasksSince(cleared), std::vector<int>{TASK_UPLOAD_MACROS});
+    EXPECT_EQ(Hex(KeyboardMacroTable()), Hex(BuildMacroTable(Db(), 4096)));
 }
 
 TEST_F(MacroPageTest, EditsKeepTheStoredOrderAndIndexes)
@@ -511,28 +515,62 @@ TEST_F(MacroPageTest, DeletingTheLastEventResetsTheKeysThatPlayTheMacro)
     EXPECT_TRUE(keyboard->Violations().empty());
 }
 
-TEST_F(MacroPageTest, AFailedSaveKeepsTheStoredEvents)
+TEST_F(MacroPageTest, AnEmptiedMacroIsSentEmpty)
+{
+    StartWindow();
+    const int macroId = SelectedMacroId();
+    ASSERT_TRUE(Db().ReplaceMacroRecords(macroId, KeyEvents(2, 'A')));
+    SelectMacro(0);
+    Dlg().AppendTask(TASK_UPLOAD_MACROS);
+    ASSERT_TRUE(h->PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
+    h->Pump(100);
+    const std::vector<uint8_t> before = KeyboardMacroTable();
+    ASSERT_EQ(Hex(before), Hex(BuildMacroTable(Db(), 4096)));
+
+    // No key plays the macro; its events are deleted one by one.
+    for (int left = 2; left > 0; --left) {
+        Events()->SetCurSel(0);
+        ASSERT_TRUE(h->Click(222));
+        Settle();
+    }
+    EXPECT_TRUE(StoredRecords(macroId).empty());
+    EXPECT_TRUE(h->PumpUntil(
+        [&] { return Hex(KeyboardMacroTable()) == Hex(BuildMacroTable(Db(), 4096)); }, 5000))
+        << "the keyboard's table keeps events the database no longer has";
+    EXPECT_NE(Hex(KeyboardMacroTable()), Hex(before));
+    EXPECT_TRUE(keyboard->Violations().empty());
+}
+
+TEST_F(MacroPageTest, AFailedSaveKeepsTheStoredEventsShownAndSaysWhy)
 {
     StartWindow();
     const int macroId = SelectedMacroId();
     ASSERT_TRUE(Db().ReplaceMacroRecords(macroId, KeyEvents(4, 'A')));
-    SelectMacro(0);
     char sql[200];
     snprintf(sql, sizeof(sql),
-             "CREATE TEMP TRIGGER refuse BEFORE INSERT ON t_macrorecord WHEN NEW.macro_id = %d "
+             "CREATE TEMP TRIGGER refuse BEFORE DELETE ON t_macrorecord WHEN OLD.macro_id = %d "
              "BEGIN SELECT RAISE(ABORT, 'no'); END;",
              macroId);
     {
         CAutoLock hold(Db().m_lock);
         ASSERT_EQ(Db().m_db.Exec(sql), 0);
     }
-    h->Pump(100);
-    const size_t mark = MarkTasks();
-    Events()->SetCurSel(0);
-    EXPECT_EQ(h->SendControlEvent(222, 2), 1);
-    h->Pump(150);
-    EXPECT_EQ(StoredRecords(macroId).size(), 4u);
-    EXPECT_TRUE(TasksSince(mark).empty());
+    // One event deleted with the delete button, then the whole list cleared.
+    for (UINT button : {222u, 223u}) {
+        SCOPED_TRACE(button);
+        SelectMacro(0);
+        h->Pump(100);
+        boxes.clear();
+        const size_t mark = MarkTasks();
+        Events()->SetCurSel(0);
+        EXPECT_EQ(h->SendControlEvent(button, 2), 0);
+        h->Pump(150);
+        EXPECT_EQ(StoredRecords(macroId).size(), 4u);
+        EXPECT_EQ(ListedRecords(), StoredRecords(macroId)) << "the list shows what is stored";
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].message, std::wstring((const wchar_t*)GetLanguageText(964)));
+        EXPECT_TRUE(TasksSince(mark).empty());
+    }
 }
 
 TEST_F(MacroPageTest, TheKeyFieldRenamesOnlyTheSelectedPressAndItsRelease)

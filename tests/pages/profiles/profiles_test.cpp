@@ -12,6 +12,7 @@
 #include "ProfileList.h"
 #include "ScreenshotCompare.h"
 #include "mainwnd/device/DeviceCommands.h"
+#include "services/LanguageText.h"
 #include "pages/ProfileDlg.h"
 #include "services/AppEnvironment.h"
 
@@ -674,6 +675,39 @@ TEST_F(ProfileTest, ManagerOnAnEmptyDatabaseAndItsLimit)
     EXPECT_EQ(answer.titles[0], L"New profile");
     EXPECT_EQ(answer.messages[0], L"You can keep up to 10 profiles.");
     EXPECT_EQ(Db().GetActiveProfile(), ids[9]);
+}
+
+TEST_F(ProfileTest, ManagerTellsWhyAProfileWasNotAddedOrDeleted)
+{
+    LoadProfiles();
+    const std::vector<int> before = ProfileIds();
+    const int active = Db().GetActiveProfile();
+    const int keyRows = Db().CountKeyMacros(before[0]);
+    {
+        CAutoLock hold(Db().m_lock);
+        ASSERT_EQ(Db().m_db.Exec("CREATE TEMP TRIGGER refuse_keys BEFORE INSERT ON "
+                                 "t_key_macro_data BEGIN SELECT RAISE(ABORT, 'no'); END;"
+                                 "CREATE TEMP TRIGGER refuse_status BEFORE UPDATE ON "
+                                 "t_profile_data BEGIN SELECT RAISE(ABORT, 'no'); END;"),
+                  0);
+    }
+    MessageBoxAnswer answer(true);
+    int rows = 0;
+    InManager act([&](ProfileDlg& dialog) {
+        dialog.OnMessage(ProfileDlg::kAddId, 2, 0, 0);
+        dialog.List()->SetSelectItem(0);
+        dialog.OnMessage(ProfileDlg::kListId, 9, 0, 0);
+        rows = dialog.List()->GetItemCount();
+        dialog.OnMessage(ProfileDlg::kCancelId, 2, 0, 0);
+    });
+    h.SendControlEvent(50, 2);
+    EXPECT_TRUE(act.ran);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(ProfileIds(), before) << "neither a half-made profile nor a lost one";
+    EXPECT_EQ(Db().GetActiveProfile(), active);
+    EXPECT_EQ(Db().CountKeyMacros(before[0]), keyRows);
+    const std::wstring refused = static_cast<const wchar_t*>(GetLanguageText(964));
+    EXPECT_EQ(answer.messages, (std::vector<std::wstring>{refused, refused}));
 }
 
 TEST_F(ProfileTest, ManagerLooksAsDesigned)

@@ -138,17 +138,15 @@ TEST_F(KeyMacros, BatchOfFourLayersRunsInOneTransaction)
     Free(list);
 }
 
-TEST_F(KeyMacros, BatchGoesOnPastAFailingRow)
+TEST_F(KeyMacros, BatchWithAFailingRowStoresNone)
 {
-    // A trigger that refuses one key code only.
+    // A trigger that refuses one key code only: the rows before it go back too.
     ASSERT_EQ(db.m_db.Exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON t_key_macro_data "
                            "WHEN NEW.key_code = 2 BEGIN SELECT RAISE(ABORT, 'no'); END;"),
               0);
-    db.InsertKeyMacros({Key(1, 0, 1, 1), Key(1, 0, 2, 2), Key(1, 0, 3, 3)});
+    EXPECT_FALSE(db.InsertKeyMacros({Key(1, 0, 1, 1), Key(1, 0, 2, 2), Key(1, 0, 3, 3)}));
     std::vector<KeyMacroData*> list;
-    ASSERT_EQ(db.GetProfileKeyMacros(1, list), 2);
-    EXPECT_EQ(list[0]->key_code, 1);
-    EXPECT_EQ(list[1]->key_code, 3);
+    EXPECT_EQ(db.GetProfileKeyMacros(1, list), 0);
     Free(list);
 }
 

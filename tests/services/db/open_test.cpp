@@ -335,7 +335,7 @@ TEST(OpenDevice, ZeroLengthFileGetsTheSchema)
 
 // A file of an older version that lacks some tables still opens; the
 // operations on the missing tables fail cleanly.
-TEST(OpenDevice, OlderFileWithMissingTablesOpens)
+TEST(OpenDevice, OlderFileWithMissingTablesGetsThem)
 {
     dbtest::TempDataFolder dir;
     CString file = dir.DbFile(L"Old");
@@ -347,14 +347,15 @@ TEST(OpenDevice, OlderFileWithMissingTablesOpens)
     DeviceDataDB db;
     ASSERT_TRUE(db.OpenDevice(dir.Folder(), L"Old"));
     EXPECT_EQ(db.GetActiveProfile(), 1);
-    // The profile lands; its layer and custom light have no table.
+    // The tables are made on open: a profile lands with its layer and custom light.
     EXPECT_EQ(db.AddProfile(Named(L"new")), 2);
-    EXPECT_EQ(db.AddMusicLayer(2, L"x"), 0);
+    EXPECT_GT(db.AddMusicLayer(2, L"x"), 0);
     EXPECT_EQ(db.CountKeyMacros(1), 0);
     KeyMacroData key;
     key.key_code = 4;
     key.macro_value = 1;
-    EXPECT_EQ(db.ReplaceKeyMacro(key), 0);
+    EXPECT_GT(db.ReplaceKeyMacro(key), 0);
     std::vector<KeyMacroData*> list;
-    EXPECT_EQ(db.GetAllKeyMacros(list), 0);
+    EXPECT_EQ(db.GetAllKeyMacros(list), 1);
+    Free(list);
 }

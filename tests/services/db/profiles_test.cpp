@@ -76,9 +76,9 @@ TEST_F(Profiles, ActiveProfile)
     EXPECT_TRUE(db.SetActiveProfile(3));
     EXPECT_EQ(db.GetActiveProfile(), 3);
 
-    // An id that does not exist leaves no profile active.
-    EXPECT_TRUE(db.SetActiveProfile(99));
-    EXPECT_EQ(db.GetActiveProfile(), 0);
+    // An id that does not exist is refused: the active profile stays.
+    EXPECT_FALSE(db.SetActiveProfile(99));
+    EXPECT_EQ(db.GetActiveProfile(), 3);
 
     // Two active rows (written by an older file): the first in table order wins.
     ASSERT_EQ(db.m_db.Exec("UPDATE t_profile_data SET status = 1 WHERE profile IN (2, 3)"), 0);
@@ -147,8 +147,9 @@ TEST_F(Profiles, FailedInsertsReturnZero)
     EXPECT_EQ(db.AddMusicLayer(1, L"x"), 0);
     FailInsertsInto(db, "t_customlight_data");
     EXPECT_EQ(db.AddCustomLight(1, L"x"), 0);
-    // The profile itself is stored even when its companions fail.
-    EXPECT_EQ(db.AddProfile(MakeProfile(L"y")), 1);
+    // Without its companions the profile is not stored either.
+    EXPECT_EQ(db.AddProfile(MakeProfile(L"y")), 0);
+    EXPECT_EQ(Shell("SELECT count(*) FROM t_profile_data;"), "0\n");
 
     db.CloseDevice();
     EXPECT_EQ(db.AddProfile(MakeProfile(L"z")), 0);
