@@ -120,25 +120,24 @@ void KeyboardDlg::LoadDeviceConfig()
         if (doc.FindElement(L"software")) {
             m_softwareVersion = doc.GetAttribute(L"version");
             ShowSoftwareVersion();
-            if (doc.EnterElement()) {
-                struct Link
-                {
-                    const wchar_t* element;
-                    std::wstring* url;
-                };
-                const Link links[] = {{L"website", &m_websiteUrl},
-                                      {L"feedback", &m_feedbackUrl},
-                                      {L"faqs", &m_faqsUrl},
-                                      {L"store", &m_storeUrl},
-                                      {L"upgrade", &m_upgradeUrl}};
-                for (const Link& link : links) {
-                    // Each link is looked for among all children of "software".
-                    doc.LeaveElement();
-                    doc.EnterElement();
-                    if (doc.FindElement(link.element)) *link.url = doc.GetAttribute(L"url");
-                }
-                doc.LeaveElement();
-            }
+        }
+        struct Link
+        {
+            const wchar_t* element;
+            std::wstring* url;
+        };
+        const Link links[] = {{L"website", &m_websiteUrl},
+                              {L"feedback", &m_feedbackUrl},
+                              {L"faqs", &m_faqsUrl},
+                              {L"store", &m_storeUrl},
+                              {L"upgrade", &m_upgradeUrl}};
+        for (const Link& link : links) {
+            // Each link is looked for among all children of "software", in
+            // whatever order they stand: the reader only moves forward, so
+            // each search starts at the top of the document again.
+            if (doc.Parse() && doc.FindElement(L"config") && doc.EnterElement() &&
+                doc.FindElement(L"software") && doc.EnterElement() && doc.FindElement(link.element))
+                *link.url = doc.GetAttribute(L"url");
         }
     }
     Show(43, !m_websiteUrl.empty());

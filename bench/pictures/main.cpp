@@ -1,5 +1,5 @@
 // Memory and time of the picture check on large pictures: each case in a
-// process of its own (the peak of private memory is the process's), checked
+// process of its own (the peak of resident memory is the process's), checked
 // the way the program now checks a picture the user gives it, and, where the
 // machine can bear it, decoded the way it used to be (decoded in full, then
 // copied for the LCD page) for comparison. The served check also reports the
@@ -37,12 +37,14 @@ const Case kCases[] = {
      true},
 };
 
-double PrivateMb(bool peak)
+double ResidentMb(bool peak)
 {
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof(counters);
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-    return double(peak ? counters.PeakPagefileUsage : counters.PagefileUsage) / (1024.0 * 1024.0);
+    // The resident peak (under Wine the host's VmHWM): what the decode
+    // touched, whatever allocated it.
+    return double(peak ? counters.PeakWorkingSetSize : counters.WorkingSetSize) / (1024.0 * 1024.0);
 }
 
 double NowMs()
@@ -98,7 +100,7 @@ int RunCase(int index, const std::string& way)
         const std::string bytes = c.make();
         testutil::WriteFileBytes(path, bytes);
     }
-    const double before = PrivateMb(true);
+    const double before = ResidentMb(true);
     const WEXA::PictureLimits limits;
     const char* verdict = "";
     double ms = 0;
@@ -135,8 +137,8 @@ int RunCase(int index, const std::string& way)
         verdict = FaultName(WEXA::InspectPictureFile(path.c_str(), limits).fault);
         ms = NowMs() - start;
     }
-    const double peak = PrivateMb(true);
-    std::printf("%-40s %-8s %-26s %9.1f ms  peak private %7.1f MB (+%.1f MB)", c.name, way.c_str(),
+    const double peak = ResidentMb(true);
+    std::printf("%-40s %-8s %-26s %9.1f ms  peak resident %7.1f MB (+%.1f MB)", c.name, way.c_str(),
                 verdict, ms, peak, peak - before);
     if (way == "served") std::printf("  longest UI gap %.0f ms", g_longestGap);
     std::printf("\n");
@@ -153,8 +155,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "case") return RunCase(std::atoi(argv[2]), argv[3]);
     std::printf(
-        "Picture check: each case in a process of its own; peak private memory of that "
-        "process (what it held before the check in brackets as the increase)\n");
+        "Picture check: each case in a process of its own; peak resident memory of that "
+        "process, and in brackets its rise during the check\n");
     std::fflush(stdout);
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);

@@ -201,6 +201,7 @@ void InspectGif(const BYTE* data, size_t size, const PictureLimits& limits, Pict
         // Past the caps the rest need not be counted: the verdict stands.
         if (facts.frames > limits.maxFrames || facts.framePixels > limits.maxFramePixels) break;
     }
+    if (!facts.frames) return;  // a trailer, and no picture before it
     if (!facts.width || !facts.height) {
         facts.width = right;
         facts.height = bottom;

@@ -84,8 +84,12 @@ TEST(HostileConfig, TheSettingsPageShowsOnlyTheLinksConfigXmlNames)
         EXPECT_EQ(h.Dlg().Ctl(437)->IsVisible() != 0, row.feedback);
         EXPECT_EQ(h.Dlg().Ctl(438)->IsVisible() != 0, row.faqs);
         // A link not shown cannot be clicked.
-        if (!row.website) EXPECT_FALSE(h.Click(436));
-        if (!row.faqs) EXPECT_FALSE(h.Click(438));
+        if (!row.website) {
+            EXPECT_FALSE(h.Click(436));
+        }
+        if (!row.faqs) {
+            EXPECT_FALSE(h.Click(438));
+        }
         h.Stop();
     }
     DeleteFileW(config.c_str());

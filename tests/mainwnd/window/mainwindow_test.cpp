@@ -839,9 +839,9 @@ TEST(MainWindowSkin, AnUnreadableBackgroundPictureKeepsThePreviousOneAndSaysWhy)
         EXPECT_EQ(page->GetImageSize(), pageSize) << pageShown;
         EXPECT_EQ(home->GetImageSize(), homeSize) << pageShown;
         ASSERT_EQ(h.MessageBoxes().size(), 1u) << pageShown;
-        EXPECT_EQ(
-            h.MessageBoxes()[0],
-            L"This picture cannot be read, so the background stays as it was:\n" + choice.path);
+        EXPECT_EQ(h.MessageBoxes()[0],
+                  L"This picture cannot be read, so the background stays as it was:\n" +
+                      choice.path + L"\nThe file is damaged or cut short.");
     }
     dlg.SetFileChooser(nullptr, nullptr);
     DeleteFileW(choice.path.c_str());

@@ -3,6 +3,8 @@
 // look. Each is refused by name and reason before anything of it is stored;
 // a frame damaged on the disk afterwards stops a send with a message that
 // names the picture, not the keyboard.
+#include <algorithm>
+
 #include "CDeviceList.h"
 #include "HostilePictures.h"
 #include "ImageViewList.h"
@@ -56,10 +58,14 @@ protected:
     // A new layer, then its row, clicked: it asks for its pictures.
     void NewLayerWithChosenPictures()
     {
+        const int rows = LayerList()->GetItemCount();
         ASSERT_TRUE(h.Click(369));
-        const int row = LayerList()->GetItemCount() - 1;
+        ASSERT_EQ(LayerList()->GetItemCount(), rows + 1);
+        const int ledId = LayerList()->GetItemLEDId(rows);
+        h.Pump(100);
         const RECT list = LayerList()->GetRect();
-        ClickAt({list.left + 100, list.top + 150 * row + 60});
+        ClickAt({list.left + 100, list.top + 150 * rows + 60});
+        ASSERT_EQ(Dlg().m_lcdCurrentLedId, ledId);
     }
     std::wstring LayerFolder(int ledId)
     {
@@ -136,6 +142,7 @@ TEST_P(LcdHostilePictures, ASendStoppedByADamagedPictureNamesThePictureNotTheKey
         {"empty", std::string()},
         {"many frames", pictures.back().bytes},
     };
+    const sim::SimKeyboard::LcdAnimation shown = keyboard->LcdSlot(0);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         ASSERT_TRUE(testutil::WriteFileBytes(damaged, row.bytes));
@@ -156,9 +163,16 @@ TEST_P(LcdHostilePictures, ASendStoppedByADamagedPictureNamesThePictureNotTheKey
         h.Settle();
         for (const BoxRecord& box : boxes) {
             EXPECT_NE(box.message, std::wstring(Dlg().LangText(71))) << "blamed on the keyboard";
-            if (box.message == told) EXPECT_EQ(box.title, L"Send to keyboard");
+            if (box.message == told) {
+                EXPECT_EQ(box.title, L"Send to keyboard");
+            }
         }
-        EXPECT_FALSE(keyboard->LcdSlot(0).Complete());  // nothing went out
+        // Nothing went out: the screen keeps what it had.
+        const sim::SimKeyboard::LcdAnimation after = keyboard->LcdSlot(0);
+        EXPECT_EQ(after.frameCount, shown.frameCount);
+        EXPECT_TRUE(after.frames.size() == shown.frames.size() &&
+                    std::equal(after.frames.begin(), after.frames.end(), shown.frames.begin(),
+                               [](const auto& a, const auto& b) { return a.pixels == b.pixels; }));
     }
 }
 

@@ -3,6 +3,7 @@
 // message in the chosen language, whole or from a damaged or missing file.
 #include <fstream>
 
+#include "CDeviceList.h"
 #include "ProfileFixture.h"
 #include "ProfileList.h"
 #include "services/AppEnvironment.h"
@@ -59,29 +60,57 @@ protected:
         ProfileTest::TearDown();
     }
     WEXA::ProfileList* List() { return Dlg().CtlAs<WEXA::ProfileList>(53); }
-    // Puts 1,001 more profiles in the database, as a damaged or foreign
-    // database may hold, and loads them.
+    // The keyboard's card on the home page, clicked: the device pages with
+    // their profile list.
+    void OpenDevicePages()
+    {
+        auto* cards = Dlg().CtlAs<WEXA::CDeviceList>(81);
+        ASSERT_NE(cards, nullptr);
+        InvalidateRect(h.Window(), nullptr, FALSE);
+        UpdateWindow(h.Window());
+        h.Pump(100);
+        const size_t before = TaskCount(TASK_DEVICE_SELECTED);
+        for (int i = 0; i < cards->GetItemCount(); ++i) {
+            WEXA::DEVICEITEM_INFO card;
+            if (!cards->GetDevice(i, card) || card.nOnline <= 0) continue;
+            RECT area = card.rcItem;
+            OffsetRect(&area, cards->GetRect().left, cards->GetRect().top);
+            const LPARAM where =
+                MAKELPARAM((area.left + area.right) / 2, (area.top + area.bottom) / 2);
+            SendMessageW(h.Window(), WM_MOUSEMOVE, 0, where);
+            SendMessageW(h.Window(), WM_LBUTTONDOWN, MK_LBUTTON, where);
+            SendMessageW(h.Window(), WM_LBUTTONUP, 0, where);
+        }
+        ASSERT_TRUE(WaitForTaskCount(TASK_DEVICE_SELECTED, before + 1));
+        ASSERT_TRUE(h.Settle());
+        ASSERT_TRUE(Dlg().Ctl(54)->IsShown());
+    }
+    // Puts eleven more profiles in the database, past the limit of ten, as a
+    // damaged or foreign database may hold, and loads them.
     void OverTheLimit()
     {
-        ASSERT_TRUE(Db().m_db.Exec(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1001) "
-            "INSERT INTO t_profile_data(name, status, app, icon_image, bkg_image, type) "
-            "SELECT 'Extra ' || i, 0, '', '', '', 0 FROM n;"));
+        OpenDevicePages();
+        ASSERT_EQ(
+            Db().m_db.Exec(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 11) "
+                "INSERT INTO t_profile_data(name, status, app, icon_image, bkg_image, type) "
+                "SELECT 'Extra ' || i, 0, '', '', '', 0 FROM n;"),
+            0);
         LoadProfiles();
-        ASSERT_EQ(List()->GetItemCount(), 1004);
+        ASSERT_EQ(List()->GetItemCount(), 14);
     }
-    // The add button, pressed as the user does at the limit: the one box it shows.
-    testutil::MainWindowHarness::MessageBoxRecord PressAdd()
+    // The add button, pressed as the user does at the limit: the one box it
+    // shows (text, title), answered.
+    std::pair<std::wstring, std::wstring> PressAdd()
     {
-        h.RecordMessageBoxes(1);
-        h.ClearMessageBoxes();
+        MessageBoxAnswer answer(true);
         const size_t before = ProfileIds().size();
         EXPECT_TRUE(h.Click(54));
         h.Pump(50);
         EXPECT_EQ(ProfileIds().size(), before);  // nothing added
-        const auto boxes = h.MessageBoxRecords();
-        EXPECT_EQ(boxes.size(), 1u);
-        return boxes.empty() ? testutil::MainWindowHarness::MessageBoxRecord{} : boxes[0];
+        EXPECT_EQ(answer.messages.size(), 1u);
+        if (answer.messages.empty()) return {};
+        return {answer.messages[0], answer.titles[0]};
     }
 };
 
@@ -103,8 +132,8 @@ TEST_F(HostileTexts, TheProfileLimitIsToldInTheChosenLanguage)
         SCOPED_TRACE(row.language);
         CurrentLanguageId = row.language;
         const auto box = PressAdd();
-        EXPECT_EQ(box.message, row.message);
-        EXPECT_EQ(box.title, row.title);
+        EXPECT_EQ(box.first, row.message);
+        EXPECT_EQ(box.second, row.title);
     }
 }
 
@@ -146,16 +175,16 @@ TEST_F(HostileTexts, AMissingOrDamagedLanguageFileFallsBackToEnglishNeverToAnEmp
         if (row.chineseFile != "-") WriteBytes(chinese, row.chineseFile);
         CurrentLanguageId = row.language;
         const auto box = PressAdd();
-        EXPECT_EQ(box.message, row.message);
-        EXPECT_EQ(box.title, row.title);
+        EXPECT_EQ(box.first, row.message);
+        EXPECT_EQ(box.second, row.title);
     }
 
     // A file that lacks one text: that text in English, the others its own.
     WriteLanguageFile(chinese, L"[KB.DIALOG]\r\n66=新建配置\r\n");
     CurrentLanguageId = 2052;
     const auto box = PressAdd();
-    EXPECT_EQ(box.message, L"You can keep up to 10 profiles.");
-    EXPECT_EQ(box.title, L"新建配置");
+    EXPECT_EQ(box.first, L"You can keep up to 10 profiles.");
+    EXPECT_EQ(box.second, L"新建配置");
     SetLanguageFolder(nullptr);
     DeleteFileW(english.c_str());
     DeleteFileW(chinese.c_str());
@@ -190,6 +219,7 @@ TEST_F(HostileTexts, ATranslatorsPlaceholdersInTheImportMessageAreNeverAFormat)
                "<item fn_layer=\"3\" key_code=\"4\" macro_type=\"2\" macro_value=\"2147483648\"/>"
                "</key_macro></profile>");
     Dlg().SetFileChooser(&Chooser::Choose, &chooser);
+    OpenDevicePages();
     LoadProfiles();
     const std::wstring folder = TempFolder(L"kestrova_placeholder_language");
     SetLanguageFolder(folder.c_str());

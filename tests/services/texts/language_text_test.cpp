@@ -139,7 +139,7 @@ TEST(FillLanguageText, PlacesAreFilledInOrderAndNothingElseIsRead)
     };
     const Row rows[] = {
         {L"%d entries", L"7 entries"},
-        {L"%s%s%s%s entries", L"7%s%s%s entries"},
+        {L"%s%s%s%s entries", L"7x%s%s entries"},
         {L"%n%s", L"%n7"},
         {L"%ls and %u", L"7 and x"},
         {L"100% sure: %i", L"100% sure: 7"},

@@ -171,7 +171,7 @@ TEST(PictureCheck, APictureThatPassesIsDecodedAndHandedOver)
 
     // A file past the file cap is not even read.
     WEXA::PictureLimits tight;
-    tight.maxFileBytes = 100;
+    tight.maxFileBytes = 10;
     EXPECT_EQ(int(WEXA::InspectPictureFile(good.c_str(), tight).fault),
               int(PictureFault::FileTooLarge));
     EXPECT_EQ(int(WEXA::InspectPictureFile(TempPath(L"missing.png").c_str(), limits).fault),
