@@ -243,6 +243,9 @@ void StopServer()
     g_winsock = false;
     UntrustCertificate();
     if (!g_workdir.empty()) RemoveFolder(g_workdir);
+    // A later use starts a new server (a test run repeated in the same process).
+    g_started = false;
+    g_error.clear();
 }
 
 std::wstring HttpUrl(const std::wstring& path)

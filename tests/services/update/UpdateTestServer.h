@@ -20,7 +20,7 @@ struct ServerPorts
 // current user's Root store. Returns null with a reason in `error` when that fails.
 const ServerPorts* Server(std::string* error);
 // Ends the server (closes the watch connection) and removes the certificate from the
-// Root store.
+// Root store; a later Server() starts a new one.
 void StopServer();
 
 std::wstring HttpUrl(const std::wstring& path);
