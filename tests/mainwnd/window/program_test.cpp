@@ -1,13 +1,16 @@
 // Kestrova.exe itself: started plainly or with "autorun" (then minimised), its
 // main window is closed from outside; the modal loop returns, the window object
 // goes with its worker joined, and the program ends with its normal result, not
-// a crash or a hang. (Wine's GDI+ takes objects freed after its shutdown without
+// a crash or a hang; asked to exit while its update server stalls, it ends at
+// once and starts again. (Wine's GDI+ takes objects freed after its shutdown without
 // complaint, so the order of those two steps cannot be seen from here.)
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+
+#include "UpdateTestServer.h"
 
 namespace {
 
@@ -178,6 +181,187 @@ TEST(KestrovaProgram, TheFirstFrameSeenIsTheFinishedWindow)
 
     PostMessageW(found.window, WM_CLOSE, 0, 0);
     ExpectItEndsWithItsResult(process);
+}
+
+// ---- while the update server stalls ------------------------------------------------
+
+std::wstring FolderOfThisProgram()
+{
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring folder(self);
+    folder.resize(folder.find_last_of(L'\\') + 1);
+    return folder;
+}
+
+bool CopyTree(const std::wstring& from, const std::wstring& to)
+{
+    CreateDirectoryW(to.c_str(), nullptr);
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((from + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            ok = CopyTree(from + name + L"\\", to + name + L"\\") && ok;
+        else
+            ok = CopyFileW((from + name).c_str(), (to + name).c_str(), FALSE) && ok;
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return ok;
+}
+
+void RemoveTree(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(folder + name + L"\\");
+            else
+                DeleteFileW((folder + name).c_str());
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+// Kestrova.exe as an owner has it installed, in a folder of its own below the
+// temp folder: the build's program, its libraries and what it reads beside
+// itself, with the build's config.xml but for its update address. Removed
+// when the object goes.
+class ProgramFolder
+{
+public:
+    explicit ProgramFolder(const std::wstring& upgradeUrl)
+    {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        path_ = std::wstring(temp) + L"kestrova-program-" + std::to_wstring(GetCurrentProcessId()) +
+                L"\\";
+        RemoveTree(path_);
+        CreateDirectoryW(path_.c_str(), nullptr);
+        const std::wstring build = FolderOfThisProgram();
+        ready_ = CopyFileW((build + L"Kestrova.exe").c_str(), Exe().c_str(), FALSE) != FALSE;
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW((build + L"*.dll").c_str(), &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                ready_ = CopyFileW((build + found.cFileName).c_str(),
+                                   (path_ + found.cFileName).c_str(), FALSE) &&
+                         ready_;
+            } while (FindNextFileW(find, &found));
+            FindClose(find);
+        }
+        for (const wchar_t* sub :
+             {L"device", L"fonts", L"gif", L"language", L"layouts", L"res", L"skins"}) {
+            if (GetFileAttributesW((build + sub).c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+            ready_ = CopyTree(build + sub + L"\\", path_ + sub + L"\\") && ready_;
+        }
+        // The build's config.xml (UTF-8) with the update address replaced.
+        std::string config = updatetest::ReadFileBytes(build + L"config.xml");
+        const std::string key = "<upgrade url=\"";
+        const size_t at = config.find(key);
+        const size_t end = at == std::string::npos ? at : config.find('"', at + key.size());
+        if (end == std::string::npos) {
+            ready_ = false;
+            return;
+        }
+        config.replace(at + key.size(), end - at - key.size(),
+                       std::string(upgradeUrl.begin(), upgradeUrl.end()));
+        ready_ = updatetest::WriteFileBytes(path_ + L"config.xml", config) && ready_;
+    }
+    ~ProgramFolder() { RemoveTree(path_); }
+    bool Ready() const { return ready_; }
+    const std::wstring& Path() const { return path_; }
+    std::wstring Exe() const { return path_ + L"Kestrova.exe"; }
+
+private:
+    std::wstring path_;
+    bool ready_ = false;
+};
+
+// The main window of the process, once it shows (null when none shows within
+// `timeoutMs` or the process ends first).
+HWND WaitForMainWindow(const PROCESS_INFORMATION& process, DWORD timeoutMs)
+{
+    Found found = {process.dwProcessId, nullptr};
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeoutMs &&
+           WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+        EnumWindows(&FindMainWindow, reinterpret_cast<LPARAM>(&found));
+        if (found.window) return found.window;
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+// The update address of config.xml names the local test server, on a route
+// that accepts the start-up version check and never answers it, or answers a
+// byte a second. While that request hangs, the owner exits from the tray menu:
+// the process has ended within 2 s, and the program starts again at once with
+// its window (the single-instance claim went with the process); that second
+// start's own check hangs the same way and its exit is as quick.
+TEST(KestrovaProgram, ExitsAndStartsAgainWhileItsUpdateServerStalls)
+{
+    ProgramSettingsRemoved settings;
+    std::string error;
+    ASSERT_NE(updatetest::Server(&error), nullptr) << error;
+    struct ServerStopped
+    {
+        ~ServerStopped() { updatetest::StopServer(); }
+    } serverStopped;
+    const char* const routes[] = {"stallversion", "dripversion"};
+    for (const char* route : routes) {
+        SCOPED_TRACE(route);
+        const std::string base = std::string("/kestrova/") + route + "/software-upgrade/";
+        ProgramFolder folder(updatetest::HttpsUrl(std::wstring(base.begin(), base.end()), true));
+        ASSERT_TRUE(folder.Ready());
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start == 1 ? "first start" : "second start");
+            ProgramSettingsRemoved::Remove();
+            std::wstring line = L"\"" + folder.Exe() + L"\"";
+            STARTUPINFOW startup = {sizeof(startup)};
+            PROCESS_INFORMATION process = {};
+            const DWORD launched = GetTickCount();
+            ASSERT_TRUE(CreateProcessW(folder.Exe().c_str(), &line[0], nullptr, nullptr, FALSE, 0,
+                                       nullptr, folder.Path().c_str(), &startup, &process));
+            const HWND window = WaitForMainWindow(process, 20000);
+            const DWORD windowAfter = GetTickCount() - launched;
+            EXPECT_NE(window, nullptr) << "no main window within 20 s";
+            // The start-up check has reached the server, which holds it.
+            const bool asked =
+                window && updatetest::WaitForRequests(base + "version", start, 20000);
+            EXPECT_TRUE(asked) << "the server saw no version request";
+            DWORD exitAfter = 0;
+            if (window && asked) {
+                // The tray menu's Exit item.
+                const DWORD exitAsked = GetTickCount();
+                PostMessageW(window, WM_COMMAND, 100, 0);
+                const bool ended = WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
+                exitAfter = GetTickCount() - exitAsked;
+                EXPECT_TRUE(ended) << "still running 30 s after the exit";
+                EXPECT_LE(exitAfter, 2000u) << "the exit took " << exitAfter << " ms";
+            }
+            if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) {
+                TerminateProcess(process.hProcess, 99);
+                WaitForSingleObject(process.hProcess, 5000);
+            }
+            DWORD code = 0;
+            GetExitCodeProcess(process.hProcess, &code);
+            EXPECT_EQ(code, 0u) << std::hex << code;
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+            std::printf("%s, start %d: window after %lu ms, ended %lu ms after the exit\n", route,
+                        start, static_cast<unsigned long>(windowAfter),
+                        static_cast<unsigned long>(exitAfter));
+        }
+    }
 }
 
 }  // namespace

@@ -243,6 +243,9 @@ void StopServer()
     g_winsock = false;
     UntrustCertificate();
     if (!g_workdir.empty()) RemoveFolder(g_workdir);
+    // A later use starts a new server (a test run repeated in the same process).
+    g_started = false;
+    g_error.clear();
 }
 
 std::wstring HttpUrl(const std::wstring& path)
@@ -259,6 +262,24 @@ std::wstring HttpsUrl(const std::wstring& path, bool trusted)
 std::wstring SilentUrl(const std::wstring& path)
 {
     return L"https://localhost:" + std::to_wstring(g_ports.silent) + path;
+}
+
+bool WaitForRequests(const std::string& path, int count, DWORD timeoutMs)
+{
+    if (g_workdir.empty()) return false;
+    const std::string line = "\n" + path + "\n";
+    const DWORD start = GetTickCount();
+    for (;;) {
+        // One path a line, each written when its request arrives (a line still
+        // being written has no end yet and is not counted).
+        const std::string seen = "\n" + ReadAll(g_workdir + L"requests.log");
+        int found = 0;
+        for (size_t at = seen.find(line); at != std::string::npos; at = seen.find(line, at + 1))
+            ++found;
+        if (found >= count) return true;
+        if (GetTickCount() - start >= timeoutMs) return false;
+        Sleep(20);
+    }
 }
 
 int ClosedPort()

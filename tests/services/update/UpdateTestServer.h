@@ -20,13 +20,17 @@ struct ServerPorts
 // current user's Root store. Returns null with a reason in `error` when that fails.
 const ServerPorts* Server(std::string* error);
 // Ends the server (closes the watch connection) and removes the certificate from the
-// Root store.
+// Root store; a later Server() starts a new one.
 void StopServer();
 
 std::wstring HttpUrl(const std::wstring& path);
 std::wstring HttpsUrl(const std::wstring& path, bool trusted);
 // An HTTPS address on the silent port.
 std::wstring SilentUrl(const std::wstring& path);
+
+// Waits up to `timeoutMs` until the server has received `count` requests for `path`
+// (as the request line names it, without a query), whether or not it has answered them.
+bool WaitForRequests(const std::string& path, int count, DWORD timeoutMs);
 
 // A TCP port on 127.0.0.1 that nobody listens on (held by this process until StopServer).
 int ClosedPort();

@@ -16,6 +16,9 @@ and /driptext (one byte a second), /liar (announces more than it sends, then fal
 answer), /tohttp and /toother (a redirect to plain HTTP or to another host name),
 /bigtext (700 MB), /nul (a version with a zero byte).
 
+Each request's path is appended to WORKDIR/requests.log as it arrives, before it is
+answered (or not): a test waits there for the program's request.
+
 The test process keeps one connection to the watch port open while it runs; the
 server ends as soon as that connection closes (which the system does when the test
 process ends, however it ends), on GET /quit, when no test connects to the watch port
@@ -63,6 +66,13 @@ BIG_SIZE = 5 * 1024 * 1024
 _stop = threading.Event()
 PORTS = {}  # "http", "https": filled once the servers listen
 HOLD_LIMIT = 60.0  # a stalled answer ends at the latest after this
+_seen_lock = threading.Lock()
+
+
+def record_request(path):
+    """Appends the path to requests.log at once (a waiting test reads it)."""
+    with _seen_lock, open(os.path.join(WORKDIR, "requests.log"), "a") as log:
+        log.write(path + "\n")
 
 
 def pattern(size):
@@ -159,6 +169,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         path = self.path.split("?", 1)[0]
+        record_request(path)
         if path == "/quit":
             self.send_body(200, b"bye", "text/plain")
             _stop.set()
