@@ -354,6 +354,13 @@ LONG KeyboardDlg::ShowSelectedKeyFunction(UINT code, UINT_PTR, LONG_PTR)
     if (m_selectedKey <= 0 ||
         !Db().GetKeyMacro(m_currentProfile, m_currentFnLayer, m_selectedKey, row))
         return 1;
+    // The combination toggles show this key's stored modifiers (none unless it
+    // holds a key with modifiers), so that saving keeps or changes what the
+    // key has, never what another key had.
+    const int modifiers = row.macro_type == 2 ? row.macro_value2 : 0;
+    for (const ModifierToggle& toggle : kModifiers)
+        if (auto* button = CtlAs<MButton3>(toggle.id))
+            button->SetCheck((modifiers & toggle.bit) ? 1 : 0);
     switch (row.macro_type) {
         case 2:
         case 3:

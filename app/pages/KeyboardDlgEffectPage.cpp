@@ -266,7 +266,8 @@ LONG KeyboardDlg::OnEffectFileButton()
     if (!ChoosePicture(path)) return 0;
     if (path.empty() || !PathFileExistsW(path.c_str())) return 0;
     if (auto* preview = CtlAs<NimbrelEffect>(59)) preview->SetGIFImage(path.c_str());
-    if (auto* field = CtlAs<MEdit>(271)) field->SetEditText(path.c_str());
+    // Shown at once (stored, put in an open box and painted).
+    if (auto* field = CtlAs<MEdit>(271)) field->SetControlTitle(path.c_str());
     return 1;
 }
 

@@ -247,7 +247,10 @@ void MComboBox::OpenDropDown()
     popup->SetParent(this);
     m_pDropDown = popup;
     HWND owner = m_pManager ? m_pManager->GetPaintWnd() : nullptr;
-    popup->Create(owner, L"ComboWnd", 0x96020000, 0x80, rect, nullptr);
+    // Topmost, as the system's own drop-down lists are: nothing the list's repaints
+    // stir up may restack the window below it over the list while it is open
+    // (the press then went to the window below and closed the list unchosen).
+    popup->Create(owner, L"ComboWnd", 0x96020000, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, rect, nullptr);
     if (!m_strBackImage.IsEmpty())
         popup->SetListBackImage(m_strBackImage);
     else if (m_nBackImageID)
@@ -490,8 +493,27 @@ int CComboBoxList::GetListHeight()
 CRect CComboBoxList::GetItemRect(int index)
 {
     CAutoLock lock(m_itemLock);
-    if (index < 0 || index >= static_cast<int>(m_items.size())) return CRect(0, 0, 0, 0);
-    return CRect(m_items[index]->rcItem);
+    const int n = static_cast<int>(m_items.size());
+    if (index < 0 || index >= n) return CRect(0, 0, 0, 0);
+    const int top = m_rcControl.top + index * m_nRowHeight - ScrollOffset(n);
+    return CRect(m_rcControl.left, top, m_rcControl.right - m_nScrollThickness, top + m_nRowHeight);
+}
+
+int CComboBoxList::GetFirstVisible()
+{
+    CAutoLock lock(m_itemLock);
+    const int n = static_cast<int>(m_items.size());
+    return n > 0 ? ScrollOffset(n) / m_nRowHeight : -1;
+}
+
+int CComboBoxList::GetLastVisible()
+{
+    CAutoLock lock(m_itemLock);
+    const int n = static_cast<int>(m_items.size());
+    if (n == 0) return -1;
+    // The last row that shows at least in part.
+    const int bottom = ScrollOffset(n) + m_rcControl.Height() - 1;
+    return std::clamp(bottom / m_nRowHeight, 0, n - 1);
 }
 
 int CComboBoxList::DelAllItems()
@@ -552,6 +574,34 @@ void CComboBoxList::SetControlRect(CRect rect)
     UpdateBar();
 }
 
+int CComboBoxList::ScrollOffset(int count) const
+{
+    const CScrollVertical* bar = m_pScrollVertical;
+    const int hidden = count * m_nRowHeight - m_rcControl.Height();
+    if (!bar || hidden <= 0 || bar->GetScrollMaxRange() <= 0) return 0;
+    const long long offset =
+        static_cast<long long>(hidden) * bar->GetScrollCurrentPos() / bar->GetScrollMaxRange();
+    return static_cast<int>(std::clamp<long long>(offset, 0, hidden));
+}
+
+int CComboBoxList::RowAt(CPoint point)
+{
+    if (!m_rcControl.PtInRect(point)) return -1;
+    const CScrollVertical* bar = m_pScrollVertical;
+    if (bar && bar->m_bVisible && point.x >= m_rcControl.right - m_nScrollThickness) return -1;
+    CAutoLock lock(m_itemLock);
+    const int n = static_cast<int>(m_items.size());
+    const int row = (point.y - m_rcControl.top + ScrollOffset(n)) / m_nRowHeight;
+    return row >= 0 && row < n ? row : -1;
+}
+
+void CComboBoxList::SetHover(int row)
+{
+    if (row == m_nHover) return;
+    m_nHover = row;
+    Repaint();
+}
+
 void CComboBoxList::DrawControl(HDC& dc, CRect)
 {
     const int H = m_rcControl.Height();
@@ -562,10 +612,7 @@ void CComboBoxList::DrawControl(HDC& dc, CRect)
     const int R = m_nRowHeight;
     CAutoLock lock(m_itemLock);
     const int n = static_cast<int>(m_items.size());
-    int offset = 0;
-    if (bar && bar->GetScrollMaxRange() > 0)
-        offset = static_cast<int>(static_cast<long long>(n * R - H) * bar->GetScrollCurrentPos() /
-                                  bar->GetScrollMaxRange());
+    const int offset = ScrollOffset(n);
     const int first = std::max(offset / R, 0);
     const int last = n > 0 ? std::clamp((offset + H) / R, 0, n - 1) : -1;
     if (first != m_nFirst || last != m_nLast || std::max(offset - first * R, 0) != m_nFirstOffset)
@@ -607,32 +654,22 @@ void CComboBoxList::DrawControl(HDC& dc, CRect)
     ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, H, m_hMemDC, 0, m_nFirstOffset, SRCCOPY);
 }
 
+// Every pointer event finds its row from where the rows are now (the scroll
+// position), never from where they were last drawn: a wheel turn moves the rows
+// under a resting pointer before the list is painted again.
 int CComboBoxList::OnControlMouseMove(UINT, CPoint point)
 {
-    CAutoLock lock(m_itemLock);
-    const int n = static_cast<int>(m_items.size());
-    if (n == 0) return 0;
-    const int old = m_nHover;
-    if (!m_rcControl.PtInRect(point)) {
-        m_nHover = -1;
-    } else {
-        if (m_nHover >= 0 && m_nHover < n && CRect(m_items[m_nHover]->rcItem).PtInRect(point))
-            return 1;
-        m_nHover = -1;
-        for (int k = std::max(m_nFirst, 0); k <= m_nLast && k < n; ++k)
-            if (CRect(m_items[k]->rcItem).PtInRect(point)) {
-                m_nHover = k;
-                break;
-            }
-    }
-    if (m_nHover != old) Repaint();
+    if (GetItemCount() == 0) return 0;
+    SetHover(RowAt(point));
     return 1;
 }
 
-int CComboBoxList::OnControlLButtonDown(UINT, CPoint)
+int CComboBoxList::OnControlLButtonDown(UINT, CPoint point)
 {
-    if (m_nHover != m_nSelect) {
-        m_nSelect = m_nHover;
+    const int row = RowAt(point);
+    SetHover(row);
+    if (row != m_nSelect) {
+        m_nSelect = row;
         Repaint();
     }
     return 1;
@@ -645,18 +682,24 @@ int CComboBoxList::OnControlLButtonUp(UINT, CPoint point)
     return 1;
 }
 
-int CComboBoxList::OnControlScroll(int, UINT down, CPoint)
+int CComboBoxList::OnControlScroll(int, UINT down, CPoint point)
 {
     const int n = GetItemCount();
     if (n * m_nRowHeight <= m_rcControl.Height() || !m_pScrollVertical) return 0;
     const int rows = n >= 13 ? 6 : 2;
     if (m_pScrollVertical->ScrollRow(down == 1 ? rows : -rows)) Repaint();
+    // The pointer did not move, the rows did: the row now under it is hovered.
+    SetHover(RowAt(point));
     return 1;
 }
 
 LONG CComboBoxList::OnMessage(UINT id, UINT code, UINT_PTR, LONG_PTR)
 {
-    if (id == MScroll::VERTICAL_BAR_ID && code == 8) Repaint();
+    if (id == MScroll::VERTICAL_BAR_ID && code == 8) {
+        // The bar dragged: the hovered row is the one the pointer rests on now.
+        if (m_nHover >= 0) m_nHover = -1;
+        Repaint();
+    }
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include "MEdit.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "ControlRegistry.h"
 #include "GlyphFaces.h"
@@ -114,8 +115,36 @@ LONG CEditWnd::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
             if (!m_hBkBrush) m_hBkBrush = ::CreateSolidBrush(edit->m_crEditBk);
             return static_cast<LONG>(reinterpret_cast<LONG_PTR>(m_hBkBrush));
         }
+        case WM_KEYDOWN:
+            // Ctrl+A selects the whole text (the system's single-line edit
+            // leaves that to its owner).
+            if (wparam == 'A' && ::GetKeyState(VK_CONTROL) < 0 && ::GetKeyState(VK_MENU) >= 0) {
+                ::SendMessageW(wnd, EM_SETSEL, 0, -1);
+                return 0;
+            }
+            break;
         case WM_CHAR:
             if (edit && !edit->m_bCharMessage) return 1;
+            // The character of Ctrl+A: handled above, never typed.
+            if (wparam == 0x01) return 0;
+            break;
+        case WM_LBUTTONDOWN:
+            if (m_bPressNoted) {
+                m_bPressNoted = false;
+                POINT at = {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+                ::ClientToScreen(wnd, &at);
+                const DWORD since = static_cast<DWORD>(::GetMessageTime()) - m_pressTime;
+                if (since <= ::GetDoubleClickTime() &&
+                    std::abs(at.x - m_pressAt.x) <= ::GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                    std::abs(at.y - m_pressAt.y) <= ::GetSystemMetrics(SM_CYDOUBLECLK) / 2) {
+                    // The second press of a double click that began on the
+                    // field: the caret goes there, then the word under it
+                    // (the number) is selected, as a double click does.
+                    MWindow::OnWindowMessage(msg, wparam, lparam);
+                    if (!::IsWindow(wnd)) return 0;
+                    return MWindow::OnWindowMessage(WM_LBUTTONDBLCLK, wparam, lparam);
+                }
+            }
             break;
         case WM_PRINT:
             if (edit && edit->m_pManager && edit->m_pManager->IsLayered()) return 0;
@@ -123,6 +152,13 @@ LONG CEditWnd::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         default: break;
     }
     return MWindow::OnWindowMessage(msg, wparam, lparam);
+}
+
+void CEditWnd::NotePress(DWORD time, POINT screen)
+{
+    m_bPressNoted = true;
+    m_pressTime = time;
+    m_pressAt = screen;
 }
 
 void CEditWnd::OnDestroyMessage(HWND)
@@ -618,6 +654,12 @@ int MEdit::OnControlLButtonDown(UINT, CPoint point)
         } else {
             m_nState = 2;
             ShowEdit();
+            if (m_pEditWnd && OverlayWindow()) {
+                const DWORD at = static_cast<DWORD>(::GetMessagePos());
+                m_pEditWnd->NotePress(
+                    static_cast<DWORD>(::GetMessageTime()),
+                    POINT{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))});
+            }
             SendMessageW(1, 0, 0);
         }
     }

@@ -206,6 +206,22 @@ LRESULT CALLBACK MWindow::ControlProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM
     return Dispatch(hwnd, msg, wparam, lparam, true);
 }
 
+namespace {
+
+// The keyboard goes back to the owner when a modal window ends, unless a
+// window of the owner already has it: a box the modal window's last command
+// opened in the owner (a rename box) keeps it.
+void GiveOwnerTheKeyboard(HWND owner)
+{
+    HWND focus = ::GetFocus();
+    if (focus &&
+        (focus == owner || ::IsChild(owner, focus) || ::GetWindow(focus, GW_OWNER) == owner))
+        return;
+    ::SetFocus(owner);
+}
+
+}  // namespace
+
 UINT MWindow::RunModal(int cmdShow, bool disableOwner)
 {
     if (!IsValid()) return 0xFFFFFFFF;
@@ -233,7 +249,7 @@ UINT MWindow::RunModal(int cmdShow, bool disableOwner)
             result = static_cast<UINT>(msg.wParam);
             if (owner) {
                 ::EnableWindow(owner, TRUE);
-                ::SetFocus(owner);
+                GiveOwnerTheKeyboard(owner);
             }
         }
         if (!PreTranslateMessage(&msg)) {
@@ -243,7 +259,7 @@ UINT MWindow::RunModal(int cmdShow, bool disableOwner)
     }
     if (owner) {
         if (disableOwner) ::EnableWindow(owner, TRUE);
-        ::SetFocus(owner);
+        GiveOwnerTheKeyboard(owner);
     }
     if (quit) ::PostQuitMessage(static_cast<int>(quitCode));
     return result;

@@ -147,9 +147,11 @@ public:
     int DelAllItems();
     int GetHoverItem() const { return m_nHover; }
     int GetSelectItem() const { return m_nSelect; }
+    // Where a row is now (client coordinates), by the scroll position.
     CRect GetItemRect(int index);
-    int GetFirstVisible() const { return m_nFirst; }
-    int GetLastVisible() const { return m_nLast; }
+    // The first and last rows that show, at least in part.
+    int GetFirstVisible();
+    int GetLastVisible();
 
     std::vector<COMBOITEM_INFO*> m_items;
     CCriticalLock m_itemLock;
@@ -168,6 +170,11 @@ public:
 private:
     void UpdateBar();
     void Repaint();
+    // How far the rows are scrolled, in pixels, for `count` rows.
+    int ScrollOffset(int count) const;
+    // The row under a point (client coordinates), -1 for none.
+    int RowAt(CPoint point);
+    void SetHover(int row);
 };
 
 class WEXA_API CColorCombo : public MControlFont

@@ -45,9 +45,19 @@ public:
     // field's overlay pointer and deletes this object.
     void OnDestroyMessage(HWND hwnd) override;
 
+    // The press on the field that opened the overlay (message time and screen
+    // point): a second press on the overlay soon after and close by completes
+    // a double click, which the overlay alone never sees.
+    void NotePress(DWORD time, POINT screen);
+
     MEdit* m_pOwner;  // not owned; null once the field let go of it
     HBRUSH m_hBkBrush;
     int m_bReady;
+
+private:
+    bool m_bPressNoted = false;
+    DWORD m_pressTime = 0;
+    POINT m_pressAt = {0, 0};
 };
 
 class WEXA_API MEdit : public MControlFont

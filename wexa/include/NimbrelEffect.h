@@ -299,6 +299,8 @@ public:
     void UpdateWindowEffect();
     void UpdateGameEffect();
     void UpdateGIFEffect();
+    // Under the paint lock: places a picture just chosen (see m_gifFitPending).
+    void FitGIFToKeys();
     void UpdateCustomEffect();
     void DrawMusicEffect(Gdiplus::Graphics& graphics);
     // Calls the drawer of a layer type with a given audio state (tests, bench).
@@ -375,6 +377,11 @@ public:
     std::atomic<int> m_gifX, m_gifY;
     std::atomic<float> m_gifScale;
     std::atomic<int> m_gifDisplayWidth, m_gifDisplayHeight;
+    // A picture just chosen is fitted to the keys at the next paint, once the
+    // keys are there: one smaller than the keys' area is stretched over it.
+    std::atomic<bool> m_gifFitPending{false};
+    std::atomic<float> m_gifAspect{1.0f};    // shown height per width, against the picture's
+    std::atomic<float> m_gifFitScale{0.0f};  // the scale the fit chose (0: none)
 
     HWND m_captureWindow;
     int m_bandActive;

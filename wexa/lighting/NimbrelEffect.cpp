@@ -295,7 +295,41 @@ void NimbrelEffect::SetDisplaySize()
 {
     if (!m_gif) return;
     m_gifDisplayWidth = static_cast<int>(m_gifWidth * m_gifScale);
-    m_gifDisplayHeight = static_cast<int>(m_gifHeight * m_gifScale);
+    m_gifDisplayHeight = static_cast<int>(m_gifHeight * m_gifScale * m_gifAspect);
+}
+
+void NimbrelEffect::FitGIFToKeys()
+{
+    if (!m_gif || m_gifWidth < 1 || m_gifHeight < 1) {
+        m_gifFitPending = false;
+        return;
+    }
+    CRect box;
+    {
+        CAutoLock lock(m_keyLock);
+        for (const KEYITEM_INFO* item : m_keyItems) {
+            if (item->keyCode == 255 || item->rect.IsRectEmpty()) continue;
+            if (box.IsRectEmpty())
+                box = item->rect;
+            else
+                box.UnionRect(&box, &item->rect);
+        }
+    }
+    if (box.IsRectEmpty()) return;  // no keys yet: fitted once they are there
+    m_gifFitPending = false;
+    // A picture as large as the keys' area keeps its size and place.
+    if (m_gifWidth >= box.Width() && m_gifHeight >= box.Height()) return;
+    // A smaller one is stretched over the keys' area, so that every key
+    // shows the part of the picture at its place on the keyboard.
+    box.OffsetRect(m_offsetX, m_offsetY);
+    const float across = static_cast<float>(box.Width()) / m_gifWidth;
+    const float down = static_cast<float>(box.Height()) / m_gifHeight;
+    m_gifScale = across;
+    m_gifAspect = down / across;
+    m_gifFitScale = across;
+    SetDisplaySize();
+    m_gifX = box.left;
+    m_gifY = box.top;
 }
 
 void NimbrelEffect::SetGIFImage(CStringW path)
@@ -317,6 +351,9 @@ void NimbrelEffect::SetGIFImage(CStringW path)
     }
     m_gif = image;
     m_gifScale = 0.0f;
+    m_gifAspect = 1.0f;
+    m_gifFitScale = 0.0f;
+    m_gifFitPending = true;
     m_gifWidth = static_cast<int>(image->GetWidth());
     m_gifHeight = static_cast<int>(image->GetHeight());
     SetDisplaySize();
@@ -350,6 +387,7 @@ void NimbrelEffect::SetGIFImage(CStringW path)
 
 void NimbrelEffect::SetGIFDisplayParams(int x, int y, float scale)
 {
+    m_gifFitPending = false;
     m_gifX = x;
     m_gifY = y;
     m_gifScale = scale;
@@ -362,6 +400,7 @@ void NimbrelEffect::SetGIFDisplayParams(int x, int y, float scale)
 
 void NimbrelEffect::SetGIFPosition(int x, int y)
 {
+    m_gifFitPending = false;
     m_gifX = x;
     m_gifY = y;
     RequestRepaint();
@@ -369,6 +408,7 @@ void NimbrelEffect::SetGIFPosition(int x, int y)
 
 void NimbrelEffect::SetGIFScale(float scale)
 {
+    m_gifFitPending = false;
     m_gifScale = scale;
     {
         CAutoLock paint(m_paintLock);

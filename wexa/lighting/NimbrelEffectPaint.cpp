@@ -268,6 +268,7 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
             DrawMusicEffect(graphics);
         }
     } else if (mode == 5 && m_gif) {
+        if (m_gifFitPending) FitGIFToKeys();
         if (m_gifFrameCount > 1) {
             GUID dimension = Gdiplus::FrameDimensionTime;
             m_gif->SelectActiveFrame(&dimension, static_cast<UINT>(m_gifFrame.load()));
@@ -275,7 +276,13 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
         int dw = m_gifDisplayWidth, dh = m_gifDisplayHeight;
         if (dw < 1) dw = m_gifWidth;
         if (dh < 1) dh = m_gifHeight;
-        graphics.DrawImage(m_gif, static_cast<int>(m_gifX), static_cast<int>(m_gifY), dw, dh);
+        // The picture's edge pixels are repeated, not faded into nothing, so
+        // that the keys at the edge of a stretched picture light fully.
+        Gdiplus::ImageAttributes edges;
+        edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+        graphics.DrawImage(
+            m_gif, Gdiplus::Rect(static_cast<int>(m_gifX), static_cast<int>(m_gifY), dw, dh), 0, 0,
+            m_gifWidth, m_gifHeight, Gdiplus::UnitPixel, &edges);
     }
     graphics.Flush(Gdiplus::FlushIntentionSync);
     const bool sample = mode == 2 || mode == 5;
@@ -685,7 +692,9 @@ int NimbrelEffect::OnControlScroll(int, UINT direction, CPoint)
 {
     const float step = direction == 1 ? -0.15f : 0.15f;
     if (m_mode == 5) {
-        m_gifScale = std::min(5.0f, std::max(0.01f, m_gifScale + step));
+        // A picture stretched over the keys may stay that large.
+        const float largest = std::max(5.0f, 2.0f * m_gifFitScale);
+        m_gifScale = std::min(largest, std::max(0.01f, m_gifScale + step));
         CAutoLock paint(m_paintLock);
         SetDisplaySize();
     } else if (m_mode == 2) {

@@ -3,13 +3,16 @@
 // what the effect panel and the visualiser are told.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <set>
 
 #include "EffectFixture.h"
+#include "GifWriter.h"
 #include "MComboBox.h"
 #include "MEdit.h"
 #include "NimbrelEffect.h"
+#include "ScreenshotCompare.h"
 #include "TabCtrlEx.h"
 #include "services/AppEnvironment.h"
 
@@ -116,6 +119,80 @@ TEST_F(EffectPageTest, PictureFileReachesThePanelOnlyWhenItExists)
     EXPECT_EQ(existing, std::wstring(field->GetEditText()));
     Dlg().SetPictureChooser(nullptr, nullptr);
     DeleteFileW(existing.c_str());
+}
+
+// The field's pixels on the screen.
+testutil::PixelBuffer FieldOnScreen(HWND window, WEXA::MControl* field)
+{
+    RECT area = field->GetRect();
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    return testutil::CaptureScreen(area);
+}
+
+// Browse with a real click: the field shows the chosen file at once (not only
+// after the tab was left and entered again), and a picture far smaller than
+// the keyboard (64 x 32, its left half red and its right half blue) is
+// stretched over the keys: the keys of the left part light red, those of the
+// right part blue, none stays dark.
+TEST_F(EffectPageTest, ChosenPictureShowsInTheFieldAndCoversTheKeys)
+{
+    OpenTab(kEffectTab);
+    ClickTabItem(242, 3);
+    ASSERT_EQ(5, Panel()->GetNimbrelMode());
+    auto* field = Dlg().CtlAs<WEXA::MEdit>(271);
+    ASSERT_TRUE(field && Shown(271) && Shown(272));
+    const std::wstring gif = GetDataFolder() + L"small effect picture.gif";
+    std::vector<unsigned char> pixels(64 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) pixels[size_t(y * 64 + x)] = x < 32 ? 1 : 3;
+    ASSERT_TRUE(testutil::WriteGif(gif, 64, 32, {testutil::GifFrame{0, 10, pixels}}));
+    std::wstring chosen = gif;
+    Dlg().SetPictureChooser(ChooseGiven, &chosen);
+    InvalidateRect(h.Window(), nullptr, FALSE);
+    UpdateWindow(h.Window());
+    h.Pump(50);
+    const testutil::PixelBuffer empty = FieldOnScreen(h.Window(), field);
+
+    const CRect button = Dlg().Ctl(272)->GetRect();
+    h.ClickAt(button.CenterPoint());
+    EXPECT_EQ(gif, std::wstring(field->GetEditText()));
+    h.Pump(100);
+    const testutil::PixelBuffer shown = FieldOnScreen(h.Window(), field);
+    EXPECT_TRUE(empty.pixels != shown.pixels) << "the field still shows what it showed before";
+
+    // The keys: the left part red, the right part blue, away from the seam.
+    std::vector<std::pair<CRect, COLORREF>> keys;
+    ASSERT_TRUE(h.PumpUntil(
+        [&] {
+            keys.clear();
+            Panel()->EnterCriSec();
+            for (const WEXA::KEYITEM_INFO* key : Panel()->GetKeyItems())
+                if (key->keyCode != 255 && !key->rect.IsRectEmpty())
+                    keys.push_back({key->rect, key->color});
+            Panel()->LeaveCriSec();
+            for (const auto& key : keys)
+                if (key.second != 0) return true;
+            return false;
+        },
+        3000));
+    ASSERT_GT(keys.size(), 40u);
+    CRect all = keys[0].first;
+    for (const auto& key : keys) all.UnionRect(&all, &key.first);
+    int red = 0, blue = 0, other = 0;
+    for (const auto& key : keys) {
+        const int middle = key.first.CenterPoint().x;
+        if (std::abs(middle - all.CenterPoint().x) < all.Width() / 10) continue;
+        const bool left = middle < all.CenterPoint().x;
+        if (key.second == (left ? RGB(255, 0, 0) : RGB(0, 0, 255)))
+            ++(left ? red : blue);
+        else
+            ++other;
+    }
+    EXPECT_EQ(other, 0) << red << " red, " << blue << " blue";
+    EXPECT_GT(red, 10);
+    EXPECT_GT(blue, 10);
+    Dlg().SetPictureChooser(nullptr, nullptr);
+    DeleteFileW(gif.c_str());
 }
 
 HWND TopWindow(const wchar_t* title, int width, int height, bool visible)

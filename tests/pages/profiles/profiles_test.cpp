@@ -493,6 +493,95 @@ TEST_F(ProfileTest, MoreButtonOpensTheMenuWithoutARename)
     EXPECT_EQ(list->GetEditWindow(), nullptr);
 }
 
+void SendKey(WORD vk, bool up)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof(input));
+}
+
+void SendPointer(DWORD flags, POINT screen = POINT{0, 0})
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    if (flags & MOUSEEVENTF_ABSOLUTE) {
+        input.mi.dx = LONG(screen.x * 65535LL / (GetSystemMetrics(SM_CXSCREEN) - 1));
+        input.mi.dy = LONG(screen.y * 65535LL / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    }
+    SendInput(1, &input, sizeof(input));
+}
+
+// The row's menu, then Rename, with the real pointer: the rename box has the
+// keyboard at once, so that Ctrl+A, a new name and Return (keys only, no
+// click into the box) rename the profile.
+TEST_F(ProfileTest, RenameFromTheRowMenuTakesTheKeyboardAtOnce)
+{
+    LoadProfiles();
+    WEXA::ProfileList* list = FrameList(Dlg());
+    Dlg().MainTab()->SetSelectItem(7);
+    h.Pump(30);
+    ASSERT_TRUE(list->IsShown());
+    InvalidateRect(h.Window(), nullptr, FALSE);
+    UpdateWindow(h.Window());
+    h.Pump(50);
+    ASSERT_GE(list->GetItemCount(), 2);
+    const int row = 1;
+    const int id = list->GetItemData(row);
+    CRect rect(list->m_items[size_t(row)]->rcItem);
+    rect.OffsetRect(list->GetRect().left, list->GetRect().top - list->GetRowOffset());
+    CRect button = list->m_rcButton;
+    button.OffsetRect(rect.left, rect.top);
+    {
+        bool chosen = false, moved = false;
+        EveryTick choose([&] {
+            HWND window = FindWindowW(L"PavexWindow", L"Menu Window");
+            auto* menu = dynamic_cast<WEXA::MenuWnd*>(
+                reinterpret_cast<WEXA::MWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
+            if (!menu || !IsWindowVisible(window) || !menu->GetControl(605)) return false;
+            POINT at = menu->GetControl(605)->GetRect().CenterPoint();
+            ClientToScreen(window, &at);
+            // The pointer goes to the entry, then the button goes down once
+            // the menu is what is under the pointer.
+            if (!moved) {
+                SendPointer(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
+                moved = true;
+                return false;
+            }
+            if (WindowFromPoint(at) != window) return false;
+            SendPointer(MOUSEEVENTF_LEFTDOWN);
+            SendPointer(MOUSEEVENTF_LEFTUP);
+            chosen = true;
+            return true;
+        });
+        h.ClickAt(button.CenterPoint());
+        ASSERT_TRUE(h.PumpUntil([&] {
+            return chosen && !IsWindowVisible(FindWindowW(L"PavexWindow", L"Menu Window"));
+        }));
+        h.Pump(100);
+    }
+    ASSERT_EQ(list->GetEditItem(), row) << "no rename box";
+    SendKey(VK_CONTROL, false);
+    SendKey('A', false);
+    SendKey('A', true);
+    SendKey(VK_CONTROL, true);
+    for (WORD vk : {WORD('W'), WORD('O'), WORD('R'), WORD('K'), WORD(VK_RETURN)}) {
+        SendKey(vk, false);
+        SendKey(vk, true);
+    }
+    ASSERT_TRUE(h.PumpUntil(
+        [&] {
+            CString stored;
+            return Db().GetProfileName(id, stored) && stored == L"work";
+        },
+        3000))
+        << "typed: " << static_cast<const wchar_t*>(list->GetItemText(row));
+    EXPECT_STREQ(list->GetItemText(row), L"work");
+}
+
 TEST_F(ProfileTest, TheCurrentProfilesRowIsInViewAfterALoad)
 {
     // The frame's card shows a few rows; a current profile further down is

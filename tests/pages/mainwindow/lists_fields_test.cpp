@@ -1,0 +1,282 @@
+// Drop-down lists and text fields of the pages driven through the system's real
+// pointer, wheel and keys: the row under the pointer when the button goes down
+// is the row chosen, whatever the wheel did before; every row of a long list
+// can be reached and picked; a field selects all with Ctrl+A and a number with
+// a double click.
+#include <windows.h>
+
+#include <cctype>
+#include <thread>
+
+#include "KeyboardCtrl.h"
+#include "MButton.h"
+#include "MComboBox.h"
+#include "MEdit.h"
+#include "MTabCtrl.h"
+#include "PageFixture.h"
+#include "TabCtrlEx.h"
+
+namespace pagetest {
+namespace {
+
+const int kLightingTab = 1, kMatrixTab = 2, kCustomKeyTab = 4, kPerformanceTab = 6;
+
+void SendMouse(DWORD flags, DWORD data = 0, POINT screen = POINT{0, 0})
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    input.mi.mouseData = data;
+    if (flags & MOUSEEVENTF_ABSOLUTE) {
+        input.mi.dx = LONG(screen.x * 65535LL / (GetSystemMetrics(SM_CXSCREEN) - 1));
+        input.mi.dy = LONG(screen.y * 65535LL / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    }
+    SendInput(1, &input, sizeof(input));
+}
+
+class RealLists : public PageFixture
+{
+protected:
+    void StartShown(const char* modelName)
+    {
+        Start(modelName, SW_SHOW);
+        HWND window = harness->Window();
+        SetForegroundWindow(window);
+        RECT placed;
+        GetWindowRect(window, &placed);
+        SetCursorPos(placed.right + 40, placed.bottom + 40);
+        harness->Pump(50);
+    }
+
+    void ClickTab(int position)
+    {
+        WEXA::MTabCtrl* tab = Dlg().MainTab();
+        ASSERT_NE(tab, nullptr);
+        const RECT r = tab->GetItemInfo(position)->rect;
+        harness->ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        harness->Pump(60);
+        ASSERT_EQ(tab->GetSelectItem(), position) << "the tab click was lost";
+    }
+
+    // The pointer on a point of the screen, then the window's messages run.
+    void PointerTo(POINT screen)
+    {
+        SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 0, screen);
+        harness->Pump(60);
+    }
+    // Wheel notches towards the user (down the list), where the pointer is.
+    void WheelDown(int notches)
+    {
+        for (int i = 0; i < notches; ++i) {
+            SendMouse(MOUSEEVENTF_WHEEL, DWORD(-WHEEL_DELTA));
+            harness->Pump(40);
+        }
+    }
+    // The button goes down and up again where the pointer is.
+    void Press()
+    {
+        SendMouse(MOUSEEVENTF_LEFTDOWN);
+        std::thread release([] {
+            Sleep(30);
+            SendMouse(MOUSEEVENTF_LEFTUP);
+        });
+        harness->Pump(30);
+        release.join();
+        harness->Pump(60);
+    }
+
+    // Opens the drop-down of the combo box with a click on its face.
+    WEXA::CComboBoxWnd* Open(WEXA::MComboBox* combo)
+    {
+        harness->ClickAt(combo->GetRect().CenterPoint());
+        WEXA::CComboBoxWnd* popup = nullptr;
+        harness->PumpUntil([&] {
+            popup = combo->GetDropDown();
+            return popup && IsWindowVisible(popup->GetSafeHwnd());
+        });
+        EXPECT_TRUE(popup && IsWindowVisible(popup->GetSafeHwnd())) << "the list did not drop down";
+        // Its rows are in place (drawn) before the pointer goes to one.
+        if (popup) harness->PumpUntil([&] { return popup->GetList()->GetLastVisible() >= 0; });
+        return popup && IsWindowVisible(popup->GetSafeHwnd()) ? popup : nullptr;
+    }
+
+    // The screen point at the middle of a row as the list shows it now.
+    POINT RowCentre(WEXA::CComboBoxWnd* popup, int row)
+    {
+        HWND wnd = popup->GetSafeHwnd();
+        InvalidateRect(wnd, nullptr, FALSE);
+        UpdateWindow(wnd);
+        POINT at = popup->GetList()->GetItemRect(row).CenterPoint();
+        ClientToScreen(wnd, &at);
+        return at;
+    }
+
+    // The row the list shows under a screen point (painted first), -1 for none.
+    int RowShownAt(WEXA::CComboBoxWnd* popup, POINT screen)
+    {
+        HWND wnd = popup->GetSafeHwnd();
+        InvalidateRect(wnd, nullptr, FALSE);
+        UpdateWindow(wnd);
+        POINT at = screen;
+        ScreenToClient(wnd, &at);
+        WEXA::CComboBoxList* list = popup->GetList();
+        for (int k = list->GetFirstVisible(); k >= 0 && k <= list->GetLastVisible(); ++k)
+            if (list->GetItemRect(k).PtInRect(at) && list->GetRect().PtInRect(at)) return k;
+        return -1;
+    }
+};
+
+struct ListCase
+{
+    const char* model;
+    int tab;
+    UINT combo;
+    const char* what;
+};
+
+// The lists that hold more rows than their drop-down shows.
+const ListCase kLongLists[] = {
+    {"Kestrova-K87", kLightingTab, 126, "light modes"},
+    {"Kestrova-K80-Matrix", kMatrixTab, 289, "matrix modes"},
+    {"Kestrova-K87", kPerformanceTab, 350, "Sleep after"},
+};
+
+class RealListsOf : public RealLists, public ::testing::WithParamInterface<ListCase>
+{};
+
+// The pointer rests on the top row and the wheel scrolls the list under it:
+// the row now under the pointer is hovered, and a click without moving
+// chooses it, not the row that was there before the scroll. Then the wheel
+// runs to the end and the last row is picked.
+TEST_P(RealListsOf, TheRowUnderThePointerAfterTheWheelIsChosen)
+{
+    const ListCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartShown(c.model));
+    ASSERT_NO_FATAL_FAILURE(ClickTab(c.tab));
+    auto* combo = Control<WEXA::MComboBox>(c.combo);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(combo->IsVisible() && combo->IsParentVisible());
+    const int n = combo->GetCount();
+    ASSERT_GT(n, 5) << "the list fits its drop-down";
+
+    WEXA::CComboBoxWnd* popup = Open(combo);
+    ASSERT_NE(popup, nullptr);
+    WEXA::CComboBoxList* list = popup->GetList();
+    const POINT top = RowCentre(popup, list->GetFirstVisible());
+    PointerTo(top);
+    EXPECT_EQ(list->GetHoverItem(), list->GetFirstVisible());
+    const int before = list->GetHoverItem();
+    WheelDown(1);
+    const int shown = RowShownAt(popup, top);
+    ASSERT_GE(shown, 0);
+    ASSERT_NE(shown, before) << "the wheel did not move the rows";
+    EXPECT_EQ(list->GetHoverItem(), shown) << "the hover stayed on the row scrolled away";
+    Press();
+    EXPECT_EQ(combo->GetCurSel(), shown) << combo->GetItemText(combo->GetCurSel()).GetString();
+    EXPECT_TRUE(harness->PumpUntil([&] { return !combo->GetDropDown() || !combo->IsOpen(); }));
+
+    // The last row: the wheel to the end, the pointer on the row, a click.
+    popup = Open(combo);
+    ASSERT_NE(popup, nullptr);
+    list = popup->GetList();
+    PointerTo(RowCentre(popup, list->GetFirstVisible()));
+    WheelDown(n);
+    ASSERT_EQ(list->GetLastVisible(), n - 1);
+    const POINT last = RowCentre(popup, n - 1);
+    ASSERT_EQ(RowShownAt(popup, last), n - 1);
+    PointerTo(last);
+    EXPECT_EQ(list->GetHoverItem(), n - 1);
+    Press();
+    EXPECT_EQ(combo->GetCurSel(), n - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, RealListsOf, ::testing::ValuesIn(kLongLists),
+                         [](const ::testing::TestParamInfo<ListCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.what; *p; ++p)
+                                 if (isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
+
+// The colour fields of the lighting page: a double click on the number
+// selects it, so that typing replaces it; Ctrl+A selects the whole text.
+TEST_F(RealLists, FieldSelectsTheNumberOnADoubleClickAndAllOnCtrlA)
+{
+    ASSERT_NO_FATAL_FAILURE(StartShown("Kestrova-K87"));
+    ASSERT_NO_FATAL_FAILURE(ClickTab(kLightingTab));
+    auto* field = Control<WEXA::MEdit>(145);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->IsVisible() && field->IsParentVisible());
+    field->SetControlTitle(L"0");
+    harness->Pump(30);
+    const POINT at = field->GetRect().CenterPoint();
+    harness->ClickAt(at);
+    harness->ClickAt(at, 0);
+    ASSERT_NE(field->GetEditHwnd(), nullptr) << "no edit box opened";
+    harness->TypeText(L"128");
+    EXPECT_EQ(std::wstring(field->GetEditText()), L"128");
+
+    harness->TypeKey('A', true);
+    harness->TypeText(L"77");
+    EXPECT_EQ(std::wstring(field->GetEditText()), L"77");
+}
+
+// The combination toggles show the stored modifiers of the key picked on
+// the keyboard picture, never those of the key picked before; a save then
+// gives the key what the toggles show.
+TEST_F(RealLists, CombinationTogglesFollowTheSelectedKey)
+{
+    const int kKeyQ = 0x14, kKeyW = 0x1A;
+    ASSERT_NO_FATAL_FAILURE(StartShown("Kestrova-K87"));
+    KeyMacroData row;
+    ASSERT_TRUE(Db().GetKeyMacro(1, 0, kKeyQ, row));
+    row.macro_type = 2;
+    row.macro_value = 0x04;   // A
+    row.macro_value2 = 0x21;  // LCtrl, RShift
+    row.macro_desc = L"LCtrl+ RShift + A";
+    ASSERT_TRUE(Db().UpdateKeyMacro(row));
+    ASSERT_NO_FATAL_FAILURE(ClickTab(kCustomKeyTab));
+    auto* tabs = Control<WEXA::TabCtrlEx>(88);
+    ASSERT_NE(tabs, nullptr);
+    int combination = -1;
+    for (int i = 0; i < tabs->GetItemCount(); ++i)
+        if (tabs->GetItemData(i) == 13) combination = i;
+    ASSERT_GE(combination, 0);
+    const CRect r = tabs->GetRect();
+    harness->ClickAt(POINT{r.left + 20, r.top + 43 * combination + 21});
+    ASSERT_EQ(tabs->GetCurData(), 13);
+
+    auto* picture = Control<WEXA::KeyboardCtrl>(58);
+    auto keyCentre = [&](int code) {
+        for (const WEXA::KEY_INFO* key : picture->GetKeyItems()) {
+            if (key->nKeyCode != code) continue;
+            CRect place = picture->GetRealRect(CRect(key->rcKey));
+            place.OffsetRect(picture->GetRect().left, picture->GetRect().top);
+            return place.CenterPoint();
+        }
+        ADD_FAILURE() << "no key " << code;
+        return CPoint(0, 0);
+    };
+    auto checked = [&] {
+        int bits = 0;
+        for (UINT id = 107; id <= 114; ++id)
+            if (Control<WEXA::MButton3>(id)->GetCheck()) bits |= 1 << (id - 107);
+        return bits;
+    };
+    // W first, with LAlt pressed on for it (not saved).
+    harness->ClickAt(keyCentre(kKeyW));
+    ASSERT_EQ(Dlg().m_selectedKey, kKeyW);
+    EXPECT_EQ(checked(), 0);
+    harness->ClickAt(Control<WEXA::MButton3>(109)->GetRect().CenterPoint());
+    ASSERT_EQ(checked(), 0x04);
+    // Q holds LCtrl and RShift.
+    harness->ClickAt(keyCentre(kKeyQ));
+    ASSERT_EQ(Dlg().m_selectedKey, kKeyQ);
+    EXPECT_EQ(checked(), 0x21);
+    // W again: nothing stored, nothing shown.
+    harness->ClickAt(keyCentre(kKeyW));
+    EXPECT_EQ(checked(), 0);
+}
+
+}  // namespace
+}  // namespace pagetest
