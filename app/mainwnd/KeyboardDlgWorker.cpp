@@ -110,6 +110,7 @@ void KeyboardDlg::Run()
     int code = 0;
     if (m_taskQueue.TakeFront(code)) {
         RunTask(code);
+        m_taskQueue.Done();
         return;
     }
     IdleStep();
