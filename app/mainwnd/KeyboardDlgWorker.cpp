@@ -109,6 +109,7 @@ void KeyboardDlg::Run()
     int code = 0;
     if (m_taskQueue.TakeFront(code)) {
         RunTask(code);
+        m_taskQueue.Done();
         return;
     }
     IdleStep();

@@ -80,13 +80,26 @@ public:
         m_wake = wake;
         m_wakeContext = context;
     }
+    // A task taken is in hand until Done(): the queue is idle only when it is
+    // empty and no task taken from it is still running.
     bool TakeFront(int& code)
     {
         std::lock_guard<std::mutex> hold(m_lock);
         if (m_codes.empty()) return false;
         code = m_codes.front();
         m_codes.pop_front();
+        ++m_inHand;
         return true;
+    }
+    void Done()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_inHand > 0) --m_inHand;
+    }
+    bool IsIdle() const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_codes.empty() && m_inHand == 0;
     }
     // Empties the queue and returns what it held, in order.
     std::vector<int> Clear()
@@ -120,6 +133,7 @@ private:
 
     mutable std::mutex m_lock;
     std::deque<int> m_codes;
+    int m_inHand = 0;                 // tasks taken and not yet done
     void (*m_wake)(void*) = nullptr;  // set before the worker starts
     void* m_wakeContext = nullptr;
 };

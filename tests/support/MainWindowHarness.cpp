@@ -531,7 +531,9 @@ bool MainWindowHarness::Settle(DWORD quietMs, DWORD timeoutMs)
     return PumpUntil(
         [&] {
             size_t count = Tasks().size();
-            if (count != lastCount || !dlg_->m_taskQueue.Snapshot().empty()) {
+            // A task the worker has taken and still runs keeps it busy, however
+            // long it takes on a loaded machine.
+            if (count != lastCount || !dlg_->m_taskQueue.IsIdle()) {
                 lastCount = count;
                 quietSince = GetTickCount();
                 return false;

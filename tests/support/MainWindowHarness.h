@@ -124,12 +124,15 @@ public:
     // ---- what happened ----
     std::vector<TaskRecord> Tasks() const;
     std::vector<int> PerformedTasks() const;
-    // Waits (pumping messages) until every code was taken by the worker.
-    bool WaitForTasks(const std::vector<int>& codes, DWORD timeoutMs = 5000);
-    // Waits (pumping messages) until the task queue is empty and no task has
-    // ended for quietMs: what the worker had to do for the window is done and
-    // its results are on the screen. False on timeout.
-    bool Settle(DWORD quietMs = 300, DWORD timeoutMs = 10000);
+    // Waits (pumping messages) until the worker has run every code. The bounds
+    // of these waits only catch a hang: they end as soon as the state is there,
+    // and a loaded machine stretches a task (a model's load) far past its usual
+    // time.
+    bool WaitForTasks(const std::vector<int>& codes, DWORD timeoutMs = 30000);
+    // Waits (pumping messages) until the task queue is empty, the worker runs
+    // no task, and no task has ended for quietMs: what the worker had to do for
+    // the window is done and its results are on the screen. False on timeout.
+    bool Settle(DWORD quietMs = 300, DWORD timeoutMs = 30000);
     int Exits() const { return exits_; }
     // Blocking window calls the UI thread served for another thread while that
     // thread held the device-state lock (see LockedSendWatch). Stop fails the

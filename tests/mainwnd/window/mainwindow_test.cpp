@@ -145,6 +145,38 @@ TEST(MainWindowWorker, OneTaskPerStep)
     EXPECT_EQ(h.Dlg().m_reopenSession, 1);
 }
 
+// Settle waits for a task the worker has taken and still runs, however long it
+// runs: on a loaded machine a task outlasts the quiet time, and a test that
+// went on then read the keyboard and the screen before the task changed them.
+TEST(MainWindowWorker, SettleWaitsForTheTaskTheWorkerIsRunning)
+{
+    MainWindowHarness h;
+    Keyboard k87("Kestrova-K87");
+    ASSERT_TRUE(h.Start());
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
+    ASSERT_TRUE(h.Settle());
+    // The keyboard keeps the worker in the task's first write until released.
+    HANDLE inWrite = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    h.Bus().SetWriteHook([inWrite, release](const sim::Request&) {
+        SetEvent(inWrite);
+        WaitForSingleObject(release, 10000);
+    });
+    const size_t before = h.Tasks().size();
+    h.Dlg().AppendTask(TASK_WRITE_PERFORMANCE);
+    ASSERT_TRUE(h.PumpUntil([&] { return WaitForSingleObject(inWrite, 0) == WAIT_OBJECT_0; }));
+    EXPECT_TRUE(h.Dlg().m_taskQueue.IsEmpty());
+    EXPECT_FALSE(h.Settle(100, 1500)) << "settled while the worker ran a task";
+    EXPECT_EQ(h.Tasks().size(), before);
+    SetEvent(release);
+    EXPECT_TRUE(h.Settle(100));
+    h.Bus().SetWriteHook(nullptr);
+    ASSERT_EQ(h.Tasks().size(), before + 1);
+    EXPECT_EQ(h.Tasks().back().code, TASK_WRITE_PERFORMANCE);
+    CloseHandle(inWrite);
+    CloseHandle(release);
+}
+
 TEST(MainWindowWorker, WithoutAKeyboardDeviceTasksAreDroppedAndTheirWaitsClose)
 {
     MainWindowHarness h;

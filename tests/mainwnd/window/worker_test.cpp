@@ -190,4 +190,27 @@ TEST(TaskQueueTest, FifoEmptyChecksAndClearFromManyThreads)
     EXPECT_TRUE(queue.IsEmpty());
 }
 
+// A task taken from the queue is in hand until it is done: the queue is then
+// empty but not idle, so nobody takes "empty" for "the worker is done".
+TEST(TaskQueueTest, ATakenTaskKeepsTheQueueBusyUntilItIsDone)
+{
+    TaskQueue queue;
+    EXPECT_TRUE(queue.IsIdle());
+    queue.Append(16);
+    queue.Append(14);
+    int code = 0;
+    ASSERT_TRUE(queue.TakeFront(code));
+    EXPECT_FALSE(queue.IsIdle());
+    queue.Done();
+    ASSERT_TRUE(queue.TakeFront(code));
+    EXPECT_EQ(code, 14);
+    EXPECT_TRUE(queue.IsEmpty());
+    EXPECT_FALSE(queue.IsIdle()) << "the task in hand is still running";
+    queue.Done();
+    EXPECT_TRUE(queue.IsIdle());
+    queue.Done();  // one too many changes nothing
+    queue.Append(8);
+    EXPECT_FALSE(queue.IsIdle());
+}
+
 }  // namespace

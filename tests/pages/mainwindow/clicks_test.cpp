@@ -180,6 +180,9 @@ TEST_F(RealClicks, RepeatCountFieldTakesTyping)
     EXPECT_EQ(GetForegroundWindow(), harness->Window()) << "the key tip took the activation";
     harness->TypeKey(VK_BACK);
     harness->TypeText(L"12");
+    // The keys reach the field through the system's input queue: on a loaded
+    // machine that takes longer than the harness pumps after each key.
+    harness->PumpUntil([&] { return std::wstring(field->GetEditText()) == L"12"; });
     EXPECT_EQ(std::wstring(field->GetEditText()), L"12");
     // Leaving the field (a click on the picture's frame, beside the keys).
     const CRect picture = Picture()->GetRect();

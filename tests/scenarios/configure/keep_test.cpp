@@ -430,7 +430,9 @@ void Keep::UnplugInTheMiddleOfASwitch()
     }
     // And all else the owner set is where it was set.
     ExpectMacroMemoryAgrees();
-    if (current == first) ASSERT_NO_FATAL_FAILURE(ExpectUserModeThree(f1Colour, escColour));
+    if (current == first) {
+        ASSERT_NO_FATAL_FAILURE(ExpectUserModeThree(f1Colour, escColour));
+    }
 }
 
 TEST_P(Keep, WhatTheOwnerSetSurvivesSwitchesLanguagesAndACutCable)

@@ -213,6 +213,12 @@ TEST_P(MacroEditor, AMacroEditedEventByEventIsWhatTheKeyboardPlays)
     harness->TypeKey(VK_BACK);
     harness->TypeKey(VK_BACK);
     harness->TypeText(L"250");
+    // The keys reach the field through the system's input queue: on a loaded
+    // machine that takes longer than the harness pumps after each key.
+    harness->PumpUntil([&] {
+        return Narrow(static_cast<const wchar_t*>(Control<WEXA::MEdit>(236)->GetEditText())) ==
+               "250";
+    });
     ASSERT_NO_FATAL_FAILURE(LeaveValueField());
     EXPECT_EQ(Listed()[2], "1|250|10|250 ms");
 

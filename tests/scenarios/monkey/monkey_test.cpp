@@ -281,8 +281,12 @@ TEST_P(MonkeyLateDialog, IsClosedOrTheProgramEndsWithTheReport)
     }
     const std::string test =
         std::string("LateDialog/MonkeyLateDialog.IsClosedOrTheProgramEndsWithTheReport/") + c.name;
-    const ChildRun run = RunInChild(test.c_str(), kLateDialogChild, 120000);
-    ASSERT_TRUE(run.ended) << "the program still ran two minutes on:\n" << run.report;
+    // The child's own steps are bounded: its start, the run and its overrun, a
+    // question to the window (30 s) and two debugger runs (30 s each) before it
+    // ends itself. On a loaded machine they add up to more than two minutes; the
+    // wait ends as soon as the child does.
+    const ChildRun run = RunInChild(test.c_str(), kLateDialogChild, 300000);
+    ASSERT_TRUE(run.ended) << "the program still ran five minutes on:\n" << run.report;
     if (!c.stands) {
         EXPECT_EQ(run.code, 0u) << run.report;
         EXPECT_NE(run.report.find("[  PASSED  ] 1 test"), std::string::npos) << run.report;

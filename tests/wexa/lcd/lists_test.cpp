@@ -545,10 +545,11 @@ TEST(ThumbnailGrid, BadgeNumbersAreInTheProgramsFace)
     HFONT probe = CreateFontIndirectW(&own);
     const std::wstring found = testutil::FaceGdiDraws(probe);
     DeleteObject(probe);
-    if (lstrcmpiW(found.c_str(), family) == 0)
+    if (lstrcmpiW(found.c_str(), family) == 0) {
         EXPECT_EQ(lstrcmpiW(drawn.c_str(), family), 0)
             << testing::PrintToString(drawn) << " is not the program's face "
             << testing::PrintToString(std::wstring(family));
+    }
 }
 
 TEST(ThumbnailGrid, CellsFitAndTips)

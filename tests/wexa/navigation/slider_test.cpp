@@ -17,7 +17,9 @@ protected:
     {
         MSlider* s = Make<MSlider>(L"MSlider", 129, CRect(100, 50, 376, 70));
         EXPECT_NE(s, nullptr);
-        if (s) EXPECT_EQ(s->GetTrackLength(), 200);
+        if (s) {
+            EXPECT_EQ(s->GetTrackLength(), 200);
+        }
         return s;
     }
 };

@@ -97,7 +97,9 @@ TEST_F(GroupedPicker, TableHasThreeGroupsOf122Tiles)
             codes.insert(code);
             // Only the third group's tiles have icons (500-517).
             EXPECT_EQ(icon, g == 2) << label.GetString();
-            if (g == 2) EXPECT_EQ(code, 500 + i);
+            if (g == 2) {
+                EXPECT_EQ(code, 500 + i);
+            }
         }
     EXPECT_EQ(codes.size(), 122u);
     int expanded = -1, height = 0;

@@ -244,8 +244,12 @@ TEST_P(TickRepaintWalk, NoListIsWalkedOnTheTimerThread)
     }
     ASSERT_GT(engine->GetRepaintPickups(), pickups);
     ::UpdateWindow(hwnd);
-    if (c.erase || c.marksItself) EXPECT_EQ(ticked->renders, tickedRenders + 1);
-    if (covering) EXPECT_EQ(covering->renders, coveringRenders + 1);
+    if (c.erase || c.marksItself) {
+        EXPECT_EQ(ticked->renders, tickedRenders + 1);
+    }
+    if (covering) {
+        EXPECT_EQ(covering->renders, coveringRenders + 1);
+    }
     EXPECT_EQ(g_marksOffUi.load(), 0);
 }
 

@@ -21,10 +21,11 @@ void WriteBlinkingGif(const std::wstring& path, int frames)
     std::vector<unsigned char> gif = {'G',  'I', 'F', '8', '9', 'a', 1,    0,    1,   0,
                                       0x80, 0,   0,   0,   0,   0,   0xFF, 0xFF, 0xFF};
     for (int i = 0; i < frames; ++i) {
-        const unsigned char frame[] = {0x21, 0xF9, 4, 0, 10, 0, 0,
-                                       0,    0x2C, 0, 0, 0,  0, 1,
-                                       0,    1,    0, 0, 2,  2, (i % 2) ? 0x4C : 0x44,
-                                       1,    0};
+        const unsigned char frame[] = {
+            0x21, 0xF9, 4, 0, 10, 0, 0,
+            0,    0x2C, 0, 0, 0,  0, 1,
+            0,    1,    0, 0, 2,  2, static_cast<unsigned char>((i % 2) ? 0x4C : 0x44),
+            1,    0};
         gif.insert(gif.end(), frame, frame + sizeof(frame));
     }
     gif.push_back(0x3B);
