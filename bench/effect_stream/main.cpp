@@ -146,6 +146,8 @@ int main(int argc, char** argv)
                 longest[0], longest[1], longest[2]);
         std::printf("  worker CPU:         %7.2f %% of one core  (goal: under 5 %%)\n",
                     f.workerCpuPercent);
+        std::printf("  window thread CPU:  %7.2f %% of one core (the page's drawing)\n",
+                    f.uiCpuPercent);
         h.Stop();
     }
     return 0;

@@ -156,6 +156,8 @@ NimbrelEffect::~NimbrelEffect()
     CAutoLock paint(m_paintLock);
     delete m_keyboardImage;
     m_keyboardImage = nullptr;
+    if (m_shownBitmap) DeleteObject(m_shownBitmap);
+    m_shownBitmap = nullptr;
     delete m_gif;
     m_gif = nullptr;
     delete m_format;
@@ -199,6 +201,7 @@ void NimbrelEffect::SetKeyboardImage(CStringW file)
     CAutoLock paint(m_paintLock);
     delete m_keyboardImage;
     m_keyboardImage = image;
+    ++m_keyboardImageSerial;
 }
 
 void NimbrelEffect::SetWidthAndHeight(int width, int height)
