@@ -382,6 +382,9 @@ public:
     std::atomic<int> m_mode;
 
     std::atomic<COLORREF> m_colorMap[256];
+    // A colour-map cell changed since the last paint began: the tick of
+    // mode 1 repaints only then (the writer asks for its own repaint too).
+    std::atomic<bool> m_colorMapChanged{true};
     unsigned char m_keyMap[256];
     std::atomic<int> m_gridRows, m_gridColumns;
 

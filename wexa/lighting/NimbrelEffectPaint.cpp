@@ -453,6 +453,7 @@ void NimbrelEffect::DrawControl(HDC& dc, CRect)
     if (w <= 0 || h <= 0) return;
     CAutoLock paint(m_paintLock);
     if (!(m_bUpdate && m_hMemDC)) {
+        m_colorMapChanged = false;
         UpdateMemDC(dc, w, h);
         if (!m_hMemDC) return;
         // Painted in a picture of the panel's own, then cached.
