@@ -330,6 +330,8 @@ StreamFigures MeasureEffectStream(testutil::MainWindowHarness& h, sim::SimHidBus
     bus.ClearLog();
     std::vector<double> frames;
     const double cpu0 = ThreadCpuMs(worker);
+    const double ui0 = ThreadCpuMs(GetCurrentThread());
+    const uint64_t copied0 = h.Dlg().GetPaintManager()->GetBackgroundPixelsCopied();
     const double t0 = Milliseconds();
     for (int s = 0; s < seconds; ++s) {
         h.Pump(1000);
@@ -347,12 +349,16 @@ StreamFigures MeasureEffectStream(testutil::MainWindowHarness& h, sim::SimHidBus
     }
     const double wall = Milliseconds() - t0;
     const double cpu = ThreadCpuMs(worker) - cpu0;
+    const double ui = ThreadCpuMs(GetCurrentThread()) - ui0;
+    const uint64_t copied = h.Dlg().GetPaintManager()->GetBackgroundPixelsCopied() - copied0;
     CloseHandle(worker);
 
     figures.seconds = wall / 1000.0;
     figures.frames = int(frames.size());
     figures.framesPerSecond = wall > 0 ? frames.size() * 1000.0 / wall : 0.0;
     figures.workerCpuPercent = wall > 0 ? cpu * 100.0 / wall : 0.0;
+    figures.uiCpuPercent = wall > 0 ? ui * 100.0 / wall : 0.0;
+    figures.backgroundPixelsPerSecond = wall > 0 ? double(copied) * 1000.0 / wall : 0.0;
     for (size_t i = 1; i < frames.size(); ++i) {
         const double gap = frames[i] - frames[i - 1];
         figures.longestGapMs = std::max(figures.longestGapMs, gap);

@@ -79,6 +79,10 @@ struct StreamFigures
     double longestGapMs = 0;
     int gapBins[10] = {};  // gaps between frames in 4 ms bins, the last one open
     double workerCpuPercent = 0;
+    double uiCpuPercent = 0;  // the window's thread, the one that pumped
+    // Background pixels the window's paints copied, per second (each paint
+    // starts from the background over the whole window).
+    double backgroundPixelsPerSecond = 0;
     // When each frame's first report and its last one reached the keyboard
     // (milliseconds of the performance counter).
     std::vector<double> frameFirst, frameLast;

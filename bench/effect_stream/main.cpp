@@ -146,6 +146,14 @@ int main(int argc, char** argv)
                 longest[0], longest[1], longest[2]);
         std::printf("  worker CPU:         %7.2f %% of one core  (goal: under 5 %%)\n",
                     f.workerCpuPercent);
+        std::printf("  window thread CPU:  %7.2f %% of one core (the page's drawing)\n",
+                    f.uiCpuPercent);
+        RECT client = {};
+        GetClientRect(h.Window(), &client);
+        const double windowPixels = double(client.right) * double(client.bottom);
+        std::printf("  background copied:  %7.2f M pixels a second (%.1f windows' worth)\n",
+                    f.backgroundPixelsPerSecond / 1e6,
+                    windowPixels > 0 ? f.backgroundPixelsPerSecond / windowPixels : 0.0);
         h.Stop();
     }
     return 0;

@@ -389,6 +389,9 @@ public:
     std::atomic<int> m_mode;
 
     std::atomic<COLORREF> m_colorMap[256];
+    // A colour-map cell changed since the last paint began: the tick of
+    // mode 1 repaints only then (the writer asks for its own repaint too).
+    std::atomic<bool> m_colorMapChanged{true};
     unsigned char m_keyMap[256];
     std::atomic<int> m_gridRows, m_gridColumns;
 
@@ -419,6 +422,20 @@ public:
 
 private:
     std::vector<UINT32> m_hiddenPicture;  // the off-screen picture (paint lock)
+    // On screen, the keyboard picture drawn over what lay under the panel,
+    // kept with that backdrop and the picture's serial (paint lock): GDI+
+    // resamples the whole picture pixel by pixel on every draw, while both
+    // only change with the page or the picture.
+    std::vector<UINT32> m_shownBackdrop, m_shownPicture;
+    unsigned m_keyboardImageSerial = 0, m_shownPictureSerial = 0;
+    // The picture each on-screen paint is drawn in, kept from one paint to
+    // the next (paint lock): a new one each paint had every page of it
+    // faulted in afresh.
+    HBITMAP m_shownBitmap = nullptr;
+    unsigned char* m_shownBits = nullptr;
+    int m_shownWidth = 0, m_shownHeight = 0;
+    void DrawKeyboardPicture(Gdiplus::Graphics& graphics, UINT32* pixels, int w, int h,
+                             bool onScreen);
     void RequestRepaint();
     // Steps 2 to 5 of painting into a bottom-up 32-bit picture of the panel's size.
     // Paints into a w x h picture (sized by the caller from one read of the

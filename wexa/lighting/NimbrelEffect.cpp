@@ -156,6 +156,8 @@ NimbrelEffect::~NimbrelEffect()
     CAutoLock paint(m_paintLock);
     delete m_keyboardImage;
     m_keyboardImage = nullptr;
+    if (m_shownBitmap) DeleteObject(m_shownBitmap);
+    m_shownBitmap = nullptr;
     delete m_gif;
     m_gif = nullptr;
     delete m_format;
@@ -199,6 +201,7 @@ void NimbrelEffect::SetKeyboardImage(CStringW file)
     CAutoLock paint(m_paintLock);
     delete m_keyboardImage;
     m_keyboardImage = image;
+    ++m_keyboardImageSerial;
 }
 
 void NimbrelEffect::SetWidthAndHeight(int width, int height)
@@ -245,7 +248,8 @@ void NimbrelEffect::SetColorMap(int column, int row, COLORREF color)
     if (column < 0 || row < 0) return;
     const long long index = static_cast<long long>(column) * 8 + row;
     if (index >= 256) return;
-    m_colorMap[index].store(color, std::memory_order_relaxed);
+    if (m_colorMap[index].exchange(color, std::memory_order_relaxed) != color)
+        m_colorMapChanged = true;
     if (m_mode != 1) return;
     CAutoLock lock(m_keyLock);
     for (KEYITEM_INFO* item : m_keyItems) {
@@ -698,6 +702,10 @@ int NimbrelEffect::OnControlTimer()
         DrawHideControl();
         return 0;
     }
+    // The colour map's writer asks for a repaint of its own each time: a
+    // second request a tick, unsynchronised with it, had the window paint
+    // about half as often again for nothing new.
+    if (m_mode == 1 && !m_colorMapChanged.load()) return 1;
     RequestRepaint();
     return 1;
 }

@@ -180,8 +180,11 @@ void NimbrelEffect::DrawRoundRectange(Gdiplus::Graphics& graphics, float x, floa
     path.AddLine(x, y + h - r, x, y + r);
     path.AddArc(x, y, d, d, 180, 90);
     path.CloseFigure();
-    Gdiplus::SolidBrush brush(fill);
-    graphics.FillPath(&brush, &path);
+    // A clear fill leaves every pixel as it was.
+    if (fill.GetA() != 0) {
+        Gdiplus::SolidBrush brush(fill);
+        graphics.FillPath(&brush, &path);
+    }
     if (penWidth != 0) {
         Gdiplus::Pen outline(pen, penWidth);
         graphics.DrawPath(&outline, &path);
@@ -212,6 +215,30 @@ void NimbrelEffect::DrawSelectionFrame(Gdiplus::Graphics& graphics)
     }
 }
 
+void NimbrelEffect::DrawKeyboardPicture(Gdiplus::Graphics& graphics, UINT32* pixels, int w, int h,
+                                        bool onScreen)
+{
+    if (!onScreen) {
+        graphics.DrawImage(m_keyboardImage, 0, 0, w, h);
+        return;
+    }
+    // The same backdrop and picture give the same pixels: copied from the
+    // last draw instead of drawn again.
+    const size_t count = static_cast<size_t>(w) * h;
+    graphics.Flush(Gdiplus::FlushIntentionSync);
+    if (m_shownPictureSerial == m_keyboardImageSerial && m_shownBackdrop.size() == count &&
+        m_shownPicture.size() == count &&
+        std::equal(pixels, pixels + count, m_shownBackdrop.begin())) {
+        std::copy(m_shownPicture.begin(), m_shownPicture.end(), pixels);
+        return;
+    }
+    m_shownBackdrop.assign(pixels, pixels + count);
+    graphics.DrawImage(m_keyboardImage, 0, 0, w, h);
+    graphics.Flush(Gdiplus::FlushIntentionSync);
+    m_shownPicture.assign(pixels, pixels + count);
+    m_shownPictureSerial = m_keyboardImageSerial;
+}
+
 void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
 {
     const int mode = m_mode;
@@ -235,8 +262,9 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
     const bool onlyKeysRead = mode == 2 && !onScreen;
     if (!onScreen && !onlyKeysRead) std::fill(pixels, pixels + pixelCount, 0u);
     if (onBlack && onScreen && m_keyboardImage) backdrop.assign(pixels, pixels + pixelCount);
-    // Off screen an effect drawn on black covers the keyboard picture.
-    if (m_keyboardImage && !(onBlack && !onScreen)) graphics.DrawImage(m_keyboardImage, 0, 0, w, h);
+    // An effect drawn on black covers the keyboard picture (on screen it is
+    // drawn again over the backdrop afterwards).
+    if (m_keyboardImage && !onBlack) DrawKeyboardPicture(graphics, pixels, w, h, onScreen);
     if (onBlack && !onlyKeysRead) std::fill(pixels, pixels + pixelCount, 0xFF000000u);
     std::vector<POINT> points;
     if (mode == 2) {
@@ -354,7 +382,7 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
     if (pictureShown && !backdrop.empty()) {
         graphics.Flush(Gdiplus::FlushIntentionSync);
         std::copy(backdrop.begin(), backdrop.end(), pixels);
-        graphics.DrawImage(m_keyboardImage, 0, 0, w, h);
+        DrawKeyboardPicture(graphics, pixels, w, h, onScreen);
     }
     // The strip lights read the picture under them.
     if (pictureShown) graphics.Flush(Gdiplus::FlushIntentionSync);
@@ -432,14 +460,31 @@ void NimbrelEffect::DrawControl(HDC& dc, CRect)
     if (w <= 0 || h <= 0) return;
     CAutoLock paint(m_paintLock);
     if (!(m_bUpdate && m_hMemDC)) {
+        m_colorMapChanged = false;
         UpdateMemDC(dc, w, h);
         if (!m_hMemDC) return;
         // Painted in a picture of the panel's own, then cached.
         gdi::MemoryDC memDc(dc);
-        unsigned char* bits = nullptr;
-        gdi::Bitmap bitmap(memDc ? CreateARGB32Bitmap(dc, w, h, &bits) : nullptr);
-        if (bitmap) {
-            gdi::Selection select(memDc, bitmap);
+        if (memDc && (!m_shownBitmap || m_shownWidth != w || m_shownHeight != h)) {
+            if (m_shownBitmap) DeleteObject(m_shownBitmap);
+            m_shownBits = nullptr;
+            m_shownBitmap = CreateARGB32Bitmap(dc, w, h, &m_shownBits);
+            m_shownWidth = m_shownBitmap ? w : 0;
+            m_shownHeight = m_shownBitmap ? h : 0;
+        }
+        if (memDc && m_shownBitmap) {
+            unsigned char* bits = m_shownBits;
+            gdi::Selection select(memDc, m_shownBitmap);
+            // Where the panel reaches past the window's picture, the copy
+            // below leaves the pixels alone: they start clear, as in a new one.
+            BITMAP surface = {};
+            HGDIOBJ target = GetCurrentObject(dc, OBJ_BITMAP);
+            if (!target || !GetObjectW(target, sizeof(surface), &surface) || m_rcControl.left < 0 ||
+                m_rcControl.top < 0 || m_rcControl.right > surface.bmWidth ||
+                m_rcControl.bottom > std::abs(surface.bmHeight)) {
+                GdiFlush();
+                std::fill(bits, bits + static_cast<size_t>(w) * h * 4, 0);
+            }
             BitBlt(memDc, 0, 0, w, h, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
             GdiFlush();
             PaintInto(bits, w, h, true);
