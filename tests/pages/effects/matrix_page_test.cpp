@@ -20,6 +20,7 @@
 #include "MSlider.h"
 #include "MTabCtrl.h"
 #include "MatrixScreen.h"
+#include "WindowTestHelpers.h"
 
 namespace effecttest {
 namespace {
@@ -105,7 +106,7 @@ TEST_F(MatrixPageTest, OnlyThePresetModeStreams)
         {128, 1, 4, {}},
         {2, 0, 6, {TASK_WRITE_MATRIX_MODE}},  // the preview's rainbow
         {128, 1, 4, {}},
-        {5, 0, 1, {TASK_WRITE_MATRIX_MODE, TASK_READ_MATRIX_COLORS}},
+        {5, 0, 22, {TASK_WRITE_MATRIX_MODE}},  // the music bars
         {0, 0, 0, {TASK_WRITE_MATRIX_MODE}},
     };
     for (const auto& c : cases) {
@@ -177,40 +178,97 @@ TEST_F(MatrixPageTest, DefaultPresetOneIsTheListsFirstItemNotThePaintMode)
     EXPECT_EQ(1, Dlg().m_matrixStreaming.load());
 }
 
-TEST_F(MatrixPageTest, PaintedPictureIsWrittenOncePerRelease)
+// "Music bars" is the keyboard's own music mode: the preview shows bars that
+// follow the sound (the music capture tests play a tone), not a canvas to
+// paint, and the keyboard's stored picture is neither read nor written.
+TEST_F(MatrixPageTest, MusicBarsModeShowsBarsNotAPaintedPicture)
 {
     OpenTab(kMatrixTab);
     Reload();
-    SelectMode(5);
-    ASSERT_TRUE(WaitForTaskCount(TASK_READ_MATRIX_COLORS, 1));
+    std::vector<int> queued = QueuedDuring([&] { SelectMode(5); });
+    EXPECT_EQ(std::vector<int>{TASK_WRITE_MATRIX_MODE}, queued);
+    EXPECT_EQ(22, Screen()->GetPresetMode());
+    EXPECT_EQ(0, Dlg().m_matrixStreaming.load());
     h.Pump(50);
-    // A colour is picked, then the preview is painted with it.
-    ASSERT_TRUE(h.Click(313));
-    EXPECT_EQ(COLORREF(0x00FFFF), Screen()->GetSingleColor());
-    std::vector<int> queued = QueuedDuring([&] {
+    queued = QueuedDuring([&] {
         ASSERT_TRUE(h.Click(277));
         ASSERT_TRUE(h.Click(277));
     });
-    EXPECT_EQ((std::vector<int>{TASK_WRITE_MATRIX_COLORS, TASK_WRITE_MATRIX_COLORS}), queued);
-    // A click toggles its cell: a third one leaves it painted, and the painted
-    // cells reach the keyboard's picture (0x3B writes, read by 0x3A).
-    const size_t written = TaskCount(TASK_WRITE_MATRIX_COLORS);
-    ASSERT_TRUE(h.Click(277));
-    ASSERT_TRUE(WaitForTaskCount(TASK_WRITE_MATRIX_COLORS, written + 1));
-    std::vector<uint8_t> picture;
-    WithWorkerPaused([&] { picture = keyboard->Block(0x3A); });
-    ASSERT_GE(picture.size(), 147u);
-    int painted = 0;
-    for (const WEXA::MATRIXITEM_INFO* cell : Screen()->GetKeyItems()) {
-        EXPECT_EQ(GetRValue(cell->color), picture[size_t(3 * cell->id)]) << "cell " << cell->id;
-        EXPECT_EQ(GetGValue(cell->color), picture[size_t(3 * cell->id + 1)]);
-        EXPECT_EQ(GetBValue(cell->color), picture[size_t(3 * cell->id + 2)]);
-        if (cell->color) ++painted;
-    }
-    EXPECT_GT(painted, 0);
-    SelectMode(2);
-    queued = QueuedDuring([&] { ASSERT_TRUE(h.Click(277)); });
     EXPECT_TRUE(queued.empty());
+    // A colour picked for the bars reaches the keyboard with the mode.
+    queued = QueuedDuring([&] { ASSERT_TRUE(h.Click(313)); });
+    EXPECT_FALSE(queued.empty());
+    for (int task : queued) EXPECT_EQ(TASK_WRITE_MATRIX_MODE, task);
+    EXPECT_EQ(COLORREF(0x00FFFF), Screen()->GetSingleColor());
+}
+
+// What the preview's pads show on the screen for the keyboard's breathing: the
+// new profile's rainbow at its brightness of 80 %, in several hues and never
+// brighter than 80 % of full; once red is clicked, red breathing, again at
+// most 80 % of full. (The preset animation's own breathing, lavender at full
+// brightness whatever the settings, is not what the keyboard runs.)
+TEST_F(MatrixPageTest, BreathingPreviewShowsTheChosenColourAndBrightness)
+{
+    OpenTab(kMatrixTab);
+    Reload();
+    ASSERT_EQ(1, Dlg().m_matrixMode);
+    ASSERT_EQ(1, Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck());
+    auto pads = [&] {
+        HWND window = h.Window();
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        const testutil::PixelBuffer picture = testutil::CaptureClient(window);
+        const CRect control = Screen()->GetRect();
+        std::vector<COLORREF> colours;
+        for (const WEXA::MATRIXITEM_INFO* cell : Screen()->GetKeyItems()) {
+            const CRect r(cell->rect);
+            colours.push_back(picture.ColorAt(control.left + (r.left + r.right) / 2,
+                                              control.top + (r.top + r.bottom) / 2));
+        }
+        return colours;
+    };
+    auto brightest = [](const std::vector<COLORREF>& colours) {
+        int most = 0;
+        for (COLORREF c : colours)
+            most = std::max({most, int(GetRValue(c)), int(GetGValue(c)), int(GetBValue(c))});
+        return most;
+    };
+    const int limit = 255 * 80 / 100 + 3;
+    int most = 0, hues = 0, lavender = 0;
+    for (int i = 0; i < 25; ++i) {
+        const std::vector<COLORREF> colours = pads();
+        ASSERT_EQ(49u, colours.size());
+        most = std::max(most, brightest(colours));
+        int seen[3] = {};
+        for (COLORREF c : colours) {
+            const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+            if (std::max({r, g, b}) < 60) continue;
+            ++seen[r >= g && r >= b ? 0 : g >= b ? 1 : 2];
+            if (b >= 250 && r == g && r < 250) ++lavender;
+        }
+        hues = std::max(hues, int(seen[0] > 0) + int(seen[1] > 0) + int(seen[2] > 0));
+        h.Pump(100);
+    }
+    EXPECT_EQ(0, lavender) << "the pads breathe in lavender, not in the rainbow";
+    EXPECT_EQ(3, hues) << "the rainbow's hues do not show";
+    EXPECT_LE(most, limit) << "the brightness of 80 % does not show";
+    EXPECT_GT(most, 120) << "the pads never light";
+
+    ASSERT_TRUE(h.Click(311));  // red: the rainbow goes off
+    EXPECT_EQ(0, Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck());
+    h.Pump(200);  // the next steps draw the red
+    most = 0;
+    int notRed = 0;
+    for (int i = 0; i < 25; ++i) {
+        const std::vector<COLORREF> colours = pads();
+        most = std::max(most, brightest(colours));
+        for (COLORREF c : colours)
+            if (GetGValue(c) > 12 || GetBValue(c) > 12) ++notRed;
+        h.Pump(100);
+    }
+    EXPECT_EQ(0, notRed) << "the pads are not red";
+    EXPECT_LE(most, limit) << "red breathes at full brightness";
+    EXPECT_GT(most, 120) << "red never lights";
 }
 
 // The keyboard's own modes are shown in the preview too, never as a dark
@@ -234,6 +292,17 @@ TEST_F(MatrixPageTest, OwnModesLightThePreview)
                 return false;
         return true;
     };
+    // The scan sweeps a red column across: red cells at several levels.
+    auto redScan = [&] {
+        const std::vector<COLORREF> c = cells();
+        if (c.size() != 49u) return false;
+        int lit = 0;
+        for (COLORREF colour : c) {
+            if (GetGValue(colour) || GetBValue(colour)) return false;
+            if (GetRValue(colour) >= 40) ++lit;
+        }
+        return lit >= 7 && lit < 49;
+    };
     auto* brightness = Dlg().CtlAs<WEXA::MSlider>(292);
     for (int mode : {1, 0, 4}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
@@ -241,7 +310,8 @@ TEST_F(MatrixPageTest, OwnModesLightThePreview)
         ASSERT_TRUE(h.Click(311));  // red
         brightness->SetProgress(brightness->GetMaxProgress() / 2);
         h.SendControlEvent(292, 2);
-        EXPECT_TRUE(h.PumpUntil(allRed, 3000))
+        EXPECT_TRUE(h.PumpUntil(
+            mode == 4 ? std::function<bool()>(redScan) : std::function<bool()>(allRed), 3000))
             << std::hex << cells()[0] << " preview mode " << Screen()->GetPresetMode();
     }
     // A colour picked in a steady mode reaches the cells.
