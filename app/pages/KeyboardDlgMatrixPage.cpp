@@ -113,6 +113,17 @@ void PreviewOwnMode(MatrixScreen* screen, int profile, int mode)
     screen->UpdateControl(1, 0);
 }
 
+// With the rainbow ticked the screen takes no single colour: the swatch of the
+// mode's colour and the colour card are put away until it is unticked, when
+// they come back with the colour the mode keeps.
+void ShowRainbowChoice(KeyboardDlg& dlg, bool rainbow)
+{
+    MControl* check = dlg.Ctl(301);
+    const bool offered = check && check->IsVisible();
+    dlg.ShowIds({300}, offered && !rainbow);
+    dlg.ShowRange(303, 317, !(offered && rainbow));
+}
+
 }  // namespace
 
 static void FollowOwnMode(KeyboardDlg& dlg);
@@ -393,6 +404,7 @@ void KeyboardDlg::ShowMatrixModeControls()
         ShowColour(*this, kMatrixFields, shown);
         if (auto* palette = CtlAs<CirclePalette>(304)) palette->SetSelectColor(shown);
     }
+    ShowRainbowChoice(*this, (caps & 0x20) && row.colorful == 1);
     ShowIds({278, 279}, (caps & 0x400) != 0);
     if (caps & 0x400) {
         const int preset = ConfigNumber(m_currentProfile, L"matrixlight_preset_mode");
@@ -546,6 +558,7 @@ LONG KeyboardDlg::OnMatrixColorfulCheck()
     } else if (auto* screen = CtlAs<MatrixScreen>(277)) {
         screen->SetMatrixScreenColorful(on == 1);
     }
+    ShowRainbowChoice(*this, on == 1);
     return 1;
 }
 

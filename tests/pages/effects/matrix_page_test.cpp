@@ -196,7 +196,10 @@ TEST_F(MatrixPageTest, MusicBarsModeShowsBarsNotAPaintedPicture)
     });
     EXPECT_TRUE(queued.empty());
     // A colour picked for the bars reaches the keyboard with the mode.
-    queued = QueuedDuring([&] { ASSERT_TRUE(h.Click(313)); });
+    queued = QueuedDuring([&] {
+        ASSERT_TRUE(h.Click(301));  // the rainbow off
+        ASSERT_TRUE(h.Click(313));
+    });
     EXPECT_FALSE(queued.empty());
     for (int task : queued) EXPECT_EQ(TASK_WRITE_MATRIX_MODE, task);
     EXPECT_EQ(COLORREF(0x00FFFF), Screen()->GetSingleColor());
@@ -204,7 +207,7 @@ TEST_F(MatrixPageTest, MusicBarsModeShowsBarsNotAPaintedPicture)
 
 // What the preview's pads show on the screen for the keyboard's breathing: the
 // new profile's rainbow at its brightness of 80 %, in several hues and never
-// brighter than 80 % of full; once red is clicked, red breathing, again at
+// brighter than 80 % of full; once the rainbow is unticked, the stored red, again at
 // most 80 % of full. (The preset animation's own breathing, lavender at full
 // brightness whatever the settings, is not what the keyboard runs.)
 TEST_F(MatrixPageTest, BreathingPreviewShowsTheChosenColourAndBrightness)
@@ -254,8 +257,14 @@ TEST_F(MatrixPageTest, BreathingPreviewShowsTheChosenColourAndBrightness)
     EXPECT_LE(most, limit) << "the brightness of 80 % does not show";
     EXPECT_GT(most, 120) << "the pads never light";
 
-    ASSERT_TRUE(h.Click(311));  // red: the rainbow goes off
+    // No single colour is offered beside the ticked rainbow.
+    EXPECT_FALSE(Shown(300));
+    EXPECT_FALSE(Shown(304));
+    EXPECT_FALSE(Shown(311));
+    ASSERT_TRUE(h.Click(301));  // the rainbow off: the mode's red
     EXPECT_EQ(0, Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck());
+    EXPECT_TRUE(Shown(300));
+    EXPECT_TRUE(Shown(304));
     h.Pump(200);  // the next steps draw the red
     most = 0;
     int notRed = 0;
@@ -307,6 +316,9 @@ TEST_F(MatrixPageTest, OwnModesLightThePreview)
     for (int mode : {1, 0, 4}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         SelectMode(mode);
+        if (Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck()) {
+            ASSERT_TRUE(h.Click(301));
+        }
         ASSERT_TRUE(h.Click(311));  // red
         brightness->SetProgress(brightness->GetMaxProgress() / 2);
         h.SendControlEvent(292, 2);
@@ -532,6 +544,8 @@ TEST_F(MatrixPageTest, WheelMarkerFollowsTheFieldsColour)
                std::abs(GetGValue(got) - GetGValue(expected)) <= 60 &&
                std::abs(GetBValue(got) - GetBValue(expected)) <= 60;
     };
+    ASSERT_TRUE(h.Click(301));  // the rainbow off: the colour card shows
+    h.Pump(30);
     EXPECT_EQ(L"255 0 0 ", fields());
     EXPECT_TRUE(markerNear(0x0000FF)) << "the marker is not on the fields' red";
     ASSERT_TRUE(h.Click(314));  // 0x00FF00: green
