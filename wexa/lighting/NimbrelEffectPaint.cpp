@@ -397,7 +397,7 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
                     DrawRoundRectange(graphics, x + 1, y + 1, fw - 2, fh - 3, 5,
                                       Gdiplus::Color(0, 0, 0, 0), 2, Manager::m_select_color);
                 else
-                    DrawRoundRectange(graphics, x + 1.5f, y + 1.5f, fw - 3, fh - 4, 4.5f,
+                    DrawRoundRectange(graphics, x + 1, y + 1, fw - 2, fh - 3, 5,
                                       Gdiplus::Color(0, 0, 0, 0), 1, light);
                 continue;
             }
