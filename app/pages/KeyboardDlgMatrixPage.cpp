@@ -1,8 +1,10 @@
 // KeyboardDlg: the matrix-screen page (panel 76). The profile's matrix modes
 // are its light rows of type 16; the page shows the active one's settings,
-// drives the preview (277) and queues the task that writes the mode (13). In
-// the preset mode 128 the worker streams the preview's frames; in the
-// keyboard's own modes (0-6) the preview shows what the keyboard runs.
+// drives the preview (277) and queues the tasks that write the mode (13), read
+// (14) and write (15) the painted picture. In the preset mode 128 the worker
+// streams the preview's frames; in mode 5 the keyboard shows the picture stored
+// in it, which the preview reads and lets the user paint; in the keyboard's
+// other own modes (0-4, 6) the preview shows what the keyboard runs.
 #include <windows.h>
 
 #include <cwchar>
@@ -80,9 +82,10 @@ void SetSliderLimit(MSlider* slider, int limit)
 // The preview of a mode the keyboard runs by itself (only the preset mode's
 // frames are streamed), in the mode's colour or rainbow and brightness:
 // breathing and scan as the keyboard runs them, the rainbow and the ripple as
-// the preview's animations of that kind, the music bars and pulse following
-// the sound the program hears; steady lights every cell in the mode's colour
-// (across the columns' hues when the mode is colourful).
+// the preview's animations of that kind, the music pulse following the sound
+// the program hears; steady lights every cell in the mode's colour (across the
+// columns' hues when the mode is colourful). Mode 5, the painted picture, is
+// not one of these: the preview is its canvas.
 int OwnModePreview(int mode)
 {
     switch (mode) {
@@ -90,7 +93,6 @@ int OwnModePreview(int mode)
         case 2: return 6;
         case 3: return 8;
         case 4: return MatrixScreen::kOwnScanMode;
-        case 5: return 22;
         case 6: return 24;
         default: return 0;
     }
@@ -346,6 +348,11 @@ void KeyboardDlg::LoadMatrixModes()
         ShowIds({278, 279}, true);
         ShowMatrixPresetControls();
         m_matrixStreaming = 1;
+    } else if (m_matrixMode == 5) {
+        if (screen) screen->SetPresetMode(1);
+        AppendTask(TASK_WRITE_MATRIX_MODE);
+        AppendTask(TASK_READ_MATRIX_COLORS);
+        m_matrixStreaming = 0;
     } else {
         PreviewOwnMode(screen, profile, m_matrixMode);
         m_matrixStreaming = 0;
@@ -435,7 +442,7 @@ void KeyboardDlg::ShowMatrixPresetControls()
 void KeyboardDlg::ApplyMatrixColor(COLORREF colour)
 {
     if (auto* swatch = CtlAs<CColorButton>(300)) swatch->SetColor(colour);
-    if (m_matrixMode >= 128)
+    if (m_matrixMode == 5 || m_matrixMode >= 128)
         if (auto* screen = CtlAs<MatrixScreen>(277)) screen->SetMatrixScreenColor(colour);
     LightData row;
     if (Db().GetLight(m_currentProfile, kMatrixType, m_matrixMode, row)) {
@@ -444,7 +451,7 @@ void KeyboardDlg::ApplyMatrixColor(COLORREF colour)
     }
     // Behind other tasks too (a pick made then would be stored and never sent);
     // quick repeats share the write that is still waiting.
-    if (m_matrixMode < 128) {
+    if (m_matrixMode != 5 && m_matrixMode < 128) {
         m_taskQueue.AppendUnlessQueued(TASK_WRITE_MATRIX_MODE);
         FollowOwnMode(*this);
     }
@@ -457,12 +464,11 @@ void KeyboardDlg::ApplyMatrixEditColor()
     ApplyMatrixColor(colour);
 }
 
-// The preview tells of a click only in its paint mode, which no mode of the
-// page uses: the keyboard's mode 5 is its music bars, not a painted picture.
+// In mode 5 the keyboard shows the picture painted on the preview: each
+// release of the button on it writes the whole picture to the keyboard.
 LONG KeyboardDlg::OnMatrixScreenEdit()
 {
-    auto* screen = CtlAs<MatrixScreen>(277);
-    if (screen && screen->GetPresetMode() == 1) AppendTask(TASK_WRITE_MATRIX_COLORS);
+    if (m_matrixMode == 5) AppendTask(TASK_WRITE_MATRIX_COLORS);
     return 1;
 }
 
@@ -508,6 +514,10 @@ LONG KeyboardDlg::OnMatrixModeSelect(UINT code, UINT_PTR, LONG_PTR)
     if (m_matrixMode == 128) {
         m_matrixStreaming = 1;
         if (screen && presets) screen->SetPresetMode(int(presets->GetCurData()));
+    } else if (m_matrixMode == 5) {
+        if (screen) screen->SetPresetMode(1);
+        AppendTask(TASK_WRITE_MATRIX_MODE);
+        AppendTask(TASK_READ_MATRIX_COLORS);
     } else {
         PreviewOwnMode(screen, m_currentProfile, m_matrixMode);
         AppendTask(TASK_WRITE_MATRIX_MODE);
@@ -520,13 +530,15 @@ LONG KeyboardDlg::OnMatrixModeSelect(UINT code, UINT_PTR, LONG_PTR)
 }
 
 // The preview of a mode the keyboard runs by itself follows the row's colour,
-// rainbow and brightness as they change.
+// rainbow and brightness as they change (the painted picture of mode 5 stays
+// as painted).
 static void FollowOwnMode(KeyboardDlg& dlg)
 {
     const int mode = dlg.m_matrixMode;
     auto* screen = dlg.CtlAs<MatrixScreen>(277);
     LightData row;
-    if (!screen || mode >= 128 || !Db().GetLight(dlg.m_currentProfile, kMatrixType, mode, row))
+    if (!screen || mode == 5 || mode >= 128 ||
+        !Db().GetLight(dlg.m_currentProfile, kMatrixType, mode, row))
         return;
     auto* slider = dlg.CtlAs<MSlider>(292);
     const int limit = dlg.m_deviceInfo.matrixBrightnessLimit > 0

@@ -106,7 +106,7 @@ TEST_F(MatrixPageTest, OnlyThePresetModeStreams)
         {128, 1, 4, {}},
         {2, 0, 6, {TASK_WRITE_MATRIX_MODE}},  // the preview's rainbow
         {128, 1, 4, {}},
-        {5, 0, 22, {TASK_WRITE_MATRIX_MODE}},  // the music bars
+        {5, 0, 1, {TASK_WRITE_MATRIX_MODE, TASK_READ_MATRIX_COLORS}},
         {0, 0, 0, {TASK_WRITE_MATRIX_MODE}},
     };
     for (const auto& c : cases) {
@@ -178,31 +178,44 @@ TEST_F(MatrixPageTest, DefaultPresetOneIsTheListsFirstItemNotThePaintMode)
     EXPECT_EQ(1, Dlg().m_matrixStreaming.load());
 }
 
-// "Music bars" is the keyboard's own music mode: the preview shows bars that
-// follow the sound (the music capture tests play a tone), not a canvas to
-// paint, and the keyboard's stored picture is neither read nor written.
-TEST_F(MatrixPageTest, MusicBarsModeShowsBarsNotAPaintedPicture)
+TEST_F(MatrixPageTest, PaintedPictureIsWrittenOncePerRelease)
 {
     OpenTab(kMatrixTab);
     Reload();
-    std::vector<int> queued = QueuedDuring([&] { SelectMode(5); });
-    EXPECT_EQ(std::vector<int>{TASK_WRITE_MATRIX_MODE}, queued);
-    EXPECT_EQ(22, Screen()->GetPresetMode());
-    EXPECT_EQ(0, Dlg().m_matrixStreaming.load());
+    SelectMode(5);
+    ASSERT_TRUE(WaitForTaskCount(TASK_READ_MATRIX_COLORS, 1));
     h.Pump(50);
-    queued = QueuedDuring([&] {
-        ASSERT_TRUE(h.Click(277));
-        ASSERT_TRUE(h.Click(277));
-    });
-    EXPECT_TRUE(queued.empty());
-    // A colour picked for the bars reaches the keyboard with the mode.
-    queued = QueuedDuring([&] {
-        ASSERT_TRUE(h.Click(301));  // the rainbow off
-        ASSERT_TRUE(h.Click(313));
-    });
-    EXPECT_FALSE(queued.empty());
-    for (int task : queued) EXPECT_EQ(TASK_WRITE_MATRIX_MODE, task);
+    // A colour is picked (the rainbow off first: the colour card is away while
+    // it is ticked), then the preview is painted with it.
+    if (Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck()) {
+        ASSERT_TRUE(h.Click(301));
+    }
+    ASSERT_TRUE(h.Click(313));
     EXPECT_EQ(COLORREF(0x00FFFF), Screen()->GetSingleColor());
+    std::vector<int> queued = QueuedDuring([&] {
+        ASSERT_TRUE(h.Click(277));
+        ASSERT_TRUE(h.Click(277));
+    });
+    EXPECT_EQ((std::vector<int>{TASK_WRITE_MATRIX_COLORS, TASK_WRITE_MATRIX_COLORS}), queued);
+    // A click toggles its cell: a third one leaves it painted, and the painted
+    // cells reach the keyboard's picture (0x3B writes, read by 0x3A).
+    const size_t written = TaskCount(TASK_WRITE_MATRIX_COLORS);
+    ASSERT_TRUE(h.Click(277));
+    ASSERT_TRUE(WaitForTaskCount(TASK_WRITE_MATRIX_COLORS, written + 1));
+    std::vector<uint8_t> picture;
+    WithWorkerPaused([&] { picture = keyboard->Block(0x3A); });
+    ASSERT_GE(picture.size(), 147u);
+    int painted = 0;
+    for (const WEXA::MATRIXITEM_INFO* cell : Screen()->GetKeyItems()) {
+        EXPECT_EQ(GetRValue(cell->color), picture[size_t(3 * cell->id)]) << "cell " << cell->id;
+        EXPECT_EQ(GetGValue(cell->color), picture[size_t(3 * cell->id + 1)]);
+        EXPECT_EQ(GetBValue(cell->color), picture[size_t(3 * cell->id + 2)]);
+        if (cell->color) ++painted;
+    }
+    EXPECT_GT(painted, 0);
+    SelectMode(2);
+    queued = QueuedDuring([&] { ASSERT_TRUE(h.Click(277)); });
+    EXPECT_TRUE(queued.empty());
 }
 
 // What the preview's pads show on the screen for the keyboard's breathing: the

@@ -246,28 +246,25 @@ TEST_F(MatrixMusicCapture, PulseAnimationDrawsAndStreamsATone)
         0, [&] { return StreamedLit(); }, 3000));
 }
 
-// The keyboard's own "Music bars" mode (5): its preview moves with the tone as
-// the "Music pulse" mode's (6) does, and rests in silence.
-TEST_F(MatrixMusicCapture, OwnMusicModesFollowATone)
+// The keyboard's own "Music pulse" mode (6): its preview moves with the tone
+// and rests in silence.
+TEST_F(MatrixMusicCapture, OwnMusicModeFollowsATone)
 {
     if (!HaveSoundServer())
         GTEST_SKIP() << "No sound server in this run: the capture of a played tone is not tested";
     ASSERT_NO_FATAL_FAILURE(ListenToTheSoundServer());
     OpenTab(kMatrixTab);
-    for (long mode : {5L, 6L}) {
-        SCOPED_TRACE(testing::Message() << "matrix mode " << mode);
-        ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(289, mode));
-        EXPECT_TRUE(Dlg().IsListening());
-        EXPECT_TRUE(RestsAtMost(
-            0, [&] { return DrawnLit(); }, 4000));
-        TonePlayer tone;
-        ASSERT_TRUE(tone.Start(kChord, 4.0)) << "cannot play into the sound server";
-        const int drawn = MostLit(2500, [&] { return DrawnLit(); });
-        tone.Stop();
-        EXPECT_GT(drawn, 3) << "the preview does not move with the tone";
-        EXPECT_TRUE(RestsAtMost(
-            0, [&] { return DrawnLit(); }, 4000));
-    }
+    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(289, 6));
+    EXPECT_TRUE(Dlg().IsListening());
+    EXPECT_TRUE(RestsAtMost(
+        0, [&] { return DrawnLit(); }, 4000));
+    TonePlayer tone;
+    ASSERT_TRUE(tone.Start(kChord, 4.0)) << "cannot play into the sound server";
+    const int drawn = MostLit(2500, [&] { return DrawnLit(); });
+    tone.Stop();
+    EXPECT_GT(drawn, 3) << "the preview does not move with the tone";
+    EXPECT_TRUE(RestsAtMost(
+        0, [&] { return DrawnLit(); }, 4000));
 }
 
 // The matrix screen's music animations listen; its other presets do not.

@@ -232,25 +232,34 @@ void Lifecycle::SetMatrixScreen()
 {
     ASSERT_TRUE(owner.ClickMainTab(3));
     ASSERT_TRUE(owner.Settle());
-    // The keyboard's music bars, in a colour of the user's: the preview shows
-    // bars, and the mode with its colour is what the keyboard is sent.
+    // The paint mode, a colour, and a click on the screen's picture.
     auto* modes = Dlg().CtlAs<WEXA::MComboBox>(289);
     ASSERT_GE(modes->FindData(5), 0);
-    const size_t sent = owner.TaskCount(TASK_WRITE_MATRIX_MODE);
+    const size_t read = owner.TaskCount(TASK_READ_MATRIX_COLORS);
     modes->SelectData(5);
     owner.H().SendControlEvent(289, 2);
-    ASSERT_TRUE(owner.WaitForTaskCount(TASK_WRITE_MATRIX_MODE, sent + 1));
+    ASSERT_TRUE(owner.WaitForTaskCount(TASK_READ_MATRIX_COLORS, read + 1));
     owner.Pump(50);
     if (Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck()) {
         ASSERT_TRUE(owner.Click(301));  // the rainbow off: the colour card shows
     }
     ASSERT_TRUE(owner.Click(313));
+    const size_t written = owner.TaskCount(TASK_WRITE_MATRIX_COLORS);
+    ASSERT_TRUE(owner.Click(277));
+    ASSERT_TRUE(owner.WaitForTaskCount(TASK_WRITE_MATRIX_COLORS, written + 1));
     ASSERT_TRUE(owner.Settle());
-    EXPECT_EQ(22, Dlg().CtlAs<WEXA::MatrixScreen>(277)->GetPresetMode());
-    EXPECT_EQ(std::vector<std::string>{std::to_string(0x00FFFF)},
-              owner.Sql("SELECT color_value FROM t_light_data WHERE type = 16 AND mode = 5 AND "
-                        "profile = " +
-                        std::to_string(Dlg().m_currentProfile)));
+    // The keyboard's picture is the one the screen shows.
+    const sim::Bytes picture = owner.Memory(DeviceCommand::kReadMatrix);
+    ASSERT_GE(picture.size(), size_t(kMatrixPictureLength));
+    int painted = 0;
+    for (const WEXA::MATRIXITEM_INFO* cell : Dlg().CtlAs<WEXA::MatrixScreen>(277)->GetKeyItems()) {
+        const size_t at = size_t(3 * cell->id);
+        EXPECT_EQ(GetRValue(cell->color), picture[at]) << "cell " << cell->id;
+        EXPECT_EQ(GetGValue(cell->color), picture[at + 1]) << "cell " << cell->id;
+        EXPECT_EQ(GetBValue(cell->color), picture[at + 2]) << "cell " << cell->id;
+        painted += cell->color != 0;
+    }
+    EXPECT_GT(painted, 0);
     // The mode the list shows is the profile's active matrix mode.
     EXPECT_EQ(std::vector<std::string>{"5"},
               owner.Sql("SELECT mode FROM t_light_data WHERE type = 16 AND status = 1 AND "
