@@ -722,6 +722,10 @@ public:
     void ShowLightColorFields(COLORREF color, bool fromWheel = false);
     // The stored colours of the shown user mode on the keyboard picture.
     void ShowStoredUserKeyColors();
+    // The keyboard picture lit as the keys will be: the keyboard's own colours
+    // while they are mirrored, else the keys' mode (its colour or rainbow, a
+    // user mode's stored colours, unlit keys when the lighting is off).
+    void ShowLightingOnPicture();
     void LightColourPicked();
     // ---- macro page and macro recording (KeyboardDlgMacroPage.cpp,
     //      KeyboardDlgMacroRecording.cpp) ----

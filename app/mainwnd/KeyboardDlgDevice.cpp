@@ -218,7 +218,13 @@ bool KeyboardDlg::SendLightMode()
              .SendLightMode(m_currentProfile, m_lightZone, mode))
         return false;
     KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(58);
-    if (picture && !m_liveKeyColors && mode < 128) picture->ResetAllItemsColor(0xF1F1F1);
+    if (picture && !m_liveKeyColors && mode < 128) {
+        // The lighting page's picture shows the mode just sent.
+        if (m_currentPage == 1)
+            ShowLightingOnPicture();
+        else
+            picture->ResetAllItemsColor(0xF1F1F1);
+    }
     return true;
 }
 

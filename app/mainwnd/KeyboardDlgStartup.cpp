@@ -111,7 +111,8 @@ void KeyboardDlg::UpdateAudioListening()
         // The matrix screen's music animations (its presets from 22 on, also
         // the preview of the keyboard's own music mode).
         const auto* screen = m_deviceInfo.matrixPresent ? CtlAs<WEXA::MatrixScreen>(277) : nullptr;
-        if (screen && screen->GetPresetMode() >= 22) listening = true;
+        const int preview = screen ? screen->GetPresetMode() : 0;
+        if (preview >= 22 && preview <= 27) listening = true;
     }
     if (listening != IsListening()) SetListening(listening);
 }

@@ -40,8 +40,8 @@ void KeyboardDlg::PrepareKeyboardForLighting()
     auto* keyboard = static_cast<WEXA::KeyboardCtrl*>(Ctl(58));
     if (!keyboard) return;
     keyboard->SetLightModeColor(0, m_keyColor);
-    keyboard->SetKeyboardCtrlMode(m_lightMode < 128 ? 100 : 103);
     keyboard->ResetAllItemCheck(0);
+    ShowLightingOnPicture();
 }
 
 void KeyboardDlg::RunPictureDialog()

@@ -37,6 +37,9 @@ const TextItem kEffectModes[] = {{600, 1}, {601, 2}, {602, 3}, {604, 5}};
 const TextItem kEffectPresets[] = {{620, 2}, {621, 3}, {622, 4},  {623, 5},  {624, 6},
                                    {625, 8}, {626, 9}, {627, 10}, {628, 11}, {629, 13}};
 
+// The line that says what screen sync does (an id above the pages' own).
+const UINT kScreenSyncNote = 439;
+
 const COLORREF kEffectDefaultColours[] = {0x0000FF, 0x0080FF, 0x00FFFF, 0x00FF00, 0xFF0000,
                                           0xFFFF00, 0x000000, 0xFFFFFF, 0x000000};
 
@@ -149,6 +152,11 @@ void KeyboardDlg::InitEffectPage()
         games->AddItem(L"CSGO", 1);
         games->SetCurSel(0);
     }
+    // What screen sync does, in the panel of a mode with no controls.
+    if (auto* label = As<MText>(area(L"MText", kScreenSyncNote, LangText(1030)))) {
+        label->SetTextColor(theme);
+        label->SetVisible(0);
+    }
     title(270, 670, true);
     if (auto* file = edit(271)) file->SetVisible(0);
     if (auto* browse = As<MButton>(MakeIn(page, L"MButton", 272, LangText(671)))) {
@@ -166,9 +174,13 @@ void KeyboardDlg::LayoutEffectPage(CRect client)
         UINT id;
         CRect rect;
     } places[] = {
-        {241, CRect(280, H - 350, W - 2, H - 2)}, {242, CRect(306, H - 306, 466, H - 106)},
-        {243, CRect(466, H - 305, 467, H - 30)},  {270, CRect(660, H - 260, 780, H - 230)},
-        {271, CRect(660, H - 230, 960, H - 200)}, {272, CRect(970, H - 230, 1090, H - 200)},
+        {241, CRect(280, H - 350, W - 2, H - 2)},
+        {242, CRect(306, H - 306, 466, H - 106)},
+        {243, CRect(466, H - 305, 467, H - 30)},
+        {270, CRect(660, H - 260, 780, H - 230)},
+        {271, CRect(660, H - 230, 960, H - 200)},
+        {272, CRect(970, H - 230, 1090, H - 200)},
+        {kScreenSyncNote, CRect(600, H - 252, W - 60, H - 222)},
     };
     for (const auto& place : places)
         if (MControl* control = Ctl(place.id)) control->SetRect(place.rect);
@@ -193,6 +205,7 @@ LONG KeyboardDlg::OnEffectModeChanged()
     ShowEffectFileControls(false);
     ShowGameKeyControls(false);
     ShowPresetControls(false);
+    ShowIds({kScreenSyncNote}, m_effectMode == 3);
     switch (m_effectMode) {
         case 1:
             ShowVisualizerControls(true);

@@ -2,6 +2,8 @@
 // brightness, speed, direction and colour, the five user modes coloured key by
 // key on the keyboard picture, and the live key colours.
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "CArea.h"
 #include "CCheckButton.h"
@@ -104,11 +106,39 @@ int ChosenUserMode(int profile)
     return mode >= kFirstUserMode && mode <= kLastUserMode ? mode : kFirstUserMode;
 }
 
+// The full colour of a hue (0-360 degrees).
+COLORREF HueColour(double degrees)
+{
+    const double h = std::fmod(std::max(0.0, degrees), 360.0) / 60.0;
+    const double x = 1 - std::fabs(std::fmod(h, 2.0) - 1);
+    double r = 0, g = 0, b = 0;
+    switch (int(h)) {
+        case 0: r = 1, g = x; break;
+        case 1: r = x, g = 1; break;
+        case 2: g = 1, b = x; break;
+        case 3: g = x, b = 1; break;
+        case 4: r = x, b = 1; break;
+        default: r = 1, b = x; break;
+    }
+    return RGB(BYTE(std::lround(r * 255)), BYTE(std::lround(g * 255)), BYTE(std::lround(b * 255)));
+}
+
 bool LightingOn(int profile)
 {
     CString value;
     Db().GetConfigValue(profile, L"enable_light", value);
     return value == L"1";
+}
+
+// With the rainbow ticked the keys take no single colour: the swatch of the
+// mode's colour and the colour card are put away until it is unticked, when
+// they come back with the colour the mode keeps.
+void ShowRainbowChoice(KeyboardDlg& dlg, bool rainbow)
+{
+    MControl* check = dlg.Ctl(138);
+    const bool offered = check && check->IsVisible();
+    dlg.ShowIds({137}, offered && !rainbow);
+    dlg.ShowRange(140, 154, !(offered && rainbow));
 }
 
 }  // namespace
@@ -383,6 +413,7 @@ void KeyboardDlg::ShowLightModeControls()
     } else {
         EnableLightColorControls(FALSE);
     }
+    ShowRainbowChoice(*this, (caps & kCapSingleColour) && row.colorful == 1);
     auto* picture = CtlAs<KeyboardCtrl>(58);
     if (caps & kCapUserMode) {
         ShowIds({158, 159, 157}, true);
@@ -398,6 +429,7 @@ void KeyboardDlg::ShowLightModeControls()
         ShowIds({158, 159}, false);
         if (caps & kCapColour) EnableLightColorControls(TRUE);
         if (picture) picture->EnableFrameSelect(0);
+        ShowLightingOnPicture();
     }
 }
 
@@ -411,6 +443,49 @@ void KeyboardDlg::ShowStoredUserKeyColors()
     for (const UserLightRgbData* colour : colours)
         picture->SetKeyColor(colour->key_code, COLORREF(colour->key_rgb));
     FreeRecordList(colours);
+    picture->UpdateControl(1, 0);
+}
+
+void KeyboardDlg::ShowLightingOnPicture()
+{
+    auto* picture = CtlAs<KeyboardCtrl>(58);
+    if (!picture) return;
+    picture->SetKeyboardCtrlMode(103);
+    // The user mode being coloured shows its own colours; mirrored colours
+    // are the keyboard's, written by the worker.
+    if ((m_lightZone == 0 && m_lightMode >= kFirstUserMode) || m_liveKeyColors) {
+        picture->UpdateControl(1, 0);
+        return;
+    }
+    const int profile = m_currentProfile;
+    const int mode = LightingOn(profile) ? Db().GetActiveLightMode(profile, 0) : 0;
+    picture->ResetAllItemsColor(0);
+    if (mode >= kFirstUserMode) {
+        std::vector<UserLightRgbData*> colours;
+        Db().GetUserLightRgb(profile, mode, colours);
+        for (const UserLightRgbData* colour : colours)
+            picture->SetKeyColor(colour->key_code, COLORREF(colour->key_rgb));
+        FreeRecordList(colours);
+    } else if (LightData row; mode > 0 && Db().GetLight(profile, 0, mode, row)) {
+        // A mode without a colour of its own runs through the hues; so does
+        // one whose rainbow is ticked.
+        const bool coloured = (row.config_func & (kCapColour | kCapSingleColour)) != 0;
+        const bool rainbow =
+            !coloured || (row.colorful == 1 && (row.config_func & kCapSingleColour));
+        std::vector<KEY_INFO*> keys = picture->GetKeyItems();
+        int left = INT_MAX, right = INT_MIN;
+        for (const KEY_INFO* key : keys) {
+            left = std::min(left, int(key->rcKey.left + key->rcKey.right) / 2);
+            right = std::max(right, int(key->rcKey.left + key->rcKey.right) / 2);
+        }
+        picture->EnterCriSec();
+        for (KEY_INFO* key : keys) {
+            const int middle = int(key->rcKey.left + key->rcKey.right) / 2;
+            key->crKey = rainbow ? HueColour(300.0 * (middle - left) / std::max(1, right - left))
+                                 : COLORREF(row.color_value);
+        }
+        picture->LeaveCriSec();
+    }
     picture->UpdateControl(1, 0);
 }
 
@@ -460,6 +535,7 @@ void KeyboardDlg::ApplyLightColor(COLORREF color)
     row.color_value = int(color);
     StoreLight(m_lightZone, m_lightMode, row);
     m_taskQueue.AppendUnlessQueued(TASK_WRITE_LIGHT_MODE);
+    ShowLightingOnPicture();
 }
 
 void KeyboardDlg::ApplyLightEditColor()
@@ -550,6 +626,8 @@ LONG KeyboardDlg::OnLightColorfulCheck()
     }
     StoreLight(m_lightZone, m_lightMode, row);
     AppendTask(TASK_WRITE_LIGHT_MODE);
+    ShowRainbowChoice(*this, row.colorful == 1);
+    ShowLightingOnPicture();
     return 1;
 }
 
@@ -567,8 +645,8 @@ LONG KeyboardDlg::OnLightZoneTab()
         AppendTask(TASK_READ_USER_KEY_COLORS);
         if (auto* live = CtlAs<CSwitchButton>(125)) live->SetCheck(0);
         m_liveKeyColors = 0;
-    } else if (picture) {
-        picture->SetKeyboardCtrlMode(m_lightZone == 0 && m_liveKeyColors ? 103 : 100);
+    } else {
+        ShowLightingOnPicture();
     }
     return 1;
 }
@@ -584,6 +662,7 @@ LONG KeyboardDlg::OnLightEnableSwitch()
         m_lightMode = 0;
     }
     ShowLightModeControls();
+    ShowLightingOnPicture();
     AppendTask(TASK_WRITE_LIGHT_MODE);
     return 1;
 }
@@ -592,8 +671,7 @@ LONG KeyboardDlg::OnCustomLightSwitch()
 {
     auto* live = CtlAs<CSwitchButton>(125);
     m_liveKeyColors = live && live->GetCheck() ? 1 : 0;
-    if (auto* picture = CtlAs<KeyboardCtrl>(58))
-        picture->SetKeyboardCtrlMode(m_lightMode >= kFirstUserMode || m_liveKeyColors ? 103 : 100);
+    ShowLightingOnPicture();
     return 1;
 }
 
@@ -617,7 +695,6 @@ LONG KeyboardDlg::OnLightModeSelect(UINT code, UINT_PTR, LONG_PTR)
     ShowLightModeControls();
     auto* picture = CtlAs<KeyboardCtrl>(58);
     if (m_lightMode < kFirstUserMode) {
-        if (picture) picture->SetKeyboardCtrlMode(m_liveKeyColors ? 103 : 100);
         AppendTask(TASK_WRITE_LIGHT_MODE);
     } else {
         if (auto* userModes = CtlAs<MComboBox>(159)) userModes->SelectData(m_lightMode);
@@ -629,6 +706,7 @@ LONG KeyboardDlg::OnLightModeSelect(UINT code, UINT_PTR, LONG_PTR)
     }
     StoreConfigValue(PendingWriter::Light, L"enable_light", L"1");
     if (auto* on = CtlAs<CSwitchButton>(123)) on->SetCheck(1);
+    if (m_lightMode < kFirstUserMode) ShowLightingOnPicture();
     return 1;
 }
 

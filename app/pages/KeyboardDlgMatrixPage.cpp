@@ -2,7 +2,9 @@
 // are its light rows of type 16; the page shows the active one's settings,
 // drives the preview (277) and queues the tasks that write the mode (13), read
 // (14) and write (15) the painted picture. In the preset mode 128 the worker
-// streams the preview's frames.
+// streams the preview's frames; in mode 5 the keyboard shows the picture stored
+// in it, which the preview reads and lets the user paint; in the keyboard's
+// other own modes (0-4, 6) the preview shows what the keyboard runs.
 #include <windows.h>
 
 #include <cwchar>
@@ -78,14 +80,28 @@ void SetSliderLimit(MSlider* slider, int limit)
 }
 
 // The preview of a mode the keyboard runs by itself (only the preset mode's
-// frames are streamed): breathing, rainbow, ripple and music pulse run the
-// preview's animation of that kind; the other modes light every cell in the
-// mode's colour (across the columns' hues when the mode is colourful), so the
-// preview is never a dark screen while the keyboard's is lit.
+// frames are streamed), in the mode's colour or rainbow and brightness:
+// breathing and scan as the keyboard runs them, the rainbow and the ripple as
+// the preview's animations of that kind, the music pulse following the sound
+// the program hears; steady lights every cell in the mode's colour (across the
+// columns' hues when the mode is colourful). Mode 5, the painted picture, is
+// not one of these: the preview is its canvas.
+int OwnModePreview(int mode)
+{
+    switch (mode) {
+        case 1: return MatrixScreen::kOwnBreathingMode;
+        case 2: return 6;
+        case 3: return 8;
+        case 4: return MatrixScreen::kOwnScanMode;
+        case 6: return 24;
+        default: return 0;
+    }
+}
+
 void PreviewOwnMode(MatrixScreen* screen, int profile, int mode)
 {
     if (!screen) return;
-    const int animation = mode == 1 ? 7 : mode == 2 ? 6 : mode == 3 ? 8 : mode == 6 ? 24 : 0;
+    const int animation = OwnModePreview(mode);
     screen->SetPresetMode(animation);
     LightData row;
     if (animation != 0 || !Db().GetLight(profile, kMatrixType, mode, row)) return;
@@ -97,6 +113,17 @@ void PreviewOwnMode(MatrixScreen* screen, int profile, int mode)
         for (int y = 0; y < 7; ++y) screen->SetPixelColor(x, y, colour);
     }
     screen->UpdateControl(1, 0);
+}
+
+// With the rainbow ticked the screen takes no single colour: the swatch of the
+// mode's colour and the colour card are put away until it is unticked, when
+// they come back with the colour the mode keeps.
+void ShowRainbowChoice(KeyboardDlg& dlg, bool rainbow)
+{
+    MControl* check = dlg.Ctl(301);
+    const bool offered = check && check->IsVisible();
+    dlg.ShowIds({300}, offered && !rainbow);
+    dlg.ShowRange(303, 317, !(offered && rainbow));
 }
 
 }  // namespace
@@ -384,6 +411,7 @@ void KeyboardDlg::ShowMatrixModeControls()
         ShowColour(*this, kMatrixFields, shown);
         if (auto* palette = CtlAs<CirclePalette>(304)) palette->SetSelectColor(shown);
     }
+    ShowRainbowChoice(*this, (caps & 0x20) && row.colorful == 1);
     ShowIds({278, 279}, (caps & 0x400) != 0);
     if (caps & 0x400) {
         const int preset = ConfigNumber(m_currentProfile, L"matrixlight_preset_mode");
@@ -436,6 +464,8 @@ void KeyboardDlg::ApplyMatrixEditColor()
     ApplyMatrixColor(colour);
 }
 
+// In mode 5 the keyboard shows the picture painted on the preview: each
+// release of the button on it writes the whole picture to the keyboard.
 LONG KeyboardDlg::OnMatrixScreenEdit()
 {
     if (m_matrixMode == 5) AppendTask(TASK_WRITE_MATRIX_COLORS);
@@ -500,7 +530,8 @@ LONG KeyboardDlg::OnMatrixModeSelect(UINT code, UINT_PTR, LONG_PTR)
 }
 
 // The preview of a mode the keyboard runs by itself follows the row's colour,
-// rainbow and brightness as they change.
+// rainbow and brightness as they change (the painted picture of mode 5 stays
+// as painted).
 static void FollowOwnMode(KeyboardDlg& dlg)
 {
     const int mode = dlg.m_matrixMode;
@@ -539,6 +570,7 @@ LONG KeyboardDlg::OnMatrixColorfulCheck()
     } else if (auto* screen = CtlAs<MatrixScreen>(277)) {
         screen->SetMatrixScreenColorful(on == 1);
     }
+    ShowRainbowChoice(*this, on == 1);
     return 1;
 }
 

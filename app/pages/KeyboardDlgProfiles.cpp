@@ -203,7 +203,7 @@ void KeyboardDlg::ApplyProfileToDevice()
         lit = SendUserLightMode();
         lit = WriteUserKeyColors() && lit;
     } else {
-        if (picture && m_currentPage == 1) picture->SetKeyboardCtrlMode(100);
+        if (picture && m_currentPage == 1) ShowLightingOnPicture();
         lit = SendLightMode();
     }
     if (!lit) ReportUnconfirmedWrite();

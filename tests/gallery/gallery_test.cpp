@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <tuple>
 #include <string>
@@ -89,6 +90,54 @@ void StillSpinner(HWND window)
     if (auto* gif = dynamic_cast<WEXA::CGifPicture*>(dialog->GetControl(30)))
         gif->SetRunState(0, 3);
 }
+
+// A card of colours on the screen beside the window, for screen sync to
+// take its colours from: seven hues left to right, so that every gallery run
+// shows the keys in the same rainbow, not whatever the screen held.
+class ScreenTestCard
+{
+public:
+    ScreenTestCard()
+    {
+        const int width = 210, height = 120;
+        area_ = {GetSystemMetrics(SM_CXSCREEN) - width - 10, 40, 0, 0};
+        area_.right = area_.left + width;
+        area_.bottom = area_.top + height;
+        HDC screen = GetDC(nullptr);
+        bitmap_ = CreateCompatibleBitmap(screen, width, height);
+        HDC dc = CreateCompatibleDC(screen);
+        HGDIOBJ old = SelectObject(dc, bitmap_);
+        const COLORREF hues[] = {0x3030FF, 0x0090FF, 0x00E0FF, 0x30D040,
+                                 0xFFB000, 0xFF4020, 0xC040C0};
+        for (int i = 0; i < 7; ++i) {
+            RECT band = {width * i / 7, 0, width * (i + 1) / 7, height};
+            HBRUSH brush = CreateSolidBrush(hues[i]);
+            FillRect(dc, &band, brush);
+            DeleteObject(brush);
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC",
+                                  L"", WS_POPUP | SS_BITMAP, area_.left, area_.top, width, height,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(window_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap_));
+        SetWindowPos(window_, HWND_TOPMOST, area_.left, area_.top, width, height,
+                     SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        UpdateWindow(window_);
+    }
+    ~ScreenTestCard()
+    {
+        DestroyWindow(window_);
+        DeleteObject(bitmap_);
+    }
+    RECT Area() const { return area_; }
+
+private:
+    RECT area_;
+    HBITMAP bitmap_ = nullptr;
+    HWND window_ = nullptr;
+};
 
 class GalleryWalk : public ::testing::TestWithParam<std::tuple<const char*, int>>
 {
@@ -399,6 +448,18 @@ protected:
             const char* captions[] = {"Effects: first mode", "Effects: second mode",
                                       "Effects: third mode", "Effects: fourth mode"};
             for (int item = 0; item < 4; ++item) {
+                std::unique_ptr<ScreenTestCard> card;
+                if (item == 2) {
+                    // Screen sync reads the test card (its region of the screen).
+                    card.reset(new ScreenTestCard);
+                    h_->Pump(100);
+                    if (auto* panel = Dlg().CtlAs<WEXA::NimbrelEffect>(59)) {
+                        WEXA::ScreenCaptureConfig config = panel->GetScreenConfig();
+                        config.captureType = WEXA::SCREEN_CAPTURE_COORDINATES;
+                        config.coordinates = card->Area();
+                        panel->SetScreenConfig(config);
+                    }
+                }
                 ClickTabItem(242, item);
                 ShootWindow("effects_" + std::to_string(item + 1), captions[item]);
             }

@@ -491,6 +491,16 @@ std::wstring GlyphFaces::FaceFor(const Gdiplus::Font* font, const wchar_t* text,
     return chosen <= 0 ? std::wstring() : faces[chosen - 1];
 }
 
+std::wstring GlyphFaces::SignFaceFor(const wchar_t* text, int length)
+{
+    if (!text) return std::wstring();
+    for (const std::wstring& face : FallbackFaces()) {
+        const Ranges* ranges = FaceRanges(face.c_str());
+        if (ranges && Covers(*ranges, text, length)) return face;
+    }
+    return std::wstring();
+}
+
 Gdiplus::Status GlyphFaces::DrawString(Gdiplus::Graphics& g, const wchar_t* text, int length,
                                        const Gdiplus::Font* font, const Gdiplus::RectF& layout,
                                        const Gdiplus::StringFormat* format,

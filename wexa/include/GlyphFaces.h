@@ -67,6 +67,10 @@ public:
     // The face to draw the text in with the font: "" when the font's own face
     // will do (or its characters cannot be known).
     static std::wstring FaceFor(const Gdiplus::Font* font, const wchar_t* text, int length);
+    // The first fallback face that holds every character of the text, "" when
+    // none does: signs (arrows) look the same whatever the drawing face, also
+    // where that face holds them as hairlines (the Chinese faces).
+    static std::wstring SignFaceFor(const wchar_t* text, int length);
 
     // ---- drawing (as Graphics::DrawString / MeasureString) ----
     static Gdiplus::Status DrawString(Gdiplus::Graphics& g, const wchar_t* text, int length,

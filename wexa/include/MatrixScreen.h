@@ -10,7 +10,9 @@
 // writes them when it reads the keyboard's stored picture.
 //
 // Modes: 0 static, 1 paint, 2-21 patterns, 11-14/16/18 particles and Life,
-// 22-27 music, 28-34 set up but never stepped; any other number runs nothing.
+// 22-27 music, 28-34 set up but never stepped, 101 and 104 the previews of the
+// keyboard's own breathing and scan (kOwnBreathingMode, kOwnScanMode); any
+// other number runs nothing.
 //
 // Threads: the tick (winmm's timer thread) runs the steps; the UI thread
 // draws, paints with the mouse and calls the setters and SetPresetMode; the
@@ -157,6 +159,16 @@ public:
     void ApplyMusicRainEffect();
     void ApplyMusicCircleEffect();
     void ApplyMusicHeartbeatEffect();
+    // ---- previews of the keyboard's own modes (101, 104) ----
+    // The keyboard's breathing: every cell in the single colour, or across
+    // the columns' hues when colourful, at a level that starts full and
+    // breathes; the brightness setting scales it, as on the keyboard.
+    void ApplyOwnBreathingEffect();
+    // The keyboard's scan: a lit column sweeps from side to side with a
+    // fading trail, in the single colour or the columns' hues.
+    void ApplyOwnScanEffect();
+    static constexpr int kOwnBreathingMode = 101;
+    static constexpr int kOwnScanMode = 104;
     // ---- set up but never stepped (28-32, 34) ----
     void ApplyHeartEffect();
     void ApplyScanEffect();

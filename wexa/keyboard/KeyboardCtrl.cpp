@@ -3,6 +3,7 @@
 #include "KeyboardCtrl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cwchar>
 #include <map>
@@ -31,6 +32,32 @@ Gdiplus::ARGB Opaque(COLORREF c)
     return 0xFF000000u | (static_cast<Gdiplus::ARGB>(GetRValue(c)) << 16) |
            (static_cast<Gdiplus::ARGB>(GetGValue(c)) << 8) | GetBValue(c);
 }
+
+// Relative luminance of a colour, 0 (black) to 1 (white).
+double Luminance(COLORREF c)
+{
+    auto linear = [](int level) {
+        const double v = level / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(GetRValue(c)) + 0.7152 * linear(GetGValue(c)) +
+           0.0722 * linear(GetBValue(c));
+}
+
+// A lit key's legend: white or near-black, whichever reads better on the
+// key's light (white on yellow or white light would not read at all).
+Gdiplus::ARGB LegendOn(COLORREF light)
+{
+    const double l = Luminance(light);
+    const double onWhite = 1.05 / (l + 0.05), onDark = (l + 0.05) / (Luminance(0x141414) + 0.05);
+    return onWhite >= onDark ? 0xFFFFFFFFu : 0xFF141414u;
+}
+
+// An unlit key: a dark cap with a lighter rim and a grey legend, told apart
+// from the keyboard's black plate.
+const Gdiplus::ARGB kUnlitCap = 0xFF2C3038;
+const Gdiplus::ARGB kUnlitRim = 0xFF555B66;
+const Gdiplus::ARGB kUnlitLegend = 0xFFC9CDD4;
 
 // Key labels: the control's face at 12 pixels for a single sign (a letter,
 // a digit, a symbol, F1-F12), at 10 pixels for a word ("Esc", "PgUp", a
@@ -158,9 +185,13 @@ private:
     // shaft is a hairline that fades to grey beside the letters' strokes.
     std::unique_ptr<Gdiplus::Font>* FontsFor(const CString& label)
     {
-        const std::wstring face = GlyphFaces::FaceFor(m_fonts[0].get(), label, label.GetLength());
-        if (face.empty()) return m_fonts;
         const bool arrow = IsArrow(label);
+        // An arrow comes from a face made for signs whatever the control's
+        // face: a Chinese face holds the arrows too, as hairlines.
+        std::wstring face =
+            arrow ? GlyphFaces::SignFaceFor(label, label.GetLength()) : std::wstring();
+        if (face.empty()) face = GlyphFaces::FaceFor(m_fonts[0].get(), label, label.GetLength());
+        if (face.empty()) return m_fonts;
         std::array<std::unique_ptr<Gdiplus::Font>, kSizes>& set =
             m_others[arrow ? face + L" (arrows)" : face];
         if (!set[0]) {
@@ -750,12 +781,16 @@ void KeyboardCtrl::DrawLightMode(Gdiplus::Graphics& g, int, int)
     for (const KEY_INFO* key : m_keys) {
         if (key->nKeyCode == ROUND_KEY_CODE) continue;
         const CRect r = DrawRect(key);
-        const Gdiplus::ARGB fill = Opaque(key->crKey);
-        const Gdiplus::ARGB edge = (m_bFrameSelect && key->bCheck) ? select : fill;
+        const bool unlit = (key->crKey & 0xFFFFFF) == 0;
+        const Gdiplus::ARGB fill = unlit ? kUnlitCap : Opaque(key->crKey);
+        const Gdiplus::ARGB edge = (m_bFrameSelect && key->bCheck) ? select
+                                   : unlit                         ? kUnlitRim
+                                                                   : fill;
         MRender::DrawRoundRectange(g, static_cast<float>(r.left), static_cast<float>(r.top),
                                    static_cast<float>(r.Width()), static_cast<float>(r.Height()),
                                    12.0f, edge, 2.0f, TRUE, fill);
-        fonts.Draw(g, Legend(key), LabelBox(r), m_pTextFormat, 0xFFFFFFFF, m_pBlend, hint);
+        fonts.Draw(g, Legend(key), LabelBox(r), m_pTextFormat,
+                   unlit ? kUnlitLegend : LegendOn(key->crKey), m_pBlend, hint);
     }
 }
 

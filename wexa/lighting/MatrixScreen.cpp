@@ -783,6 +783,8 @@ void MatrixScreen::UpdatePresetAnimation()
         case 25: ApplyMusicRainEffect(); break;
         case 26: ApplyMusicCircleEffect(); break;
         case 27: ApplyMusicHeartbeatEffect(); break;
+        case kOwnBreathingMode: ApplyOwnBreathingEffect(); break;
+        case kOwnScanMode: ApplyOwnScanEffect(); break;
         default: break;
     }
     m_elapsed += static_cast<double>(now - previous) / 1000.0;

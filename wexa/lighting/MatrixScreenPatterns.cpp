@@ -175,6 +175,36 @@ void MatrixScreen::ApplyBreathingEffect()
         for (int x = 0; x < 7; ++x) SetCellRaw(x, y, c);
 }
 
+void MatrixScreen::ApplyOwnBreathingEffect()
+{
+    const double level = (std::cos(m_elapsed * 2) + 1) * 0.5;
+    m_breathLevel = level;
+    const bool colorful = m_colorful;
+    const COLORREF single = m_singleColor;
+    CAutoLock lock(m_itemLock);
+    for (int x = 0; x < 7; ++x) {
+        const COLORREF c = colorful ? HSVtoRGB(x * 360 / 7, 255, static_cast<int>(level * 255))
+                                    : ScaleColor(single, level);
+        for (int y = 0; y < 7; ++y) SetPixelColor(x, y, c);
+    }
+}
+
+void MatrixScreen::ApplyOwnScanEffect()
+{
+    // Out and back over the seven columns in 3 seconds.
+    const double phase = std::fmod(m_elapsed * 4, 12.0);
+    const double position = phase <= 6 ? phase : 12 - phase;
+    const bool colorful = m_colorful;
+    const COLORREF single = m_singleColor;
+    CAutoLock lock(m_itemLock);
+    for (int x = 0; x < 7; ++x) {
+        const double level = std::max(0.0, 1 - std::fabs(x - position) * 0.5);
+        const COLORREF c = colorful ? HSVtoRGB(x * 360 / 7, 255, static_cast<int>(level * 255))
+                                    : ScaleColor(single, level);
+        for (int y = 0; y < 7; ++y) SetPixelColor(x, y, c);
+    }
+}
+
 void MatrixScreen::ApplyRippleEffect()
 {
     m_rippleRadius += 0.2;

@@ -424,9 +424,16 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
                     graphics.Flush(Gdiplus::FlushIntentionSync);
                     TintCap(bits, w, h, face, CapTint(key.color, cap, legend), cap, legend);
                 }
-                DrawRoundRectange(graphics, x + 1, y + 1, fw - 2, fh - 3, 5,
-                                  Gdiplus::Color(0, 0, 0, 0), 2,
-                                  key.highlighted ? Manager::m_select_color : light);
+                // The light rims the cap with a fine line inside its edge (a
+                // chosen key with the selection's wider one): a pale light,
+                // as screen sync often samples, would otherwise ring the cap
+                // in a thick white outline.
+                if (key.highlighted)
+                    DrawRoundRectange(graphics, x + 1, y + 1, fw - 2, fh - 3, 5,
+                                      Gdiplus::Color(0, 0, 0, 0), 2, Manager::m_select_color);
+                else
+                    DrawRoundRectange(graphics, x + 1, y + 1, fw - 2, fh - 3, 5,
+                                      Gdiplus::Color(0, 0, 0, 0), 1, light);
                 continue;
             }
             const Gdiplus::Color border = key.highlighted ? Manager::m_select_color

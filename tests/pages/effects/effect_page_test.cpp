@@ -9,6 +9,8 @@
 
 #include "EffectFixture.h"
 #include "GifWriter.h"
+#include "MText.h"
+#include "WindowTestHelpers.h"
 #include "MComboBox.h"
 #include "MEdit.h"
 #include "NimbrelEffect.h"
@@ -48,13 +50,13 @@ TEST_F(EffectPageTest, EachModeItemStoresItsModeAndShowsItsControls)
     } cases[] = {
         {0, 1, {160, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202}, true},
         {1, 2, {161, 166, 172, 173, 174, 177, 181, 184, 190}, false},
-        {2, 3, {}, false},
+        {2, 3, {439}, false},
         {3, 5, {270, 271, 272}, false},
         {0, 1, {160, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202}, true},
     };
     const UINT modeControls[] = {160, 161, 166, 172, 173, 174, 177, 181, 184, 190, 193,
                                  194, 195, 196, 197, 198, 199, 200, 201, 202, 244, 249,
-                                 259, 268, 269, 270, 271, 272, 273, 274, 275, 276};
+                                 259, 268, 269, 270, 271, 272, 273, 274, 275, 276, 439};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "tab item " << c.item);
         ClickTabItem(242, c.item);
@@ -236,6 +238,69 @@ TEST_F(EffectPageTest, PresetListSetsThePanelsPreset)
         EXPECT_EQ(1, h.SendControlEvent(274, 2));
         EXPECT_EQ(item.second, Panel()->GetPresetMode());
     }
+}
+
+// Screen sync, clicked on the mode tab: the panel says in one line what the
+// mode does, and the keys lit from a white screen are rimmed with a fine line,
+// not ringed in a thick white outline.
+TEST_F(EffectPageTest, ScreenSyncSaysWhatItDoesAndRimsItsKeysFinely)
+{
+    // A white region of the screen for the mode to read.
+    const RECT white = {GetSystemMetrics(SM_CXSCREEN) - 220, 40, GetSystemMetrics(SM_CXSCREEN) - 20,
+                        160};
+    HWND card = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"",
+                                WS_POPUP | SS_WHITERECT | WS_VISIBLE, white.left, white.top,
+                                white.right - white.left, white.bottom - white.top, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(card, nullptr);
+    UpdateWindow(card);
+    OpenTab(kEffectTab);
+    WEXA::ScreenCaptureConfig config = Panel()->GetScreenConfig();
+    config.captureType = WEXA::SCREEN_CAPTURE_COORDINATES;
+    config.coordinates = white;
+    Panel()->SetScreenConfig(config);
+    ClickTabItem(242, 2);
+    ASSERT_EQ(3, Dlg().m_effectMode);
+    EXPECT_TRUE(Shown(439)) << "the panel does not say what screen sync does";
+    if (Shown(439)) {
+        EXPECT_EQ(std::wstring(Dlg().LangText(1030)),
+                  std::wstring(Dlg().CtlAs<WEXA::MText>(439)->GetTitle()));
+    }
+    EXPECT_FALSE(std::wstring(Dlg().LangText(1030)).empty());
+
+    const int kKeyA = 0x04;
+    CRect key;
+    auto litA = [&] {
+        Panel()->EnterCriSec();
+        bool lit = false;
+        for (const WEXA::KEYITEM_INFO* item : Panel()->GetKeyItems())
+            if (int(item->keyCode) == kKeyA) {
+                lit = GetRValue(item->color) > 200 && GetGValue(item->color) > 200;
+                key = item->rect;
+            }
+        Panel()->LeaveCriSec();
+        return lit;
+    };
+    ASSERT_TRUE(h.PumpUntil(litA, 3000)) << "the white screen does not light A";
+    Dlg().m_workerPaused = 1;
+    h.Pump(80);
+    HWND window = h.Window();
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    const testutil::PixelBuffer picture = testutil::CaptureClient(window);
+    Dlg().m_workerPaused = 0;
+    DestroyWindow(card);
+    const POINT offset = Panel()->GetPictureOffset();
+    key.OffsetRect(Panel()->GetRect().left + offset.x, Panel()->GetRect().top + offset.y);
+    // Across the cap's left edge at half its height: pixels as white as the light.
+    const int y = (key.top + key.bottom) / 2;
+    int rim = 0;
+    for (int x = key.left - 2; x < key.left + 8; ++x) {
+        const COLORREF p = picture.ColorAt(x, y);
+        if (GetRValue(p) >= 200 && GetGValue(p) >= 200 && GetBValue(p) >= 200) ++rim;
+    }
+    EXPECT_GE(rim, 1) << "the light does not rim the cap";
+    EXPECT_LE(rim, 1) << "a thick outline rings the cap";
 }
 
 TEST_F(EffectPageTest, ScreenshotOfEachMode)

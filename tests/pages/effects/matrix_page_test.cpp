@@ -20,6 +20,7 @@
 #include "MSlider.h"
 #include "MTabCtrl.h"
 #include "MatrixScreen.h"
+#include "WindowTestHelpers.h"
 
 namespace effecttest {
 namespace {
@@ -184,7 +185,11 @@ TEST_F(MatrixPageTest, PaintedPictureIsWrittenOncePerRelease)
     SelectMode(5);
     ASSERT_TRUE(WaitForTaskCount(TASK_READ_MATRIX_COLORS, 1));
     h.Pump(50);
-    // A colour is picked, then the preview is painted with it.
+    // A colour is picked (the rainbow off first: the colour card is away while
+    // it is ticked), then the preview is painted with it.
+    if (Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck()) {
+        ASSERT_TRUE(h.Click(301));
+    }
     ASSERT_TRUE(h.Click(313));
     EXPECT_EQ(COLORREF(0x00FFFF), Screen()->GetSingleColor());
     std::vector<int> queued = QueuedDuring([&] {
@@ -213,6 +218,81 @@ TEST_F(MatrixPageTest, PaintedPictureIsWrittenOncePerRelease)
     EXPECT_TRUE(queued.empty());
 }
 
+// What the preview's pads show on the screen for the keyboard's breathing: the
+// new profile's rainbow at its brightness of 80 %, in several hues and never
+// brighter than 80 % of full; once the rainbow is unticked, the stored red, again at
+// most 80 % of full. (The preset animation's own breathing, lavender at full
+// brightness whatever the settings, is not what the keyboard runs.)
+TEST_F(MatrixPageTest, BreathingPreviewShowsTheChosenColourAndBrightness)
+{
+    OpenTab(kMatrixTab);
+    Reload();
+    ASSERT_EQ(1, Dlg().m_matrixMode);
+    ASSERT_EQ(1, Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck());
+    auto pads = [&] {
+        HWND window = h.Window();
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        const testutil::PixelBuffer picture = testutil::CaptureClient(window);
+        const CRect control = Screen()->GetRect();
+        std::vector<COLORREF> colours;
+        for (const WEXA::MATRIXITEM_INFO* cell : Screen()->GetKeyItems()) {
+            const CRect r(cell->rect);
+            colours.push_back(picture.ColorAt(control.left + (r.left + r.right) / 2,
+                                              control.top + (r.top + r.bottom) / 2));
+        }
+        return colours;
+    };
+    auto brightest = [](const std::vector<COLORREF>& colours) {
+        int most = 0;
+        for (COLORREF c : colours)
+            most = std::max({most, int(GetRValue(c)), int(GetGValue(c)), int(GetBValue(c))});
+        return most;
+    };
+    const int limit = 255 * 80 / 100 + 3;
+    int most = 0, hues = 0, lavender = 0;
+    for (int i = 0; i < 25; ++i) {
+        const std::vector<COLORREF> colours = pads();
+        ASSERT_EQ(49u, colours.size());
+        most = std::max(most, brightest(colours));
+        int seen[3] = {};
+        for (COLORREF c : colours) {
+            const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+            if (std::max({r, g, b}) < 60) continue;
+            ++seen[r >= g && r >= b ? 0 : g >= b ? 1 : 2];
+            if (b >= 250 && r == g && r < 250) ++lavender;
+        }
+        hues = std::max(hues, int(seen[0] > 0) + int(seen[1] > 0) + int(seen[2] > 0));
+        h.Pump(100);
+    }
+    EXPECT_EQ(0, lavender) << "the pads breathe in lavender, not in the rainbow";
+    EXPECT_EQ(3, hues) << "the rainbow's hues do not show";
+    EXPECT_LE(most, limit) << "the brightness of 80 % does not show";
+    EXPECT_GT(most, 120) << "the pads never light";
+
+    // No single colour is offered beside the ticked rainbow.
+    EXPECT_FALSE(Shown(300));
+    EXPECT_FALSE(Shown(304));
+    EXPECT_FALSE(Shown(311));
+    ASSERT_TRUE(h.Click(301));  // the rainbow off: the mode's red
+    EXPECT_EQ(0, Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck());
+    EXPECT_TRUE(Shown(300));
+    EXPECT_TRUE(Shown(304));
+    h.Pump(200);  // the next steps draw the red
+    most = 0;
+    int notRed = 0;
+    for (int i = 0; i < 25; ++i) {
+        const std::vector<COLORREF> colours = pads();
+        most = std::max(most, brightest(colours));
+        for (COLORREF c : colours)
+            if (GetGValue(c) > 12 || GetBValue(c) > 12) ++notRed;
+        h.Pump(100);
+    }
+    EXPECT_EQ(0, notRed) << "the pads are not red";
+    EXPECT_LE(most, limit) << "red breathes at full brightness";
+    EXPECT_GT(most, 120) << "red never lights";
+}
+
 // The keyboard's own modes are shown in the preview too, never as a dark
 // screen: breathing red at half brightness breathes in red, steady red lights
 // every cell red, and a colour picked afterwards is followed.
@@ -234,14 +314,29 @@ TEST_F(MatrixPageTest, OwnModesLightThePreview)
                 return false;
         return true;
     };
+    // The scan sweeps a red column across: red cells at several levels.
+    auto redScan = [&] {
+        const std::vector<COLORREF> c = cells();
+        if (c.size() != 49u) return false;
+        int lit = 0;
+        for (COLORREF colour : c) {
+            if (GetGValue(colour) || GetBValue(colour)) return false;
+            if (GetRValue(colour) >= 40) ++lit;
+        }
+        return lit >= 7 && lit < 49;
+    };
     auto* brightness = Dlg().CtlAs<WEXA::MSlider>(292);
     for (int mode : {1, 0, 4}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         SelectMode(mode);
+        if (Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck()) {
+            ASSERT_TRUE(h.Click(301));
+        }
         ASSERT_TRUE(h.Click(311));  // red
         brightness->SetProgress(brightness->GetMaxProgress() / 2);
         h.SendControlEvent(292, 2);
-        EXPECT_TRUE(h.PumpUntil(allRed, 3000))
+        EXPECT_TRUE(h.PumpUntil(
+            mode == 4 ? std::function<bool()>(redScan) : std::function<bool()>(allRed), 3000))
             << std::hex << cells()[0] << " preview mode " << Screen()->GetPresetMode();
     }
     // A colour picked in a steady mode reaches the cells.
@@ -476,6 +571,8 @@ TEST_F(MatrixPageTest, WheelMarkerFollowsTheFieldsColour)
                std::abs(GetGValue(got) - GetGValue(expected)) <= 60 &&
                std::abs(GetBValue(got) - GetBValue(expected)) <= 60;
     };
+    ASSERT_TRUE(h.Click(301));  // the rainbow off: the colour card shows
+    h.Pump(30);
     EXPECT_EQ(L"255 0 0 ", fields());
     EXPECT_TRUE(markerNear(0x0000FF)) << "the marker is not on the fields' red";
     ASSERT_TRUE(h.Click(314));  // 0x00FF00: green

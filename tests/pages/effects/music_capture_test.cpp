@@ -246,6 +246,27 @@ TEST_F(MatrixMusicCapture, PulseAnimationDrawsAndStreamsATone)
         0, [&] { return StreamedLit(); }, 3000));
 }
 
+// The keyboard's own "Music pulse" mode (6): its preview moves with the tone
+// and rests in silence.
+TEST_F(MatrixMusicCapture, OwnMusicModeFollowsATone)
+{
+    if (!HaveSoundServer())
+        GTEST_SKIP() << "No sound server in this run: the capture of a played tone is not tested";
+    ASSERT_NO_FATAL_FAILURE(ListenToTheSoundServer());
+    OpenTab(kMatrixTab);
+    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(289, 6));
+    EXPECT_TRUE(Dlg().IsListening());
+    EXPECT_TRUE(RestsAtMost(
+        0, [&] { return DrawnLit(); }, 4000));
+    TonePlayer tone;
+    ASSERT_TRUE(tone.Start(kChord, 4.0)) << "cannot play into the sound server";
+    const int drawn = MostLit(2500, [&] { return DrawnLit(); });
+    tone.Stop();
+    EXPECT_GT(drawn, 3) << "the preview does not move with the tone";
+    EXPECT_TRUE(RestsAtMost(
+        0, [&] { return DrawnLit(); }, 4000));
+}
+
 // The matrix screen's music animations listen; its other presets do not.
 TEST_F(MatrixMusicCapture, ListensOnlyWhileAMusicAnimationRuns)
 {

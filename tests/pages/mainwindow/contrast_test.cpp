@@ -8,9 +8,11 @@
 
 #include "KeyLayerCtrl.h"
 #include "MTabCtrl.h"
+#include "KeyboardCtrl.h"
 #include "ProfileList.h"
 #include "PageFixture.h"
 #include "ScreenshotCompare.h"
+#include "services/AppEnvironment.h"
 
 namespace pagetest {
 namespace {
@@ -137,6 +139,87 @@ TEST_F(FrameTextContrast, ChosenEntriesKeepTheirWhiteTextReadable)
     const testutil::PixelBuffer renaming = Capture();
     EXPECT_GE(TextContrast(renaming, chosen), 4.5) << "profile being renamed";
 }
+
+// The arrow keys' legends on the white caps of the keyboard picture read as
+// well in Chinese as in English: the shaft of each arrow, not only its head,
+// stands out from the cap at 4.5:1 or more, on the key-mapping and the device
+// page.
+class ArrowLegendContrast : public FrameTextContrast, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        SetSupportedLanguageIds({2052, 1033, 1028});
+        SetCurrentLanguageId(GetParam());
+    }
+    void TearDown() override
+    {
+        FrameTextContrast::TearDown();
+        SetCurrentLanguageId(1033);
+    }
+
+    // The contrast of the arrow's shaft on the key: the strokes in the middle
+    // of the cap make the glyph's box; the half of it away from the head is
+    // the shaft.
+    double ShaftContrast(const testutil::PixelBuffer& picture, int keyCode)
+    {
+        auto* keys = Control<WEXA::KeyboardCtrl>(58);
+        CRect r;
+        for (const WEXA::KEY_INFO* key : keys->GetKeyItems())
+            if (key->nKeyCode == keyCode) r = keys->GetRealRect(CRect(key->rcKey));
+        if (r.IsRectEmpty()) return 0;
+        r.OffsetRect(keys->GetRect().left, keys->GetRect().top);
+        const CPoint c = r.CenterPoint();
+        const RECT middle = {c.x - 10, c.y - 10, c.x + 11, c.y + 11};
+        std::map<uint32_t, int> counts;
+        for (int y = middle.top; y < middle.bottom; ++y)
+            for (int x = middle.left; x < middle.right; ++x) ++counts[picture.At(x, y) & 0xFFFFFF];
+        uint32_t cap = 0;
+        int most = 0;
+        for (const auto& n : counts)
+            if (n.second > most) {
+                most = n.second;
+                cap = n.first;
+            }
+        RECT glyph = {middle.right, middle.bottom, middle.left, middle.top};
+        for (int y = middle.top; y < middle.bottom; ++y)
+            for (int x = middle.left; x < middle.right; ++x)
+                if (Contrast(cap, picture.At(x, y) & 0xFFFFFF) > 1.2) {
+                    glyph.left = std::min<LONG>(glyph.left, x);
+                    glyph.top = std::min<LONG>(glyph.top, y);
+                    glyph.right = std::max<LONG>(glyph.right, x + 1);
+                    glyph.bottom = std::max<LONG>(glyph.bottom, y + 1);
+                }
+        if (glyph.left >= glyph.right) return 1.0;
+        RECT shaft = glyph;
+        const LONG midX = (glyph.left + glyph.right) / 2, midY = (glyph.top + glyph.bottom) / 2;
+        switch (keyCode) {
+            case 0x52: shaft.top = midY + 1; break;     // up: head on top
+            case 0x51: shaft.bottom = midY - 1; break;  // down
+            case 0x50: shaft.left = midX + 1; break;    // left
+            default: shaft.right = midX - 1; break;     // right
+        }
+        double best = 1.0;
+        for (int y = shaft.top; y < shaft.bottom; ++y)
+            for (int x = shaft.left; x < shaft.right; ++x)
+                best = std::max(best, Contrast(cap, picture.At(x, y) & 0xFFFFFF));
+        return best;
+    }
+};
+
+TEST_P(ArrowLegendContrast, ArrowShaftsReadOnWhiteCaps)
+{
+    StartOnTopForScreenshots("Kestrova-K87");
+    for (int page : {4, 7}) {
+        OpenTab(page);
+        const testutil::PixelBuffer picture = Capture();
+        for (int key : {0x52, 0x51, 0x50, 0x4F})
+            EXPECT_GE(ShaftContrast(picture, key), 4.5)
+                << "arrow key 0x" << std::hex << key << " on page " << std::dec << page;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ArrowLegendContrast, ::testing::Values(1033, 2052, 1028));
 
 }  // namespace
 }  // namespace pagetest

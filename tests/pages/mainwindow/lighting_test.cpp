@@ -1,11 +1,14 @@
 // The lighting page, driven through the real main window: the default modes,
 // what each mode's capability bits show, colours and the user modes coloured
 // key by key, checked against the database and the simulated keyboard.
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "CCheckButton.h"
 #include "CColorButton.h"
 #include "CSwitchButton.h"
 #include "CirclePalette.h"
@@ -178,7 +181,7 @@ TEST_F(LightingPage, CapabilityBitsDecideWhatShows)
         EXPECT_EQ(Shown(129), c.brightness);
         EXPECT_EQ(Shown(128), c.brightness);
         EXPECT_EQ(Shown(131), c.speed);
-        EXPECT_EQ(Shown(137), c.singleColour);
+        EXPECT_EQ(Shown(138), c.singleColour);
         EXPECT_EQ(Shown(159), c.userMode);
         for (UINT id : {141u, 145u, 148u}) EXPECT_EQ(Enabled(id), c.colourEnabled) << id;
         EXPECT_EQ(Control<WEXA::CSwitchButton>(123)->GetCheck(), 1);
@@ -350,6 +353,8 @@ TEST_F(LightingPage, TypingInAColourFieldKeepsItOpenAndTakesEveryCharacter)
 {
     ChooseMode(1);
     RunQueuedTasks();
+    ASSERT_TRUE(harness->Click(138));  // the rainbow off: the colour card shows
+    RunQueuedTasks();
     for (UINT id : {145u, 146u, 147u}) {
         SCOPED_TRACE(id);
         auto* field = Control<WEXA::MEdit>(id);
@@ -411,7 +416,8 @@ TEST_F(LightingPage, WheelMarkerStandsOnTheColourTheFieldsShow)
 {
     ChooseMode(1);
     RunQueuedTasks();
-    harness->Pump(60);  // the wheel is drawn, its colours known
+    ASSERT_TRUE(harness->Click(138));  // the rainbow off: the colour card shows
+    harness->Pump(60);                 // the wheel is drawn, its colours known
     auto* wheel = Control<WEXA::CirclePalette>(141);
     auto fields = [&] {
         std::wstring text;
@@ -471,7 +477,102 @@ TEST_F(LightingPage, ComingBackToThePageFindsLiveMirroringOff)
     OpenTab(kLightingTab);
     EXPECT_EQ(0, live->GetCheck()) << "the switch still shows mirroring that has stopped";
     EXPECT_EQ(0, Dlg().m_liveKeyColors);
-    EXPECT_EQ(100, Control<WEXA::KeyboardCtrl>(58)->GetKeyboardCtrlMode());
+    // The picture shows the mode's lighting again (the rainbow of the new
+    // profile's steady mode), not the mirrored colours.
+    EXPECT_EQ(103, Control<WEXA::KeyboardCtrl>(58)->GetKeyboardCtrlMode());
+    EXPECT_NE(PictureColour(kKeyEsc), PictureColour(0x45)) << "Esc and F12 in one colour";
+}
+
+double Channel(int level)
+{
+    const double c = level / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Contrast(COLORREF a, COLORREF b)
+{
+    auto lum = [](COLORREF c) {
+        return 0.2126 * Channel(GetRValue(c)) + 0.7152 * Channel(GetGValue(c)) +
+               0.0722 * Channel(GetBValue(c));
+    };
+    const double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A key of the keyboard picture as the screen shows it: the cap's colour (the
+// most frequent one inside it) and how well its legend reads on it.
+struct KeyLook
+{
+    COLORREF cap = 0;
+    double legend = 0;
+};
+
+// The keyboard picture shows the lighting the keys will get: the steady
+// mode's rainbow while it is ticked (and no single colour offered beside it),
+// red caps once it is unticked for the stored red, blue after a click on the
+// blue swatch; in a user mode, keys without a colour are dark caps that still
+// stand apart from the black plate, their legends readable.
+TEST_F(LightingPage, PictureShowsTheLightingTheKeysGet)
+{
+    auto look = [&](int keyCode) {
+        HWND window = harness->Window();
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        harness->Pump(60);
+        const testutil::PixelBuffer picture = testutil::CaptureClient(window);
+        auto* keys = Control<WEXA::KeyboardCtrl>(58);
+        KeyLook found;
+        for (const WEXA::KEY_INFO* key : keys->GetKeyItems()) {
+            if (key->nKeyCode != keyCode) continue;
+            CRect r = keys->GetRealRect(CRect(key->rcKey));
+            r.OffsetRect(keys->GetRect().left, keys->GetRect().top);
+            r.DeflateRect(4, 4);
+            std::map<COLORREF, int> counts;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) ++counts[picture.ColorAt(x, y)];
+            int most = 0;
+            for (const auto& c : counts)
+                if (c.second > most) {
+                    most = c.second;
+                    found.cap = c.first;
+                }
+            for (const auto& c : counts)
+                found.legend = std::max(found.legend, Contrast(found.cap, c.first));
+        }
+        return found;
+    };
+    const int kCaps = 0x39, kKeyA = 0x04;
+    ChooseMode(1);
+    ASSERT_EQ(1, Control<WEXA::CCheckButton>(138)->GetCheck());
+    EXPECT_FALSE(Shown(137)) << "a solid swatch beside the ticked rainbow";
+    EXPECT_FALSE(Shown(141)) << "the colour wheel beside the ticked rainbow";
+    EXPECT_FALSE(Shown(145)) << "colour fields beside the ticked rainbow";
+    const KeyLook esc = look(kKeyEsc), f12 = look(0x45);
+    EXPECT_NE(esc.cap, f12.cap) << "the rainbow does not show";
+    EXPECT_GT(Contrast(esc.cap, 0xFFFFFF), 1.5) << "Esc is a white cap";
+
+    ASSERT_TRUE(harness->Click(138));  // the rainbow off: the stored red
+    EXPECT_EQ(0, Row(0, 1).colorful);
+    EXPECT_TRUE(Shown(137));
+    EXPECT_TRUE(Shown(141));
+    for (int key : {kCaps, kKeyA, kKeyEsc}) {
+        const KeyLook red = look(key);
+        EXPECT_GE(GetRValue(red.cap), 200) << std::hex << red.cap << " key " << key;
+        EXPECT_LE(GetGValue(red.cap) + GetBValue(red.cap), 40) << std::hex << red.cap;
+        EXPECT_GE(red.legend, 4.5) << "the legend on red, key " << key;
+    }
+    ASSERT_TRUE(harness->Click(152));  // blue
+    const KeyLook blue = look(kCaps);
+    EXPECT_GE(GetBValue(blue.cap), 200) << std::hex << blue.cap;
+    EXPECT_LE(GetRValue(blue.cap) + GetGValue(blue.cap), 40) << std::hex << blue.cap;
+    ASSERT_TRUE(harness->Click(150));  // yellow, where a white legend would vanish
+    EXPECT_GE(look(kCaps).legend, 4.5) << "the legend on yellow";
+
+    ChooseMode(128);
+    RunQueuedTasks();
+    const KeyLook unlit = look(kCaps);
+    EXPECT_GT(Contrast(unlit.cap, 0x000000), 1.3) << "an unlit cap is black on the black plate";
+    EXPECT_GE(unlit.legend, 4.5) << "the legend of an unlit key";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "LCDViewList.h"
 #include "ImageView.h"
 #include "ImageViewList.h"
+#include "CCheckButton.h"
 #include "MComboBox.h"
 #include "MSlider.h"
 #include "MatrixScreen.h"
@@ -239,6 +240,9 @@ void Lifecycle::SetMatrixScreen()
     owner.H().SendControlEvent(289, 2);
     ASSERT_TRUE(owner.WaitForTaskCount(TASK_READ_MATRIX_COLORS, read + 1));
     owner.Pump(50);
+    if (Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck()) {
+        ASSERT_TRUE(owner.Click(301));  // the rainbow off: the colour card shows
+    }
     ASSERT_TRUE(owner.Click(313));
     const size_t written = owner.TaskCount(TASK_WRITE_MATRIX_COLORS);
     ASSERT_TRUE(owner.Click(277));
