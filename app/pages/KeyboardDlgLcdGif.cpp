@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "ImageViewList.h"
 #include "PictureCheck.h"
@@ -29,6 +30,12 @@
 using namespace WEXA;
 
 namespace {
+
+// The file of a layer's frame: 0.png, 1.png, ...
+std::wstring FrameFile(int index)
+{
+    return std::to_wstring(index) + L".png";
+}
 
 // A frame shows for this long when its GIF gives no delay, or one of 10 ms
 // or less: browsers show such frames for 100 ms too.
@@ -71,7 +78,7 @@ void KeyboardDlg::ImportLcdGif()
         // A first frame written means the folder took no more; none, that
         // the picture did not decode.
         const bool written =
-            GetFileAttributesW((folder + L"0.png").c_str()) != INVALID_FILE_ATTRIBUTES;
+            GetFileAttributesW((folder + FrameFile(0)).c_str()) != INVALID_FILE_ATTRIBUTES;
         DeleteDataFolder(folder);
         job.facts.fault = PictureFault::DoesNotDecode;
         return finish(written ? kLcdGifWriteFailed : kLcdGifRefused);
@@ -202,8 +209,9 @@ LONG KeyboardDlg::OnLcdImportGif()
         return 1;
     }
     // The new layer, last in the list, chosen and open.
-    const int row = layers->AddString(job.layerFolder.c_str(), (job.layerFolder + L"0.png").c_str(),
-                                      job.frames, job.newLedId);
+    const int row =
+        layers->AddString(job.layerFolder.c_str(), (job.layerFolder + FrameFile(0)).c_str(),
+                          job.frames, job.newLedId);
     layers->SetCurSel(row);
     ShowLastLcdLayer();
     m_lcdCurrentLedId = job.newLedId;
