@@ -38,6 +38,16 @@ bool Visible(MainWindowHarness& h, UINT id)
     return control && control->IsVisible();
 }
 
+// The lighting page's colour presets show only while the mode's rainbow is off:
+// a real click on its tick puts it off, and what that writes is done first.
+::testing::AssertionResult ShowColourPresets(MainWindowHarness& h)
+{
+    if (Visible(h, 148) || !Visible(h, 138)) return ::testing::AssertionSuccess();
+    if (!h.Click(138)) return ::testing::AssertionFailure() << "the rainbow tick took no click";
+    if (!h.Settle()) return ::testing::AssertionFailure() << "the rainbow's write did not end";
+    return ::testing::AssertionSuccess();
+}
+
 TEST(DeviceConfig, ModelsModesLinksAndCardsComeFromConfigXml)
 {
     MainWindowHarness h;
@@ -343,6 +353,7 @@ TEST(DeviceReceiver, WakeReportsReadWhileACommandRunsAreHandledOnceAndKeepThePag
     tab->SetSelectItem(1);
     ASSERT_TRUE(h.PumpUntil([&] { return tab->GetSelectItem() == 1; }));
     ASSERT_TRUE(h.Settle());
+    ASSERT_TRUE(ShowColourPresets(h));
     const int opens = h.Bus().OpenCount(port);
     const size_t tasksBefore = h.Tasks().size();
     // A colour preset writes the lighting: the settings block is read, then
@@ -421,6 +432,7 @@ TEST(DeviceReceiver, SleepAndWakeReportsReadWhileACommandRunsAreHandledOnce)
     tab->SetSelectItem(1);
     ASSERT_TRUE(h.PumpUntil([&] { return tab->GetSelectItem() == 1; }));
     ASSERT_TRUE(h.Settle());
+    ASSERT_TRUE(ShowColourPresets(h));
     const size_t tasksBefore = h.Tasks().size();
     std::atomic<int> armed{1};
     h.Bus().SetWriteHook([&](const sim::Request& request) {
