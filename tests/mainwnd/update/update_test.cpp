@@ -200,6 +200,9 @@ TEST_F(UpdateTest, NoAnswerOrABadVersionTextOffersNothingAndSaysTheServerWasNotR
         RunTask(TASK_CHECK_VERSION, kCheckButton);
         std::printf("  %-42ls %5lu ms\n", row.what,
                     static_cast<unsigned long>(GetTickCount() - start));
+        // The answer is a message the worker posts as it ends the task: wait
+        // until the window has shown it.
+        h.PumpUntil([&] { return !h.MessageBoxRecords().empty(); }, 10000);
         EXPECT_TRUE(h.Dlg().m_serverVersion.empty());
         EXPECT_EQ(h.Dlg().m_updateCheckResult.load(), 3);
         ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
