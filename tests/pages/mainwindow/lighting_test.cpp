@@ -349,6 +349,31 @@ TEST_F(LightingPage, TheChosenUserModeIsKeptPerProfile)
     EXPECT_EQ(Control<WEXA::MComboBox>(159)->GetCurData(), 130);
 }
 
+// The colour fields: a double click on the number selects it, so that typing
+// replaces it; Ctrl+A selects the whole text.
+TEST_F(LightingPage, FieldSelectsTheNumberOnADoubleClickAndAllOnCtrlA)
+{
+    ChooseMode(1);
+    RunQueuedTasks();
+    ASSERT_TRUE(harness->Click(138));  // the rainbow off: the colour card shows
+    RunQueuedTasks();
+    auto* field = Control<WEXA::MEdit>(145);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->IsVisible() && field->IsParentVisible());
+    field->SetControlTitle(L"0");
+    harness->Pump(30);
+    const POINT at = field->GetRect().CenterPoint();
+    harness->ClickAt(at);
+    harness->ClickAt(at, 0);
+    ASSERT_NE(field->GetEditHwnd(), nullptr) << "no edit box opened";
+    harness->TypeText(L"128");
+    EXPECT_EQ(std::wstring(field->GetEditText()), L"128");
+
+    harness->TypeKey('A', true);
+    harness->TypeText(L"77");
+    EXPECT_EQ(std::wstring(field->GetEditText()), L"77");
+}
+
 TEST_F(LightingPage, TypingInAColourFieldKeepsItOpenAndTakesEveryCharacter)
 {
     ChooseMode(1);

@@ -198,29 +198,6 @@ INSTANTIATE_TEST_SUITE_P(Pages, RealListsOf, ::testing::ValuesIn(kLongLists),
                              return name;
                          });
 
-// The colour fields of the lighting page: a double click on the number
-// selects it, so that typing replaces it; Ctrl+A selects the whole text.
-TEST_F(RealLists, FieldSelectsTheNumberOnADoubleClickAndAllOnCtrlA)
-{
-    ASSERT_NO_FATAL_FAILURE(StartShown("Kestrova-K87"));
-    ASSERT_NO_FATAL_FAILURE(ClickTab(kLightingTab));
-    auto* field = Control<WEXA::MEdit>(145);
-    ASSERT_NE(field, nullptr);
-    ASSERT_TRUE(field->IsVisible() && field->IsParentVisible());
-    field->SetControlTitle(L"0");
-    harness->Pump(30);
-    const POINT at = field->GetRect().CenterPoint();
-    harness->ClickAt(at);
-    harness->ClickAt(at, 0);
-    ASSERT_NE(field->GetEditHwnd(), nullptr) << "no edit box opened";
-    harness->TypeText(L"128");
-    EXPECT_EQ(std::wstring(field->GetEditText()), L"128");
-
-    harness->TypeKey('A', true);
-    harness->TypeText(L"77");
-    EXPECT_EQ(std::wstring(field->GetEditText()), L"77");
-}
-
 // The combination toggles show the stored modifiers of the key picked on
 // the keyboard picture, never those of the key picked before; a save then
 // gives the key what the toggles show.
