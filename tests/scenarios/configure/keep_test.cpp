@@ -312,6 +312,11 @@ void Keep::MatrixColourBehindOtherWork()
     ASSERT_NO_FATAL_FAILURE(OpenTab(kMatrixTab));
     ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(289, 3));
     Settle();
+    // The colour card shows while the mode's rainbow is off.
+    if (!Dlg().Ctl(312)->IsVisible()) {
+        ASSERT_NO_FATAL_FAILURE(ClickControl(301));
+        Settle();
+    }
     // The worker is busy with a performance write while the colour is picked.
     Dlg().m_workerPaused = 1;
     harness->Pump(40);
