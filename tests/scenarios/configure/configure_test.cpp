@@ -278,6 +278,12 @@ void Configure::SetLightingModesAndKeyColours()
     EXPECT_EQ(LightRow(kRainbowMode).substr(0, 2), "1|");
     ExpectLightingAgrees();
     ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(126, kStaticMode));
+    Settle();
+    // The colour card shows while the mode's rainbow is off.
+    if (!Shown(kRedPreset)) {
+        ASSERT_NO_FATAL_FAILURE(ClickControl(138));
+        Settle();
+    }
     ASSERT_NO_FATAL_FAILURE(ClickControl(kRedPreset));
     Settle();
     const COLORREF red = Control<WEXA::CColorButton>(kRedPreset)->GetColor();
