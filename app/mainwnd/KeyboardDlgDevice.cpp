@@ -1,5 +1,5 @@
 // KeyboardDlg: the device routines the worker runs, as forwards to the routines
-// of mainwnd/device/ over the process-wide device manager and database; the
+// of device/ over the process-wide device manager and database; the
 // main window adds what it shows on its widgets.
 #include "BatteryCtrl.h"
 #include "CDeviceList.h"
@@ -8,11 +8,11 @@
 #include "mainwnd/KeyboardDlg.h"
 #include "mainwnd/KeyLegend.h"
 #include "services/LanguageText.h"
-#include "mainwnd/device/ColourTransfer.h"
-#include "mainwnd/device/DeviceCommands.h"
-#include "mainwnd/device/KeyFuncCodec.h"
-#include "mainwnd/device/MacroUpload.h"
-#include "mainwnd/device/SettingsBlock.h"
+#include "device/ColourTransfer.h"
+#include "device/DeviceCommands.h"
+#include "device/KeyFuncCodec.h"
+#include "device/MacroUpload.h"
+#include "device/SettingsBlock.h"
 #include "services/db/DeviceDataDB.h"
 #include "services/hid/HidDeviceManager.h"
 

@@ -21,7 +21,7 @@
 #include "mainwnd/KeyboardDlg.h"
 #include "mainwnd/KeyLegend.h"
 #include "pages/PagePanel.h"
-#include "mainwnd/device/KeyFuncCodec.h"
+#include "device/KeyFuncCodec.h"
 #include "dialogs/CUIMessageBox.h"
 #include "services/db/DeviceDataDB.h"
 #include "services/input/RawInput.h"

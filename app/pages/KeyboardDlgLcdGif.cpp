@@ -21,7 +21,7 @@
 #include "dialogs/LEDWaitDlg.h"
 #include "mainwnd/DeleteFolder.h"
 #include "mainwnd/KeyboardDlg.h"
-#include "mainwnd/device/LcdTransfer.h"
+#include "device/LcdTransfer.h"
 #include "pages/LcdNames.h"
 #include "services/AppEnvironment.h"
 #include "services/PictureRefusal.h"

@@ -34,7 +34,7 @@
 #include "MText.h"
 #include "PictureCheck.h"
 #include "mainwnd/KeyboardDlg.h"
-#include "mainwnd/device/LcdTransfer.h"
+#include "device/LcdTransfer.h"
 #include "pages/PagePanel.h"
 #include "pages/LcdFrames.h"
 #include "pages/LcdNames.h"

@@ -9,7 +9,7 @@
 #include "PictureCheck.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "dialogs/LEDWaitDlg2.h"
-#include "mainwnd/device/LcdTransfer.h"
+#include "device/LcdTransfer.h"
 #include "services/db/DeviceDataDB.h"
 #include "services/hid/HidDeviceManager.h"
 

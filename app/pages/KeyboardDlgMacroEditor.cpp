@@ -8,7 +8,7 @@
 #include "MacroList.h"
 #include "MenuWnd.h"
 #include "mainwnd/KeyboardDlg.h"
-#include "mainwnd/device/MacroUpload.h"
+#include "device/MacroUpload.h"
 #include "dialogs/CUIMessageBox.h"
 #include "services/db/DeviceDataDB.h"
 

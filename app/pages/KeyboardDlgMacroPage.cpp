@@ -22,7 +22,7 @@
 #include "MacroList.h"
 #include "MenuWnd.h"
 #include "mainwnd/KeyboardDlg.h"
-#include "mainwnd/device/KeyFuncCodec.h"
+#include "device/KeyFuncCodec.h"
 #include "dialogs/CUIMessageBox.h"
 #include "services/db/DeviceDataDB.h"
 

@@ -14,7 +14,7 @@
 #include "MTabCtrl.h"
 #include "MacroList.h"
 #include "mainwnd/KeyboardDlg.h"
-#include "mainwnd/device/MacroUpload.h"
+#include "device/MacroUpload.h"
 #include "dialogs/CUIMessageBox.h"
 #include "services/db/DeviceDataDB.h"
 #include "services/input/InputHookManager.h"

@@ -13,7 +13,7 @@
 #include "ProfileList.h"
 #include "TabCtrlEx.h"
 #include "mainwnd/KeyboardDlg.h"
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 #include "dialogs/CUIMessageBox.h"
 #include "pages/ProfileDlg.h"
 #include "pages/ProfileRows.h"

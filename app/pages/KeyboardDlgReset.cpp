@@ -8,7 +8,7 @@
 #include "TabCtrlEx.h"
 #include "mainwnd/DeleteFolder.h"
 #include "mainwnd/KeyboardDlg.h"
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 #include "dialogs/CUIMessageBox.h"
 #include "services/AppEnvironment.h"
 #include "services/SafePaths.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <utility>
 
-#include "mainwnd/device/KeyFuncCodec.h"
+#include "device/KeyFuncCodec.h"
 #include "services/xml/XmlDocument.h"
 #include "services/xml/XmlTextFile.h"
 

@@ -11,7 +11,7 @@
 #include "PluggedKeyboard.h"
 #include "dialogs/UpdateProcessDlg.h"
 #include "SimKeyboardModels.h"
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 
 namespace {
 

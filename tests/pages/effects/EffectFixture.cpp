@@ -3,7 +3,7 @@
 #include "MPicture.h"
 #include "MTabCtrl.h"
 #include "ScreenshotCompare.h"
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 #include "services/AppEnvironment.h"
 
 namespace effecttest {

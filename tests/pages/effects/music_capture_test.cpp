@@ -18,7 +18,7 @@
 #include "MatrixScreen.h"
 #include "NimbrelEffect.h"
 #include "TonePlayer.h"
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 
 namespace effecttest {
 namespace {

@@ -15,8 +15,8 @@
 #include "MSlider.h"
 #include "TonePlayer.h"
 #include "NimbrelEffect.h"
-#include "mainwnd/device/ColourTransfer.h"
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/ColourTransfer.h"
+#include "device/DeviceCommands.h"
 
 namespace effecttest {
 namespace {

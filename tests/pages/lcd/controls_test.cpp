@@ -20,7 +20,7 @@
 #include "MenuWnd.h"
 #include "PictureCheck.h"
 #include "ScreenshotCompare.h"
-#include "mainwnd/device/LcdTransfer.h"
+#include "device/LcdTransfer.h"
 #include "services/PictureRefusal.h"
 
 namespace lcdtest {

@@ -13,7 +13,7 @@
 #include "LcdFixture.h"
 #include "ScreenshotCompare.h"
 #include "MTabCtrl.h"
-#include "mainwnd/device/LcdTransfer.h"
+#include "device/LcdTransfer.h"
 
 namespace lcdtest {
 namespace {

@@ -18,7 +18,7 @@
 #include "MTabCtrl.h"
 #include "ScreenshotCompare.h"
 #include "dialogs/LCDDelayEditDlg.h"
-#include "mainwnd/device/LcdTransfer.h"
+#include "device/LcdTransfer.h"
 
 namespace lcdtest {
 namespace {

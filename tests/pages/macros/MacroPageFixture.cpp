@@ -7,7 +7,7 @@
 
 #include "MTabCtrl.h"
 #include "dialogs/CUIMessageBox.h"
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 #include "services/AppEnvironment.h"
 #include "services/hid/HidDeviceManager.h"
 

@@ -15,9 +15,9 @@
 #include "MacroPageFixture.h"
 #include "ScreenshotCompare.h"
 #include "services/LanguageText.h"
-#include "mainwnd/device/DeviceCommands.h"
-#include "mainwnd/device/KeyFuncCodec.h"
-#include "mainwnd/device/MacroUpload.h"
+#include "device/DeviceCommands.h"
+#include "device/KeyFuncCodec.h"
+#include "device/MacroUpload.h"
 #include "services/hid/HidDeviceManager.h"
 #include "services/input/InputHookManager.h"
 

@@ -4,7 +4,7 @@
 
 #include "KeyboardCtrl.h"
 #include "MTabCtrl.h"
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 #include "dialogs/CUIMessageBox.h"
 #include "dialogs/DialogTestSupport.h"
 #include "services/AppEnvironment.h"

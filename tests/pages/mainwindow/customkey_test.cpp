@@ -17,7 +17,7 @@
 #include "MEdit.h"
 #include "PageFixture.h"
 #include "TabCtrlEx.h"
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 #include "services/hid/HidDeviceManager.h"
 
 namespace pagetest {

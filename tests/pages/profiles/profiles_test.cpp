@@ -11,7 +11,7 @@
 #include "ProfileFixture.h"
 #include "ProfileList.h"
 #include "ScreenshotCompare.h"
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 #include "services/LanguageText.h"
 #include "pages/ProfileDlg.h"
 #include "services/AppEnvironment.h"

@@ -15,7 +15,7 @@
 #include "MTabCtrl.h"
 #include "ProfileList.h"
 #include "SqliteShell.h"
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 #include "services/AppEnvironment.h"
 #include "services/db/DeviceDataDB.h"
 

@@ -18,7 +18,7 @@
 #include "ProfileList.h"
 #include "ScenarioFixture.h"
 #include "TabCtrlEx.h"
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 #include "pages/ProfileDlg.h"
 
 namespace scenario {

@@ -12,7 +12,7 @@
 #include "MenuWnd.h"
 #include "ScenarioFixture.h"
 #include "TabCtrlEx.h"
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 
 namespace scenario {
 namespace {

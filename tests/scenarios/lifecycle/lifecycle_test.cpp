@@ -26,8 +26,8 @@
 #include "pages/EffectSampling.h"
 #include "services/LanguageText.h"
 #include "pages/LcdNames.h"
-#include "mainwnd/device/ColourTransfer.h"
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/ColourTransfer.h"
+#include "device/DeviceCommands.h"
 #include "services/AppEnvironment.h"
 
 namespace lifecycle {

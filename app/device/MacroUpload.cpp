@@ -1,12 +1,12 @@
 // Building the macro table (command 0x2D) from the model's macros and their events,
 // the room left for recorded events, and its upload.
-#include "mainwnd/device/MacroUpload.h"
+#include "device/MacroUpload.h"
 
 #include <windows.h>
 
 #include <cstring>
 
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 #include "services/db/DeviceDataDB.h"
 #include "services/hid/HidDeviceManager.h"
 #include "services/keys/KeyCodeTable.h"

@@ -1,11 +1,11 @@
 // Reading, changing and writing back the keyboard's 64-byte settings block, one
 // writer's bytes at a time.
-#include "mainwnd/device/SettingsBlock.h"
+#include "device/SettingsBlock.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 #include "services/db/DeviceDataDB.h"
 #include "services/hid/HidDeviceManager.h"
 

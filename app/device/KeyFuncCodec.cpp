@@ -1,6 +1,6 @@
 // Encoding and decoding the keyboard's 3-byte key-function records (tables of
 // mouse functions and shortcuts included).
-#include "mainwnd/device/KeyFuncCodec.h"
+#include "device/KeyFuncCodec.h"
 
 #include <mutex>
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "mainwnd/device/DeviceInfo.h"
+#include "device/DeviceInfo.h"
 #include "services/db/DeviceDataRecords.h"
 
 class HidDeviceManager;

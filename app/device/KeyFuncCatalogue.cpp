@@ -1,5 +1,5 @@
 // The table of key functions the custom-key page offers, in tile order.
-#include "mainwnd/device/KeyFuncCatalogue.h"
+#include "device/KeyFuncCatalogue.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The colour routines: user-mode key colours, the matrix picture, the live key
 // colours and the streamed effect and matrix frames.
-#include "mainwnd/device/ColourTransfer.h"
+#include "device/ColourTransfer.h"
 
 #include <cstring>
 
-#include "mainwnd/device/DeviceCommands.h"
-#include "mainwnd/device/KeyTables.h"
+#include "device/DeviceCommands.h"
+#include "device/KeyTables.h"
 #include "services/db/DeviceDataDB.h"
 #include "services/hid/HidDeviceManager.h"
 

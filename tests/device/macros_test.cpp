@@ -1,6 +1,6 @@
 // The macro table, byte for byte, and its upload in chunks of the interface's size.
 #include "DeviceFixture.h"
-#include "mainwnd/device/MacroUpload.h"
+#include "device/MacroUpload.h"
 
 namespace devtest {
 namespace {

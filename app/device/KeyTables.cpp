@@ -1,12 +1,12 @@
 // KeyMaps' key-code lookup, the light-bar LEDs, and the key-table routines: reading
 // the default tables and the LED map, reading and writing key functions, and
 // restoring the default keys.
-#include "mainwnd/device/KeyTables.h"
+#include "device/KeyTables.h"
 
 #include <cstring>
 
-#include "mainwnd/device/DeviceCommands.h"
-#include "mainwnd/device/KeyFuncCodec.h"
+#include "device/DeviceCommands.h"
+#include "device/KeyFuncCodec.h"
 #include "services/db/DeviceDataDB.h"
 #include "services/hid/HidDeviceManager.h"
 

@@ -2,8 +2,8 @@
 // and its RGB565 pixels, byte for byte, inside one command sequence; a
 // transfer the keyboard refuses ends the send.
 #include "DeviceFixture.h"
-#include "mainwnd/device/DeviceCommands.h"
-#include "mainwnd/device/LcdTransfer.h"
+#include "device/DeviceCommands.h"
+#include "device/LcdTransfer.h"
 
 namespace devtest {
 namespace {

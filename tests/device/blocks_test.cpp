@@ -2,8 +2,8 @@
 // byte against keyboards of every model (32- and 64-byte interfaces, protocol
 // generations 1 and 2).
 #include "DeviceFixture.h"
-#include "mainwnd/device/DeviceCommands.h"
-#include "mainwnd/device/SettingsBlock.h"
+#include "device/DeviceCommands.h"
+#include "device/SettingsBlock.h"
 
 namespace devtest {
 namespace {

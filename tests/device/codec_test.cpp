@@ -4,8 +4,8 @@
 #include <iterator>
 
 #include "DeviceFixture.h"
-#include "mainwnd/device/KeyFuncCatalogue.h"
-#include "mainwnd/device/KeyFuncCodec.h"
+#include "device/KeyFuncCatalogue.h"
+#include "device/KeyFuncCodec.h"
 
 namespace devtest {
 namespace {

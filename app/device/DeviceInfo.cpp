@@ -1,11 +1,11 @@
 // Parsing the capability block and reading the capability, settings and battery
 // blocks of a profile load.
-#include "mainwnd/device/DeviceInfo.h"
+#include "device/DeviceInfo.h"
 
 #include <cstring>
 
-#include "mainwnd/device/DeviceCommands.h"
-#include "mainwnd/device/SettingsBlock.h"
+#include "device/DeviceCommands.h"
+#include "device/SettingsBlock.h"
 #include "services/db/DeviceDataDB.h"
 #include "services/hid/HidDeviceManager.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "DeviceFixture.h"
-#include "mainwnd/device/DeviceCommands.h"
-#include "mainwnd/device/KeyFuncCatalogue.h"
-#include "mainwnd/device/KeyWriteQueue.h"
+#include "device/DeviceCommands.h"
+#include "device/KeyFuncCatalogue.h"
+#include "device/KeyWriteQueue.h"
 
 namespace devtest {
 namespace {

@@ -3,10 +3,10 @@
 // write gives false, and its memory keeps every byte it had; the same write
 // to a keyboard that answers gives true.
 #include "DeviceFixture.h"
-#include "mainwnd/device/ColourTransfer.h"
-#include "mainwnd/device/DeviceCommands.h"
-#include "mainwnd/device/MacroUpload.h"
-#include "mainwnd/device/SettingsBlock.h"
+#include "device/ColourTransfer.h"
+#include "device/DeviceCommands.h"
+#include "device/MacroUpload.h"
+#include "device/SettingsBlock.h"
 
 namespace devtest {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 
 namespace devtest {
 

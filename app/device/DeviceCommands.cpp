@@ -1,6 +1,6 @@
 // Building the keyboard's 64-byte commands and the command sequence (AA 10 ...
 // AA 11) around a routine.
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 
 #include <cstring>
 #include <vector>

@@ -2,7 +2,7 @@
 // of a read: the read reports failure, the database keeps every row as it was and
 // the key maps keep the last keyboard's tables.
 #include "DeviceFixture.h"
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 
 namespace devtest {
 namespace {

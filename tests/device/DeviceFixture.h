@@ -12,9 +12,9 @@
 
 #include "SimKeyboard.h"
 #include "TempDatabase.h"
-#include "mainwnd/device/DeviceInfo.h"
-#include "mainwnd/device/KeyFuncCodec.h"
-#include "mainwnd/device/KeyTables.h"
+#include "device/DeviceInfo.h"
+#include "device/KeyFuncCodec.h"
+#include "device/KeyTables.h"
 #include "services/db/DeviceDataDB.h"
 #include "services/hid/HidDeviceManager.h"
 

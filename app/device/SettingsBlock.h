@@ -14,7 +14,7 @@
 // zone), 38-42 the performance values, 46-48 the sleep time.
 #include <cstdint>
 
-#include "mainwnd/device/DeviceInfo.h"
+#include "device/DeviceInfo.h"
 #include "services/db/DeviceDataRecords.h"
 
 class HidDeviceManager;

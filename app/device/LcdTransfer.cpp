@@ -1,10 +1,10 @@
 // Sending one animation to a slot of the keyboard's LCD screen (commands 0x3E,
 // 0x3F, 0x40).
-#include "mainwnd/device/LcdTransfer.h"
+#include "device/LcdTransfer.h"
 
 #include <algorithm>
 
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 #include "services/hid/HidDeviceManager.h"
 
 namespace {

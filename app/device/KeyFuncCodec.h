@@ -23,7 +23,7 @@
 // combination they are; system control 163 has no written form (10 00 00).
 #include <cstdint>
 
-#include "mainwnd/device/KeyFuncCatalogue.h"
+#include "device/KeyFuncCatalogue.h"
 #include "services/db/DeviceDataRecords.h"
 
 class DeviceDataDB;

@@ -1,8 +1,8 @@
 // Colour transfers: user-mode key colours at 3 x LED, the matrix picture, the
 // live colours, and the RGB565 effect and matrix frames, byte for byte.
 #include "DeviceFixture.h"
-#include "mainwnd/device/ColourTransfer.h"
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/ColourTransfer.h"
+#include "device/DeviceCommands.h"
 
 namespace devtest {
 namespace {
