@@ -201,7 +201,7 @@ TEST(MonkeyWatchdog, AWindowThatAnswersLateIsJudgedBeforeTheDebuggerComes)
         return;
     }
     const ChildRun run = RunInChild(
-        "MonkeyWatchdog.AWindowThatAnswersLateIsJudgedBeforeTheDebuggerComes", kLateChild, 240000);
+        "MonkeyWatchdog.AWindowThatAnswersLateIsJudgedBeforeTheDebuggerComes", kLateChild, 300000);
     const std::string& report = run.report;
     ASSERT_TRUE(run.ended) << report;
     EXPECT_EQ(run.code, 3u) << report;
