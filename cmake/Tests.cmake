@@ -62,9 +62,10 @@ foreach(d ${TEST_DIRS})
   endif()
   get_test_property(${TEST_TARGET} RUN_SERIAL TEST_ALONE)
   if(TEST_ALONE AND NOT TEST_KEEP_SERIAL)
-    # Beside others on a busy machine such a program takes longer than alone.
+    # Beside others on a busy machine such a program takes longer than alone;
+    # its bound only catches a hang (the gallery alone takes 22 min at a load of 30).
     set_tests_properties(${TEST_TARGET} PROPERTIES RUN_SERIAL FALSE RESOURCE_GROUPS display:1
-      TIMEOUT 1200)
+      TIMEOUT 2400)
     set_property(TEST ${TEST_TARGET} APPEND PROPERTY ENVIRONMENT KESTROVA_NEEDS_DISPLAY=1)
   endif()
   if(NOT rel MATCHES "^services/" AND NOT TEST_WITHOUT_GDIPLUS)

@@ -166,6 +166,18 @@ void Take(const std::string& model, int language, const std::string& state,
     Shots().push_back({model, language, state, caption, file, bool(result)});
 }
 
+void WaitUntilStill(const RECT& area, DWORD boundMs)
+{
+    testutil::PixelBuffer last = testutil::CaptureScreen(area);
+    const DWORD start = GetTickCount();
+    for (int same = 0; same < 2 && GetTickCount() - start < boundMs;) {
+        Sleep(40);
+        testutil::PixelBuffer now = testutil::CaptureScreen(area);
+        same = now.pixels == last.pixels ? same + 1 : 0;
+        last = std::move(now);
+    }
+}
+
 RECT ClientArea(HWND window)
 {
     RECT area;

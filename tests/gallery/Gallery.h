@@ -45,6 +45,11 @@ void Take(const std::string& model, int language, const std::string& state,
 
 // The client area of a window on the screen.
 RECT ClientArea(HWND window);
+// Waits, from a thread other than the window's, until the screen shows the
+// area the same in three captures in a row (what the window painted has
+// reached the screen); gives up after `boundMs`, which only catches a window
+// that never holds still.
+void WaitUntilStill(const RECT& area, DWORD boundMs = 5000);
 // The whole window on the screen.
 RECT WindowArea(HWND window);
 

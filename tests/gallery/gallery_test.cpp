@@ -257,7 +257,7 @@ protected:
                 if (GetTickCount() - shownAt < 300) continue;
                 StillSpinner(window);
                 RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-                Sleep(30);
+                gallery::WaitUntilStill(gallery::WindowArea(window));
                 gallery::Take(model_, language_, state, caption, gallery::WindowArea(window),
                               gallery::EngineOf(window), window);
                 s->taken = true;
