@@ -18,7 +18,7 @@
 #include "BenchMeasures.h"
 #include "MTabCtrl.h"
 #include "SimKeyboardModels.h"
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 
 namespace {
 
