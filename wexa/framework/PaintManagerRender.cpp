@@ -32,6 +32,53 @@ inline UINT32* Row(UINT32* bits, int w, int h, int y)
     return bits + static_cast<size_t>(h - 1 - y) * w;
 }
 
+// Copies the background onto the surface (both w x h, bottom-up) over
+// `area` but `skip`; returns the pixels copied. Whole rows lie together in
+// memory: a run of full-width rows is one copy.
+size_t CopyBackgroundArea(UINT32* surface, UINT32* background, int w, int h, const CRect& area,
+                          const CRect* skip)
+{
+    CRect copied;
+    const CRect all(0, 0, w, h);
+    if (!copied.IntersectRect(&area, &all)) return 0;
+    size_t count = 0;
+    CRect kept;
+    const bool skipping = skip && kept.IntersectRect(skip, &copied);
+    auto rows = [&](int from, int to) {
+        if (from >= to) return;
+        if (copied.left == 0 && copied.right == w) {
+            const size_t first = static_cast<size_t>(h - to) * w;
+            const size_t n = static_cast<size_t>(to - from) * w;
+            memcpy(surface + first, background + first, n * sizeof(UINT32));
+            count += n;
+            return;
+        }
+        const size_t n = static_cast<size_t>(copied.Width());
+        for (int y = from; y < to; ++y) {
+            memcpy(Row(surface, w, h, y) + copied.left, Row(background, w, h, y) + copied.left,
+                   n * sizeof(UINT32));
+            count += n;
+        }
+    };
+    if (!skipping) {
+        rows(copied.top, copied.bottom);
+        return count;
+    }
+    // The rows above and below the skipped rectangle, its two sides between.
+    rows(copied.top, kept.top);
+    rows(kept.bottom, copied.bottom);
+    const size_t left = static_cast<size_t>(kept.left - copied.left);
+    const size_t right = static_cast<size_t>(copied.right - kept.right);
+    for (int y = kept.top; y < kept.bottom; ++y) {
+        UINT32* to = Row(surface, w, h, y);
+        const UINT32* from = Row(background, w, h, y);
+        if (left > 0) memcpy(to + copied.left, from + copied.left, left * sizeof(UINT32));
+        if (right > 0) memcpy(to + kept.right, from + kept.right, right * sizeof(UINT32));
+        count += left + right;
+    }
+    return count;
+}
+
 }  // namespace
 
 void SetPaintSurfaceObserver(PaintSurfaceObserver observer)
@@ -136,28 +183,32 @@ void PaintManager::PaintArea(HDC windowDC, const CRect& update, const CRect& cli
     area.IntersectRect(&update, &client);
 
     CRect clip = m_bLayered ? client : update;
-    // Only the repainted area starts anew. The controls' drawing is clipped
-    // to it, so every pixel outside keeps what an earlier paint drew there,
-    // which is what the window shows; inside, the controls draw on the same
-    // pixels as on a new clear surface. (A layered window shows its whole
-    // surface: its clip is the whole client area.)
-    if (!m_bLayered) ::IntersectClipRect(mem, clip.left, clip.top, clip.right, clip.bottom);
     // An opaque layer that will copy its picture over its part of the clip
     // (the home page's animation) needs no background under it: the copy
     // would be overwritten at once.
     MControl* layer = m_bLayered ? nullptr : m_pOpaqueLayer.load();
     CRect cover;
     const bool promised = layer && layer->PromiseCover(clip, client, cover);
-    // The background over the clip (but the layer's cover): what the last
-    // paint left there is gone.
-    PaintSurfaceBackground(promised ? &cover : nullptr);
+    // The background over the clip (but the layer's cover), as on a new clear
+    // surface: what the last paint left there is gone, and the controls draw
+    // on the same pixels as ever. Only the clip is shown, so only the clip
+    // starts anew; what the controls draw past it is never shown, and the
+    // paint that shows those pixels copies the background there first.
+    const CRect all(0, 0, w, h);
+    PaintSurfaceBackground(&all);  // made ready; nothing copied yet
+    auto background = [&](const CRect* skip) {
+        if (m_pBackgroundBits && m_pSurfaceBits)
+            m_uBackgroundPixelsCopied +=
+                CopyBackgroundArea(m_pSurfaceBits, m_pBackgroundBits, w, h, clip, skip);
+    };
+    background(promised ? &cover : nullptr);
 
     HDC target = mem;
     DrawControl(target, clip);
     if (promised && !layer->KeptCover()) {
         // The layer was drawn otherwise after all (or not at all): the paint
         // again, over the whole clip's background.
-        PaintSurfaceBackground();
+        background(nullptr);
         DrawControl(target, clip);
     }
     DrawCaret(mem, clip);
@@ -322,47 +373,30 @@ void PaintManager::PaintSurfaceBackground(const CRect* skip)
         m_backgroundInputs = inputs;
         m_bBackgroundValid = true;
     }
-    // Only where the surface's DC may be drawn on now (its clip box: the
-    // repainted area, or the whole surface without a clip). Whole rows lie
-    // together in memory (bottom-up storage): a run of full-width rows is
-    // one copy.
-    RECT box = {0, 0, w, h};
-    if (::GetClipBox(m_hSurfaceDC, &box) == ERROR) box = RECT{0, 0, w, h};
-    CRect copied;
-    if (!copied.IntersectRect(CRect(box), CRect(0, 0, w, h))) return;
     CRect kept;
-    const bool skipping = skip && kept.IntersectRect(skip, &copied);
-    auto rows = [&](int from, int to) {
-        if (from >= to) return;
-        if (copied.left == 0 && copied.right == w) {
-            const size_t first = static_cast<size_t>(h - to) * w;
-            const size_t n = static_cast<size_t>(to - from) * w;
-            memcpy(m_pSurfaceBits + first, m_pBackgroundBits + first, n * sizeof(UINT32));
-            m_uBackgroundPixelsCopied += n;
-            return;
-        }
-        const size_t n = static_cast<size_t>(copied.Width());
-        for (int y = from; y < to; ++y) {
-            memcpy(Row(m_pSurfaceBits, w, h, y) + copied.left,
-                   Row(m_pBackgroundBits, w, h, y) + copied.left, n * sizeof(UINT32));
-            m_uBackgroundPixelsCopied += n;
-        }
-    };
-    if (!skipping) {
-        rows(copied.top, copied.bottom);
+    if (!skip || !kept.IntersectRect(skip, CRect(0, 0, w, h))) {
+        memcpy(m_pSurfaceBits, m_pBackgroundBits, bytes);
+        m_uBackgroundPixelsCopied += count;
         return;
     }
-    // The rows above and below the skipped rectangle, its two sides between.
-    rows(copied.top, kept.top);
-    rows(kept.bottom, copied.bottom);
-    const size_t left = static_cast<size_t>(kept.left - copied.left);
-    const size_t right = static_cast<size_t>(copied.right - kept.right);
+    // Whole rows above and below the skipped rectangle (each run of them
+    // lies together in memory), its two sides on the rows between.
+    auto rows = [&](int from, int to) {
+        if (from >= to) return;
+        const size_t first = static_cast<size_t>(h - to) * w;  // bottom-up storage
+        const size_t n = static_cast<size_t>(to - from) * w;
+        memcpy(m_pSurfaceBits + first, m_pBackgroundBits + first, n * sizeof(UINT32));
+        m_uBackgroundPixelsCopied += n;
+    };
+    rows(0, kept.top);
+    rows(kept.bottom, h);
+    const size_t right = static_cast<size_t>(w - kept.right);
     for (int y = kept.top; y < kept.bottom; ++y) {
         UINT32* to = Row(m_pSurfaceBits, w, h, y);
         const UINT32* from = Row(m_pBackgroundBits, w, h, y);
-        if (left > 0) memcpy(to + copied.left, from + copied.left, left * sizeof(UINT32));
+        if (kept.left > 0) memcpy(to, from, static_cast<size_t>(kept.left) * sizeof(UINT32));
         if (right > 0) memcpy(to + kept.right, from + kept.right, right * sizeof(UINT32));
-        m_uBackgroundPixelsCopied += left + right;
+        m_uBackgroundPixelsCopied += static_cast<size_t>(kept.left) + right;
     }
 }
 
