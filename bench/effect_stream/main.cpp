@@ -6,6 +6,10 @@
 // 1.5 ticks counts the ticks it spans), the longest gap, and the worker
 // thread's CPU time as a share of one core. Goals: 60 frames per second or
 // more with no tick skipped, under 5 % of a core. Never fails on a figure.
+// Beside them, figures a loaded host does not change: the CPU time of a tick
+// (the worker's step, the window thread's paint), paints a second and the
+// background pixels a paint copies; and a bare thread keeping the same 16 ms
+// schedule in the same run, whose skipped ticks are the host's alone.
 //
 //     bench_effect_stream [seconds [mode]]   (60 s, mode 1: the visualiser)
 #include <windows.h>
