@@ -13,6 +13,7 @@
 #include "MPicture.h"
 #include "MTabCtrl.h"
 #include "Manager.h"
+#include "PaintObservers.h"
 #include "TabCtrlEx.h"
 #include "WexaGdiplus.h"
 #include "device/DeviceCommands.h"
@@ -22,6 +23,14 @@
 namespace bench {
 
 namespace {
+
+// The paints of the window measured (each paint hands its surface over).
+WEXA::PaintManager* g_paintsOf = nullptr;
+uint64_t g_paints = 0;
+void CountPaint(WEXA::PaintManager* engine, const UINT32*, int, int)
+{
+    if (engine == g_paintsOf) ++g_paints;
+}
 
 double FileTimeMs(const FILETIME& t)
 {
@@ -332,6 +341,9 @@ StreamFigures MeasureEffectStream(testutil::MainWindowHarness& h, sim::SimHidBus
     const double cpu0 = ThreadCpuMs(worker);
     const double ui0 = ThreadCpuMs(GetCurrentThread());
     const uint64_t copied0 = h.Dlg().GetPaintManager()->GetBackgroundPixelsCopied();
+    g_paintsOf = h.Dlg().GetPaintManager();
+    g_paints = 0;
+    WEXA::SetPaintSurfaceObserver(&CountPaint);
     const double t0 = Milliseconds();
     for (int s = 0; s < seconds; ++s) {
         h.Pump(1000);
@@ -351,6 +363,11 @@ StreamFigures MeasureEffectStream(testutil::MainWindowHarness& h, sim::SimHidBus
     const double cpu = ThreadCpuMs(worker) - cpu0;
     const double ui = ThreadCpuMs(GetCurrentThread()) - ui0;
     const uint64_t copied = h.Dlg().GetPaintManager()->GetBackgroundPixelsCopied() - copied0;
+    WEXA::SetPaintSurfaceObserver(nullptr);
+    figures.paints = g_paints;
+    figures.backgroundPixels = copied;
+    figures.workerCpuMs = cpu;
+    figures.uiCpuMs = ui;
     CloseHandle(worker);
 
     figures.seconds = wall / 1000.0;

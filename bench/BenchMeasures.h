@@ -83,6 +83,10 @@ struct StreamFigures
     // Background pixels the window's paints copied, per second (each paint
     // starts from the background over the whole window).
     double backgroundPixelsPerSecond = 0;
+    // Load-independent: CPU time each thread spent, the paints the window
+    // drew and the background pixels they copied, over the whole run.
+    double workerCpuMs = 0, uiCpuMs = 0;
+    uint64_t paints = 0, backgroundPixels = 0;
     // When each frame's first report and its last one reached the keyboard
     // (milliseconds of the performance counter).
     std::vector<double> frameFirst, frameLast;

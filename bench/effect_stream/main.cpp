@@ -6,11 +6,18 @@
 // 1.5 ticks counts the ticks it spans), the longest gap, and the worker
 // thread's CPU time as a share of one core. Goals: 60 frames per second or
 // more with no tick skipped, under 5 % of a core. Never fails on a figure.
+// Beside them, figures a loaded host does not change: the CPU time of a tick
+// (the worker's step, the window thread's paint), paints a second and the
+// background pixels a paint copies; and a bare thread keeping the same 16 ms
+// schedule in the same run, whose skipped ticks are the host's alone.
 //
 //     bench_effect_stream [seconds [mode]]   (60 s, mode 1: the visualiser)
 #include <windows.h>
 
+#include <mmsystem.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -35,6 +42,9 @@ struct StepWatch
     // When each sleep began: a step runs from the end of one sleep to the
     // start of the next.
     std::vector<double> began;
+    // The worker's CPU time when each sleep began and ended (its steps'
+    // CPU: the time between the end of one sleep and the start of the next).
+    std::vector<double> cpuBegan, cpuEnded;
 };
 StepWatch g_watch;
 
@@ -46,13 +56,51 @@ uint64_t WatchClock(void*)
 void WatchSleep(void*, DWORD milliseconds)
 {
     const double t0 = g_watch.Now();
+    const double cpu0 = bench::ThreadCpuMs(GetCurrentThread());
     ::Sleep(milliseconds);
     if (g_watch.asked.size() < 100000) {
         g_watch.asked.push_back(milliseconds);
         g_watch.took.push_back(g_watch.Now() - t0);
         g_watch.began.push_back(t0);
+        g_watch.cpuBegan.push_back(cpu0);
+        g_watch.cpuEnded.push_back(bench::ThreadCpuMs(GetCurrentThread()));
     }
 }
+
+// The bare tick of the same run: a thread that does nothing but keep the
+// same 16 ms schedule (an absolute deadline, the system timer at 1 ms),
+// beside the program. What it misses is the host's doing, not the stream's.
+struct BareTick
+{
+    std::atomic<int> running{1};
+    std::vector<double> wakes;
+    HANDLE thread = nullptr;
+    static DWORD WINAPI Loop(void* self)
+    {
+        auto* bare = static_cast<BareTick*>(self);
+        timeBeginPeriod(1);
+        double due = g_watch.Now();
+        while (bare->running.load()) {
+            bare->wakes.push_back(g_watch.Now());
+            due += 16.0;
+            const double now = g_watch.Now();
+            if (due > now)
+                ::Sleep(DWORD(due - now + 0.5));
+            else if (now - due >= 16.0)
+                due = now;
+        }
+        timeEndPeriod(1);
+        return 0;
+    }
+    void Start() { thread = CreateThread(nullptr, 0, &Loop, this, 0, nullptr); }
+    void Stop()
+    {
+        running = 0;
+        if (thread) WaitForSingleObject(thread, INFINITE);
+        if (thread) CloseHandle(thread);
+        thread = nullptr;
+    }
+};
 
 }  // namespace
 
@@ -80,12 +128,26 @@ int main(int argc, char** argv)
         const bool playing = bench::StreamEffects(h, mode, tone, seconds + 5.0);
 
         dlg.SetClock(WatchClock, WatchSleep, nullptr);
+        BareTick bare;
+        bare.Start();
         const bench::StreamFigures f = bench::MeasureEffectStream(h, bus, port, seconds);
+        bare.Stop();
         std::printf("effect stream, effect mode %d, %d s, keyboard at 1 ms per report%s\n", mode,
                     seconds, playing ? ", 440 Hz tone playing" : ", no sound server (silence)");
         std::printf("  frames per second:  %7.2f  (goal: 60 or more)\n", f.framesPerSecond);
         std::printf("  ticks skipped:      %7d  (goal: 0); longest gap %.1f ms\n", f.ticksSkipped,
                     f.longestGapMs);
+        {
+            int bareSkipped = 0;
+            double bareLongest = 0;
+            for (size_t i = 1; i < bare.wakes.size(); ++i) {
+                const double gap = bare.wakes[i] - bare.wakes[i - 1];
+                bareLongest = std::max(bareLongest, gap);
+                if (gap > 24.0) bareSkipped += int(gap / 16.0 + 0.5) - 1;
+            }
+            std::printf("  bare 16 ms tick beside it: %d ticks skipped; longest gap %.1f ms\n",
+                        bareSkipped, bareLongest);
+        }
         std::printf("  gaps (4 ms bins):  ");
         for (int b = 0; b < 10; ++b)
             std::printf(" %s%d:%d", b == 9 ? ">=" : "", b * 4, f.gapBins[b]);
@@ -144,6 +206,21 @@ int main(int argc, char** argv)
                 "reports %d, poll %d\n",
                 sum[0] / counted, most[0], sum[1] / counted, most[1], sum[2] / counted, most[2],
                 longest[0], longest[1], longest[2]);
+        // Figures that do not depend on how loaded the host is: CPU time a
+        // tick, paints, pixels.
+        double stepCpu = 0;
+        for (size_t i = 1; i < g_watch.asked.size(); ++i)
+            stepCpu += g_watch.cpuBegan[i] - g_watch.cpuEnded[i - 1];
+        const size_t steps = g_watch.asked.size() > 1 ? g_watch.asked.size() - 1 : 0;
+        const double ticks = f.seconds * 1000.0 / 16.0;
+        std::printf(
+            "  CPU ms a tick:      worker %.3f (a step: %.3f over %zu steps), window "
+            "thread %.3f (%.3f a paint)\n",
+            ticks > 0 ? f.workerCpuMs / ticks : 0.0, steps ? stepCpu / steps : 0.0, steps,
+            ticks > 0 ? f.uiCpuMs / ticks : 0.0, f.paints ? f.uiCpuMs / double(f.paints) : 0.0);
+        std::printf("  paints a second:    %7.1f; background pixels copied a paint: %.0f\n",
+                    f.seconds > 0 ? double(f.paints) / f.seconds : 0.0,
+                    f.paints ? double(f.backgroundPixels) / double(f.paints) : 0.0);
         std::printf("  worker CPU:         %7.2f %% of one core  (goal: under 5 %%)\n",
                     f.workerCpuPercent);
         std::printf("  window thread CPU:  %7.2f %% of one core (the page's drawing)\n",

@@ -32,6 +32,53 @@ inline UINT32* Row(UINT32* bits, int w, int h, int y)
     return bits + static_cast<size_t>(h - 1 - y) * w;
 }
 
+// Copies the background onto the surface (both w x h, bottom-up) over
+// `area` but `skip`; returns the pixels copied. Whole rows lie together in
+// memory: a run of full-width rows is one copy.
+size_t CopyBackgroundArea(UINT32* surface, UINT32* background, int w, int h, const CRect& area,
+                          const CRect* skip)
+{
+    CRect copied;
+    const CRect all(0, 0, w, h);
+    if (!copied.IntersectRect(&area, &all)) return 0;
+    size_t count = 0;
+    CRect kept;
+    const bool skipping = skip && kept.IntersectRect(skip, &copied);
+    auto rows = [&](int from, int to) {
+        if (from >= to) return;
+        if (copied.left == 0 && copied.right == w) {
+            const size_t first = static_cast<size_t>(h - to) * w;
+            const size_t n = static_cast<size_t>(to - from) * w;
+            memcpy(surface + first, background + first, n * sizeof(UINT32));
+            count += n;
+            return;
+        }
+        const size_t n = static_cast<size_t>(copied.Width());
+        for (int y = from; y < to; ++y) {
+            memcpy(Row(surface, w, h, y) + copied.left, Row(background, w, h, y) + copied.left,
+                   n * sizeof(UINT32));
+            count += n;
+        }
+    };
+    if (!skipping) {
+        rows(copied.top, copied.bottom);
+        return count;
+    }
+    // The rows above and below the skipped rectangle, its two sides between.
+    rows(copied.top, kept.top);
+    rows(kept.bottom, copied.bottom);
+    const size_t left = static_cast<size_t>(kept.left - copied.left);
+    const size_t right = static_cast<size_t>(copied.right - kept.right);
+    for (int y = kept.top; y < kept.bottom; ++y) {
+        UINT32* to = Row(surface, w, h, y);
+        const UINT32* from = Row(background, w, h, y);
+        if (left > 0) memcpy(to + copied.left, from + copied.left, left * sizeof(UINT32));
+        if (right > 0) memcpy(to + kept.right, from + kept.right, right * sizeof(UINT32));
+        count += left + right;
+    }
+    return count;
+}
+
 }  // namespace
 
 void SetPaintSurfaceObserver(PaintSurfaceObserver observer)
@@ -142,17 +189,26 @@ void PaintManager::PaintArea(HDC windowDC, const CRect& update, const CRect& cli
     MControl* layer = m_bLayered ? nullptr : m_pOpaqueLayer.load();
     CRect cover;
     const bool promised = layer && layer->PromiseCover(clip, client, cover);
-    // The background over the whole surface (but the layer's cover), as on a
-    // new clear one: what the last paint left there is gone, and the controls
-    // below draw on the same pixels as ever.
-    PaintSurfaceBackground(promised ? &cover : nullptr);
+    // The background over the clip (but the layer's cover), as on a new clear
+    // surface: what the last paint left there is gone, and the controls draw
+    // on the same pixels as ever. Only the clip is shown, so only the clip
+    // starts anew; what the controls draw past it is never shown, and the
+    // paint that shows those pixels copies the background there first.
+    const CRect all(0, 0, w, h);
+    PaintSurfaceBackground(&all);  // made ready; nothing copied yet
+    auto background = [&](const CRect* skip) {
+        if (m_pBackgroundBits && m_pSurfaceBits)
+            m_uBackgroundPixelsCopied +=
+                CopyBackgroundArea(m_pSurfaceBits, m_pBackgroundBits, w, h, clip, skip);
+    };
+    background(promised ? &cover : nullptr);
 
     HDC target = mem;
     DrawControl(target, clip);
     if (promised && !layer->KeptCover()) {
         // The layer was drawn otherwise after all (or not at all): the paint
-        // again, over the whole background.
-        PaintSurfaceBackground();
+        // again, over the whole clip's background.
+        background(nullptr);
         DrawControl(target, clip);
     }
     DrawCaret(mem, clip);

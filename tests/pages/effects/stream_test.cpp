@@ -8,6 +8,8 @@
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "MSlider.h"
 #include "TonePlayer.h"
 #include "NimbrelEffect.h"
+#include "PaintObservers.h"
 #include "device/ColourTransfer.h"
 #include "device/DeviceCommands.h"
 
@@ -24,6 +27,49 @@ namespace {
 const int kEffectTab = 3;
 
 using testutil::TonePlayer;
+
+// The stream's own clock, counted: each sleep of the worker ends a tick. The
+// clock moves only by the sleeps, so a host that runs the steps slowly gives
+// the same ticks as a fast one; the sleeps still take real time, so the
+// window's thread paints the panel between them as it does on screen.
+struct TickCounter
+{
+    static constexpr int kTicks = 90;
+    testutil::MainWindowHarness* harness = nullptr;
+    int port = -1;
+    std::atomic<uint64_t> now{0};
+    std::atomic<int> ticks{0};
+    // Per tick: the sleep the schedule asked for, the frames the keyboard
+    // had and the tasks the worker had run by its end.
+    std::vector<DWORD> asked;
+    std::vector<int> frames, tasks;
+
+    static uint64_t Clock(void* self) { return static_cast<TickCounter*>(self)->now.load(); }
+    static void Sleep(void* self, DWORD milliseconds)
+    {
+        auto* t = static_cast<TickCounter*>(self);
+        if (t->ticks.load() <= kTicks) {
+            int sent = 0;
+            for (const sim::Request& request : t->harness->Bus().WritesTo(t->port))
+                if (request.Command() == DeviceCommand::kEffectFrame && request.Offset() == 0)
+                    ++sent;
+            t->asked.push_back(milliseconds);
+            t->frames.push_back(sent);
+            t->tasks.push_back(int(t->harness->Tasks().size()));
+            ++t->ticks;
+        }
+        t->now += milliseconds;
+        ::Sleep(milliseconds);
+    }
+};
+
+// The window's paints (on its own thread).
+WEXA::PaintManager* g_paintsOf = nullptr;
+int g_paints = 0;
+void CountPaint(WEXA::PaintManager* engine, const UINT32*, int, int)
+{
+    if (engine == g_paintsOf) ++g_paints;
+}
 
 class StreamTest : public PageTest
 {
@@ -63,6 +109,9 @@ protected:
         Panel()->LeaveCriSec();
         return keys;
     }
+    // Installed as the worker's clock by the test that counts ticks; it
+    // lives until the worker has stopped.
+    TickCounter ticks_;
     int Led(int keyCode)
     {
         auto it = Dlg().m_keyMaps.keyCodeToLed.find(keyCode);
@@ -222,26 +271,41 @@ TEST_F(StreamTest, FramesEveryTickWithAPacedKeyboard)
     OpenTab(kEffectTab);
     ClickTabItem(242, 0);
     ASSERT_TRUE(WaitForFrames(3));
-    h.Bus().ClearLog();
-    const DWORD start = GetTickCount();
+    TickCounter& counter = ticks_;
+    counter.harness = &h;
+    counter.port = port;
+    // The counted clock starts where the worker's own stands, so that the
+    // step running now keeps its schedule.
+    counter.now = uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count());
+    g_paintsOf = Dlg().GetPaintManager();
+    g_paints = 0;
+    WEXA::SetPaintSurfaceObserver(&CountPaint);
+    Dlg().SetClock(&TickCounter::Clock, &TickCounter::Sleep, &counter);
     // The panel repaints on the window's thread meanwhile, as it does on screen.
-    h.Pump(1000);
-    const double seconds = (GetTickCount() - start) / 1000.0;
-    std::vector<double> frames;
-    for (const sim::Request& request : h.Bus().WritesTo(port))
-        if (request.Command() == DeviceCommand::kEffectFrame && request.Offset() == 0)
-            frames.push_back(request.atMs);
+    const bool counted =
+        h.PumpUntil([&] { return counter.ticks.load() > TickCounter::kTicks; }, 60000);
+    WEXA::SetPaintSurfaceObserver(nullptr);
     h.Bus().SetReportPace(0);
     h.Bus().SetRealTime(false);
-    int late = 0;
-    for (size_t i = 1; i < frames.size(); ++i)
-        if (frames[i] - frames[i - 1] > 24.0) ++late;
-    const double fps = frames.size() / seconds;
-    RecordProperty("frames_per_second", int(fps));
-    // A 16 ms tick gives 62.5 frames a second; a frame that waits for the
-    // panel's repaint misses the next tick.
-    EXPECT_GT(fps, 55.0);
-    EXPECT_LE(late, 3) << "frames more than 1.5 ticks apart";
+    ASSERT_TRUE(counted) << "the worker's clock gave " << counter.ticks.load() << " ticks";
+    EXPECT_GT(g_paints, 10) << "the window was not repainted while the stream ran";
+    // The first two ticks counted may still carry the worker's own clock.
+    int framed = 0, tasked = 0;
+    for (int tick = 2; tick <= TickCounter::kTicks; ++tick) {
+        const int sent = counter.frames[tick] - counter.frames[tick - 1];
+        const bool task = counter.tasks[tick] != counter.tasks[tick - 1];
+        if (task) ++tasked;
+        // A step runs a task or the stream's step, never both.
+        EXPECT_EQ(task ? 0 : 1, sent) << "tick " << tick;
+        // Each tick is a whole 16 ms after the last on the stream's clock: no
+        // step puts the schedule back, and none is skipped.
+        EXPECT_EQ(16u, counter.asked[tick]) << "tick " << tick;
+        if (sent == 1) ++framed;
+    }
+    RecordProperty("ticks_with_a_task", tasked);
+    EXPECT_GE(framed, TickCounter::kTicks - 4) << "ticks that ran a task: " << tasked;
 }
 
 }  // namespace
