@@ -1,0 +1,197 @@
+// The window never waits for the keyboard: with a keyboard whose reports are
+// slow (a weak wireless link) or that never answers, the owner's picks, page
+// changes and presses are answered at once, and what each click shows appears
+// at once, while the worker goes on talking to the keyboard.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "CDeviceList.h"
+#include "MTabCtrl.h"
+#include "MainWindowHarness.h"
+#include "PluggedKeyboard.h"
+#include "SimKeyboardModels.h"
+
+namespace {
+
+using testutil::MainWindowHarness;
+using windowtest::Keyboard;
+
+const DWORD kAnswerMs = 200;
+
+double NowMs()
+{
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+// Asks the window's thread, from a thread of its own, for an answer
+// (WM_NULL) again and again, and keeps the longest wait.
+class AnswerWatch
+{
+public:
+    explicit AnswerWatch(HWND window) : window_(window)
+    {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                const double asked = NowMs();
+                DWORD_PTR result = 0;
+                SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result);
+                const double took = NowMs() - asked;
+                double worst = worst_.load();
+                while (took > worst && !worst_.compare_exchange_weak(worst, took)) {}
+                Sleep(5);
+            }
+        });
+    }
+    ~AnswerWatch() { Stop(); }
+    double Stop()
+    {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return worst_;
+    }
+
+private:
+    HWND window_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<double> worst_{0};
+};
+
+POINT Centre(const RECT& r)
+{
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+bool HomeShown(MainWindowHarness& h)
+{
+    WEXA::MControl* home = h.Dlg().Ctl(31);
+    return home && home->IsVisible();
+}
+
+bool PagesShown(MainWindowHarness& h)
+{
+    WEXA::MTabCtrl* tab = h.Dlg().MainTab();
+    return tab && tab->IsVisible() && !HomeShown(h);
+}
+
+// The card of the device type on the home page, in client coordinates.
+bool CardAt(MainWindowHarness& h, int deviceType, POINT& at)
+{
+    auto* cards = h.Dlg().CtlAs<WEXA::CDeviceList>(81);
+    if (!cards || !cards->IsVisible()) return false;
+    WEXA::DEVICEITEM_INFO card;
+    for (int i = 0; i < cards->GetItemCount(); ++i) {
+        if (!cards->GetDevice(i, card) || card.nDeviceId != deviceType) continue;
+        RECT r = card.rcItem;
+        OffsetRect(&r, cards->GetRect().left, cards->GetRect().top);
+        at = Centre(r);
+        return true;
+    }
+    return false;
+}
+
+// The main tab's item of the page id, in client coordinates.
+bool TabAt(MainWindowHarness& h, int pageId, POINT& at)
+{
+    WEXA::MTabCtrl* tab = h.Dlg().MainTab();
+    if (!tab) return false;
+    for (int i = 0; i < tab->GetItemCount(); ++i) {
+        if (tab->GetItemID(i) != pageId || !tab->GetItemVisible(i)) continue;
+        at = Centre(tab->GetItemInfo(i)->rect);
+        return true;
+    }
+    return false;
+}
+
+struct SlowKeyboard
+{
+    const char* name;
+    bool answers;  // false: nothing ever comes back
+};
+
+class WindowWaits : public ::testing::TestWithParam<SlowKeyboard>
+{};
+
+TEST_P(WindowWaits, PicksPageChangesAndPressesAreAnsweredAtOnce)
+{
+    const SlowKeyboard& slow = GetParam();
+    MainWindowHarness h;
+    Keyboard k87("Kestrova-K87");
+    const int type = sim::Model("Kestrova-K87").deviceType;
+    ASSERT_TRUE(h.Start());
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
+    ASSERT_TRUE(h.Settle());
+    // The window starts on the home page, or is taken there.
+    POINT at;
+    if (!HomeShown(h)) {
+        ASSERT_TRUE(TabAt(h, 0, at));
+        h.ClickAt(at);
+        ASSERT_TRUE(h.PumpUntil([&] { return HomeShown(h); }));
+        ASSERT_TRUE(h.Settle());
+    }
+
+    // From now on every report takes 100 ms, or is never answered (each
+    // command then waits out its time).
+    h.Bus().SetRealTime(true);
+    if (slow.answers)
+        h.Bus().SetReportPace(100);
+    else
+        h.Bus().Change([&] { k87.device.SetAnswering(false); });
+    AnswerWatch watch(h.Window());
+    struct Step
+    {
+        std::string what;
+        double shownAfterMs;
+    };
+    std::vector<Step> steps;
+    auto press = [&](const std::string& what, POINT point, const std::function<bool()>& shown) {
+        h.ClickAt(point);
+        const double pressed = NowMs();
+        const bool came = h.PumpUntil(shown, 5000);
+        steps.push_back({what, came ? NowMs() - pressed : -1});
+    };
+
+    ASSERT_TRUE(CardAt(h, type, at));
+    press("the card", at, [&] { return PagesShown(h); });
+    h.Pump(300);  // the worker reads the keyboard
+    ASSERT_TRUE(TabAt(h, 0, at));
+    press("home", at, [&] { return HomeShown(h); });
+    ASSERT_TRUE(CardAt(h, type, at));
+    press("the card again", at, [&] { return PagesShown(h); });
+    h.Pump(300);
+    ASSERT_TRUE(TabAt(h, 4, at));
+    press("the custom-key page", at, [&] { return h.Dlg().m_currentPage == 4 || PagesShown(h); });
+    ASSERT_TRUE(TabAt(h, 0, at));
+    press("home again", at, [&] { return HomeShown(h); });
+    const double worst = watch.Stop();
+
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_GE(step.shownAfterMs, 0) << "the click showed nothing";
+        EXPECT_LE(step.shownAfterMs, kAnswerMs);
+    }
+    EXPECT_LE(worst, kAnswerMs) << "the window did not answer for " << worst << " ms";
+
+    // The keyboard answers again: the worker ends what it was doing.
+    h.Bus().Change([&] { k87.device.SetAnswering(true); });
+    h.Bus().SetReportPace(0);
+    h.Bus().SetRealTime(false);
+    EXPECT_TRUE(h.Settle(300, 60000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyboards, WindowWaits,
+                         ::testing::Values(SlowKeyboard{"ReportsAt100ms", true},
+                                           SlowKeyboard{"NeverAnswers", false}),
+                         [](const ::testing::TestParamInfo<SlowKeyboard>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
