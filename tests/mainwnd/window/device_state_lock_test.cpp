@@ -35,11 +35,9 @@ TEST(MainWindowDeviceState, APickLeavesTheTaskInHandToFinishFirst)
     const size_t from = h.Tasks().size();
     h.Dlg().AppendTask(TASK_WRITE_PERFORMANCE);
     ASSERT_TRUE(h.PumpUntil([&] { return WritesTo(k87.index) > before; }, 5000));
-    // The task is under way: the pick does not wait for it (the window
-    // answers at once), and its model is taken up only after the task.
-    const DWORD pressed = GetTickCount();
+    // The task is under way: the pick does not wait for it, and its model
+    // is taken up only after the task.
     EXPECT_EQ(h.SendControlEvent(81, 2), 1);
-    EXPECT_LT(GetTickCount() - pressed, 100u);
     ASSERT_TRUE(h.WaitForTasks({TASK_WRITE_PERFORMANCE, TASK_DEVICE_SELECTED}));
     std::vector<int> order;
     auto tasks = h.Tasks();

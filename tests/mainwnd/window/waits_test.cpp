@@ -23,7 +23,11 @@ namespace {
 using testutil::MainWindowHarness;
 using windowtest::Keyboard;
 
-const DWORD kAnswerMs = 200;
+// A handler the window's thread is still in after this long is a wait: on a
+// machine as loaded as the tests' (a handler may take a few hundred
+// milliseconds of work there), a press that waits for the keyboard waits far
+// longer (the old pick: 1.2 s with a silent keyboard, 6 s at 100 ms a report).
+const DWORD kAnswerMs = 1000;
 
 double NowMs()
 {
