@@ -130,11 +130,13 @@ bool KeyTableRoutines::ReadKeyFunctions(int profile)
     return true;
 }
 
-bool KeyTableRoutines::WriteKeyFunctions(int profile, int fnLayer, int key)
+bool KeyTableRoutines::WriteKeyFunctions(int profile, const KeyTarget& target)
 {
     DeviceSession session(m_hid);
+    const int fnLayer = target.fnLayer, key = target.key;
     const bool layerValid = fnLayer >= 0 && fnLayer < kFnLayers;
-    if (key > 0) {
+    if (target.scope == KeyTarget::OneKey) {
+        if (key <= 0) return true;
         const int index = m_maps.IndexOf(key);
         if (index < 0 || !layerValid) return true;
         uint8_t record[3] = {};
@@ -153,14 +155,13 @@ bool KeyTableRoutines::WriteKeyFunctions(int profile, int fnLayer, int key)
         // an answer to this command with the acknowledge status confirms it.
         return command[0] == 0xAA && command[1] == write && command[7] == 0x55;
     }
-    if (key == -1) {
+    if (target.scope == KeyTarget::LayerDefaults) {
         if (!layerValid) return true;
         uint8_t table[kDefaultTableSize];
         memcpy(table, m_maps.defaultTables[fnLayer], sizeof table);
         return m_hid.TransferData(uint8_t(DeviceCommand::kWriteKeys + 2 * fnLayer), table,
                                   kKeyTableLength);
     }
-    if (key != -2) return true;
     for (int layer = 0; layer < kFnLayers; ++layer) {
         uint8_t table[kDefaultTableSize];
         memcpy(table, m_maps.defaultTables[layer], sizeof table);

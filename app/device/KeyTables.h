@@ -41,6 +41,23 @@ int KeyCodeOfDefaultRecord(const uint8_t* record);
 // Light-bar LEDs of a device type, as key code -> LED index.
 std::map<int, int> LightBarLeds(int deviceType);
 
+// The key functions a write sends.
+struct KeyTarget
+{
+    enum Scope {
+        OneKey,         // the record of `key` on `fnLayer`
+        LayerDefaults,  // the keyboard's default table of `fnLayer`
+        AllLayers,      // all four layers of the profile
+    };
+    Scope scope = OneKey;
+    int fnLayer = 0;
+    int key = 0;  // OneKey: the key code (none below 1: nothing is sent)
+
+    static KeyTarget Key(int fnLayer, int key) { return {OneKey, fnLayer, key}; }
+    static KeyTarget Layer(int fnLayer) { return {LayerDefaults, fnLayer, 0}; }
+    static KeyTarget All() { return {AllLayers, 0, 0}; }
+};
+
 // What RestoreDefaultKeys did.
 struct RestoreResult
 {
@@ -75,14 +92,14 @@ public:
     // profile 1's rows.
     bool ReadKeyFunctions(int profile);
 
-    // Task 8 for the key and layer it was queued with: `key` above 0 writes that
-    // key's record (3 bytes at 3 x index; a key without a stored function gets its
-    // default record), -1 the layer's default table, -2 all four layers: the
-    // default tables overlaid with the profile's rows. Inside AA 10 ... AA 11.
+    // The key functions `target` names, to the keyboard: one key's record (3
+    // bytes at 3 x index; a key without a stored function gets its default
+    // record), a layer's default table, or all four layers (the default tables
+    // overlaid with the profile's rows). Inside AA 10 ... AA 11.
     // False when the keyboard did not confirm what was sent (no answer, a
     // refusal, a failed write); true also when there was nothing to send. The
     // layers after one the keyboard did not take are not sent.
-    bool WriteKeyFunctions(int profile, int fnLayer, int key);
+    bool WriteKeyFunctions(int profile, const KeyTarget& target);
 
     // Restores `key` (above 0) or, for 0 and below, the whole Fn layer to the
     // keyboard's default table and stores the rows; the caller shows them and

@@ -40,19 +40,31 @@
 //   KeyboardDlgLcdSend.cpp    the LCD page's send on the worker (task 25)
 //
 // Threads. The UI thread runs every handler. The worker (CThreadBasic part)
-// runs Run every 16 ms: one queued task or the idle work. Both share the
-// device state (database, key maps, widget records, the device members); the
-// device-state lock guards it: the worker holds it for each task and each idle
-// step (but not while the effect panel computes and draws its colours: see
-// EffectStepInputs), the UI thread for the operations that replace that state (device pick,
-// factory reset, page loads, restoring default keys). Neither thread sends a
-// message to the other while holding it: the worker makes no call that waits
-// for the UI thread (ShowWindow, SetWindowText, SendMessage, EnableWindow of
-// its windows) with the lock held. It posts (ShowWindowAsync, PostMessage) or
-// calls after releasing it. Page switches (the main tab's change event) run
-// on the UI thread alone: the worker asks for them (SelectMainTab). The test
-// harness fails any test in which the worker makes the UI thread serve a call
-// while it holds the lock (tests/support/LockedSendWatch.h).
+// runs Run every 16 ms: one queued task or the idle work. What they share:
+//   - the tasks, with the data each was made with (TaskQueue.h): a key
+//     write's keys and the row put back on a failure, an LCD send's layer and
+//     slot, a pick's model. The worker never reads what the owner chose from
+//     a field the window may change meanwhile;
+//   - single values, each a std::atomic member (page, profile, layer,
+//     selected key, light mode, device flags...);
+//   - the device state (database, key maps, widget records, the device
+//     members), under the device-state lock: the worker holds it for each
+//     task and each idle step (but not while the effect panel computes and
+//     draws its colours: see EffectStepInputs), the UI thread only for short
+//     operations on stored rows (factory reset, restoring default keys, the
+//     keys of a deleted macro).
+// The UI thread never waits for the keyboard: a model pick takes no lock. It
+// shows the model's pages at once and hands the model to the worker as the
+// data of task 4 (TakeUpPick), which replaces the device state after the
+// task in hand, however slowly the keyboard answers.
+// Neither thread sends a message to the other while holding the lock: the
+// worker makes no call that waits for the UI thread (ShowWindow,
+// SetWindowText, SendMessage, EnableWindow of its windows) with the lock
+// held. It posts (ShowWindowAsync, PostMessage) or calls after releasing it.
+// Page switches (the main tab's change event) run on the UI thread alone: the
+// worker asks for them (SelectMainTab). The test harness fails any test in
+// which the worker makes the UI thread serve a call while it holds the lock
+// (tests/support/LockedSendWatch.h).
 //
 // Lock order (see wexa/include/PaintManager.h for the engine's locks):
 //   device-state lock  before any engine or control lock (a task holding it
@@ -86,7 +98,6 @@
 #include "device/DeviceInfo.h"
 #include "device/KeyFuncCatalogue.h"
 #include "device/KeyTables.h"
-#include "device/KeyWriteQueue.h"
 #include "mainwnd/ThreadBasic.h"
 #include "mainwnd/AudioConsumers.h"
 #include "dialogs/LEDWaitDlg.h"
@@ -209,6 +220,7 @@ public:
 
     // ---- worker ----
     void AppendTask(int code) { m_taskQueue.Append(code); }
+    void AppendTask(Task task) { m_taskQueue.Append(std::move(task)); }
     // Empties the queue; every dropped task's after-step still runs (wait
     // dialogs close, the window is enabled again after a factory reset).
     void FlushTasks();
@@ -320,7 +332,7 @@ public:
     // ---- device routines run by tasks ----
     void ApplyProfileToDevice();
     void LoadKeyAssignments(int profile);
-    void SetKeyMacroData();
+    void SetKeyMacroData(const KeyWriteData& write);
     // The writers return true only when the keyboard confirmed the write.
     bool UploadMacros();
     bool SendUserLightMode();
@@ -373,12 +385,12 @@ public:
     bool ReadDefaultKeyTables();
     bool ReadLedMap();
     bool ReadKeyFunctions();
-    // Task 8 for this key and layer; `before` is the key's row before the change
-    // that is written, put back when the keyboard does not confirm the write.
-    void QueueKeyWrite(int fnLayer, int key, const KeyMacroData* before = nullptr);
+    // Task 8 for these keys; `before` is the key's row before the change that
+    // is written, put back when the keyboard does not confirm the write.
+    void QueueKeyWrite(const KeyTarget& target, const KeyMacroData* before = nullptr);
     // Puts back the rows key writes replaced (the oldest row of each key), in the
     // database and on the keyboard picture; true when there was one.
-    bool TakeBackKeyWrites(const std::vector<KeyWriteRequest>& requests);
+    bool TakeBackKeyWrites(const std::vector<KeyWriteData>& writes);
     // Tells the user (once until the message is closed) that the keyboard did
     // not confirm a change; any thread.
     void ReportUnconfirmedWrite();
@@ -843,8 +855,12 @@ public:
     // The same for the macro memory: an upload the keyboard did not confirm
     // may have left part of a table there, which the next connect uploads again.
     std::atomic<bool> m_macrosUnfinished{false};
-    int m_currentFnLayer = 0;
-    int m_selectedKey = 0;
+    // The custom-key page's Fn layer and the key selected on the picture (0
+    // and below: none). The window sets them; the worker reads the layer for a
+    // reload and sets both when a profile apply shows layer 0 without a key.
+    // A key write never reads them: its task carries its keys.
+    std::atomic<int> m_currentFnLayer{0};
+    std::atomic<int> m_selectedKey{0};
     std::atomic<int> m_lightMode{0};
     int m_lightZone = 0;
     int m_lightModeCaps = 0;
@@ -856,7 +872,6 @@ public:
     // The keyboard's default tables and the key-code / key-index / LED maps.
     KeyMaps m_keyMaps;
     DeviceInfo m_deviceInfo;
-    KeyWriteQueue m_keyWrites;
     std::vector<KeyFunctionItem> m_keyFunctions;
     // UI thread only (the page switch and WM_INPUT):
     std::unique_ptr<char> m_keyTestInput;  // present while the key test receives raw input
@@ -894,15 +909,11 @@ public:
     // closes them when it takes their task.
     WaitDialogSlot<LEDWaitDlg> m_lcdWaitDlg;
     WaitDialogSlot<LEDWaitDlg2> m_lcdSendDlg;
-    // What a send takes to the keyboard (set by the page before it queues the
-    // send, read by the worker): the layer and the screen slot.
-    std::atomic<int> m_lcdSendLedId{0};
-    std::atomic<int> m_lcdSendSlot{0};
-    // Worker: the layer m_lcdSendLedId to slot m_lcdSendSlot; false when the
-    // keyboard did not take it. A frame whose picture cannot be read stops the
+    // Worker: the send's layer to its slot; false when the keyboard did not
+    // take it. A frame whose picture cannot be read stops the
     // send before anything goes out and is told of by name
     // (KBM_LCD_PICTURE_UNREADABLE): true then, the keyboard is not at fault.
-    bool SendLcdToKeyboard();
+    bool SendLcdToKeyboard(const LcdSendData& send);
     // Set by the worker when the keyboard took the whole animation of the
     // last send; cleared by the page before it queues one.
     std::atomic<bool> m_lcdSent{false};
@@ -995,13 +1006,20 @@ protected:
         // A software download that never ran: its progress dialog closes and
         // the user is told the update was not installed.
         bool updateDropped = false;
+        // The model of the last pick dropped (0: none): a keyboard change
+        // that drops it still takes the model up.
+        int droppedPick = 0;
     };
     // What a task does after its routine (also when it is dropped or flushed).
     static TaskAfter AfterStepOf(int code);
     void RunAfterSteps(const TaskAfter& after);
     // Empties the queue and returns the after-steps of what it held.
     TaskAfter TakeAllTasks();
-    void RunTask(int code);
+    void RunTask(const Task& task);
+    // Worker, under the device-state lock: the model picked on the home page
+    // becomes the device state (the HID selection, its database, layout and
+    // key maps).
+    void TakeUpPick(int deviceType);
     void IdleStep();
     void NotifyTask(int code, bool performed);
     void CreateFrame();

@@ -97,34 +97,41 @@ bool KeyboardDlg::ReadKeyFunctions()
     return KeyTables().ReadKeyFunctions(m_currentProfile);
 }
 
-void KeyboardDlg::QueueKeyWrite(int fnLayer, int key, const KeyMacroData* before)
+void KeyboardDlg::QueueKeyWrite(const KeyTarget& target, const KeyMacroData* before)
 {
-    m_keyWrites.Push(fnLayer, key, before);
-    AppendTask(TASK_WRITE_KEY_FUNCTIONS);
+    KeyWriteData write;
+    write.target = target;
+    if (before) {
+        write.hasBefore = true;
+        write.before = *before;
+    }
+    AppendTask(Task{TASK_WRITE_KEY_FUNCTIONS, write});
 }
 
-void KeyboardDlg::SetKeyMacroData()
+void KeyboardDlg::SetKeyMacroData(const KeyWriteData& write)
 {
-    KeyWriteRequest request{m_currentFnLayer, m_selectedKey};
-    const bool queued = m_keyWrites.Pop(request);  // none: the profile apply's own write
-    if (KeyTables().WriteKeyFunctions(m_currentProfile, request.fnLayer, request.key)) return;
+    if (KeyTables().WriteKeyFunctions(m_currentProfile, write.target)) return;
     // The keyboard keeps what it had: so does the database, for this change and
-    // for the ones queued behind it (their tasks write the rows put back).
-    std::vector<KeyWriteRequest> failed;
-    if (queued) failed.push_back(request);
-    for (const KeyWriteRequest& later : m_keyWrites.Clear()) failed.push_back(later);
+    // for the ones queued behind it (their tasks then write the rows put back).
+    std::vector<KeyWriteData> failed{write};
+    m_taskQueue.ForEachQueued([&failed](Task& later) {
+        auto* queued = std::get_if<KeyWriteData>(&later.data);
+        if (!queued || !queued->hasBefore) return;
+        failed.push_back(*queued);
+        queued->hasBefore = false;  // put back once, here
+    });
     TakeBackKeyWrites(failed);
     ReportUnconfirmedWrite();
 }
 
-bool KeyboardDlg::TakeBackKeyWrites(const std::vector<KeyWriteRequest>& requests)
+bool KeyboardDlg::TakeBackKeyWrites(const std::vector<KeyWriteData>& writes)
 {
     KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(58);
     std::set<std::tuple<int, int, int>> done;
     bool any = false;
-    for (const KeyWriteRequest& request : requests) {
-        if (!request.hasBefore) continue;
-        const KeyMacroData& row = request.before;
+    for (const KeyWriteData& write : writes) {
+        if (!write.hasBefore) continue;
+        const KeyMacroData& row = write.before;
         if (!done.insert(std::make_tuple(row.profile, row.fn_layer, row.key_code)).second) continue;
         any = true;
         Db().UpdateKeyMacro(row);
@@ -167,7 +174,7 @@ LONG KeyboardDlg::RestoreDefaultKeys()
         if (result.restored) {
             if (m_selectedKey <= 0) {
                 LoadKeyAssignments(m_currentProfile);
-                QueueKeyWrite(m_currentFnLayer, -1);
+                QueueKeyWrite(KeyTarget::Layer(m_currentFnLayer));
             } else {
                 if (picture) {
                     const KeyMacroData& row = result.rows.front();
@@ -175,7 +182,7 @@ LONG KeyboardDlg::RestoreDefaultKeys()
                                             row.macro_desc);
                     picture->UpdateControl(1, 0);
                 }
-                QueueKeyWrite(m_currentFnLayer, m_selectedKey);
+                QueueKeyWrite(KeyTarget::Key(m_currentFnLayer, m_selectedKey));
             }
             return 1;
         }

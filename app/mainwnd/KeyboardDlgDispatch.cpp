@@ -237,33 +237,27 @@ LONG KeyboardDlg::OnPictureButton()
 
 LONG KeyboardDlg::OnDeviceSelected()
 {
-    int type = 0;
-    TaskAfter after;
-    {
-        // A pick replaces the device state: no worker task may be using it.
-        CAutoLock hold(m_deviceStateLock);
-        ++m_tabRequestSerial;  // the page the pick opens wins over the worker's requests
-        after = TakeAllTasks();
-        m_deviceConnected = false;
-        m_effectStreaming = 0;
-        m_matrixStreaming = 0;
-        type = SelectedCardDeviceType();
-        m_selectedCardIndex = SelectedCardIndex();
-        WriteDeviceTypeSetting(type);
-        HidDeviceManager& manager = HidDeviceManager::Instance();
-        manager.m_selectedDeviceType = type;
-        manager.m_currentDevice = nullptr;
-        m_deviceType = type;
-        ShowIds({31, 80}, false);
-        ShowIds({68, 35, 81, 46, 47}, true);
-        // The page comes back for the keyboard picked, whose settings are not
-        // loaded yet: opening it stores and sends nothing (the load does).
-        m_connecting = true;
-        if (MainTab()) MainTab()->SetSelectItem(m_currentTab);
-        m_connecting = false;
-        SelectDevice(type);
-        AppendTask(TASK_DEVICE_SELECTED);
-    }
+    // The pick waits for no keyboard: the pages show at once, and the model
+    // replaces the device state (its database, layout and key maps, the
+    // connection) as the worker's next task, once the task in hand is done
+    // however slowly the keyboard answers it. The tasks queued before the pick
+    // are dropped; no lock is taken here.
+    ++m_tabRequestSerial;  // the page the pick opens wins over the worker's requests
+    const TaskAfter after = TakeAllTasks();
+    m_deviceConnected = false;
+    m_effectStreaming = 0;
+    m_matrixStreaming = 0;
+    const int type = SelectedCardDeviceType();
+    m_selectedCardIndex = SelectedCardIndex();
+    WriteDeviceTypeSetting(type);
+    ShowIds({31, 80}, false);
+    ShowIds({68, 35, 81, 46, 47}, true);
+    // The page comes back for the keyboard picked, whose settings are not
+    // loaded yet: opening it stores and sends nothing (the load does).
+    m_connecting = true;
+    if (MainTab()) MainTab()->SetSelectItem(m_currentTab);
+    m_connecting = false;
+    AppendTask(Task{TASK_DEVICE_SELECTED, DevicePickData{type}});
     RunAfterSteps(after);
     return 1;
 }

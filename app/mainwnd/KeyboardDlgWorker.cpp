@@ -5,6 +5,7 @@
 #include "MTabCtrl.h"
 #include "MatrixScreen.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "services/hid/HidDeviceManager.h"
 
 namespace {
 
@@ -72,10 +73,18 @@ void KeyboardDlg::RunAfterSteps(const TaskAfter& after)
 KeyboardDlg::TaskAfter KeyboardDlg::TakeAllTasks()
 {
     TaskAfter all;
+    const std::vector<Task> dropped = m_taskQueue.TakeAll();
     // The key writes of the dropped task 8s never reach the keyboard: the rows
     // their changes stored are put back.
-    if (TakeBackKeyWrites(m_keyWrites.Clear())) ReportUnconfirmedWrite();
-    for (int code : m_taskQueue.Clear()) {
+    std::vector<KeyWriteData> keyWrites;
+    for (const Task& task : dropped) {
+        if (auto* write = std::get_if<KeyWriteData>(&task.data)) keyWrites.push_back(*write);
+        if (auto* pick = std::get_if<DevicePickData>(&task.data))
+            all.droppedPick = pick->deviceType;
+    }
+    if (TakeBackKeyWrites(keyWrites)) ReportUnconfirmedWrite();
+    for (const Task& task : dropped) {
+        const int code = task.code;
         // So are the rows stored for the dropped writes.
         PendingWriter writer;
         if (PendingWriterOfTask(code, writer)) {
@@ -106,9 +115,9 @@ void KeyboardDlg::CloseWaitDialog()
 void KeyboardDlg::Run()
 {
     if (m_workerPaused.load()) return;
-    int code = 0;
-    if (m_taskQueue.TakeFront(code)) {
-        RunTask(code);
+    Task task;
+    if (m_taskQueue.TakeFront(task)) {
+        RunTask(task);
         m_taskQueue.Done();
         return;
     }
@@ -121,8 +130,9 @@ DWORD KeyboardDlg::IdleWaitMs()
     return 1000;
 }
 
-void KeyboardDlg::RunTask(int code)
+void KeyboardDlg::RunTask(const Task& task)
 {
+    const int code = task.code;
     if (code == TASK_DEVICE_ARRIVED || code == TASK_DEVICE_REMOVED) {
         // These pause and take the device-state lock themselves.
         Trd_DeviceChanged(code == TASK_DEVICE_ARRIVED ? "Trd_DeviceInstall \n"
@@ -172,7 +182,11 @@ void KeyboardDlg::RunTask(int code)
             performed = true;
             switch (code) {
                 case TASK_INIT: InitRuntime(); break;
-                case TASK_DEVICE_SELECTED: ReloadDevice(); break;
+                case TASK_DEVICE_SELECTED:
+                    if (auto* pick = std::get_if<DevicePickData>(&task.data))
+                        TakeUpPick(pick->deviceType);
+                    ReloadDevice();
+                    break;
                 default: break;
             }
         } else if (m_devicePresent && m_deviceConnected) {
@@ -181,7 +195,10 @@ void KeyboardDlg::RunTask(int code)
                 case TASK_RELOAD_PROFILES: ReloadProfiles(); break;
                 case TASK_APPLY_PROFILE: ApplyProfileToDevice(); break;
                 case TASK_LOAD_KEY_LAYER: LoadKeyAssignments(m_currentProfile); break;
-                case TASK_WRITE_KEY_FUNCTIONS: SetKeyMacroData(); break;
+                case TASK_WRITE_KEY_FUNCTIONS:
+                    if (auto* write = std::get_if<KeyWriteData>(&task.data))
+                        SetKeyMacroData(*write);
+                    break;
                 case TASK_UPLOAD_MACROS: confirmed = UploadMacros(); break;
                 case TASK_WRITE_USER_LIGHT_MODE: confirmed = SendUserLightMode(); break;
                 case TASK_WRITE_LIGHT_MODE:
@@ -196,7 +213,8 @@ void KeyboardDlg::RunTask(int code)
                 case TASK_START_EFFECT_STREAM: StartEffectStream(); break;
                 case TASK_DOWNLOAD_FIRMWARE_TOOL: DownloadFirmwareTool(); break;
                 case TASK_LCD_SEND:
-                    if (!SendLcdToKeyboard()) ReportUnconfirmedWrite();
+                    if (auto* send = std::get_if<LcdSendData>(&task.data))
+                        if (!SendLcdToKeyboard(*send)) ReportUnconfirmedWrite();
                     break;
                 default: break;  // codes without a runner are taken and ignored
             }
@@ -217,8 +235,8 @@ void KeyboardDlg::RunTask(int code)
             TakeBackStoredWrites(writer, std::move(stored));
         if (!performed && code == TASK_WRITE_KEY_FUNCTIONS) {
             // No keyboard took the key's change: it is taken back.
-            KeyWriteRequest request;
-            if (m_keyWrites.Pop(request) && TakeBackKeyWrites({request})) ReportUnconfirmedWrite();
+            auto* write = std::get_if<KeyWriteData>(&task.data);
+            if (write && TakeBackKeyWrites({*write})) ReportUnconfirmedWrite();
         }
         if (m_devicePresent && m_deviceConnected) m_reopenSession = 1;
     }
@@ -277,6 +295,9 @@ void KeyboardDlg::Trd_DeviceChanged(const char* trace)
     {
         CAutoLock hold(m_deviceStateLock);
         after = TakeAllTasks();
+        // A pick the change dropped: its model is taken up all the same (the
+        // window shows its pages already), and connected below.
+        if (after.droppedPick) TakeUpPick(after.droppedPick);
         if (m_changedDeviceType == m_deviceType) SelectMainTab(0);
         OutputDebugStringA(trace);
         m_effectStreamStarted = false;  // a keyboard that came or went starts its stream anew
@@ -284,6 +305,16 @@ void KeyboardDlg::Trd_DeviceChanged(const char* trace)
         ConnectSelectedDevice();
     }
     RunAfterSteps(after);
+}
+
+void KeyboardDlg::TakeUpPick(int deviceType)
+{
+    CAutoLock hold(m_deviceStateLock);
+    HidDeviceManager& manager = HidDeviceManager::Instance();
+    manager.m_selectedDeviceType = deviceType;
+    manager.m_currentDevice = nullptr;
+    m_deviceType = deviceType;
+    SelectDevice(deviceType);
 }
 
 void KeyboardDlg::ReloadDevice()

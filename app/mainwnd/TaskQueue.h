@@ -1,10 +1,18 @@
 #pragma once
-// TaskQueue: the worker's first-in, first-out list of task codes, safe for
-// appending, taking and emptying from any thread. Its lock is a leaf: nothing
-// else is locked while it is held.
+// TaskQueue: the worker's first-in, first-out list of tasks, safe for
+// appending, taking and emptying from any thread. A task is its code and the
+// data it was made with (a small tagged payload): what the worker needs of
+// the moment the owner acted travels with the task, never through a field the
+// window may change meanwhile. The queue's lock is a leaf: nothing else is
+// locked while it is held.
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <variant>
 #include <vector>
+
+#include "device/KeyTables.h"
+#include "services/db/DeviceDataRecords.h"
 
 // The worker's task codes.
 enum TaskCode : int {
@@ -37,14 +45,45 @@ enum TaskCode : int {
     TASK_DOWNLOAD_FIRMWARE_TOOL = 31,
 };
 
+// Task 8: the key functions to write, and for one key the row it had before
+// the change (put back when the keyboard does not confirm the write).
+struct KeyWriteData
+{
+    KeyTarget target;
+    bool hasBefore = false;
+    KeyMacroData before;
+};
+
+// Task 25: the layer to send and the screen slot it goes to.
+struct LcdSendData
+{
+    int ledId = 0;
+    int slot = 0;
+};
+
+// Task 4 from a card pressed on the home page: the model picked.
+struct DevicePickData
+{
+    int deviceType = 0;
+};
+
+using TaskData = std::variant<std::monostate, KeyWriteData, LcdSendData, DevicePickData>;
+
+struct Task
+{
+    int code = 0;
+    TaskData data;
+};
+
 class TaskQueue
 {
 public:
-    void Append(int code)
+    void Append(int code) { Append(Task{code, {}}); }
+    void Append(Task task)
     {
         {
             std::lock_guard<std::mutex> hold(m_lock);
-            m_codes.push_back(code);
+            m_tasks.push_back(std::move(task));
         }
         Woken();
     }
@@ -53,8 +92,8 @@ public:
     {
         {
             std::lock_guard<std::mutex> hold(m_lock);
-            if (!m_codes.empty()) return false;
-            m_codes.push_back(code);
+            if (!m_tasks.empty()) return false;
+            m_tasks.push_back(Task{code, {}});
         }
         Woken();
         return true;
@@ -66,9 +105,9 @@ public:
     {
         {
             std::lock_guard<std::mutex> hold(m_lock);
-            for (int queued : m_codes)
-                if (queued == code) return false;
-            m_codes.push_back(code);
+            for (const Task& queued : m_tasks)
+                if (queued.code == code) return false;
+            m_tasks.push_back(Task{code, {}});
         }
         Woken();
         return true;
@@ -82,13 +121,20 @@ public:
     }
     // A task taken is in hand until Done(): the queue is idle only when it is
     // empty and no task taken from it is still running.
-    bool TakeFront(int& code)
+    bool TakeFront(Task& task)
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        if (m_codes.empty()) return false;
-        code = m_codes.front();
-        m_codes.pop_front();
+        if (m_tasks.empty()) return false;
+        task = std::move(m_tasks.front());
+        m_tasks.pop_front();
         ++m_inHand;
+        return true;
+    }
+    bool TakeFront(int& code)
+    {
+        Task task;
+        if (!TakeFront(task)) return false;
+        code = task.code;
         return true;
     }
     void Done()
@@ -99,30 +145,48 @@ public:
     bool IsIdle() const
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        return m_codes.empty() && m_inHand == 0;
+        return m_tasks.empty() && m_inHand == 0;
     }
     // Empties the queue and returns what it held, in order.
-    std::vector<int> Clear()
+    std::vector<Task> TakeAll()
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        std::vector<int> dropped(m_codes.begin(), m_codes.end());
-        m_codes.clear();
+        std::vector<Task> dropped(std::make_move_iterator(m_tasks.begin()),
+                                  std::make_move_iterator(m_tasks.end()));
+        m_tasks.clear();
         return dropped;
+    }
+    // The same, the codes only.
+    std::vector<int> Clear()
+    {
+        std::vector<int> codes;
+        for (const Task& task : TakeAll()) codes.push_back(task.code);
+        return codes;
+    }
+    // Runs `visit` on every waiting task, in order, under the queue's lock:
+    // it may change a task's data, and must lock nothing.
+    void ForEachQueued(const std::function<void(Task&)>& visit)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (Task& task : m_tasks) visit(task);
     }
     bool IsEmpty() const
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        return m_codes.empty();
+        return m_tasks.empty();
     }
     size_t Size() const
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        return m_codes.size();
+        return m_tasks.size();
     }
+    // The codes waiting, in order.
     std::vector<int> Snapshot() const
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        return std::vector<int>(m_codes.begin(), m_codes.end());
+        std::vector<int> codes;
+        for (const Task& task : m_tasks) codes.push_back(task.code);
+        return codes;
     }
 
 private:
@@ -132,7 +196,7 @@ private:
     }
 
     mutable std::mutex m_lock;
-    std::deque<int> m_codes;
+    std::deque<Task> m_tasks;
     int m_inHand = 0;                 // tasks taken and not yet done
     void (*m_wake)(void*) = nullptr;  // set before the worker starts
     void* m_wakeContext = nullptr;

@@ -291,7 +291,7 @@ void KeyboardDlg::StoreSelectedKeyRow(const KeyMacroData& row)
                                 row.macro_desc);
         picture->UpdateControl(1, 0);
     }
-    QueueKeyWrite(m_currentFnLayer, m_selectedKey, &stored);
+    QueueKeyWrite(KeyTarget::Key(row.fn_layer, row.key_code), &stored);
 }
 
 LONG KeyboardDlg::OnKeyFunctionValue()

@@ -552,11 +552,9 @@ LONG KeyboardDlg::SendLcdLayer()
         if (AskUser(question, LangText(848), 4) != 1) return 0;
     }
     const int ledId = m_lcdCurrentLedId;
-    m_lcdSendSlot = slot;
-    m_lcdSendLedId = ledId;
     m_lcdSent = false;
     LEDWaitDlg2* progress = m_lcdSendDlg.Reset(new LEDWaitDlg2);
-    AppendTask(TASK_LCD_SEND);
+    AppendTask(Task{TASK_LCD_SEND, LcdSendData{ledId, slot}});
     progress->DoModal(nullptr);
     if (m_lcdSent.load()) {
         ShowSentOnSlot(slot, ledId);

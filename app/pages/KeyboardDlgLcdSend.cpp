@@ -13,10 +13,10 @@
 #include "services/db/DeviceDataDB.h"
 #include "services/hid/HidDeviceManager.h"
 
-bool KeyboardDlg::SendLcdToKeyboard()
+bool KeyboardDlg::SendLcdToKeyboard(const LcdSendData& send)
 {
     DeviceDataDB& db = *DeviceDataDB::Instance();
-    const int ledId = m_lcdSendLedId.load();
+    const int ledId = send.ledId;
     LedLayerData layer;
     if (ledId <= 0 || !db.GetLedLayer(ledId, layer)) return false;
     const std::wstring folder = LcdLayerFolder(layer.file_dir);
@@ -55,13 +55,12 @@ bool KeyboardDlg::SendLcdToKeyboard()
     }
     if (!packed) return false;
     const int count = int(frames.size());
-    const bool taken =
-        SendLcdAnimation(HidDeviceManager::Instance(), m_lcdSendSlot.load(), kLcdScreenWidth,
-                         kLcdScreenHeight, frames, [this, count](int sent) {
-                             m_lcdSendDlg.With([&](LEDWaitDlg2* dialog) {
-                                 dialog->PostProgress(sent * 100 / count);
-                             });
-                         });
+    const bool taken = SendLcdAnimation(HidDeviceManager::Instance(), send.slot, kLcdScreenWidth,
+                                        kLcdScreenHeight, frames, [this, count](int sent) {
+                                            m_lcdSendDlg.With([&](LEDWaitDlg2* dialog) {
+                                                dialog->PostProgress(sent * 100 / count);
+                                            });
+                                        });
     // The page tells the owner once the progress window is closed.
     m_lcdSent = taken;
     return taken;

@@ -466,7 +466,7 @@ LONG KeyboardDlg::ResetKeysBoundToMacro(int macroId)
     if (!matched) return 0;
     m_selectedKey = -2;
     AppendTask(TASK_UPLOAD_MACROS);
-    QueueKeyWrite(m_currentFnLayer, -2);
+    QueueKeyWrite(KeyTarget::All());
     return 1;
 }
 
@@ -559,7 +559,7 @@ LONG KeyboardDlg::OnMacroDelete()
     if (!ResetKeysBoundToMacro(macroId)) {
         m_selectedKey = -2;
         AppendTask(TASK_UPLOAD_MACROS);
-        QueueKeyWrite(m_currentFnLayer, -2);
+        QueueKeyWrite(KeyTarget::All());
     }
     list->DeleteItem(row);
     list->SetCurSel(row - 1);

@@ -187,7 +187,7 @@ void KeyboardDlg::ApplyProfileToDevice()
         m_selectedKey = -2;
         LoadKeyAssignments(profile);
         // All four layers, whatever single-key writes are still queued.
-        if (!KeyTables().WriteKeyFunctions(profile, 0, -2)) {
+        if (!KeyTables().WriteKeyFunctions(profile, KeyTarget::All())) {
             FallBackToConfirmedProfile(profile);
             return;
         }

@@ -6,7 +6,7 @@
 #include "DeviceFixture.h"
 #include "device/DeviceCommands.h"
 #include "device/KeyFuncCatalogue.h"
-#include "device/KeyWriteQueue.h"
+#include "mainwnd/TaskQueue.h"
 
 namespace devtest {
 namespace {
@@ -87,7 +87,7 @@ TEST_P(KeyTableTest, OneKeyIsAShortCommandAtThreeTimesItsIndex)
 {
     const int index = maps.keyCodeToIndex.at(4);  // A
     SetFunction(1, 4, 6, 104);                    // volume up on Fn layer 1
-    Routines().WriteKeyFunctions(1, 1, 4);
+    Routines().WriteKeyFunctions(1, KeyTarget::Key(1, 4));
     const std::vector<sim::Request> sent = keyboard->Received();
     ASSERT_EQ(3u, sent.size());
     EXPECT_EQ(0x10, sent[0].Command());
@@ -104,20 +104,20 @@ TEST_P(KeyTableTest, AKeyWithoutAFunctionKeepsItsDefault)
 {
     // Profile 2 has no rows at all: writing its key sends the default record.
     SetFunction(0, 5, 12, 3);
-    Routines().WriteKeyFunctions(1, 0, 5);
+    Routines().WriteKeyFunctions(1, KeyTarget::Key(0, 5));
     EXPECT_EQ("50 03 00", Current(0, 5));
-    Routines().WriteKeyFunctions(2, 0, 5);
+    Routines().WriteKeyFunctions(2, KeyTarget::Key(0, 5));
     EXPECT_EQ(Default(5), Current(0, 5));
     // Restoring one key of a profile without rows stores nothing, and the write
     // queued after it puts the default back (not 00 00 00, which disables the key).
-    Routines().WriteKeyFunctions(1, 0, 5);
+    Routines().WriteKeyFunctions(1, KeyTarget::Key(0, 5));
     EXPECT_EQ("50 03 00", Current(0, 5));
     const RestoreResult restored = Routines().RestoreDefaultKeys(2, 0, 5);
     ASSERT_TRUE(restored.restored);
     ASSERT_EQ(1u, restored.rows.size());
     EXPECT_EQ(2, restored.rows[0].macro_type);
     EXPECT_EQ(5, restored.rows[0].macro_value);
-    Routines().WriteKeyFunctions(2, 0, 5);
+    Routines().WriteKeyFunctions(2, KeyTarget::Key(0, 5));
     EXPECT_EQ(Default(5), Current(0, 5));
 }
 
@@ -138,7 +138,7 @@ TEST_P(KeyTableTest, RestoreOneKeyAndALayer)
     // Nothing reaches the keyboard until the key write runs.
     EXPECT_TRUE(keyboard->Received().empty());
     // The whole layer goes out as the default table.
-    Routines().WriteKeyFunctions(1, 2, -1);
+    Routines().WriteKeyFunctions(1, KeyTarget::Layer(2));
     EXPECT_EQ(Hex(sim::DefaultKeyTable(GetParam())), Hex(keyboard->Block(0x1E)));
     EXPECT_EQ((std::vector<uint8_t>{0x10, 0x1F, 0x11}), Commands());
 }
@@ -157,11 +157,11 @@ TEST_P(KeyTableTest, IndexesPastTheTablesAreRefused)
         row.macro_value = 9;
         db.InsertKeyMacros({row});
     }
-    Routines().WriteKeyFunctions(1, 0, 500);
+    Routines().WriteKeyFunctions(1, KeyTarget::Key(0, 500));
     EXPECT_EQ((std::vector<uint8_t>{0x10, 0x11}), Commands());
     EXPECT_FALSE(Routines().RestoreDefaultKeys(1, 0, 500).restored);
     keyboard->ClearLog();
-    Routines().WriteKeyFunctions(1, 0, -2);
+    Routines().WriteKeyFunctions(1, KeyTarget::All());
     EXPECT_EQ(Hex(sim::DefaultKeyTable(GetParam())), Hex(keyboard->Block(0x1A)));
     EXPECT_TRUE(Routines().RestoreDefaultKeys(1, 0, -1).restored);
 }
@@ -185,7 +185,7 @@ TEST_P(KeyTableTest, EveryCatalogueFunctionReadsBackFromTheKeyboard)
         slots.push_back({layer, code, catalogue[i]});
         SetFunction(layer, code, catalogue[i].category, catalogue[i].code);
     }
-    Routines().WriteKeyFunctions(1, 0, -2);
+    Routines().WriteKeyFunctions(1, KeyTarget::All());
     for (const Slot& s : slots) {
         uint8_t record[3] = {};
         codec->Encode(Stored(1, s.layer, s.keyCode), record);
@@ -214,7 +214,7 @@ TEST_P(KeyTableTest, EveryCatalogueFunctionReadsBackFromTheKeyboard)
     // Written again, every record is the same.
     const Bytes before[4] = {keyboard->Block(0x1A), keyboard->Block(0x1C), keyboard->Block(0x1E),
                              keyboard->Block(0x20)};
-    Routines().WriteKeyFunctions(1, 0, -2);
+    Routines().WriteKeyFunctions(1, KeyTarget::All());
     for (int layer = 0; layer < 4; ++layer)
         EXPECT_EQ(Hex(before[layer]), Hex(keyboard->Block(uint8_t(0x1A + 2 * layer))));
 }
@@ -249,7 +249,7 @@ TEST_F(DeviceFixture, QuickSecondClickKeepsTheFirstKey)
     LoadFromKeyboard();
     // Two keys picked and given functions before the worker runs: two task 8s, each
     // with its own key and layer.
-    KeyWriteQueue queue;
+    TaskQueue queue;
     KeyMacroData row;
     row.profile = 1;
     row.fn_layer = 0;
@@ -257,27 +257,29 @@ TEST_F(DeviceFixture, QuickSecondClickKeepsTheFirstKey)
     row.macro_type = 12;
     row.macro_value = 5;
     db.UpdateKeyMacro(row);
-    queue.Push(0, 4);
+    queue.Append(Task{8, KeyWriteData{KeyTarget::Key(0, 4)}});
     row.fn_layer = 2;
     row.key_code = 5;
     row.macro_value = 6;
     db.UpdateKeyMacro(row);
-    queue.Push(2, 5);
+    queue.Append(Task{8, KeyWriteData{KeyTarget::Key(2, 5)}});
     KeyTableRoutines routines(*manager, db, *codec, maps);
-    for (int task = 0; task < 2; ++task) {
-        KeyWriteRequest request{0, 5};  // what the page shows now
-        ASSERT_TRUE(queue.Pop(request));
-        routines.WriteKeyFunctions(1, request.fnLayer, request.key);
+    for (int taken = 0; taken < 2; ++taken) {
+        Task task;
+        ASSERT_TRUE(queue.TakeFront(task));
+        queue.Done();
+        const auto* write = std::get_if<KeyWriteData>(&task.data);
+        ASSERT_NE(write, nullptr);
+        routines.WriteKeyFunctions(1, write->target);
     }
-    KeyWriteRequest none{1, 7};
-    EXPECT_FALSE(queue.Pop(none));
-    EXPECT_EQ(7, none.key);
+    Task none;
+    EXPECT_FALSE(queue.TakeFront(none));
     const int a = maps.keyCodeToIndex.at(4), b = maps.keyCodeToIndex.at(5);
     EXPECT_EQ("50 05 00", Hex(&keyboard->Block(0x1A)[size_t(3 * a)], 3));
     EXPECT_EQ("50 06 00", Hex(&keyboard->Block(0x1E)[size_t(3 * b)], 3));
-    queue.Push(0, 4);
+    queue.Append(Task{8, KeyWriteData{KeyTarget::Key(0, 4)}});
     queue.Clear();
-    EXPECT_FALSE(queue.Pop(none));
+    EXPECT_FALSE(queue.TakeFront(none));
 }
 
 }  // namespace

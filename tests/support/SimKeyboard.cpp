@@ -675,6 +675,7 @@ int SimHidBus::Write(hid_device* device, const unsigned char* data, size_t lengt
     const int chunk = port.config.outputLength - 1 < 64 ? 24 : 56;
     Bytes answer;
     if (!dev->Accept(request, chunk)) return int(port.config.outputLength);
+    if (!dev->Answering()) return int(port.config.outputLength);
     if (fault == int(Fault::NoAnswer) || fault == int(Fault::Refuse)) {
         if (fault == int(Fault::Refuse)) {
             answer = AckFor(request);

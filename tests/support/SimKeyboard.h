@@ -100,6 +100,11 @@ public:
     // Requests this device received (through a receiver too).
     const std::vector<Request>& Received() const { return received_; }
     void ClearLog() { received_.clear(); }
+    // Off: every request is taken and none is answered (a keyboard out of
+    // reach of its link), until it is on again. Change it through the bus's
+    // Change while another thread writes.
+    void SetAnswering(bool on) { answering_ = on; }
+    bool Answering() const { return answering_; }
 
 protected:
     friend class SimHidBus;
@@ -151,6 +156,7 @@ private:
     bool strictSequence_ = false;
     std::vector<std::string> violations_;
     std::vector<Request> received_;
+    bool answering_ = true;
 };
 
 class SimKeyboard final : public SimDevice

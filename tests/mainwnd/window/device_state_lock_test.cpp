@@ -1,7 +1,7 @@
 // The device state shared by the UI thread and the worker: a task in hand keeps
-// it until it is done (a device pick waits for it, and a task waits for a UI
-// operation holding it), and the worker never holds it while it sends a message
-// to the UI thread.
+// it until it is done (a device pick does not wait for it: its model is taken
+// up by the worker after it; a task waits for a UI operation holding it), and
+// the worker never holds it while it sends a message to the UI thread.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +22,7 @@ size_t WritesTo(int index)
     return testutil::SimulatedHid().WritesTo(index).size();
 }
 
-TEST(MainWindowDeviceState, APickWaitsForTheTaskInHand)
+TEST(MainWindowDeviceState, APickLeavesTheTaskInHandToFinishFirst)
 {
     MainWindowHarness h;
     Keyboard k87("Kestrova-K87");
@@ -32,15 +32,19 @@ TEST(MainWindowDeviceState, APickWaitsForTheTaskInHand)
     h.Bus().SetRealTime(true);
     h.Bus().SetReportPace(20);
     size_t before = WritesTo(k87.index);
+    const size_t from = h.Tasks().size();
     h.Dlg().AppendTask(TASK_WRITE_PERFORMANCE);
     ASSERT_TRUE(h.PumpUntil([&] { return WritesTo(k87.index) > before; }, 5000));
-    // The task is under way: no further task after it, then the pick.
-    h.Dlg().m_workerPaused = 1;
+    // The task is under way: the pick does not wait for it, and its model
+    // is taken up only after the task.
     EXPECT_EQ(h.SendControlEvent(81, 2), 1);
-    size_t atPick = WritesTo(k87.index);
-    h.Pump(300);
-    // The task had finished its writes before the pick replaced the device state.
-    EXPECT_EQ(WritesTo(k87.index), atPick);
+    ASSERT_TRUE(h.WaitForTasks({TASK_WRITE_PERFORMANCE, TASK_DEVICE_SELECTED}));
+    std::vector<int> order;
+    auto tasks = h.Tasks();
+    for (size_t i = from; i < tasks.size(); ++i)
+        if (tasks[i].code == TASK_WRITE_PERFORMANCE || tasks[i].code == TASK_DEVICE_SELECTED)
+            order.push_back(tasks[i].code);
+    EXPECT_EQ(order, (std::vector<int>{TASK_WRITE_PERFORMANCE, TASK_DEVICE_SELECTED}));
     auto performed = h.PerformedTasks();
     EXPECT_NE(std::find(performed.begin(), performed.end(), int(TASK_WRITE_PERFORMANCE)),
               performed.end());

@@ -75,7 +75,7 @@ TEST(MainWindowFlush, ArrivalAndRemovalEmptyTheQueueAndCloseTheWait)
         h.Dlg().AppendTask(TASK_APPLY_PROFILE);
         h.Dlg().AppendTask(TASK_FACTORY_RESET);
         h.Dlg().AppendTask(TASK_WRITE_PERFORMANCE);
-        h.Dlg().QueueKeyWrite(0, -1);
+        h.Dlg().QueueKeyWrite(KeyTarget::Layer(0));
         if (r.unplug) h.Bus().Unplug(s.k87.index);
         size_t from = h.Tasks().size();
         size_t writesFrom = h.Bus().Writes().size();
@@ -92,8 +92,6 @@ TEST(MainWindowFlush, ArrivalAndRemovalEmptyTheQueueAndCloseTheWait)
             ASSERT_EQ(records.size(), 1u) << dropped;
             EXPECT_FALSE(records[0].performed) << dropped;
         }
-        KeyWriteRequest left;
-        EXPECT_FALSE(h.Dlg().m_keyWrites.Pop(left));
         // None of the dropped work reached the keyboard.
         EXPECT_EQ(CommandWrites(h, int(DeviceCommand::kWriteKeys), writesFrom), 0);
         EXPECT_EQ(RecordsOf(h, r.code, from).back().performed, true);
@@ -117,11 +115,11 @@ TEST(MainWindowFlush, AKeyWriteDroppedWithItsTaskNeverReachesALaterWrite)
          [](MainWindowHarness& h) {
              h.Dlg().m_changedDeviceType = 0;
              h.Dlg().AppendTask(TASK_DEVICE_ARRIVED);
-             h.Dlg().QueueKeyWrite(0, -1);  // behind the arrival: dropped by it
+             h.Dlg().QueueKeyWrite(KeyTarget::Layer(0));  // behind the arrival: dropped by it
          }},
         {"device pick",
          [](MainWindowHarness& h) {
-             h.Dlg().QueueKeyWrite(0, -1);
+             h.Dlg().QueueKeyWrite(KeyTarget::Layer(0));
              EXPECT_EQ(h.SendControlEvent(81, 2), 1);
          }},
     };
@@ -140,7 +138,7 @@ TEST(MainWindowFlush, AKeyWriteDroppedWithItsTaskNeverReachesALaterWrite)
         ASSERT_EQ(dropped.size(), 1u);
         EXPECT_FALSE(dropped[0].performed);
 
-        h.Dlg().QueueKeyWrite(2, -1);
+        h.Dlg().QueueKeyWrite(KeyTarget::Layer(2));
         ASSERT_TRUE(
             h.PumpUntil([&] { return RecordsOf(h, TASK_WRITE_KEY_FUNCTIONS, from).size() == 2; }));
         h.Dlg().StopWorker();

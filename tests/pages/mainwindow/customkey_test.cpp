@@ -499,5 +499,37 @@ TEST_F(CustomKeyPage, RestoreLayerWritesTheDefaultTable)
     EXPECT_EQ(keyboard->Block(0x1A), sim::DefaultKeyTable(*model)) << "the keyboard's own table";
 }
 
+TEST_F(CustomKeyPage, AQueuedWriteGoesToTheKeyItWasMadeFor)
+{
+    // Two keys changed while the worker is still busy, then a third key only
+    // selected; the keyboard refuses the first write, so both changes are
+    // taken back. The second write still goes to the key it was made for
+    // (sending the row put back), never to the key selected now.
+    const KeyMacroData f1Before = Row(kKeyF1), escBefore = Row(kKeyEsc);
+    Dlg().m_workerPaused = 1;
+    ASSERT_TRUE(ClickKey(kKeyF1));
+    ChooseCategory(5);
+    PickTile(90);
+    ASSERT_TRUE(ClickKey(kKeyEsc));
+    ChooseCategory(5);
+    PickTile(91);
+    ASSERT_TRUE(ClickKey(kKeyA));
+    ClearLog();
+    keyboard->AddFault(sim::Fault::Refuse, 0x1B, 3 * IndexOf(kKeyF1), 1);
+    AnswerMessageBox(1, [&] {
+        Dlg().m_workerPaused = 0;
+        RunQueuedTasks();
+        harness->Pump(50);
+    });
+    std::vector<int> offsets;
+    for (const sim::Request& r : DataRequests())
+        if (r.Command() == 0x1B) offsets.push_back(r.Offset());
+    EXPECT_EQ(offsets, (std::vector<int>{3 * IndexOf(kKeyF1), 3 * IndexOf(kKeyEsc)}))
+        << "the key only selected (offset " << 3 * IndexOf(kKeyA) << ") is never written";
+    EXPECT_EQ(Row(kKeyF1).macro_type, f1Before.macro_type);
+    EXPECT_EQ(Row(kKeyEsc).macro_type, escBefore.macro_type);
+    EXPECT_EQ(Row(kKeyEsc).macro_value, escBefore.macro_value);
+}
+
 }  // namespace
 }  // namespace pagetest

@@ -303,21 +303,28 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProfileTest, ApplyWritesAllLayersWhateverKeyWritesAreQueued)
 {
     LoadProfiles();
-    // A single-key write still waiting for its task 8 is not taken by the apply.
-    Dlg().m_keyWrites.Push(1, 4);
+    // A single-key write queued behind the apply is not taken by it: the apply
+    // writes the four layers, and the key write then goes to its own key.
+    Dlg().m_workerPaused = 1;
     keyboard->ClearLog();
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
+    const size_t keyWrites = TaskCount(TASK_WRITE_KEY_FUNCTIONS);
     Dlg().AppendTask(TASK_APPLY_PROFILE);
+    Dlg().QueueKeyWrite(KeyTarget::Key(1, 4));
+    Dlg().m_workerPaused = 0;
     ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, before + 1));
+    ASSERT_TRUE(WaitForTaskCount(TASK_WRITE_KEY_FUNCTIONS, keyWrites + 1));
     std::map<int, int> written;
-    for (const sim::Request& r : keyboard->Received())
-        if (r.Command() >= 0x1B && r.Command() <= 0x21 && (r.Command() & 1))
+    std::vector<int> single;
+    for (const sim::Request& r : keyboard->Received()) {
+        if (r.Command() < 0x1B || r.Command() > 0x21 || !(r.Command() & 1)) continue;
+        if (r.Length() == 3)
+            single.push_back(r.Command());
+        else
             written[r.Command()] += r.Length();
+    }
     EXPECT_EQ(written, (std::map<int, int>{{0x1B, 384}, {0x1D, 384}, {0x1F, 384}, {0x21, 384}}));
-    KeyWriteRequest left{0, 0};
-    EXPECT_TRUE(Dlg().m_keyWrites.Pop(left));
-    EXPECT_EQ(left.fnLayer, 1);
-    EXPECT_EQ(left.key, 4);
+    EXPECT_EQ(single, std::vector<int>{0x1D}) << "the key write goes to layer 1's key";
 }
 
 TEST_F(ProfileTest, ApplyWithoutAProfileWritesNothing)
