@@ -129,7 +129,7 @@ void Run(const char* modelName)
     // The routines' own work: the same apply with every wait taken away (the macro
     // upload's 1 ms pauses stay).
     auto apply = [&]() {
-        tables.WriteKeyFunctions(1, 0, -2);
+        tables.WriteKeyFunctions(1, KeyTarget::All());
         settings.SendUserLightMode(1, 0, 129);
         colours.WriteUserKeyColors(1, 129);
         settings.SendPerformanceSettings(1);
@@ -148,7 +148,7 @@ void Run(const char* modelName)
             printf("  %s %.2f ms\n", what,
                    1000.0 * double(b.QuadPart - a.QuadPart) / double(frequency.QuadPart) / kRounds);
         };
-        time("layers", [&] { tables.WriteKeyFunctions(1, 0, -2); });
+        time("layers", [&] { tables.WriteKeyFunctions(1, KeyTarget::All()); });
         time("user mode", [&] { settings.SendUserLightMode(1, 0, 129); });
         time("colours", [&] { colours.WriteUserKeyColors(1, 129); });
         time("performance", [&] { settings.SendPerformanceSettings(1); });
@@ -164,7 +164,7 @@ void Run(const char* modelName)
     int macroChunks = 0;
     QueryPerformanceCounter(&start);
     for (int round = 0; round < kRounds; ++round) {
-        tables.WriteKeyFunctions(1, 0, -2);
+        tables.WriteKeyFunctions(1, KeyTarget::All());
         settings.SendUserLightMode(1, 0, 129);
         colours.WriteUserKeyColors(1, 129);
         settings.SendPerformanceSettings(1);
