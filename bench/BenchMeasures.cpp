@@ -15,7 +15,7 @@
 #include "Manager.h"
 #include "TabCtrlEx.h"
 #include "WexaGdiplus.h"
-#include "mainwnd/device/DeviceCommands.h"
+#include "device/DeviceCommands.h"
 #include "services/AppEnvironment.h"
 #include "services/db/DeviceDataDB.h"
 

@@ -152,13 +152,15 @@ TEST(MainWindowStart, PicturesTheHomePageHidesAreReadAfterTheFirstFrame)
     }
 
     ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().PagesBuilt(); }, 20000));
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
     auto* cards = h.Dlg().CtlAs<WEXA::CDeviceList>(81);
-    ASSERT_TRUE(h.PumpUntil([&] { return cards->IsVisible() && cards->GetItemCount() > 0; }));
     WEXA::DEVICEITEM_INFO card;
     RECT at = {};
-    for (int i = 0; i < cards->GetItemCount(); ++i)
-        if (cards->GetDevice(i, card) && card.nDeviceId == 101) at = card.rcItem;
-    ASSERT_FALSE(IsRectEmpty(&at));
+    ASSERT_TRUE(h.PumpUntil([&] {
+        for (int i = 0; cards->IsVisible() && i < cards->GetItemCount(); ++i)
+            if (cards->GetDevice(i, card) && card.nDeviceId == 101) at = card.rcItem;
+        return !IsRectEmpty(&at);
+    }));
     OffsetRect(&at, cards->GetRect().left, cards->GetRect().top);
     h.ClickAt(POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2});
     ASSERT_TRUE(h.PumpUntil([&] { return tab->IsVisible(); }, 20000));
