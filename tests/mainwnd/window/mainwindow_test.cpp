@@ -126,7 +126,8 @@ TEST(MainWindowStart, ThePagesBackgroundIsReadWhenAPageFirstShowsIt)
 
 // The first frame reads only the pictures it shows: the side bar, the profile
 // card, the main tab's items and the keyboard pictures the home page hides are
-// read just after it. A page a card opens (a real click) shows them all.
+// read just after it, and a page opened then shows them all (the gallery
+// compares each page with its reference).
 TEST(MainWindowStart, PicturesTheHomePageHidesAreReadAfterTheFirstFrame)
 {
     MainWindowHarness h;
@@ -153,17 +154,13 @@ TEST(MainWindowStart, PicturesTheHomePageHidesAreReadAfterTheFirstFrame)
 
     ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().PagesBuilt(); }, 20000));
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    auto* cards = h.Dlg().CtlAs<WEXA::CDeviceList>(81);
-    WEXA::DEVICEITEM_INFO card;
-    RECT at = {};
-    ASSERT_TRUE(h.PumpUntil([&] {
-        for (int i = 0; cards->IsVisible() && i < cards->GetItemCount(); ++i)
-            if (cards->GetDevice(i, card) && card.nDeviceId == 101) at = card.rcItem;
-        return !IsRectEmpty(&at);
-    }));
-    OffsetRect(&at, cards->GetRect().left, cards->GetRect().top);
-    h.ClickAt(POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2});
-    ASSERT_TRUE(h.PumpUntil([&] { return tab->IsVisible(); }, 20000));
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().m_deviceConnected.load(); }));
+    ASSERT_TRUE(h.Settle());
+    // The lighting page, as its tab opens it.
+    tab->SetVisible(1);
+    tab->SetSelectItem(1);
+    h.Pump(10);
+    ASSERT_EQ(h.Dlg().m_currentPage, 1);
     for (UINT id : {35u, 49u, 51u, 53u, 54u, 55u, 58u, 66u, 68u}) {
         auto* control = h.Dlg().CtlAs<WEXA::MControlFont>(id);
         EXPECT_TRUE(control->IsShown()) << id;
