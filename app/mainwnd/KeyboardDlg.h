@@ -194,7 +194,16 @@ public:
     void Run() override;
     // With no keyboard and no task the worker has nothing to watch: it waits
     // for the next task (a second at most) instead of stepping every 16 ms.
+    // With a keyboard that nothing streams to, it reads the receiver's
+    // notices every kQuietPollMs.
     DWORD IdleWaitMs() override;
+    static constexpr DWORD kQuietPollMs = 100;
+    // True while a step has colours to stream or read every tick (the effect
+    // page, the matrix screen's preset, the lighting page's live key colours).
+    bool WorkerStreams();
+    // Called where a stream may start, so that it starts on the next tick
+    // rather than after the worker's quiet wait.
+    void WakeWorker() { Wake(); }
 
     // ---- start-up ----
     // The window's own set-up, before its first frame: its property, icon
@@ -1025,6 +1034,19 @@ protected:
     void CreateFrame();
     void FillMainTab();
     bool m_pagesBuilt = false;  // UI thread
+    // The pictures of frame controls the home page hides, read by
+    // LoadPicturesShownLater when the pages are built (after the first
+    // frame, before any page can show). UI thread.
+    struct PictureShownLater
+    {
+        WEXA::MControlFont* control;
+        const wchar_t* image;
+        int frames;
+    };
+    std::vector<PictureShownLater> m_picturesLater;
+    WEXA::ProfileList* m_profileItemLater = nullptr;
+    void PictureLater(WEXA::MControl* control, const wchar_t* image, int frames);
+    void LoadPicturesShownLater();
     // A frame control created by class name and kept under its id.
     WEXA::MControl* Make(const wchar_t* className, UINT id, bool area, const wchar_t* title = L"");
     WEXA::MControl* MakeIn(WEXA::MControl* panel, const wchar_t* className, UINT id,

@@ -99,7 +99,9 @@ void KeyboardDlg::ShowPageBackground()
 void KeyboardDlg::InitUI(CRect client)
 {
     // What the first screen shows: the frame and the home page. The other
-    // pages follow once that screen is up (BuildPages), in the same order.
+    // pages follow once that screen is up (BuildPages), in the same order,
+    // and so do the pictures of the frame's controls that the home page
+    // hides (the side bar, the profile card, the main tab, the keyboard).
     CreateFrame();
     MarkStartPhase("frame built");
     FillMainTab();
@@ -108,11 +110,34 @@ void KeyboardDlg::InitUI(CRect client)
     MarkStartPhase("frame laid out");
 }
 
+void KeyboardDlg::PictureLater(MControl* control, const wchar_t* image, int frames)
+{
+    if (control) m_picturesLater.push_back({static_cast<MControlFont*>(control), image, frames});
+}
+
+void KeyboardDlg::LoadPicturesShownLater()
+{
+    for (const PictureShownLater& later : m_picturesLater)
+        later.control->SetImage(later.image, later.frames);
+    m_picturesLater.clear();
+    if (m_profileItemLater) m_profileItemLater->SetItemBkg(L"img_tab_item.png");
+    m_profileItemLater = nullptr;
+    if (MTabCtrl* tab = MainTab()) {
+        for (int i = 0; i < tab->GetItemCount(); ++i) {
+            for (const TabRow& row : kTabs)
+                if (UINT(tab->GetItemID(i)) == row.itemId) tab->SetItemImage(i, row.icon);
+        }
+    }
+}
+
 void KeyboardDlg::BuildPages()
 {
     if (m_pagesBuilt) return;
     m_pagesBuilt = true;
     MarkStartPhase("deferred start-up begins");
+    // Before anything can show them: no page opens before this message.
+    LoadPicturesShownLater();
+    MarkStartPhase("pictures of the other pages read");
     InitTrayAndDevices();
     InitCustomKeyPage();
     InitMacroPage();
@@ -162,7 +187,7 @@ void KeyboardDlg::CreateFrame()
         gif->AddMTimer();
     }
     if (auto* left = As<MPicture>(Make(L"MPicture", 35, true)))
-        left->SetImage(L"img_leftarea.png", 1);
+        PictureLater(left, L"img_leftarea.png", 1);
     if (auto* logo = As<MPicture>(Make(L"MPicture", 36, true)))
         logo->SetImage(L"logo\\logo.png", 1);
     if (auto* oem = As<MText>(Make(L"MText", 37, true, LangText(1, L"OEM")))) {
@@ -196,27 +221,27 @@ void KeyboardDlg::CreateFrame()
         if (auto* line = As<CArea>(Make(L"CArea", id, true))) line->SetTransparent(0, 0, 0xE6E6E6);
     }
     if (auto* battery = As<MControlFont>(Make(L"BatteryCtrl", 46, true))) {
-        battery->SetImage(L"icon\\icon_devicestatus.png", 6);
+        PictureLater(battery, L"icon\\icon_devicestatus.png", 6);
         battery->SetTextColor(textColor);
     }
     if (auto* usb = As<MPicture>(Make(L"MPicture", 47, true)))
         usb->SetImage(L"icon\\usb_mode.png", 1);
     if (auto* area = As<MPicture>(Make(L"MPicture", 51, true))) {
-        area->SetImage(L"img_area1.png", 1);
+        PictureLater(area, L"img_area1.png", 1);
         area->SetShowMode(SHOW_MODE_FRAME, 12);
     }
     Make(L"MText", 52, true, LangText(65));
     if (auto* add = As<MControlFont>(Make(L"CImageButton", 54, false))) {
-        add->SetImage(L"img_btn_addprofile.png", 4);
+        PictureLater(add, L"img_btn_addprofile.png", 4);
         add->SetTooltip(LangText(66));
     }
     if (auto* import = As<MControlFont>(Make(L"CImageButton", 55, false))) {
-        import->SetImage(L"img_btn_inportprofile.png", 4);
+        PictureLater(import, L"img_btn_inportprofile.png", 4);
         import->SetTooltip(LangText(79));
     }
     if (auto* profiles = As<ProfileList>(Make(L"ProfileList", 53, false))) {
-        profiles->SetImage(L"img_profile_more.png", 2);
-        profiles->SetItemBkg(L"img_tab_item.png");
+        PictureLater(profiles, L"img_profile_more.png", 2);
+        m_profileItemLater = profiles;
         // The card below the main tab shows three rows at a time, in the
         // tab's face and colour.
         profiles->m_nItemHeight = 23;
@@ -228,7 +253,7 @@ void KeyboardDlg::CreateFrame()
         round->SetRound(12);
     }
     if (auto* file = As<MPicture>(Make(L"MPicture", 49, true)))
-        file->SetImage(L"icon\\icon_file.png", 1);
+        PictureLater(file, L"icon\\icon_file.png", 1);
     if (auto* manager = As<CTextButton>(Make(L"CTextButton", 50, false, LangText(67)))) {
         manager->SetFont(L"Roboto-Bold", 16, Gdiplus::FontStyleRegular);
         // Dark accent on the pale plate (the plain accent reads faint there).
@@ -244,21 +269,21 @@ void KeyboardDlg::CreateFrame()
     for (UINT id : {60u, 61u}) {
         if (auto* button =
                 As<MButton>(Make(L"MButton", id, false, LangText(id == 60 ? 201 : 202)))) {
-            button->SetImage(L"img_button.png", 4);
+            PictureLater(button, L"img_button.png", 4);
             button->SetTextColor(textColor);
         }
     }
     if (auto* keyboard = As<KeyboardCtrl>(Make(L"KeyboardCtrl", 58, false))) {
-        keyboard->SetImage(L"img_key_bkg.png", 4);
+        PictureLater(keyboard, L"img_key_bkg.png", 4);
         keyboard->SetKeyboardCtrlMode(101);
     }
     if (auto* effect = As<MControlFont>(Make(L"NimbrelEffect", 59, false))) {
-        effect->SetImage(L"img_key_bkg.png", 4);
+        PictureLater(effect, L"img_key_bkg.png", 4);
         effect->AddMTimer();
         effect->SetVisible(0);
     }
     if (auto* vip = As<MControlFont>(Make(L"CImageButton", 64, false)))
-        vip->SetImage(L"img_joinvip.png", 4);
+        PictureLater(vip, L"img_joinvip.png", 4);
     if (auto* vipText = As<CTextButton>(Make(L"CTextButton", 64, false, LangText(8)))) {
         vipText->SetTextColor(Gdiplus::Color(0xFFFFFFFF));
         vipText->SetFont(L"Roboto-Bold", 14, Gdiplus::FontStyleRegular);
@@ -268,19 +293,19 @@ void KeyboardDlg::CreateFrame()
         if (MControl* panel = Make(L"MTabLayout", id, false)) panel->SetVisible(0);
     }
     if (auto* keyTest = As<MControlFont>(Make(L"CKeyTestCtrl", 57, false))) {
-        keyTest->SetImage(L"img_key_bkg.png", 4);
+        PictureLater(keyTest, L"img_key_bkg.png", 4);
         keyTest->SetTextColor(Gdiplus::Color(0xFF2D3347));
         keyTest->SetRunTimer(1);
         keyTest->AddMTimer();
         keyTest->SetVisible(0);
     }
     if (auto* area = As<MPicture>(Make(L"MPicture", 66, true))) {
-        area->SetImage(L"img_area1.png", 1);
+        PictureLater(area, L"img_area1.png", 1);
         area->SetShowMode(SHOW_MODE_FRAME, 12);
     }
     Make(L"MText", 67, true, LangText(12));
     if (auto* tab = As<MTabCtrl>(Make(L"MTabCtrl", 68, false))) {
-        tab->SetImage(L"img_tab_item.png", 4);
+        PictureLater(tab, L"img_tab_item.png", 4);
         tab->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
         tab->SetTextColor(Gdiplus::Color(0xFF2D3347));
         tab->SetTabCtrlWidth(239);
@@ -297,7 +322,9 @@ void KeyboardDlg::FillMainTab()
     if (tab) {
         for (const TabRow& row : kTabs) {
             if (row.panel == 77 && !m_hasLcdPage) continue;
-            tab->InsertItem(row.itemId, LangText(row.textId), row.icon, Ctl(row.panel), 4, 0);
+            // The tab is hidden on the home page the window starts on: its
+            // icons are read with the other pages (LoadPicturesShownLater).
+            tab->InsertItem(row.itemId, LangText(row.textId), nullptr, Ctl(row.panel), 4, 0);
         }
         tab->SetItemWidth(239, 239, 1);
         tab->SetItemHeight(50, 50, 1);
@@ -448,6 +475,7 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
     // profile loaded on another page reaches them now: the sliders, the
     // rainbow check and the preview show the stored mode, not their defaults.
     if (id == 3) ShowMatrixModeControls();
+    WakeWorker();  // a page that streams starts on the next tick
     return 1;
 }
 

@@ -671,6 +671,7 @@ LONG KeyboardDlg::OnCustomLightSwitch()
 {
     auto* live = CtlAs<CSwitchButton>(125);
     m_liveKeyColors = live && live->GetCheck() ? 1 : 0;
+    if (m_liveKeyColors) WakeWorker();
     ShowLightingOnPicture();
     return 1;
 }

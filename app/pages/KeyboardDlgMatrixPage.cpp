@@ -348,6 +348,7 @@ void KeyboardDlg::LoadMatrixModes()
         ShowIds({278, 279}, true);
         ShowMatrixPresetControls();
         m_matrixStreaming = 1;
+        WakeWorker();
     } else if (m_matrixMode == 5) {
         if (screen) screen->SetPresetMode(1);
         AppendTask(TASK_WRITE_MATRIX_MODE);
@@ -513,6 +514,7 @@ LONG KeyboardDlg::OnMatrixModeSelect(UINT code, UINT_PTR, LONG_PTR)
     auto* presets = CtlAs<MComboBox>(279);
     if (m_matrixMode == 128) {
         m_matrixStreaming = 1;
+        WakeWorker();
         if (screen && presets) screen->SetPresetMode(int(presets->GetCurData()));
     } else if (m_matrixMode == 5) {
         if (screen) screen->SetPresetMode(1);

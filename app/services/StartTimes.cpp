@@ -12,6 +12,7 @@ namespace {
 struct Mark
 {
     double ms;
+    double cpuMs;  // the process's CPU time (user and kernel) so far
     const char* phase;
 };
 
@@ -51,7 +52,16 @@ void MarkStartPhase(const char* phase)
     FILETIME now;
     GetSystemTimePreciseAsFileTime(&now);
     const ULONGLONG at = (ULONGLONG(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-    t.marks.push_back({double(LONGLONG(at - t.created)) / 10000.0, phase});
+    // Under load the wall time mostly tells how long the process waited for a
+    // core; its CPU time tells what the phase itself cost.
+    double cpuMs = -1;
+    FILETIME creation, exit, kernel, user;
+    if (GetProcessTimes(GetCurrentProcess(), &creation, &exit, &kernel, &user)) {
+        const ULONGLONG k = (ULONGLONG(kernel.dwHighDateTime) << 32) | kernel.dwLowDateTime;
+        const ULONGLONG u = (ULONGLONG(user.dwHighDateTime) << 32) | user.dwLowDateTime;
+        cpuMs = double(k + u) / 10000.0;
+    }
+    t.marks.push_back({double(LONGLONG(at - t.created)) / 10000.0, cpuMs, phase});
 }
 
 void FlushStartTimes()
@@ -59,7 +69,7 @@ void FlushStartTimes()
     StartTimes& t = Times();
     if (!t.enabled || t.marks.empty()) return;
     if (FILE* out = _wfopen(t.file.c_str(), L"a")) {
-        for (const Mark& m : t.marks) std::fprintf(out, "%9.1f %s\n", m.ms, m.phase);
+        for (const Mark& m : t.marks) std::fprintf(out, "%9.1f %9.1f %s\n", m.ms, m.cpuMs, m.phase);
         std::fprintf(out, "\n");
         std::fclose(out);
     }

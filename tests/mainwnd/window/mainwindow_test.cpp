@@ -124,6 +124,77 @@ TEST(MainWindowStart, ThePagesBackgroundIsReadWhenAPageFirstShowsIt)
     EXPECT_GT(background->GetImageSize().cx, 0);
 }
 
+// The first frame reads only the pictures it shows: the side bar, the profile
+// card, the main tab's items and the keyboard pictures the home page hides are
+// read just after it, and a page opened then shows them all (the gallery
+// compares each page with its reference).
+TEST(MainWindowStart, PicturesTheHomePageHidesAreReadAfterTheFirstFrame)
+{
+    MainWindowHarness h;
+    Keyboard k87("Kestrova-K87");
+    ASSERT_TRUE(h.Start(SW_SHOW, 0));
+    ASSERT_FALSE(h.Dlg().PagesBuilt());
+    const UINT later[] = {35, 46, 49, 51, 53, 54, 55, 57, 58, 59, 60, 61, 66, 68};
+    for (UINT id : later) {
+        auto* control = h.Dlg().CtlAs<WEXA::MControlFont>(id);
+        ASSERT_NE(control, nullptr) << id;
+        EXPECT_FALSE(control->IsShown()) << id;
+        EXPECT_EQ(control->GetImageSize().cx, 0) << id << " read for the first frame";
+    }
+    WEXA::MTabCtrl* tab = h.Dlg().MainTab();
+    ASSERT_NE(tab, nullptr);
+    for (int i = 0; i < tab->GetItemCount(); ++i)
+        EXPECT_EQ(tab->GetItemInfo(i)->image, nullptr) << "tab item " << i;
+    // What the first frame shows has its picture.
+    for (UINT id : {36u, 39u, 40u, 42u}) {
+        auto* control = h.Dlg().CtlAs<WEXA::MControlFont>(id);
+        ASSERT_NE(control, nullptr) << id;
+        EXPECT_GT(control->GetImageSize().cx, 0) << id;
+    }
+
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().PagesBuilt(); }, 20000));
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().m_deviceConnected.load(); }));
+    ASSERT_TRUE(h.Settle());
+    // The lighting page, as its tab opens it.
+    tab->SetVisible(1);
+    tab->SetSelectItem(1);
+    h.Pump(10);
+    ASSERT_EQ(h.Dlg().m_currentPage, 1);
+    for (UINT id : {35u, 49u, 51u, 53u, 54u, 55u, 58u, 66u, 68u}) {
+        auto* control = h.Dlg().CtlAs<WEXA::MControlFont>(id);
+        EXPECT_TRUE(control->IsShown()) << id;
+        EXPECT_GT(control->GetImageSize().cx, 0) << id << " shown without its picture";
+    }
+    for (int i = 0; i < tab->GetItemCount(); ++i)
+        EXPECT_NE(tab->GetItemInfo(i)->image, nullptr) << "tab item " << i;
+}
+
+// With a keyboard on the home page nothing streams: the worker waits for a
+// task (reading a receiver's notices a few times a second) instead of
+// stepping every 16 ms. The effect page streams every tick again, and the
+// home page quiets it once more.
+TEST(MainWindowWorker, StepsEveryTickOnlyWhileSomethingStreams)
+{
+    MainWindowHarness h;
+    Keyboard k87("Kestrova-K87");
+    ASSERT_TRUE(h.Start());
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().m_deviceConnected.load(); }));
+    EXPECT_FALSE(h.Dlg().WorkerStreams());
+    EXPECT_EQ(h.Dlg().IdleWaitMs(), KeyboardDlg::kQuietPollMs);
+    WEXA::MTabCtrl* tab = h.Dlg().MainTab();
+    tab->SetVisible(1);
+    tab->SetSelectItem(3);  // the effect page
+    ASSERT_TRUE(h.WaitForTasks({TASK_START_EFFECT_STREAM}));
+    EXPECT_TRUE(h.Dlg().WorkerStreams());
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().IdleWaitMs() == 0; }));
+    tab->SetSelectItem(0);
+    h.Pump(10);
+    EXPECT_FALSE(h.Dlg().WorkerStreams());
+    EXPECT_TRUE(h.PumpUntil([&] { return h.Dlg().IdleWaitMs() == KeyboardDlg::kQuietPollMs; }));
+}
+
 TEST(MainWindowWorker, OneTaskPerStep)
 {
     // Each worker step takes one code (the interval between steps is the
