@@ -13,12 +13,13 @@ WEXA_REGISTER_CONTROL(CColorButton, new CColorButton(a.owner, a.id, a.rect, a.vi
 using buttonpaint::Repaint;
 
 CColorButton::CColorButton(MObject* owner, UINT id, CRect rect, int visible, int enabled)
-    : MControlFont(owner, id, rect, L"", visible, enabled, 1),
-      m_nState(0),
+    : PushControl(owner, id, rect, L"", visible, enabled),
       m_crColor(0xFFFFFF),
       m_nCheck(0),
       m_bVisibleBorder(false)
-{}
+{
+    m_nState = 0;  // a swatch starts with the normal look, even disabled
+}
 
 CColorButton::~CColorButton() = default;
 
@@ -29,18 +30,18 @@ const wchar_t* CColorButton::GetClassNameW() const
 
 void CColorButton::SetControlEnabled(int enabled)
 {
-    buttonpaint::SetEnabledLook(this, m_nState, enabled);
+    PushEnable(enabled);
 }
 
 int CColorButton::OnControlMouseMove(UINT, CPoint point)
 {
     // The hover look shows from the swatch's next repaint on.
-    return buttonpaint::TrackHover(this, m_nState, point) ? 1 : 0;
+    return TrackHover(point, Cursor::Hand) ? 1 : 0;
 }
 
 int CColorButton::OnControlLButtonDown(UINT, CPoint point)
 {
-    return buttonpaint::Press(this, m_nState, point, [this] {
+    return PushPress(point, Cursor::Hand, [this] {
         m_nCheck = 1;
         ResetGroupCheck();
     });
@@ -48,7 +49,7 @@ int CColorButton::OnControlLButtonDown(UINT, CPoint point)
 
 int CColorButton::OnControlLButtonUp(UINT, CPoint point)
 {
-    return buttonpaint::Release(this, m_nState, point);
+    return PushRelease(point);
 }
 
 int CColorButton::OnControlKeyDown(UINT, UINT, UINT)

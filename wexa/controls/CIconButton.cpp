@@ -17,13 +17,9 @@ using buttonpaint::Repaint;
 
 CIconButton::CIconButton(MObject* owner, UINT id, CRect rect, const wchar_t* title, int visible,
                          int enabled)
-    : MControlFont(owner, id, rect, title, visible, enabled, 1),
-      m_nState(enabled ? 0 : 3),
+    : PushControl(owner, id, rect, title, visible, enabled),
+      IconStrip(4),
       m_nFrameSize(4),
-      m_pIconImage(nullptr),
-      m_nIconWidth(0),
-      m_nIconHeight(0),
-      m_nIconFrames(4),
       m_rcText{0, 0, 0, 0},
       m_nCheck(0),
       m_nDown(0),
@@ -36,8 +32,6 @@ CIconButton::CIconButton(MObject* owner, UINT id, CRect rect, const wchar_t* tit
 CIconButton::~CIconButton()
 {
     DestroyTips();
-    delete m_pIconImage;
-    m_pIconImage = nullptr;
 }
 
 const wchar_t* CIconButton::GetClassNameW() const
@@ -47,25 +41,12 @@ const wchar_t* CIconButton::GetClassNameW() const
 
 int CIconButton::SetIconImage(const wchar_t* file, int frames)
 {
-    frames = std::max(frames, 1);
-    delete m_pIconImage;
-    m_pIconImage = buttonpaint::LoadSkinImage(file);
-    if (!m_pIconImage) {
-        m_nIconWidth = m_nIconHeight = 0;
-        return 0;
-    }
-    m_nIconWidth = static_cast<int>(m_pIconImage->GetWidth()) / frames;
-    m_nIconHeight = static_cast<int>(m_pIconImage->GetHeight());
-    m_nIconFrames = frames;
-    return 1;
+    return LoadIconStrip(file, frames);
 }
 
 void CIconButton::SetControlEnabled(int enabled)
 {
-    if (enabled == m_bEnabled) return;
-    m_bEnabled = enabled;
-    m_nState = enabled ? 0 : 3;
-    Repaint(this, 0);
+    PushEnable(enabled);
 }
 
 int CIconButton::OnControlMouseMove(UINT, CPoint point)
@@ -83,15 +64,7 @@ int CIconButton::OnControlMouseMove(UINT, CPoint point)
 
 int CIconButton::OnControlLButtonDown(UINT, CPoint point)
 {
-    const int old = m_nState;
-    if (m_bEnabled && m_rcControl.PtInRect(point)) {
-        m_nState = 2;
-        m_nDown = 1;
-        SendMessageW(1, 0, 0);
-    }
-    if (m_nState == old) return 0;
-    Repaint(this, 0);
-    return 1;
+    return PushPress(point, Cursor::Keep, [this] { m_nDown = 1; });
 }
 
 int CIconButton::OnControlLButtonUp(UINT, CPoint point)

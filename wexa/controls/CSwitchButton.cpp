@@ -15,8 +15,7 @@ WEXA_REGISTER_CONTROL(CSwitchButton,
 using buttonpaint::Repaint;
 
 CSwitchButton::CSwitchButton(MObject* owner, UINT id, CRect rect, int visible, int enabled)
-    : MControlFont(owner, id, rect, L"", visible, enabled, 1),
-      m_nState(enabled ? 0 : 3),
+    : PushControl(owner, id, rect, L"", visible, enabled),
       m_pOnImage(nullptr),
       m_pOffImage(nullptr),
       m_nOnWidth(0),
@@ -70,10 +69,7 @@ int CSwitchButton::SetCheck(int on)
 
 void CSwitchButton::SetControlEnabled(int enabled)
 {
-    if (enabled == m_bEnabled) return;
-    m_bEnabled = enabled;
-    m_nState = enabled ? 0 : 3;
-    Repaint(this, 0);
+    PushEnable(enabled);
 }
 
 int CSwitchButton::OnControlMouseMove(UINT, CPoint point)

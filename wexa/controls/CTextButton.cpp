@@ -6,7 +6,6 @@
 
 #include "ControlRegistry.h"
 #include "controls/ButtonPaint.h"
-#include "controls/PushRules.h"
 
 namespace WEXA {
 
@@ -34,11 +33,10 @@ Gdiplus::RectF FrameRect(int i, int w, int h, float d)
 
 CTextButton::CTextButton(MObject* owner, UINT id, CRect rect, const wchar_t* title, int visible,
                          int enabled)
-    : MControlFont(owner, id, rect, title, visible, enabled, 1),
+    : PushControl(owner, id, rect, title, visible, enabled),
       m_clrHover(0xFF4977E5),
       m_clrDown(0xFF4977E5),
-      m_clrDisabled(0xFF808080),
-      m_nState(enabled ? 0 : 3)
+      m_clrDisabled(0xFF808080)
 {}
 
 CTextButton::~CTextButton() = default;
@@ -53,24 +51,9 @@ void CTextButton::SetTextButtonColor(Gdiplus::Color normal, Gdiplus::Color hover
     Repaint(this, 1);
 }
 
-void CTextButton::SetControlEnabled(int enabled)
-{
-    pushrules::Enable(this, enabled);
-}
-
-int CTextButton::OnControlMouseMove(UINT, CPoint point)
-{
-    return pushrules::Move(this, point);
-}
-
-int CTextButton::OnControlLButtonDown(UINT, CPoint point)
-{
-    return pushrules::Press(this, point);
-}
-
 int CTextButton::OnControlLButtonUp(UINT, CPoint point)
 {
-    return pushrules::Release(this, point, true, [this] { SendMessageW(2, 0, 0); });
+    return PushRelease(point, Click::BeforeRepaint, [this] { SendMessageW(2, 0, 0); });
 }
 
 void CTextButton::DrawControl(HDC& dc, CRect)
@@ -98,8 +81,7 @@ void CTextButton::DrawControl(HDC& dc, CRect)
 
 UpgradeButton::UpgradeButton(MObject* owner, UINT id, CRect rect, const wchar_t* title, int visible,
                              int enabled)
-    : MControlFont(owner, id, rect, title, visible, enabled, 1),
-      m_nState(enabled ? 0 : 3),
+    : PushControl(owner, id, rect, title, visible, enabled),
       m_nFrameSize(8),
       m_nUpgradeStatus(0)
 {
@@ -113,26 +95,6 @@ void UpgradeButton::SetUpgradeStatus(int status)
     if (status == m_nUpgradeStatus) return;
     m_nUpgradeStatus = status;
     Repaint(this, 1);
-}
-
-void UpgradeButton::SetControlEnabled(int enabled)
-{
-    pushrules::Enable(this, enabled);
-}
-
-int UpgradeButton::OnControlMouseMove(UINT, CPoint point)
-{
-    return pushrules::Move(this, point);
-}
-
-int UpgradeButton::OnControlLButtonDown(UINT, CPoint point)
-{
-    return pushrules::Press(this, point);
-}
-
-int UpgradeButton::OnControlLButtonUp(UINT, CPoint point)
-{
-    return pushrules::Release(this, point, false, [this] { SendMessageW(2, 0, 0); });
 }
 
 int UpgradeButton::OnControlKeyDown(UINT, UINT, UINT)
@@ -176,24 +138,16 @@ void UpgradeButton::DrawControl(HDC& dc, CRect)
 
 DownloadButton::DownloadButton(MObject* owner, UINT id, CRect rect, const wchar_t* title,
                                int visible, int enabled)
-    : MControlFont(owner, id, rect, title, visible, enabled, 1),
-      m_nState(enabled ? 0 : 3),
+    : PushControl(owner, id, rect, title, visible, enabled),
+      IconStrip(4),
       m_nFrameSize(8),
-      m_pIconImage(nullptr),
-      m_nIconWidth(0),
-      m_nIconHeight(0),
-      m_nIconFrames(4),
       m_rcText{0, 0, 0, 0},
       m_nProgress(0)
 {
     m_uAlignment = 1;
 }
 
-DownloadButton::~DownloadButton()
-{
-    delete m_pIconImage;
-    m_pIconImage = nullptr;
-}
+DownloadButton::~DownloadButton() = default;
 
 void DownloadButton::SetDownloadProcess(int percent)
 {
@@ -204,37 +158,7 @@ void DownloadButton::SetDownloadProcess(int percent)
 
 int DownloadButton::SetIconImage(const wchar_t* file, int frames)
 {
-    frames = std::max(frames, 1);
-    delete m_pIconImage;
-    m_pIconImage = buttonpaint::LoadSkinImage(file);
-    if (!m_pIconImage) {
-        m_nIconWidth = m_nIconHeight = 0;
-        return 0;
-    }
-    m_nIconWidth = static_cast<int>(m_pIconImage->GetWidth()) / frames;
-    m_nIconHeight = static_cast<int>(m_pIconImage->GetHeight());
-    m_nIconFrames = frames;
-    return 1;
-}
-
-void DownloadButton::SetControlEnabled(int enabled)
-{
-    pushrules::Enable(this, enabled);
-}
-
-int DownloadButton::OnControlMouseMove(UINT, CPoint point)
-{
-    return pushrules::Move(this, point);
-}
-
-int DownloadButton::OnControlLButtonDown(UINT, CPoint point)
-{
-    return pushrules::Press(this, point);
-}
-
-int DownloadButton::OnControlLButtonUp(UINT, CPoint point)
-{
-    return pushrules::Release(this, point, false, [this] { SendMessageW(2, 0, 0); });
+    return LoadIconStrip(file, frames);
 }
 
 int DownloadButton::OnControlKeyDown(UINT, UINT, UINT)

@@ -5,7 +5,6 @@
 #include "ControlRegistry.h"
 #include "PaintManager.h"
 #include "controls/ButtonPaint.h"
-#include "controls/PushRules.h"
 #include "framework/WindowUtil.h"
 
 namespace WEXA {
@@ -28,8 +27,7 @@ const UINT kWindowTimerMs = 100;
 
 CTimerButton::CTimerButton(MObject* owner, UINT id, CRect rect, const wchar_t* title, int visible,
                            int enabled)
-    : MControlFont(owner, id, rect, title, visible, enabled, 1),
-      m_nState(enabled ? 0 : 3),
+    : PushControl(owner, id, rect, title, visible, enabled),
       m_nFrameSize(4),
       m_dwStartTick(0),
       m_dwLastRepaint(0),
@@ -105,24 +103,9 @@ int CTimerButton::SetControlFocus(int focus)
     return 1;
 }
 
-void CTimerButton::SetControlEnabled(int enabled)
-{
-    pushrules::Enable(this, enabled);
-}
-
-int CTimerButton::OnControlMouseMove(UINT, CPoint point)
-{
-    return pushrules::Move(this, point);
-}
-
-int CTimerButton::OnControlLButtonDown(UINT, CPoint point)
-{
-    return pushrules::Press(this, point);
-}
-
 int CTimerButton::OnControlLButtonUp(UINT, CPoint point)
 {
-    return pushrules::Release(this, point, false, [this] {
+    return PushRelease(point, Click::AfterRepaint, [this] {
         m_nRunning = 0;
         m_nExpired = 0;
         if (m_pManager) m_pManager->KillTimer(this, kWindowTimerKey);

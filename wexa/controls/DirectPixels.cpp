@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "CRect.h"
+#include "framework/GdiOwners.h"
 
 namespace WEXA {
 namespace paint {
@@ -25,9 +26,8 @@ bool FindDirectTarget(HDC dc, DirectTarget& target)
     ::GetWindowOrgEx(dc, &window);
     if (viewport.x || viewport.y || window.x || window.y || ::GetGraphicsMode(dc) != GM_COMPATIBLE)
         return false;
-    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    const gdi::Region region(::CreateRectRgn(0, 0, 0, 0));
     const int clipped = region ? ::GetClipRgn(dc, region) : -1;
-    if (region) ::DeleteObject(region);
     if (clipped != 0) return false;
     target.bits = static_cast<BYTE*>(section.dsBm.bmBits);
     target.width = section.dsBm.bmWidth;

@@ -43,59 +43,39 @@ POINT ToScreen(PaintManager* manager, POINT point)
 
 MButton::MButton(MObject* owner, UINT id, CRect rect, const wchar_t* title, int visible,
                  int enabled)
-    : MControlFont(owner, id, rect, title, visible, enabled, 1),
-      m_nState(enabled ? 0 : 3),
+    : PushControl(owner, id, rect, title, visible, enabled),
+      IconStrip(4),
       m_nFrameSize(8),
-      m_pIconImage(nullptr),
-      m_nIconWidth(0),
-      m_nIconHeight(0),
-      m_nIconFrames(4),
       m_rcText{0, 0, 0, 0}
 {
     m_uAlignment = 1;
 }
 
-MButton::~MButton()
-{
-    delete m_pIconImage;
-    m_pIconImage = nullptr;
-}
+MButton::~MButton() = default;
 
 int MButton::SetIconImage(const wchar_t* file, int frames)
 {
-    frames = std::max(frames, 1);
-    delete m_pIconImage;
-    m_pIconImage = buttonpaint::LoadSkinImage(file);
-    if (!m_pIconImage) {
-        m_nIconWidth = m_nIconHeight = 0;
-        return 0;
-    }
-    m_nIconWidth = static_cast<int>(m_pIconImage->GetWidth()) / frames;
-    m_nIconHeight = static_cast<int>(m_pIconImage->GetHeight());
-    m_nIconFrames = frames;
-    return 1;
+    return LoadIconStrip(file, frames);
 }
 
 void MButton::SetControlEnabled(int enabled)
 {
-    buttonpaint::SetEnabledLook(this, m_nState, enabled);
+    PushEnable(enabled);
 }
 
 int MButton::OnControlMouseMove(UINT, CPoint point)
 {
-    if (!buttonpaint::TrackHover(this, m_nState, point)) return 0;
-    Repaint(this, 0);
-    return 1;
+    return PushMove(point, Cursor::Hand);
 }
 
 int MButton::OnControlLButtonDown(UINT, CPoint point)
 {
-    return buttonpaint::Press(this, m_nState, point, [] {});
+    return PushPress(point, Cursor::Hand);
 }
 
 int MButton::OnControlLButtonUp(UINT, CPoint point)
 {
-    return buttonpaint::Release(this, m_nState, point);
+    return PushRelease(point);
 }
 
 int MButton::OnControlKeyDown(UINT, UINT, UINT)

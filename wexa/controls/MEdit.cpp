@@ -178,6 +178,7 @@ void CEditWnd::OnDestroyMessage(HWND)
 MEdit::MEdit(MObject* owner, UINT id, CRect rect, const wchar_t* placeholder, int visible,
              int enabled)
     : MControlFont(owner, id, rect, L"", visible, enabled, 1),
+      IconStrip(4),
       m_strTipInfo(placeholder),
       m_bPassword(0),
       m_bMultiLine(0),
@@ -190,10 +191,6 @@ MEdit::MEdit(MObject* owner, UINT id, CRect rect, const wchar_t* placeholder, in
       m_hEditFont(nullptr),
       m_nState(enabled ? 0 : 3),
       m_nFrameSize(4),
-      m_pIconImage(nullptr),
-      m_nIconWidth(0),
-      m_nIconHeight(0),
-      m_nIconFrames(4),
       m_rcIcon{0, 0, 0, 0},
       m_rcText{0, 0, 0, 0},
       m_bTextRectFixed(0),
@@ -206,8 +203,6 @@ MEdit::MEdit(MObject* owner, UINT id, CRect rect, const wchar_t* placeholder, in
 
 MEdit::~MEdit()
 {
-    delete m_pIconImage;
-    m_pIconImage = nullptr;
     // The overlay goes first, and forgets this field before its window dies:
     // neither its focus loss nor its destruction may reach a deleted control.
     if (CEditWnd* overlay = m_pEditWnd) {
@@ -373,18 +368,12 @@ void MEdit::CalcIconRect()
 
 int MEdit::SetIconImage(const wchar_t* file, int frames)
 {
-    frames = std::max(frames, 1);
-    delete m_pIconImage;
-    m_pIconImage = buttonpaint::LoadSkinImage(file);
+    const int loaded = LoadIconStrip(file, frames);
     if (!m_bTextRectFixed) ::SetRectEmpty(&m_rcText);  // the icon narrows the text
-    if (!m_pIconImage) {
-        m_nIconWidth = m_nIconHeight = 0;
+    if (!loaded) {
         ::SetRectEmpty(&m_rcIcon);
         return 0;
     }
-    m_nIconWidth = static_cast<int>(m_pIconImage->GetWidth()) / frames;
-    m_nIconHeight = static_cast<int>(m_pIconImage->GetHeight());
-    m_nIconFrames = frames;
     if (!m_rcControl.IsRectEmpty()) CalcIconRect();
     return 1;
 }

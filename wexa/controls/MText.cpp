@@ -6,6 +6,7 @@
 #include "ControlRegistry.h"
 #include "MRender.h"
 #include "controls/BackdropRenders.h"
+#include "framework/GdiOwners.h"
 
 namespace WEXA {
 
@@ -164,13 +165,12 @@ void MText::GetMarkPositions(int& markX, int& afterX)
     markX = afterX = 0;
     const int p = FindMark();
     if (p < 0) return;
-    Gdiplus::Font* font = MakeFont();
+    const gdi::Owned<Gdiplus::Font> font(MakeFont());
     if (!font) return;
     Gdiplus::StringFormat format;
     ApplyAlignment(format, m_uAlignment, m_uVAlignment);
     format.SetFormatFlags(m_bMultiLine ? 0x4800 : 0x1800);
-    const MarkPlaces places = PlaceMark(font, format, m_strTitle.Left(p), m_strMark);
-    delete font;
+    const MarkPlaces places = PlaceMark(font.get(), format, m_strTitle.Left(p), m_strMark);
     markX = places.markX;
     afterX = places.afterX;
 }
@@ -211,7 +211,7 @@ void MText::PaintTitle(Gdiplus::Graphics& g, int W, int H)
     ++m_nTextRenders;
     g.SetTextRenderingHint(m_textRenderingHint);
     g.SetSmoothingMode(m_smoothingMode);
-    Gdiplus::Font* font = MakeFont();
+    const gdi::Owned<Gdiplus::Font> font(MakeFont());
     if (font && !m_strTitle.IsEmpty()) {
         Gdiplus::StringFormat format;
         ApplyAlignment(format, m_uAlignment, m_uVAlignment);
@@ -228,17 +228,17 @@ void MText::PaintTitle(Gdiplus::Graphics& g, int W, int H)
             if (m_bShadow) {
                 Gdiplus::RectF box(1.0f, 1.0f, static_cast<Gdiplus::REAL>(W),
                                    static_cast<Gdiplus::REAL>(H));
-                GlyphFaces::DrawString(g, m_strTitle, m_strTitle.GetLength(), font, box, &format,
-                                       &shadow);
+                GlyphFaces::DrawString(g, m_strTitle, m_strTitle.GetLength(), font.get(), box,
+                                       &format, &shadow);
             }
             Gdiplus::RectF box(0.0f, 0.0f, static_cast<Gdiplus::REAL>(W),
                                static_cast<Gdiplus::REAL>(H));
-            GlyphFaces::DrawString(g, m_strTitle, m_strTitle.GetLength(), font, box, &format,
+            GlyphFaces::DrawString(g, m_strTitle, m_strTitle.GetLength(), font.get(), box, &format,
                                    &text);
         } else {
             CString before = m_strTitle.Left(p);
             CString after = m_strTitle.Mid(p + m_strMark.GetLength());
-            const MarkPlaces places = PlaceMark(font, format, before, m_strMark);
+            const MarkPlaces places = PlaceMark(font.get(), format, before, m_strMark);
             Gdiplus::SolidBrush mark{Gdiplus::Color(m_clrMark)};
             // Each piece starts at its x; the label's vertical alignment
             // still places it in the control's height.
@@ -249,7 +249,8 @@ void MText::PaintTitle(Gdiplus::Graphics& g, int W, int H)
                 Gdiplus::RectF box(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y),
                                    static_cast<Gdiplus::REAL>(W - x),
                                    static_cast<Gdiplus::REAL>(H));
-                GlyphFaces::DrawString(g, piece, piece.GetLength(), font, box, &pieceFormat, brush);
+                GlyphFaces::DrawString(g, piece, piece.GetLength(), font.get(), box, &pieceFormat,
+                                       brush);
             };
             if (m_bShadow) {
                 at(before, 1, 1, &shadow);
@@ -261,7 +262,6 @@ void MText::PaintTitle(Gdiplus::Graphics& g, int W, int H)
             at(after, places.afterX, 0, &text);
         }
     }
-    delete font;
 }
 
 void MText::DrawControl(HDC& dc, CRect)

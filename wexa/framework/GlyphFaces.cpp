@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "CLock.h"
+#include "framework/GdiOwners.h"
 
 namespace WEXA {
 
@@ -202,16 +203,16 @@ bool ReadInstalledFace(const wchar_t* name, GlyphFaces::Ranges& ranges)
 {
     Gdiplus::FontFamily family(name, nullptr);
     if (family.GetLastStatus() != Gdiplus::Ok || !family.IsAvailable()) return false;
-    HDC dc = ::CreateCompatibleDC(nullptr);
+    gdi::MemoryDC dc(nullptr);
     if (!dc) return false;
     LOGFONTW lf = {};
     lf.lfHeight = -16;
     lf.lfCharSet = DEFAULT_CHARSET;
     lstrcpynW(lf.lfFaceName, name, LF_FACESIZE);
-    HFONT font = ::CreateFontIndirectW(&lf);
+    gdi::Font font(::CreateFontIndirectW(&lf));
     bool ok = false;
     if (font) {
-        HGDIOBJ old = ::SelectObject(dc, font);
+        gdi::Selection select(dc, font);
         wchar_t chosen[LF_FACESIZE] = {};
         ::GetTextFaceW(dc, LF_FACESIZE, chosen);
         if (lstrcmpiW(chosen, name) == 0) {
@@ -223,10 +224,7 @@ bool ReadInstalledFace(const wchar_t* name, GlyphFaces::Ranges& ranges)
                     ok = GlyphFaces::ParseCmap(table.data(), table.size(), ranges);
             }
         }
-        ::SelectObject(dc, old);
-        ::DeleteObject(font);
     }
-    ::DeleteDC(dc);
     return ok;
 }
 

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "PaintManager.h"
+#include "framework/ControlTree.h"
 #include "framework/WindowUtil.h"
 
 namespace WEXA {
@@ -357,19 +358,7 @@ void MControl::UpdateAnimateDC(HDC& dc, int cx, int cy)
 
 MControl* MControl::GetControl(UINT id)
 {
-    for (size_t i = 0; i < m_controls.size(); ++i) {
-        MControl* child = m_controls[i];
-        if (!child) continue;
-        if (child->m_nID == id) return child;
-        if (MControl* found = child->GetControl(id)) return found;
-    }
-    for (size_t i = 0; i < m_areas.size(); ++i) {
-        MControl* area = m_areas[i];
-        if (!area) continue;
-        if (area->m_nID == id) return area;
-        if (MControl* found = area->GetControl(id)) return found;
-    }
-    return nullptr;
+    return FindInTree(m_controls, m_areas, id);
 }
 
 int MControl::RemoveControl(MControl* child)

@@ -8,6 +8,7 @@
 
 #include "Manager.h"
 #include "PaintManager.h"
+#include "framework/GdiOwners.h"
 
 namespace WEXA {
 
@@ -26,13 +27,13 @@ Gdiplus::SolidBrush* NewBrush(const Gdiplus::Color& color)
 // Whether GDI draws the font in the face it names, rather than a stand-in.
 bool GdiHasFace(HFONT font, const wchar_t* face)
 {
-    HDC dc = ::CreateCompatibleDC(nullptr);
+    gdi::MemoryDC dc(nullptr);
     if (!dc) return false;
-    HGDIOBJ old = ::SelectObject(dc, font);
     wchar_t chosen[LF_FACESIZE] = {};
-    ::GetTextFaceW(dc, LF_FACESIZE, chosen);
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
+    {
+        gdi::Selection select(dc, font);
+        ::GetTextFaceW(dc, LF_FACESIZE, chosen);
+    }
     return lstrcmpiW(chosen, face) == 0;
 }
 

@@ -132,9 +132,8 @@ void DrawGradientBands(HDC dc, const RECT& rc, ARGB start, ARGB end, bool vertic
             band.right = rc.right - (width * t) / count;
         }
         if (band.right <= band.left || band.bottom <= band.top) continue;
-        HBRUSH brush = ::CreateSolidBrush(RGB(r, g, b));
+        gdi::Brush brush(::CreateSolidBrush(RGB(r, g, b)));
         ::FillRect(dc, &band, brush);
-        ::DeleteObject(brush);
     }
 }
 
@@ -599,7 +598,7 @@ int MRender::SaveBitmapToFile(HBITMAP bitmap, const wchar_t* path)
     header->biBitCount = bits;
     header->biCompression = BI_RGB;
 
-    HDC screen = ::GetDC(nullptr);
+    gdi::WindowDC screen(nullptr);
     HPALETTE oldPalette =
         ::SelectPalette(screen, static_cast<HPALETTE>(::GetStockObject(DEFAULT_PALETTE)), FALSE);
     ::RealizePalette(screen);
@@ -607,7 +606,6 @@ int MRender::SaveBitmapToFile(HBITMAP bitmap, const wchar_t* path)
                             block.data() + sizeof(BITMAPINFOHEADER),
                             reinterpret_cast<BITMAPINFO*>(header), DIB_RGB_COLORS);
     if (oldPalette) ::SelectPalette(screen, oldPalette, FALSE);
-    ::ReleaseDC(nullptr, screen);
     if (lines != height) return 0;
     // GetDIBits may fill in the image size; the file keeps it 0 as for any BI_RGB bitmap.
     header->biSizeImage = 0;

@@ -6,6 +6,7 @@
 
 #include "Manager.h"
 #include "PaintManager.h"
+#include "framework/GdiOwners.h"
 
 namespace WEXA {
 
@@ -18,9 +19,8 @@ COLORREF ToColorRef(const Gdiplus::Color& color)
 
 void FillSolid(HDC dc, const RECT& rect, COLORREF color)
 {
-    HBRUSH brush = ::CreateSolidBrush(color);
+    gdi::Brush brush(::CreateSolidBrush(color));
     ::FillRect(dc, &rect, brush);
-    ::DeleteObject(brush);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "MPanel.h"
 #include "MWindow.h"
 #include "framework/ControlFactory.h"
+#include "framework/ControlTree.h"
 #include "framework/WindowUtil.h"
 
 namespace WEXA {
@@ -484,19 +485,7 @@ MControl* PaintManager::CreateControl(MObject* owner, const wchar_t* className, 
 
 MControl* PaintManager::GetControl(UINT id)
 {
-    for (size_t i = 0; i < m_controls.size(); ++i) {
-        MControl* control = m_controls[i];
-        if (!control) continue;
-        if (control->m_nID == id) return control;
-        if (MControl* found = control->GetControl(id)) return found;
-    }
-    for (size_t i = 0; i < m_areas.size(); ++i) {
-        MControl* area = m_areas[i];
-        if (!area) continue;
-        if (area->m_nID == id) return area;
-        if (MControl* found = area->GetControl(id)) return found;
-    }
-    return nullptr;
+    return FindInTree(m_controls, m_areas, id);
 }
 
 void PaintManager::RemoveControl(MControl* control)

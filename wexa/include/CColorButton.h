@@ -7,12 +7,12 @@
 
 #include "CRect.h"
 #include "CString.h"
-#include "MControlFont.h"
+#include "PushControl.h"
 #include "WexaExport.h"
 
 namespace WEXA {
 
-class WEXA_API CColorButton : public MControlFont
+class WEXA_API CColorButton : public PushControl
 {
 public:
     CColorButton(MObject* owner, UINT id, CRect rect, int visible, int enabled);
@@ -42,7 +42,6 @@ public:
     // On: the swatch is drawn inset 3 pixels without an outline. No repaint.
     void SetVisibleBorder(bool visible) { m_bVisibleBorder = visible; }
 
-    int m_nState;
     COLORREF m_crColor;
     int m_nCheck;
     bool m_bVisibleBorder;

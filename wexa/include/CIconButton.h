@@ -9,6 +9,7 @@
 #include "CRect.h"
 #include "CString.h"
 #include "MControlFont.h"
+#include "PushControl.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
 
@@ -16,7 +17,7 @@ namespace WEXA {
 
 class CKeyboardTips;
 
-class WEXA_API CIconButton : public MControlFont
+class WEXA_API CIconButton : public PushControl, public IconStrip
 {
 public:
     CIconButton(MObject* owner, UINT id, CRect rect, const wchar_t* title, int visible,
@@ -58,12 +59,7 @@ public:
     // not change what happens).
     void SetTips(bool show);
 
-    int m_nState;
     int m_nFrameSize;
-    Gdiplus::Image* m_pIconImage;  // owned
-    int m_nIconWidth;
-    int m_nIconHeight;
-    int m_nIconFrames;
     RECT m_rcText;
     int m_nCheck;
     int m_nDown;

@@ -6,13 +6,13 @@
 #include <windows.h>
 
 #include "CRect.h"
-#include "MControlFont.h"
+#include "PushControl.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
 
 namespace WEXA {
 
-class WEXA_API CSwitchButton : public MControlFont
+class WEXA_API CSwitchButton : public PushControl
 {
 public:
     CSwitchButton(MObject* owner, UINT id, CRect rect, int visible, int enabled);
@@ -35,7 +35,6 @@ public:
     // Returns the position; no event.
     int SetCheck(int on);
 
-    int m_nState;
     Gdiplus::Image* m_pOnImage;   // owned
     Gdiplus::Image* m_pOffImage;  // owned
     int m_nOnWidth;

@@ -12,13 +12,13 @@
 #include <windows.h>
 
 #include "CRect.h"
-#include "MControlFont.h"
+#include "PushControl.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
 
 namespace WEXA {
 
-class WEXA_API CTextButton : public MControlFont
+class WEXA_API CTextButton : public PushControl
 {
 public:
     CTextButton(MObject* owner, UINT id, CRect rect, const wchar_t* title, int visible,
@@ -26,9 +26,6 @@ public:
     ~CTextButton() override;
 
     void DrawControl(HDC& dc, CRect clip) override;
-    void SetControlEnabled(int enabled) override;
-    int OnControlMouseMove(UINT flags, CPoint point) override;
-    int OnControlLButtonDown(UINT flags, CPoint point) override;
     int OnControlLButtonUp(UINT flags, CPoint point) override;
 
     // The four text colours (normal into the control's text colour); repaint.
@@ -38,10 +35,9 @@ public:
     Gdiplus::Color m_clrHover;
     Gdiplus::Color m_clrDown;
     Gdiplus::Color m_clrDisabled;
-    int m_nState;
 };
 
-class WEXA_API UpgradeButton : public MControlFont
+class WEXA_API UpgradeButton : public PushControl
 {
 public:
     UpgradeButton(MObject* owner, UINT id, CRect rect, const wchar_t* title, int visible,
@@ -49,22 +45,17 @@ public:
     ~UpgradeButton() override;
 
     void DrawControl(HDC& dc, CRect clip) override;
-    void SetControlEnabled(int enabled) override;
-    int OnControlMouseMove(UINT flags, CPoint point) override;
-    int OnControlLButtonDown(UINT flags, CPoint point) override;
-    int OnControlLButtonUp(UINT flags, CPoint point) override;
     int OnControlKeyDown(UINT key, UINT repeat, UINT flags) override;
 
     // Non-zero shows the badge; repaint when it changed.
     void SetUpgradeStatus(int status);
     int GetUpgradeStatus() const { return m_nUpgradeStatus; }
 
-    int m_nState;
     int m_nFrameSize;
     int m_nUpgradeStatus;
 };
 
-class WEXA_API DownloadButton : public MControlFont
+class WEXA_API DownloadButton : public PushControl, public IconStrip
 {
 public:
     DownloadButton(MObject* owner, UINT id, CRect rect, const wchar_t* title, int visible,
@@ -72,10 +63,6 @@ public:
     ~DownloadButton() override;
 
     void DrawControl(HDC& dc, CRect clip) override;
-    void SetControlEnabled(int enabled) override;
-    int OnControlMouseMove(UINT flags, CPoint point) override;
-    int OnControlLButtonDown(UINT flags, CPoint point) override;
-    int OnControlLButtonUp(UINT flags, CPoint point) override;
     int OnControlKeyDown(UINT key, UINT repeat, UINT flags) override;
 
     // Percentage; above 0 the button shows the progress look. Repaint when it changed.
@@ -87,12 +74,7 @@ public:
     // Kept; the drawing centres the title on the whole button.
     void SetTextRect(CRect rect) { m_rcText = rect; }
 
-    int m_nState;
     int m_nFrameSize;
-    Gdiplus::Image* m_pIconImage;  // owned
-    int m_nIconWidth;
-    int m_nIconHeight;
-    int m_nIconFrames;
     RECT m_rcText;
     int m_nProgress;
 };

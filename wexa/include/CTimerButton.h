@@ -13,12 +13,12 @@
 #include <atomic>
 
 #include "CRect.h"
-#include "MControlFont.h"
+#include "PushControl.h"
 #include "WexaExport.h"
 
 namespace WEXA {
 
-class WEXA_API CTimerButton : public MControlFont
+class WEXA_API CTimerButton : public PushControl
 {
 public:
     CTimerButton(MObject* owner, UINT id, CRect rect, const wchar_t* title, int visible,
@@ -29,10 +29,7 @@ public:
     void InitControl(PaintManager* manager) override;
     void DrawControl(HDC& dc, CRect clip) override;
     int SetControlFocus(int focus) override;
-    void SetControlEnabled(int enabled) override;
     int OnControlTimer() override;
-    int OnControlMouseMove(UINT flags, CPoint point) override;
-    int OnControlLButtonDown(UINT flags, CPoint point) override;
     int OnControlLButtonUp(UINT flags, CPoint point) override;
     int OnControlKeyDown(UINT key, UINT repeat, UINT flags) override;
 
@@ -44,7 +41,6 @@ public:
     // Test seam: the millisecond clock of the countdown (null: GetTickCount).
     void SetTickClock(DWORD (*clock)()) { m_pClock = clock; }
 
-    int m_nState;
     int m_nFrameSize;
     std::atomic<DWORD> m_dwStartTick;
     std::atomic<DWORD> m_dwLastRepaint;

@@ -2,9 +2,9 @@
 // KeyFuncValue: a wrapping grid of function tiles (MTileGrid), 98 x 50
 // pixels, 10 pixels apart. A tile shows a frame of the control's sprite
 // (0 plain, 1 hovered, 2 selected), an optional icon and one line of text.
-// The selected tile's caption is white (on the theme's accent plate); the
-// hovered tile keeps the text colour, which stays readable on the light hover
-// frame. The wheel scrolls only when the content is taller than the control.
+// The caption of the selected and of the hovered tile is white (on the
+// theme's accent plate or hover frame); the other tiles' captions have the
+// text colour. The wheel scrolls only when the content is taller than the control.
 //
 // The grid is a drag source from the start: a press on a tile followed by a
 // move with the button held becomes an OLE drag of the tile's picture, run by

@@ -5,6 +5,8 @@
 // Releasing the left button over a row reports event 2 with the row's data
 // value (the row under the pointer at the release). The list does not scroll.
 // The rows are guarded by the control's own lock; UI thread otherwise.
+// It keeps the base's class name, "MControl" (it is made by the name
+// "KeyMenuFuncType" through the control factories).
 #include <windows.h>
 
 #include <vector>
@@ -27,8 +29,6 @@ public:
     // The fifth argument is not used.
     KeyMenuFuncType(MObject* owner, UINT id, CRect rect, int visible, int unused);
     ~KeyMenuFuncType() override;
-
-    const wchar_t* GetClassNameW() const override { return L"KeyMenuFuncType"; }
 
     void DrawControl(HDC& dc, CRect clip) override;
     // Stores the rectangle; no repaint.

@@ -19,13 +19,14 @@
 
 #include "CRect.h"
 #include "MControlFont.h"
+#include "PushControl.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
 #include "WexaTypes.h"
 
 namespace WEXA {
 
-class WEXA_API MButton : public MControlFont
+class WEXA_API MButton : public PushControl, public IconStrip
 {
 public:
     MButton(MObject* owner, UINT id, CRect rect, const wchar_t* title, int visible, int enabled);
@@ -47,12 +48,7 @@ public:
     // Title rectangle relative to the control (empty: the whole control); no repaint.
     void SetTextRect(CRect rect) { m_rcText = rect; }
 
-    int m_nState;
     int m_nFrameSize;
-    Gdiplus::Image* m_pIconImage;  // owned
-    int m_nIconWidth;
-    int m_nIconHeight;
-    int m_nIconFrames;
     RECT m_rcText;
 
 protected:

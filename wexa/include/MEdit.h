@@ -24,6 +24,7 @@
 #include "CRect.h"
 #include "CString.h"
 #include "MControlFont.h"
+#include "PushControl.h"
 #include "MWindow.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
@@ -60,7 +61,7 @@ private:
     POINT m_pressAt = {0, 0};
 };
 
-class WEXA_API MEdit : public MControlFont
+class WEXA_API MEdit : public MControlFont, public IconStrip
 {
 public:
     MEdit(MObject* owner, UINT id, CRect rect, const wchar_t* placeholder, int visible,
@@ -146,10 +147,6 @@ public:
     HFONT m_hOverlayFont = nullptr;
     int m_nState;
     int m_nFrameSize;
-    Gdiplus::Image* m_pIconImage;  // owned
-    int m_nIconWidth;
-    int m_nIconHeight;
-    int m_nIconFrames;
     RECT m_rcIcon;
     RECT m_rcText;
     int m_bTextRectFixed;

@@ -8,6 +8,7 @@
 #include "ControlRegistry.h"
 #include "PaintManager.h"
 #include "keyboard/PickerCommon.h"
+#include "framework/GdiOwners.h"
 
 namespace WEXA {
 
@@ -134,8 +135,8 @@ void KeyFuncValue::DrawControl(HDC& dc, CRect)
         g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         Gdiplus::FontFamily* family = GetFontFamily(m_strFontFace);
-        Gdiplus::Font* font =
-            family ? new Gdiplus::Font(family, 12.0f, m_fontStyle, Gdiplus::UnitPixel) : nullptr;
+        const gdi::Owned<Gdiplus::Font> font(
+            family ? new Gdiplus::Font(family, 12.0f, m_fontStyle, Gdiplus::UnitPixel) : nullptr);
         Gdiplus::StringFormat format;
         format.SetAlignment(Gdiplus::StringAlignmentCenter);
         format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
@@ -156,7 +157,7 @@ void KeyFuncValue::DrawControl(HDC& dc, CRect)
                             item->iconWidth, item->iconHeight);
             if (font)
                 GlyphFaces::DrawString(
-                    g, item->text, item->text.GetLength(), font,
+                    g, item->text, item->text.GetLength(), font.get(),
                     Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y),
                                    static_cast<Gdiplus::REAL>(m_nItemWidth),
                                    static_cast<Gdiplus::REAL>(m_nItemHeight)),
@@ -167,7 +168,6 @@ void KeyFuncValue::DrawControl(HDC& dc, CRect)
                 y += m_nItemHeight + TILE_GAP;
             }
         }
-        delete font;
         FadeCutRows(g, W, H, panel);
     }
     ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, H, m_hMemDC, 0, 0, SRCCOPY);

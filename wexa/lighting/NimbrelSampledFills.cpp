@@ -17,6 +17,7 @@
 #include "NimbrelEffect.h"
 #include "PolygonCover.h"
 #include "lighting/NimbrelEffectShared.h"
+#include "framework/GdiOwners.h"
 
 namespace WEXA {
 namespace nimbrel {
@@ -344,7 +345,7 @@ bool ForEachInside(SampledPixels& set, Gdiplus::Graphics& g, const Gdiplus::Grap
     }
     // A path it cannot trace: GDI+'s own region, if it makes one.
     Gdiplus::Region whole(&path);
-    HRGN area = whole.GetHRGN(&g);
+    gdi::Region area(whole.GetHRGN(&g));
     if (!area) return false;
     // The region's rectangles, read once: asking the region about each
     // pixel is a call into the system per pixel.
@@ -356,7 +357,7 @@ bool ForEachInside(SampledPixels& set, Gdiplus::Graphics& g, const Gdiplus::Grap
         if (size > data.size()) data.resize(size);
         if (size) size = GetRegionData(area, size, reinterpret_cast<RGNDATA*>(data.data()));
     }
-    DeleteObject(area);
+    area.reset();
     if (size == 0) return false;
     const RGNDATA& region = *reinterpret_cast<const RGNDATA*>(data.data());
     const RECT* rects = reinterpret_cast<const RECT*>(region.Buffer);
@@ -405,7 +406,7 @@ bool SampledStroke(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path, cons
     if (pen.GetColor(&color) != Gdiplus::Ok) return false;
     // A pen fills the outline widened by it, its curves flattened to within
     // a pixel, by the winding rule.
-    Gdiplus::GraphicsPath* outline = path.Clone();
+    const gdi::Owned<Gdiplus::GraphicsPath> outline(path.Clone());
     if (!outline) return false;
     bool done = false;
     if (outline->Widen(&pen, nullptr, 1.0f) == Gdiplus::Ok) {
@@ -414,7 +415,6 @@ bool SampledStroke(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path, cons
         done = ForEachInside(*set, g, *outline,
                              [argb](UINT32& pixel, int, int) { BlendOver(pixel, argb); });
     }
-    delete outline;
     return done;
 }
 
@@ -442,7 +442,7 @@ bool SampledGradientFill(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path
         Gdiplus::PathGradientBrush brush(&path);
         if (brush.GetCenterPoint(&centre) != Gdiplus::Ok) return false;
     }
-    Gdiplus::GraphicsPath* flat = path.Clone();
+    gdi::Owned<Gdiplus::GraphicsPath> flat(path.Clone());
     if (!flat) return false;
     std::vector<Gdiplus::PointF> outline;
     if (flat->Flatten(nullptr, 0.5f) == Gdiplus::Ok && flat->GetPointCount() > 1) {
@@ -450,7 +450,7 @@ bool SampledGradientFill(Gdiplus::Graphics& g, const Gdiplus::GraphicsPath& path
         if (flat->GetPathPoints(outline.data(), flat->GetPointCount()) != Gdiplus::Ok)
             outline.clear();
     }
-    delete flat;
+    flat.reset();
     if (outline.empty()) return false;
     // With a colour per point, the edge's colour is mixed between its ends
     // where the line from the centre through the pixel meets it.

@@ -1,4 +1,5 @@
 #include "PolygonCover.h"
+#include "framework/GdiOwners.h"
 
 #include <algorithm>
 #include <climits>
@@ -43,16 +44,8 @@ namespace {
 // A device context kept per thread to trace paths on.
 HDC TraceDC()
 {
-    struct Kept
-    {
-        HDC dc = CreateCompatibleDC(nullptr);
-        ~Kept()
-        {
-            if (dc) DeleteDC(dc);
-        }
-    };
-    static thread_local Kept kept;
-    return kept.dc;
+    static thread_local gdi::MemoryDC kept(nullptr);
+    return kept;
 }
 
 }  // namespace

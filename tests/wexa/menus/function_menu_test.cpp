@@ -95,6 +95,16 @@ INSTANTIATE_TEST_SUITE_P(BothWindows, FunctionMenuTest, ::testing::Values(false,
                              return info.param ? "KeyMenuWnd" : "MenuExWnd";
                          });
 
+// The row list keeps the base's class name; it is made by its own name
+// through the factories only.
+TEST(KeyMenuFuncType, KeepsTheBaseClassName)
+{
+    WEXA::KeyMenuFuncType list(nullptr, 100, CRect(0, 0, 200, 300), 1, 0);
+    const WEXA::MObject& object = list;
+    EXPECT_STREQ(object.GetClassNameW(), L"MControl");
+    EXPECT_EQ(list.IsClass(L"KeyMenuFuncType"), 0);
+}
+
 TEST(KeyMenuFuncType, IndicesOutsideTheListAndSelectionByData)
 {
     WEXA::KeyMenuFuncType list(nullptr, 100, CRect(0, 0, 200, 300), 1, 0);
