@@ -12,6 +12,7 @@
 
 #include "CDeviceList.h"
 #include "MControl.h"
+#include "RealInput.h"
 #include "MTabCtrl.h"
 #include "mainwnd/TaskQueue.h"
 

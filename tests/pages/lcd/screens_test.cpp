@@ -55,9 +55,14 @@ TEST_P(LcdScreens, PageWithAnAnimationOpen)
     UpdateWindow(window);
     h.Pump(300);
 
-    EXPECT_TRUE(testutil::WindowMatchesReference(
-        window, Dlg().GetPaintManager(),
-        testutil::TestSourceFile(TEST_SOURCE_DIR, "lcd_page.png")));
+    RECT area;
+    GetClientRect(window, &area);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    testutil::PixelBuffer actual = testutil::CaptureScreen(area);
+    testutil::ScreenshotCompare compare;
+    compare.AddControls(Dlg().GetPaintManager(), window, area);
+    EXPECT_TRUE(compare.MatchesReference(
+        actual, testutil::TestSourceFile(TEST_SOURCE_DIR, "lcd_page.png")));
 
     // Each animation's frame count reads on its strip: the dark strip of a
     // row, and the accent blue of the chosen row, on which white is the most

@@ -10,6 +10,7 @@
 
 #include "KeyboardCtrl.h"
 #include "MButton.h"
+#include "RealInput.h"
 #include "MComboBox.h"
 #include "MEdit.h"
 #include "MTabCtrl.h"

@@ -5,6 +5,7 @@
 
 #include "KeyboardCtrl.h"
 #include "MControlFont.h"
+#include "RealInput.h"
 #include "MScroll.h"
 #include "MTabCtrl.h"
 #include "MenuWnd.h"
