@@ -21,17 +21,6 @@ CString EnglishText(int id)
     return CString(text);
 }
 
-std::string Hex(const uint8_t* bytes, size_t count)
-{
-    std::string text;
-    char part[4];
-    for (size_t i = 0; i < count; ++i) {
-        snprintf(part, sizeof part, i ? " %02X" : "%02X", bytes[i]);
-        text += part;
-    }
-    return text;
-}
-
 std::string DatabaseSnapshot(DeviceDataDB& db)
 {
     std::string text;

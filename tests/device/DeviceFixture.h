@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HexText.h"
 #include "SimKeyboard.h"
 #include "TempDatabase.h"
 #include "device/DeviceInfo.h"
@@ -33,11 +34,7 @@ using testutil::TempFolder;
 std::string DatabaseSnapshot(DeviceDataDB& db);
 
 // Bytes of a block as "AA 55 16 00".
-std::string Hex(const uint8_t* bytes, size_t count);
-inline std::string Hex(const Bytes& bytes)
-{
-    return Hex(bytes.data(), bytes.size());
-}
+using testutil::Hex;
 
 class DeviceFixture : public ::testing::Test
 {

@@ -96,49 +96,20 @@ void FaultFixture::OpenTab(int position)
 
 bool FaultFixture::ClickKey(int keyCode)
 {
-    auto* picture = Dlg().CtlAs<WEXA::KeyboardCtrl>(58);
-    if (!picture) return false;
-    for (const WEXA::KEY_INFO* key : picture->GetKeyItems()) {
-        if (key->nKeyCode != keyCode) continue;
-        CRect r = picture->GetRealRect(CRect(key->rcKey));
-        r.OffsetRect(picture->GetRect().left, picture->GetRect().top);
-        const LPARAM at = MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y);
-        HWND window = harness->Window();
-        SendMessageW(window, WM_MOUSEMOVE, 0, at);
-        SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageW(window, WM_LBUTTONUP, 0, at);
-        return Dlg().m_selectedKey == keyCode;
-    }
-    return false;
+    POINT at;
+    if (!harness->KeyPoint(keyCode, at)) return false;
+    harness->SendClickAt(at);
+    return Dlg().m_selectedKey == keyCode;
 }
 
 void FaultFixture::ChooseCategory(int category)
 {
-    auto* tabs = Dlg().CtlAs<WEXA::TabCtrlEx>(88);
-    ASSERT_NE(tabs, nullptr);
-    int index = -1;
-    for (int i = 0; i < tabs->GetItemCount(); ++i)
-        if (tabs->GetItemData(i) == category) index = i;
-    ASSERT_GE(index, 0);
-    const CRect r = tabs->GetRect();
-    const LPARAM at = MAKELPARAM(r.left + 20, r.top + 43 * index + 21);
-    SendMessageW(harness->Window(), WM_MOUSEMOVE, 0, at);
-    SendMessageW(harness->Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(harness->Window(), WM_LBUTTONUP, 0, at);
-    harness->Pump(20);
-    ASSERT_EQ(tabs->GetCurData(), category);
+    harness->ChooseCategory(category, testutil::MainWindowHarness::ClickBy::Messages);
 }
 
 void FaultFixture::PickTile(int value)
 {
-    auto* grid = Dlg().CtlAs<WEXA::KeyFuncValue>(89);
-    ASSERT_NE(grid, nullptr);
-    int index = -1;
-    for (int i = 0; i < grid->GetItemCount(); ++i)
-        if (grid->GetItemData(i) == value && index < 0) index = i;
-    ASSERT_GE(index, 0) << "no tile " << value;
-    grid->SetSelectItem(index);
-    harness->SendControlEvent(89, 2, 0, index);
+    harness->RaiseTilePick(value);
 }
 
 void FaultFixture::AssignKey(int keyCode, int newKey)

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "FaultFixture.h"
+#include "HexText.h"
 #include "CSwitchButton.h"
 #include "ImageViewList.h"
 #include "LCDViewList.h"
@@ -31,16 +32,7 @@ const int kUnreadableDatabaseText = 72, kNotSavedText = 73;
 // A change refused by a damaged file, and by one another program holds.
 const int kDamagedText = 962, kLockedText = 961;
 
-std::string Hex(const std::vector<uint8_t>& bytes)
-{
-    std::string text;
-    char part[4];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        snprintf(part, sizeof part, i ? " %02X" : "%02X", bytes[i]);
-        text += part;
-    }
-    return text;
-}
+using testutil::Hex;
 
 // ---- the keyboard fails while a key's new function is written ----------------------
 

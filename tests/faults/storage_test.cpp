@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "FaultFixture.h"
+#include "OtherProgram.h"
 #include "ProfileList.h"
 #include "SqliteShell.h"
 #include "services/AppEnvironment.h"
@@ -25,32 +26,7 @@ const int kDiskFullText = 960, kLockedText = 961, kDamagedText = 962, kMissingTe
           kRefusedText = 964, kNotWritableText = 73, kExportText = 965, kFreeAgainText = 966,
           kHeldAtStartText = 967, kUnreadableText = 72;
 
-// Another program with the database open, holding a write transaction (others
-// read but cannot write) or an exclusive one (others can do neither).
-class OtherProgram
-{
-public:
-    OtherProgram(const std::wstring& file, bool exclusive)
-    {
-        sqlite3_open_v2(Utf16ToUtf8(file.c_str()).c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-        held_ = db_ && sqlite3_exec(db_, exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE", nullptr,
-                                    nullptr, nullptr) == SQLITE_OK;
-    }
-    ~OtherProgram() { Release(); }
-    bool Held() const { return held_; }
-    void Release()
-    {
-        if (!db_) return;
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        held_ = false;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-    bool held_ = false;
-};
+using testutil::OtherProgram;
 
 struct Chooser
 {
@@ -119,7 +95,7 @@ protected:
                 OnWindowsConnection("PRAGMA max_page_count = 1");
                 break;
             case Fault::Locked:
-                other.reset(new OtherProgram(DatabaseFile(), false));
+                other.reset(new OtherProgram(DatabaseFile().c_str(), false));
                 ASSERT_TRUE(other->Held());
                 break;
             case Fault::QueryOnly: OnWindowsConnection("PRAGMA query_only = 1"); break;
@@ -283,7 +259,7 @@ TEST_F(FaultFixture, ADatabaseHeldAtStartIsSaidToBeHeldAndItsReleaseIsNoticedByT
     DeviceDataDB::Instance()->CloseDevice();
     const std::string before = Sql("SELECT * FROM t_key_macro_data;");
     {
-        OtherProgram other(DatabaseFile(), true);
+        OtherProgram other(DatabaseFile().c_str(), true);
         ASSERT_TRUE(other.Held());
         Start("Kestrova-K87", false, false);
         harness->PumpUntil([&] { return CountShown(kHeldAtStartText) > 0; }, 5000);

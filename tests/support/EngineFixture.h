@@ -11,6 +11,7 @@
 #include "MWindow.h"
 #include "PaintManager.h"
 #include "ControlProbe.h"
+#include "RectPrinter.h"
 
 namespace enginetest {
 

@@ -14,8 +14,12 @@
 #include <thread>
 
 #include "DataFolderAside.h"
+#include "RealInput.h"
 #include "MControl.h"
+#include "KeyFuncValue.h"
+#include "KeyboardCtrl.h"
 #include "MTabCtrl.h"
+#include "TabCtrlEx.h"
 #include "Manager.h"
 #include "WindowTestHelpers.h"
 #include "services/hid/HidDeviceManager.h"
@@ -341,28 +345,104 @@ bool MainWindowHarness::Click(UINT id)
     return true;
 }
 
-namespace {
-
-void SendMouseInput(DWORD flags, POINT screen = POINT{0, 0})
+void MainWindowHarness::SendClickAt(POINT client)
 {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    if (flags & MOUSEEVENTF_ABSOLUTE) {
-        input.mi.dx = LONG(screen.x * 65535LL / (GetSystemMetrics(SM_CXSCREEN) - 1));
-        input.mi.dy = LONG(screen.y * 65535LL / (GetSystemMetrics(SM_CYSCREEN) - 1));
-    }
-    SendInput(1, &input, sizeof(input));
+    const LPARAM at = MAKELPARAM(client.x, client.y);
+    SendMessageW(Window(), WM_MOUSEMOVE, 0, at);
+    SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(Window(), WM_LBUTTONUP, 0, at);
 }
 
-void SendKeyInput(WORD vk, bool up)
+bool MainWindowHarness::KeyPoint(int keyCode, POINT& at)
 {
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof(input));
+    auto* picture = dlg_->CtlAs<WEXA::KeyboardCtrl>(58);
+    if (!picture) return false;
+    for (const WEXA::KEY_INFO* key : picture->GetKeyItems()) {
+        if (key->nKeyCode != keyCode) continue;
+        CRect r = picture->GetRealRect(CRect(key->rcKey));
+        r.OffsetRect(picture->GetRect().left, picture->GetRect().top);
+        at = r.CenterPoint();
+        return picture->GetKeyCodeByPoint(r.CenterPoint()) == keyCode;
+    }
+    return false;
+}
+
+WEXA::TabCtrlEx* MainWindowHarness::CategoryTabs()
+{
+    return dlg_->CtlAs<WEXA::TabCtrlEx>(88);
+}
+
+bool MainWindowHarness::CategoryTabPoint(int category, POINT& at)
+{
+    WEXA::TabCtrlEx* tabs = CategoryTabs();
+    if (!tabs) return false;
+    for (int i = 0; i < tabs->GetItemCount(); ++i) {
+        if (tabs->GetItemData(i) != category) continue;
+        const CRect r = tabs->GetRect();
+        at = POINT{r.left + 20, r.top + 43 * i + 21};
+        return true;
+    }
+    return false;
+}
+
+int MainWindowHarness::TileIndex(int value)
+{
+    auto* grid = dlg_->CtlAs<WEXA::KeyFuncValue>(89);
+    if (!grid) return -1;
+    for (int i = 0; i < grid->GetItemCount(); ++i)
+        if (grid->GetItemData(i) == value) return i;
+    return -1;
+}
+
+bool MainWindowHarness::TilePoint(int value, POINT& at)
+{
+    auto* grid = dlg_->CtlAs<WEXA::KeyFuncValue>(89);
+    const int index = TileIndex(value);
+    if (index < 0) return false;
+    CRect tile = grid->GetItemRect(index);
+    if (tile.IsRectEmpty()) return false;
+    tile.OffsetRect(grid->GetRect().left, grid->GetRect().top);
+    at = tile.CenterPoint();
+    return true;
+}
+
+void MainWindowHarness::RaiseTilePick(int value)
+{
+    auto* grid = dlg_->CtlAs<WEXA::KeyFuncValue>(89);
+    ASSERT_NE(grid, nullptr);
+    const int index = TileIndex(value);
+    ASSERT_GE(index, 0) << "no tile " << value;
+    grid->SetSelectItem(index);
+    SendControlEvent(89, 2, 0, index);
+}
+
+void MainWindowHarness::ChooseCategory(int category, ClickBy by)
+{
+    WEXA::TabCtrlEx* tabs = CategoryTabs();
+    ASSERT_NE(tabs, nullptr);
+    POINT at;
+    ASSERT_TRUE(CategoryTabPoint(category, at)) << "no tab carries category " << category;
+    if (by == ClickBy::RealInput)
+        ClickAt(at);
+    else {
+        SendClickAt(at);
+        Pump(20);
+    }
+    ASSERT_EQ(tabs->GetCurData(), category);
+}
+
+namespace {
+
+// Key releases the window's thread has taken from its queue, counted by a
+// keyboard hook on that thread (whoever pumps: Pump, a menu or a dialog).
+std::atomic<unsigned> g_keyUpsTaken{0};
+WORD g_keyUpWatched = 0;
+
+LRESULT CALLBACK CountKeyUps(int code, WPARAM wParam, LPARAM lParam)
+{
+    const bool released = (lParam & (LPARAM(1) << 31)) != 0;
+    if (code == HC_ACTION && released && WORD(wParam) == g_keyUpWatched) ++g_keyUpsTaken;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 }  // namespace
@@ -379,7 +459,7 @@ void MainWindowHarness::MoveMouseTo(POINT client, DWORD glideMs, int steps)
     for (int i = 1; i <= steps; ++i) {
         const POINT at = {from.x + (to.x - from.x) * i / steps,
                           from.y + (to.y - from.y) * i / steps};
-        SendMouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
+        SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
         Pump(glideMs / DWORD(steps));
     }
 }
@@ -391,25 +471,32 @@ void MainWindowHarness::ClickAt(POINT client, DWORD moveToClickMs)
     // The finger lifts 30 ms later whatever the window does with the press
     // meanwhile (a press that starts moving the window keeps this thread in
     // the system's move loop until the button comes up).
-    SendMouseInput(MOUSEEVENTF_LEFTDOWN);
+    SendPointerInput(MOUSEEVENTF_LEFTDOWN);
     std::thread release([] {
         Sleep(30);
-        SendMouseInput(MOUSEEVENTF_LEFTUP);
+        SendPointerInput(MOUSEEVENTF_LEFTUP);
     });
     Pump(30);
     release.join();
     Pump(30);
 }
 
-void MainWindowHarness::TypeKey(WORD vk, bool withCtrl)
+bool MainWindowHarness::TypeKey(WORD vk, bool withCtrl)
 {
     HWND window = Window();
     if (GetForegroundWindow() != window) SetForegroundWindow(window);
+    // The key counts as typed once the window has taken its last release (the
+    // character it makes is handed out before that release).
+    g_keyUpWatched = withCtrl ? WORD(VK_CONTROL) : vk;
+    const unsigned before = g_keyUpsTaken.load();
+    HHOOK hook = SetWindowsHookExW(WH_KEYBOARD, CountKeyUps, nullptr, GetCurrentThreadId());
     if (withCtrl) SendKeyInput(VK_CONTROL, false);
     SendKeyInput(vk, false);
     SendKeyInput(vk, true);
     if (withCtrl) SendKeyInput(VK_CONTROL, true);
-    Pump(30);
+    const bool taken = PumpUntil([&] { return g_keyUpsTaken.load() != before; }, 5000);
+    if (hook) UnhookWindowsHookEx(hook);
+    return taken;
 }
 
 void MainWindowHarness::TypeText(const wchar_t* text)

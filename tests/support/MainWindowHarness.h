@@ -32,9 +32,14 @@
 #include <string>
 #include <vector>
 
+#include "RectPrinter.h"
 #include "LockedSendWatch.h"
 #include "SimKeyboard.h"
 #include "mainwnd/KeyboardDlg.h"
+
+namespace WEXA {
+class TabCtrlEx;
+}
 
 namespace testutil {
 
@@ -52,6 +57,19 @@ ProcessSimBus& SimulatedHid();
 // The device-change path Windows would broadcast for a model's cable or
 // receiver interface ("\\?\HID#VID_3A7E&PID_8701&MI_01#...").
 std::wstring DevicePathOf(int vendorId, int productId, int interfaceNumber);
+
+// Answers the window's file dialogs with one path (the dialog never shows):
+//     FixedFileChoice choice{path};
+//     dlg.SetFileChooser(&FixedFileChoice::Choose, &choice);
+struct FixedFileChoice
+{
+    std::wstring path;
+    static bool Choose(void* self, HWND, bool, std::wstring& path)
+    {
+        path = static_cast<FixedFileChoice*>(self)->path;
+        return true;
+    }
+};
 
 class MainWindowHarness
 {
@@ -86,6 +104,29 @@ public:
     // false, with nothing pressed, when the control has no place or the
     // pointer there hovers nothing.
     bool Click(UINT id);
+    // A click as messages (move, press, release) at a point of the client area.
+    void SendClickAt(POINT client);
+    // The middle of a key on the keyboard picture (client coordinates); false
+    // when the picture has no such key, or shows another key there (`at` is
+    // still the key's middle then).
+    bool KeyPoint(int keyCode, POINT& at);
+    // The category strip of the key-function area, and a point on its tab
+    // that carries `category` (false when no tab does).
+    WEXA::TabCtrlEx* CategoryTabs();
+    bool CategoryTabPoint(int category, POINT& at);
+    // Chooses a key-function category with a click on its tab (real input or
+    // messages); fails the test when no tab carries it or the click did not
+    // choose it.
+    enum class ClickBy { RealInput, Messages };
+    void ChooseCategory(int category, ClickBy by = ClickBy::RealInput);
+    // The first tile of the key-function grid carrying `value` (-1: none),
+    // and the middle of that tile as drawn (false when there is none or it is
+    // not drawn).
+    int TileIndex(int value);
+    bool TilePoint(int value, POINT& at);
+    // The grid's pick of the tile carrying `value`, raised as the grid raises
+    // it (fails the test when no tile carries it).
+    void RaiseTilePick(int value);
     // ---- real input: the system's pointer and keyboard, through SendInput ----
     // The window's own message loop handles every message meanwhile (Pump),
     // so hover, capture, activation and tip windows play their part as they
@@ -97,8 +138,9 @@ public:
     // a fast movement), rests moveToClickMs, and the button goes down and up
     // again 30 ms later.
     void ClickAt(POINT client, DWORD moveToClickMs = 100);
-    // A key pressed and released (with Ctrl held when asked), then pumped.
-    void TypeKey(WORD vk, bool withCtrl = false);
+    // A key pressed and released (with Ctrl held when asked); returns once the
+    // window has taken the key (false when it had not within 5 s).
+    bool TypeKey(WORD vk, bool withCtrl = false);
     // Each character of the text as its key (digits and letters).
     void TypeText(const wchar_t* text);
     // WM_DEVICECHANGE with a device-interface record for the path.

@@ -13,6 +13,7 @@
 
 #include "CDeviceList.h"
 #include "MControl.h"
+#include "RealInput.h"
 #include "MTabCtrl.h"
 #include "mainwnd/TaskQueue.h"
 
@@ -27,32 +28,9 @@ const UINT kMainTab = 68;
 const UINT kHighestControlId = 800;
 const size_t kInputsKept = 50;
 
-void SendMouse(DWORD flags, POINT screen = POINT{0, 0}, DWORD data = 0)
-{
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    input.mi.mouseData = data;
-    if (flags & MOUSEEVENTF_ABSOLUTE) {
-        input.mi.dx = LONG(screen.x * 65535LL / (GetSystemMetrics(SM_CXSCREEN) - 1));
-        input.mi.dy = LONG(screen.y * 65535LL / (GetSystemMetrics(SM_CYSCREEN) - 1));
-    }
-    SendInput(1, &input, sizeof(input));
-}
-
 void MoveTo(POINT screen)
 {
-    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, screen);
-}
-
-void SendKey(WORD vk, bool up)
-{
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof(input));
+    SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, screen);
 }
 
 std::string KeyName(WORD vk)
@@ -468,16 +446,16 @@ void Monkey::Act()
             Note("click " + Point(at) + " in a " + ClassOf(other) + " window");
             MoveTo(at);
             Sleep(30);
-            SendMouse(MOUSEEVENTF_LEFTDOWN);
+            SendPointerInput(MOUSEEVENTF_LEFTDOWN);
             Sleep(30);
-            SendMouse(MOUSEEVENTF_LEFTUP);
+            SendPointerInput(MOUSEEVENTF_LEFTUP);
             ++figures_.dialogClicks;
             return;
         }
         if (roll < 75) {
             Note("key Esc on a " + ClassOf(other) + " window");
-            SendKey(VK_ESCAPE, false);
-            SendKey(VK_ESCAPE, true);
+            SendKeyInput(VK_ESCAPE, false);
+            SendKeyInput(VK_ESCAPE, true);
             ++figures_.keys;
             return;
         }
@@ -504,9 +482,9 @@ void Monkey::Act()
         Note("click " + Point(client) + " on the page tabs");
         MoveTo(ToScreen(client));
         Sleep(30);
-        SendMouse(MOUSEEVENTF_LEFTDOWN);
+        SendPointerInput(MOUSEEVENTF_LEFTDOWN);
         Sleep(20);
-        SendMouse(MOUSEEVENTF_LEFTUP);
+        SendPointerInput(MOUSEEVENTF_LEFTUP);
         ++figures_.clicks;
         return;
     }
@@ -523,9 +501,9 @@ void Monkey::Act()
         MoveTo(ToScreen(client));
         Sleep(Random(10, 80));
         for (int n = twice ? 2 : 1; n > 0; --n) {
-            SendMouse(MOUSEEVENTF_LEFTDOWN);
+            SendPointerInput(MOUSEEVENTF_LEFTDOWN);
             Sleep(20);
-            SendMouse(MOUSEEVENTF_LEFTUP);
+            SendPointerInput(MOUSEEVENTF_LEFTUP);
             if (n > 1) Sleep(40);
         }
         ++figures_.clicks;
@@ -540,18 +518,18 @@ void Monkey::Act()
         Note("click " + Point(at) + " anywhere");
         MoveTo(ToScreen(at));
         Sleep(Random(10, 80));
-        SendMouse(MOUSEEVENTF_LEFTDOWN);
+        SendPointerInput(MOUSEEVENTF_LEFTDOWN);
         Sleep(20);
-        SendMouse(MOUSEEVENTF_LEFTUP);
+        SendPointerInput(MOUSEEVENTF_LEFTUP);
         ++figures_.clicks;
     } else if (kind < 66) {  // a right click: menus
         const POINT client = Inside(target.rect, false);
         Note("right click " + Point(client) + " on " + std::to_string(target.id));
         MoveTo(ToScreen(client));
         Sleep(30);
-        SendMouse(MOUSEEVENTF_RIGHTDOWN);
+        SendPointerInput(MOUSEEVENTF_RIGHTDOWN);
         Sleep(20);
-        SendMouse(MOUSEEVENTF_RIGHTUP);
+        SendPointerInput(MOUSEEVENTF_RIGHTUP);
         ++figures_.rightClicks;
     } else if (kind < 72) {  // a drag: sliders, strips, the picture
         const POINT from = Inside(target.rect, false);
@@ -559,14 +537,14 @@ void Monkey::Act()
         Note("drag " + Point(from) + " to " + Point(to) + " on " + std::to_string(target.id));
         MoveTo(ToScreen(from));
         Sleep(30);
-        SendMouse(MOUSEEVENTF_LEFTDOWN);
+        SendPointerInput(MOUSEEVENTF_LEFTDOWN);
         for (int step = 1; step <= 4; ++step) {
             Sleep(25);
             MoveTo(ToScreen(
                 POINT{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4}));
         }
         Sleep(25);
-        SendMouse(MOUSEEVENTF_LEFTUP);
+        SendPointerInput(MOUSEEVENTF_LEFTUP);
         ++figures_.drags;
     } else if (kind < 82) {  // the wheel
         const POINT client = Inside(target.rect, false);
@@ -575,7 +553,7 @@ void Monkey::Act()
              std::to_string(target.id));
         MoveTo(ToScreen(client));
         Sleep(20);
-        SendMouse(MOUSEEVENTF_WHEEL, POINT{0, 0}, DWORD(notches * WHEEL_DELTA));
+        SendPointerInput(MOUSEEVENTF_WHEEL, POINT{0, 0}, DWORD(notches * WHEEL_DELTA));
         ++figures_.wheels;
     } else {  // keys and short texts
         static const WORD kKeys[] = {VK_ESCAPE, VK_RETURN, VK_TAB,   VK_BACK, VK_DELETE,
@@ -588,8 +566,8 @@ void Monkey::Act()
                             : pick < 20 ? WORD('0' + pick - 10)
                                         : WORD('A' + pick - 20);
             typed += (typed.empty() ? "" : " ") + KeyName(vk);
-            SendKey(vk, false);
-            SendKey(vk, true);
+            SendKeyInput(vk, false);
+            SendKeyInput(vk, true);
             Sleep(15);
         }
         Note("keys " + typed);
@@ -609,8 +587,8 @@ void Monkey::InputThread()
             // ends only at a release or a key (Esc, Return): closing the
             // dialog under it does not end it, and the window's thread would
             // never come back. Esc ends it, as it would for a user.
-            SendKey(VK_ESCAPE, false);
-            SendKey(VK_ESCAPE, true);
+            SendKeyInput(VK_ESCAPE, false);
+            SendKeyInput(VK_ESCAPE, true);
             if (HWND other = OtherWindow()) {
                 Note("close the " + ClassOf(other) + " window at the run's end");
                 PostMessageW(other, WM_CLOSE, 0, 0);
@@ -632,11 +610,11 @@ void Monkey::InputThread()
     // thread is back. A last click may only now open a dialog or menu there:
     // it is closed as at the run's end.
     for (int round = 0; !uiBack_; ++round) {
-        SendMouse(MOUSEEVENTF_LEFTUP);
+        SendPointerInput(MOUSEEVENTF_LEFTUP);
         if (round % 2) {
             if (HWND other = OtherWindow()) {
-                SendKey(VK_ESCAPE, false);
-                SendKey(VK_ESCAPE, true);
+                SendKeyInput(VK_ESCAPE, false);
+                SendKeyInput(VK_ESCAPE, true);
                 Note("close the " + ClassOf(other) + " window the run's last input opened");
                 PostMessageW(other, WM_CLOSE, 0, 0);
             }
@@ -807,8 +785,8 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
     }
     phase_ = "closing dialogs and menus";
     for (int round = 0; round < 5 && OtherWindow(); ++round) {
-        SendKey(VK_ESCAPE, false);
-        SendKey(VK_ESCAPE, true);
+        SendKeyInput(VK_ESCAPE, false);
+        SendKeyInput(VK_ESCAPE, true);
         h_.Pump(200);
     }
     CancelSystemDialogs();

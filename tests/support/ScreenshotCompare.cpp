@@ -265,4 +265,22 @@ std::wstring TestSourceFile(const char* sourceDir, const char* name)
     return std::wstring(path.begin(), path.end());
 }
 
+RECT ClientAreaOnScreen(HWND window)
+{
+    RECT area = {};
+    GetClientRect(window, &area);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    return area;
+}
+
+::testing::AssertionResult WindowMatchesReference(HWND window, WEXA::PaintManager* engine,
+                                                  const std::wstring& referencePath)
+{
+    const RECT area = ClientAreaOnScreen(window);
+    const PixelBuffer actual = CaptureScreen(area);
+    ScreenshotCompare compare;
+    compare.AddControls(engine, window, area);
+    return compare.MatchesReference(actual, referencePath);
+}
+
 }  // namespace testutil

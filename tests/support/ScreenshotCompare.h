@@ -93,5 +93,12 @@ bool SavePng(const PixelBuffer& picture, const std::wstring& path);
 bool LoadPng(const std::wstring& path, PixelBuffer& out);
 // A file beside the test's sources as a Windows path: TestSourceFile(TEST_SOURCE_DIR, "x.png").
 std::wstring TestSourceFile(const char* sourceDir, const char* name);
+// A window's client area in screen coordinates (what CaptureScreen takes).
+RECT ClientAreaOnScreen(HWND window);
+// A window's client area as the screen shows it now, compared with the PNG at
+// referencePath (or written, see above); a failure names every control of the
+// engine over its budget.
+::testing::AssertionResult WindowMatchesReference(HWND window, WEXA::PaintManager* engine,
+                                                  const std::wstring& referencePath);
 
 }  // namespace testutil

@@ -21,11 +21,10 @@ TempFolder::TempFolder()
     CreateDirectoryW((m_path + L"db").c_str(), nullptr);
 }
 
-TempFolder::~TempFolder()
+void RemoveDataFolder(const std::wstring& path)
 {
-    // The folder holds the database file and the "db" folder.
+    const std::wstring db = path + L"db\\";
     WIN32_FIND_DATAW found;
-    const std::wstring db = m_path + L"db\\";
     HANDLE search = FindFirstFileW((db + L"*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
@@ -35,7 +34,13 @@ TempFolder::~TempFolder()
         FindClose(search);
     }
     RemoveDirectoryW(db.c_str());
-    RemoveDirectoryW(m_path.c_str());
+    RemoveDirectoryW(path.c_str());
+}
+
+TempFolder::~TempFolder()
+{
+    // The folder holds the database file and the "db" folder.
+    RemoveDataFolder(m_path);
 }
 
 DeviceDataDB& EmptyDatabase()

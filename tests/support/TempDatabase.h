@@ -24,6 +24,10 @@ private:
     std::wstring m_path;
 };
 
+// Deletes the files in the folder's "db" folder, then both folders (the path
+// ends in a backslash).
+void RemoveDataFolder(const std::wstring& path);
+
 // One profile database for the whole test program (opening a new file takes
 // long under Wine), emptied: no rows, ids counting from 1 again.
 DeviceDataDB& EmptyDatabase();

@@ -95,15 +95,7 @@ TEST(HostileConfig, TheSettingsPageShowsOnlyTheLinksConfigXmlNames)
     DeleteFileW(config.c_str());
 }
 
-struct PictureChoice
-{
-    std::wstring path;
-    static bool Choose(void* self, HWND, bool, std::wstring& path)
-    {
-        path = static_cast<PictureChoice*>(self)->path;
-        return true;
-    }
-};
+using PictureChoice = testutil::FixedFileChoice;
 
 TEST(HostileBackground, EachHostilePictureIsRefusedByNameAndReasonAndNothingIsStored)
 {

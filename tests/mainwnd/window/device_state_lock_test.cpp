@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "LockWaiters.h"
 #include "MainWindowHarness.h"
 #include "PluggedKeyboard.h"
 #include "SimKeyboardModels.h"
@@ -64,7 +65,8 @@ TEST(MainWindowDeviceState, ATaskWaitsWhileTheUiThreadHoldsTheState)
     {
         CAutoLock hold(h.Dlg().DeviceStateLock());
         h.Dlg().AppendTask(TASK_WRITE_PERFORMANCE);
-        Sleep(150);  // many worker ticks
+        // The worker comes to the lock and waits there.
+        EXPECT_TRUE(testutil::WaitForLockWaiter(*h.Dlg().DeviceStateLock().GetSection()));
         EXPECT_EQ(WritesTo(k87.index), before);
         EXPECT_EQ(h.Tasks().size(), tasks);
     }

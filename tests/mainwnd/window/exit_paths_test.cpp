@@ -166,18 +166,22 @@ struct PauseGate
         SetEvent(gate->entered);
         WaitForSingleObject(gate->release, INFINITE);
     }
-    // Opens the gate from another thread after a while (the UI thread is busy
-    // waiting by then).
-    HANDLE ReleaseLater()
+    // Opens the gate from another thread once the worker has been told to
+    // stop (the UI thread is busy waiting for it by then).
+    HANDLE ReleaseLater(const CThreadBasic* worker)
     {
+        stopping = worker;
         return CreateThread(nullptr, 0, &PauseGate::Release, this, 0, nullptr);
     }
     static DWORD WINAPI Release(void* self)
     {
-        Sleep(300);
-        SetEvent(static_cast<PauseGate*>(self)->release);
+        auto* gate = static_cast<PauseGate*>(self);
+        const DWORD start = GetTickCount();
+        while (gate->stopping->IsRunning() && GetTickCount() - start < 30000) Sleep(1);
+        SetEvent(gate->release);
         return 0;
     }
+    const CThreadBasic* stopping = nullptr;
 };
 
 TEST(MainWindowExitPaths, AnExitWhileTheWorkerSendsToTheWindowStillEnds)
@@ -200,7 +204,7 @@ TEST(MainWindowExitPaths, AnExitWhileTheWorkerSendsToTheWindowStillEnds)
     ASSERT_EQ(WaitForSingleObject(gate.entered, 5000), WAIT_OBJECT_0);
     // The exit stops the worker while it is still held; it goes on and sends
     // while the UI thread waits for it.
-    HANDLE releaser = gate.ReleaseLater();
+    HANDLE releaser = gate.ReleaseLater(&h.Dlg());
     {
         Watchdog dog("the exit request");
         SendMessageW(h.Window(), 1691, 0, 610);

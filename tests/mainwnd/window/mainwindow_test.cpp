@@ -888,15 +888,7 @@ TEST(MainWindowDevices, APickBackToTheLightingPageSendsNothingBeforeTheKeyboardI
 
 namespace {
 
-struct PictureChoice
-{
-    std::wstring path;
-    static bool Choose(void* self, HWND, bool, std::wstring& path)
-    {
-        path = static_cast<PictureChoice*>(self)->path;
-        return true;
-    }
-};
+using PictureChoice = testutil::FixedFileChoice;
 
 TEST(MainWindowSkin, AnUnreadableBackgroundPictureKeepsThePreviousOneAndSaysWhy)
 {

@@ -119,14 +119,8 @@ void PageTest::ExpectScreen(const char* reference)
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
     h.Pump(150);
-    RECT area;
-    GetClientRect(window, &area);
-    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
-    testutil::PixelBuffer actual = testutil::CaptureScreen(area);
-    testutil::ScreenshotCompare compare;
-    compare.AddControls(Dlg().GetPaintManager(), window, area);
-    EXPECT_TRUE(
-        compare.MatchesReference(actual, testutil::TestSourceFile(TEST_SOURCE_DIR, reference)))
+    EXPECT_TRUE(testutil::WindowMatchesReference(
+        window, Dlg().GetPaintManager(), testutil::TestSourceFile(TEST_SOURCE_DIR, reference)))
         << reference;
 }
 

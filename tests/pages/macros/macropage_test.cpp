@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "CCheckButton.h"
+#include "HexText.h"
 #include "MComboBox.h"
 #include "MEdit.h"
 #include "MTabCtrl.h"
@@ -27,16 +28,7 @@ namespace {
 const std::wstring kDown = L"\x2193  ";
 const std::wstring kUp = L"\x2191  ";
 
-std::string Hex(const std::vector<uint8_t>& bytes)
-{
-    std::string text;
-    char part[4];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        snprintf(part, sizeof(part), i ? " %02X" : "%02X", bytes[i]);
-        text += part;
-    }
-    return text;
-}
+using testutil::Hex;
 
 std::vector<MacroRecordData> KeyEvents(int count, int vk)
 {
@@ -822,15 +814,9 @@ TEST_P(MacroPageScreens, ThePageWithARecordedMacro)
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
     h->Pump(200);
-    RECT area;
-    GetClientRect(window, &area);
-    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
-    testutil::PixelBuffer actual = testutil::CaptureScreen(area);
-    testutil::ScreenshotCompare compare;
-    compare.AddControls(Dlg().GetPaintManager(), window, area);
     const std::string name = "macro_page_" + std::to_string(GetParam()) + ".png";
-    EXPECT_TRUE(
-        compare.MatchesReference(actual, testutil::TestSourceFile(TEST_SOURCE_DIR, name.c_str())));
+    EXPECT_TRUE(testutil::WindowMatchesReference(
+        window, Dlg().GetPaintManager(), testutil::TestSourceFile(TEST_SOURCE_DIR, name.c_str())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MacroPageScreens, ::testing::Values(1033, 1028));

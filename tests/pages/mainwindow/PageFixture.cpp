@@ -4,6 +4,7 @@
 
 #include "KeyboardCtrl.h"
 #include "MTabCtrl.h"
+#include "TempDatabase.h"
 #include "device/DeviceCommands.h"
 #include "dialogs/CUIMessageBox.h"
 #include "dialogs/DialogTestSupport.h"
@@ -20,23 +21,6 @@ std::wstring Widen(const char* text)
     std::wstring wide;
     while (*text) wide += wchar_t(*text++);
     return wide;
-}
-
-// Deletes the files of the folder's "db" folder and both folders.
-void RemoveFolder(const std::wstring& path)
-{
-    const std::wstring db = path + L"db\\";
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((db + L"*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileW((db + found.cFileName).c_str());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(db.c_str());
-    RemoveDirectoryW(path.c_str());
 }
 
 // The model's keys on the keyboard picture, from its layout file, when the
@@ -71,17 +55,6 @@ void FillPicture(KeyboardDlg& dlg, const sim::SimModel& model)
 }
 
 }  // namespace
-
-std::string Hex(const std::vector<uint8_t>& bytes)
-{
-    std::string text;
-    char part[4];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        snprintf(part, sizeof part, i ? " %02X" : "%02X", bytes[i]);
-        text += part;
-    }
-    return text;
-}
 
 std::wstring LanguageText(int language, int id)
 {
@@ -121,7 +94,7 @@ void PageFixture::Start(const char* modelName, int showCommand)
     static int serial = 0;
     swprintf(name, 64, L"kestrova-pages-%lu-%d\\", GetCurrentProcessId(), ++serial);
     folder = std::wstring(base) + name;
-    RemoveFolder(folder);  // left by a run that was stopped
+    testutil::RemoveDataFolder(folder);  // left by a run that was stopped
     CreateDirectoryW(folder.c_str(), nullptr);
     CreateDirectoryW((folder + L"db").c_str(), nullptr);
 
@@ -176,7 +149,7 @@ void PageFixture::TearDown()
     harness.reset();
     keyboard.reset();
     Db().CloseDevice();
-    if (!folder.empty()) RemoveFolder(folder);
+    if (!folder.empty()) testutil::RemoveDataFolder(folder);
 }
 
 void PageFixture::OpenTab(int position)
@@ -212,21 +185,10 @@ void PageFixture::ClearLog()
 
 bool PageFixture::ClickKey(int keyCode)
 {
-    auto* picture = Control<WEXA::KeyboardCtrl>(58);
-    if (!picture) return false;
-    for (const WEXA::KEY_INFO* key : picture->GetKeyItems()) {
-        if (key->nKeyCode != keyCode) continue;
-        CRect r = picture->GetRealRect(CRect(key->rcKey));
-        r.OffsetRect(picture->GetRect().left, picture->GetRect().top);
-        const LPARAM at = MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y);
-        if (picture->GetKeyCodeByPoint(r.CenterPoint()) != keyCode) return false;
-        HWND window = harness->Window();
-        SendMessageW(window, WM_MOUSEMOVE, 0, at);
-        SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageW(window, WM_LBUTTONUP, 0, at);
-        return true;
-    }
-    return false;
+    POINT at;
+    if (!harness->KeyPoint(keyCode, at)) return false;
+    harness->SendClickAt(at);
+    return true;
 }
 
 std::wstring PageFixture::AnswerMessageBox(int button, const std::function<void()>& act)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "HexText.h"
 #include "MainWindowHarness.h"
 #include "SimKeyboard.h"
 #include "SimKeyboardModels.h"
@@ -59,7 +60,7 @@ protected:
 };
 
 // Bytes as "AA 1B 00".
-std::string Hex(const std::vector<uint8_t>& bytes);
+using testutil::Hex;
 // The value of text id `id` in the language file of `language` beside the test.
 std::wstring LanguageText(int language, int id);
 

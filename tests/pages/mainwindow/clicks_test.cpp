@@ -44,15 +44,9 @@ protected:
     // The middle of a key, in the window's client coordinates.
     POINT KeyCentre(int code)
     {
-        for (const WEXA::KEY_INFO* key : Picture()->GetKeyItems()) {
-            if (key->nKeyCode != code) continue;
-            CRect r = Picture()->GetRealRect(CRect(key->rcKey));
-            r.OffsetRect(Picture()->GetRect().left, Picture()->GetRect().top);
-            EXPECT_EQ(Picture()->GetKeyCodeByPoint(r.CenterPoint()), code);
-            return r.CenterPoint();
-        }
-        ADD_FAILURE() << "no key " << code << " on the picture";
-        return POINT{0, 0};
+        POINT at{0, 0};
+        EXPECT_TRUE(harness->KeyPoint(code, at)) << "key " << code << " is not on the picture";
+        return at;
     }
 
     // A click on a main tab, at once after the pointer got there.
@@ -71,35 +65,14 @@ protected:
         harness->ClickAt(KeyCentre(code), moveToClickMs);
     }
 
-    // A click on the category tab of the key-function area.
-    void ChooseCategory(int category)
-    {
-        auto* tabs = Control<WEXA::TabCtrlEx>(88);
-        ASSERT_NE(tabs, nullptr);
-        int index = -1;
-        for (int i = 0; i < tabs->GetItemCount(); ++i)
-            if (tabs->GetItemData(i) == category) index = i;
-        ASSERT_GE(index, 0);
-        const CRect r = tabs->GetRect();
-        harness->ClickAt(POINT{r.left + 20, r.top + 43 * index + 21});
-        ASSERT_EQ(tabs->GetCurData(), category);
-    }
-
     // A click on the function tile carrying `value`.
     void PickTile(int value)
     {
-        auto* grid = Control<WEXA::KeyFuncValue>(89);
-        ASSERT_NE(grid, nullptr);
         InvalidateRect(harness->Window(), nullptr, FALSE);
         UpdateWindow(harness->Window());
-        int index = -1;
-        for (int i = 0; i < grid->GetItemCount() && index < 0; ++i)
-            if (grid->GetItemData(i) == value) index = i;
-        ASSERT_GE(index, 0) << "no tile " << value;
-        CRect tile = grid->GetItemRect(index);
-        ASSERT_FALSE(tile.IsRectEmpty()) << "tile " << value << " is not drawn";
-        tile.OffsetRect(grid->GetRect().left, grid->GetRect().top);
-        harness->ClickAt(tile.CenterPoint());
+        POINT at;
+        ASSERT_TRUE(harness->TilePoint(value, at)) << "tile " << value << " is not drawn";
+        harness->ClickAt(at);
         harness->Pump(50);
     }
 
@@ -162,7 +135,7 @@ TEST_F(RealClicks, RepeatCountFieldTakesTyping)
     ClickTab(kCustomKeyTab);
     ClickKey(kKeyQ);
     ASSERT_EQ(Dlg().m_selectedKey, kKeyQ);
-    ASSERT_NO_FATAL_FAILURE(ChooseCategory(3));
+    ASSERT_NO_FATAL_FAILURE(harness->ChooseCategory(3));
     ASSERT_NO_FATAL_FAILURE(PickTile(macro));
     ASSERT_TRUE(Control<WEXA::CRadioButton>(91)->GetCheck());
 

@@ -62,10 +62,7 @@ protected:
         InvalidateRect(window, nullptr, FALSE);
         UpdateWindow(window);
         harness->Pump(150);
-        RECT area;
-        GetClientRect(window, &area);
-        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
-        return testutil::CaptureScreen(area);
+        return testutil::CaptureScreen(testutil::ClientAreaOnScreen(window));
     }
     RECT RectOf(UINT id) { return Dlg().Ctl(id)->GetRect(); }
 };

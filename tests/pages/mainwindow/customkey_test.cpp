@@ -41,33 +41,11 @@ protected:
     // A click on the category tab that carries `category`.
     void ChooseCategory(int category)
     {
-        auto* tabs = Control<WEXA::TabCtrlEx>(88);
-        ASSERT_NE(tabs, nullptr);
-        int index = -1;
-        for (int i = 0; i < tabs->GetItemCount(); ++i)
-            if (tabs->GetItemData(i) == category) index = i;
-        ASSERT_GE(index, 0);
-        const CRect r = tabs->GetRect();
-        const LPARAM at = MAKELPARAM(r.left + 20, r.top + 43 * index + 21);
-        SendMessageW(harness->Window(), WM_MOUSEMOVE, 0, at);
-        SendMessageW(harness->Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageW(harness->Window(), WM_LBUTTONUP, 0, at);
-        harness->Pump(20);
-        ASSERT_EQ(tabs->GetCurData(), category);
+        harness->ChooseCategory(category, testutil::MainWindowHarness::ClickBy::Messages);
     }
 
     // A click on the tile carrying `value` (the grid shows it first).
-    void PickTile(int value)
-    {
-        auto* grid = Control<WEXA::KeyFuncValue>(89);
-        ASSERT_NE(grid, nullptr);
-        int index = -1;
-        for (int i = 0; i < grid->GetItemCount(); ++i)
-            if (grid->GetItemData(i) == value && index < 0) index = i;
-        ASSERT_GE(index, 0) << "no tile " << value;
-        grid->SetSelectItem(index);
-        harness->SendControlEvent(89, 2, 0, index);
-    }
+    void PickTile(int value) { harness->RaiseTilePick(value); }
 
     KeyMacroData Row(int key, int layer = 0)
     {

@@ -10,6 +10,7 @@
 
 #include "KeyboardCtrl.h"
 #include "MButton.h"
+#include "RealInput.h"
 #include "MComboBox.h"
 #include "MEdit.h"
 #include "MTabCtrl.h"
@@ -20,19 +21,6 @@ namespace pagetest {
 namespace {
 
 const int kLightingTab = 1, kMatrixTab = 2, kCustomKeyTab = 4, kPerformanceTab = 6;
-
-void SendMouse(DWORD flags, DWORD data = 0, POINT screen = POINT{0, 0})
-{
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    input.mi.mouseData = data;
-    if (flags & MOUSEEVENTF_ABSOLUTE) {
-        input.mi.dx = LONG(screen.x * 65535LL / (GetSystemMetrics(SM_CXSCREEN) - 1));
-        input.mi.dy = LONG(screen.y * 65535LL / (GetSystemMetrics(SM_CYSCREEN) - 1));
-    }
-    SendInput(1, &input, sizeof(input));
-}
 
 class RealLists : public PageFixture
 {
@@ -61,24 +49,24 @@ protected:
     // The pointer on a point of the screen, then the window's messages run.
     void PointerTo(POINT screen)
     {
-        SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 0, screen);
+        testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, screen);
         harness->Pump(60);
     }
     // Wheel notches towards the user (down the list), where the pointer is.
     void WheelDown(int notches)
     {
         for (int i = 0; i < notches; ++i) {
-            SendMouse(MOUSEEVENTF_WHEEL, DWORD(-WHEEL_DELTA));
+            testutil::SendPointerInput(MOUSEEVENTF_WHEEL, POINT{0, 0}, DWORD(-WHEEL_DELTA));
             harness->Pump(40);
         }
     }
     // The button goes down and up again where the pointer is.
     void Press()
     {
-        SendMouse(MOUSEEVENTF_LEFTDOWN);
+        testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
         std::thread release([] {
             Sleep(30);
-            SendMouse(MOUSEEVENTF_LEFTUP);
+            testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
         });
         harness->Pump(30);
         release.join();

@@ -46,15 +46,10 @@ protected:
         InvalidateRect(window, nullptr, FALSE);
         UpdateWindow(window);
         harness->Pump(150);
-        RECT area;
-        GetClientRect(window, &area);
-        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
-        testutil::PixelBuffer actual = testutil::CaptureScreen(area);
-        testutil::ScreenshotCompare compare;
-        compare.AddControls(Dlg().GetPaintManager(), window, area);
         const std::string name = state + "_" + std::to_string(GetParam()) + ".png";
-        EXPECT_TRUE(compare.MatchesReference(
-            actual, testutil::TestSourceFile(TEST_SOURCE_DIR, name.c_str())))
+        EXPECT_TRUE(testutil::WindowMatchesReference(
+            window, Dlg().GetPaintManager(),
+            testutil::TestSourceFile(TEST_SOURCE_DIR, name.c_str())))
             << state;
     }
 

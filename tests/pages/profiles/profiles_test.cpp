@@ -5,6 +5,7 @@
 
 #include "KeyboardCtrl.h"
 #include "MControlFont.h"
+#include "RealInput.h"
 #include "MScroll.h"
 #include "MTabCtrl.h"
 #include "MenuWnd.h"
@@ -500,28 +501,6 @@ TEST_F(ProfileTest, MoreButtonOpensTheMenuWithoutARename)
     EXPECT_EQ(list->GetEditWindow(), nullptr);
 }
 
-void SendKey(WORD vk, bool up)
-{
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof(input));
-}
-
-void SendPointer(DWORD flags, POINT screen = POINT{0, 0})
-{
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    if (flags & MOUSEEVENTF_ABSOLUTE) {
-        input.mi.dx = LONG(screen.x * 65535LL / (GetSystemMetrics(SM_CXSCREEN) - 1));
-        input.mi.dy = LONG(screen.y * 65535LL / (GetSystemMetrics(SM_CYSCREEN) - 1));
-    }
-    SendInput(1, &input, sizeof(input));
-}
-
 // The row's menu, then Rename, with the real pointer: the rename box has the
 // keyboard at once, so that Ctrl+A, a new name and Return (keys only, no
 // click into the box) rename the profile.
@@ -554,13 +533,13 @@ TEST_F(ProfileTest, RenameFromTheRowMenuTakesTheKeyboardAtOnce)
             // The pointer goes to the entry, then the button goes down once
             // the menu is what is under the pointer.
             if (!moved) {
-                SendPointer(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
+                testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
                 moved = true;
                 return false;
             }
             if (WindowFromPoint(at) != window) return false;
-            SendPointer(MOUSEEVENTF_LEFTDOWN);
-            SendPointer(MOUSEEVENTF_LEFTUP);
+            testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
+            testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
             chosen = true;
             return true;
         });
@@ -571,13 +550,13 @@ TEST_F(ProfileTest, RenameFromTheRowMenuTakesTheKeyboardAtOnce)
         h.Pump(100);
     }
     ASSERT_EQ(list->GetEditItem(), row) << "no rename box";
-    SendKey(VK_CONTROL, false);
-    SendKey('A', false);
-    SendKey('A', true);
-    SendKey(VK_CONTROL, true);
+    testutil::SendKeyInput(VK_CONTROL, false);
+    testutil::SendKeyInput('A', false);
+    testutil::SendKeyInput('A', true);
+    testutil::SendKeyInput(VK_CONTROL, true);
     for (WORD vk : {WORD('W'), WORD('O'), WORD('R'), WORD('K'), WORD(VK_RETURN)}) {
-        SendKey(vk, false);
-        SendKey(vk, true);
+        testutil::SendKeyInput(vk, false);
+        testutil::SendKeyInput(vk, true);
     }
     ASSERT_TRUE(h.PumpUntil(
         [&] {
@@ -828,14 +807,9 @@ TEST_F(ProfileTest, ManagerLooksAsDesigned)
         if (GetTickCount() - shownAt < 400) return false;
         EXPECT_EQ(RowTexts(dialog->List()),
                   (std::vector<std::wstring>{L"Profile 1", L"Profile 2", L"ProfileA"}));
-        RECT area;
-        GetClientRect(window, &area);
-        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
-        testutil::PixelBuffer actual = testutil::CaptureScreen(area);
-        testutil::ScreenshotCompare compare;
-        compare.AddControls(dialog->GetPaintManager(), window, area);
-        EXPECT_TRUE(compare.MatchesReference(
-            actual, testutil::TestSourceFile(TEST_SOURCE_DIR, "profile_manager.png")));
+        EXPECT_TRUE(testutil::WindowMatchesReference(
+            window, dialog->GetPaintManager(),
+            testutil::TestSourceFile(TEST_SOURCE_DIR, "profile_manager.png")));
         compared = true;
         dialog->OnMessage(ProfileDlg::kCancelId, 2, 0, 0);
         return true;

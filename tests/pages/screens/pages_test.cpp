@@ -43,15 +43,10 @@ TEST(MainWindowScreens, EachMainTabShowsItsPage)
         InvalidateRect(window, nullptr, FALSE);
         UpdateWindow(window);
         h.Pump(150);
-        RECT area;
-        GetClientRect(window, &area);
-        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
-        testutil::PixelBuffer actual = testutil::CaptureScreen(area);
-        testutil::ScreenshotCompare compare;
-        compare.AddControls(h.Dlg().GetPaintManager(), window, area);
         std::string name = "pages_" + std::to_string(position) + ".png";
-        EXPECT_TRUE(compare.MatchesReference(
-            actual, testutil::TestSourceFile(TEST_SOURCE_DIR, name.c_str())))
+        EXPECT_TRUE(testutil::WindowMatchesReference(
+            window, h.Dlg().GetPaintManager(),
+            testutil::TestSourceFile(TEST_SOURCE_DIR, name.c_str())))
             << "tab position " << position;
     }
 }

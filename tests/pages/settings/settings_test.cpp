@@ -249,15 +249,10 @@ TEST_F(SettingsPage, LooksRightInEachLanguage)
         InvalidateRect(window, nullptr, FALSE);
         UpdateWindow(window);
         h.Pump(150);
-        RECT area;
-        GetClientRect(window, &area);
-        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
-        testutil::PixelBuffer actual = testutil::CaptureScreen(area);
-        testutil::ScreenshotCompare compare;
-        compare.AddControls(h.Dlg().GetPaintManager(), window, area);
         std::string name = "settings_" + std::to_string(language) + ".png";
-        EXPECT_TRUE(compare.MatchesReference(
-            actual, testutil::TestSourceFile(TEST_SOURCE_DIR, name.c_str())));
+        EXPECT_TRUE(testutil::WindowMatchesReference(
+            window, h.Dlg().GetPaintManager(),
+            testutil::TestSourceFile(TEST_SOURCE_DIR, name.c_str())));
     }
 }
 

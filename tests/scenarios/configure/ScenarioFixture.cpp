@@ -110,17 +110,6 @@ POINT ProfileRowPoint(WEXA::ProfileList* list, int index, bool onButton)
     return onButton ? button.CenterPoint() : POINT{row.left + 10, row.CenterPoint().y};
 }
 
-std::string Hex(const uint8_t* bytes, size_t count)
-{
-    std::string text;
-    char part[4];
-    for (size_t i = 0; i < count; ++i) {
-        snprintf(part, sizeof part, i ? " %02X" : "%02X", bytes[i]);
-        text += part;
-    }
-    return text;
-}
-
 void TypeKey(WORD vk, bool up)
 {
     INPUT input = {};
@@ -239,15 +228,9 @@ void Scenario::ClickKey(int code)
 {
     auto* picture = Control<WEXA::KeyboardCtrl>(58);
     ASSERT_NE(picture, nullptr);
-    for (const WEXA::KEY_INFO* key : picture->GetKeyItems()) {
-        if (key->nKeyCode != code) continue;
-        CRect rect = picture->GetRealRect(CRect(key->rcKey));
-        rect.OffsetRect(picture->GetRect().left, picture->GetRect().top);
-        ASSERT_EQ(picture->GetKeyCodeByPoint(rect.CenterPoint()), code);
-        ClickAt(rect.CenterPoint(), picture);
-        return;
-    }
-    FAIL() << "no key " << code << " on the picture";
+    POINT at;
+    ASSERT_TRUE(harness->KeyPoint(code, at)) << "key " << code << " is not on the picture";
+    ClickAt(at, picture);
 }
 
 void Scenario::ChooseFromCombo(UINT id, long data)
@@ -284,14 +267,11 @@ void Scenario::ChooseFromCombo(UINT id, long data)
 
 void Scenario::ChooseCategory(int category)
 {
-    auto* tabs = Control<WEXA::TabCtrlEx>(88);
+    WEXA::TabCtrlEx* tabs = harness->CategoryTabs();
     ASSERT_NE(tabs, nullptr);
-    int index = -1;
-    for (int i = 0; i < tabs->GetItemCount(); ++i)
-        if (tabs->GetItemData(i) == category) index = i;
-    ASSERT_GE(index, 0);
-    const CRect r = tabs->GetRect();
-    ClickAt(POINT{r.left + 20, r.top + 43 * index + 21}, tabs);
+    POINT at;
+    ASSERT_TRUE(harness->CategoryTabPoint(category, at)) << "no tab carries category " << category;
+    ClickAt(at, tabs);
     ASSERT_EQ(tabs->GetCurData(), category);
     UpdateWindow(harness->Window());
 }
@@ -300,14 +280,9 @@ void Scenario::PickTile(int value)
 {
     auto* grid = Control<WEXA::KeyFuncValue>(89);
     ASSERT_NE(grid, nullptr);
-    int index = -1;
-    for (int i = 0; i < grid->GetItemCount() && index < 0; ++i)
-        if (grid->GetItemData(i) == value) index = i;
-    ASSERT_GE(index, 0) << "no tile " << value;
-    CRect tile = grid->GetItemRect(index);
-    ASSERT_FALSE(tile.IsRectEmpty()) << "tile " << value << " is not drawn";
-    tile.OffsetRect(grid->GetRect().left, grid->GetRect().top);
-    ClickAt(tile.CenterPoint(), grid);
+    POINT at;
+    ASSERT_TRUE(harness->TilePoint(value, at)) << "tile " << value << " is not drawn";
+    ClickAt(at, grid);
     Settle();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "EveryTick.h"
+#include "HexText.h"
 #include "MainWindowHarness.h"
 #include "SimKeyboard.h"
 #include "SimKeyboardModels.h"
@@ -123,7 +124,7 @@ DWORD Tick(void* context);
 std::string ModelTestName(const ::testing::TestParamInfo<sim::SimModel>& info);
 
 // Bytes as "AA 1B 00".
-std::string Hex(const uint8_t* bytes, size_t count);
+using testutil::Hex;
 std::string Narrow(const std::wstring& text);
 
 }  // namespace scenario

@@ -1,5 +1,7 @@
 #include "Owner.h"
 
+#include <gtest/gtest.h>
+
 #include <set>
 
 #include "MComboBox.h"
@@ -172,22 +174,50 @@ void Owner::Drag(POINT from, POINT to)
     Pump(30);
 }
 
+bool Owner::HoldWorker()
+{
+    // The worker stands still when it has no task queued or in hand (a task
+    // taken runs to its end, however long a loaded machine makes it), is
+    // paused, and is in no exchange with the keyboard (those run under the
+    // device-state lock, an idle step's effect frame too). The bounds only
+    // catch a hang.
+    TaskQueue& tasks = Dlg().m_taskQueue;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (!harness_->PumpUntil([&] { return tasks.IsIdle(); }, 30000)) break;
+        Dlg().m_workerPaused = 1;
+        // Idle still: nothing was taken between the look and the pause.
+        if (tasks.IsIdle()) break;
+        Dlg().m_workerPaused = 0;
+        if (GetTickCount() - start > 30000) break;
+    }
+    Dlg().m_workerPaused = 1;
+    CCriticalLock& state = Dlg().DeviceStateLock();
+    if (harness_->PumpUntil([&] { return state.TryLock(); }, 30000)) return true;
+    Dlg().m_workerPaused = 0;
+    ADD_FAILURE() << "the worker did not come to a stop";
+    return false;
+}
+
+void Owner::ReleaseWorker()
+{
+    Dlg().DeviceStateLock().Unlock();
+    Dlg().m_workerPaused = 0;
+}
+
 sim::Bytes Owner::Memory(uint8_t command)
 {
-    sim::Bytes bytes;
-    Dlg().m_workerPaused = 1;
-    Pump(60);
-    bytes = keyboard_->Block(command);
-    Dlg().m_workerPaused = 0;
+    if (!HoldWorker()) return keyboard_->Block(command);
+    sim::Bytes bytes = keyboard_->Block(command);
+    ReleaseWorker();
     return bytes;
 }
 
 std::vector<sim::Request> Owner::Received()
 {
-    Dlg().m_workerPaused = 1;
-    Pump(60);
+    if (!HoldWorker()) return keyboard_->Received();
     std::vector<sim::Request> received = keyboard_->Received();
-    Dlg().m_workerPaused = 0;
+    ReleaseWorker();
     return received;
 }
 

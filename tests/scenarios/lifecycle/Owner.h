@@ -75,6 +75,10 @@ public:
     const std::wstring modelName;
 
 private:
+    // Brings the worker to a stop between two exchanges with the keyboard and
+    // holds it there (false, with a failure noted, when it does not stop).
+    bool HoldWorker();
+    void ReleaseWorker();
     static int OnBox(void* self, HWND, const wchar_t* message, const wchar_t* title, int mode);
     static bool OnChoose(void* self, HWND, int kind, std::vector<std::wstring>& paths);
 

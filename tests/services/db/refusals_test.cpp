@@ -12,37 +12,12 @@
 #include <thread>
 
 #include "DbFixture.h"
+#include "OtherProgram.h"
 #include "services/TextConvert.h"
 
 namespace {
 
-// Another program with the file open: a connection of its own that holds a
-// write transaction (BEGIN IMMEDIATE: others read but cannot write) or an
-// exclusive one (others can neither read nor write).
-class OtherProgram
-{
-public:
-    OtherProgram(const CString& file, bool exclusive)
-    {
-        sqlite3_open_v2(Utf16ToUtf8(file).c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-        held_ = db_ && sqlite3_exec(db_, exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE", nullptr,
-                                    nullptr, nullptr) == SQLITE_OK;
-    }
-    ~OtherProgram() { Release(); }
-    bool Held() const { return held_; }
-    void Release()
-    {
-        if (!db_) return;
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        held_ = false;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-    bool held_ = false;
-};
+using testutil::OtherProgram;
 
 ProfileData Named(const wchar_t* name)
 {

@@ -15,6 +15,7 @@
 #include "ProfileList.h"
 #include "WidgetHost.h"
 #include "DirectPixels.h"
+#include "LockWaiters.h"
 #include "MRender.h"
 
 namespace kbtest {
@@ -257,7 +258,8 @@ TEST_F(ProfileListTest, ARenameWaitingForTheRowsWhileTheWorkerEmptiesThemOpensNo
     std::thread worker([&] {
         CAutoLock lock(list->m_itemLock);
         SetEvent(held);
-        Sleep(300);  // the window's thread reaches the lock meanwhile
+        // The window's thread reaches the lock meanwhile.
+        EXPECT_TRUE(testutil::WaitForLockWaiter(*list->m_itemLock.GetSection()));
         list->ClearList();
     });
     ASSERT_EQ(WaitForSingleObject(held, 5000), WAIT_OBJECT_0);

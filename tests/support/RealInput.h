@@ -1,0 +1,15 @@
+#pragma once
+// Input through the system, as a person's hands make it (SendInput): the
+// window sees it where and when the system delivers it, hover, capture and
+// activation included.
+#include <windows.h>
+
+namespace testutil {
+
+// One pointer event (MOUSEEVENTF_* flags); an absolute move goes to `screen`
+// (screen coordinates), a wheel turns by `data`.
+void SendPointerInput(DWORD flags, POINT screen = POINT{0, 0}, DWORD data = 0);
+// One key going down or coming up.
+void SendKeyInput(WORD vk, bool up);
+
+}  // namespace testutil
