@@ -1,5 +1,6 @@
 // LEDWaitDlg: the spinner's window, its animation and its modal run.
 #include "LEDWaitDlg.h"
+#include "RoundedWindow.h"
 
 #include "MPicture.h"
 #include "services/RegistrySettings.h"
@@ -43,6 +44,7 @@ int LEDWaitDlg::OnInitDialog()
 {
     MDialog::OnInitDialog();
     InitSpinnerWindow();
+    dialogs::RoundWindowCorners(GetSafeHwnd(), 12);  // loading.png's card
     return 1;
 }
 
