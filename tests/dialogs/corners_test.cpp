@@ -198,12 +198,13 @@ TEST(DialogCorners, UpdateDownloadShowsItsTitleAndATrackAtNothingDone)
             GetWindowRect(window, &frame);
             const int ox = origin.x - frame.left, oy = origin.y - frame.top;
             auto at = [&](int x, int y) { return shot.ColorAt(ox + x, oy + y); };
-            // Ink (dark text) in the band above the caption (client y 0-29).
+            // Ink (dark text) in the band above the caption (client y 2-29),
+            // inside the window's edges.
             inkLeft = 360;
-            for (int y = 0; y < 30; ++y)
-                for (int x = 0; x < 360; ++x) {
+            for (int y = 2; y < 30; ++y)
+                for (int x = 2; x < 358; ++x) {
                     const COLORREF c = at(x, y);
-                    if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 110) {
+                    if (std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) < 110) {
                         ++titleInk;
                         inkLeft = std::min(inkLeft, x);
                         inkRight = std::max(inkRight, x);
