@@ -1,7 +1,6 @@
 // CUIMessageBox: the message box's controls for modes 0 and 4, its buttons and
 // ShowMessageBox.
 #include "CUIMessageBox.h"
-#include "RoundedWindow.h"
 
 #include "MButton.h"
 #include "MText.h"
@@ -36,8 +35,6 @@ int CUIMessageBox::OnInitDialog()
 {
     MDialog::OnInitDialog();
     SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    // The card of bk_msgbox.png has 10-pixel corners.
-    dialogs::RoundWindowCorners(GetSafeHwnd(), 10);
     return 1;
 }
 

@@ -1,6 +1,5 @@
 // LEDWaitDlg: the spinner's window, its animation and its modal run.
 #include "LEDWaitDlg.h"
-#include "RoundedWindow.h"
 
 #include "MPicture.h"
 #include "services/RegistrySettings.h"
@@ -44,7 +43,6 @@ int LEDWaitDlg::OnInitDialog()
 {
     MDialog::OnInitDialog();
     InitSpinnerWindow();
-    dialogs::RoundWindowCorners(GetSafeHwnd(), 12);  // loading.png's card
     return 1;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Cuts a window to the rounded card its background picture draws, so that
-// nothing of the window shows outside the card's corners. Without a
-// compositor a layered window puts its half-transparent corner pixels on the
-// screen as dark ones, and a plain window fills its corners with its back
-// colour; outside the region the screen shows what lies behind the window.
+// nothing of the window shows outside the card's corners. A window that is not
+// layered fills its corners with its back colour, square around the card;
+// outside the region the screen shows what lies behind the window. (Layered
+// dialogs need no region: the fully transparent pixels around their card
+// already show what lies behind.)
 #include <windows.h>
 
 namespace dialogs {

@@ -1,7 +1,6 @@
 // UpdateProcessDlg: the download window's controls (title, caption, progress
 // and Cancel button) and its progress.
 #include "UpdateProcessDlg.h"
-#include "RoundedWindow.h"
 
 #include "MButton.h"
 #include "MLevelCtrl.h"
@@ -35,7 +34,6 @@ int UpdateProcessDlg::OnInitDialog()
 {
     MDialog::OnInitDialog();
     SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
-    dialogs::RoundWindowCorners(GetSafeHwnd(), 10);  // bk_msgbox.png's card
     m_closeLatch.Attach(GetSafeHwnd());
     return 1;
 }
