@@ -1,6 +1,7 @@
 // LEDWaitDlg2: the LCD send window's controls, its placement and the progress
 // it shows.
 #include "LEDWaitDlg2.h"
+#include "RoundedWindow.h"
 
 #include <cwchar>
 
@@ -58,6 +59,7 @@ int LEDWaitDlg2::OnInitDialog()
     MDialog::OnInitDialog();
     m_pm.SetBackColor(0x351806, 0x351806);
     StartWaitWindow();
+    dialogs::RoundWindowCorners(GetSafeHwnd(), 10);  // img_loading_bkg.png's card
     return 1;
 }
 

@@ -1,11 +1,18 @@
-// UpdateProcessDlg: the download window's controls, its progress and its Cancel
-// button.
+// UpdateProcessDlg: the download window's controls (title, caption, progress
+// and Cancel button) and its progress.
 #include "UpdateProcessDlg.h"
 
 #include "MButton.h"
 #include "MLevelCtrl.h"
 #include "MText.h"
 #include "services/LanguageText.h"
+
+namespace {
+
+// The window's title ("Software update").
+const UINT kTitleId = 34;
+
+}  // namespace
 
 UpdateProcessDlg::UpdateProcessDlg() = default;
 
@@ -37,6 +44,14 @@ void UpdateProcessDlg::InitUI(CRect client)
     SetBackMode(WEXA::BACK_MODE_FRAME, 16);
     LoadBKImage(L"bk_msgbox.png");
     const int right = client.right - 20;
+    // The window's title, in the message box's title size, above the caption.
+    if (auto* title = dynamic_cast<WEXA::MText*>(CreateArea(L"MText", kTitleId,
+                                                            CRect(10, 4, client.right - 10, 28),
+                                                            GetLanguageText(1040), 1, 1))) {
+        title->SetTextColor(Gdiplus::Color(0xFF191919));
+        title->SetFontWidth(20);
+        title->SetAlignment(1);
+    }
     m_captionText =
         dynamic_cast<WEXA::MText*>(CreateArea(L"MText", 31, CRect(10, 30, right, 50), L"", 1, 1));
     if (m_captionText) {
@@ -47,10 +62,12 @@ void UpdateProcessDlg::InitUI(CRect client)
         CreateControl(L"MProgress", 32, CRect(10, 60, right, 80), L"", 1, 1));
     if (m_progress) {
         m_progress->SetMaxProgress(100);
-        // The theme's accent on a visible track (the default red fill reads
-        // as an error).
+        // The theme's accent on a track that shows at 0 % (the default red
+        // fill reads as an error, the default track is a faint hairline).
         m_progress->m_clrLine = 0xFFD5DBE5;
         m_progress->m_clrFill = 0xFF4977E5;
+        m_progress->SetBackGroundImage(L"img_progress_track.png");
+        m_progress->SetForeGroundImage(L"img_progress_fill.png");
     }
     // The way out: the download stops and the window closes.
     const int middle = client.Width() / 2;

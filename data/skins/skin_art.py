@@ -934,6 +934,23 @@ def _msgbox(tools, name, fw, fh, frames, out):
     return strip(fw, fh, 1, frame)
 
 
+def progress_pill(fw, fh, fill):
+    # A bar 8 pixels high across the cell, centred, with round ends that stay
+    # inside the 12-pixel margins the bar keeps when it is stretched.
+    return strip(fw, fh, 1, lambda i: rect(0, (fh - 8) / 2, fw, 8, 4, fill))
+
+
+@draws("img_progress_track.png")
+def _progress_track(tools, name, fw, fh, frames, out):
+    # The update download's track: seen at 0 % on the dialog's white.
+    return progress_pill(fw, fh, LINE)
+
+
+@draws("img_progress_fill.png")
+def _progress_fill(tools, name, fw, fh, frames, out):
+    return progress_pill(fw, fh, ACCENT)
+
+
 @draws("img_leftarea.png")
 def _leftarea(tools, name, fw, fh, frames, out):
     defs = linear("la", [(0, "#F2F4F8"), (1, "#E6EAF1")])
