@@ -6,6 +6,7 @@
 #include "MLevelCtrl.h"
 #include "MText.h"
 #include "services/LanguageText.h"
+#include "services/TextIds.h"
 
 UpdateProcessDlg::UpdateProcessDlg() = default;
 
@@ -56,7 +57,7 @@ void UpdateProcessDlg::InitUI(CRect client)
     const int middle = client.Width() / 2;
     if (auto* cancel = dynamic_cast<WEXA::MButton*>(
             CreateControl(L"MButton", kCancelId, CRect(middle - 50, 94, middle + 50, 130),
-                          GetLanguageText(25), 1, 1))) {
+                          GetLanguageText(texts::kMessageBoxSecondTwoButtons), 1, 1))) {
         cancel->SetImage(L"img_button.png", 4);
         cancel->SetFrameSize(8);
     }
@@ -98,6 +99,9 @@ void UpdateProcessDlg::SetProgress(int percent)
 CString UpdateProcessDlg::Caption(int percent)
 {
     CString caption;
-    caption.Format(L"%s: %d%%", static_cast<const wchar_t*>(GetLanguageText(539, L"LAN")), percent);
+    caption.Format(
+        L"%s: %d%%",
+        static_cast<const wchar_t*>(GetLanguageText(texts::lan::kUpdateProgressCaption, L"LAN")),
+        percent);
     return caption;
 }

@@ -5,6 +5,8 @@
 #include "MTabCtrl.h"
 #include "MatrixScreen.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/MatrixIds.h"
 
 namespace {
 
@@ -236,7 +238,7 @@ void KeyboardDlg::IdleStep()
     bool matrix = false;
     {
         CAutoLock hold(m_deviceStateLock);
-        WEXA::MControl* home = Ctl(69);
+        WEXA::MControl* home = Ctl(ids::main::kHomePanel);
         const bool homeShown = home && home->IsVisible();
         bool stream = true;
         if (m_currentPage == 1) {
@@ -259,7 +261,7 @@ void KeyboardDlg::IdleStep()
             // The window's tick steps the matrix preview only while its page
             // is shown; off that page the worker steps it, so that the
             // keyboard's screen goes on as it did.
-            WEXA::MatrixScreen* screen = CtlAs<WEXA::MatrixScreen>(277);
+            WEXA::MatrixScreen* screen = CtlAs<WEXA::MatrixScreen>(ids::matrix::kScreen);
             if (screen && !screen->IsShown()) screen->OnTimer();
             SendMatrixFrame();
         }

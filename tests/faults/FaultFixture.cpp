@@ -9,6 +9,8 @@
 #include "TabCtrlEx.h"
 #include "mainwnd/DeleteFolder.h"
 #include "services/AppEnvironment.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/CustomKeysIds.h"
 
 namespace faulttest {
 
@@ -54,7 +56,7 @@ void FaultFixture::Start(const char* modelName, bool viaReceiver, bool removeDat
     ASSERT_TRUE(harness->Start(SW_SHOW));
     SetForegroundWindow(harness->Window());
     ASSERT_TRUE(harness->WaitForTasks({TASK_INIT}));
-    harness->SendControlEvent(81, 2);
+    harness->SendControlEvent(ids::main::kDeviceList, 2);
     ASSERT_TRUE(harness->WaitForTasks({TASK_DEVICE_SELECTED}));
     Settle();
 }
@@ -96,7 +98,7 @@ void FaultFixture::OpenTab(int position)
 
 bool FaultFixture::ClickKey(int keyCode)
 {
-    auto* picture = Dlg().CtlAs<WEXA::KeyboardCtrl>(58);
+    auto* picture = Dlg().CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (!picture) return false;
     for (const WEXA::KEY_INFO* key : picture->GetKeyItems()) {
         if (key->nKeyCode != keyCode) continue;
@@ -114,7 +116,7 @@ bool FaultFixture::ClickKey(int keyCode)
 
 void FaultFixture::ChooseCategory(int category)
 {
-    auto* tabs = Dlg().CtlAs<WEXA::TabCtrlEx>(88);
+    auto* tabs = Dlg().CtlAs<WEXA::TabCtrlEx>(ids::keys::kFunctionTypeTab);
     ASSERT_NE(tabs, nullptr);
     int index = -1;
     for (int i = 0; i < tabs->GetItemCount(); ++i)
@@ -131,14 +133,14 @@ void FaultFixture::ChooseCategory(int category)
 
 void FaultFixture::PickTile(int value)
 {
-    auto* grid = Dlg().CtlAs<WEXA::KeyFuncValue>(89);
+    auto* grid = Dlg().CtlAs<WEXA::KeyFuncValue>(ids::keys::kFunctionValueList);
     ASSERT_NE(grid, nullptr);
     int index = -1;
     for (int i = 0; i < grid->GetItemCount(); ++i)
         if (grid->GetItemData(i) == value && index < 0) index = i;
     ASSERT_GE(index, 0) << "no tile " << value;
     grid->SetSelectItem(index);
-    harness->SendControlEvent(89, 2, 0, index);
+    harness->SendControlEvent(ids::keys::kFunctionValueList, 2, 0, index);
 }
 
 void FaultFixture::AssignKey(int keyCode, int newKey)

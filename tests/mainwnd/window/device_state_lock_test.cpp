@@ -10,6 +10,7 @@
 #include "MainWindowHarness.h"
 #include "PluggedKeyboard.h"
 #include "SimKeyboardModels.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(MainWindowDeviceState, APickWaitsForTheTaskInHand)
     ASSERT_TRUE(h.PumpUntil([&] { return WritesTo(k87.index) > before; }, 5000));
     // The task is under way: no further task after it, then the pick.
     h.Dlg().m_workerPaused = 1;
-    EXPECT_EQ(h.SendControlEvent(81, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kDeviceList, 2), 1);
     size_t atPick = WritesTo(k87.index);
     h.Pump(300);
     // The task had finished its writes before the pick replaced the device state.

@@ -13,6 +13,8 @@
 #include "PageFixture.h"
 #include "ScreenshotCompare.h"
 #include "TabCtrlEx.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/CustomKeysIds.h"
 
 namespace pagetest {
 namespace {
@@ -39,7 +41,10 @@ protected:
         harness->Pump(50);
     }
 
-    WEXA::KeyboardCtrl* Picture() { return Control<WEXA::KeyboardCtrl>(58); }
+    WEXA::KeyboardCtrl* Picture()
+    {
+        return Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
+    }
 
     // The middle of a key, in the window's client coordinates.
     POINT KeyCentre(int code)
@@ -74,7 +79,7 @@ protected:
     // A click on the category tab of the key-function area.
     void ChooseCategory(int category)
     {
-        auto* tabs = Control<WEXA::TabCtrlEx>(88);
+        auto* tabs = Control<WEXA::TabCtrlEx>(ids::keys::kFunctionTypeTab);
         ASSERT_NE(tabs, nullptr);
         int index = -1;
         for (int i = 0; i < tabs->GetItemCount(); ++i)
@@ -88,7 +93,7 @@ protected:
     // A click on the function tile carrying `value`.
     void PickTile(int value)
     {
-        auto* grid = Control<WEXA::KeyFuncValue>(89);
+        auto* grid = Control<WEXA::KeyFuncValue>(ids::keys::kFunctionValueList);
         ASSERT_NE(grid, nullptr);
         InvalidateRect(harness->Window(), nullptr, FALSE);
         UpdateWindow(harness->Window());
@@ -164,9 +169,9 @@ TEST_F(RealClicks, RepeatCountFieldTakesTyping)
     ASSERT_EQ(Dlg().m_selectedKey, kKeyQ);
     ASSERT_NO_FATAL_FAILURE(ChooseCategory(3));
     ASSERT_NO_FATAL_FAILURE(PickTile(macro));
-    ASSERT_TRUE(Control<WEXA::CRadioButton>(91)->GetCheck());
+    ASSERT_TRUE(Control<WEXA::CRadioButton>(ids::keys::kPlayModeRadioFirst)->GetCheck());
 
-    auto* field = Control<WEXA::MEdit>(95);
+    auto* field = Control<WEXA::MEdit>(ids::keys::kPlayModeStore);
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(field->IsVisible() && field->IsParentVisible());
     EXPECT_TRUE(field->IsEnabled());
@@ -199,7 +204,7 @@ TEST_F(RealClicks, RepeatCountFieldTakesTyping)
 // the window does: its row turns to the accent, the other keeps the card.
 TEST_F(RealClicks, SkinMenuMarksTheEntryUnderThePointer)
 {
-    ASSERT_TRUE(harness->Click(45));
+    ASSERT_TRUE(harness->Click(ids::main::kSkinButton));
     HWND menu = nullptr;
     ASSERT_TRUE(harness->PumpUntil([&] {
         menu = FindWindowW(L"PavexWindow", L"Menu Window");
