@@ -17,7 +17,7 @@ WEXA::MControl* KeyboardDef::Keep(WEXA::MControl* control)
     if (!control) return nullptr;
     UINT id = control->GetControlID();
     if (id > kMaxControlId) return control;
-    if (id == 64 && m_controls[64])
+    if (id == ids::main::kPictureButton && m_controls[64])
         m_pJoinVipText = control;
     else
         m_controls[id] = control;
@@ -36,7 +36,7 @@ std::vector<WEXA::MControl*> KeyboardDef::KeptControls() const
 void KeyboardDef::Show(UINT id, bool show)
 {
     if (WEXA::MControl* control = Ctl(id)) control->SetVisible(show ? 1 : 0);
-    if (id == 64 && m_pJoinVipText) m_pJoinVipText->SetVisible(show ? 1 : 0);
+    if (id == ids::main::kPictureButton && m_pJoinVipText) m_pJoinVipText->SetVisible(show ? 1 : 0);
 }
 
 void KeyboardDef::ShowIds(std::initializer_list<UINT> ids, bool show)

@@ -307,18 +307,18 @@ LONG KeyboardDlg::OnSettingsButton()
     m_settingsShown = true;
     // The close and minimise buttons stay: the settings page must not take
     // the window's own controls away from the user.
-    ShowIds({ids::win::kMainTab, ids::win::kSettingsButton, ids::win::kWebsiteButton,
-             ids::win::kSkinButton, ids::win::kBatteryStatus, ids::win::kConnectionPicture},
+    ShowIds({ids::main::kMainTab, ids::main::kSettingsButton, ids::main::kWebsiteButton,
+             ids::main::kSkinButton, ids::main::kBatteryStatus, ids::main::kConnectionPicture},
             false);
-    Show(ids::win::kSettingsPanel, true);
+    Show(ids::main::kSettingsPanel, true);
     ShowPageFrame(false);
     switch (m_currentPage.load()) {
         case 0:
-            ShowIds({ids::win::kHomePanel, ids::win::kBackgroundGif}, false);
+            ShowIds({ids::main::kHomePanel, ids::main::kBackgroundGif}, false);
             ShowPageBackground();
             break;
         case 4: ShowCustomKeyFrame(false); break;
-        case 2: Show(ids::win::kEffectPreview, false); break;
+        case 2: Show(ids::main::kEffectPreview, false); break;
         default: break;
     }
     return 1;
@@ -326,7 +326,7 @@ LONG KeyboardDlg::OnSettingsButton()
 
 LONG KeyboardDlg::OnSkinButton()
 {
-    WEXA::MControl* button = Ctl(ids::win::kSkinButton);
+    WEXA::MControl* button = Ctl(ids::main::kSkinButton);
     if (!button) return 1;
     RECT rect = button->GetRect();
     ClientToScreen(&rect);
@@ -348,17 +348,17 @@ LONG KeyboardDlg::OnProfileManagerButton()
 {
     // The profile manager dialog comes with the profiles; the overlay is shown
     // and hidden around it.
-    Show(ids::win::kDimmingOverlay, true);
+    Show(ids::main::kDimmingOverlay, true);
     RunProfileManager();
-    Show(ids::win::kDimmingOverlay, false);
+    Show(ids::main::kDimmingOverlay, false);
     return 1;
 }
 
 LONG KeyboardDlg::OnPictureButton()
 {
-    Show(ids::win::kDimmingOverlay, true);
+    Show(ids::main::kDimmingOverlay, true);
     RunPictureDialog();
-    Show(ids::win::kDimmingOverlay, false);
+    Show(ids::main::kDimmingOverlay, false);
     return 1;
 }
 
@@ -381,9 +381,9 @@ LONG KeyboardDlg::OnDeviceSelected()
         manager.m_selectedDeviceType = type;
         manager.m_currentDevice = nullptr;
         m_deviceType = type;
-        ShowIds({ids::win::kBackgroundGif, ids::win::kNoKeyboardLabel}, false);
-        ShowIds({ids::win::kMainTab, ids::win::kLeftAreaPicture, ids::win::kDeviceList,
-                 ids::win::kBatteryStatus, ids::win::kConnectionPicture},
+        ShowIds({ids::main::kBackgroundGif, ids::main::kNoKeyboardLabel}, false);
+        ShowIds({ids::main::kMainTab, ids::main::kLeftAreaPicture, ids::main::kDeviceList,
+                 ids::main::kBatteryStatus, ids::main::kConnectionPicture},
                 true);
         // The page comes back for the keyboard picked, whose settings are not
         // loaded yet: opening it stores and sends nothing (the load does).

@@ -39,11 +39,15 @@ struct TabRow
 // The LCD page's item is the last one, so that the other pages keep their
 // positions; it is shown only for a keyboard with an LCD screen.
 const TabRow kTabs[] = {
-    {0, 50, L"icon\\tab_home.png", 69},      {1, 51, L"icon\\tab_light.png", 71},
-    {3, 58, L"icon\\tab_light.png", 76},     {2, 52, L"icon\\tab_nimbrel.png", 75},
-    {4, 53, L"icon\\tab_customkey.png", 70}, {5, 54, L"icon\\tab_macro.png", 72},
-    {7, 57, L"icon\\tab_perf.png", 78},      {8, 56, L"icon\\tab_config.png", 73},
-    {6, 55, L"icon\\tab_lcd.png", 77},
+    {0, texts::kMainTabHome, L"icon\\tab_home.png", ids::main::kHomePanel},
+    {1, texts::kMainTabLighting, L"icon\\tab_light.png", ids::main::kLightPanel},
+    {3, texts::kMainTabMatrixScreen, L"icon\\tab_light.png", ids::main::kMatrixPanel},
+    {2, texts::kMainTabEffects, L"icon\\tab_nimbrel.png", ids::main::kEffectPanel},
+    {4, texts::kMainTabCustomKeys, L"icon\\tab_customkey.png", ids::main::kCustomKeyPanel},
+    {5, texts::kMainTabMacros, L"icon\\tab_macro.png", ids::main::kMacroPanel},
+    {7, texts::kMainTabPerformance, L"icon\\tab_perf.png", ids::main::kPerformancePanel},
+    {8, texts::kMainTabDevice, L"icon\\tab_config.png", ids::main::kDevicePanel},
+    {6, texts::kMainTabLCDScreen, L"icon\\tab_lcd.png", ids::main::kLcdPanel},
 };
 
 }  // namespace
@@ -196,7 +200,7 @@ void KeyboardDlg::CreateFrame()
                                                     : texts::kSettingsHideClose));
         }
     }
-    for (UINT id : {33u, 32u}) {
+    for (UINT id : {ids::main::kFrameCloseButton, ids::main::kProfilesTitleLabel}) {
         if (auto* line = As<CArea>(Make(L"CArea", id, true))) line->SetTransparent(0, 0, 0xE6E6E6);
     }
     if (auto* battery = As<MControlFont>(Make(L"BatteryCtrl", ids::main::kBatteryStatus, true))) {
@@ -249,10 +253,11 @@ void KeyboardDlg::CreateFrame()
         const wchar_t* names[] = {L"1", L"2", L"3", L"4"};
         for (int layer = 0; layer < 4; ++layer) layers->AddLayer(names[layer], layer);
     }
-    for (UINT id : {60u, 61u}) {
+    for (UINT id : {ids::main::kRestoreKeyButton, ids::main::kRestoreLayerButton}) {
         if (auto* button = As<MButton>(
                 Make(L"MButton", id, false,
-                     LangText(id == 60 ? texts::kRestoreKeyButton : texts::kRestoreLayerButton)))) {
+                     LangText(id == ids::main::kRestoreKeyButton ? texts::kRestoreKeyButton
+                                                                 : texts::kRestoreLayerButton)))) {
             button->SetImage(L"img_button.png", 4);
             button->SetTextColor(textColor);
         }
@@ -275,7 +280,10 @@ void KeyboardDlg::CreateFrame()
         vipText->SetFont(L"Roboto-Bold", 14, Gdiplus::FontStyleRegular);
     }
     Make(L"MTabLayout", ids::main::kHomePanel, false);
-    for (UINT id : {70u, 71u, 72u, 74u, 75u, 76u, 73u, 78u, 77u, 79u}) {
+    for (UINT id : {ids::main::kCustomKeyPanel, ids::main::kLightPanel, ids::main::kMacroPanel,
+                    ids::main::kSparePanel, ids::main::kEffectPanel, ids::main::kMatrixPanel,
+                    ids::main::kDevicePanel, ids::main::kPerformancePanel, ids::main::kLcdPanel,
+                    ids::main::kSettingsPanel}) {
         if (MControl* panel = Make(L"MTabLayout", id, false)) panel->SetVisible(0);
     }
     if (auto* keyTest = As<MControlFont>(Make(L"CKeyTestCtrl", ids::main::kKeyTest, false))) {

@@ -93,7 +93,7 @@ void KeyboardDlg::InitCustomKeyPage()
     }
     if (auto* line = As<CArea>(area(L"CArea", ids::keys::kDividerArea)))
         line->SetTransparent(0, 0, 0xE6E6E6);
-    for (UINT id : {84u, 85u})
+    for (UINT id : {ids::keys::kControl84, ids::keys::kControl85})
         if (auto* round = As<CRoundArea>(area(L"CRoundArea", id)))
             round->SetColor(Gdiplus::Color(0xFA3D5161));
     if (auto* tabs = As<TabCtrlEx>(MakeIn(panel, L"TabCtrlEx", ids::keys::kFunctionTypeTab))) {
@@ -113,13 +113,13 @@ void KeyboardDlg::InitCustomKeyPage()
         label->SetTextColor(dark);
         label->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
     }
-    for (UINT id = 91; id <= 94; ++id) {
+    for (UINT id = ids::keys::kPlayModeRadioFirst; id <= ids::keys::kPlayModeRadioLast; ++id) {
         if (auto* radio = As<CRadioButton>(MakeIn(
                 panel, L"CRadioButton", id, LangText(texts::kMacroPlayMode1 + int(id - 91))))) {
             radio->SetTextColor(theme);
             radio->SetImage(L"btn_radiobox.png", 8);
             radio->SetGroupName(L"IDC_MACRO_RADIO_LOOP1");
-            if (id >= 93) radio->SetCheck(1);
+            if (id >= ids::keys::kPlayModeRadio3) radio->SetCheck(1);
         }
     }
     if (auto* count = As<MEdit>(MakeIn(panel, L"MEdit", ids::keys::kPlayModeStore, L""))) {
@@ -133,16 +133,18 @@ void KeyboardDlg::InitCustomKeyPage()
     }
     // The three columns are white cards with rounded corners, as every other
     // card of the window: an area with a frame is square, so they go without.
-    for (UINT id : {96u, 97u, 98u})
+    for (UINT id : {ids::keys::kPlayModeArea, ids::keys::kControl97, ids::keys::kControl98})
         if (auto* column = As<CArea>(area(L"CArea", id))) column->SetTransparent(0, 0, 0xFFFFFF);
-    for (UINT id : {102u, 103u})
+    for (UINT id : {ids::keys::kControl102, ids::keys::kControl103})
         if (auto* plus = As<MPicture>(area(L"MPicture", id)))
             plus->SetImage(L"icon\\icon_add.png", 1);
-    for (UINT id : {99u, 100u, 101u})
+    for (UINT id : {ids::keys::kControl99, ids::keys::kControl100, ids::keys::kControl101})
         if (auto* line = As<CArea>(area(L"CArea", id))) line->SetTransparent(0, 0, 0xEFE8E4);
-    for (UINT id : {105u, 106u, 104u}) {
+    for (UINT id : {ids::keys::kControl105, ids::keys::kControl106, ids::keys::kTitleKeyColumn}) {
         // The two modifier columns say which side's modifiers they hold.
-        const int text = id == 104 ? 218 : id == 105 ? 215 : 216;
+        const int text = id == ids::keys::kTitleKeyColumn ? 218
+                         : id == ids::keys::kControl105   ? 215
+                                                          : 216;
         if (auto* title = As<MText>(area(L"MText", id, LangText(text)))) {
             title->SetTextColor(dark);
             title->SetAlignment(1);
@@ -190,25 +192,25 @@ void KeyboardDlg::LayoutCustomKeyPage(CRect client)
         {ids::keys::kPlayModeRadio3, 900, 143, 1230, 107},
         {ids::keys::kPlayModeRadioLast, 900, 107, 1230, 71},
         {ids::keys::kPlayModeStore, 1165, 215, 1220, 179},
-        {102, 676, 180, 700, 156},
-        {103, 896, 180, 920, 156},
+        {ids::keys::kControl102, 676, 180, 700, 156},
+        {ids::keys::kControl103, 896, 180, 920, 156},
         {ids::keys::kPlayModeArea, 506, 290, 646, 50},
-        {99, 506, 241, 646, 240},
-        {105, 526, 280, 626, 244},
+        {ids::keys::kControl99, 506, 241, 646, 240},
+        {ids::keys::kControl105, 526, 280, 626, 244},
         {ids::keys::kModifierToggleFirst, 526, 230, 626, 194},
-        {108, 526, 187, 626, 151},
+        {ids::keys::kModifierToggles, 526, 187, 626, 151},
         {ids::keys::kModifierToggle3, 526, 144, 626, 108},
-        {110, 526, 101, 626, 65},
-        {97, 726, 290, 866, 50},
-        {100, 726, 241, 866, 240},
-        {106, 746, 280, 846, 244},
-        {111, 746, 230, 846, 194},
+        {ids::keys::kModifierToggles110, 526, 101, 626, 65},
+        {ids::keys::kControl97, 726, 290, 866, 50},
+        {ids::keys::kControl100, 726, 241, 866, 240},
+        {ids::keys::kControl106, 746, 280, 846, 244},
+        {ids::keys::kModifierToggles111, 746, 230, 846, 194},
         {ids::keys::kModifierToggle6, 746, 187, 846, 151},
-        {113, 746, 144, 846, 108},
-        {114, 746, 101, 846, 65},
-        {98, 946, 290, 1086, 50},
-        {101, 946, 241, 1086, 240},
-        {104, 966, 280, 1066, 250},
+        {ids::keys::kModifierToggles113, 746, 144, 846, 108},
+        {ids::keys::kModifierToggles114, 746, 101, 846, 65},
+        {ids::keys::kControl98, 946, 290, 1086, 50},
+        {ids::keys::kControl101, 946, 241, 1086, 240},
+        {ids::keys::kTitleKeyColumn, 966, 280, 1066, 250},
         {ids::keys::kComboField, 966, 194, 1066, 164},
         {ids::keys::kComboSaveButton, 1116, 194, 1236, 158},
     };
@@ -411,7 +413,7 @@ LONG KeyboardDlg::OnMacroPlayModeRadio(UINT id)
 {
     if (MEdit* count = CtlAs<MEdit>(ids::keys::kPlayModeStore)) {
         count->SetControlTitle(L"1");
-        count->SetEnabled(id == 91 ? 1 : 0);
+        count->SetEnabled(id == ids::keys::kPlayModeRadioFirst ? 1 : 0);
     }
     StoreMacroPlayMode(2, 0, 0);
     return 1;

@@ -22,7 +22,7 @@ using pages::As;
 
 void KeyboardDlg::InitDevicePage()
 {
-    const pages::PagePanel area(*this, ids::device::kControl73);
+    const pages::PagePanel area(*this, ids::main::kDevicePanel);
     if (!area) return;
     MControl* page = area.panel();
     const Gdiplus::Color theme(m_textColor);

@@ -57,7 +57,7 @@ BOOL CALLBACK OfferCaptureWindow(HWND window, LPARAM self)
 
 void KeyboardDlg::InitEffectPage()
 {
-    const pages::PagePanel area(*this, ids::music::kControl75);
+    const pages::PagePanel area(*this, ids::main::kEffectPanel);
     if (!area) return;
     MControl* page = area.panel();
     const Gdiplus::Color theme(m_textColor);

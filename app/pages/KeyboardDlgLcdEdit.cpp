@@ -407,7 +407,7 @@ LONG KeyboardDlg::OnLcdFrameDelete()
 void KeyboardDlg::ShowLcdColorFields(COLORREF colour)
 {
     const COLORREF channels[] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
-    for (UINT id = 401; id <= 403; ++id) {
+    for (UINT id = ids::lcd::kRedField; id <= ids::lcd::kBlueField; ++id) {
         if (auto* field = CtlAs<MEdit>(id)) {
             wchar_t text[8];
             swprintf(text, 8, L"%lu", static_cast<unsigned long>(channels[id - 401]));
@@ -658,7 +658,8 @@ LONG KeyboardDlg::OnLcdGridLineCheck()
 LONG KeyboardDlg::OnLcdDrawModeButton(UINT id)
 {
     if (auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas))
-        canvas->SetDrawMode(id == 391 ? ImageView::MODE_PEN : ImageView::MODE_ERASER);
+        canvas->SetDrawMode(id == ids::lcd::kPenButton ? ImageView::MODE_PEN
+                                                       : ImageView::MODE_ERASER);
     return 1;
 }
 

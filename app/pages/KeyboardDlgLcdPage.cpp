@@ -58,8 +58,8 @@ const UINT kToolIds[] = {ids::lcd::kLayerDeleteButton,  ids::lcd::kCanvas,
                          ids::lcd::kUndoButton,         ids::lcd::kPalette,
                          ids::lcd::kPaletteBar,         ids::lcd::kRedField,
                          ids::lcd::kGreenField,         ids::lcd::kBlueField,
-                         ids::lcd::kDefaultColourFirst, 405,
-                         ids::lcd::kDefaultColour3,     407,
+                         ids::lcd::kDefaultColourFirst, ids::lcd::kControl405,
+                         ids::lcd::kDefaultColour3,     ids::lcd::kControl407,
                          ids::lcd::kDefaultColour5,     ids::lcd::kDefaultColourLast,
                          ids::lcd::kSaveButton};
 const UINT kPreviewLockIds[] = {ids::lcd::kSlotList,          ids::lcd::kLayerList,
@@ -113,7 +113,7 @@ std::wstring KeyboardDlg::LcdLayerFolder(const CString& fileDir) const
 
 void KeyboardDlg::InitLcdPage()
 {
-    const pages::PagePanel area(*this, ids::lcd::kControl77);
+    const pages::PagePanel area(*this, ids::main::kLcdPanel);
     if (!area) return;
     MControl* page = area.panel();
     auto control = [&](const wchar_t* className, UINT id, const wchar_t* title = L"") {
@@ -122,7 +122,7 @@ void KeyboardDlg::InitLcdPage()
     const Gdiplus::Color white(0xFFFFFFFF);
     const Gdiplus::Color theme(m_textColor);
 
-    for (UINT id = 354; id <= 363; ++id)
+    for (UINT id = ids::lcd::kTenBackgroundAreas; id <= ids::lcd::kTenBackgroundAreas363; ++id)
         if (auto* background = As<CRoundArea>(area(L"CRoundArea", id)))
             background->SetColor(Gdiplus::Color(0x960F1713));
     if (auto* text = As<MText>(area(L"MText", ids::lcd::kScreenSlotsTitleLabel,
@@ -153,11 +153,11 @@ void KeyboardDlg::InitLcdPage()
         // blue of the chosen row: the library's dark text reads on neither.
         layers->SetTextColor(white);
     }
-    for (UINT id : {372u, 373u})
+    for (UINT id : {ids::lcd::kControl372, ids::lcd::kControl373})
         if (auto* background = As<CRoundArea>(area(L"CRoundArea", id)))
             background->SetColor(Gdiplus::Color(0xC83A4E60));
     const int layerButtonTexts[] = {803, 804, 805};
-    for (UINT id = 369; id <= 371; ++id) {
+    for (UINT id = ids::lcd::kLayerAddButton; id <= ids::lcd::kLayerDeleteButton; ++id) {
         if (auto* button = As<CTextButton>(
                 control(L"CTextButton", id, LangText(layerButtonTexts[id - 369])))) {
             button->SetAlignment(1, 4);
@@ -255,12 +255,13 @@ void KeyboardDlg::InitLcdPage()
     if (auto* hue = As<LCDPalette2>(control(L"LCDPalette2", ids::lcd::kPaletteBar)))
         hue->SetImage(L"icon/icon_palette_bar1.png", 1);
     const wchar_t* const channels[] = {L"R", L"G", L"B"};
-    for (UINT id = 398; id <= 400; ++id)
+    for (UINT id = ids::lcd::kControl398; id <= ids::lcd::kControl400; ++id)
         if (auto* text = As<MText>(area(L"MText", id, channels[id - 398])))
             text->SetTextColor(white);
     // The fields start on the strip's red.
-    for (UINT id = 401; id <= 403; ++id) {
-        if (auto* field = As<MEdit>(control(L"MEdit", id, id == 401 ? L"255" : L"0"))) {
+    for (UINT id = ids::lcd::kRedField; id <= ids::lcd::kBlueField; ++id) {
+        if (auto* field =
+                As<MEdit>(control(L"MEdit", id, id == ids::lcd::kRedField ? L"255" : L"0"))) {
             field->SetImage(L"img_edit.png", 4);
             field->SetTextColor(white);
             field->SetNumberOnly(1);
@@ -269,14 +270,14 @@ void KeyboardDlg::InitLcdPage()
             field->SetEditBKColor(0x4F4241);
         }
     }
-    for (UINT id = 404; id <= 409; ++id) {
+    for (UINT id = ids::lcd::kDefaultColourFirst; id <= ids::lcd::kDefaultColourLast; ++id) {
         if (auto* colour = As<CColorButton>(control(L"CColorButton", id))) {
             colour->SetColor(0xFFFFFF);
             colour->SetGroupName(L"IDC_LCD_DEFAULTCOLOR");
         }
     }
     const int commandTexts[] = {827, 819, 820, 821};
-    for (UINT id = 410; id <= 413; ++id) {
+    for (UINT id = ids::lcd::kCommandButton; id <= ids::lcd::kSendButton; ++id) {
         if (auto* button = As<MButton>(control(L"MButton", id, LangText(commandTexts[id - 410])))) {
             button->SetImage(L"img_button.png", 4);
             button->SetTextColor(theme);
@@ -298,25 +299,25 @@ void KeyboardDlg::LayoutLcdPage(CRect client)
         UINT id;
         CRect rect;
     } places[] = {
-        {354, CRect(295, 90, 575, 330)},
+        {ids::lcd::kTenBackgroundAreas, CRect(295, 90, 575, 330)},
         {ids::lcd::kScreenSlotsTitleLabel, CRect(312, 98, 520, 126)},
         {ids::lcd::kSlotLimitHelp, CRect(540, 102, 560, 122)},
         {ids::lcd::kSlotList, CRect(328, 136, 540, 320)},
-        {355, CRect(295, 340, 575, B - 11)},
+        {ids::lcd::kTenBackgroundAreas355, CRect(295, 340, 575, B - 11)},
         {ids::lcd::kAnimationsTitleLabel, CRect(312, 348, 560, 376)},
         {ids::lcd::kLayerList, CRect(305, 382, 565, B - 66)},
-        {372, CRect(305, B - 58, 565, B - 21)},
+        {ids::lcd::kControl372, CRect(305, B - 58, 565, B - 21)},
         {ids::lcd::kLayerAddButton, CRect(309, B - 56, 391, B - 23)},
         {ids::lcd::kImportGifButton, CRect(393, B - 56, 477, B - 23)},
         {ids::lcd::kLayerDeleteButton, CRect(479, B - 56, 561, B - 23)},
-        {356, CRect(585, 90, R - 275, B - 11)},
+        {ids::lcd::kTenBackgroundAreas356, CRect(585, 90, R - 275, B - 11)},
         {ids::lcd::kCanvasTitleLabel, CRect(602, 98, 800, 126)},
         {ids::lcd::kCanvasHelp, CRect(806, 102, 826, 122)},
         {ids::lcd::kGridLineCheck, CRect(R - 440, 100, R - 290, 124)},
         // The canvas has the screen's own size, centred on a darker stage:
         // an imported picture is fitted to the screen's pixels, and what is
         // drawn is what the keyboard shows, pixel for pixel.
-        {358, CRect(615, 136, 1095, 406)},
+        {ids::lcd::kTenBackgroundAreas358, CRect(615, 136, 1095, 406)},
         {ids::lcd::kCanvas, CRect(855 - kLcdScreenWidth / 2, 271 - kLcdScreenHeight / 2,
                                   855 - kLcdScreenWidth / 2 + kLcdScreenWidth,
                                   271 - kLcdScreenHeight / 2 + kLcdScreenHeight)},
@@ -336,23 +337,23 @@ void KeyboardDlg::LayoutLcdPage(CRect client)
         {ids::lcd::kEraserButton, CRect(786, 690, 822, 726)},
         {ids::lcd::kUndoButton, CRect(832, 690, 868, 726)},
         {ids::lcd::kFrameDeleteButton, CRect(878, 690, 914, 726)},
-        {357, CRect(R - 265, 90, R - 11, B - 11)},
+        {ids::lcd::kTenBackgroundAreas357, CRect(R - 265, 90, R - 11, B - 11)},
         {ids::lcd::kFramesLabel, CRect(602, 420, 720, 446)},
         {ids::lcd::kPalette, CRect(R - 250, 102, R - 26, 326)},
         // The hue slider draws its bar from 10 pixels inside its left edge,
         // and its caret over the bar: 10 pixels wider and 8 taller than the
         // bar, so the bar lines up with the square above it.
         {ids::lcd::kPaletteBar, CRect(R - 260, 330, R - 26, 358)},
-        {398, CRect(R - 250, 372, R - 226, 404)},
+        {ids::lcd::kControl398, CRect(R - 250, 372, R - 226, 404)},
         {ids::lcd::kRedField, CRect(R - 220, 372, R - 140, 404)},
-        {399, CRect(R - 250, 412, R - 226, 444)},
+        {ids::lcd::kControl399, CRect(R - 250, 412, R - 226, 444)},
         {ids::lcd::kGreenField, CRect(R - 220, 412, R - 140, 444)},
-        {400, CRect(R - 250, 452, R - 226, 484)},
+        {ids::lcd::kControl400, CRect(R - 250, 452, R - 226, 484)},
         {ids::lcd::kBlueField, CRect(R - 220, 452, R - 140, 484)},
         {ids::lcd::kDefaultColourFirst, CRect(R - 250, 500, R - 222, 528)},
-        {405, CRect(R - 212, 500, R - 184, 528)},
+        {ids::lcd::kControl405, CRect(R - 212, 500, R - 184, 528)},
         {ids::lcd::kDefaultColour3, CRect(R - 174, 500, R - 146, 528)},
-        {407, CRect(R - 136, 500, R - 108, 528)},
+        {ids::lcd::kControl407, CRect(R - 136, 500, R - 108, 528)},
         {ids::lcd::kDefaultColour5, CRect(R - 98, 500, R - 70, 528)},
         {ids::lcd::kDefaultColourLast, CRect(R - 60, 500, R - 32, 528)},
         {ids::lcd::kCommandButton, CRect(R - 250, B - 214, R - 26, B - 182)},
@@ -380,7 +381,8 @@ void KeyboardDlg::LcdToolsFollowLayers()
 {
     auto* layers = CtlAs<LCDViewList>(ids::lcd::kLayerList);
     const bool any = layers && layers->GetItemCount() > 0;
-    for (UINT id : {378u, 380u, 376u})
+    for (UINT id :
+         {ids::lcd::kEditModeButton, ids::lcd::kPreviewModeButton, ids::lcd::kGridLineCheck})
         if (MControl* control = Ctl(id)) control->SetEnabled(any ? 1 : 0);
     EnableLcdTools(any);
 }

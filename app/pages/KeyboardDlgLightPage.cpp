@@ -142,9 +142,10 @@ void ShowRainbowChoice(KeyboardDlg& dlg, bool rainbow)
 
 void KeyboardDef::EnableLightColorControls(BOOL enable)
 {
-    for (UINT id : {141u, 145u, 146u, 147u})
+    for (UINT id : {ids::light::kPalette, ids::light::kRedField, ids::light::kGreenField,
+                    ids::light::kBlueField})
         if (MControl* control = Ctl(id)) control->SetEnabled(enable ? 1 : 0);
-    for (UINT id = 148; id <= 156; ++id)
+    for (UINT id = ids::light::kDefaultColourFirst; id <= ids::light::kDefaultColourLast; ++id)
         if (MControl* control = Ctl(id)) control->SetEnabled(enable ? 1 : 0);
 }
 
@@ -181,7 +182,7 @@ void KeyboardDlg::InitLightPage()
     }
     if (auto* line = As<CArea>(area(L"CArea", ids::light::kSeparatorLineArea)))
         line->SetTransparent(1, 1, 0xE6E6E6);
-    for (UINT id : {120u, 121u})
+    for (UINT id : {ids::light::kControl120, ids::light::kControl121})
         if (auto* round = As<CRoundArea>(area(L"CRoundArea", id)))
             round->SetColor(Gdiplus::Color(0xFA515151));
     text(ids::light::kTitleLabel, LangText(texts::kLightingTitle), dark, L"Roboto-Medium", 16,
@@ -234,7 +235,7 @@ void KeyboardDlg::InitLightPage()
     for (int c = 0; c < 3; ++c)
         text(ids::light::kLabel142 + UINT(c), channels[c], theme, nullptr, 0,
              Gdiplus::FontStyleRegular);
-    for (UINT id = 145; id <= 147; ++id) {
+    for (UINT id = ids::light::kRedField; id <= ids::light::kBlueField; ++id) {
         if (auto* field = As<MEdit>(MakeIn(panel, L"MEdit", id, L""))) {
             field->SetImage(L"img_edit.png", 4);
             field->SetTextColor(theme);
@@ -242,7 +243,7 @@ void KeyboardDlg::InitLightPage()
             field->SetAlignment(1);
         }
     }
-    for (UINT id = 148; id <= 156; ++id) {
+    for (UINT id = ids::light::kDefaultColourFirst; id <= ids::light::kDefaultColourLast; ++id) {
         if (auto* preset = As<CColorButton>(MakeIn(panel, L"CColorButton", id))) {
             preset->SetGroupName(L"IDC_LIGHT_STC_DEFAULTCOLOR");
             preset->SetColor(kPresetColours[id - 148]);
@@ -250,12 +251,12 @@ void KeyboardDlg::InitLightPage()
     }
     text(ids::light::kBrightnessLabel, LangText(texts::kBrightnessLabel), dark, L"Roboto-Medium",
          16, Gdiplus::FontStyleBold);
-    for (UINT id : {129u, 131u}) {
+    for (UINT id : {ids::light::kBrightnessSlider, ids::light::kSpeedSlider}) {
         if (auto* slider = As<MSlider>(MakeIn(panel, L"MSlider", id))) {
             slider->SetTextColor(Gdiplus::Color(0xFF4977E4));
-            slider->SetProgress(id == 129 ? 50 : 5);
+            slider->SetProgress(id == ids::light::kBrightnessSlider ? 50 : 5);
         }
-        if (id == 129)
+        if (id == ids::light::kBrightnessSlider)
             text(ids::light::kSpeedLabel, LangText(texts::kSpeedLabel), dark, L"Roboto-Medium", 16,
                  Gdiplus::FontStyleBold);
     }
@@ -263,7 +264,7 @@ void KeyboardDlg::InitLightPage()
          Gdiplus::FontStyleRegular);
     const wchar_t* arrows[] = {L"img_direction_left.png", L"img_direction_right.png",
                                L"img_direction_top.png", L"img_direction_bottom.png"};
-    for (UINT id = 133; id <= 136; ++id) {
+    for (UINT id = ids::light::kDirectionRadioFirst; id <= ids::light::kDirectionRadioLast; ++id) {
         if (auto* radio = As<CRadioButton>(MakeIn(panel, L"CRadioButton", id))) {
             radio->SetImage(arrows[id - 133], 8);
             radio->SetGroupName(L"GROUP_LIGHT_DIRECTION");

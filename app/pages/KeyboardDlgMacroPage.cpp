@@ -221,13 +221,13 @@ void KeyboardDlg::InitMacroPage()
         record->SetIconImage(L"icon\\icon_rec.png", 1);
     }
     text(ids::macro::kDelaySettingLabel, LangText(texts::kDelaySettingLabel), false, 16);
-    for (UINT id = 228; id <= 230; ++id) {
+    for (UINT id = ids::macro::kDelayModeRadioFirst; id <= ids::macro::kDelayModeRadioLast; ++id) {
         auto* radio = static_cast<CRadioButton*>(
             control(L"CRadioButton", id, LangText(texts::kDelayNone + int(id - 228))));
         if (!radio) continue;
         radio->SetImage(L"btn_radiobox.png", 8);
         radio->SetGroupName(L"IDC_MACRO_STC_DELAYSET");
-        if (id == 229) radio->SetControlCheck(1);
+        if (id == ids::macro::kDelayModeRadio2) radio->SetControlCheck(1);
     }
     // The fixed pause and its unit share one framed box, lined in the edit
     // fields' colour: a white box alone does not show on the light card.
@@ -300,9 +300,9 @@ void KeyboardDlg::LayoutMacroPage(CRect client)
         {ids::macro::kEventListTitleLabel, CRect(660, 160, 800, 196), 16},
         {ids::macro::kEditorAreaPicture, CRect(680, 210, 1040, 240), 0},
         {ids::macro::kLabel216, CRect(690, 210, 760, 240), 14},
-        {217, CRect(750, 210, 810, 240), 14},
-        {218, CRect(810, 210, 900, 240), 14},
-        {219, CRect(900, 210, 1000, 240), 14},
+        {ids::macro::kControl217, CRect(750, 210, 810, 240), 14},
+        {ids::macro::kControl218, CRect(810, 210, 900, 240), 14},
+        {ids::macro::kControl219, CRect(900, 210, 1000, 240), 14},
         {ids::macro::kEventList, CRect(682, 241, 1038, 680), 14},
         {ids::macro::kEventDeleteButton, CRect(960, 700, 1040, 728), 14},
         {ids::macro::kEventClearButton, CRect(870, 700, 950, 728), 14},
@@ -389,7 +389,8 @@ void KeyboardDlg::ShowMacro(int macroId)
     MacroData macro;
     if (Db().GetMacro(macroId, macro)) {
         const int type = macro.delay_type;
-        for (UINT id = 228; id <= 230; ++id) {
+        for (UINT id = ids::macro::kDelayModeRadioFirst; id <= ids::macro::kDelayModeRadioLast;
+             ++id) {
             if (auto* radio = CtlAs<CRadioButton>(id))
                 radio->SetControlCheck(int(id - 228) == type);
         }
@@ -706,7 +707,7 @@ LONG KeyboardDlg::OnMacroRecordClear()
 LONG KeyboardDlg::OnMacroDelayModeRadio(UINT id)
 {
     if (auto* field = CtlAs<MEdit>(ids::macro::kDelayField)) {
-        if (id == 230) {
+        if (id == ids::macro::kDelayModeRadioLast) {
             field->SetEditText(L"10");
             field->SetEnabled(1);
         } else {

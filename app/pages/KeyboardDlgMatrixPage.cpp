@@ -135,7 +135,7 @@ static void FollowOwnMode(KeyboardDlg& dlg);
 
 void KeyboardDlg::InitMatrixScreenPage()
 {
-    const pages::PagePanel area(*this, ids::matrix::kControl76);
+    const pages::PagePanel area(*this, ids::main::kMatrixPanel);
     if (!area) return;
     MControl* page = area.panel();
     const Gdiplus::Color theme(m_textColor);
@@ -194,7 +194,7 @@ void KeyboardDlg::InitMatrixScreenPage()
     }
     if (auto* line = As<CArea>(area(L"CArea", ids::matrix::kSeparatorArea)))
         line->SetTransparent(0, 0, 0xE6E6E6);
-    for (UINT id : {283u, 284u})
+    for (UINT id : {ids::matrix::kControl283, ids::matrix::kControl284})
         if (auto* round = As<CRoundArea>(area(L"CRoundArea", id)))
             round->SetColor(Gdiplus::Color(0xFA515151));
     heading(ids::matrix::kTitleLabel, 175, L"Roboto-Medium", 16, Gdiplus::FontStyleBold);
@@ -376,10 +376,10 @@ void KeyboardDlg::LoadMatrixModes()
 
 void KeyboardDlg::EnableMatrixColorControls(bool on)
 {
-    for (UINT id = 304; id <= 310; ++id)
-        if (id >= 308 || id == 304)
+    for (UINT id = ids::matrix::kPalette; id <= ids::matrix::kBlueField; ++id)
+        if (id >= ids::matrix::kRedField || id == ids::matrix::kPalette)
             if (MControl* control = Ctl(id)) control->SetEnabled(on ? 1 : 0);
-    for (UINT id = 311; id <= 319; ++id)
+    for (UINT id = ids::matrix::kDefaultColourFirst; id <= ids::matrix::kDefaultColourLast; ++id)
         if (MControl* control = Ctl(id)) control->SetEnabled(on ? 1 : 0);
 }
 

@@ -50,7 +50,7 @@ const COLORREF kMusicDefaultColours[] = {0x0000FF, 0x0080FF, 0x00FFFF, 0x00FF00,
 
 void KeyboardDlg::InitMusicPage()
 {
-    const pages::PagePanel area(*this, ids::music::kControl75);
+    const pages::PagePanel area(*this, ids::main::kEffectPanel);
     if (!area) return;
     MControl* page = area.panel();
     const Gdiplus::Color theme(m_textColor);
@@ -84,7 +84,7 @@ void KeyboardDlg::InitMusicPage()
 
     if (auto* back = As<CRoundArea>(area(L"CRoundArea", ids::music::kLayerPanelArea)))
         back->SetColor(Gdiplus::Color(0xC80F171D));
-    for (UINT id = 161; id <= 172; ++id) {
+    for (UINT id = ids::music::kLayerCheckFirst; id <= ids::music::kLayerCheckLast; ++id) {
         if (auto* check = As<CCheckButton>(
                 MakeIn(page, L"CCheckButton", id, LangText(texts::kMusicLayer1 + int(id - 161))))) {
             check->SetTextColor(theme);

@@ -203,14 +203,14 @@ void KeyboardDlg::LayoutSettingsPage(CRect client)
     const Place places[] = {
         {ids::settings::kPageAreaPicture, CRect(X - 400, 100, X + 400, H - 150)},
         {ids::settings::kReturnButton, CRect(280, 130, 320, 170)},
-        {421, CRect(X - 310, 180, X + 310, 280)},
+        {ids::settings::kControl421, CRect(X - 310, 180, X + 310, 280)},
         {ids::settings::kAutorunSwitch, CRect(X + 210, 210, X + 250, 230)},
         {ids::settings::kAutorunMinimizeSwitch, CRect(X + 210, 240, X + 250, 260)},
-        {427, CRect(X - 310, 290, X + 310, 370)},
+        {ids::settings::kControl427, CRect(X - 310, 290, X + 310, 370)},
         {ids::settings::kCloseButtonLabel, CRect(X - 290, 312, X - 170, 348)},
         {ids::settings::kExitToTrayRadio, CRect(X - 110, 312, X + 190, 348)},
         {ids::settings::kExitCloseRadio, CRect(X + 190, 312, X + 310, 348)},
-        {416, CRect(X - 310, 380, X + 310, 460)},
+        {ids::settings::kControl416, CRect(X - 310, 380, X + 310, 460)},
         {ids::settings::kLanguageLabel, CRect(X - 290, 402, X - 170, 438)},
         // The language options start where the closing options do; every
         // language the program has is offered, so the one it runs in shows
@@ -218,7 +218,7 @@ void KeyboardDlg::LayoutSettingsPage(CRect client)
         {ids::settings::kLanguageChineseRadio, CRect(X - 110, 402, X + 30, 438)},
         {ids::settings::kLanguageTraditionalRadio, CRect(X + 40, 402, X + 180, 438)},
         {ids::settings::kLanguageEnglishRadio, CRect(X + 190, 402, X + 310, 438)},
-        {431, CRect(X - 310, 470, X + 310, 570)},
+        {ids::settings::kControl431, CRect(X - 310, 470, X + 310, 570)},
         {ids::settings::kVersionLabel, CRect(X - 290, 485, X - 130, 521)},
         {ids::settings::kInstalledVersionLabel, CRect(X - 290, 521, X - 90, 557)},
         {ids::settings::kCheckVersionButton, CRect(X + 110, 502, X + 290, 532)},

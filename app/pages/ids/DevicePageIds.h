@@ -4,7 +4,6 @@
 
 namespace ids::device {
 
-inline constexpr UINT kControl73 = 73;
 inline constexpr UINT kPageBackgroundPicture = 322;
 inline constexpr UINT kFirstPanelArea = 323;
 inline constexpr UINT kPanelTitleLabel = 324;

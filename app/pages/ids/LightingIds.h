@@ -7,6 +7,8 @@ namespace ids::light {
 inline constexpr UINT kZoneTab = 117;
 inline constexpr UINT kPageBackgroundPicture = 118;
 inline constexpr UINT kSeparatorLineArea = 119;
+inline constexpr UINT kControl120 = 120;
+inline constexpr UINT kControl121 = 121;
 inline constexpr UINT kTitleLabel = 122;
 inline constexpr UINT kEnableSwitch = 123;
 inline constexpr UINT kLiveColoursSwitchLabel = 124;

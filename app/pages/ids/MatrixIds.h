@@ -4,13 +4,14 @@
 
 namespace ids::matrix {
 
-inline constexpr UINT kControl76 = 76;
 inline constexpr UINT kScreen = 277;
 inline constexpr UINT kPresetLabel = 278;
 inline constexpr UINT kPresetCombo = 279;
 inline constexpr UINT kKeysTab = 280;
 inline constexpr UINT kPageBackgroundPicture = 281;
 inline constexpr UINT kSeparatorArea = 282;
+inline constexpr UINT kControl283 = 283;
+inline constexpr UINT kControl284 = 284;
 inline constexpr UINT kTitleLabel = 285;
 inline constexpr UINT kEnableSwitch = 286;
 inline constexpr UINT kLiveColoursSwitchLabel = 287;

@@ -4,7 +4,6 @@
 
 namespace ids::music {
 
-inline constexpr UINT kControl75 = 75;
 inline constexpr UINT kLayerPanelArea = 160;
 inline constexpr UINT kLayerCheckFirst = 161;
 inline constexpr UINT kLayerCheck5 = 165;

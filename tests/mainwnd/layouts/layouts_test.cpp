@@ -142,7 +142,8 @@ TEST(LayoutSelect, EachModelLoadsItsLayoutIntoThePictureAndThePreview)
     KeyboardDlg& dlg = h.Dlg();
     if (auto* gif = static_cast<WEXA::CGifPicture*>(dlg.Ctl(ids::main::kBackgroundGif)))
         gif->SetRunState(0, 0);
-    dlg.ShowIds({31, 80, 81}, false);
+    dlg.ShowIds({ids::main::kBackgroundGif, ids::main::kNoKeyboardLabel, ids::main::kDeviceList},
+                false);
     for (const sim::SimModel& model : sim::Models()) {
         SCOPED_TRACE(model.name);
         dlg.SelectDevice(model.deviceType);

@@ -144,7 +144,7 @@ protected:
         UpdateWindow(h.Window());
         h.Pump(50);
         ClickAt(Middle(tab->GetItemInfo(KeyboardDlg::kLcdTabPosition)->rect));
-        ASSERT_TRUE(Dlg().Ctl(ids::lcd::kControl77)->IsShown());
+        ASSERT_TRUE(Dlg().Ctl(ids::main::kLcdPanel)->IsShown());
         InvalidateRect(h.Window(), nullptr, FALSE);
         UpdateWindow(h.Window());
         h.Pump(100);

@@ -135,8 +135,8 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
     ClickAt(Middle(tab->GetItemInfo(lcdTab)->rect));
     EXPECT_EQ(Dlg().m_currentPage.load(), 6);
     EXPECT_EQ(tab->GetSelectItem(), lcdTab);
-    ASSERT_TRUE(Dlg().Ctl(ids::lcd::kControl77)->IsShown());
-    EXPECT_FALSE(Dlg().Ctl(ids::device::kControl73)->IsShown());
+    ASSERT_TRUE(Dlg().Ctl(ids::main::kLcdPanel)->IsShown());
+    EXPECT_FALSE(Dlg().Ctl(ids::main::kDevicePanel)->IsShown());
 
     // At once the page shows what the screen holds: the slot's picture and
     // the screen's animation, chosen, its frames and the first on the canvas.

@@ -53,7 +53,7 @@ TEST_P(LcdScreens, PageWithAnAnimationOpen)
     h.SendControlEvent(ids::lcd::kLayerList, 2, 1);
     ASSERT_EQ(Dlg().CtlAs<WEXA::ImageViewList>(ids::lcd::kFrameList)->GetItemCount(), 4);
     Dlg().MainTab()->SetSelectItem(KeyboardDlg::kLcdTabPosition);
-    ASSERT_TRUE(Dlg().Ctl(ids::lcd::kControl77)->IsShown());
+    ASSERT_TRUE(Dlg().Ctl(ids::main::kLcdPanel)->IsShown());
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
     h.Pump(300);

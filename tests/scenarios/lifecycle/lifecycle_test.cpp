@@ -348,7 +348,7 @@ void Lifecycle::DrawLcdFrame()
     EXPECT_EQ(1, layers->GetItemFrameSize(1));
     // Leaving the page by another tab: its panel goes.
     ASSERT_TRUE(owner.ClickMainTab(1));
-    EXPECT_FALSE(Dlg().Ctl(ids::lcd::kControl77)->IsVisible());
+    EXPECT_FALSE(Dlg().Ctl(ids::main::kLcdPanel)->IsVisible());
 }
 
 void Lifecycle::ChangeLanguage()
