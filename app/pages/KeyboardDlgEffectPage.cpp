@@ -37,9 +37,15 @@ using pages::TextItem;
 
 // The modes the tab offers (4 window capture, 6 game keys and 7 presets have
 // controls but no tab item).
-const TextItem kEffectModes[] = {{600, 1}, {601, 2}, {602, 3}, {604, 5}};
-const TextItem kEffectPresets[] = {{620, 2}, {621, 3}, {622, 4},  {623, 5},  {624, 6},
-                                   {625, 8}, {626, 9}, {627, 10}, {628, 11}, {629, 13}};
+const TextItem kEffectModes[] = {{texts::kEffectMode1, 1},
+                                 {texts::kEffectMode2, 2},
+                                 {texts::kEffectMode3, 3},
+                                 {texts::kEffectMode5, 5}};
+const TextItem kEffectPresets[] = {{texts::kEffectPreset0, 2},  {texts::kEffectPreset1, 3},
+                                   {texts::kEffectPreset2, 4},  {texts::kEffectPreset3, 5},
+                                   {texts::kEffectPreset4, 6},  {texts::kEffectPreset5, 8},
+                                   {texts::kEffectPreset6, 9},  {texts::kEffectPreset7, 10},
+                                   {texts::kEffectPreset8, 11}, {texts::kEffectPreset9, 13}};
 
 // The line that says what screen sync does (an id above the pages' own).
 const UINT kScreenSyncNote = 439;

@@ -156,7 +156,8 @@ void KeyboardDlg::InitLcdPage()
     for (UINT id : {ids::lcd::kControl372, ids::lcd::kControl373})
         if (auto* background = As<CRoundArea>(area(L"CRoundArea", id)))
             background->SetColor(Gdiplus::Color(0xC83A4E60));
-    const int layerButtonTexts[] = {803, 804, 805};
+    const int layerButtonTexts[] = {texts::kLCDNewLayer, texts::kLCDImportGIF,
+                                    texts::kLCDDeleteLayer};
     for (UINT id = ids::lcd::kLayerAddButton; id <= ids::lcd::kLayerDeleteButton; ++id) {
         if (auto* button = As<CTextButton>(
                 control(L"CTextButton", id, LangText(layerButtonTexts[id - 369])))) {
@@ -276,7 +277,8 @@ void KeyboardDlg::InitLcdPage()
             colour->SetGroupName(L"IDC_LCD_DEFAULTCOLOR");
         }
     }
-    const int commandTexts[] = {827, 819, 820, 821};
+    const int commandTexts[] = {texts::kLCDCommandButton, texts::kLCDSave, texts::kLCDExportGIF,
+                                texts::kLCDSend};
     for (UINT id = ids::lcd::kCommandButton; id <= ids::lcd::kSendButton; ++id) {
         if (auto* button = As<MButton>(control(L"MButton", id, LangText(commandTexts[id - 410])))) {
             button->SetImage(L"img_button.png", 4);

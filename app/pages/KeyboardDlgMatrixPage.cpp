@@ -41,10 +41,13 @@ const int kMatrixType = 16;
 const ColourFields kMatrixFields = {308, 309, 310};
 
 // Presets of mode 128 (from 22 on the music presets, which take an amplitude).
-const TextItem kMatrixPresets[] = {{921, 4},  {922, 22}, {923, 23}, {924, 24}, {925, 25},
-                                   {926, 26}, {927, 27}, {928, 2},  {929, 6},  {930, 7},
-                                   {931, 8},  {932, 9},  {933, 10}, {934, 12}, {935, 13},
-                                   {936, 14}, {937, 16}, {938, 21}};
+const TextItem kMatrixPresets[] = {
+    {texts::kMatrixPreset0, 4},   {texts::kMatrixPreset1, 22},  {texts::kMatrixPreset2, 23},
+    {texts::kMatrixPreset3, 24},  {texts::kMatrixPreset4, 25},  {texts::kMatrixPreset5, 26},
+    {texts::kMatrixPreset6, 27},  {texts::kMatrixPreset7, 2},   {texts::kMatrixPreset8, 6},
+    {texts::kMatrixPreset9, 7},   {texts::kMatrixPreset10, 8},  {texts::kMatrixPreset11, 9},
+    {texts::kMatrixPreset12, 10}, {texts::kMatrixPreset13, 12}, {texts::kMatrixPreset14, 13},
+    {texts::kMatrixPreset15, 14}, {texts::kMatrixPreset16, 16}, {texts::kMatrixPreset17, 21}};
 const int kFirstMusicPreset = 22;
 
 struct DefaultMode

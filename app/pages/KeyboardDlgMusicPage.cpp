@@ -38,10 +38,23 @@ using pages::As;
 using pages::Db;
 using pages::TextItem;
 
-const TextItem kForeSchemes[] = {{119, 22}, {106, 1}, {107, 2}, {108, 3}, {109, 4},  {110, 5},
-                                 {111, 6},  {112, 7}, {113, 8}, {114, 9}, {115, 10}, {118, 11}};
-const TextItem kBackSchemes[] = {{117, 0},  {111, 6}, {112, 7}, {113, 8}, {114, 9}, {118, 11},
-                                 {115, 10}, {106, 1}, {107, 2}, {108, 3}, {109, 4}, {110, 5}};
+const TextItem kForeSchemes[] = {{texts::kMusicForegroundScheme22, 22},
+                                 {texts::kMusicScheme1, 1},
+                                 {texts::kMusicScheme2, 2},
+                                 {texts::kMusicScheme3, 3},
+                                 {texts::kMusicScheme4, 4},
+                                 {texts::kMusicScheme5, 5},
+                                 {texts::kMusicScheme6, 6},
+                                 {texts::kMusicScheme7, 7},
+                                 {texts::kMusicScheme8, 8},
+                                 {texts::kMusicScheme9, 9},
+                                 {texts::kMusicScheme10, 10},
+                                 {texts::kMusicScheme11, 11}};
+const TextItem kBackSchemes[] = {
+    {texts::kMusicBackgroundScheme0, 0}, {texts::kMusicScheme6, 6}, {texts::kMusicScheme7, 7},
+    {texts::kMusicScheme8, 8},           {texts::kMusicScheme9, 9}, {texts::kMusicScheme11, 11},
+    {texts::kMusicScheme10, 10},         {texts::kMusicScheme1, 1}, {texts::kMusicScheme2, 2},
+    {texts::kMusicScheme3, 3},           {texts::kMusicScheme4, 4}, {texts::kMusicScheme5, 5}};
 const ColourFields kMusicFields = {181, 182, 183};
 const COLORREF kMusicDefaultColours[] = {0x0000FF, 0x0080FF, 0x00FFFF, 0x00FF00, 0xFF0000,
                                          0xFFFF00, 0xFF00FF, 0xFFFFFF, 0xFF00FF};
