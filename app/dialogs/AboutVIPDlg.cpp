@@ -5,6 +5,7 @@
 #include "MButton.h"
 #include "MPicture.h"
 #include "services/LanguageText.h"
+#include "services/TextIds.h"
 
 namespace {
 const UINT kPictureId = 30;
@@ -50,7 +51,7 @@ void AboutVIPDlg::InitUI(CRect client)
         CreateControl(L"CImageButton", kCloseId, CloseButtonRect(client), L"", 1, 1));
     if (m_closeButton) {
         m_closeButton->SetImage(L"main_sysbtn_close.png", 4);
-        m_closeButton->SetTooltip(GetLanguageText(1));
+        m_closeButton->SetTooltip(GetLanguageText(texts::kCloseButtonTooltipProfileManager));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Manager.h"
 #include "services/LanguageText.h"
 #include "services/RegistrySettings.h"
+#include "services/TextIds.h"
 
 using namespace WEXA;
 
@@ -97,7 +98,7 @@ void LCDDelayEditDlg::InitUI(CRect client)
     if (m_closeButton) {
         // The title bar's close glyph is light; this one stands on white.
         m_closeButton->SetImage(L"img_sys_close.png", 4);
-        m_closeButton->SetTooltip(GetLanguageText(2));
+        m_closeButton->SetTooltip(GetLanguageText(texts::kCloseButtonTooltipPictureWindow));
     }
     m_thisFrameRadio = MakeRadio(*this, kThisFrameRadioId, 825, 1);
     m_thisFrameField = MakeField(*this, kThisFrameFieldId, m_thisFrameValue, fieldBackground);
@@ -105,7 +106,7 @@ void LCDDelayEditDlg::InitUI(CRect client)
     m_allFramesField = MakeField(*this, kAllFramesFieldId, L"50", fieldBackground);
     if (m_allFramesField) m_allFramesField->SetEnabled(0);
     m_okButton = dynamic_cast<MButton*>(
-        CreateControl(L"MButton", kOkId, CRect(), GetLanguageText(22), 1, 1));
+        CreateControl(L"MButton", kOkId, CRect(), GetLanguageText(texts::kApplyButton), 1, 1));
     if (m_okButton) {
         m_okButton->SetImage(L"img_button.png", 4);
         m_okButton->SetTextColor(Gdiplus::Color(Manager::m_text_color));

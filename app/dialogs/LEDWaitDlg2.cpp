@@ -8,6 +8,7 @@
 #include "MLevelCtrl.h"
 #include "MText.h"
 #include "services/LanguageText.h"
+#include "services/TextIds.h"
 
 namespace {
 // The percentage shown when sending starts.
@@ -65,15 +66,17 @@ int LEDWaitDlg2::OnInitDialog()
 
 void LEDWaitDlg2::InitUI(CRect client)
 {
-    m_titleText = dynamic_cast<WEXA::MText*>(
-        CreateArea(L"MText", 30, CRect(17, 15, 167, 35), GetLanguageText(861), 1, 1));
+    m_titleText = dynamic_cast<WEXA::MText*>(CreateArea(
+        L"MText", 30, CRect(17, 15, 167, 35), GetLanguageText(texts::kLCDSendingProgress), 1, 1));
     // Light texts on the dark card, as the window's other captions.
     if (m_titleText) {
         m_titleText->SetTextColor(Gdiplus::Color(0xFFE8ECF3));
         m_titleText->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
     }
     CString status;
-    status.Format(L"%s: %d%%", static_cast<const wchar_t*>(GetLanguageText(864)), kFirstPercent);
+    status.Format(L"%s: %d%%",
+                  static_cast<const wchar_t*>(GetLanguageText(texts::kLCDSendingProgressLine)),
+                  kFirstPercent);
     m_statusText =
         dynamic_cast<WEXA::MText*>(CreateArea(L"MText", 31, CRect(30, 60, 190, 80), status, 1, 1));
     if (m_statusText) m_statusText->SetTextColor(Gdiplus::Color(0xFFC9D0DC));

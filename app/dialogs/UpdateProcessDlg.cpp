@@ -6,6 +6,7 @@
 #include "MLevelCtrl.h"
 #include "MText.h"
 #include "services/LanguageText.h"
+#include "services/TextIds.h"
 
 namespace {
 
@@ -45,9 +46,9 @@ void UpdateProcessDlg::InitUI(CRect client)
     LoadBKImage(L"bk_msgbox.png");
     const int right = client.right - 20;
     // The window's title, in the message box's title size, above the caption.
-    if (auto* title = dynamic_cast<WEXA::MText*>(CreateArea(L"MText", kTitleId,
-                                                            CRect(10, 4, client.right - 10, 28),
-                                                            GetLanguageText(1040), 1, 1))) {
+    if (auto* title = dynamic_cast<WEXA::MText*>(
+            CreateArea(L"MText", kTitleId, CRect(10, 4, client.right - 10, 28),
+                       GetLanguageText(texts::kSoftwareUpdate), 1, 1))) {
         title->SetTextColor(Gdiplus::Color(0xFF191919));
         title->SetFontWidth(20);
         title->SetAlignment(1);
@@ -73,7 +74,7 @@ void UpdateProcessDlg::InitUI(CRect client)
     const int middle = client.Width() / 2;
     if (auto* cancel = dynamic_cast<WEXA::MButton*>(
             CreateControl(L"MButton", kCancelId, CRect(middle - 50, 94, middle + 50, 130),
-                          GetLanguageText(25), 1, 1))) {
+                          GetLanguageText(texts::kMessageBoxSecondTwoButtons), 1, 1))) {
         cancel->SetImage(L"img_button.png", 4);
         cancel->SetFrameSize(8);
     }
@@ -115,6 +116,9 @@ void UpdateProcessDlg::SetProgress(int percent)
 CString UpdateProcessDlg::Caption(int percent)
 {
     CString caption;
-    caption.Format(L"%s: %d%%", static_cast<const wchar_t*>(GetLanguageText(539, L"LAN")), percent);
+    caption.Format(
+        L"%s: %d%%",
+        static_cast<const wchar_t*>(GetLanguageText(texts::lan::kUpdateProgressCaption, L"LAN")),
+        percent);
     return caption;
 }

@@ -3,6 +3,9 @@
 #include "mainwnd/KeyboardDef.h"
 
 #include <cstring>
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/EffectsIds.h"
+#include "pages/ids/MusicIds.h"
 
 KeyboardDef::KeyboardDef()
 {
@@ -14,7 +17,7 @@ WEXA::MControl* KeyboardDef::Keep(WEXA::MControl* control)
     if (!control) return nullptr;
     UINT id = control->GetControlID();
     if (id > kMaxControlId) return control;
-    if (id == 64 && m_controls[64])
+    if (id == ids::main::kPictureButton && m_controls[64])
         m_pJoinVipText = control;
     else
         m_controls[id] = control;
@@ -33,7 +36,7 @@ std::vector<WEXA::MControl*> KeyboardDef::KeptControls() const
 void KeyboardDef::Show(UINT id, bool show)
 {
     if (WEXA::MControl* control = Ctl(id)) control->SetVisible(show ? 1 : 0);
-    if (id == 64 && m_pJoinVipText) m_pJoinVipText->SetVisible(show ? 1 : 0);
+    if (id == ids::main::kPictureButton && m_pJoinVipText) m_pJoinVipText->SetVisible(show ? 1 : 0);
 }
 
 void KeyboardDef::ShowIds(std::initializer_list<UINT> ids, bool show)
@@ -48,46 +51,55 @@ void KeyboardDef::ShowRange(UINT first, UINT last, bool show)
 
 void KeyboardDef::ShowPageFrame(bool show)
 {
-    ShowIds({38, 35, 51, 52, 54, 55, 53, 48, 49, 50, 46, 64, 66, 67, 32, 33, 58}, show);
+    ShowIds(
+        {ids::main::kModelCaptionLabel, ids::main::kLeftAreaPicture, ids::main::kProfileAreaPicture,
+         ids::main::kProfileLabel, ids::main::kProfileAddButton, ids::main::kProfileImportButton,
+         ids::main::kProfileList, ids::main::kProfileAreaBackground, ids::main::kProfileFileIcon,
+         ids::main::kProfileManagerButton, ids::main::kBatteryStatus, ids::main::kPictureButton,
+         ids::main::kFrameAreaPicture, ids::main::kFrameTitleLabel, ids::main::kProfilesTitleLabel,
+         ids::main::kFrameCloseButton, ids::main::kKeyboardPicture},
+        show);
 }
 
 void KeyboardDef::ShowCustomKeyFrame(bool show)
 {
-    ShowIds({56, 57, 60, 61}, show);
+    ShowIds({ids::main::kKeyLayerTab, ids::main::kKeyTest, ids::main::kRestoreKeyButton,
+             ids::main::kRestoreLayerButton},
+            show);
 }
 
 void KeyboardDef::HideEffectColorControls()
 {
-    ShowRange(244, 267, false);
+    ShowRange(ids::effect::kColourLabel, ids::effect::kDefaultColourLast, false);
 }
 
 void KeyboardDef::ShowVisualizerControls(bool show)
 {
-    Show(160, show);
-    ShowRange(193, 202, show);
+    Show(ids::music::kLayerPanelArea, show);
+    ShowRange(ids::music::kForegroundLabel, ids::music::kBackgroundBrightnessSlider, show);
 }
 
 void KeyboardDef::ShowMusicLayerChecks(bool show)
 {
-    ShowRange(161, 172, show);
+    ShowRange(ids::music::kLayerCheckFirst, ids::music::kLayerCheckLast, show);
 }
 
 void KeyboardDef::ShowMusicLayerColors(bool show)
 {
-    ShowRange(173, 192, show);
+    ShowRange(ids::music::kColourSwatch, ids::music::kDefaultColourLast, show);
 }
 
 void KeyboardDef::ShowEffectFileControls(bool show)
 {
-    ShowIds({270, 271, 272}, show);
+    ShowIds({ids::effect::kGIFFileLabel, ids::effect::kFileField, ids::effect::kFileButton}, show);
 }
 
 void KeyboardDef::ShowGameKeyControls(bool show)
 {
-    ShowIds({275, 276}, show);
+    ShowIds({ids::effect::kGameLabel, ids::effect::kGameCombo}, show);
 }
 
 void KeyboardDef::ShowPresetControls(bool show)
 {
-    ShowIds({273, 274}, show);
+    ShowIds({ids::effect::kPresetLabel, ids::effect::kPresetCombo}, show);
 }

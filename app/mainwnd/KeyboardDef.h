@@ -9,6 +9,7 @@
 #include "MControl.h"
 #include "MPicture.h"
 #include "MTabCtrl.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 class KeyboardDef
 {
@@ -55,9 +56,15 @@ public:
     void Show(UINT id, bool show);
 
     // ---- named frame controls ----
-    WEXA::MPicture* PictureBackground() const { return CtlAs<WEXA::MPicture>(30); }
-    WEXA::CGifPicture* GifBackground() const { return CtlAs<WEXA::CGifPicture>(31); }
-    WEXA::MTabCtrl* MainTab() const { return CtlAs<WEXA::MTabCtrl>(68); }
+    WEXA::MPicture* PictureBackground() const
+    {
+        return CtlAs<WEXA::MPicture>(ids::main::kBackgroundPicture);
+    }
+    WEXA::CGifPicture* GifBackground() const
+    {
+        return CtlAs<WEXA::CGifPicture>(ids::main::kBackgroundGif);
+    }
+    WEXA::MTabCtrl* MainTab() const { return CtlAs<WEXA::MTabCtrl>(ids::main::kMainTab); }
 
 protected:
     WEXA::MControl* m_controls[kMaxControlId + 1];

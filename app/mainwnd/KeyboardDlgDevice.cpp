@@ -18,6 +18,10 @@
 
 #include <set>
 #include <tuple>
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/MatrixIds.h"
+#include "services/TextIds.h"
+#include "pages/PagePanel.h"
 
 using WEXA::KeyboardCtrl;
 using WEXA::MATRIXITEM_INFO;
@@ -30,10 +34,7 @@ HidDeviceManager& Hid()
     return HidDeviceManager::Instance();
 }
 
-DeviceDataDB& Db()
-{
-    return *DeviceDataDB::Instance();
-}
+using pages::Db;
 
 CString DialogText(int id)
 {
@@ -66,7 +67,8 @@ bool KeyboardDlg::ReadDeviceInfo()
         if (MainTab()) MainTab()->SetItemVisible(2, m_deviceInfo.matrixPresent ? 1 : 0);
         // The matrix screen's music animations hear the capture only on a
         // keyboard that has the screen.
-        MatrixScreen* screen = m_deviceInfo.matrixPresent ? CtlAs<MatrixScreen>(277) : nullptr;
+        MatrixScreen* screen =
+            m_deviceInfo.matrixPresent ? CtlAs<MatrixScreen>(ids::matrix::kScreen) : nullptr;
         m_matrixAudio.Attach(screen);
         SetMatrixScreen(screen ? &m_matrixAudio : nullptr);
         UpdateAudioListening();
@@ -74,7 +76,7 @@ bool KeyboardDlg::ReadDeviceInfo()
     // A keyboard that answers with level 0 has no battery: both displays show
     // none. A failed read leaves them as they are.
     if (result.batteryAnswered) {
-        if (auto* battery = dynamic_cast<WEXA::BatteryCtrl*>(Ctl(46)))
+        if (auto* battery = dynamic_cast<WEXA::BatteryCtrl*>(Ctl(ids::main::kBatteryStatus)))
             battery->SetBatteryInfo(result.batteryLevel, result.batteryCharging);
         if (WEXA::CDeviceList* list = DeviceList())
             list->SetDeviceBattery(m_deviceType, 0, result.batteryLevel, result.batteryCharging);
@@ -126,7 +128,7 @@ void KeyboardDlg::SetKeyMacroData(const KeyWriteData& write)
 
 bool KeyboardDlg::TakeBackKeyWrites(const std::vector<KeyWriteData>& writes)
 {
-    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(58);
+    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     std::set<std::tuple<int, int, int>> done;
     bool any = false;
     for (const KeyWriteData& write : writes) {
@@ -154,7 +156,8 @@ LONG KeyboardDlg::OnUnconfirmedWrite()
     // The pages show what the keyboard holds before the user reads why, and
     // again for what was put back while the message was open.
     ShowTakenBackSettings();
-    AskUser(LangText(71), LangText(533), 0);
+    AskUser(LangText(texts::kChangeNotConfirmedKeyboard), LangText(texts::kDevicePageMessageTitle),
+            0);
     m_unconfirmedShown = false;
     ShowTakenBackSettings();
     return 1;
@@ -167,7 +170,7 @@ LONG KeyboardDlg::RestoreDefaultKeys()
         // The default tables and key maps are the device state: a device task
         // may be rebuilding them (a pick, a keyboard that came).
         CAutoLock hold(m_deviceStateLock);
-        KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(58);
+        KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
         const RestoreResult result =
             KeyTables().RestoreDefaultKeys(m_currentProfile, m_currentFnLayer, m_selectedKey);
         refused = result.refused;
@@ -195,7 +198,7 @@ LONG KeyboardDlg::RestoreDefaultKeys()
 
 void KeyboardDlg::LoadKeyAssignments(int profile)
 {
-    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(58);
+    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (!picture) return;
     picture->ResetAllItemCheck(0);
     picture->ResetTipKey();
@@ -224,7 +227,7 @@ bool KeyboardDlg::SendLightMode()
     if (!SettingsBlockWriter(Hid(), Db(), m_deviceInfo)
              .SendLightMode(m_currentProfile, m_lightZone, mode))
         return false;
-    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(58);
+    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (picture && !m_liveKeyColors && mode < 128) {
         // The lighting page's picture shows the mode just sent.
         if (m_currentPage == 1)
@@ -248,7 +251,7 @@ bool KeyboardDlg::SendPerformanceSettings()
 
 void KeyboardDlg::ReadUserKeyColors()
 {
-    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(58);
+    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     std::map<int, COLORREF> colours;
     // A failed read leaves the stored colours the page shows: zeros in their
     // place would be saved by the next key press.
@@ -266,7 +269,7 @@ bool KeyboardDlg::WriteUserKeyColors()
 void KeyboardDlg::ReadMatrixColors()
 {
     std::vector<COLORREF> cells;
-    MatrixScreen* screen = CtlAs<MatrixScreen>(277);
+    MatrixScreen* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen);
     if (!Colours().ReadMatrixColors(cells) || !screen) return;
     for (MATRIXITEM_INFO* cell : screen->GetKeyItems())
         if (cell->id >= 0 && cell->id < int(cells.size())) cell->color = cells[size_t(cell->id)];
@@ -276,7 +279,7 @@ void KeyboardDlg::ReadMatrixColors()
 std::vector<CellColour> KeyboardDlg::MatrixCells()
 {
     std::vector<CellColour> cells;
-    if (MatrixScreen* screen = CtlAs<MatrixScreen>(277))
+    if (MatrixScreen* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen))
         for (const MATRIXITEM_INFO* cell : screen->GetKeyItems())
             cells.push_back({cell->id, cell->color});
     return cells;
@@ -296,7 +299,7 @@ void KeyboardDlg::ReadLiveKeyColors()
 {
     std::map<int, COLORREF> seen;
     const bool read = Colours().ReadLiveKeyColors(m_lightMode, m_deviceInfo.generation, seen);
-    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(58);
+    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (!read || !picture) return;
     for (const auto& key : seen) picture->SetKeyColor(key.first, key.second);
     picture->UpdateControl(1, 0);

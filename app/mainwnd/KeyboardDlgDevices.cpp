@@ -17,6 +17,8 @@
 #include "services/TraceLog.h"
 #include "services/hid/HidDeviceManager.h"
 #include "services/xml/XmlDocument.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/SettingsIds.h"
 
 namespace {
 
@@ -140,10 +142,10 @@ void KeyboardDlg::LoadDeviceConfig()
                 *link.url = doc.GetAttribute(L"url");
         }
     }
-    Show(43, !m_websiteUrl.empty());
-    Show(436, !m_websiteUrl.empty());
-    Show(437, !m_feedbackUrl.empty());
-    Show(438, !m_faqsUrl.empty());
+    Show(ids::main::kWebsiteButton, !m_websiteUrl.empty());
+    Show(ids::settings::kWebsiteLink, !m_websiteUrl.empty());
+    Show(ids::settings::kFeedbackLink, !m_feedbackUrl.empty());
+    Show(ids::settings::kFaqLink, !m_faqsUrl.empty());
     m_listSelectedType = stored;
     if (list) {
         list->SetSelectDevice(stored);
@@ -164,7 +166,7 @@ void KeyboardDlg::RegisterHidNotification()
 
 WEXA::CDeviceList* KeyboardDlg::DeviceList()
 {
-    return static_cast<WEXA::CDeviceList*>(Ctl(81));
+    return static_cast<WEXA::CDeviceList*>(Ctl(ids::main::kDeviceList));
 }
 
 int KeyboardDlg::SelectedCardDeviceType()
@@ -280,15 +282,17 @@ void KeyboardDlg::ShowKeyboardView(bool connected)
 {
     UpdateAudioListening();
     if (connected) {
-        Show(80, false);
-        Show(81, true);
+        Show(ids::main::kNoKeyboardLabel, false);
+        Show(ids::main::kDeviceList, true);
         return;
     }
     // No keyboard: the home page with its caption and animation alone.
-    ShowIds({68, 35, 46, 81, 47}, false);
-    Show(80, true);
+    ShowIds({ids::main::kMainTab, ids::main::kLeftAreaPicture, ids::main::kBatteryStatus,
+             ids::main::kDeviceList, ids::main::kConnectionPicture},
+            false);
+    Show(ids::main::kNoKeyboardLabel, true);
     SelectMainTab(0);
-    Show(31, true);
+    Show(ids::main::kBackgroundGif, true);
 }
 
 void KeyboardDlg::UpdateUSBDevice(const DEV_BROADCAST_DEVICEINTERFACE_W* record, UINT_PTR event)
@@ -340,7 +344,7 @@ void KeyboardDlg::PollDeviceNotify(int)
         if (!online) list->SetDeviceState(type, 0, manager.GetOnlineState(type, 0) == 1);
     }
     if (type != m_deviceType) {
-        WEXA::MControl* home = Ctl(69);
+        WEXA::MControl* home = Ctl(ids::main::kHomePanel);
         if (home && home->IsVisible()) {
             m_changedDeviceType = type;
             ScanDevices();

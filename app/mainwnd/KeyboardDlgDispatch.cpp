@@ -4,169 +4,294 @@
 #include "MenuWnd.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "services/hid/HidDeviceManager.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/CustomKeysIds.h"
+#include "pages/ids/DevicePageIds.h"
+#include "pages/ids/EffectsIds.h"
+#include "pages/ids/LcdIds.h"
+#include "pages/ids/LightingIds.h"
+#include "pages/ids/MacroIds.h"
+#include "pages/ids/MatrixIds.h"
+#include "pages/ids/MusicIds.h"
+#include "pages/ids/PerformanceIds.h"
+#include "pages/ids/SettingsIds.h"
+#include "services/TextIds.h"
+
+namespace {
+
+// The event codes the window's controls send that the routing looks at.
+constexpr UINT kEveryCode = UINT(-1);
+constexpr UINT kClickCode = 2;           // a click or a selection
+constexpr UINT kPaletteColourCode = 27;  // a colour picked on a palette
+constexpr UINT kPlayModeCode = 29;       // the macro play mode's field changed
+
+// A route: the controls first..last, the event code it takes and what it
+// calls. One of the four callables is set: a handler that takes the event,
+// one that takes nothing, one that takes the control id, or a function of
+// its own.
+struct Route
+{
+    using Event = LONG (KeyboardDlg::*)(UINT code, UINT_PTR wparam, LONG_PTR lparam);
+    using Plain = LONG (KeyboardDlg::*)();
+    using ById = LONG (KeyboardDlg::*)(UINT id);
+    using Own = LONG (*)(KeyboardDlg& window, UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam);
+
+    UINT first;
+    UINT last;
+    UINT code;
+    Event event;
+    Plain plain;
+    ById byId;
+    Own own;
+
+    bool Takes(UINT id, UINT eventCode) const
+    {
+        return id >= first && id <= last && (code == kEveryCode || code == eventCode);
+    }
+    LONG Run(KeyboardDlg& window, UINT id, UINT eventCode, UINT_PTR wparam, LONG_PTR lparam) const
+    {
+        if (event) return (window.*event)(eventCode, wparam, lparam);
+        if (plain) return (window.*plain)();
+        if (byId) return (window.*byId)(id);
+        return own(window, id, eventCode, wparam, lparam);
+    }
+};
+
+constexpr Route EventRoute(UINT id, Route::Event event, UINT code = kEveryCode)
+{
+    return {id, id, code, event, nullptr, nullptr, nullptr};
+}
+constexpr Route Click(UINT id, Route::Plain plain)
+{
+    return {id, id, kClickCode, nullptr, plain, nullptr, nullptr};
+}
+constexpr Route ClickRange(UINT first, UINT last, Route::Plain plain)
+{
+    return {first, last, kClickCode, nullptr, plain, nullptr, nullptr};
+}
+constexpr Route ClickById(UINT first, UINT last, Route::ById byId)
+{
+    return {first, last, kClickCode, nullptr, nullptr, byId, nullptr};
+}
+constexpr Route Own(UINT id, UINT code, Route::Own own)
+{
+    return {id, id, code, nullptr, nullptr, nullptr, own};
+}
+
+LONG Handled(KeyboardDlg&, UINT, UINT, UINT_PTR, LONG_PTR)
+{
+    return 1;
+}
+
+}  // namespace
 
 LONG KeyboardDlg::OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam)
 {
-    // Controls whose every event goes to their handler.
-    switch (id) {
-        case 68: return OnMainTabChanged(int(wparam));
-        case 53: return OnProfileListEvent(code, wparam, lparam);
-        case 58: return OnKeyboardCtrlClick(code, wparam, lparam);
-        case 126: return OnLightModeSelect(code, wparam, lparam);
-        case 141:
-            if (code == 27) return OnLightPaletteColor(code, wparam, lparam);
-            break;
-        case 177:
-            if (code == 27) return OnMusicPaletteColor(code, wparam, lparam);
-            break;
-        case 95:
-            if (code == 29) StoreMacroPlayMode(code, wparam, lparam);
-            return 1;
-        case 115: return OnKeyComboFieldEvent(code, wparam, lparam);
-        case 145: return OnLightRedEdit(code, wparam, lparam);
-        case 146: return OnLightGreenEdit(code, wparam, lparam);
-        case 147: return OnLightBlueEdit(code, wparam, lparam);
-        case 181: return OnMusicRedEdit(code, wparam, lparam);
-        case 182: return OnMusicGreenEdit(code, wparam, lparam);
-        case 183: return OnMusicBlueEdit(code, wparam, lparam);
-        case 289: return OnMatrixModeSelect(code, wparam, lparam);
-        case 304:
-            if (code == 27) return OnMatrixPaletteColor(code, wparam, lparam);
-            break;
-        case 308: return OnMatrixRedEdit(code, wparam, lparam);
-        case 309: return OnMatrixGreenEdit(code, wparam, lparam);
-        case 310: return OnMatrixBlueEdit(code, wparam, lparam);
-        case 209: return OnMacroListEvent(code, wparam, lparam);
-        case 232: return OnMacroDelayTimeEdit(code, wparam, lparam);
-        case 236: return OnMacroRecordValueEdit(code, wparam, lparam);
-        case 220: return OnMacroRecordListEvent(code, wparam, lparam);
-        case 366: return OnLcdSlotSelect(code, wparam, lparam);
-        case 368: return OnLcdLayerSelect(code, wparam, lparam);
-        case 377: return OnLcdCanvasEvent(code, wparam, lparam);
-        case 381: return OnLcdFrameListEvent(code, wparam, lparam);
-        case 387: return OnLcdFontSizeEdit(code, wparam, lparam);
-        case 396: return OnLcdPaletteColor(code, wparam, lparam);
-        case 397: return OnLcdPaletteBar();
-        case 401: return OnLcdRedEdit(code, wparam, lparam);
-        case 402: return OnLcdGreenEdit(code, wparam, lparam);
-        case 403: return OnLcdBlueEdit(code, wparam, lparam);
-        default: break;
-    }
-    if (code != 2) return 0;
+    namespace win = ids::main;
+    namespace keys = ids::keys;
+    namespace light = ids::light;
+    namespace music = ids::music;
+    namespace effect = ids::effect;
+    namespace matrix = ids::matrix;
+    namespace macro = ids::macro;
+    namespace lcd = ids::lcd;
+    namespace perf = ids::perf;
+    namespace device = ids::device;
+    namespace settings = ids::settings;
+    using W = KeyboardDlg;
 
-    // Clicks and selections, by control id.
-    if (id >= 91 && id <= 94) return OnMacroPlayModeRadio(id);
-    if (id >= 148 && id <= 156) return OnLightDefaultColor(id);
-    if (id >= 133 && id <= 136) return OnLightDirectionRadio(id);
-    if (id >= 184 && id <= 192) return OnMusicDefaultColor(id);
-    if (id >= 161 && id <= 172) return OnMusicLayerCheck(id);
-    if (id >= 311 && id <= 319) return OnMatrixDefaultColor(id);
-    if (id >= 296 && id <= 299) return OnMatrixDirectionRadio(id);
-    if (id >= 228 && id <= 230) return OnMacroDelayModeRadio(id);
-    if (id >= 404 && id <= 409) return OnLcdDefaultColor(id);
-    switch (id) {
-        case 39: return OnCloseButton();
-        case 40: OnMinimize(); return 1;
-        case 41: return 1;
-        case 42: return OnSettingsButton();
-        case 43: OpenLink(m_websiteUrl); return 1;
-        case 44: OpenLink(m_storeUrl); return 1;
-        case 45: return OnSkinButton();
-        case 81: return OnDeviceSelected();
-        case 54: return OnProfileAdd();
-        case 55: return ImportProfileXml();
-        case 50:
-        case 62: return OnProfileManagerButton();
-        case 64: return OnPictureButton();
-        case 56: return OnKeyLayerChanged();
-        case 60:
-            if (auto* keyboard = static_cast<WEXA::KeyboardCtrl*>(Ctl(58)))
-                m_selectedKey = keyboard->GetCurrentKeyValue();
-            if (m_selectedKey > 0) RestoreDefaultKeys();
-            return 1;
-        case 61: return OnRestoreLayerButton();
-        case 88: return OnKeyFunctionTypeTab();
-        case 89: return OnKeyFunctionValue();
-        case 116: return OnKeyComboSave();
-        case 117: return OnLightZoneTab();
-        case 125: return OnCustomLightSwitch();
-        case 123: return OnLightEnableSwitch();
-        case 138: return OnLightColorfulCheck();
-        case 129: return OnLightBrightnessSlider();
-        case 131: return OnLightSpeedSlider();
-        case 159: return OnUserLightModeSelect();
-        case 157: return OnLightApplyButton();
-        case 174: return OnMusicColorfulCheck();
-        case 194: return OnMusicForeModeSelect();
-        case 200: return OnMusicBackModeSelect();
-        case 196: return OnMusicForeAmplitudeSlider();
-        case 202: return OnMusicBackBrightnessSlider();
-        case 198: return OnMusicLightBrightnessSlider();
-        case 242: return OnEffectModeChanged();
-        case 269: return OnCaptureWindowSelect();
-        case 272: return OnEffectFileButton();
-        case 276: return 1;
-        case 274: return OnEffectPresetSelect();
-        case 277: return OnMatrixScreenEdit();
-        case 279: return OnMatrixPresetSelect();
-        case 288: return 1;
-        case 286: return OnMatrixEnableSwitch();
-        case 301: return OnMatrixColorfulCheck();
-        case 292: return OnMatrixBrightnessSlider();
-        case 294: return OnMatrixSpeedSlider();
-        case 321: return OnMatrixAmplitudeSlider();
-        case 210: return OnMacroNew();
-        case 211: return OnMacroDelete();
-        case 226: return OnMacroRecordToggle();
-        case 222: return OnMacroRecordDelete();
-        case 223: return OnMacroRecordClear();
-        case 235: return OnMacroRecordTypeSelect();
-        case 237: return OnMacroMouseButtonSelect();
-        case 239: return OnMacroRecordMove(-1);
-        case 240: return OnMacroRecordMove(+1);
-        case 221: return OnMacroInsertMenu();
-        case 369: return OnLcdLayerAdd();
-        case 370: return OnLcdImportGif();
-        case 371: return OnLcdLayerDelete();
-        case 376: return OnLcdGridLineCheck();
-        case 378: return ShowLcdEditMode();
-        case 380: return ShowLcdPreviewMode();
-        case 388: return OnLcdAddText();
-        case 389:
-            ImportLcdPictures();
-            m_lcdDirty = 1;
-            return 0;
-        case 390: return OnLcdFrameCopy();
-        case 393: return OnLcdFrameDelete();
-        case 391:
-        case 392: return OnLcdDrawModeButton(id);
-        case 394: return OnLcdRecoverEdit();
-        case 410: return OnLcdCommandButton();
-        case 411: return SaveLcdFrames();
-        case 412: return OnLcdExportGif();
-        case 413: return SendLcdLayer();
-        case 338: return OnMacModeSwitch();
-        case 341: return OnGameModeSwitch();
-        case 344: return OnLockWinSwitch();
-        case 347: return OnWasdModeSwitch();
-        case 350: return OnSleepTimeSelect();
-        case 353: return OnKeyResponseSelect();
-        case 333: return OnResetToDefaults();
-        case 326: return OnDeviceMessageButton();
-        case 415: return OnSettingsReturn();
-        case 418:
-        case 419:
-        case 420: return OnLanguageRadio();
-        case 425: return OnAutorunSwitch();
-        case 426: return OnAutorunMinimizeSwitch();
-        case 429:
-        case 430: return OnExitModeRadio();
-        case 434: return OnCheckVersionButton();
-        case 436: OpenLink(m_websiteUrl); return 1;
-        case 437: OpenLink(m_feedbackUrl); return 1;
-        case 438: OpenLink(m_faqsUrl); return 1;
-        default: return 0;
-    }
+    // Controls whose events go to their handler (for every event code unless
+    // one is given), then clicks and selections by control id. A control
+    // whose route does not take the event code goes on to the clicks.
+    static const Route kRoutes[] = {
+        Own(win::kMainTab, kEveryCode,
+            [](W& w, UINT, UINT, UINT_PTR wp, LONG_PTR) -> LONG {
+                return w.OnMainTabChanged(int(wp));
+            }),
+        EventRoute(win::kProfileList, &W::OnProfileListEvent),
+        EventRoute(win::kKeyboardPicture, &W::OnKeyboardCtrlClick),
+        EventRoute(light::kModeCombo, &W::OnLightModeSelect),
+        EventRoute(light::kPalette, &W::OnLightPaletteColor, kPaletteColourCode),
+        EventRoute(music::kPalette, &W::OnMusicPaletteColor, kPaletteColourCode),
+        Own(keys::kPlayModeStore, kEveryCode,
+            [](W& w, UINT, UINT c, UINT_PTR wp, LONG_PTR lp) -> LONG {
+                if (c == kPlayModeCode) w.StoreMacroPlayMode(c, wp, lp);
+                return 1;
+            }),
+        EventRoute(keys::kComboField, &W::OnKeyComboFieldEvent),
+        EventRoute(light::kRedField, &W::OnLightRedEdit),
+        EventRoute(light::kGreenField, &W::OnLightGreenEdit),
+        EventRoute(light::kBlueField, &W::OnLightBlueEdit),
+        EventRoute(music::kRedField, &W::OnMusicRedEdit),
+        EventRoute(music::kGreenField, &W::OnMusicGreenEdit),
+        EventRoute(music::kBlueField, &W::OnMusicBlueEdit),
+        EventRoute(matrix::kModeCombo, &W::OnMatrixModeSelect),
+        EventRoute(matrix::kPalette, &W::OnMatrixPaletteColor, kPaletteColourCode),
+        EventRoute(matrix::kRedField, &W::OnMatrixRedEdit),
+        EventRoute(matrix::kGreenField, &W::OnMatrixGreenEdit),
+        EventRoute(matrix::kBlueField, &W::OnMatrixBlueEdit),
+        EventRoute(macro::kMacroList, &W::OnMacroListEvent),
+        EventRoute(macro::kDelayField, &W::OnMacroDelayTimeEdit),
+        EventRoute(macro::kEventValueField, &W::OnMacroRecordValueEdit),
+        EventRoute(macro::kEventList, &W::OnMacroRecordListEvent),
+        EventRoute(lcd::kSlotList, &W::OnLcdSlotSelect),
+        EventRoute(lcd::kLayerList, &W::OnLcdLayerSelect),
+        EventRoute(lcd::kCanvas, &W::OnLcdCanvasEvent),
+        EventRoute(lcd::kFrameList, &W::OnLcdFrameListEvent),
+        EventRoute(lcd::kFontSizeField, &W::OnLcdFontSizeEdit),
+        EventRoute(lcd::kPalette, &W::OnLcdPaletteColor),
+        {lcd::kPaletteBar, lcd::kPaletteBar, kEveryCode, nullptr, &W::OnLcdPaletteBar, nullptr,
+         nullptr},
+        EventRoute(lcd::kRedField, &W::OnLcdRedEdit),
+        EventRoute(lcd::kGreenField, &W::OnLcdGreenEdit),
+        EventRoute(lcd::kBlueField, &W::OnLcdBlueEdit),
+
+        // Clicks and selections.
+        ClickById(keys::kPlayModeRadioFirst, keys::kPlayModeRadioLast, &W::OnMacroPlayModeRadio),
+        ClickById(light::kDefaultColourFirst, light::kDefaultColourLast, &W::OnLightDefaultColor),
+        ClickById(light::kDirectionRadioFirst, light::kDirectionRadioLast,
+                  &W::OnLightDirectionRadio),
+        ClickById(music::kDefaultColourFirst, music::kDefaultColourLast, &W::OnMusicDefaultColor),
+        ClickById(music::kLayerCheckFirst, music::kLayerCheckLast, &W::OnMusicLayerCheck),
+        ClickById(matrix::kDefaultColourFirst, matrix::kDefaultColourLast,
+                  &W::OnMatrixDefaultColor),
+        ClickById(matrix::kDirectionRadioFirst, matrix::kDirectionRadioLast,
+                  &W::OnMatrixDirectionRadio),
+        ClickById(macro::kDelayModeRadioFirst, macro::kDelayModeRadioLast,
+                  &W::OnMacroDelayModeRadio),
+        ClickById(lcd::kDefaultColourFirst, lcd::kDefaultColourLast, &W::OnLcdDefaultColor),
+
+        Click(win::kCloseButton, &W::OnCloseButton),
+        Own(win::kMinimizeButton, kClickCode,
+            [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
+                w.OnMinimize();
+                return 1;
+            }),
+        Own(win::kIgnoredButton, kClickCode, Handled),
+        Click(win::kSettingsButton, &W::OnSettingsButton),
+        Own(win::kWebsiteButton, kClickCode,
+            [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
+                w.OpenLink(w.m_websiteUrl);
+                return 1;
+            }),
+        Own(win::kStoreButton, kClickCode,
+            [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
+                w.OpenLink(w.m_storeUrl);
+                return 1;
+            }),
+        Click(win::kSkinButton, &W::OnSkinButton),
+        Click(win::kDeviceList, &W::OnDeviceSelected),
+        Click(win::kProfileAddButton, &W::OnProfileAdd),
+        Click(win::kProfileImportButton, &W::ImportProfileXml),
+        Click(win::kProfileManagerButton, &W::OnProfileManagerButton),
+        Click(win::kProfileManagerButton2, &W::OnProfileManagerButton),
+        Click(win::kPictureButton, &W::OnPictureButton),
+        Click(win::kKeyLayerTab, &W::OnKeyLayerChanged),
+        Own(win::kRestoreKeyButton, kClickCode,
+            [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
+                if (auto* keyboard = w.CtlAs<WEXA::KeyboardCtrl>(win::kKeyboardPicture))
+                    w.m_selectedKey = keyboard->GetCurrentKeyValue();
+                if (w.m_selectedKey > 0) w.RestoreDefaultKeys();
+                return 1;
+            }),
+        Click(win::kRestoreLayerButton, &W::OnRestoreLayerButton),
+        Click(keys::kFunctionTypeTab, &W::OnKeyFunctionTypeTab),
+        Click(keys::kFunctionValueList, &W::OnKeyFunctionValue),
+        Click(keys::kComboSaveButton, &W::OnKeyComboSave),
+        Click(light::kZoneTab, &W::OnLightZoneTab),
+        Click(light::kLiveColoursSwitch, &W::OnCustomLightSwitch),
+        Click(light::kEnableSwitch, &W::OnLightEnableSwitch),
+        Click(light::kColourfulCheck, &W::OnLightColorfulCheck),
+        Click(light::kBrightnessSlider, &W::OnLightBrightnessSlider),
+        Click(light::kSpeedSlider, &W::OnLightSpeedSlider),
+        Click(light::kUserModeCombo, &W::OnUserLightModeSelect),
+        Click(light::kApplyButton, &W::OnLightApplyButton),
+        Click(music::kColourfulCheck, &W::OnMusicColorfulCheck),
+        Click(music::kForegroundModeCombo, &W::OnMusicForeModeSelect),
+        Click(music::kBackgroundModeCombo, &W::OnMusicBackModeSelect),
+        Click(music::kAmplitudeSlider, &W::OnMusicForeAmplitudeSlider),
+        Click(music::kBackgroundBrightnessSlider, &W::OnMusicBackBrightnessSlider),
+        Click(music::kLightBrightnessSlider, &W::OnMusicLightBrightnessSlider),
+        Click(effect::kModeTab, &W::OnEffectModeChanged),
+        Click(effect::kCaptureWindowCombo, &W::OnCaptureWindowSelect),
+        Click(effect::kFileButton, &W::OnEffectFileButton),
+        Own(effect::kGameCombo, kClickCode, Handled),
+        Click(effect::kPresetCombo, &W::OnEffectPresetSelect),
+        Click(matrix::kScreen, &W::OnMatrixScreenEdit),
+        Click(matrix::kPresetCombo, &W::OnMatrixPresetSelect),
+        Own(matrix::kLiveColoursSwitch, kClickCode, Handled),
+        Click(matrix::kEnableSwitch, &W::OnMatrixEnableSwitch),
+        Click(matrix::kColourfulCheck, &W::OnMatrixColorfulCheck),
+        Click(matrix::kBrightnessSlider, &W::OnMatrixBrightnessSlider),
+        Click(matrix::kSpeedSlider, &W::OnMatrixSpeedSlider),
+        Click(matrix::kAmplitudeSlider, &W::OnMatrixAmplitudeSlider),
+        Click(macro::kNewButton, &W::OnMacroNew),
+        Click(macro::kDeleteButton, &W::OnMacroDelete),
+        Click(macro::kRecordButton, &W::OnMacroRecordToggle),
+        Click(macro::kEventDeleteButton, &W::OnMacroRecordDelete),
+        Click(macro::kEventClearButton, &W::OnMacroRecordClear),
+        Click(macro::kEventTypeCombo, &W::OnMacroRecordTypeSelect),
+        Click(macro::kMouseButtonCombo, &W::OnMacroMouseButtonSelect),
+        Own(macro::kMoveUpButton, kClickCode,
+            [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG { return w.OnMacroRecordMove(-1); }),
+        Own(macro::kMoveDownButton, kClickCode,
+            [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG { return w.OnMacroRecordMove(+1); }),
+        Click(macro::kInsertButton, &W::OnMacroInsertMenu),
+        Click(lcd::kLayerAddButton, &W::OnLcdLayerAdd),
+        Click(lcd::kImportGifButton, &W::OnLcdImportGif),
+        Click(lcd::kLayerDeleteButton, &W::OnLcdLayerDelete),
+        Click(lcd::kGridLineCheck, &W::OnLcdGridLineCheck),
+        Click(lcd::kEditModeButton, &W::ShowLcdEditMode),
+        Click(lcd::kPreviewModeButton, &W::ShowLcdPreviewMode),
+        Click(lcd::kAddTextButton, &W::OnLcdAddText),
+        Own(lcd::kImportPicturesButton, kClickCode,
+            [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
+                w.ImportLcdPictures();
+                w.m_lcdDirty = 1;
+                return 0;
+            }),
+        Click(lcd::kFrameCopyButton, &W::OnLcdFrameCopy),
+        Click(lcd::kFrameDeleteButton, &W::OnLcdFrameDelete),
+        ClickById(lcd::kPenButton, lcd::kEraserButton, &W::OnLcdDrawModeButton),
+        Click(lcd::kUndoButton, &W::OnLcdRecoverEdit),
+        Click(lcd::kCommandButton, &W::OnLcdCommandButton),
+        Click(lcd::kSaveButton, &W::SaveLcdFrames),
+        Click(lcd::kExportGifButton, &W::OnLcdExportGif),
+        Click(lcd::kSendButton, &W::SendLcdLayer),
+        Click(perf::kMacModeSwitch, &W::OnMacModeSwitch),
+        Click(perf::kGameModeSwitch, &W::OnGameModeSwitch),
+        Click(perf::kLockWinSwitch, &W::OnLockWinSwitch),
+        Click(perf::kWasdModeSwitch, &W::OnWasdModeSwitch),
+        Click(perf::kSleepTimeCombo, &W::OnSleepTimeSelect),
+        Click(perf::kKeyResponseCombo, &W::OnKeyResponseSelect),
+        Click(device::kResetButton, &W::OnResetToDefaults),
+        Click(device::kMessageButton, &W::OnDeviceMessageButton),
+        Click(settings::kReturnButton, &W::OnSettingsReturn),
+        ClickRange(settings::kLanguageChineseRadio, settings::kLanguageTraditionalRadio,
+                   &W::OnLanguageRadio),
+        Click(settings::kAutorunSwitch, &W::OnAutorunSwitch),
+        Click(settings::kAutorunMinimizeSwitch, &W::OnAutorunMinimizeSwitch),
+        ClickRange(settings::kExitToTrayRadio, settings::kExitCloseRadio, &W::OnExitModeRadio),
+        Click(settings::kCheckVersionButton, &W::OnCheckVersionButton),
+        Own(settings::kWebsiteLink, kClickCode,
+            [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
+                w.OpenLink(w.m_websiteUrl);
+                return 1;
+            }),
+        Own(settings::kFeedbackLink, kClickCode,
+            [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
+                w.OpenLink(w.m_feedbackUrl);
+                return 1;
+            }),
+        Own(settings::kFaqLink, kClickCode,
+            [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
+                w.OpenLink(w.m_faqsUrl);
+                return 1;
+            }),
+    };
+    for (const Route& route : kRoutes)
+        if (route.Takes(id, code)) return route.Run(*this, id, code, wparam, lparam);
+    return 0;
 }
 
 void KeyboardDlg::OpenLink(const std::wstring& url)
@@ -182,16 +307,18 @@ LONG KeyboardDlg::OnSettingsButton()
     m_settingsShown = true;
     // The close and minimise buttons stay: the settings page must not take
     // the window's own controls away from the user.
-    ShowIds({68, 42, 43, 45, 46, 47}, false);
-    Show(79, true);
+    ShowIds({ids::main::kMainTab, ids::main::kSettingsButton, ids::main::kWebsiteButton,
+             ids::main::kSkinButton, ids::main::kBatteryStatus, ids::main::kConnectionPicture},
+            false);
+    Show(ids::main::kSettingsPanel, true);
     ShowPageFrame(false);
     switch (m_currentPage.load()) {
         case 0:
-            ShowIds({69, 31}, false);
+            ShowIds({ids::main::kHomePanel, ids::main::kBackgroundGif}, false);
             ShowPageBackground();
             break;
         case 4: ShowCustomKeyFrame(false); break;
-        case 2: Show(59, false); break;
+        case 2: Show(ids::main::kEffectPreview, false); break;
         default: break;
     }
     return 1;
@@ -199,7 +326,7 @@ LONG KeyboardDlg::OnSettingsButton()
 
 LONG KeyboardDlg::OnSkinButton()
 {
-    WEXA::MControl* button = Ctl(45);
+    WEXA::MControl* button = Ctl(ids::main::kSkinButton);
     if (!button) return 1;
     RECT rect = button->GetRect();
     ClientToScreen(&rect);
@@ -211,8 +338,8 @@ LONG KeyboardDlg::OnSkinButton()
         delete menu;
         return 1;
     }
-    menu->AddMenu(LangText(7), 100, L"", 0, 0);
-    menu->AddMenu(LangText(9), 101, L"", 0, 0);
+    menu->AddMenu(LangText(texts::kBackgroundButtonTooltip), 100, L"", 0, 0);
+    menu->AddMenu(LangText(texts::kBackgroundMenuItem), 101, L"", 0, 0);
     menu->ShowWindow(SW_SHOW);
     return 1;
 }
@@ -221,17 +348,17 @@ LONG KeyboardDlg::OnProfileManagerButton()
 {
     // The profile manager dialog comes with the profiles; the overlay is shown
     // and hidden around it.
-    Show(65, true);
+    Show(ids::main::kDimmingOverlay, true);
     RunProfileManager();
-    Show(65, false);
+    Show(ids::main::kDimmingOverlay, false);
     return 1;
 }
 
 LONG KeyboardDlg::OnPictureButton()
 {
-    Show(65, true);
+    Show(ids::main::kDimmingOverlay, true);
     RunPictureDialog();
-    Show(65, false);
+    Show(ids::main::kDimmingOverlay, false);
     return 1;
 }
 
@@ -250,8 +377,10 @@ LONG KeyboardDlg::OnDeviceSelected()
     const int type = SelectedCardDeviceType();
     m_selectedCardIndex = SelectedCardIndex();
     WriteDeviceTypeSetting(type);
-    ShowIds({31, 80}, false);
-    ShowIds({68, 35, 81, 46, 47}, true);
+    ShowIds({ids::main::kBackgroundGif, ids::main::kNoKeyboardLabel}, false);
+    ShowIds({ids::main::kMainTab, ids::main::kLeftAreaPicture, ids::main::kDeviceList,
+             ids::main::kBatteryStatus, ids::main::kConnectionPicture},
+            true);
     // The page comes back for the keyboard picked, whose settings are not
     // loaded yet: opening it stores and sends nothing (the load does).
     m_connecting = true;

@@ -17,16 +17,16 @@
 #include "services/StartTimes.h"
 #include "services/input/RawInput.h"
 #include "services/keys/KeyCodeTable.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/LightingIds.h"
+#include "services/TextIds.h"
+#include "pages/PagePanel.h"
 
 using namespace WEXA;
 
 namespace {
 
-template <class T>
-T* As(MControl* control)
-{
-    return static_cast<T*>(control);
-}
+using pages::As;
 
 // Main tab: position -> (item id, text id, icon, panel).
 struct TabRow
@@ -39,11 +39,15 @@ struct TabRow
 // The LCD page's item is the last one, so that the other pages keep their
 // positions; it is shown only for a keyboard with an LCD screen.
 const TabRow kTabs[] = {
-    {0, 50, L"icon\\tab_home.png", 69},      {1, 51, L"icon\\tab_light.png", 71},
-    {3, 58, L"icon\\tab_light.png", 76},     {2, 52, L"icon\\tab_nimbrel.png", 75},
-    {4, 53, L"icon\\tab_customkey.png", 70}, {5, 54, L"icon\\tab_macro.png", 72},
-    {7, 57, L"icon\\tab_perf.png", 78},      {8, 56, L"icon\\tab_config.png", 73},
-    {6, 55, L"icon\\tab_lcd.png", 77},
+    {0, texts::kMainTabHome, L"icon\\tab_home.png", ids::main::kHomePanel},
+    {1, texts::kMainTabLighting, L"icon\\tab_light.png", ids::main::kLightPanel},
+    {3, texts::kMainTabMatrixScreen, L"icon\\tab_light.png", ids::main::kMatrixPanel},
+    {2, texts::kMainTabEffects, L"icon\\tab_nimbrel.png", ids::main::kEffectPanel},
+    {4, texts::kMainTabCustomKeys, L"icon\\tab_customkey.png", ids::main::kCustomKeyPanel},
+    {5, texts::kMainTabMacros, L"icon\\tab_macro.png", ids::main::kMacroPanel},
+    {7, texts::kMainTabPerformance, L"icon\\tab_perf.png", ids::main::kPerformancePanel},
+    {8, texts::kMainTabDevice, L"icon\\tab_config.png", ids::main::kDevicePanel},
+    {6, texts::kMainTabLCDScreen, L"icon\\tab_lcd.png", ids::main::kLcdPanel},
 };
 
 }  // namespace
@@ -67,7 +71,7 @@ void KeyboardDlg::ResetBackgrounds(bool gif, bool picture)
     std::wstring skins = GetExeFolder() + L"skins\\theme1\\";
     if (picture) {
         m_pageBackgroundRead = true;
-        if (auto* bkg = As<MPicture>(Ctl(30))) {
+        if (auto* bkg = As<MPicture>(Ctl(ids::main::kBackgroundPicture))) {
             // A stored picture that no longer loads gives the default, not a
             // white window.
             std::wstring file = RegString(L"theme_bkg");
@@ -76,7 +80,7 @@ void KeyboardDlg::ResetBackgrounds(bool gif, bool picture)
         }
     }
     if (gif) {
-        if (auto* bkg = As<CGifPicture>(Ctl(31))) {
+        if (auto* bkg = As<CGifPicture>(Ctl(ids::main::kBackgroundGif))) {
             if (!bkg->SetImageFile(HomeBackgroundFile().c_str()))
                 bkg->SetImageFile((skins + L"home_bg.gif").c_str());
         }
@@ -93,7 +97,7 @@ std::wstring KeyboardDlg::HomeBackgroundFile() const
 void KeyboardDlg::ShowPageBackground()
 {
     if (!m_pageBackgroundRead.exchange(true)) ResetBackgrounds(false, true);
-    Show(30, true);
+    Show(ids::main::kBackgroundPicture, true);
 }
 
 void KeyboardDlg::InitUI(CRect client)
@@ -152,11 +156,11 @@ void KeyboardDlg::BuildPages()
     // The settings page covers the whole client area, the title bar too; the
     // window's close and minimise buttons stay usable over it.
     if (WEXA::PaintManager* engine = GetPaintManager()) {
-        engine->MoveControlAfter(Ctl(40), Ctl(79));
-        engine->MoveControlAfter(Ctl(39), Ctl(79));
+        engine->MoveControlAfter(Ctl(ids::main::kMinimizeButton), Ctl(ids::main::kSettingsPanel));
+        engine->MoveControlAfter(Ctl(ids::main::kCloseButton), Ctl(ids::main::kSettingsPanel));
     }
     ShowSoftwareVersion();  // read with the device table, before this page was made
-    if (auto* overlay = As<CRoundArea>(Make(L"CRoundArea", 65, false))) {
+    if (auto* overlay = As<CRoundArea>(Make(L"CRoundArea", ids::main::kDimmingOverlay, false))) {
         overlay->SetColor(Gdiplus::Color(0x7D050505));
         overlay->SetRound(0);
         overlay->SetVisible(0);
@@ -176,25 +180,27 @@ void KeyboardDlg::CreateFrame()
     const Gdiplus::Color wordmarkColor(0xFFE8ECF3);
     const Gdiplus::Color captionColor(0xFFC9D0DC);
 
-    if (auto* bkg = As<MPicture>(Make(L"MPicture", 30, true))) {
+    if (auto* bkg = As<MPicture>(Make(L"MPicture", ids::main::kBackgroundPicture, true))) {
         bkg->SetShowMode(SHOW_MODE_FRAME, 6);
         bkg->SetVisible(0);  // its picture is read when it is first shown
     }
-    if (auto* gif = As<CGifPicture>(Make(L"CGifPicture", 31, true))) {
+    if (auto* gif = As<CGifPicture>(Make(L"CGifPicture", ids::main::kBackgroundGif, true))) {
         // Its picture is read, and its animation started, at the end of
         // OnInitDialog: decoding it takes long, and a thread started with the
         // window does it meanwhile.
         gif->AddMTimer();
     }
-    if (auto* left = As<MPicture>(Make(L"MPicture", 35, true)))
+    if (auto* left = As<MPicture>(Make(L"MPicture", ids::main::kLeftAreaPicture, true)))
         PictureLater(left, L"img_leftarea.png", 1);
-    if (auto* logo = As<MPicture>(Make(L"MPicture", 36, true)))
+    if (auto* logo = As<MPicture>(Make(L"MPicture", ids::main::kLogoPicture, true)))
         logo->SetImage(L"logo\\logo.png", 1);
-    if (auto* oem = As<MText>(Make(L"MText", 37, true, LangText(1, L"OEM")))) {
+    if (auto* oem = As<MText>(Make(L"MText", ids::main::kProductNameLabel, true,
+                                   LangText(texts::oem::kFrameCaption, L"OEM")))) {
         oem->SetTextColor(wordmarkColor);
         oem->SetFont(L"Roboto-Bold", 32, Gdiplus::FontStyleBold);
     }
-    if (auto* model = As<MText>(Make(L"MText", 38, true, L"Nimbrel 80"))) {
+    if (auto* model =
+            As<MText>(Make(L"MText", ids::main::kModelCaptionLabel, true, L"Nimbrel 80"))) {
         model->SetAlignment(1);
         model->SetTextColor(captionColor);
         model->SetFont(L"Roboto-Bold", 28, Gdiplus::FontStyleBold);
@@ -214,32 +220,35 @@ void KeyboardDlg::CreateFrame()
         if (auto* button = As<MControlFont>(Make(L"CImageButton", b.id, false))) {
             button->SetImage(b.image, 4);
             button->SetTooltip(b.tip ? LangText(b.tip)
-                                     : LangText(RegInt(L"exit_mode") == 2 ? 509 : 510));
+                                     : LangText(RegInt(L"exit_mode") == 2
+                                                    ? texts::kSettingsCloseButtonLabel
+                                                    : texts::kSettingsHideClose));
         }
     }
-    for (UINT id : {33u, 32u}) {
+    for (UINT id : {ids::main::kFrameCloseButton, ids::main::kProfilesTitleLabel}) {
         if (auto* line = As<CArea>(Make(L"CArea", id, true))) line->SetTransparent(0, 0, 0xE6E6E6);
     }
-    if (auto* battery = As<MControlFont>(Make(L"BatteryCtrl", 46, true))) {
+    if (auto* battery = As<MControlFont>(Make(L"BatteryCtrl", ids::main::kBatteryStatus, true))) {
         PictureLater(battery, L"icon\\icon_devicestatus.png", 6);
         battery->SetTextColor(textColor);
     }
-    if (auto* usb = As<MPicture>(Make(L"MPicture", 47, true)))
+    if (auto* usb = As<MPicture>(Make(L"MPicture", ids::main::kConnectionPicture, true)))
         usb->SetImage(L"icon\\usb_mode.png", 1);
-    if (auto* area = As<MPicture>(Make(L"MPicture", 51, true))) {
+    if (auto* area = As<MPicture>(Make(L"MPicture", ids::main::kProfileAreaPicture, true))) {
         PictureLater(area, L"img_area1.png", 1);
         area->SetShowMode(SHOW_MODE_FRAME, 12);
     }
-    Make(L"MText", 52, true, LangText(65));
-    if (auto* add = As<MControlFont>(Make(L"CImageButton", 54, false))) {
+    Make(L"MText", ids::main::kProfileLabel, true, LangText(texts::kProfileLabel));
+    if (auto* add = As<MControlFont>(Make(L"CImageButton", ids::main::kProfileAddButton, false))) {
         PictureLater(add, L"img_btn_addprofile.png", 4);
-        add->SetTooltip(LangText(66));
+        add->SetTooltip(LangText(texts::kAddProfileTooltip));
     }
-    if (auto* import = As<MControlFont>(Make(L"CImageButton", 55, false))) {
+    if (auto* import =
+            As<MControlFont>(Make(L"CImageButton", ids::main::kProfileImportButton, false))) {
         PictureLater(import, L"img_btn_inportprofile.png", 4);
-        import->SetTooltip(LangText(79));
+        import->SetTooltip(LangText(texts::kImportProfileTooltip));
     }
-    if (auto* profiles = As<ProfileList>(Make(L"ProfileList", 53, false))) {
+    if (auto* profiles = As<ProfileList>(Make(L"ProfileList", ids::main::kProfileList, false))) {
         PictureLater(profiles, L"img_profile_more.png", 2);
         m_profileItemLater = profiles;
         // The card below the main tab shows three rows at a time, in the
@@ -248,63 +257,73 @@ void KeyboardDlg::CreateFrame()
         profiles->SetFont(L"Roboto-Medium", 14, Gdiplus::FontStyleRegular);
         profiles->SetTextColor(Gdiplus::Color(0xFF2D3347));
     }
-    if (auto* round = As<CRoundArea>(Make(L"CRoundArea", 48, true))) {
+    if (auto* round =
+            As<CRoundArea>(Make(L"CRoundArea", ids::main::kProfileAreaBackground, true))) {
         round->SetColor(Gdiplus::Color(0xFFC5D8FD));
         round->SetRound(12);
     }
-    if (auto* file = As<MPicture>(Make(L"MPicture", 49, true)))
+    if (auto* file = As<MPicture>(Make(L"MPicture", ids::main::kProfileFileIcon, true)))
         PictureLater(file, L"icon\\icon_file.png", 1);
-    if (auto* manager = As<CTextButton>(Make(L"CTextButton", 50, false, LangText(67)))) {
+    if (auto* manager = As<CTextButton>(Make(L"CTextButton", ids::main::kProfileManagerButton,
+                                             false, LangText(texts::kProfileManagerButton)))) {
         manager->SetFont(L"Roboto-Bold", 16, Gdiplus::FontStyleRegular);
         // Dark accent on the pale plate (the plain accent reads faint there).
         manager->SetTextButtonColor(Gdiplus::Color(0xFF2A4FA8), Gdiplus::Color(0xFF1E3E8C),
                                     Gdiplus::Color(0xFF1E3E8C), Gdiplus::Color(0xFF808080));
     }
-    if (auto* layers = As<KeyLayerCtrl>(Make(L"KeyLayerCtrl", 56, false, L"Fn"))) {
+    if (auto* layers =
+            As<KeyLayerCtrl>(Make(L"KeyLayerCtrl", ids::main::kKeyLayerTab, false, L"Fn"))) {
         layers->SetTitle(L"Fn");
         layers->SetTitleColor(captionColor);
         const wchar_t* names[] = {L"1", L"2", L"3", L"4"};
         for (int layer = 0; layer < 4; ++layer) layers->AddLayer(names[layer], layer);
     }
-    for (UINT id : {60u, 61u}) {
-        if (auto* button =
-                As<MButton>(Make(L"MButton", id, false, LangText(id == 60 ? 201 : 202)))) {
+    for (UINT id : {ids::main::kRestoreKeyButton, ids::main::kRestoreLayerButton}) {
+        if (auto* button = As<MButton>(
+                Make(L"MButton", id, false,
+                     LangText(id == ids::main::kRestoreKeyButton ? texts::kRestoreKeyButton
+                                                                 : texts::kRestoreLayerButton)))) {
             PictureLater(button, L"img_button.png", 4);
             button->SetTextColor(textColor);
         }
     }
-    if (auto* keyboard = As<KeyboardCtrl>(Make(L"KeyboardCtrl", 58, false))) {
+    if (auto* keyboard =
+            As<KeyboardCtrl>(Make(L"KeyboardCtrl", ids::main::kKeyboardPicture, false))) {
         PictureLater(keyboard, L"img_key_bkg.png", 4);
         keyboard->SetKeyboardCtrlMode(101);
     }
-    if (auto* effect = As<MControlFont>(Make(L"NimbrelEffect", 59, false))) {
+    if (auto* effect = As<MControlFont>(Make(L"NimbrelEffect", ids::main::kEffectPreview, false))) {
         PictureLater(effect, L"img_key_bkg.png", 4);
         effect->AddMTimer();
         effect->SetVisible(0);
     }
-    if (auto* vip = As<MControlFont>(Make(L"CImageButton", 64, false)))
+    if (auto* vip = As<MControlFont>(Make(L"CImageButton", ids::main::kPictureButton, false)))
         PictureLater(vip, L"img_joinvip.png", 4);
-    if (auto* vipText = As<CTextButton>(Make(L"CTextButton", 64, false, LangText(8)))) {
+    if (auto* vipText = As<CTextButton>(Make(L"CTextButton", ids::main::kPictureButton, false,
+                                             LangText(texts::kPictureWindowTextButton)))) {
         vipText->SetTextColor(Gdiplus::Color(0xFFFFFFFF));
         vipText->SetFont(L"Roboto-Bold", 14, Gdiplus::FontStyleRegular);
     }
-    Make(L"MTabLayout", 69, false);
-    for (UINT id : {70u, 71u, 72u, 74u, 75u, 76u, 73u, 78u, 77u, 79u}) {
+    Make(L"MTabLayout", ids::main::kHomePanel, false);
+    for (UINT id : {ids::main::kCustomKeyPanel, ids::main::kLightPanel, ids::main::kMacroPanel,
+                    ids::main::kSparePanel, ids::main::kEffectPanel, ids::main::kMatrixPanel,
+                    ids::main::kDevicePanel, ids::main::kPerformancePanel, ids::main::kLcdPanel,
+                    ids::main::kSettingsPanel}) {
         if (MControl* panel = Make(L"MTabLayout", id, false)) panel->SetVisible(0);
     }
-    if (auto* keyTest = As<MControlFont>(Make(L"CKeyTestCtrl", 57, false))) {
+    if (auto* keyTest = As<MControlFont>(Make(L"CKeyTestCtrl", ids::main::kKeyTest, false))) {
         PictureLater(keyTest, L"img_key_bkg.png", 4);
         keyTest->SetTextColor(Gdiplus::Color(0xFF2D3347));
         keyTest->SetRunTimer(1);
         keyTest->AddMTimer();
         keyTest->SetVisible(0);
     }
-    if (auto* area = As<MPicture>(Make(L"MPicture", 66, true))) {
+    if (auto* area = As<MPicture>(Make(L"MPicture", ids::main::kFrameAreaPicture, true))) {
         PictureLater(area, L"img_area1.png", 1);
         area->SetShowMode(SHOW_MODE_FRAME, 12);
     }
-    Make(L"MText", 67, true, LangText(12));
-    if (auto* tab = As<MTabCtrl>(Make(L"MTabCtrl", 68, false))) {
+    Make(L"MText", ids::main::kFrameTitleLabel, true, LangText(texts::kFrameLabelBuilt));
+    if (auto* tab = As<MTabCtrl>(Make(L"MTabCtrl", ids::main::kMainTab, false))) {
         PictureLater(tab, L"img_tab_item.png", 4);
         tab->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
         tab->SetTextColor(Gdiplus::Color(0xFF2D3347));
@@ -333,12 +352,13 @@ void KeyboardDlg::FillMainTab()
         tab->SetSelectItem(0);
         tab->SetVisible(0);
     }
-    MControl* home = Ctl(69);
-    if (auto* list = As<MControlFont>(MakeIn(home, L"CDeviceList", 81))) {
+    MControl* home = Ctl(ids::main::kHomePanel);
+    if (auto* list = As<MControlFont>(MakeIn(home, L"CDeviceList", ids::main::kDeviceList))) {
         list->SetTextColor(Gdiplus::Color(m_textColor));
         list->SetImage(L"icon\\icon_devicestatus.png", 6);
     }
-    if (auto* caption = As<MText>(MakeIn(home, L"MText", 80, LangText(63)))) {
+    if (auto* caption = As<MText>(MakeIn(home, L"MText", ids::main::kNoKeyboardLabel,
+                                         LangText(texts::kHomeNoKeyboard)))) {
         caption->SetTextColor(Gdiplus::Color(0xFF191919));
         caption->SetFont(L"Roboto-Regular", 20, Gdiplus::FontStyleRegular);
         caption->SetAlignment(1, 4);
@@ -348,11 +368,12 @@ void KeyboardDlg::FillMainTab()
 
 void KeyboardDlg::UISize(CRect client)
 {
-    if (!GetControl(39)) return;
+    if (!GetControl(ids::main::kCloseButton)) return;
     // The frame's rectangles; controls are found by id among those kept, so the
     // home page's two controls inside panel 69 are placed too.
     CSize logo(0, 0);
-    if (auto* picture = As<MControlFont>(Ctl(36))) logo = picture->GetImageSize();
+    if (auto* picture = As<MControlFont>(Ctl(ids::main::kLogoPicture)))
+        logo = picture->GetImageSize();
     for (const ControlPlacement& placement : FrameLayout(client, logo)) {
         if (MControl* control = Ctl(placement.id)) control->SetRect(placement.rect);
     }
@@ -386,7 +407,7 @@ LONG KeyboardDlg::OnMainTabRequest(int position, LONG_PTR serial)
     // The settings page stands alone over the pages: a page opened now would
     // be drawn with it and take the pointer through it. Its Back button brings
     // the user's page again.
-    MControl* settings = Ctl(79);
+    MControl* settings = Ctl(ids::main::kSettingsPanel);
     if (settings && settings->IsVisible()) return 0;
     if (MTabCtrl* tab = MainTab()) tab->SetSelectItem(position);
     return 1;
@@ -408,7 +429,7 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
         case 6: ShowLcdEditMode(); break;
         default: break;
     }
-    Show(59, false);
+    Show(ids::main::kEffectPreview, false);
     EnableKeyboardTips(false);
     ShowCustomKeyFrame(false);
     int id = tab ? tab->GetItemID(position) : -1;
@@ -418,8 +439,8 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
 
     switch (id) {
         case 0:
-            ShowIds({68, 30}, false);
-            Show(31, true);
+            ShowIds({ids::main::kMainTab, ids::main::kBackgroundPicture}, false);
+            Show(ids::main::kBackgroundGif, true);
             ShowPageFrame(false);
             break;
         case 4:
@@ -440,7 +461,8 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
             ShowPageFrame(true);
             PrepareKeyboardForLighting();
             // The page opens without live mirroring, and its switch says so.
-            if (auto* live = CtlAs<WEXA::CSwitchButton>(125)) live->SetCheck(0);
+            if (auto* live = CtlAs<WEXA::CSwitchButton>(ids::light::kLiveColoursSwitch))
+                live->SetCheck(0);
             m_currentPage = 1;
             m_liveKeyColors = 0;
             if (!m_connecting) OnLightModeSelect(2);
@@ -450,15 +472,15 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
             m_effectStreaming = 1;
             m_currentTab = position;
             ShowPageFrame(true);
-            Show(59, true);
-            Show(58, false);
+            Show(ids::main::kEffectPreview, true);
+            Show(ids::main::kKeyboardPicture, false);
             OnEffectModeChanged();
             AppendTask(TASK_START_EFFECT_STREAM);
             break;
         case 8:
             m_currentTab = position;
             ShowPageFrame(true);
-            Show(58, true);
+            Show(ids::main::kKeyboardPicture, true);
             break;
         case 3:
         case 5:
@@ -466,7 +488,7 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
         case 7:
             m_currentTab = position;
             ShowPageFrame(true);
-            Show(58, false);
+            Show(ids::main::kKeyboardPicture, false);
             break;
         default: break;
     }
@@ -505,9 +527,9 @@ void KeyboardDlg::HandleKeyTestEvent(const RawInputEvent& event)
         if (event.name.IsEmpty()) return;
         key = event.code;
         switch (event.code) {
-            case 1: name = LangText(220); break;
-            case 2: name = LangText(222); break;
-            case 3: name = LangText(223); break;
+            case 1: name = LangText(texts::kMouseLeftButton); break;
+            case 2: name = LangText(texts::kMouseRightButton); break;
+            case 3: name = LangText(texts::kMouseMiddleButton); break;
             default: name = event.name; break;
         }
         // A click is shown as an event that fades at once: a button's release

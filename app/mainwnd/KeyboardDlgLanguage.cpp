@@ -5,6 +5,9 @@
 #include "mainwnd/KeyboardDlg.h"
 #include "services/LanguageText.h"
 #include "services/RegistrySettings.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/SettingsIds.h"
+#include "services/TextIds.h"
 
 using namespace WEXA;
 
@@ -81,13 +84,15 @@ void KeyboardDlg::ApplyLanguage()
     };
 #define KESTROVA_TITLES(table) titles(table, sizeof(table) / sizeof(table[0]))
     // Frame.
-    if (MControl* close = Ctl(39))
-        close->SetTooltip(LangText(RegInt(L"exit_mode") == 2 ? 509 : 510));
+    if (MControl* close = Ctl(ids::main::kCloseButton))
+        close->SetTooltip(LangText(RegInt(L"exit_mode") == 2 ? texts::kSettingsCloseButtonLabel
+                                                             : texts::kSettingsHideClose));
     for (const TextRow& row : kFrameTips) {
         if (MControl* control = Ctl(row.control)) control->SetTooltip(LangText(row.text));
     }
     KESTROVA_TITLES(kFrameTitles);
-    if (auto* vipText = dynamic_cast<MControlFont*>(m_pJoinVipText)) vipText->SetTitle(LangText(8));
+    if (auto* vipText = dynamic_cast<MControlFont*>(m_pJoinVipText))
+        vipText->SetTitle(LangText(texts::kPictureWindowTextButton));
     if (MTabCtrl* tab = MainTab()) {
         for (int i = 0; i < tab->GetItemCount(); ++i) {
             int itemId = tab->GetItemID(i);
@@ -115,8 +120,8 @@ void KeyboardDlg::ApplyLanguage()
     KESTROVA_TITLES(kMatrixTitles2);
     KESTROVA_TITLES(kPerformanceTitles);
     KESTROVA_TITLES(kSettingsTitles);
-    if (auto* caption = dynamic_cast<MControlFont*>(Ctl(435)))
-        caption->SetTitle(LangText(2, L"CAPTION"));
+    if (auto* caption = dynamic_cast<MControlFont*>(Ctl(ids::settings::kCaptionLabel)))
+        caption->SetTitle(LangText(texts::caption::kSettingsPageCaption, L"CAPTION"));
     if (m_currentPage == 4) OnKeyFunctionTypeTab();
     KESTROVA_TITLES(kMacroTitles);
 #undef KESTROVA_TITLES
@@ -125,9 +130,10 @@ void KeyboardDlg::ApplyLanguage()
 
 void KeyboardDlg::ShowSoftwareVersion()
 {
-    if (auto* version = dynamic_cast<MControlFont*>(Ctl(433))) {
+    if (auto* version = dynamic_cast<MControlFont*>(Ctl(ids::settings::kInstalledVersionLabel))) {
         CString label;
-        label.Format(L"%s: %s", (const wchar_t*)LangText(517), m_softwareVersion.c_str());
+        label.Format(L"%s: %s", (const wchar_t*)LangText(texts::kInstalledVersionLabel),
+                     m_softwareVersion.c_str());
         version->SetTitle(label);
     }
 }

@@ -15,6 +15,8 @@
 #include "services/AppEnvironment.h"
 #include "services/PictureRefusal.h"
 #include "services/StartTimes.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "services/TextIds.h"
 
 using namespace WEXA;
 
@@ -93,7 +95,7 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
             static LONG_PTR lastPointer = -1;
             if (lparam == lastPointer) break;
             lastPointer = lparam;
-            if (auto* gif = CtlAs<CGifPicture>(31)) gif->Touch();
+            if (auto* gif = CtlAs<CGifPicture>(ids::main::kBackgroundGif)) gif->Touch();
             break;
         }
         case WM_LBUTTONDOWN:
@@ -102,10 +104,10 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         case WM_MOUSEWHEEL:
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
-            if (auto* gif = CtlAs<CGifPicture>(31)) gif->Touch();
+            if (auto* gif = CtlAs<CGifPicture>(ids::main::kBackgroundGif)) gif->Touch();
             break;
         case WM_ACTIVATE:
-            if (auto* gif = CtlAs<CGifPicture>(31)) {
+            if (auto* gif = CtlAs<CGifPicture>(ids::main::kBackgroundGif)) {
                 const bool active = LOWORD(wparam) != WA_INACTIVE;
                 gif->SetHeld(!active);
                 if (active) gif->Touch();
@@ -183,13 +185,17 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         case KBM_DROP: return 1;
         case KBM_WRITE_NOT_CONFIRMED: return OnUnconfirmedWrite();
         case KBM_DATABASE_UNREADABLE:
-            AskUser(LangText(wparam == 1 ? 967 : 72), LangText(533), 0);
+            AskUser(LangText(wparam == 1 ? texts::kSettingsFileLockedAnotherProgramLoad
+                                         : texts::kDatabaseCannotRead),
+                    LangText(texts::kDevicePageMessageTitle), 0);
             return 1;
         case KBM_STORE_FAILED: return OnStoreFailed(int(wparam));
         case KBM_LCD_PICTURE_UNREADABLE: {
             // Nothing was sent: the picture is at fault, not the keyboard.
             std::unique_ptr<std::wstring> file(reinterpret_cast<std::wstring*>(lparam));
-            if (file) AskUser(LangText(990) + L"\n" + file->c_str(), LangText(848), 0);
+            if (file)
+                AskUser(LangText(texts::kLCDSendStoppedPictureThatCannot) + L"\n" + file->c_str(),
+                        LangText(texts::kLCDSendTitle), 0);
             return 1;
         }
         default: break;
@@ -208,7 +214,7 @@ LONG KeyboardDlg::OnTrayNotify(UINT mouseMessage)
     } else if (mouseMessage == WM_RBUTTONUP) {
         HMENU menu = CreatePopupMenu();
         if (!menu) return 0;
-        CString text = LangText(11);
+        CString text = LangText(texts::kTrayMenuItem);
         AppendMenuW(menu, MF_STRING, 100, text);
         POINT at = {};
         GetCursorPos(&at);
@@ -272,27 +278,30 @@ LONG KeyboardDlg::OnSkinMenuCommand(LONG_PTR command)
         const WEXA::PictureFacts facts =
             WEXA::CheckPictureFileServing(GetSafeHwnd(), file, limits, &decoded);
         if (facts.fault != WEXA::PictureFault::None) {
-            AskUser(LangText(78) + L"\n" + file + L"\n" + PictureRefusalText(facts, limits),
-                    LangText(7), 0);
+            AskUser(LangText(texts::kBackgroundPictureCannotRead) + L"\n" + file + L"\n" +
+                        PictureRefusalText(facts, limits),
+                    LangText(texts::kBackgroundButtonTooltip), 0);
             return 0;
         }
         // The control takes the picture the check decoded.
         MRender::KeepDecodedImage(file, decoded);
         if (home) {
             RegWriteString(L"theme_bkg_gif", file);
-            if (auto* gif = static_cast<CGifPicture*>(Ctl(31))) gif->SetImageFile(file);
+            if (auto* gif = static_cast<CGifPicture*>(Ctl(ids::main::kBackgroundGif)))
+                gif->SetImageFile(file);
         } else {
             RegWriteString(L"theme_bkg", file);
             m_pageBackgroundRead = true;
-            if (auto* picture = static_cast<MPicture*>(Ctl(30))) picture->SetImageFile(file);
+            if (auto* picture = static_cast<MPicture*>(Ctl(ids::main::kBackgroundPicture)))
+                picture->SetImageFile(file);
         }
     } else if (command == 101) {
         RegWriteString(L"theme_bkg", L"");
         RegWriteString(L"theme_bkg_gif", L"");
         m_pageBackgroundRead = true;
-        if (auto* picture = static_cast<MPicture*>(Ctl(30)))
+        if (auto* picture = static_cast<MPicture*>(Ctl(ids::main::kBackgroundPicture)))
             picture->SetImageFile((skins + L"main_bkg.png").c_str());
-        if (auto* gif = static_cast<CGifPicture*>(Ctl(31)))
+        if (auto* gif = static_cast<CGifPicture*>(Ctl(ids::main::kBackgroundGif)))
             gif->SetImageFile((skins + L"home_bg.gif").c_str());
     } else {
         return 1;

@@ -10,15 +10,17 @@
 #include "services/db/DeviceDataDB.h"
 
 #include <utility>
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/MacroIds.h"
+#include "pages/ids/MatrixIds.h"
+#include "services/TextIds.h"
+#include "pages/PagePanel.h"
 
 using WEXA::KeyboardCtrl;
 
 namespace {
 
-DeviceDataDB& Db()
-{
-    return *DeviceDataDB::Instance();
-}
+using pages::Db;
 
 const int kMatrixLightType = 16;
 
@@ -76,13 +78,13 @@ LONG KeyboardDlg::OnStoreFailed(int failure)
     }
     if (!model.empty() && Db().OpenDevice(GetDataFolder().c_str(), model.c_str())) {
         AppendTask(TASK_RELOAD_PROFILES);
-        AskUser(LangText(966), LangText(819), 0);
+        AskUser(LangText(texts::kSettingsFileFreeAgainLoaded), LangText(texts::kLCDSave), 0);
         return 1;
     }
     // One message at a time: a slider dragged over a refusing file asks once.
     if (m_storeFailureShown) return 1;
     m_storeFailureShown = true;
-    AskUser(LangText(StoreFailureTextId(StoreFailure(failure))), LangText(819), 0);
+    AskUser(LangText(StoreFailureTextId(StoreFailure(failure))), LangText(texts::kLCDSave), 0);
     m_storeFailureShown = false;
     return 1;
 }
@@ -219,7 +221,7 @@ void KeyboardDlg::ShowTakenBackSettings()
     if (writers & (Bit(PendingWriter::Light) | Bit(PendingWriter::UserColours))) {
         // The mode list, the active mode and its controls from the database.
         if (m_featureFlags & 0x04) LoadLightModes();
-        KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(58);
+        KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
         if (picture && m_currentPage == 1 && m_lightMode >= 128) {
             std::vector<UserLightRgbData*> rows;
             Db().GetUserLightRgb(m_currentProfile, m_lightMode, rows);
@@ -234,15 +236,17 @@ void KeyboardDlg::ShowTakenBackSettings()
         const bool on = !Db().GetConfigValue(m_currentProfile, L"enable_matrixscreen", enabled) ||
                         _wtoi(enabled) != 0;
         m_matrixMode = on ? Db().GetActiveLightMode(m_currentProfile, kMatrixLightType) : 0;
-        if (auto* modes = CtlAs<WEXA::MComboBox>(289)) modes->SelectData(m_matrixMode);
-        if (auto* onSwitch = CtlAs<WEXA::CSwitchButton>(286)) onSwitch->SetCheck(on ? 1 : 0);
+        if (auto* modes = CtlAs<WEXA::MComboBox>(ids::matrix::kModeCombo))
+            modes->SelectData(m_matrixMode);
+        if (auto* onSwitch = CtlAs<WEXA::CSwitchButton>(ids::matrix::kEnableSwitch))
+            onSwitch->SetCheck(on ? 1 : 0);
         ShowMatrixModeControls();
         UpdateAudioListening();
     }
     if (writers & Bit(PendingWriter::Performance)) LoadPerformanceSettings();
     if (writers & Bit(PendingWriter::Macros)) {
         // Macros may have come back or gone: the list is read again.
-        auto* list = CtlAs<WEXA::MacroList>(209);
+        auto* list = CtlAs<WEXA::MacroList>(ids::macro::kMacroList);
         if (list) ReloadMacroList(list->GetCurSel() >= 0 ? int(list->GetCurData()) : 0);
     }
 }

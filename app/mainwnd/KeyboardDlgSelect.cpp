@@ -11,6 +11,7 @@
 #include "services/AppEnvironment.h"
 #include "services/SafePaths.h"
 #include "services/db/DeviceDataDB.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 using WEXA::KeyboardCtrl;
 using WEXA::NimbrelEffect;
@@ -58,7 +59,7 @@ void KeyboardDlg::SelectDevice(int deviceType)
         layoutName = keyboard.layoutName;
         break;
     }
-    if (auto* title = CtlAs<WEXA::MControlFont>(38)) {
+    if (auto* title = CtlAs<WEXA::MControlFont>(ids::main::kModelCaptionLabel)) {
         FitModelCaption(title, name);
         title->SetTitle(name.c_str());
     }
@@ -68,7 +69,8 @@ void KeyboardDlg::SelectDevice(int deviceType)
     // this keyboard's own read.
     if (deviceType != m_batteryModel) {
         m_batteryModel = deviceType;
-        if (auto* battery = CtlAs<WEXA::BatteryCtrl>(46)) battery->SetBatteryInfo(0, 0);
+        if (auto* battery = CtlAs<WEXA::BatteryCtrl>(ids::main::kBatteryStatus))
+            battery->SetBatteryInfo(0, 0);
     }
 
     DeviceDataDB* db = DeviceDataDB::Instance();
@@ -111,8 +113,8 @@ void KeyboardDlg::SelectDevice(int deviceType)
 
 void KeyboardDlg::ApplyLayout(const KeyboardLayout& layout)
 {
-    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(58);
-    NimbrelEffect* preview = CtlAs<NimbrelEffect>(59);
+    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
+    NimbrelEffect* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview);
     ++m_layoutSerial;
     m_keyMaps.keyCodeToIndex.clear();
     m_keyMaps.keyCodeToLed.clear();
@@ -156,7 +158,7 @@ void KeyboardDlg::ApplyLayout(const KeyboardLayout& layout)
 
 void KeyboardDlg::AddLightBarItems()
 {
-    NimbrelEffect* preview = CtlAs<NimbrelEffect>(59);
+    NimbrelEffect* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview);
     auto add = [preview](int code, int left, int top, int column, int row) {
         if (preview)
             preview->AddKeyItem(L"", DWORD(code), CRect(left, top, left + 6, top + 6), column, row);

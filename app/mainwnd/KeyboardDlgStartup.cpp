@@ -11,6 +11,8 @@
 #include "services/LanguageText.h"
 #include "services/StartTimes.h"
 #include "services/hid/HidDeviceManager.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/MatrixIds.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ int KeyboardDlg::OnInitDialog()
     // Started once its frames are there: a picture without frames has no
     // animation to start.
     // It holds still once nobody has touched the window for a minute.
-    if (auto* gif = CtlAs<WEXA::CGifPicture>(31)) {
+    if (auto* gif = CtlAs<WEXA::CGifPicture>(ids::main::kBackgroundGif)) {
         gif->SetRunState(1, 0);
         gif->SetStillAfter(kHomeStillAfterMs);
     }
@@ -88,7 +90,7 @@ void KeyboardDlg::InitRuntime()
     if (m_runtimeStarted.exchange(true)) return;
     ScanDevices();
     ConnectSelectedDevice();
-    WEXA::NimbrelEffect* panel = CtlAs<WEXA::NimbrelEffect>(59);
+    WEXA::NimbrelEffect* panel = CtlAs<WEXA::NimbrelEffect>(ids::main::kEffectPreview);
     if (panel) panel->Initialize();
     m_visualizer.Reset();
     m_visualizer.Start();
@@ -110,7 +112,8 @@ void KeyboardDlg::UpdateAudioListening()
         if (m_effectStreaming.load() && (m_effectMode == 1 || m_effectMode == 2)) listening = true;
         // The matrix screen's music animations (its presets from 22 on, also
         // the preview of the keyboard's own music mode).
-        const auto* screen = m_deviceInfo.matrixPresent ? CtlAs<WEXA::MatrixScreen>(277) : nullptr;
+        const auto* screen =
+            m_deviceInfo.matrixPresent ? CtlAs<WEXA::MatrixScreen>(ids::matrix::kScreen) : nullptr;
         const int preview = screen ? screen->GetPresetMode() : 0;
         if (preview >= 22 && preview <= 27) listening = true;
     }

@@ -10,6 +10,9 @@
 #include "services/SafePaths.h"
 #include "services/update/HttpDownloader.h"
 #include "services/update/PackageCheck.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/DevicePageIds.h"
+#include "services/TextIds.h"
 
 namespace {
 
@@ -126,14 +129,16 @@ CString KeyboardDlg::UpdateCheckText()
     CString text;
     switch (m_updateCheckResult.load()) {
         case 1:
-            text.Format(L"%s: v%s", static_cast<const wchar_t*>(LangText(520)),
+            text.Format(L"%s: v%s",
+                        static_cast<const wchar_t*>(LangText(texts::kNewerVersionFound)),
                         m_serverVersion.c_str());
             break;
-        case 2: text = LangText(531); break;
-        case 3: text = LangText(523); break;
+        case 2: text = LangText(texts::kDevicePageText); break;
+        case 3: text = LangText(texts::kUpdateServerNotReached); break;
         default:
             // No check has ended yet: the installed version, nothing more.
-            text.Format(L"%s: %s", static_cast<const wchar_t*>(LangText(517)),
+            text.Format(L"%s: %s",
+                        static_cast<const wchar_t*>(LangText(texts::kInstalledVersionLabel)),
                         m_softwareVersion.c_str());
             break;
     }
@@ -142,7 +147,8 @@ CString KeyboardDlg::UpdateCheckText()
 
 void KeyboardDlg::ShowUpdateCheckText()
 {
-    if (auto* text = CtlAs<WEXA::MControlFont>(325)) text->SetTitle(UpdateCheckText());
+    if (auto* text = CtlAs<WEXA::MControlFont>(ids::device::kPageTextLabel))
+        text->SetTitle(UpdateCheckText());
 }
 
 void KeyboardDlg::DownloadSoftwareUpdate()
@@ -238,9 +244,11 @@ LONG KeyboardDlg::OnUpdateCheckResult(LONG_PTR result, bool asked)
         m_updateOffered = true;
         CString message;
         // The question stands on a line of its own, as a sentence of its own.
-        message.Format(L"%s: v%s\n%s", static_cast<const wchar_t*>(LangText(520)),
-                       m_serverVersion.c_str(), static_cast<const wchar_t*>(LangText(521)));
-        if (AskUser(message, LangText(516), 4) == 1) {
+        message.Format(L"%s: v%s\n%s",
+                       static_cast<const wchar_t*>(LangText(texts::kNewerVersionFound)),
+                       m_serverVersion.c_str(),
+                       static_cast<const wchar_t*>(LangText(texts::kInstallQuestion)));
+        if (AskUser(message, LangText(texts::kCheckUpdates), 4) == 1) {
             // The dialog is in place before the task is queued, so that the
             // task's end (or its drop by a flush) always finds the one to close.
             auto* dialog = new UpdateProcessDlg;
@@ -257,9 +265,10 @@ LONG KeyboardDlg::OnUpdateCheckResult(LONG_PTR result, bool asked)
     } else if (result == 2 || result == 3) {
         // Said only where the user asked: the settings page's button, with the
         // page still shown.
-        WEXA::MControl* settings = Ctl(79);
+        WEXA::MControl* settings = Ctl(ids::main::kSettingsPanel);
         if (asked && settings && settings->IsVisible())
-            AskUser(LangText(result == 2 ? 531 : 523), LangText(516), 0);
+            AskUser(LangText(result == 2 ? texts::kDevicePageText : texts::kUpdateServerNotReached),
+                    LangText(texts::kCheckUpdates), 0);
     }
     return 1;
 }
@@ -268,7 +277,7 @@ LONG KeyboardDlg::OnUpdateFailed(LONG_PTR text)
 {
     // The cause where it is known; "could not be installed" otherwise.
     const bool known = text == 523 || (text >= 940 && text <= 946);
-    AskUser(LangText(known ? int(text) : 522), LangText(516), 0);
+    AskUser(LangText(known ? int(text) : 522), LangText(texts::kCheckUpdates), 0);
     return 1;
 }
 

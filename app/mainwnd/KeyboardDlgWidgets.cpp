@@ -4,30 +4,35 @@
 #include "KeyboardCtrl.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "dialogs/AboutVIPDlg.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 void KeyboardDlg::ClearKeyTest()
 {
-    if (auto* keyTest = static_cast<WEXA::CKeyTestCtrl*>(Ctl(57))) keyTest->ClearList();
+    if (auto* keyTest = static_cast<WEXA::CKeyTestCtrl*>(Ctl(ids::main::kKeyTest)))
+        keyTest->ClearList();
 }
 
 void KeyboardDlg::AddKeyTestKey(const wchar_t* name, int key)
 {
-    if (auto* keyTest = static_cast<WEXA::CKeyTestCtrl*>(Ctl(57))) keyTest->AddKey(name, key);
+    if (auto* keyTest = static_cast<WEXA::CKeyTestCtrl*>(Ctl(ids::main::kKeyTest)))
+        keyTest->AddKey(name, key);
 }
 
 void KeyboardDlg::RemoveKeyTestKey(int key)
 {
-    if (auto* keyTest = static_cast<WEXA::CKeyTestCtrl*>(Ctl(57))) keyTest->RemoveKey(key);
+    if (auto* keyTest = static_cast<WEXA::CKeyTestCtrl*>(Ctl(ids::main::kKeyTest)))
+        keyTest->RemoveKey(key);
 }
 
 void KeyboardDlg::EnableKeyboardTips(bool enable)
 {
-    if (auto* keyboard = static_cast<WEXA::KeyboardCtrl*>(Ctl(58))) keyboard->EnableKBTips(enable);
+    if (auto* keyboard = static_cast<WEXA::KeyboardCtrl*>(Ctl(ids::main::kKeyboardPicture)))
+        keyboard->EnableKBTips(enable);
 }
 
 void KeyboardDlg::PrepareKeyboardForCustomKeys()
 {
-    auto* keyboard = static_cast<WEXA::KeyboardCtrl*>(Ctl(58));
+    auto* keyboard = static_cast<WEXA::KeyboardCtrl*>(Ctl(ids::main::kKeyboardPicture));
     if (!keyboard) return;
     keyboard->SetKeyboardCtrlMode(101);
     keyboard->SetLightModeColor(0, m_keyColor);
@@ -37,7 +42,7 @@ void KeyboardDlg::PrepareKeyboardForCustomKeys()
 
 void KeyboardDlg::PrepareKeyboardForLighting()
 {
-    auto* keyboard = static_cast<WEXA::KeyboardCtrl*>(Ctl(58));
+    auto* keyboard = static_cast<WEXA::KeyboardCtrl*>(Ctl(ids::main::kKeyboardPicture));
     if (!keyboard) return;
     keyboard->SetLightModeColor(0, m_keyColor);
     keyboard->ResetAllItemCheck(0);

@@ -6,6 +6,8 @@
 #include "MatrixScreen.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "services/hid/HidDeviceManager.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/MatrixIds.h"
 
 namespace {
 
@@ -130,7 +132,7 @@ bool KeyboardDlg::WorkerStreams()
     CAutoLock hold(m_deviceStateLock);
     if (m_currentPage == 1) return m_liveKeyColors && IsWindowVisible();
     if (!m_deviceConnected) return false;
-    WEXA::MControl* home = Ctl(69);
+    WEXA::MControl* home = Ctl(ids::main::kHomePanel);
     if (home && home->IsVisible()) return false;
     return m_effectStreaming || m_matrixStreaming;
 }
@@ -270,7 +272,7 @@ void KeyboardDlg::IdleStep()
     bool matrix = false;
     {
         CAutoLock hold(m_deviceStateLock);
-        WEXA::MControl* home = Ctl(69);
+        WEXA::MControl* home = Ctl(ids::main::kHomePanel);
         const bool homeShown = home && home->IsVisible();
         bool stream = true;
         if (m_currentPage == 1) {
@@ -293,7 +295,7 @@ void KeyboardDlg::IdleStep()
             // The window's tick steps the matrix preview only while its page
             // is shown; off that page the worker steps it, so that the
             // keyboard's screen goes on as it did.
-            WEXA::MatrixScreen* screen = CtlAs<WEXA::MatrixScreen>(277);
+            WEXA::MatrixScreen* screen = CtlAs<WEXA::MatrixScreen>(ids::matrix::kScreen);
             if (screen && !screen->IsShown()) screen->OnTimer();
             SendMatrixFrame();
         }

@@ -26,6 +26,9 @@
 #include "services/db/DeviceDataDB.h"
 #include "services/input/RawInput.h"
 #include "services/keys/KeyCodeTable.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/CustomKeysIds.h"
+#include "services/TextIds.h"
 
 using namespace WEXA;
 
@@ -34,16 +37,9 @@ namespace {
 const UINT kCustomKeyPanel = 70;
 const Gdiplus::ARGB kDarkText = 0xFF0A0A0A;
 
-DeviceDataDB& Db()
-{
-    return *DeviceDataDB::Instance();
-}
+using pages::Db;
 
-template <class T>
-T* As(MControl* control)
-{
-    return static_cast<T*>(control);
-}
+using pages::As;
 
 // The function category tabs: (text id, category).
 const int kCategoryTabs[][2] = {{205, 2}, {206, 6}, {207, 12}, {208, 13}, {210, 5}, {211, 3}};
@@ -72,12 +68,12 @@ using pages::Place;
 
 void KeyboardDef::ShowMacroModeControls(bool show)
 {
-    ShowRange(90, 95, show);
+    ShowRange(ids::keys::kPlayModeLabel, ids::keys::kPlayModeStore, show);
 }
 
 void KeyboardDef::ShowKeyComboControls(bool show)
 {
-    ShowRange(96, 116, show);
+    ShowRange(ids::keys::kPlayModeArea, ids::keys::kComboSaveButton, show);
 }
 
 void KeyboardDlg::InitCustomKeyPage()
@@ -91,39 +87,42 @@ void KeyboardDlg::InitCustomKeyPage()
     const Gdiplus::Color theme(m_textColor);
     const Gdiplus::Color dark(kDarkText);
 
-    if (auto* bkg = As<MPicture>(area(L"MPicture", 82))) {
+    if (auto* bkg = As<MPicture>(area(L"MPicture", ids::keys::kPageBackgroundPicture))) {
         bkg->SetImage(L"img_area.png", 1);
         bkg->SetShowMode(SHOW_MODE_FRAME, 36);
     }
-    if (auto* line = As<CArea>(area(L"CArea", 83))) line->SetTransparent(0, 0, 0xE6E6E6);
-    for (UINT id : {84u, 85u})
+    if (auto* line = As<CArea>(area(L"CArea", ids::keys::kDividerArea)))
+        line->SetTransparent(0, 0, 0xE6E6E6);
+    for (UINT id : {ids::keys::kControl84, ids::keys::kControl85})
         if (auto* round = As<CRoundArea>(area(L"CRoundArea", id)))
             round->SetColor(Gdiplus::Color(0xFA3D5161));
-    if (auto* tabs = As<TabCtrlEx>(MakeIn(panel, L"TabCtrlEx", 88))) {
+    if (auto* tabs = As<TabCtrlEx>(MakeIn(panel, L"TabCtrlEx", ids::keys::kFunctionTypeTab))) {
         tabs->SetTextColor(dark);
         tabs->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
         for (const auto& tab : kCategoryTabs) tabs->AddItem(LangText(tab[0]), tab[1]);
         tabs->SetSelectKeyType(0);
     }
-    if (auto* grid = As<KeyFuncValue>(MakeIn(panel, L"KeyFuncValue", 89))) {
+    if (auto* grid =
+            As<KeyFuncValue>(MakeIn(panel, L"KeyFuncValue", ids::keys::kFunctionValueList))) {
         grid->SetImage(L"img_key_bkg.png", 4);
         grid->SetTextColor(dark);
         grid->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
     }
-    if (auto* label = As<MText>(area(L"MText", 90, LangText(241)))) {
+    if (auto* label = As<MText>(
+            area(L"MText", ids::keys::kPlayModeLabel, LangText(texts::kMacroPlayModeLabel)))) {
         label->SetTextColor(dark);
         label->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
     }
-    for (UINT id = 91; id <= 94; ++id) {
-        if (auto* radio = As<CRadioButton>(
-                MakeIn(panel, L"CRadioButton", id, LangText(242 + int(id - 91))))) {
+    for (UINT id = ids::keys::kPlayModeRadioFirst; id <= ids::keys::kPlayModeRadioLast; ++id) {
+        if (auto* radio = As<CRadioButton>(MakeIn(
+                panel, L"CRadioButton", id, LangText(texts::kMacroPlayMode1 + int(id - 91))))) {
             radio->SetTextColor(theme);
             radio->SetImage(L"btn_radiobox.png", 8);
             radio->SetGroupName(L"IDC_MACRO_RADIO_LOOP1");
-            if (id >= 93) radio->SetCheck(1);
+            if (id >= ids::keys::kPlayModeRadio3) radio->SetCheck(1);
         }
     }
-    if (auto* count = As<MEdit>(MakeIn(panel, L"MEdit", 95, L""))) {
+    if (auto* count = As<MEdit>(MakeIn(panel, L"MEdit", ids::keys::kPlayModeStore, L""))) {
         count->SetImage(L"img_edit.png", 4);
         count->SetTextColor(theme);
         count->SetControlTitle(L"1");
@@ -134,16 +133,18 @@ void KeyboardDlg::InitCustomKeyPage()
     }
     // The three columns are white cards with rounded corners, as every other
     // card of the window: an area with a frame is square, so they go without.
-    for (UINT id : {96u, 97u, 98u})
+    for (UINT id : {ids::keys::kPlayModeArea, ids::keys::kControl97, ids::keys::kControl98})
         if (auto* column = As<CArea>(area(L"CArea", id))) column->SetTransparent(0, 0, 0xFFFFFF);
-    for (UINT id : {102u, 103u})
+    for (UINT id : {ids::keys::kControl102, ids::keys::kControl103})
         if (auto* plus = As<MPicture>(area(L"MPicture", id)))
             plus->SetImage(L"icon\\icon_add.png", 1);
-    for (UINT id : {99u, 100u, 101u})
+    for (UINT id : {ids::keys::kControl99, ids::keys::kControl100, ids::keys::kControl101})
         if (auto* line = As<CArea>(area(L"CArea", id))) line->SetTransparent(0, 0, 0xEFE8E4);
-    for (UINT id : {105u, 106u, 104u}) {
+    for (UINT id : {ids::keys::kControl105, ids::keys::kControl106, ids::keys::kTitleKeyColumn}) {
         // The two modifier columns say which side's modifiers they hold.
-        const int text = id == 104 ? 218 : id == 105 ? 215 : 216;
+        const int text = id == ids::keys::kTitleKeyColumn ? 218
+                         : id == ids::keys::kControl105   ? 215
+                                                          : 216;
         if (auto* title = As<MText>(area(L"MText", id, LangText(text)))) {
             title->SetTextColor(dark);
             title->SetAlignment(1);
@@ -157,14 +158,15 @@ void KeyboardDlg::InitCustomKeyPage()
             button->SetImage(L"img_button.png", 4);
         }
     }
-    if (auto* key = As<MEdit>(MakeIn(panel, L"MEdit", 115, L""))) {
+    if (auto* key = As<MEdit>(MakeIn(panel, L"MEdit", ids::keys::kComboField, L""))) {
         key->SetImage(L"img_edit.png", 4);
         key->SetTextColor(theme);
         key->SetLimitText(3);
         key->SetEditBKColor(0xF6F6F6);
         key->SetAlignment(1);
     }
-    if (auto* save = As<MButton>(MakeIn(panel, L"MButton", 116, LangText(38)))) {
+    if (auto* save = As<MButton>(MakeIn(panel, L"MButton", ids::keys::kComboSaveButton,
+                                        LangText(texts::kShortcutCtrlS)))) {
         save->SetImage(L"img_button.png", 4);
         save->SetTextColor(theme);
     }
@@ -181,28 +183,48 @@ void KeyboardDlg::LayoutCustomKeyPage(CRect client)
     // The card starts below the key test strip (H - 360 to H - 324), which
     // would otherwise lie across its top edge.
     const Place places[] = {
-        {82, 280, 325, W - 2, 2},   {88, 306, 306, 466, 48},    {83, 466, 305, 467, 30},
-        {90, 900, 251, 1160, 215},  {91, 900, 215, 1160, 179},  {92, 900, 179, 1160, 143},
-        {93, 900, 143, 1230, 107},  {94, 900, 107, 1230, 71},   {95, 1165, 215, 1220, 179},
-        {102, 676, 180, 700, 156},  {103, 896, 180, 920, 156},  {96, 506, 290, 646, 50},
-        {99, 506, 241, 646, 240},   {105, 526, 280, 626, 244},  {107, 526, 230, 626, 194},
-        {108, 526, 187, 626, 151},  {109, 526, 144, 626, 108},  {110, 526, 101, 626, 65},
-        {97, 726, 290, 866, 50},    {100, 726, 241, 866, 240},  {106, 746, 280, 846, 244},
-        {111, 746, 230, 846, 194},  {112, 746, 187, 846, 151},  {113, 746, 144, 846, 108},
-        {114, 746, 101, 846, 65},   {98, 946, 290, 1086, 50},   {101, 946, 241, 1086, 240},
-        {104, 966, 280, 1066, 250}, {115, 966, 194, 1066, 164}, {116, 1116, 194, 1236, 158},
+        {ids::keys::kPageBackgroundPicture, 280, 325, W - 2, 2},
+        {ids::keys::kFunctionTypeTab, 306, 306, 466, 48},
+        {ids::keys::kDividerArea, 466, 305, 467, 30},
+        {ids::keys::kPlayModeLabel, 900, 251, 1160, 215},
+        {ids::keys::kPlayModeRadioFirst, 900, 215, 1160, 179},
+        {ids::keys::kPlayModeRadio2, 900, 179, 1160, 143},
+        {ids::keys::kPlayModeRadio3, 900, 143, 1230, 107},
+        {ids::keys::kPlayModeRadioLast, 900, 107, 1230, 71},
+        {ids::keys::kPlayModeStore, 1165, 215, 1220, 179},
+        {ids::keys::kControl102, 676, 180, 700, 156},
+        {ids::keys::kControl103, 896, 180, 920, 156},
+        {ids::keys::kPlayModeArea, 506, 290, 646, 50},
+        {ids::keys::kControl99, 506, 241, 646, 240},
+        {ids::keys::kControl105, 526, 280, 626, 244},
+        {ids::keys::kModifierToggleFirst, 526, 230, 626, 194},
+        {ids::keys::kModifierToggles, 526, 187, 626, 151},
+        {ids::keys::kModifierToggle3, 526, 144, 626, 108},
+        {ids::keys::kModifierToggles110, 526, 101, 626, 65},
+        {ids::keys::kControl97, 726, 290, 866, 50},
+        {ids::keys::kControl100, 726, 241, 866, 240},
+        {ids::keys::kControl106, 746, 280, 846, 244},
+        {ids::keys::kModifierToggles111, 746, 230, 846, 194},
+        {ids::keys::kModifierToggle6, 746, 187, 846, 151},
+        {ids::keys::kModifierToggles113, 746, 144, 846, 108},
+        {ids::keys::kModifierToggles114, 746, 101, 846, 65},
+        {ids::keys::kControl98, 946, 290, 1086, 50},
+        {ids::keys::kControl101, 946, 241, 1086, 240},
+        {ids::keys::kTitleKeyColumn, 966, 280, 1066, 250},
+        {ids::keys::kComboField, 966, 194, 1066, 164},
+        {ids::keys::kComboSaveButton, 1116, 194, 1236, 158},
     };
     pages::PlaceFromBottom(*this, places, H);
-    if (MControl* grid = Ctl(89)) {
-        auto* tabs = CtlAs<TabCtrlEx>(88);
+    if (MControl* grid = Ctl(ids::keys::kFunctionValueList)) {
+        auto* tabs = CtlAs<TabCtrlEx>(ids::keys::kFunctionTypeTab);
         grid->SetRect(tabs && tabs->GetCurData() == 3 ? m_keyGridMacroRect : m_keyGridRect);
     }
 }
 
 LONG KeyboardDlg::OnKeyFunctionTypeTab()
 {
-    auto* tabs = CtlAs<TabCtrlEx>(88);
-    auto* grid = CtlAs<KeyFuncValue>(89);
+    auto* tabs = CtlAs<TabCtrlEx>(ids::keys::kFunctionTypeTab);
+    auto* grid = CtlAs<KeyFuncValue>(ids::keys::kFunctionValueList);
     if (!grid) return 1;
     const int category = tabs ? tabs->GetCurData() : 0;
     if (m_keyFuncCategory == 13) ShowKeyComboControls(false);
@@ -223,8 +245,8 @@ LONG KeyboardDlg::OnKeyFunctionTypeTab()
         case 3:
             grid->SetVisible(1);
             grid->SetRect(m_keyGridMacroRect);
-            if (auto* once = CtlAs<CRadioButton>(91)) once->SetCheck(1);
-            if (MEdit* count = CtlAs<MEdit>(95)) {
+            if (auto* once = CtlAs<CRadioButton>(ids::keys::kPlayModeRadioFirst)) once->SetCheck(1);
+            if (MEdit* count = CtlAs<MEdit>(ids::keys::kPlayModeStore)) {
                 count->SetControlTitle(L"1");
                 count->SetEnabled(1);
             }
@@ -286,7 +308,7 @@ void KeyboardDlg::StoreSelectedKeyRow(const KeyMacroData& row)
         ReportStoreFailure();
         return;
     }
-    if (auto* picture = CtlAs<KeyboardCtrl>(58)) {
+    if (auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture)) {
         picture->SetKeyItemInfo(row.key_code, KeyFunctionLabel(picture, row), row.macro_type,
                                 row.macro_desc);
         picture->UpdateControl(1, 0);
@@ -296,7 +318,7 @@ void KeyboardDlg::StoreSelectedKeyRow(const KeyMacroData& row)
 
 LONG KeyboardDlg::OnKeyFunctionValue()
 {
-    auto* grid = CtlAs<KeyFuncValue>(89);
+    auto* grid = CtlAs<KeyFuncValue>(ids::keys::kFunctionValueList);
     if (!grid) return 1;
     int value = 0;
     CString text;
@@ -307,12 +329,13 @@ LONG KeyboardDlg::OnKeyFunctionValue()
     if (m_selectedKey <= 0) return AskForKey();
     if (m_keyFuncCategory == 3) {
         if (Db().CountMacroRecords(value) <= 0) {
-            Show(65, true);
-            ShowMessageBox(GetSafeHwnd(), LangText(232), LangText(233), 0);
-            Show(65, false);
+            Show(ids::main::kDimmingOverlay, true);
+            ShowMessageBox(GetSafeHwnd(), LangText(texts::kMacroWithoutEvents),
+                           LangText(texts::kMacroAssignmentTitle), 0);
+            Show(ids::main::kDimmingOverlay, false);
             return 0;
         }
-        MEdit* count = CtlAs<MEdit>(95);
+        MEdit* count = CtlAs<MEdit>(ids::keys::kPlayModeStore);
         if (count) {
             count->SetEnabled(0);
             count->SetControlTitle(L"1");
@@ -341,9 +364,10 @@ LONG KeyboardDlg::OnKeyFunctionValue()
 
 LONG KeyboardDlg::AskForKey()
 {
-    Show(65, true);
-    ShowMessageBox(GetSafeHwnd(), LangText(230), LangText(231), 0);
-    Show(65, false);
+    Show(ids::main::kDimmingOverlay, true);
+    ShowMessageBox(GetSafeHwnd(), LangText(texts::kCombinationWithoutKey),
+                   LangText(texts::kCombinationTitle), 0);
+    Show(ids::main::kDimmingOverlay, false);
     return 0;
 }
 
@@ -368,7 +392,7 @@ LONG KeyboardDlg::ShowSelectedKeyFunction(UINT code, UINT_PTR, LONG_PTR)
         case 6:
         case 7:
         case 12: {
-            auto* grid = CtlAs<KeyFuncValue>(89);
+            auto* grid = CtlAs<KeyFuncValue>(ids::keys::kFunctionValueList);
             if (!grid) break;
             for (int i = 0; i < grid->GetItemCount(); ++i) {
                 if (grid->GetItemData(i) != row.macro_value) continue;
@@ -387,9 +411,9 @@ LONG KeyboardDlg::ShowSelectedKeyFunction(UINT code, UINT_PTR, LONG_PTR)
 
 LONG KeyboardDlg::OnMacroPlayModeRadio(UINT id)
 {
-    if (MEdit* count = CtlAs<MEdit>(95)) {
+    if (MEdit* count = CtlAs<MEdit>(ids::keys::kPlayModeStore)) {
         count->SetControlTitle(L"1");
-        count->SetEnabled(id == 91 ? 1 : 0);
+        count->SetEnabled(id == ids::keys::kPlayModeRadioFirst ? 1 : 0);
     }
     StoreMacroPlayMode(2, 0, 0);
     return 1;
@@ -399,7 +423,7 @@ LONG KeyboardDlg::StoreMacroPlayMode(UINT, UINT_PTR, LONG_PTR)
 {
     KeyMacroData row;
     const bool haveRow = ReadSelectedKeyRow(row);
-    auto* grid = CtlAs<KeyFuncValue>(89);
+    auto* grid = CtlAs<KeyFuncValue>(ids::keys::kFunctionValueList);
     int value = 0;
     CString text;
     if (grid) grid->GetCurValue(value, text);
@@ -415,7 +439,9 @@ LONG KeyboardDlg::StoreMacroPlayMode(UINT, UINT_PTR, LONG_PTR)
     row.macro_value2 = mode;
     row.macro_desc = text;
     if (mode == 0) {
-        CString field = CtlAs<MEdit>(95) ? CtlAs<MEdit>(95)->GetControlTitle() : CString();
+        CString field = CtlAs<MEdit>(ids::keys::kPlayModeStore)
+                            ? CtlAs<MEdit>(ids::keys::kPlayModeStore)->GetControlTitle()
+                            : CString();
         int times = field.IsEmpty() ? 1 : _wtoi(field);
         row.macro_value3 = std::min(255, std::max(1, times));
     }
@@ -435,7 +461,7 @@ LONG KeyboardDlg::OnKeyComboFieldEvent(UINT code, UINT_PTR, LONG_PTR)
         m_capturedVirtualKey = 0;
         m_capturedKeyName.Empty();
         m_hookPurpose = 2;
-        auto* field = CtlAs<MEdit>(115);
+        auto* field = CtlAs<MEdit>(ids::keys::kComboField);
         if (field) field->SetEditText(L"");
         HWND edit = field ? field->GetEditHwnd() : nullptr;
         if (edit && !m_keyComboImeTaken) {
@@ -492,7 +518,7 @@ LONG KeyboardDlg::OnKeyComboHookKey(UINT_PTR wparam, LONG_PTR lparam)
     if (m_hookPurpose != 2) return 1;
     // The capture belongs to the focused field: once the field or the window
     // lost the keyboard by any way, it ends here and the key goes on.
-    auto* field = CtlAs<MEdit>(115);
+    auto* field = CtlAs<MEdit>(ids::keys::kComboField);
     HWND edit = field ? field->GetEditHwnd() : nullptr;
     if (!edit || GetFocus() != edit || GetForegroundWindow() != GetSafeHwnd()) {
         EndKeyComboCapture();
@@ -528,7 +554,9 @@ LONG KeyboardDlg::OnKeyComboSave()
     if (m_selectedKey < 1) return AskForKey();
     KeyMacroData row;
     ReadSelectedKeyRow(row);
-    CString keyName = CtlAs<MEdit>(115) ? CtlAs<MEdit>(115)->GetControlTitle() : CString();
+    CString keyName = CtlAs<MEdit>(ids::keys::kComboField)
+                          ? CtlAs<MEdit>(ids::keys::kComboField)->GetControlTitle()
+                          : CString();
     const int usage =
         m_capturedVirtualKey ? int(KeyCodeTable::VirtualKeyToHidUsage(m_capturedVirtualKey)) : 0;
     int bits = 0;
@@ -543,9 +571,10 @@ LONG KeyboardDlg::OnKeyComboSave()
     // An empty combination would store (2, 0, 0), a record that switches the
     // key off: refused.
     if (usage == 0 && bits == 0) {
-        Show(65, true);
-        ShowMessageBox(GetSafeHwnd(), LangText(230), LangText(231), 0);
-        Show(65, false);
+        Show(ids::main::kDimmingOverlay, true);
+        ShowMessageBox(GetSafeHwnd(), LangText(texts::kCombinationWithoutKey),
+                       LangText(texts::kCombinationTitle), 0);
+        Show(ids::main::kDimmingOverlay, false);
         return 0;
     }
     CString text;
@@ -565,7 +594,8 @@ LONG KeyboardDlg::OnKeyComboSave()
 LONG KeyboardDlg::OnKeyLayerChanged()
 {
     int layer = 0;
-    if (auto* layers = CtlAs<KeyLayerCtrl>(56)) layer = layers->GetCurKeyLayer();
+    if (auto* layers = CtlAs<KeyLayerCtrl>(ids::main::kKeyLayerTab))
+        layer = layers->GetCurKeyLayer();
     m_currentFnLayer = std::min(3, std::max(0, layer));
     m_taskQueue.AppendUnlessQueued(TASK_LOAD_KEY_LAYER);
     return 1;
@@ -573,9 +603,10 @@ LONG KeyboardDlg::OnKeyLayerChanged()
 
 LONG KeyboardDlg::OnRestoreLayerButton()
 {
-    Show(65, true);
-    const int answer = ShowMessageBox(GetSafeHwnd(), LangText(203), LangText(204), 4);
-    Show(65, false);
+    Show(ids::main::kDimmingOverlay, true);
+    const int answer = ShowMessageBox(GetSafeHwnd(), LangText(texts::kRestoreLayerQuestion),
+                                      LangText(texts::kRestoreLayerTitle), 4);
+    Show(ids::main::kDimmingOverlay, false);
     if (!IsConfirmed(answer)) return 0;
     m_selectedKey = -1;
     RestoreDefaultKeys();
@@ -592,13 +623,15 @@ LONG KeyboardDlg::OnDragOverNotify(LONG_PTR)
     POINT point;
     if (!GetCursorPos(&point)) return 1;
     ::ScreenToClient(GetSafeHwnd(), &point);
-    if (auto* picture = CtlAs<KeyboardCtrl>(58)) picture->DragMove(CPoint(point.x, point.y));
+    if (auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture))
+        picture->DragMove(CPoint(point.x, point.y));
     return 1;
 }
 
 LONG KeyboardDlg::OnKeyboardCtrlClick(UINT code, UINT_PTR wparam, LONG_PTR lparam)
 {
-    if (auto* picture = CtlAs<KeyboardCtrl>(58)) m_selectedKey = picture->GetCurrentKeyValue();
+    if (auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture))
+        m_selectedKey = picture->GetCurrentKeyValue();
     if (code != 2 && code != 5) return 1;
     if (m_selectedKey > 0 && m_currentPage == 4)
         return ShowSelectedKeyFunction(code, wparam, lparam);

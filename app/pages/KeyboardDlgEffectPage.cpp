@@ -22,6 +22,10 @@
 #include "mainwnd/KeyboardDlg.h"
 #include "pages/PagePanel.h"
 #include "services/db/DeviceDataDB.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/EffectsIds.h"
+#include "pages/ids/MusicIds.h"
+#include "services/TextIds.h"
 
 using namespace WEXA;
 
@@ -33,9 +37,15 @@ using pages::TextItem;
 
 // The modes the tab offers (4 window capture, 6 game keys and 7 presets have
 // controls but no tab item).
-const TextItem kEffectModes[] = {{600, 1}, {601, 2}, {602, 3}, {604, 5}};
-const TextItem kEffectPresets[] = {{620, 2}, {621, 3}, {622, 4},  {623, 5},  {624, 6},
-                                   {625, 8}, {626, 9}, {627, 10}, {628, 11}, {629, 13}};
+const TextItem kEffectModes[] = {{texts::kEffectMode1, 1},
+                                 {texts::kEffectMode2, 2},
+                                 {texts::kEffectMode3, 3},
+                                 {texts::kEffectMode5, 5}};
+const TextItem kEffectPresets[] = {{texts::kEffectPreset0, 2},  {texts::kEffectPreset1, 3},
+                                   {texts::kEffectPreset2, 4},  {texts::kEffectPreset3, 5},
+                                   {texts::kEffectPreset4, 6},  {texts::kEffectPreset5, 8},
+                                   {texts::kEffectPreset6, 9},  {texts::kEffectPreset7, 10},
+                                   {texts::kEffectPreset8, 11}, {texts::kEffectPreset9, 13}};
 
 // The line that says what screen sync does (an id above the pages' own).
 const UINT kScreenSyncNote = 439;
@@ -53,7 +63,7 @@ BOOL CALLBACK OfferCaptureWindow(HWND window, LPARAM self)
 
 void KeyboardDlg::InitEffectPage()
 {
-    const pages::PagePanel area(*this, 75);
+    const pages::PagePanel area(*this, ids::main::kEffectPanel);
     if (!area) return;
     MControl* page = area.panel();
     const Gdiplus::Color theme(m_textColor);
@@ -84,82 +94,93 @@ void KeyboardDlg::InitEffectPage()
         return field;
     };
 
-    if (auto* background = As<MPicture>(area(L"MPicture", 241))) {
+    if (auto* background = As<MPicture>(area(L"MPicture", ids::effect::kPageBackgroundPicture))) {
         background->SetImage(L"img_area.png", 1);
         background->SetShowMode(SHOW_MODE_FRAME, 12);
     }
-    if (auto* line = As<CArea>(area(L"CArea", 243))) line->SetTransparent(0, 0, 0xE6E6E6);
-    if (auto* tabs = As<TabCtrlEx>(MakeIn(page, L"TabCtrlEx", 242))) {
+    if (auto* line = As<CArea>(area(L"CArea", ids::effect::kSeparatorArea)))
+        line->SetTransparent(0, 0, 0xE6E6E6);
+    if (auto* tabs = As<TabCtrlEx>(MakeIn(page, L"TabCtrlEx", ids::effect::kModeTab))) {
         tabs->SetImage(L"img_item.png", 4);
         tabs->SetTextColor(titleColor);
         tabs->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
         for (const TextItem& item : kEffectModes) tabs->AddItem(LangText(item.textId), item.data);
     }
-    if (auto* label = As<MText>(area(L"MText", 244, LangText(87)))) label->SetTextColor(theme);
-    if (auto* swatch = As<CColorButton>(MakeIn(page, L"CColorButton", 245))) {
+    if (auto* label = As<MText>(
+            area(L"MText", ids::effect::kColourLabel, LangText(texts::kEffectPageColourLabel))))
+        label->SetTextColor(theme);
+    if (auto* swatch =
+            As<CColorButton>(MakeIn(page, L"CColorButton", ids::effect::kColourSwatch))) {
         swatch->SetColor(0x0000FF);
         swatch->SetGroupName(L"IDC_CUSTOMLIGHT_STC_LIGHTCOLOR");
     }
-    if (auto* rainbow = As<CCheckButton>(MakeIn(page, L"CCheckButton", 246, LangText(80)))) {
+    if (auto* rainbow = As<CCheckButton>(MakeIn(page, L"CCheckButton", ids::effect::kRainbowCheck,
+                                                LangText(texts::kEffectPageRainbowCheck)))) {
         rainbow->SetTextColor(theme);
         rainbow->SetImage(L"btn_checkbox.png", 8);
     }
-    if (auto* label = As<MText>(area(L"MText", 247, LangText(81)))) label->SetTextColor(theme);
-    if (auto* background = As<MPicture>(area(L"MPicture", 248))) {
+    if (auto* label = As<MText>(
+            area(L"MText", ids::effect::kPaletteLabel, LangText(texts::kEffectPagePaletteLabel))))
+        label->SetTextColor(theme);
+    if (auto* background = As<MPicture>(area(L"MPicture", ids::effect::kPaletteAreaPicture))) {
         background->SetImage(L"img_area.png", 1);
         background->SetShowMode(SHOW_MODE_FRAME, 12);
     }
-    auto* palette = As<CirclePalette>(MakeIn(page, L"CirclePalette", 249));
+    auto* palette = As<CirclePalette>(MakeIn(page, L"CirclePalette", ids::effect::kPalette));
     if (palette) palette->SetImage(L"img_palette.png", 1);
     const wchar_t* channels[] = {L"R", L"G", L"B"};
-    for (UINT i = 0; i < 3; ++i) area(L"MText", 250 + i, channels[i]);
+    for (UINT i = 0; i < 3; ++i) area(L"MText", ids::effect::kLabel250 + i, channels[i]);
     const COLORREF start = palette ? palette->GetSelectColor() : 0;
     if (palette) palette->SetSelectColor(start);  // the marker on the colour the fields show
     const int bytes[] = {GetRValue(start), GetGValue(start), GetBValue(start)};
     for (UINT i = 0; i < 3; ++i) {
-        if (auto* slider = As<MSlider>(MakeIn(page, L"MSlider", 253 + i))) {
+        if (auto* slider = As<MSlider>(MakeIn(page, L"MSlider", ids::effect::kSlider253 + i))) {
             slider->SetMinProgress(0);
             slider->SetMaxProgress(255);
             slider->SetProgress(bytes[i]);
         }
     }
     for (UINT i = 0; i < 3; ++i) {
-        if (auto* field = edit(256 + i)) {
+        if (auto* field = edit(ids::effect::kField256 + i)) {
             wchar_t text[16];
             swprintf(text, 16, L"%d", bytes[i]);
             field->SetEditText(text);
         }
     }
     for (UINT i = 0; i < 9; ++i) {
-        if (auto* swatch = As<CColorButton>(MakeIn(page, L"CColorButton", 259 + i))) {
+        if (auto* swatch = As<CColorButton>(
+                MakeIn(page, L"CColorButton", ids::effect::kDefaultColourFirst + i))) {
             swatch->SetGroupName(L"IDC_NIMBREL_STC_DEFAULTCOLOR");
             swatch->SetColor(kEffectDefaultColours[i]);
         }
     }
-    if (auto* label = As<MText>(area(L"MText", 268, LangText(610)))) {
+    if (auto* label = As<MText>(
+            area(L"MText", ids::effect::kWindowListLabel, LangText(texts::kWindowListLabel)))) {
         label->SetTextColor(theme);
         label->SetVisible(0);
     }
-    if (auto* windows = combo(269)) windows->SetVisible(0);
-    title(273, 615, false);
-    if (auto* presets = combo(274)) {
+    if (auto* windows = combo(ids::effect::kCaptureWindowCombo)) windows->SetVisible(0);
+    title(ids::effect::kPresetLabel, 615, false);
+    if (auto* presets = combo(ids::effect::kPresetCombo)) {
         for (const TextItem& item : kEffectPresets)
             presets->AddItem(LangText(item.textId), item.data);
         presets->SetCurSel(0);
     }
-    title(275, 650, false);
-    if (auto* games = combo(276)) {
+    title(ids::effect::kGameLabel, 650, false);
+    if (auto* games = combo(ids::effect::kGameCombo)) {
         games->AddItem(L"CSGO", 1);
         games->SetCurSel(0);
     }
     // What screen sync does, in the panel of a mode with no controls.
-    if (auto* label = As<MText>(area(L"MText", kScreenSyncNote, LangText(1030)))) {
+    if (auto* label = As<MText>(
+            area(L"MText", kScreenSyncNote, LangText(texts::kEffectPageWhatScreenSyncDoes)))) {
         label->SetTextColor(theme);
         label->SetVisible(0);
     }
-    title(270, 670, true);
-    if (auto* file = edit(271)) file->SetVisible(0);
-    if (auto* browse = As<MButton>(MakeIn(page, L"MButton", 272, LangText(671)))) {
+    title(ids::effect::kGIFFileLabel, 670, true);
+    if (auto* file = edit(ids::effect::kFileField)) file->SetVisible(0);
+    if (auto* browse = As<MButton>(MakeIn(page, L"MButton", ids::effect::kFileButton,
+                                          LangText(texts::kGIFBrowseButton)))) {
         browse->SetImage(L"img_button.png", 4);
         browse->SetVisible(0);
     }
@@ -174,12 +195,12 @@ void KeyboardDlg::LayoutEffectPage(CRect client)
         UINT id;
         CRect rect;
     } places[] = {
-        {241, CRect(280, H - 350, W - 2, H - 2)},
-        {242, CRect(306, H - 306, 466, H - 106)},
-        {243, CRect(466, H - 305, 467, H - 30)},
-        {270, CRect(660, H - 260, 780, H - 230)},
-        {271, CRect(660, H - 230, 960, H - 200)},
-        {272, CRect(970, H - 230, 1090, H - 200)},
+        {ids::effect::kPageBackgroundPicture, CRect(280, H - 350, W - 2, H - 2)},
+        {ids::effect::kModeTab, CRect(306, H - 306, 466, H - 106)},
+        {ids::effect::kSeparatorArea, CRect(466, H - 305, 467, H - 30)},
+        {ids::effect::kGIFFileLabel, CRect(660, H - 260, 780, H - 230)},
+        {ids::effect::kFileField, CRect(660, H - 230, 960, H - 200)},
+        {ids::effect::kFileButton, CRect(970, H - 230, 1090, H - 200)},
         {kScreenSyncNote, CRect(600, H - 252, W - 60, H - 222)},
     };
     for (const auto& place : places)
@@ -188,8 +209,8 @@ void KeyboardDlg::LayoutEffectPage(CRect client)
 
 LONG KeyboardDlg::OnEffectModeChanged()
 {
-    auto* tabs = CtlAs<TabCtrlEx>(242);
-    auto* preview = CtlAs<NimbrelEffect>(59);
+    auto* tabs = CtlAs<TabCtrlEx>(ids::effect::kModeTab);
+    auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview);
     if (m_effectMode == 1) m_visualizer.SetActive(false);
     m_effectMode = tabs ? tabs->GetCurData() : 0;
     if (preview) preview->SetNimbrelMode(m_effectMode);
@@ -201,7 +222,7 @@ LONG KeyboardDlg::OnEffectModeChanged()
     ShowMusicLayerChecks(false);
     ShowMusicLayerColors(false);
     HideEffectColorControls();
-    ShowIds({268, 269}, false);
+    ShowIds({ids::effect::kWindowListLabel, ids::effect::kCaptureWindowCombo}, false);
     ShowEffectFileControls(false);
     ShowGameKeyControls(false);
     ShowPresetControls(false);
@@ -216,8 +237,8 @@ LONG KeyboardDlg::OnEffectModeChanged()
             ShowMusicLayerColors(true);
             break;
         case 4:
-            ShowIds({268, 269}, true);
-            if (auto* windows = CtlAs<MComboBox>(269)) {
+            ShowIds({ids::effect::kWindowListLabel, ids::effect::kCaptureWindowCombo}, true);
+            if (auto* windows = CtlAs<MComboBox>(ids::effect::kCaptureWindowCombo)) {
                 windows->DelAllItems();
                 EnumWindows(OfferCaptureWindow, reinterpret_cast<LPARAM>(this));
                 windows->SetCurSel(0);
@@ -234,7 +255,7 @@ LONG KeyboardDlg::OnEffectModeChanged()
 
 void KeyboardDlg::AddCaptureWindowItem(HWND window)
 {
-    auto* windows = CtlAs<MComboBox>(269);
+    auto* windows = CtlAs<MComboBox>(ids::effect::kCaptureWindowCombo);
     if (!windows || !::IsWindowVisible(window)) return;
     RECT client = {};
     if (!::GetClientRect(window, &client)) return;
@@ -246,8 +267,8 @@ void KeyboardDlg::AddCaptureWindowItem(HWND window)
 
 LONG KeyboardDlg::OnCaptureWindowSelect()
 {
-    auto* windows = CtlAs<MComboBox>(269);
-    auto* preview = CtlAs<NimbrelEffect>(59);
+    auto* windows = CtlAs<MComboBox>(ids::effect::kCaptureWindowCombo);
+    auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview);
     if (!windows || !preview) return 1;
     HWND window = reinterpret_cast<HWND>(LONG_PTR(windows->GetCurData()));
     if (window && ::IsWindow(window)) preview->SetCaptureWindow(window);
@@ -278,16 +299,17 @@ LONG KeyboardDlg::OnEffectFileButton()
     std::wstring path;
     if (!ChoosePicture(path)) return 0;
     if (path.empty() || !PathFileExistsW(path.c_str())) return 0;
-    if (auto* preview = CtlAs<NimbrelEffect>(59)) preview->SetGIFImage(path.c_str());
+    if (auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview))
+        preview->SetGIFImage(path.c_str());
     // Shown at once (stored, put in an open box and painted).
-    if (auto* field = CtlAs<MEdit>(271)) field->SetControlTitle(path.c_str());
+    if (auto* field = CtlAs<MEdit>(ids::effect::kFileField)) field->SetControlTitle(path.c_str());
     return 1;
 }
 
 LONG KeyboardDlg::OnEffectPresetSelect()
 {
-    auto* presets = CtlAs<MComboBox>(274);
-    auto* preview = CtlAs<NimbrelEffect>(59);
+    auto* presets = CtlAs<MComboBox>(ids::effect::kPresetCombo);
+    auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview);
     if (presets && preview) preview->SetPresetMode(int(presets->GetCurData()));
     return 1;
 }

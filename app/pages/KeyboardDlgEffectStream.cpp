@@ -13,6 +13,8 @@
 #include "NimbrelEffect.h"
 #include "pages/EffectSampling.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/MusicIds.h"
 
 using WEXA::KEYITEM_INFO;
 using WEXA::NimbrelEffect;
@@ -20,8 +22,8 @@ using WEXA::NimbrelEffect;
 KeyboardDlg::EffectStepInputs KeyboardDlg::TakeEffectStepInputs()
 {
     EffectStepInputs inputs;
-    if (!CtlAs<NimbrelEffect>(59) || m_keyGridRows <= 0 || m_keyGridColumns <= 0 ||
-        !m_effectStreaming)
+    if (!CtlAs<NimbrelEffect>(ids::main::kEffectPreview) || m_keyGridRows <= 0 ||
+        m_keyGridColumns <= 0 || !m_effectStreaming)
         return inputs;
     inputs.run = true;
     // Layout files may describe more rows or columns than the sample tables and
@@ -40,7 +42,7 @@ KeyboardDlg::EffectStepInputs KeyboardDlg::TakeEffectStepInputs()
 void KeyboardDlg::ComputeEffectColours(const EffectStepInputs& inputs)
 {
     m_effectItems.clear();
-    NimbrelEffect* panel = CtlAs<NimbrelEffect>(59);
+    NimbrelEffect* panel = CtlAs<NimbrelEffect>(ids::main::kEffectPreview);
     if (!panel) return;
     const int rows = inputs.rows;
     const int columns = inputs.columns;
@@ -66,7 +68,7 @@ void KeyboardDlg::ComputeEffectColours(const EffectStepInputs& inputs)
                     if (matrix[r * 19 + c] > 1) panel->SetColorMap(c, r, matrix[r * 19 + c]);
         }
 
-        auto* brightness = CtlAs<WEXA::MSlider>(198);
+        auto* brightness = CtlAs<WEXA::MSlider>(ids::music::kLightBrightnessSlider);
         const int scale = LightBarScale(brightness ? brightness->GetProgress() : 100);
         if (inputs.deviceType == 101) {
             for (int r = 0; r <= 10; ++r) {

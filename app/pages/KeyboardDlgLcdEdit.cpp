@@ -32,6 +32,8 @@
 #include "dialogs/LEDWaitDlg2.h"
 #include "services/AppEnvironment.h"
 #include "services/db/DeviceDataDB.h"
+#include "pages/ids/LcdIds.h"
+#include "services/TextIds.h"
 
 using namespace WEXA;
 
@@ -78,7 +80,7 @@ int ChannelField(MEdit* field, int low, int high)
 LONG KeyboardDlg::OnLcdSlotSelect(UINT code, UINT_PTR, LONG_PTR)
 {
     if (code != 2) return 0;
-    auto* slots = CtlAs<LCDViewCtrl>(366);
+    auto* slots = CtlAs<LCDViewCtrl>(ids::lcd::kSlotList);
     const int slot = slots ? slots->GetCurSel() : -1;
     if (slot >= 0 && slot < 5) m_lcdCurrentLimit = m_lcdSlotLimits[slot];
     AppendTask(TASK_LCD_SLOT_CHANGED);
@@ -89,7 +91,7 @@ LONG KeyboardDlg::OnLcdSlotSelect(UINT code, UINT_PTR, LONG_PTR)
 LONG KeyboardDlg::OnLcdLayerSelect(UINT code, UINT_PTR, LONG_PTR)
 {
     if (code != 2) return 1;
-    auto* layers = CtlAs<LCDViewList>(368);
+    auto* layers = CtlAs<LCDViewList>(ids::lcd::kLayerList);
     if (!layers) return 0;
     const int row = layers->GetCurSel();
     if (row < 0) return 0;
@@ -97,7 +99,9 @@ LONG KeyboardDlg::OnLcdLayerSelect(UINT code, UINT_PTR, LONG_PTR)
     if (ledId == m_lcdCurrentLedId && m_lcdDirty) return 1;  // the edits stay in the strip
     if (ledId != m_lcdCurrentLedId && m_lcdDirty) {
         // The strip still holds the previous layer: that is what is saved.
-        if (AskUser(LangText(830), LangText(831), 4) == 1) SaveLcdFrames();
+        if (AskUser(LangText(texts::kLCDUnsavedChanges), LangText(texts::kLCDUnsavedChangesTitle),
+                    4) == 1)
+            SaveLcdFrames();
         m_lcdDirty = 0;
     }
     m_lcdCurrentLedId = ledId;
@@ -112,8 +116,8 @@ LONG KeyboardDlg::OnLcdLayerSelect(UINT code, UINT_PTR, LONG_PTR)
     }
     // A layer without frames starts with pictures.
     ClearLcdFrames(*this);
-    auto* strip = CtlAs<ImageViewList>(381);
-    auto* canvas = CtlAs<ImageView>(377);
+    auto* strip = CtlAs<ImageViewList>(ids::lcd::kFrameList);
+    auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas);
     ImportLcdPictures();
     if (strip && strip->GetItemCount() > 0) {
         if (canvas) canvas->SetImage(strip->GetItemImageFile(0));
@@ -131,11 +135,12 @@ LONG KeyboardDlg::OnLcdLayerAdd()
     const std::wstring stamp = FreeLcdStamp(modelFolder, L"");
     const int ledId = LcdDb().AddLedLayer(1, stamp.c_str());
     if (ledId <= 0) {
-        AskUser(LangText(849), LangText(803), 0);
+        AskUser(LangText(texts::kLCDNewLayerNotCreated), LangText(texts::kLCDNewLayer), 0);
         return 0;
     }
     CreateDirectoryTree(modelFolder + stamp + L"\\");
-    if (auto* layers = CtlAs<LCDViewList>(368)) layers->AddString(stamp.c_str(), L"", 0, ledId);
+    if (auto* layers = CtlAs<LCDViewList>(ids::lcd::kLayerList))
+        layers->AddString(stamp.c_str(), L"", 0, ledId);
     ShowLastLcdLayer();
     m_lcdCurrentLedId = ledId;
     LoadLayerFrames(ledId);
@@ -145,7 +150,7 @@ LONG KeyboardDlg::OnLcdLayerAdd()
 
 void KeyboardDlg::ShowLastLcdLayer()
 {
-    auto* layers = CtlAs<LCDViewList>(368);
+    auto* layers = CtlAs<LCDViewList>(ids::lcd::kLayerList);
     if (!layers) return;
     // Only a list longer than its place scrolls.
     auto* bar = dynamic_cast<MScroll*>(layers->GetScrollVertical());
@@ -159,8 +164,10 @@ void KeyboardDlg::ShowLastLcdLayer()
 LONG KeyboardDlg::OnLcdLayerDelete()
 {
     PromptSaveLcdFrames();
-    if (AskUser(LangText(835), LangText(836), 4) != 1) return 0;
-    auto* layers = CtlAs<LCDViewList>(368);
+    if (AskUser(LangText(texts::kLCDDeleteLayerQuestion), LangText(texts::kLCDDeleteLayerTitle),
+                4) != 1)
+        return 0;
+    auto* layers = CtlAs<LCDViewList>(ids::lcd::kLayerList);
     if (!layers) return 0;
     const int row = layers->GetCurSel();
     if (row < 0) return 0;
@@ -195,12 +202,13 @@ LONG KeyboardDlg::ShowLcdEditMode()
 {
     const Gdiplus::Color down(Manager::m_down_color);
     const Gdiplus::Color white(0xFFFFFFFF), grey(0xFF808080), idle(kLcdIdleTabColor);
-    if (auto* canvas = CtlAs<ImageView>(377)) {
+    if (auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas)) {
         canvas->SetImagePreviewMode(false);
         canvas->InvalidateRect(nullptr, 0);
     }
-    if (auto* edit = CtlAs<CTextButton>(378)) edit->SetTextButtonColor(down, white, white, grey);
-    if (auto* preview = CtlAs<CTextButton>(380))
+    if (auto* edit = CtlAs<CTextButton>(ids::lcd::kEditModeButton))
+        edit->SetTextButtonColor(down, white, white, grey);
+    if (auto* preview = CtlAs<CTextButton>(ids::lcd::kPreviewModeButton))
         preview->SetTextButtonColor(idle, white, white, grey);
     EnableLcdPageControls(true);
     return 1;
@@ -208,8 +216,8 @@ LONG KeyboardDlg::ShowLcdEditMode()
 
 LONG KeyboardDlg::ShowLcdPreviewMode()
 {
-    auto* canvas = CtlAs<ImageView>(377);
-    auto* strip = CtlAs<ImageViewList>(381);
+    auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas);
+    auto* strip = CtlAs<ImageViewList>(ids::lcd::kFrameList);
     const Gdiplus::Color down(Manager::m_down_color);
     const Gdiplus::Color white(0xFFFFFFFF), grey(0xFF808080), idle(kLcdIdleTabColor);
     if (canvas) {
@@ -220,8 +228,9 @@ LONG KeyboardDlg::ShowLcdPreviewMode()
         canvas->SetImagePreviewMode(true);
         canvas->InvalidateRect(nullptr, 0);
     }
-    if (auto* edit = CtlAs<CTextButton>(378)) edit->SetTextButtonColor(idle, white, white, grey);
-    if (auto* preview = CtlAs<CTextButton>(380))
+    if (auto* edit = CtlAs<CTextButton>(ids::lcd::kEditModeButton))
+        edit->SetTextButtonColor(idle, white, white, grey);
+    if (auto* preview = CtlAs<CTextButton>(ids::lcd::kPreviewModeButton))
         preview->SetTextButtonColor(down, white, white, grey);
     EnableLcdPageControls(false);
     return 1;
@@ -229,8 +238,8 @@ LONG KeyboardDlg::ShowLcdPreviewMode()
 
 LONG KeyboardDlg::OnLcdCanvasEvent(UINT code, UINT_PTR, LONG_PTR)
 {
-    auto* canvas = CtlAs<ImageView>(377);
-    auto* strip = CtlAs<ImageViewList>(381);
+    auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas);
+    auto* strip = CtlAs<ImageViewList>(ids::lcd::kFrameList);
     if (code == 32) {
         if (!canvas || !strip || strip->GetCurSel() < 0) return 0;
         // The edit belongs to the frame the canvas shows, which need not be
@@ -280,8 +289,8 @@ LONG KeyboardDlg::OnLcdCanvasEvent(UINT code, UINT_PTR, LONG_PTR)
 
 LONG KeyboardDlg::OnLcdFrameListEvent(UINT code, UINT_PTR, LONG_PTR)
 {
-    auto* strip = CtlAs<ImageViewList>(381);
-    auto* canvas = CtlAs<ImageView>(377);
+    auto* strip = CtlAs<ImageViewList>(ids::lcd::kFrameList);
+    auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas);
     if (!strip) return 0;
     const int selected = strip->GetCurSel();
     if (code == 2) {
@@ -299,7 +308,7 @@ LONG KeyboardDlg::OnLcdFrameListEvent(UINT code, UINT_PTR, LONG_PTR)
     if (code == 9) {
         if (selected < 0) return 0;
         LCDDelayEditDlg dialog;
-        dialog.m_title = LangText(837);
+        dialog.m_title = LangText(texts::kLCDFrameDelayTitle);
         dialog.m_thisFrameValue.Format(L"%d", strip->GetItemDelayTime(selected));
         if (dialog.Run(GetSafeHwnd()) != 1) return 1;
         m_lcdDirty = 1;
@@ -314,13 +323,13 @@ LONG KeyboardDlg::OnLcdFrameListEvent(UINT code, UINT_PTR, LONG_PTR)
 
 LONG KeyboardDlg::OnLcdAddText()
 {
-    auto* field = CtlAs<MEdit>(384);
+    auto* field = CtlAs<MEdit>(ids::lcd::kTextField);
     const CString text = field ? field->GetEditText() : CString();
     if (text.IsEmpty()) {
-        AskUser(LangText(838), LangText(839), 0);
+        AskUser(LangText(texts::kLCDAddTextWithoutText), LangText(texts::kLCDAddTextTitle), 0);
         return 0;
     }
-    if (auto* canvas = CtlAs<ImageView>(377)) {
+    if (auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas)) {
         canvas->SetDrawMode(ImageView::MODE_MOVE_TEXT);
         canvas->AddText(text);
     }
@@ -331,21 +340,21 @@ LONG KeyboardDlg::OnLcdAddText()
 LONG KeyboardDlg::OnLcdFontSizeEdit(UINT code, UINT_PTR, LONG_PTR)
 {
     if (code != 26) return 0;
-    const int size = ChannelField(CtlAs<MEdit>(387), 1, 99);
-    if (auto* canvas = CtlAs<ImageView>(377)) canvas->SetFontSize(size);
+    const int size = ChannelField(CtlAs<MEdit>(ids::lcd::kFontSizeField), 1, 99);
+    if (auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas)) canvas->SetFontSize(size);
     return 1;
 }
 
 LONG KeyboardDlg::OnLcdFrameCopy()
 {
-    auto* strip = CtlAs<ImageViewList>(381);
+    auto* strip = CtlAs<ImageViewList>(ids::lcd::kFrameList);
     if (!strip || strip->GetItemCount() == 0) {
-        AskUser(LangText(840), LangText(842), 0);
+        AskUser(LangText(texts::kLCDCopyWithoutFrames), LangText(texts::kLCDCopyTitle), 0);
         return 0;
     }
     const int selected = strip->GetCurSel();
     if (selected < 0) {
-        AskUser(LangText(841), LangText(842), 0);
+        AskUser(LangText(texts::kLCDCopyWithoutSelection), LangText(texts::kLCDCopyTitle), 0);
         return 0;
     }
     LedLayerData layer;
@@ -365,18 +374,21 @@ LONG KeyboardDlg::OnLcdFrameCopy()
 
 LONG KeyboardDlg::OnLcdFrameDelete()
 {
-    auto* strip = CtlAs<ImageViewList>(381);
-    auto* canvas = CtlAs<ImageView>(377);
+    auto* strip = CtlAs<ImageViewList>(ids::lcd::kFrameList);
+    auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas);
     if (!strip || strip->GetItemCount() == 0) {
-        AskUser(LangText(843), LangText(844), 0);
+        AskUser(LangText(texts::kLCDDeleteWithoutFrames), LangText(texts::kLCDDeleteFrameTitle), 0);
         return 0;
     }
     const int selected = strip->GetCurSel();
     if (selected < 0) {
-        AskUser(LangText(845), LangText(844), 0);
+        AskUser(LangText(texts::kLCDDeleteWithoutSelection), LangText(texts::kLCDDeleteFrameTitle),
+                0);
         return 0;
     }
-    if (AskUser(LangText(846), LangText(844), 4) != 1) return 0;
+    if (AskUser(LangText(texts::kLCDDeleteFrameQuestion), LangText(texts::kLCDDeleteFrameTitle),
+                4) != 1)
+        return 0;
     m_lcdDirty = 1;
     strip->DeleteItem(selected);
     const int next = selected < strip->GetItemCount() ? selected : 0;
@@ -395,7 +407,7 @@ LONG KeyboardDlg::OnLcdFrameDelete()
 void KeyboardDlg::ShowLcdColorFields(COLORREF colour)
 {
     const COLORREF channels[] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
-    for (UINT id = 401; id <= 403; ++id) {
+    for (UINT id = ids::lcd::kRedField; id <= ids::lcd::kBlueField; ++id) {
         if (auto* field = CtlAs<MEdit>(id)) {
             wchar_t text[8];
             swprintf(text, 8, L"%lu", static_cast<unsigned long>(channels[id - 401]));
@@ -408,7 +420,7 @@ void KeyboardDlg::ShowLcdColorFields(COLORREF colour)
 
 LONG KeyboardDlg::OnLcdPaletteColor(UINT code, UINT_PTR, LONG_PTR)
 {
-    auto* gradient = CtlAs<LCDPalette3>(396);
+    auto* gradient = CtlAs<LCDPalette3>(ids::lcd::kPalette);
     if (!gradient) return 0;
     const COLORREF colour = gradient->GetSelectColor();
     ShowLcdColorFields(colour);
@@ -418,8 +430,8 @@ LONG KeyboardDlg::OnLcdPaletteColor(UINT code, UINT_PTR, LONG_PTR)
 
 LONG KeyboardDlg::OnLcdPaletteBar()
 {
-    auto* hue = CtlAs<LCDPalette2>(397);
-    auto* gradient = CtlAs<LCDPalette3>(396);
+    auto* hue = CtlAs<LCDPalette2>(ids::lcd::kPaletteBar);
+    auto* gradient = CtlAs<LCDPalette3>(ids::lcd::kPalette);
     if (!hue || !gradient) return 0;
     gradient->SetSelectColor(hue->GetSelectColor());
     return OnLcdPaletteColor(2, 0, 0);
@@ -428,7 +440,7 @@ LONG KeyboardDlg::OnLcdPaletteBar()
 LONG KeyboardDlg::OnLcdRedEdit(UINT code, UINT_PTR, LONG_PTR)
 {
     if (code != 26) return 0;
-    ChannelField(CtlAs<MEdit>(401), 0, 255);
+    ChannelField(CtlAs<MEdit>(ids::lcd::kRedField), 0, 255);
     ApplyLcdRgbFields();
     return 1;
 }
@@ -436,7 +448,7 @@ LONG KeyboardDlg::OnLcdRedEdit(UINT code, UINT_PTR, LONG_PTR)
 LONG KeyboardDlg::OnLcdGreenEdit(UINT code, UINT_PTR, LONG_PTR)
 {
     if (code != 26) return 0;
-    ChannelField(CtlAs<MEdit>(402), 0, 255);
+    ChannelField(CtlAs<MEdit>(ids::lcd::kGreenField), 0, 255);
     ApplyLcdRgbFields();
     return 1;
 }
@@ -444,7 +456,7 @@ LONG KeyboardDlg::OnLcdGreenEdit(UINT code, UINT_PTR, LONG_PTR)
 LONG KeyboardDlg::OnLcdBlueEdit(UINT code, UINT_PTR, LONG_PTR)
 {
     if (code != 26) return 0;
-    ChannelField(CtlAs<MEdit>(403), 0, 255);
+    ChannelField(CtlAs<MEdit>(ids::lcd::kBlueField), 0, 255);
     ApplyLcdRgbFields();
     return 1;
 }
@@ -456,7 +468,7 @@ LONG KeyboardDlg::OnLcdDefaultColor(UINT id)
     m_lcdColorButton = int(id);
     const COLORREF colour = button->GetColor();
     ShowLcdColorFields(colour);
-    if (auto* gradient = CtlAs<LCDPalette3>(396)) gradient->SetSelectColor(colour);
+    if (auto* gradient = CtlAs<LCDPalette3>(ids::lcd::kPalette)) gradient->SetSelectColor(colour);
     ApplyLcdDrawColor(colour);
     return 1;
 }
@@ -471,8 +483,8 @@ LONG KeyboardDlg::OnLcdCommandButton()
 
 LONG KeyboardDlg::SaveLcdFrames()
 {
-    auto* strip = CtlAs<ImageViewList>(381);
-    auto* canvas = CtlAs<ImageView>(377);
+    auto* strip = CtlAs<ImageViewList>(ids::lcd::kFrameList);
+    auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas);
     const int ledId = m_lcdCurrentLedId;
     LedLayerData layer;
     if (!strip || ledId <= 0 || !LcdDb().GetLedLayer(ledId, layer)) return 0;
@@ -488,7 +500,7 @@ LONG KeyboardDlg::SaveLcdFrames()
         // stored frames stay as they were and the edits stay in the strip.
         if (wcscmp(row->strEditImagePath, row->strImagePath) != 0 &&
             !ReplaceFileWithCopy(row->strEditImagePath, row->strImagePath)) {
-            AskUser(LangText(73), LangText(819), 0);
+            AskUser(LangText(texts::kChangeNotSavedDataFolderNot), LangText(texts::kLCDSave), 0);
             return 0;
         }
         LedFrameData record;
@@ -509,7 +521,7 @@ LONG KeyboardDlg::SaveLcdFrames()
     const int count = LcdDb().CountLedFrames(ledId);
     LcdDb().SetLedLayerFirstFile(ledId, first);
     LcdDb().SetLedLayerFrameSize(ledId, count);
-    if (auto* layers = CtlAs<LCDViewList>(368)) {
+    if (auto* layers = CtlAs<LCDViewList>(ids::lcd::kLayerList)) {
         for (int i = 0; i < layers->GetItemCount(); ++i) {
             if (layers->GetItemLEDId(i) != ledId) continue;
             layers->SetFrameData(i, (folder + (const wchar_t*)first).c_str(), count);
@@ -522,7 +534,7 @@ LONG KeyboardDlg::SaveLcdFrames()
 
 int KeyboardDlg::LcdTargetSlot()
 {
-    auto* slots = CtlAs<LCDViewCtrl>(366);
+    auto* slots = CtlAs<LCDViewCtrl>(ids::lcd::kSlotList);
     if (!slots) return 0;
     const int chosen = slots->GetCurSel();
     return chosen >= 0 && chosen < std::min(slots->GetItemCount(), 5) ? chosen : 0;
@@ -539,7 +551,7 @@ LONG KeyboardDlg::SendLcdLayer()
     if (m_lcdCurrentLedId <= 0) return 0;
     const int count = LcdDb().CountLedFrames(m_lcdCurrentLedId);
     if (count <= 0) {
-        AskUser(LangText(847), LangText(848), 0);
+        AskUser(LangText(texts::kLCDSendWithoutFrames), LangText(texts::kLCDSendTitle), 0);
         return 0;
     }
     // The slot chosen in the grid, or the first, with the frames it holds.
@@ -547,9 +559,10 @@ LONG KeyboardDlg::SendLcdLayer()
     const int limit = LcdSlotLimit(slot);
     if (count > limit) {
         CString question;
-        question.Format(L"%s%d%s", static_cast<const wchar_t*>(LangText(832)), count,
-                        static_cast<const wchar_t*>(LangText(833)));
-        if (AskUser(question, LangText(848), 4) != 1) return 0;
+        question.Format(
+            L"%s%d%s", static_cast<const wchar_t*>(LangText(texts::kLCDTooManyFramesBeforeCount)),
+            count, static_cast<const wchar_t*>(LangText(texts::kLCDTooManyFramesAfterCount)));
+        if (AskUser(question, LangText(texts::kLCDSendTitle), 4) != 1) return 0;
     }
     const int ledId = m_lcdCurrentLedId;
     m_lcdSent = false;
@@ -558,7 +571,7 @@ LONG KeyboardDlg::SendLcdLayer()
     progress->DoModal(nullptr);
     if (m_lcdSent.load()) {
         ShowSentOnSlot(slot, ledId);
-        AskUser(LangText(1000), LangText(848), 0);
+        AskUser(LangText(texts::kLCDSendDone), LangText(texts::kLCDSendTitle), 0);
     }
     return 1;
 }
@@ -589,10 +602,11 @@ void KeyboardDlg::ShowSentOnSlot(int slot, int ledId)
     else if (slot == int(screens.size()))
         LcdDb().AddTftScreen(1, count, picture.c_str());
     FreeRecordList(screens);
-    if (auto* slots = CtlAs<LCDViewCtrl>(366)) {
+    if (auto* slots = CtlAs<LCDViewCtrl>(ids::lcd::kSlotList)) {
         CString text, tip;
-        text.Format(L"%s %d", static_cast<const wchar_t*>(LangText(871)), count);
-        tip.Format(L"%s %d", static_cast<const wchar_t*>(LangText(872)), LcdSlotLimit(slot));
+        text.Format(L"%s %d", static_cast<const wchar_t*>(LangText(texts::kLCDSlotName)), count);
+        tip.Format(L"%s %d", static_cast<const wchar_t*>(LangText(texts::kLCDSlotTooltip)),
+                   LcdSlotLimit(slot));
         slots->SetItemInfo(slot, (copied ? picture : first).c_str(), text, tip);
         slots->UpdateControl(1, 0);
     }
@@ -600,7 +614,7 @@ void KeyboardDlg::ShowSentOnSlot(int slot, int ledId)
 
 LONG KeyboardDlg::OnLcdCanvasMenuCommand(LONG_PTR item)
 {
-    auto* canvas = CtlAs<ImageView>(377);
+    auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas);
     switch (item) {
         case 105: return MoveLcdFrame(-1);  // Bring forward: shown sooner
         case 106: return MoveLcdFrame(1);   // Send backward: shown later
@@ -622,7 +636,7 @@ LONG KeyboardDlg::OnLcdCanvasMenuCommand(LONG_PTR item)
 
 LONG KeyboardDlg::MoveLcdFrame(int step)
 {
-    auto* strip = CtlAs<ImageViewList>(381);
+    auto* strip = CtlAs<ImageViewList>(ids::lcd::kFrameList);
     const int from = m_lcdCurrentFrame;
     if (!strip || !strip->MoveItem(from, from + step)) return 0;
     m_lcdCurrentFrame = from + step;
@@ -633,21 +647,22 @@ LONG KeyboardDlg::MoveLcdFrame(int step)
 
 LONG KeyboardDlg::OnLcdGridLineCheck()
 {
-    auto* box = CtlAs<CCheckButton>(376);
-    if (auto* canvas = CtlAs<ImageView>(377))
+    auto* box = CtlAs<CCheckButton>(ids::lcd::kGridLineCheck);
+    if (auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas))
         canvas->SetShowGridLine(box && box->GetCheck() ? 1 : 0);
     return 1;
 }
 
 LONG KeyboardDlg::OnLcdDrawModeButton(UINT id)
 {
-    if (auto* canvas = CtlAs<ImageView>(377))
-        canvas->SetDrawMode(id == 391 ? ImageView::MODE_PEN : ImageView::MODE_ERASER);
+    if (auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas))
+        canvas->SetDrawMode(id == ids::lcd::kPenButton ? ImageView::MODE_PEN
+                                                       : ImageView::MODE_ERASER);
     return 1;
 }
 
 LONG KeyboardDlg::OnLcdRecoverEdit()
 {
-    if (auto* canvas = CtlAs<ImageView>(377)) canvas->RecoverCurEdit();
+    if (auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas)) canvas->RecoverCurEdit();
     return 1;
 }

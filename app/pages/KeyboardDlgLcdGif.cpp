@@ -26,6 +26,8 @@
 #include "services/AppEnvironment.h"
 #include "services/PictureRefusal.h"
 #include "services/db/DeviceDataDB.h"
+#include "pages/ids/LcdIds.h"
+#include "services/TextIds.h"
 
 using namespace WEXA;
 
@@ -160,20 +162,28 @@ void KeyboardDlg::ReportLcdGifFailure(const LcdGifJob& job, int title)
     std::wstring message;
     switch (job.status) {
         case kLcdGifRefused:
-            message = std::wstring(LangText(1001)) + L"\n" + job.path + L"\n" +
+            message = std::wstring(LangText(texts::kLCDGIFImportRefusedBeforeFile)) + L"\n" +
+                      job.path + L"\n" +
                       static_cast<const wchar_t*>(PictureRefusalText(job.facts, PictureLimits()));
             break;
         case kLcdGifNotGif:
-            message = std::wstring(LangText(1001)) + L"\n" + job.path + L"\n" +
-                      static_cast<const wchar_t*>(LangText(1002));
+            message = std::wstring(LangText(texts::kLCDGIFImportRefusedBeforeFile)) + L"\n" +
+                      job.path + L"\n" +
+                      static_cast<const wchar_t*>(LangText(texts::kLCDGIFImportFileNoGIF));
             break;
         case kLcdGifWriteFailed:
             // An import writes into the data folder; an export to the file chosen.
-            message = import ? std::wstring(LangText(73))
-                             : std::wstring(LangText(1003)) + L"\n" + job.path;
+            message =
+                import ? std::wstring(LangText(texts::kChangeNotSavedDataFolderNot))
+                       : std::wstring(LangText(texts::kLCDGIFExportNotWritten)) + L"\n" + job.path;
             break;
-        case kLcdGifNoFrames: message = static_cast<const wchar_t*>(LangText(847)); break;
-        case kLcdGifNotRun: message = static_cast<const wchar_t*>(LangText(1004)); break;
+        case kLcdGifNoFrames:
+            message = static_cast<const wchar_t*>(LangText(texts::kLCDSendWithoutFrames));
+            break;
+        case kLcdGifNotRun:
+            message =
+                static_cast<const wchar_t*>(LangText(texts::kLCDGIFRequestCancelledBeforeRan));
+            break;
         default: return;
     }
     AskUser(message.c_str(), LangText(title), 0);
@@ -202,7 +212,7 @@ LONG KeyboardDlg::OnLcdImportGif()
         std::lock_guard<std::mutex> hold(m_lcdGifLock);
         job = m_lcdGifJob;
     }
-    auto* layers = CtlAs<LCDViewList>(368);
+    auto* layers = CtlAs<LCDViewList>(ids::lcd::kLayerList);
     if (job.status != kLcdGifDone || !layers) {
         ReportLcdGifFailure(job, 834);
         LcdToolsFollowLayers();
@@ -220,10 +230,11 @@ LONG KeyboardDlg::OnLcdImportGif()
     const int limit = LcdSlotLimit(LcdTargetSlot());
     if (job.frames > limit) {
         CString notice;
-        notice.Format(L"%s%d%s%d%s", static_cast<const wchar_t*>(LangText(867)), limit,
-                      static_cast<const wchar_t*>(LangText(868)), job.frames,
-                      static_cast<const wchar_t*>(LangText(833)));
-        AskUser(notice, LangText(834), 0);
+        notice.Format(
+            L"%s%d%s%d%s", static_cast<const wchar_t*>(LangText(texts::kLCDGIFTooLongBeforeLimit)),
+            limit, static_cast<const wchar_t*>(LangText(texts::kLCDGIFTooLongBetweenNumbers)),
+            job.frames, static_cast<const wchar_t*>(LangText(texts::kLCDTooManyFramesAfterCount)));
+        AskUser(notice, LangText(texts::kLCDGIFImportTitle), 0);
     }
     LcdToolsFollowLayers();
     return 1;

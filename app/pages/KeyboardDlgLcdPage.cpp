@@ -41,6 +41,8 @@
 #include "services/AppEnvironment.h"
 #include "services/PictureRefusal.h"
 #include "services/db/DeviceDataDB.h"
+#include "pages/ids/LcdIds.h"
+#include "services/TextIds.h"
 
 using namespace WEXA;
 
@@ -48,10 +50,26 @@ namespace {
 
 using pages::As;
 
-const UINT kToolIds[] = {371, 377, 384, 387, 388, 389, 390, 391, 392, 393, 394, 396,
-                         397, 401, 402, 403, 404, 405, 406, 407, 408, 409, 411};
-const UINT kPreviewLockIds[] = {366, 368, 369, 370, 371, 377, 381, 389,
-                                390, 391, 392, 393, 410, 411, 412, 413};
+const UINT kToolIds[] = {ids::lcd::kLayerDeleteButton,  ids::lcd::kCanvas,
+                         ids::lcd::kTextField,          ids::lcd::kFontSizeField,
+                         ids::lcd::kAddTextButton,      ids::lcd::kImportPicturesButton,
+                         ids::lcd::kFrameCopyButton,    ids::lcd::kPenButton,
+                         ids::lcd::kEraserButton,       ids::lcd::kFrameDeleteButton,
+                         ids::lcd::kUndoButton,         ids::lcd::kPalette,
+                         ids::lcd::kPaletteBar,         ids::lcd::kRedField,
+                         ids::lcd::kGreenField,         ids::lcd::kBlueField,
+                         ids::lcd::kDefaultColourFirst, ids::lcd::kControl405,
+                         ids::lcd::kDefaultColour3,     ids::lcd::kControl407,
+                         ids::lcd::kDefaultColour5,     ids::lcd::kDefaultColourLast,
+                         ids::lcd::kSaveButton};
+const UINT kPreviewLockIds[] = {ids::lcd::kSlotList,          ids::lcd::kLayerList,
+                                ids::lcd::kLayerAddButton,    ids::lcd::kImportGifButton,
+                                ids::lcd::kLayerDeleteButton, ids::lcd::kCanvas,
+                                ids::lcd::kFrameList,         ids::lcd::kImportPicturesButton,
+                                ids::lcd::kFrameCopyButton,   ids::lcd::kPenButton,
+                                ids::lcd::kEraserButton,      ids::lcd::kFrameDeleteButton,
+                                ids::lcd::kCommandButton,     ids::lcd::kSaveButton,
+                                ids::lcd::kExportGifButton,   ids::lcd::kSendButton};
 
 // The frame files of a layer split from a stock animation: 0.png, 1.png, ...
 const wchar_t kFrameFileFormat[] = L"%d.png";
@@ -95,7 +113,7 @@ std::wstring KeyboardDlg::LcdLayerFolder(const CString& fileDir) const
 
 void KeyboardDlg::InitLcdPage()
 {
-    const pages::PagePanel area(*this, 77);
+    const pages::PagePanel area(*this, ids::main::kLcdPanel);
     if (!area) return;
     MControl* page = area.panel();
     auto control = [&](const wchar_t* className, UINT id, const wchar_t* title = L"") {
@@ -104,36 +122,43 @@ void KeyboardDlg::InitLcdPage()
     const Gdiplus::Color white(0xFFFFFFFF);
     const Gdiplus::Color theme(m_textColor);
 
-    for (UINT id = 354; id <= 363; ++id)
+    for (UINT id = ids::lcd::kTenBackgroundAreas; id <= ids::lcd::kTenBackgroundAreas363; ++id)
         if (auto* background = As<CRoundArea>(area(L"CRoundArea", id)))
             background->SetColor(Gdiplus::Color(0x960F1713));
-    if (auto* text = As<MText>(area(L"MText", 364, LangText(801)))) text->SetTextColor(white);
-    if (auto* help = As<CHelpButton>(control(L"CHelpButton", 365))) {
+    if (auto* text = As<MText>(area(L"MText", ids::lcd::kScreenSlotsTitleLabel,
+                                    LangText(texts::kLCDScreenSlotsTitle))))
+        text->SetTextColor(white);
+    if (auto* help = As<CHelpButton>(control(L"CHelpButton", ids::lcd::kSlotLimitHelp))) {
         help->SetImage(L"img_info.png", 1);
         help->SetAirbladderMode(AIRBLADDER_MODE_RIGHT);
-        help->SetTooltip(LangText(802));
+        help->SetTooltip(LangText(texts::kLCDSlotHelp));
         CString balloon;
         // What a slot holds: the first slot's limit until one is chosen.
-        balloon.Format(L"%s%d%s", static_cast<const wchar_t*>(LangText(865)), LcdSlotLimit(0),
-                       static_cast<const wchar_t*>(LangText(866)));
+        balloon.Format(L"%s%d%s",
+                       static_cast<const wchar_t*>(LangText(texts::kLCDSlotLimitBeforeNumber)),
+                       LcdSlotLimit(0),
+                       static_cast<const wchar_t*>(LangText(texts::kLCDSlotLimitAfterNumber)));
         help->SetTooltip(balloon);
     }
-    control(L"LCDViewCtrl", 366);
-    if (auto* text = As<MText>(area(L"MText", 367, LangText(870)))) text->SetTextColor(white);
-    if (auto* layers = As<LCDViewList>(control(L"LCDViewList", 368))) {
+    control(L"LCDViewCtrl", ids::lcd::kSlotList);
+    if (auto* text = As<MText>(
+            area(L"MText", ids::lcd::kAnimationsTitleLabel, LangText(texts::kLCDAnimationsTitle))))
+        text->SetTextColor(white);
+    if (auto* layers = As<LCDViewList>(control(L"LCDViewList", ids::lcd::kLayerList))) {
         layers->SetImage(L"icon\\icon_lcd_add.png", 1);
         layers->SetItemImage(L"lcdlist_item_hover.png", L"lcdlist_item_normal.png");
         layers->AddMTimer();
-        layers->SetTitle(LangText(863));
+        layers->SetTitle(LangText(texts::kLCDFrameCountLabel));
         // The frame count stands on the row's dark strip, or on the accent
         // blue of the chosen row: the library's dark text reads on neither.
         layers->SetTextColor(white);
     }
-    for (UINT id : {372u, 373u})
+    for (UINT id : {ids::lcd::kControl372, ids::lcd::kControl373})
         if (auto* background = As<CRoundArea>(area(L"CRoundArea", id)))
             background->SetColor(Gdiplus::Color(0xC83A4E60));
-    const int layerButtonTexts[] = {803, 804, 805};
-    for (UINT id = 369; id <= 371; ++id) {
+    const int layerButtonTexts[] = {texts::kLCDNewLayer, texts::kLCDImportGIF,
+                                    texts::kLCDDeleteLayer};
+    for (UINT id = ids::lcd::kLayerAddButton; id <= ids::lcd::kLayerDeleteButton; ++id) {
         if (auto* button = As<CTextButton>(
                 control(L"CTextButton", id, LangText(layerButtonTexts[id - 369])))) {
             button->SetAlignment(1, 4);
@@ -142,51 +167,61 @@ void KeyboardDlg::InitLcdPage()
                                        Gdiplus::Color(0xFFEE6E01), Gdiplus::Color(0xFF808080));
         }
     }
-    if (auto* text = As<MText>(area(L"MText", 374, LangText(806)))) text->SetTextColor(white);
-    if (auto* help = As<CHelpButton>(control(L"CHelpButton", 375))) {
+    if (auto* text = As<MText>(
+            area(L"MText", ids::lcd::kCanvasTitleLabel, LangText(texts::kLCDCanvasTitle))))
+        text->SetTextColor(white);
+    if (auto* help = As<CHelpButton>(control(L"CHelpButton", ids::lcd::kCanvasHelp))) {
         // The skin's info picture has a single frame, as for button 365.
         help->SetImage(L"img_info.png", 1);
         CString balloon;
-        balloon.Format(L"%s\n%s\n%s", static_cast<const wchar_t*>(LangText(850)),
-                       static_cast<const wchar_t*>(LangText(851)),
-                       static_cast<const wchar_t*>(LangText(852)));
+        balloon.Format(L"%s\n%s\n%s",
+                       static_cast<const wchar_t*>(LangText(texts::kLCDCanvasHelpLine1)),
+                       static_cast<const wchar_t*>(LangText(texts::kLCDCanvasHelpLine2)),
+                       static_cast<const wchar_t*>(LangText(texts::kLCDCanvasHelpLine3)));
         help->SetTooltip(balloon);
     }
-    if (auto* canvas = As<ImageView>(control(L"ImageView", 377))) {
+    if (auto* canvas = As<ImageView>(control(L"ImageView", ids::lcd::kCanvas))) {
         // The preview plays on the window's multimedia tick.
         canvas->AddMTimer();
         canvas->SetRunTimer(1);
     }
-    if (auto* grid = As<CCheckButton>(control(L"CCheckButton", 376, LangText(862)))) {
+    if (auto* grid = As<CCheckButton>(
+            control(L"CCheckButton", ids::lcd::kGridLineCheck, LangText(texts::kLCDGridCheck)))) {
         grid->SetImage(L"btn_checkbox.png", 8);
         grid->SetTextColor(white);
     }
-    if (auto* background = As<CRoundArea>(area(L"CRoundArea", 379)))
+    if (auto* background = As<CRoundArea>(area(L"CRoundArea", ids::lcd::kTextPanelArea)))
         background->SetColor(Gdiplus::Color(0xC80F171D));
-    if (auto* edit = As<CTextButton>(control(L"CTextButton", 378, LangText(808)))) {
+    if (auto* edit = As<CTextButton>(
+            control(L"CTextButton", ids::lcd::kEditModeButton, LangText(texts::kLCDEditMode)))) {
         edit->SetImage(L"img_button_check.png", 4);
         edit->SetAlignment(1, 4);
     }
-    if (auto* preview = As<CTextButton>(control(L"CTextButton", 380, LangText(809)))) {
+    if (auto* preview = As<CTextButton>(control(L"CTextButton", ids::lcd::kPreviewModeButton,
+                                                LangText(texts::kLCDPreviewMode)))) {
         preview->SetImage(L"img_button_nocheck.png", 4);
         preview->SetAlignment(1, 4);
     }
-    if (auto* strip = As<ImageViewList>(control(L"ImageViewList", 381))) {
+    if (auto* strip = As<ImageViewList>(control(L"ImageViewList", ids::lcd::kFrameList))) {
         strip->SetItemImage(L"imageview_item_hover.png", L"imageview_item_normal.png");
         strip->SetFontWidth(15);
     }
-    if (auto* text = As<MText>(area(L"MText", 382, LangText(810)))) text->SetTextColor(white);
-    if (auto* background = As<CRoundArea>(area(L"CRoundArea", 385)))
+    if (auto* text =
+            As<MText>(area(L"MText", ids::lcd::kTextLabel, LangText(texts::kLCDTextLabel))))
+        text->SetTextColor(white);
+    if (auto* background = As<CRoundArea>(area(L"CRoundArea", ids::lcd::kTextFieldArea)))
         background->SetColor(Gdiplus::Color(0xFF141414));
-    if (auto* field = As<MEdit>(control(L"MEdit", 384))) {
+    if (auto* field = As<MEdit>(control(L"MEdit", ids::lcd::kTextField))) {
         // Framed as the size field beside it, so the empty field shows.
         field->SetImage(L"img_edit.png", 4);
         field->SetTextColor(white);
         field->SetLimitText(60);
         field->SetEditBKColor(0x141414);
     }
-    if (auto* text = As<MText>(area(L"MText", 386, LangText(860)))) text->SetTextColor(white);
-    if (auto* field = As<MEdit>(control(L"MEdit", 387))) {
+    if (auto* text =
+            As<MText>(area(L"MText", ids::lcd::kFontSizeLabel, LangText(texts::kLCDFontSizeLabel))))
+        text->SetTextColor(white);
+    if (auto* field = As<MEdit>(control(L"MEdit", ids::lcd::kFontSizeField))) {
         field->SetImage(L"img_edit.png", 4);
         field->SetTextColor(white);
         field->SetNumberOnly(1);
@@ -211,20 +246,23 @@ void KeyboardDlg::InitLcdPage()
             button->SetTooltip(LangText(tool.tip));
         }
     }
-    if (auto* text = As<MText>(area(L"MText", 395, LangText(812)))) text->SetTextColor(white);
-    if (auto* gradient = As<LCDPalette3>(control(L"LCDPalette3", 396))) {
+    if (auto* text =
+            As<MText>(area(L"MText", ids::lcd::kFramesLabel, LangText(texts::kLCDFramesLabel))))
+        text->SetTextColor(white);
+    if (auto* gradient = As<LCDPalette3>(control(L"LCDPalette3", ids::lcd::kPalette))) {
         gradient->SetImage(L"icon/icon_palette_bar2.png", 1);
         gradient->SetSelectColor(0x0000FF);
     }
-    if (auto* hue = As<LCDPalette2>(control(L"LCDPalette2", 397)))
+    if (auto* hue = As<LCDPalette2>(control(L"LCDPalette2", ids::lcd::kPaletteBar)))
         hue->SetImage(L"icon/icon_palette_bar1.png", 1);
     const wchar_t* const channels[] = {L"R", L"G", L"B"};
-    for (UINT id = 398; id <= 400; ++id)
+    for (UINT id = ids::lcd::kControl398; id <= ids::lcd::kControl400; ++id)
         if (auto* text = As<MText>(area(L"MText", id, channels[id - 398])))
             text->SetTextColor(white);
     // The fields start on the strip's red.
-    for (UINT id = 401; id <= 403; ++id) {
-        if (auto* field = As<MEdit>(control(L"MEdit", id, id == 401 ? L"255" : L"0"))) {
+    for (UINT id = ids::lcd::kRedField; id <= ids::lcd::kBlueField; ++id) {
+        if (auto* field =
+                As<MEdit>(control(L"MEdit", id, id == ids::lcd::kRedField ? L"255" : L"0"))) {
             field->SetImage(L"img_edit.png", 4);
             field->SetTextColor(white);
             field->SetNumberOnly(1);
@@ -233,14 +271,15 @@ void KeyboardDlg::InitLcdPage()
             field->SetEditBKColor(0x4F4241);
         }
     }
-    for (UINT id = 404; id <= 409; ++id) {
+    for (UINT id = ids::lcd::kDefaultColourFirst; id <= ids::lcd::kDefaultColourLast; ++id) {
         if (auto* colour = As<CColorButton>(control(L"CColorButton", id))) {
             colour->SetColor(0xFFFFFF);
             colour->SetGroupName(L"IDC_LCD_DEFAULTCOLOR");
         }
     }
-    const int commandTexts[] = {827, 819, 820, 821};
-    for (UINT id = 410; id <= 413; ++id) {
+    const int commandTexts[] = {texts::kLCDCommandButton, texts::kLCDSave, texts::kLCDExportGIF,
+                                texts::kLCDSend};
+    for (UINT id = ids::lcd::kCommandButton; id <= ids::lcd::kSendButton; ++id) {
         if (auto* button = As<MButton>(control(L"MButton", id, LangText(commandTexts[id - 410])))) {
             button->SetImage(L"img_button.png", 4);
             button->SetTextColor(theme);
@@ -262,67 +301,67 @@ void KeyboardDlg::LayoutLcdPage(CRect client)
         UINT id;
         CRect rect;
     } places[] = {
-        {354, CRect(295, 90, 575, 330)},
-        {364, CRect(312, 98, 520, 126)},
-        {365, CRect(540, 102, 560, 122)},
-        {366, CRect(328, 136, 540, 320)},
-        {355, CRect(295, 340, 575, B - 11)},
-        {367, CRect(312, 348, 560, 376)},
-        {368, CRect(305, 382, 565, B - 66)},
-        {372, CRect(305, B - 58, 565, B - 21)},
-        {369, CRect(309, B - 56, 391, B - 23)},
-        {370, CRect(393, B - 56, 477, B - 23)},
-        {371, CRect(479, B - 56, 561, B - 23)},
-        {356, CRect(585, 90, R - 275, B - 11)},
-        {374, CRect(602, 98, 800, 126)},
-        {375, CRect(806, 102, 826, 122)},
-        {376, CRect(R - 440, 100, R - 290, 124)},
+        {ids::lcd::kTenBackgroundAreas, CRect(295, 90, 575, 330)},
+        {ids::lcd::kScreenSlotsTitleLabel, CRect(312, 98, 520, 126)},
+        {ids::lcd::kSlotLimitHelp, CRect(540, 102, 560, 122)},
+        {ids::lcd::kSlotList, CRect(328, 136, 540, 320)},
+        {ids::lcd::kTenBackgroundAreas355, CRect(295, 340, 575, B - 11)},
+        {ids::lcd::kAnimationsTitleLabel, CRect(312, 348, 560, 376)},
+        {ids::lcd::kLayerList, CRect(305, 382, 565, B - 66)},
+        {ids::lcd::kControl372, CRect(305, B - 58, 565, B - 21)},
+        {ids::lcd::kLayerAddButton, CRect(309, B - 56, 391, B - 23)},
+        {ids::lcd::kImportGifButton, CRect(393, B - 56, 477, B - 23)},
+        {ids::lcd::kLayerDeleteButton, CRect(479, B - 56, 561, B - 23)},
+        {ids::lcd::kTenBackgroundAreas356, CRect(585, 90, R - 275, B - 11)},
+        {ids::lcd::kCanvasTitleLabel, CRect(602, 98, 800, 126)},
+        {ids::lcd::kCanvasHelp, CRect(806, 102, 826, 122)},
+        {ids::lcd::kGridLineCheck, CRect(R - 440, 100, R - 290, 124)},
         // The canvas has the screen's own size, centred on a darker stage:
         // an imported picture is fitted to the screen's pixels, and what is
         // drawn is what the keyboard shows, pixel for pixel.
-        {358, CRect(615, 136, 1095, 406)},
-        {377, CRect(855 - kLcdScreenWidth / 2, 271 - kLcdScreenHeight / 2,
-                    855 - kLcdScreenWidth / 2 + kLcdScreenWidth,
-                    271 - kLcdScreenHeight / 2 + kLcdScreenHeight)},
-        {379, CRect(730, 416, 980, 452)},
-        {378, CRect(734, 419, 854, 449)},
-        {380, CRect(856, 419, 976, 449)},
-        {381, CRect(597, 462, R - 287, 592)},
-        {382, CRect(602, 602, 700, 628)},
-        {385, CRect(602, 632, 920, 664)},
-        {384, CRect(608, 635, 914, 661)},
-        {386, CRect(940, 602, 1040, 628)},
-        {387, CRect(940, 632, 1020, 664)},
-        {388, CRect(602, 690, 638, 726)},
-        {389, CRect(648, 690, 684, 726)},
-        {390, CRect(694, 690, 730, 726)},
-        {391, CRect(740, 690, 776, 726)},
-        {392, CRect(786, 690, 822, 726)},
-        {394, CRect(832, 690, 868, 726)},
-        {393, CRect(878, 690, 914, 726)},
-        {357, CRect(R - 265, 90, R - 11, B - 11)},
-        {395, CRect(602, 420, 720, 446)},
-        {396, CRect(R - 250, 102, R - 26, 326)},
+        {ids::lcd::kTenBackgroundAreas358, CRect(615, 136, 1095, 406)},
+        {ids::lcd::kCanvas, CRect(855 - kLcdScreenWidth / 2, 271 - kLcdScreenHeight / 2,
+                                  855 - kLcdScreenWidth / 2 + kLcdScreenWidth,
+                                  271 - kLcdScreenHeight / 2 + kLcdScreenHeight)},
+        {ids::lcd::kTextPanelArea, CRect(730, 416, 980, 452)},
+        {ids::lcd::kEditModeButton, CRect(734, 419, 854, 449)},
+        {ids::lcd::kPreviewModeButton, CRect(856, 419, 976, 449)},
+        {ids::lcd::kFrameList, CRect(597, 462, R - 287, 592)},
+        {ids::lcd::kTextLabel, CRect(602, 602, 700, 628)},
+        {ids::lcd::kTextFieldArea, CRect(602, 632, 920, 664)},
+        {ids::lcd::kTextField, CRect(608, 635, 914, 661)},
+        {ids::lcd::kFontSizeLabel, CRect(940, 602, 1040, 628)},
+        {ids::lcd::kFontSizeField, CRect(940, 632, 1020, 664)},
+        {ids::lcd::kAddTextButton, CRect(602, 690, 638, 726)},
+        {ids::lcd::kImportPicturesButton, CRect(648, 690, 684, 726)},
+        {ids::lcd::kFrameCopyButton, CRect(694, 690, 730, 726)},
+        {ids::lcd::kPenButton, CRect(740, 690, 776, 726)},
+        {ids::lcd::kEraserButton, CRect(786, 690, 822, 726)},
+        {ids::lcd::kUndoButton, CRect(832, 690, 868, 726)},
+        {ids::lcd::kFrameDeleteButton, CRect(878, 690, 914, 726)},
+        {ids::lcd::kTenBackgroundAreas357, CRect(R - 265, 90, R - 11, B - 11)},
+        {ids::lcd::kFramesLabel, CRect(602, 420, 720, 446)},
+        {ids::lcd::kPalette, CRect(R - 250, 102, R - 26, 326)},
         // The hue slider draws its bar from 10 pixels inside its left edge,
         // and its caret over the bar: 10 pixels wider and 8 taller than the
         // bar, so the bar lines up with the square above it.
-        {397, CRect(R - 260, 330, R - 26, 358)},
-        {398, CRect(R - 250, 372, R - 226, 404)},
-        {401, CRect(R - 220, 372, R - 140, 404)},
-        {399, CRect(R - 250, 412, R - 226, 444)},
-        {402, CRect(R - 220, 412, R - 140, 444)},
-        {400, CRect(R - 250, 452, R - 226, 484)},
-        {403, CRect(R - 220, 452, R - 140, 484)},
-        {404, CRect(R - 250, 500, R - 222, 528)},
-        {405, CRect(R - 212, 500, R - 184, 528)},
-        {406, CRect(R - 174, 500, R - 146, 528)},
-        {407, CRect(R - 136, 500, R - 108, 528)},
-        {408, CRect(R - 98, 500, R - 70, 528)},
-        {409, CRect(R - 60, 500, R - 32, 528)},
-        {410, CRect(R - 250, B - 214, R - 26, B - 182)},
-        {411, CRect(R - 250, B - 170, R - 26, B - 138)},
-        {412, CRect(R - 250, B - 126, R - 26, B - 94)},
-        {413, CRect(R - 250, B - 82, R - 26, B - 50)},
+        {ids::lcd::kPaletteBar, CRect(R - 260, 330, R - 26, 358)},
+        {ids::lcd::kControl398, CRect(R - 250, 372, R - 226, 404)},
+        {ids::lcd::kRedField, CRect(R - 220, 372, R - 140, 404)},
+        {ids::lcd::kControl399, CRect(R - 250, 412, R - 226, 444)},
+        {ids::lcd::kGreenField, CRect(R - 220, 412, R - 140, 444)},
+        {ids::lcd::kControl400, CRect(R - 250, 452, R - 226, 484)},
+        {ids::lcd::kBlueField, CRect(R - 220, 452, R - 140, 484)},
+        {ids::lcd::kDefaultColourFirst, CRect(R - 250, 500, R - 222, 528)},
+        {ids::lcd::kControl405, CRect(R - 212, 500, R - 184, 528)},
+        {ids::lcd::kDefaultColour3, CRect(R - 174, 500, R - 146, 528)},
+        {ids::lcd::kControl407, CRect(R - 136, 500, R - 108, 528)},
+        {ids::lcd::kDefaultColour5, CRect(R - 98, 500, R - 70, 528)},
+        {ids::lcd::kDefaultColourLast, CRect(R - 60, 500, R - 32, 528)},
+        {ids::lcd::kCommandButton, CRect(R - 250, B - 214, R - 26, B - 182)},
+        {ids::lcd::kSaveButton, CRect(R - 250, B - 170, R - 26, B - 138)},
+        {ids::lcd::kExportGifButton, CRect(R - 250, B - 126, R - 26, B - 94)},
+        {ids::lcd::kSendButton, CRect(R - 250, B - 82, R - 26, B - 50)},
     };
     for (const auto& place : places)
         if (MControl* control = Ctl(place.id)) control->SetRect(place.rect);
@@ -342,18 +381,19 @@ void KeyboardDlg::EnableLcdPageControls(bool enabled)
 
 void KeyboardDlg::LcdToolsFollowLayers()
 {
-    auto* layers = CtlAs<LCDViewList>(368);
+    auto* layers = CtlAs<LCDViewList>(ids::lcd::kLayerList);
     const bool any = layers && layers->GetItemCount() > 0;
-    for (UINT id : {378u, 380u, 376u})
+    for (UINT id :
+         {ids::lcd::kEditModeButton, ids::lcd::kPreviewModeButton, ids::lcd::kGridLineCheck})
         if (MControl* control = Ctl(id)) control->SetEnabled(any ? 1 : 0);
     EnableLcdTools(any);
 }
 
 void KeyboardDlg::LoadLcdPage()
 {
-    auto* slots = CtlAs<LCDViewCtrl>(366);
-    auto* layers = CtlAs<LCDViewList>(368);
-    auto* strip = CtlAs<ImageViewList>(381);
+    auto* slots = CtlAs<LCDViewCtrl>(ids::lcd::kSlotList);
+    auto* layers = CtlAs<LCDViewList>(ids::lcd::kLayerList);
+    auto* strip = CtlAs<ImageViewList>(ids::lcd::kFrameList);
     if (layers) layers->DeleteAllItems();
     if (slots) slots->DeleteAllItems();
     if (strip) strip->DeleteAllItems();
@@ -373,16 +413,18 @@ void KeyboardDlg::LoadLcdPage()
         const int shown = std::min(m_lcdSlotCount, 5);
         for (int s = 0; s < shown; ++s) {
             CString text, tip;
-            text.Format(L"%s %d", static_cast<const wchar_t*>(LangText(871)), 0);
-            tip.Format(L"%s %d", static_cast<const wchar_t*>(LangText(872)), m_lcdSlotLimits[s]);
+            text.Format(L"%s %d", static_cast<const wchar_t*>(LangText(texts::kLCDSlotName)), 0);
+            tip.Format(L"%s %d", static_cast<const wchar_t*>(LangText(texts::kLCDSlotTooltip)),
+                       m_lcdSlotLimits[s]);
             slots->AddItem(L"", text, tip);
         }
         const int rowsShown = std::min(int(screens.size()), shown);
         for (int i = 0; i < rowsShown; ++i) {
             CString text, tip;
-            text.Format(L"%s %d", static_cast<const wchar_t*>(LangText(871)),
+            text.Format(L"%s %d", static_cast<const wchar_t*>(LangText(texts::kLCDSlotName)),
                         screens[i]->frame_size);
-            tip.Format(L"%s %d", static_cast<const wchar_t*>(LangText(872)), m_lcdSlotLimits[i]);
+            tip.Format(L"%s %d", static_cast<const wchar_t*>(LangText(texts::kLCDSlotTooltip)),
+                       m_lcdSlotLimits[i]);
             slots->SetItemInfo(i, screens[i]->file_name, text, tip);
         }
         slots->SetCurSel(0);
@@ -418,14 +460,15 @@ void KeyboardDlg::LoadLcdPage()
     for (int k = 1; k <= 6; ++k) {
         CString value;
         db.GetConfigValue(m_currentProfile, kDefaultColourKeys[k - 1], value);
-        if (auto* button = CtlAs<CColorButton>(403 + k))
+        if (auto* button = CtlAs<CColorButton>(ids::lcd::kBlueField + k))
             button->SetColor(COLORREF(wcstoul(value, nullptr, 10)));
     }
     // The fields and the strip show the colour that the chosen swatch draws.
     if (auto* button = CtlAs<CColorButton>(m_lcdColorButton)) {
         const COLORREF colour = button->GetColor();
         ShowLcdColorFields(colour);
-        if (auto* gradient = CtlAs<LCDPalette3>(396)) gradient->SetSelectColor(colour);
+        if (auto* gradient = CtlAs<LCDPalette3>(ids::lcd::kPalette))
+            gradient->SetSelectColor(colour);
     }
     LcdToolsFollowLayers();
 }
@@ -505,8 +548,8 @@ void KeyboardDlg::CopyLcdLayer(DeviceDataDB& db, const std::wstring& modelFolder
 void KeyboardDlg::LoadLayerFrames(int ledId)
 {
     ClearLcdFrames(*this);
-    auto* strip = CtlAs<ImageViewList>(381);
-    auto* canvas = CtlAs<ImageView>(377);
+    auto* strip = CtlAs<ImageViewList>(ids::lcd::kFrameList);
+    auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas);
     std::vector<LedFrameData*> frames;
     LedLayerData layer;
     if (ledId > 0 && LcdDb().GetLedFrames(ledId, frames) > 0 && LcdDb().GetLedLayer(ledId, layer)) {
@@ -525,12 +568,12 @@ void KeyboardDlg::LoadLayerFrames(int ledId)
 
 LONG KeyboardDlg::ImportLcdPictures()
 {
-    auto* layers = CtlAs<LCDViewList>(368);
-    auto* strip = CtlAs<ImageViewList>(381);
+    auto* layers = CtlAs<LCDViewList>(ids::lcd::kLayerList);
+    auto* strip = CtlAs<ImageViewList>(ids::lcd::kFrameList);
     if (!layers || !strip || layers->GetCurSel() < 0) return 0;
     std::vector<std::wstring> files;
     if (!ChooseLcdFiles(0, files)) return 0;
-    auto* canvas = CtlAs<ImageView>(377);
+    auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas);
     bool refused = false;  // a picture the layer's folder did not take
     const WEXA::PictureLimits limits;
     for (const std::wstring& file : files) {
@@ -541,9 +584,9 @@ LONG KeyboardDlg::ImportLcdPictures()
         const WEXA::PictureFacts facts =
             WEXA::CheckPictureFileServing(GetSafeHwnd(), file.c_str(), limits, &decoded);
         if (facts.fault != WEXA::PictureFault::None) {
-            AskUser(
-                LangText(989) + L"\n" + file.c_str() + L"\n" + PictureRefusalText(facts, limits),
-                LangText(814), 0);
+            AskUser(LangText(texts::kLCDPictureNotAddedAnimation) + L"\n" + file.c_str() + L"\n" +
+                        PictureRefusalText(facts, limits),
+                    LangText(texts::kLCDAddPictureTooltip), 0);
             continue;
         }
         std::unique_ptr<Gdiplus::Image> picture(decoded);
@@ -569,7 +612,8 @@ LONG KeyboardDlg::ImportLcdPictures()
         else
             strip->AddString(copy.c_str(), 50, 0, name.c_str());
     }
-    if (refused) AskUser(LangText(73), LangText(819), 0);
+    if (refused)
+        AskUser(LangText(texts::kChangeNotSavedDataFolderNot), LangText(texts::kLCDSave), 0);
     return 1;
 }
 
@@ -580,7 +624,7 @@ void KeyboardDlg::ApplyLcdRgbFields()
         return field ? unsigned(wcstol(field->GetEditText(), nullptr, 10)) & 0xFF : 0u;
     };
     const COLORREF colour = RGB(channel(401), channel(402), channel(403));
-    if (auto* gradient = CtlAs<LCDPalette3>(396)) gradient->SetSelectColor(colour);
+    if (auto* gradient = CtlAs<LCDPalette3>(ids::lcd::kPalette)) gradient->SetSelectColor(colour);
     ApplyLcdDrawColor(colour);
 }
 
@@ -592,15 +636,16 @@ void KeyboardDlg::ApplyLcdDrawColor(COLORREF color)
     wchar_t text[16];
     swprintf(text, 16, L"%lu", static_cast<unsigned long>(color));
     LcdDb().SetConfigValue(m_currentProfile, kDefaultColourKeys[k - 1], text);
-    if (auto* canvas = CtlAs<ImageView>(377)) canvas->SetColorValue(color);
+    if (auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas)) canvas->SetColorValue(color);
 }
 
 void KeyboardDlg::PromptSaveLcdFrames()
 {
     if (m_lcdDirty) {
-        if (AskUser(LangText(830), LangText(831), 4) == 1) {
+        if (AskUser(LangText(texts::kLCDUnsavedChanges), LangText(texts::kLCDUnsavedChangesTitle),
+                    4) == 1) {
             SaveLcdFrames();
-        } else if (auto* strip = CtlAs<ImageViewList>(381)) {
+        } else if (auto* strip = CtlAs<ImageViewList>(ids::lcd::kFrameList)) {
             // The pending edit of the open frame is dropped.
             const CString own = strip->GetItemImageFile(m_lcdCurrentFrame);
             if (!own.IsEmpty()) strip->UpdateItemImageFile(m_lcdCurrentFrame, own);

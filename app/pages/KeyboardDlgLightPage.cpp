@@ -22,6 +22,9 @@
 #include "pages/NumberField.h"
 #include "pages/PagePanel.h"
 #include "services/db/DeviceDataDB.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/LightingIds.h"
+#include "services/TextIds.h"
 
 using namespace WEXA;
 
@@ -29,16 +32,9 @@ namespace {
 
 const UINT kLightPanel = 71;
 
-DeviceDataDB& Db()
-{
-    return *DeviceDataDB::Instance();
-}
+using pages::Db;
 
-template <class T>
-T* As(MControl* control)
-{
-    return static_cast<T*>(control);
-}
+using pages::As;
 
 // Capability bits of a light mode (config_func).
 enum : int {
@@ -135,19 +131,21 @@ bool LightingOn(int profile)
 // they come back with the colour the mode keeps.
 void ShowRainbowChoice(KeyboardDlg& dlg, bool rainbow)
 {
-    MControl* check = dlg.Ctl(138);
+    MControl* check = dlg.Ctl(ids::light::kColourfulCheck);
     const bool offered = check && check->IsVisible();
-    dlg.ShowIds({137}, offered && !rainbow);
-    dlg.ShowRange(140, 154, !(offered && rainbow));
+    dlg.ShowIds({ids::light::kStoredColourButton}, offered && !rainbow);
+    dlg.ShowRange(ids::light::kColourAreaPicture, ids::light::kDefaultColour7,
+                  !(offered && rainbow));
 }
 
 }  // namespace
 
 void KeyboardDef::EnableLightColorControls(BOOL enable)
 {
-    for (UINT id : {141u, 145u, 146u, 147u})
+    for (UINT id : {ids::light::kPalette, ids::light::kRedField, ids::light::kGreenField,
+                    ids::light::kBlueField})
         if (MControl* control = Ctl(id)) control->SetEnabled(enable ? 1 : 0);
-    for (UINT id = 148; id <= 156; ++id)
+    for (UINT id = ids::light::kDefaultColourFirst; id <= ids::light::kDefaultColourLast; ++id)
         if (MControl* control = Ctl(id)) control->SetEnabled(enable ? 1 : 0);
 }
 
@@ -170,62 +168,74 @@ void KeyboardDlg::InitLightPage()
         return label;
     };
 
-    if (auto* bkg = As<MPicture>(area(L"MPicture", 118))) {
+    if (auto* bkg = As<MPicture>(area(L"MPicture", ids::light::kPageBackgroundPicture))) {
         bkg->SetImage(L"img_area.png", 1);
         bkg->SetShowMode(SHOW_MODE_FRAME, 12);
     }
-    if (auto* zones = As<TabCtrlEx>(MakeIn(panel, L"TabCtrlEx", 117))) {
+    if (auto* zones = As<TabCtrlEx>(MakeIn(panel, L"TabCtrlEx", ids::light::kZoneTab))) {
         zones->SetImage(L"img_item.png", 4);
         zones->SetTextColor(dark);
         zones->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
-        for (int zone = 0; zone < 3; ++zone) zones->AddItem(LangText(170 + zone), zone);
+        for (int zone = 0; zone < 3; ++zone)
+            zones->AddItem(LangText(texts::kLightingZoneTabKeys + zone), zone);
         zones->SetSelectKeyType(0);
     }
-    if (auto* line = As<CArea>(area(L"CArea", 119))) line->SetTransparent(1, 1, 0xE6E6E6);
-    for (UINT id : {120u, 121u})
+    if (auto* line = As<CArea>(area(L"CArea", ids::light::kSeparatorLineArea)))
+        line->SetTransparent(1, 1, 0xE6E6E6);
+    for (UINT id : {ids::light::kControl120, ids::light::kControl121})
         if (auto* round = As<CRoundArea>(area(L"CRoundArea", id)))
             round->SetColor(Gdiplus::Color(0xFA515151));
-    text(122, LangText(175), dark, L"Roboto-Medium", 16, Gdiplus::FontStyleBold);
+    text(ids::light::kTitleLabel, LangText(texts::kLightingTitle), dark, L"Roboto-Medium", 16,
+         Gdiplus::FontStyleBold);
     auto makeSwitch = [&](UINT id) {
         if (auto* button = As<CSwitchButton>(MakeIn(panel, L"CSwitchButton", id)))
             button->SetImage(L"img_switch_on.png", L"img_switch_off.png", 4);
     };
-    makeSwitch(123);
-    if (auto* modes = As<MComboBox>(MakeIn(panel, L"MComboBox", 126))) {
+    makeSwitch(ids::light::kEnableSwitch);
+    if (auto* modes = As<MComboBox>(MakeIn(panel, L"MComboBox", ids::light::kModeCombo))) {
         modes->SetImage(L"img_combobox.png", 4);
         modes->SetTextColor(theme);
     }
-    text(124, LangText(176), theme, nullptr, 0, Gdiplus::FontStyleRegular);
-    makeSwitch(125);
-    text(127, LangText(177), dark, L"Roboto-Bold", 14, Gdiplus::FontStyleBold);
-    if (auto* label = text(158, LangText(178), dark, L"Roboto-Medium", 16, Gdiplus::FontStyleBold))
+    text(ids::light::kLiveColoursSwitchLabel, LangText(texts::kLightingLiveColoursSwitch), theme,
+         nullptr, 0, Gdiplus::FontStyleRegular);
+    makeSwitch(ids::light::kLiveColoursSwitch);
+    text(ids::light::kModeLabel, LangText(texts::kLightingModeLabel), dark, L"Roboto-Bold", 14,
+         Gdiplus::FontStyleBold);
+    if (auto* label = text(ids::light::kPerKeyTitleLabel, LangText(texts::kLightingPerKeyTitle),
+                           dark, L"Roboto-Medium", 16, Gdiplus::FontStyleBold))
         label->SetVisible(0);
-    if (auto* userModes = As<MComboBox>(MakeIn(panel, L"MComboBox", 159))) {
+    if (auto* userModes = As<MComboBox>(MakeIn(panel, L"MComboBox", ids::light::kUserModeCombo))) {
         userModes->SetImage(L"img_combobox.png", 4);
         userModes->SetTextColor(theme);
-        for (int n = 0; n < 5; ++n) userModes->AddItem(LangText(180 + n), kFirstUserMode + n);
+        for (int n = 0; n < 5; ++n)
+            userModes->AddItem(LangText(texts::kPerKeyUserMode1 + n), kFirstUserMode + n);
         userModes->SetCurSel(0);
         userModes->SetVisible(0);
     }
-    if (auto* shown = As<CColorButton>(MakeIn(panel, L"CColorButton", 137))) {
+    if (auto* shown =
+            As<CColorButton>(MakeIn(panel, L"CColorButton", ids::light::kStoredColourButton))) {
         shown->SetColor(0x0000FF);
         shown->SetGroupName(L"IDC_CUSTOMLIGHT_STC_LIGHTCOLOR");
     }
-    if (auto* colourful = As<CCheckButton>(MakeIn(panel, L"CCheckButton", 138, LangText(189)))) {
+    if (auto* colourful =
+            As<CCheckButton>(MakeIn(panel, L"CCheckButton", ids::light::kColourfulCheck,
+                                    LangText(texts::kColourfulCheck)))) {
         colourful->SetTextColor(theme);
         colourful->SetImage(L"btn_checkbox.png", 8);
     }
-    text(139, LangText(190), theme, nullptr, 0, Gdiplus::FontStyleRegular);
-    if (auto* bkg = As<MPicture>(area(L"MPicture", 140))) {
+    text(ids::light::kColourLabel, LangText(texts::kColourLabel), theme, nullptr, 0,
+         Gdiplus::FontStyleRegular);
+    if (auto* bkg = As<MPicture>(area(L"MPicture", ids::light::kColourAreaPicture))) {
         bkg->SetImage(L"img_area.png", 1);
         bkg->SetShowMode(SHOW_MODE_FRAME, 12);
     }
-    if (auto* wheel = As<CirclePalette>(MakeIn(panel, L"CirclePalette", 141)))
+    if (auto* wheel = As<CirclePalette>(MakeIn(panel, L"CirclePalette", ids::light::kPalette)))
         wheel->SetImage(L"img_palette.png", 1);
     const wchar_t* channels[] = {L"R", L"G", L"B"};
     for (int c = 0; c < 3; ++c)
-        text(142 + UINT(c), channels[c], theme, nullptr, 0, Gdiplus::FontStyleRegular);
-    for (UINT id = 145; id <= 147; ++id) {
+        text(ids::light::kLabel142 + UINT(c), channels[c], theme, nullptr, 0,
+             Gdiplus::FontStyleRegular);
+    for (UINT id = ids::light::kRedField; id <= ids::light::kBlueField; ++id) {
         if (auto* field = As<MEdit>(MakeIn(panel, L"MEdit", id, L""))) {
             field->SetImage(L"img_edit.png", 4);
             field->SetTextColor(theme);
@@ -233,35 +243,40 @@ void KeyboardDlg::InitLightPage()
             field->SetAlignment(1);
         }
     }
-    for (UINT id = 148; id <= 156; ++id) {
+    for (UINT id = ids::light::kDefaultColourFirst; id <= ids::light::kDefaultColourLast; ++id) {
         if (auto* preset = As<CColorButton>(MakeIn(panel, L"CColorButton", id))) {
             preset->SetGroupName(L"IDC_LIGHT_STC_DEFAULTCOLOR");
             preset->SetColor(kPresetColours[id - 148]);
         }
     }
-    text(128, LangText(191), dark, L"Roboto-Medium", 16, Gdiplus::FontStyleBold);
-    for (UINT id : {129u, 131u}) {
+    text(ids::light::kBrightnessLabel, LangText(texts::kBrightnessLabel), dark, L"Roboto-Medium",
+         16, Gdiplus::FontStyleBold);
+    for (UINT id : {ids::light::kBrightnessSlider, ids::light::kSpeedSlider}) {
         if (auto* slider = As<MSlider>(MakeIn(panel, L"MSlider", id))) {
             slider->SetTextColor(Gdiplus::Color(0xFF4977E4));
-            slider->SetProgress(id == 129 ? 50 : 5);
+            slider->SetProgress(id == ids::light::kBrightnessSlider ? 50 : 5);
         }
-        if (id == 129) text(130, LangText(192), dark, L"Roboto-Medium", 16, Gdiplus::FontStyleBold);
+        if (id == ids::light::kBrightnessSlider)
+            text(ids::light::kSpeedLabel, LangText(texts::kSpeedLabel), dark, L"Roboto-Medium", 16,
+                 Gdiplus::FontStyleBold);
     }
-    text(132, LangText(193), theme, nullptr, 0, Gdiplus::FontStyleRegular);
+    text(ids::light::kDirectionLabel, LangText(texts::kDirectionLabel), theme, nullptr, 0,
+         Gdiplus::FontStyleRegular);
     const wchar_t* arrows[] = {L"img_direction_left.png", L"img_direction_right.png",
                                L"img_direction_top.png", L"img_direction_bottom.png"};
-    for (UINT id = 133; id <= 136; ++id) {
+    for (UINT id = ids::light::kDirectionRadioFirst; id <= ids::light::kDirectionRadioLast; ++id) {
         if (auto* radio = As<CRadioButton>(MakeIn(panel, L"CRadioButton", id))) {
             radio->SetImage(arrows[id - 133], 8);
             radio->SetGroupName(L"GROUP_LIGHT_DIRECTION");
         }
     }
-    if (auto* apply = As<MButton>(MakeIn(panel, L"MButton", 157, LangText(22)))) {
+    if (auto* apply = As<MButton>(
+            MakeIn(panel, L"MButton", ids::light::kApplyButton, LangText(texts::kApplyButton)))) {
         apply->SetImage(L"img_button.png", 4);
         apply->SetTextColor(theme);
     }
     COLORREF start = 0x0000FF;
-    if (auto* wheel = CtlAs<CirclePalette>(141)) start = wheel->GetSelectColor();
+    if (auto* wheel = CtlAs<CirclePalette>(ids::light::kPalette)) start = wheel->GetSelectColor();
     ShowLightColorFields(start);
 }
 
@@ -271,22 +286,34 @@ void KeyboardDlg::LayoutLightPage(CRect client)
     // Card 140 holds the wheel, the three fields and the seven swatches, with
     // the wheel's margin at both ends.
     const Place places[] = {
-        {118, 280, 350, W - 2, 2}, {117, 306, 306, 466, 177},  {124, 320, 80, 400, 60},
-        {125, 400, 80, 460, 60},   {119, 466, 305, 467, 30},   {122, 500, 300, 800, 264},
-        {126, 500, 264, 800, 228}, {128, 500, 200, 730, 170},  {129, 502, 170, 800, 130},
-        {130, 500, 120, 730, 90},  {131, 502, 90, 800, 50},    {127, 860, 300, 1160, 264},
-        {138, 860, 250, 980, 220}, {137, 980, 250, 1030, 220}, {140, 860, 220, 1340, 50},
-        {141, 880, 200, 988, 92},  {158, 500, 130, 730, 94},   {159, 502, 100, 800, 64},
+        {ids::light::kPageBackgroundPicture, 280, 350, W - 2, 2},
+        {ids::light::kZoneTab, 306, 306, 466, 177},
+        {ids::light::kLiveColoursSwitchLabel, 320, 80, 400, 60},
+        {ids::light::kLiveColoursSwitch, 400, 80, 460, 60},
+        {ids::light::kSeparatorLineArea, 466, 305, 467, 30},
+        {ids::light::kTitleLabel, 500, 300, 800, 264},
+        {ids::light::kModeCombo, 500, 264, 800, 228},
+        {ids::light::kBrightnessLabel, 500, 200, 730, 170},
+        {ids::light::kBrightnessSlider, 502, 170, 800, 130},
+        {ids::light::kSpeedLabel, 500, 120, 730, 90},
+        {ids::light::kSpeedSlider, 502, 90, 800, 50},
+        {ids::light::kModeLabel, 860, 300, 1160, 264},
+        {ids::light::kColourfulCheck, 860, 250, 980, 220},
+        {ids::light::kStoredColourButton, 980, 250, 1030, 220},
+        {ids::light::kColourAreaPicture, 860, 220, 1340, 50},
+        {ids::light::kPalette, 880, 200, 988, 92},
+        {ids::light::kPerKeyTitleLabel, 500, 130, 730, 94},
+        {ids::light::kUserModeCombo, 502, 100, 800, 64},
     };
     pages::PlaceFromBottom(*this, places, H);
     for (int c = 0; c < 3; ++c) {
-        if (MControl* label = Ctl(142 + UINT(c)))
+        if (MControl* label = Ctl(ids::light::kLabel142 + UINT(c)))
             label->SetRect(CRect(1000 + 110 * c, H - 190, 1030 + 110 * c, H - 160));
-        if (MEdit* field = CtlAs<MEdit>(145 + UINT(c)))
+        if (MEdit* field = CtlAs<MEdit>(ids::light::kRedField + UINT(c)))
             field->SetRect(CRect(1030 + 110 * c, H - 190, 1090 + 110 * c, H - 160));
     }
     for (int n = 0; n < 7; ++n)
-        if (MControl* preset = Ctl(148 + UINT(n)))
+        if (MControl* preset = Ctl(ids::light::kDefaultColourFirst + UINT(n)))
             preset->SetRect(CRect(1000 + 47 * n, H - 140, 1036 + 47 * n, H - 104));
 }
 
@@ -331,8 +358,8 @@ void KeyboardDlg::SeedDefaultLightModes()
 void KeyboardDlg::LoadLightModes()
 {
     SeedDefaultLightModes();
-    auto* brightness = CtlAs<MSlider>(129);
-    auto* speed = CtlAs<MSlider>(131);
+    auto* brightness = CtlAs<MSlider>(ids::light::kBrightnessSlider);
+    auto* speed = CtlAs<MSlider>(ids::light::kSpeedSlider);
     int limitZone = -1;
     if (m_lightZone == 0 && m_deviceInfo.brightnessLimit[0] > 0)
         limitZone = 0;
@@ -344,14 +371,15 @@ void KeyboardDlg::LoadLightModes()
         if (brightness) brightness->SetMaxProgress(m_deviceInfo.brightnessLimit[limitZone]);
         if (speed) speed->SetMaxProgress(m_deviceInfo.speedLimit[limitZone]);
     }
-    if (auto* zones = CtlAs<TabCtrlEx>(117)) {
-        zones->SetItemText(2, LangText(m_deviceType == 102 ? 173 : 172));
+    if (auto* zones = CtlAs<TabCtrlEx>(ids::light::kZoneTab)) {
+        zones->SetItemText(2, LangText(m_deviceType == 102 ? texts::kLightingZoneTabZone2Device
+                                                           : texts::kLightingZoneTabZone2));
         // The zones the keyboard announces.
         zones->SetItemShow(1, m_deviceInfo.zone1Present ? 1 : 0);
         zones->SetItemShow(2, m_deviceInfo.zone2Present ? 1 : 0);
     }
     const int profile = m_currentProfile;
-    auto* modes = CtlAs<MComboBox>(126);
+    auto* modes = CtlAs<MComboBox>(ids::light::kModeCombo);
     if (modes) {
         modes->DelAllItems();
         std::vector<LightData*> rows;
@@ -364,11 +392,11 @@ void KeyboardDlg::LoadLightModes()
     // user chose last); the mode list names them all as its user-mode item.
     m_lightMode = Db().GetActiveLightMode(profile, m_lightZone);
     if (modes) modes->SelectData(std::min(m_lightMode.load(), kFirstUserMode));
-    if (auto* userModes = CtlAs<MComboBox>(159)) {
+    if (auto* userModes = CtlAs<MComboBox>(ids::light::kUserModeCombo)) {
         const bool user = m_lightMode >= kFirstUserMode && m_lightMode <= kLastUserMode;
         userModes->SelectData(user ? m_lightMode.load() : ChosenUserMode(profile));
     }
-    if (auto* on = CtlAs<CSwitchButton>(123)) {
+    if (auto* on = CtlAs<CSwitchButton>(ids::light::kEnableSwitch)) {
         const bool lit = LightingOn(profile);
         on->SetCheck(lit ? 1 : 0);
         if (!lit) m_lightMode = 0;
@@ -384,28 +412,45 @@ void KeyboardDlg::ShowLightModeControls()
     const int caps = row.config_func;
     m_lightModeCaps = caps;
     const bool hasBrightness = caps & kCapBrightness, hasSpeed = caps & kCapSpeed;
-    ShowIds({128, 129}, hasBrightness);
-    if (auto* slider = CtlAs<MSlider>(129)) slider->SetProgress(hasBrightness ? row.brightness : 0);
-    ShowIds({130, 131}, hasSpeed);
-    if (auto* slider = CtlAs<MSlider>(131)) slider->SetProgress(hasSpeed ? row.speed : 0);
+    ShowIds({ids::light::kBrightnessLabel, ids::light::kBrightnessSlider}, hasBrightness);
+    if (auto* slider = CtlAs<MSlider>(ids::light::kBrightnessSlider))
+        slider->SetProgress(hasBrightness ? row.brightness : 0);
+    ShowIds({ids::light::kSpeedLabel, ids::light::kSpeedSlider}, hasSpeed);
+    if (auto* slider = CtlAs<MSlider>(ids::light::kSpeedSlider))
+        slider->SetProgress(hasSpeed ? row.speed : 0);
     if (caps & kCapLeftRight) {
-        ShowIds({132, 133, 134}, true);
-        ShowIds({135, 136}, false);
-        if (auto* radio = CtlAs<CRadioButton>(row.direction == 1 ? 133 : 134)) radio->SetCheck(1);
+        ShowIds({ids::light::kDirectionLabel, ids::light::kDirectionRadioFirst,
+                 ids::light::kDirectionRadio2},
+                true);
+        ShowIds({ids::light::kDirectionRadio3, ids::light::kDirectionRadioLast}, false);
+        if (auto* radio = CtlAs<CRadioButton>(row.direction == 1 ? ids::light::kDirectionRadioFirst
+                                                                 : ids::light::kDirectionRadio2))
+            radio->SetCheck(1);
     } else if (caps & kCapUpDown) {
-        ShowIds({132, 135, 136}, true);
-        ShowIds({133, 134}, false);
-        if (auto* radio = CtlAs<CRadioButton>(row.direction == 2 ? 135 : 136)) radio->SetCheck(1);
+        ShowIds({ids::light::kDirectionLabel, ids::light::kDirectionRadio3,
+                 ids::light::kDirectionRadioLast},
+                true);
+        ShowIds({ids::light::kDirectionRadioFirst, ids::light::kDirectionRadio2}, false);
+        if (auto* radio = CtlAs<CRadioButton>(row.direction == 2 ? ids::light::kDirectionRadio3
+                                                                 : ids::light::kDirectionRadioLast))
+            radio->SetCheck(1);
     } else {
-        ShowRange(132, 136, false);
+        ShowRange(ids::light::kDirectionLabel, ids::light::kDirectionRadioLast, false);
     }
     if (caps & kCapSingleColour) {
-        ShowIds({157, 137, 138, 158, 159}, true);
-        if (auto* shown = CtlAs<CColorButton>(137)) shown->SetColor(COLORREF(row.color_value));
-        if (auto* colourful = CtlAs<CCheckButton>(138))
+        ShowIds(
+            {ids::light::kApplyButton, ids::light::kStoredColourButton, ids::light::kColourfulCheck,
+             ids::light::kPerKeyTitleLabel, ids::light::kUserModeCombo},
+            true);
+        if (auto* shown = CtlAs<CColorButton>(ids::light::kStoredColourButton))
+            shown->SetColor(COLORREF(row.color_value));
+        if (auto* colourful = CtlAs<CCheckButton>(ids::light::kColourfulCheck))
             colourful->SetCheck(row.colorful == 1 ? 1 : 0);
     } else {
-        ShowIds({157, 137, 138, 158, 159}, false);
+        ShowIds(
+            {ids::light::kApplyButton, ids::light::kStoredColourButton, ids::light::kColourfulCheck,
+             ids::light::kPerKeyTitleLabel, ids::light::kUserModeCombo},
+            false);
     }
     if (caps & kCapColour) {
         EnableLightColorControls(TRUE);
@@ -414,9 +459,11 @@ void KeyboardDlg::ShowLightModeControls()
         EnableLightColorControls(FALSE);
     }
     ShowRainbowChoice(*this, (caps & kCapSingleColour) && row.colorful == 1);
-    auto* picture = CtlAs<KeyboardCtrl>(58);
+    auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (caps & kCapUserMode) {
-        ShowIds({158, 159, 157}, true);
+        ShowIds(
+            {ids::light::kPerKeyTitleLabel, ids::light::kUserModeCombo, ids::light::kApplyButton},
+            true);
         if (picture) {
             picture->EnableFrameSelect(1);
             picture->ResetAllItemCheck(0);
@@ -426,7 +473,7 @@ void KeyboardDlg::ShowLightModeControls()
         }
         EnableLightColorControls(TRUE);
     } else {
-        ShowIds({158, 159}, false);
+        ShowIds({ids::light::kPerKeyTitleLabel, ids::light::kUserModeCombo}, false);
         if (caps & kCapColour) EnableLightColorControls(TRUE);
         if (picture) picture->EnableFrameSelect(0);
         ShowLightingOnPicture();
@@ -435,7 +482,7 @@ void KeyboardDlg::ShowLightModeControls()
 
 void KeyboardDlg::ShowStoredUserKeyColors()
 {
-    auto* picture = CtlAs<KeyboardCtrl>(58);
+    auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (!picture) return;
     picture->ResetAllItemsColor(0);
     std::vector<UserLightRgbData*> colours;
@@ -448,7 +495,7 @@ void KeyboardDlg::ShowStoredUserKeyColors()
 
 void KeyboardDlg::ShowLightingOnPicture()
 {
-    auto* picture = CtlAs<KeyboardCtrl>(58);
+    auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (!picture) return;
     picture->SetKeyboardCtrlMode(103);
     // The user mode being coloured shows its own colours; mirrored colours
@@ -494,10 +541,10 @@ void KeyboardDlg::ShowLightColorFields(COLORREF color, bool fromWheel)
     // The wheel's marker stands on the colour the fields show; a colour the
     // wheel picked itself keeps the marker where the user put it.
     if (!fromWheel)
-        if (auto* wheel = CtlAs<CirclePalette>(141)) wheel->SetSelectColor(color);
+        if (auto* wheel = CtlAs<CirclePalette>(ids::light::kPalette)) wheel->SetSelectColor(color);
     const int bytes[] = {GetRValue(color), GetGValue(color), GetBValue(color)};
     for (int c = 0; c < 3; ++c) {
-        MEdit* field = CtlAs<MEdit>(145 + UINT(c));
+        MEdit* field = CtlAs<MEdit>(ids::light::kRedField + UINT(c));
         // The field being typed in keeps what the user typed.
         if (field && !field->IsEditFocused()) field->SetControlTitle(Decimal(bytes[c]));
     }
@@ -505,7 +552,7 @@ void KeyboardDlg::ShowLightColorFields(COLORREF color, bool fromWheel)
 
 void KeyboardDlg::SaveUserKeyColors()
 {
-    auto* picture = CtlAs<KeyboardCtrl>(58);
+    auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (!picture) return;
     std::vector<UserLightRgbData> colours;
     picture->EnterCriSec();
@@ -523,9 +570,10 @@ void KeyboardDlg::SaveUserKeyColors()
 
 void KeyboardDlg::ApplyLightColor(COLORREF color)
 {
-    if (auto* shown = CtlAs<CColorButton>(137)) shown->SetColor(color);
+    if (auto* shown = CtlAs<CColorButton>(ids::light::kStoredColourButton)) shown->SetColor(color);
     if (m_lightModeCaps & kCapUserMode) {
-        if (auto* picture = CtlAs<KeyboardCtrl>(58)) picture->SetAllSelectColor(color);
+        if (auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture))
+            picture->SetAllSelectColor(color);
         SaveUserKeyColors();
         m_taskQueue.AppendUnlessQueued(TASK_WRITE_USER_KEY_COLORS);
         return;
@@ -542,9 +590,10 @@ void KeyboardDlg::ApplyLightEditColor()
 {
     int bytes[3] = {};
     for (int c = 0; c < 3; ++c)
-        if (MEdit* field = CtlAs<MEdit>(145 + UINT(c))) bytes[c] = FieldNumber(field) & 0xFF;
+        if (MEdit* field = CtlAs<MEdit>(ids::light::kRedField + UINT(c)))
+            bytes[c] = FieldNumber(field) & 0xFF;
     const COLORREF color = COLORREF(bytes[0] + bytes[1] * 0x100 + bytes[2] * 0x10000);
-    if (auto* wheel = CtlAs<CirclePalette>(141)) wheel->SetSelectColor(color);
+    if (auto* wheel = CtlAs<CirclePalette>(ids::light::kPalette)) wheel->SetSelectColor(color);
     ApplyLightColor(color);
 }
 
@@ -554,7 +603,7 @@ void KeyboardDlg::LightColourPicked()
     // user mode the hidden check of the mode shown before would otherwise put
     // that mode's colour in place of the one just picked.
     if (!(m_lightModeCaps & kCapSingleColour)) return;
-    auto* colourful = CtlAs<CCheckButton>(138);
+    auto* colourful = CtlAs<CCheckButton>(ids::light::kColourfulCheck);
     if (colourful && colourful->GetCheck()) {
         colourful->SetCheck(0);
         OnLightColorfulCheck();
@@ -563,7 +612,7 @@ void KeyboardDlg::LightColourPicked()
 
 LONG KeyboardDlg::OnLightPaletteColor(UINT, UINT_PTR, LONG_PTR)
 {
-    auto* wheel = CtlAs<CirclePalette>(141);
+    auto* wheel = CtlAs<CirclePalette>(ids::light::kPalette);
     if (!wheel) return 1;
     const COLORREF color = wheel->GetSelectColor();
     ShowLightColorFields(color, true);
@@ -618,7 +667,7 @@ LONG KeyboardDlg::OnLightColorfulCheck()
 {
     LightData row;
     if (!Db().GetLight(m_currentProfile, m_lightZone, m_lightMode, row)) return 1;
-    auto* colourful = CtlAs<CCheckButton>(138);
+    auto* colourful = CtlAs<CCheckButton>(ids::light::kColourfulCheck);
     row.colorful = colourful && colourful->GetCheck() ? 1 : 0;
     if (!row.colorful) {
         ShowLightColorFields(COLORREF(row.color_value));
@@ -633,17 +682,18 @@ LONG KeyboardDlg::OnLightColorfulCheck()
 
 LONG KeyboardDlg::OnLightZoneTab()
 {
-    auto* zones = CtlAs<TabCtrlEx>(117);
+    auto* zones = CtlAs<TabCtrlEx>(ids::light::kZoneTab);
     m_lightZone = zones ? zones->GetCurData() : 0;
-    ShowIds({124, 125}, m_lightZone == 0);
-    auto* picture = CtlAs<KeyboardCtrl>(58);
+    ShowIds({ids::light::kLiveColoursSwitchLabel, ids::light::kLiveColoursSwitch},
+            m_lightZone == 0);
+    auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (picture) picture->UpdateControl(1, 0);
     LoadLightModes();
     if (m_lightZone == 0 && m_lightMode >= kFirstUserMode) {
         if (picture) picture->SetKeyboardCtrlMode(103);
         AppendTask(TASK_WRITE_USER_LIGHT_MODE);
         AppendTask(TASK_READ_USER_KEY_COLORS);
-        if (auto* live = CtlAs<CSwitchButton>(125)) live->SetCheck(0);
+        if (auto* live = CtlAs<CSwitchButton>(ids::light::kLiveColoursSwitch)) live->SetCheck(0);
         m_liveKeyColors = 0;
     } else {
         ShowLightingOnPicture();
@@ -653,7 +703,7 @@ LONG KeyboardDlg::OnLightZoneTab()
 
 LONG KeyboardDlg::OnLightEnableSwitch()
 {
-    auto* on = CtlAs<CSwitchButton>(123);
+    auto* on = CtlAs<CSwitchButton>(ids::light::kEnableSwitch);
     if (on && on->GetCheck()) {
         m_lightMode = Db().GetActiveLightMode(m_currentProfile, m_lightZone);
         StoreConfigValue(PendingWriter::Light, L"enable_light", L"1");
@@ -669,7 +719,7 @@ LONG KeyboardDlg::OnLightEnableSwitch()
 
 LONG KeyboardDlg::OnCustomLightSwitch()
 {
-    auto* live = CtlAs<CSwitchButton>(125);
+    auto* live = CtlAs<CSwitchButton>(ids::light::kLiveColoursSwitch);
     m_liveKeyColors = live && live->GetCheck() ? 1 : 0;
     if (m_liveKeyColors) WakeWorker();
     ShowLightingOnPicture();
@@ -679,7 +729,7 @@ LONG KeyboardDlg::OnCustomLightSwitch()
 LONG KeyboardDlg::OnLightModeSelect(UINT code, UINT_PTR, LONG_PTR)
 {
     if (code != 2) return 0;
-    auto* modes = CtlAs<MComboBox>(126);
+    auto* modes = CtlAs<MComboBox>(ids::light::kModeCombo);
     // No mode listed or chosen (no profile loaded yet): nothing to store or send;
     // taken as mode 0 it would switch the keyboard's lighting off.
     if (!modes || modes->GetCurSel() < 0) return 1;
@@ -694,19 +744,20 @@ LONG KeyboardDlg::OnLightModeSelect(UINT code, UINT_PTR, LONG_PTR)
     }
     StoreActiveLightMode(m_lightZone, m_lightMode);
     ShowLightModeControls();
-    auto* picture = CtlAs<KeyboardCtrl>(58);
+    auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (m_lightMode < kFirstUserMode) {
         AppendTask(TASK_WRITE_LIGHT_MODE);
     } else {
-        if (auto* userModes = CtlAs<MComboBox>(159)) userModes->SelectData(m_lightMode);
+        if (auto* userModes = CtlAs<MComboBox>(ids::light::kUserModeCombo))
+            userModes->SelectData(m_lightMode);
         AppendTask(TASK_WRITE_USER_LIGHT_MODE);
         AppendTask(TASK_READ_USER_KEY_COLORS);
         if (picture) picture->SetKeyboardCtrlMode(103);
-        if (auto* live = CtlAs<CSwitchButton>(125)) live->SetCheck(0);
+        if (auto* live = CtlAs<CSwitchButton>(ids::light::kLiveColoursSwitch)) live->SetCheck(0);
         m_liveKeyColors = 0;
     }
     StoreConfigValue(PendingWriter::Light, L"enable_light", L"1");
-    if (auto* on = CtlAs<CSwitchButton>(123)) on->SetCheck(1);
+    if (auto* on = CtlAs<CSwitchButton>(ids::light::kEnableSwitch)) on->SetCheck(1);
     if (m_lightMode < kFirstUserMode) ShowLightingOnPicture();
     return 1;
 }
@@ -715,7 +766,8 @@ LONG KeyboardDlg::OnLightBrightnessSlider()
 {
     LightData row;
     if (!Db().GetLight(m_currentProfile, m_lightZone, m_lightMode, row)) return 1;
-    if (auto* slider = CtlAs<MSlider>(129)) row.brightness = slider->GetProgress();
+    if (auto* slider = CtlAs<MSlider>(ids::light::kBrightnessSlider))
+        row.brightness = slider->GetProgress();
     StoreLight(m_lightZone, m_lightMode, row);
     AppendTask(m_lightMode < kFirstUserMode ? TASK_WRITE_LIGHT_MODE : TASK_WRITE_USER_LIGHT_MODE);
     return 1;
@@ -725,7 +777,7 @@ LONG KeyboardDlg::OnLightSpeedSlider()
 {
     LightData row;
     if (!Db().GetLight(m_currentProfile, m_lightZone, m_lightMode, row)) return 1;
-    if (auto* slider = CtlAs<MSlider>(131)) row.speed = slider->GetProgress();
+    if (auto* slider = CtlAs<MSlider>(ids::light::kSpeedSlider)) row.speed = slider->GetProgress();
     StoreLight(m_lightZone, m_lightMode, row);
     AppendTask(TASK_WRITE_LIGHT_MODE);
     return 1;
@@ -748,8 +800,9 @@ LONG KeyboardDlg::OnLightDirectionRadio(UINT id)
 
 LONG KeyboardDlg::OnUserLightModeSelect()
 {
-    if (auto* picture = CtlAs<KeyboardCtrl>(58)) picture->ResetAllItemCheck(0);
-    auto* userModes = CtlAs<MComboBox>(159);
+    if (auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture))
+        picture->ResetAllItemCheck(0);
+    auto* userModes = CtlAs<MComboBox>(ids::light::kUserModeCombo);
     if (!userModes || userModes->GetCurSel() < 0) return 1;
     m_lightMode = int(userModes->GetCurData());
     // Kept as the zone's active mode and as the profile's chosen user mode: the
@@ -771,7 +824,7 @@ LONG KeyboardDlg::OnLightApplyButton()
 LONG KeyboardDlg::OnLightKeyClick(UINT code)
 {
     if ((code != 2 && code != 5) || m_lightMode < kFirstUserMode) return 1;
-    auto* picture = CtlAs<KeyboardCtrl>(58);
+    auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (m_selectedKey > 0) {
         SaveUserKeyColors();
         AppendTask(TASK_WRITE_USER_KEY_COLORS);

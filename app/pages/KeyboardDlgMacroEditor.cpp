@@ -11,6 +11,8 @@
 #include "device/MacroUpload.h"
 #include "dialogs/CUIMessageBox.h"
 #include "services/db/DeviceDataDB.h"
+#include "pages/ids/MacroIds.h"
+#include "services/TextIds.h"
 
 using namespace WEXA;
 
@@ -43,7 +45,7 @@ struct NewEvent
 
 int KeyboardDlg::SelectedMacroRoom()
 {
-    auto* list = CtlAs<MacroList>(209);
+    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
     if (!list || list->GetCurSel() < 0) return 0;
     return ::MacroRecordRoom(*DeviceDataDB::Instance(), m_deviceInfo.macroStorage,
                              int(list->GetCurData()));
@@ -51,15 +53,16 @@ int KeyboardDlg::SelectedMacroRoom()
 
 LONG KeyboardDlg::OnMacroInsertMenu()
 {
-    auto* records = CtlAs<CRecordList>(220);
+    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
     if (!records) return 0;
     // The room is what the keyboard holds for this macro now, recorded or not.
     m_macroRecordRoom = SelectedMacroRoom();
     if (records->GetItemCount() >= m_macroRecordRoom) {
-        ShowMessageBox(GetSafeHwnd(), LangText(386), LangText(368), 0);
+        ShowMessageBox(GetSafeHwnd(), LangText(texts::kRecordRoomUsedUp),
+                       LangText(texts::kInsertButton), 0);
         return 0;
     }
-    MControl* button = Ctl(221);
+    MControl* button = Ctl(ids::macro::kInsertButton);
     RECT rect = button ? button->GetRect() : RECT{0, 0, 0, 0};
     ClientToScreen(&rect);
     // Below the selected event, or at the end.
@@ -91,8 +94,8 @@ LONG KeyboardDlg::OpenMacroInsertMenu(POINT screen, int at)
 
 LONG KeyboardDlg::OnMacroInsertCommand(LONG_PTR entry)
 {
-    auto* records = CtlAs<CRecordList>(220);
-    auto* list = CtlAs<MacroList>(209);
+    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
+    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
     if (!records || !list || list->GetCurSel() < 0 || m_macroRecording) return 0;
     int key = kNewKey;
     const CString keyName = MacroKeyName(key);
@@ -113,7 +116,8 @@ LONG KeyboardDlg::OnMacroInsertCommand(LONG_PTR entry)
     }
     // The room may have gone since the menu opened (a click inserts two).
     if (records->GetItemCount() + int(events.size()) > SelectedMacroRoom()) {
-        ShowMessageBox(GetSafeHwnd(), LangText(386), LangText(368), 0);
+        ShowMessageBox(GetSafeHwnd(), LangText(texts::kRecordRoomUsedUp),
+                       LangText(texts::kInsertButton), 0);
         return 0;
     }
     int at = m_macroInsertAt;
@@ -137,7 +141,7 @@ LONG KeyboardDlg::OnMacroInsertCommand(LONG_PTR entry)
 
 LONG KeyboardDlg::OnMacroRecordMenuCommand(LONG_PTR entry)
 {
-    auto* records = CtlAs<CRecordList>(220);
+    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
     if (!records || m_macroRecording) return 0;
     const int record = m_macroMenuRecord;
     m_macroMenuRecord = -1;
@@ -150,7 +154,8 @@ LONG KeyboardDlg::OnMacroRecordMenuCommand(LONG_PTR entry)
         case kRecordInsertBelow: {
             m_macroRecordRoom = SelectedMacroRoom();
             if (records->GetItemCount() >= m_macroRecordRoom) {
-                ShowMessageBox(GetSafeHwnd(), LangText(386), LangText(368), 0);
+                ShowMessageBox(GetSafeHwnd(), LangText(texts::kRecordRoomUsedUp),
+                               LangText(texts::kInsertButton), 0);
                 return 0;
             }
             // Where the event menu was: the insert menu takes its place.

@@ -25,6 +25,9 @@
 #include "device/KeyFuncCodec.h"
 #include "dialogs/CUIMessageBox.h"
 #include "services/db/DeviceDataDB.h"
+#include "pages/ids/MacroIds.h"
+#include "services/TextIds.h"
+#include "pages/PagePanel.h"
 
 using namespace WEXA;
 
@@ -33,14 +36,18 @@ namespace {
 const UINT kMacroPanel = 72;
 const int kMaxMacros = 10;
 // The record editor: hidden until a record is clicked.
-const UINT kRecordEditor[] = {225, 234, 235, 238, 236, 237, 239, 240};
+const UINT kRecordEditor[] = {ids::macro::kRecordEditorBackgroundPicture,
+                              ids::macro::kEventTypeLabel,
+                              ids::macro::kEventTypeCombo,
+                              ids::macro::kValueLabel,
+                              ids::macro::kEventValueField,
+                              ids::macro::kMouseButtonCombo,
+                              ids::macro::kMoveUpButton,
+                              ids::macro::kMoveDownButton};
 // The "PNG" resource of the event menu's background.
 const int kRecordMenuBackground = 120;
 
-DeviceDataDB& Db()
-{
-    return *DeviceDataDB::Instance();
-}
+using pages::Db;
 
 // The name a stored macro name is shown with: a leading "Custom" / "自定义"
 // becomes the "New Macro" text, a trailing "Copy" / "复制" the language's
@@ -169,16 +176,17 @@ void KeyboardDlg::InitMacroPage()
             b->SetImage(image, 4);
     };
 
-    background(203, 50);
-    background(204, 50);
-    if (auto* title = static_cast<MText*>(area(L"MText", 205, LangText(350)))) {
+    background(ids::macro::kPageBackgroundPicture, 50);
+    background(ids::macro::kMacroListAreaPicture, 50);
+    if (auto* title = static_cast<MText*>(
+            area(L"MText", ids::macro::kPageTitleLabel, LangText(texts::kMacroPageTitle)))) {
         title->SetTextColor(theme);
         title->SetFont(L"Roboto-Bold", 18, Gdiplus::FontStyleBold);
     }
-    background(206, 50);
-    text(207, LangText(352), false, 16);
-    background(208, 50);
-    if (auto* list = static_cast<MacroList*>(control(L"MacroList", 209))) {
+    background(ids::macro::kMacroListBackgroundPicture, 50);
+    text(ids::macro::kMacroListTitleLabel, LangText(texts::kMacroListTitle), false, 16);
+    background(ids::macro::kEventListAreaPicture, 50);
+    if (auto* list = static_cast<MacroList*>(control(L"MacroList", ids::macro::kMacroList))) {
         list->SetTextColor(theme);
         list->SetImage(L"img_list_bkg.png", 4);
         list->SetEditImage(L"btn_more.png", 4);
@@ -186,13 +194,14 @@ void KeyboardDlg::InitMacroPage()
     }
     button(210, 353);
     button(211, 30);
-    background(212, 50);
-    text(213, LangText(355), false, 16);
-    background(214, 36);
-    background(215, 36);
+    background(ids::macro::kEventListBackgroundPicture, 50);
+    text(ids::macro::kEventListTitleLabel, LangText(texts::kEventListTitle), false, 16);
+    background(ids::macro::kRecordAreaPicture, 36);
+    background(ids::macro::kEditorAreaPicture, 36);
     const int headers[] = {388, 389, 390, 420};
-    for (int i = 0; i < 4; ++i) text(216 + i, LangText(headers[i]), true, 16);
-    if (auto* records = static_cast<CRecordList*>(control(L"CRecordList", 220))) {
+    for (int i = 0; i < 4; ++i) text(ids::macro::kLabel216 + i, LangText(headers[i]), true, 16);
+    if (auto* records =
+            static_cast<CRecordList*>(control(L"CRecordList", ids::macro::kEventList))) {
         records->SetImage(L"icon\\icon_list.png", 8);
         records->SetItemImage(L"img_list_bkg.png", 4);
         records->SetMoreImage(L"btn_more.png", 4);
@@ -200,32 +209,33 @@ void KeyboardDlg::InitMacroPage()
     button(221, 368);
     button(222, 357);
     button(223, 404);
-    background(224, 50);
+    background(ids::macro::kRecordingAreaBackgroundPicture, 50);
     // The last column's card keeps a margin to the page's right edge.
-    if (auto* picture = static_cast<MPicture*>(Ctl(224))) {
+    if (auto* picture = static_cast<MPicture*>(Ctl(ids::macro::kRecordingAreaBackgroundPicture))) {
         picture->SetShowModeMID(0, 0, kMacroCardRightMargin, 0);
         picture->SetShowMode(SHOW_MODE_FRAME, picture->m_nShowParam);
     }
-    if (auto* record = static_cast<MButton*>(control(L"MButton", 226, LangText(358)))) {
+    if (auto* record = static_cast<MButton*>(
+            control(L"MButton", ids::macro::kRecordButton, LangText(texts::kRecordButton)))) {
         record->SetImage(L"img_button.png", 4);
         record->SetIconImage(L"icon\\icon_rec.png", 1);
     }
-    text(227, LangText(360), false, 16);
-    for (UINT id = 228; id <= 230; ++id) {
-        auto* radio =
-            static_cast<CRadioButton*>(control(L"CRadioButton", id, LangText(361 + int(id - 228))));
+    text(ids::macro::kDelaySettingLabel, LangText(texts::kDelaySettingLabel), false, 16);
+    for (UINT id = ids::macro::kDelayModeRadioFirst; id <= ids::macro::kDelayModeRadioLast; ++id) {
+        auto* radio = static_cast<CRadioButton*>(
+            control(L"CRadioButton", id, LangText(texts::kDelayNone + int(id - 228))));
         if (!radio) continue;
         radio->SetImage(L"btn_radiobox.png", 8);
         radio->SetGroupName(L"IDC_MACRO_STC_DELAYSET");
-        if (id == 229) radio->SetControlCheck(1);
+        if (id == ids::macro::kDelayModeRadio2) radio->SetControlCheck(1);
     }
     // The fixed pause and its unit share one framed box, lined in the edit
     // fields' colour: a white box alone does not show on the light card.
-    if (auto* frame = static_cast<CArea*>(area(L"CArea", 231))) {
+    if (auto* frame = static_cast<CArea*>(area(L"CArea", ids::macro::kDelayFieldFrame))) {
         frame->SetTransparent(1, 1, 0xFFFFFF);
         frame->SetFrame(1, Gdiplus::Color(0xFFD5DBE5), 0);
     }
-    if (auto* field = static_cast<MEdit*>(control(L"MEdit", 232, L"10"))) {
+    if (auto* field = static_cast<MEdit*>(control(L"MEdit", ids::macro::kDelayField, L"10"))) {
         field->SetTextColor(theme);
         field->SetNumberOnly(1);
         field->SetLimitText(5);
@@ -233,18 +243,19 @@ void KeyboardDlg::InitMacroPage()
         field->SetAlignment(1);
         field->SetEnabled(0);
     }
-    text(233, L"ms", true, 12);
+    text(ids::macro::kDelayUnitLabel, L"ms", true, 12);
     // The unit sits clear of the box's right edge.
-    if (auto* unit = static_cast<MText*>(Ctl(233))) unit->SetAlignment(1);
-    background(225, 36);
-    text(234, LangText(391), true, 14);
-    if (auto* type = static_cast<MComboBox*>(control(L"MComboBox", 235))) {
+    if (auto* unit = static_cast<MText*>(Ctl(ids::macro::kDelayUnitLabel))) unit->SetAlignment(1);
+    background(ids::macro::kRecordEditorBackgroundPicture, 36);
+    text(ids::macro::kEventTypeLabel, LangText(texts::kEventTypeLabel), true, 14);
+    if (auto* type = static_cast<MComboBox*>(control(L"MComboBox", ids::macro::kEventTypeCombo))) {
         type->SetBackImage(L"img_combobox.png");
         type->SetTextColor(theme);
         type->SetAlignment(1);
     }
-    text(238, LangText(392), true, 14);
-    if (auto* buttons = static_cast<MComboBox*>(control(L"MComboBox", 237))) {
+    text(ids::macro::kValueLabel, LangText(texts::kEventValueLabel), true, 14);
+    if (auto* buttons =
+            static_cast<MComboBox*>(control(L"MComboBox", ids::macro::kMouseButtonCombo))) {
         buttons->SetBackImage(L"img_combobox.png");
         // The theme's text colour: white would vanish on the light combo art.
         buttons->SetTextColor(theme);
@@ -253,7 +264,7 @@ void KeyboardDlg::InitMacroPage()
         for (const auto& item : items) buttons->AddItem(LangText(item[0]), item[1]);
         buttons->SetCurSel(0);
     }
-    if (auto* value = static_cast<MEdit*>(control(L"MEdit", 236))) {
+    if (auto* value = static_cast<MEdit*>(control(L"MEdit", ids::macro::kEventValueField))) {
         value->SetImage(L"img_edit.png", 4);
         // Dark text on white, as the fixed pause field: the light field art
         // would hide white text on a dark edit background.
@@ -265,8 +276,8 @@ void KeyboardDlg::InitMacroPage()
     }
     button(239, 0, L"img_recorditem_up.png");
     button(240, 0, L"img_recorditem_down.png");
-    if (auto* up = static_cast<MButton*>(Ctl(239))) up->SetTitle(L"");
-    if (auto* down = static_cast<MButton*>(Ctl(240))) down->SetTitle(L"");
+    if (auto* up = static_cast<MButton*>(Ctl(ids::macro::kMoveUpButton))) up->SetTitle(L"");
+    if (auto* down = static_cast<MButton*>(Ctl(ids::macro::kMoveDownButton))) down->SetTitle(L"");
     ShowRecordEditor(FALSE);
 }
 
@@ -280,48 +291,48 @@ void KeyboardDlg::LayoutMacroPage(CRect client)
         int size;  // font size, 0: none
     };
     const Place places[] = {
-        {203, CRect(280, 80, W - 1, H - 1), 0},
-        {205, CRect(320, 120, 520, 150), 0},
-        {206, CRect(320, 160, 650, H - 20), 0},
-        {207, CRect(350, 160, 500, 190), 0},
-        {209, CRect(352, 212, 608, 680), 14},
-        {212, CRect(650, 160, 1080, H - 20), 0},
-        {213, CRect(660, 160, 800, 196), 16},
-        {215, CRect(680, 210, 1040, 240), 0},
-        {216, CRect(690, 210, 760, 240), 14},
-        {217, CRect(750, 210, 810, 240), 14},
-        {218, CRect(810, 210, 900, 240), 14},
-        {219, CRect(900, 210, 1000, 240), 14},
-        {220, CRect(682, 241, 1038, 680), 14},
-        {222, CRect(960, 700, 1040, 728), 14},
-        {223, CRect(870, 700, 950, 728), 14},
-        {224, CRect(1080, 160, 1398, H - 20), 0},
-        {226, CRect(1130, 210, 1290, 238), 14},
-        {227, CRect(1130, 260, 1230, 290), 16},
-        {229, CRect(1130, 290, 1290, 320), 14},
-        {230, CRect(1130, 320, 1255, 350), 14},
-        {231, CRect(1255, 322, 1360, 348), 0},
-        {232, CRect(1265, 322, 1335, 348), 14},
-        {233, CRect(1335, 322, 1360, 348), 14},
+        {ids::macro::kPageBackgroundPicture, CRect(280, 80, W - 1, H - 1), 0},
+        {ids::macro::kPageTitleLabel, CRect(320, 120, 520, 150), 0},
+        {ids::macro::kMacroListBackgroundPicture, CRect(320, 160, 650, H - 20), 0},
+        {ids::macro::kMacroListTitleLabel, CRect(350, 160, 500, 190), 0},
+        {ids::macro::kMacroList, CRect(352, 212, 608, 680), 14},
+        {ids::macro::kEventListBackgroundPicture, CRect(650, 160, 1080, H - 20), 0},
+        {ids::macro::kEventListTitleLabel, CRect(660, 160, 800, 196), 16},
+        {ids::macro::kEditorAreaPicture, CRect(680, 210, 1040, 240), 0},
+        {ids::macro::kLabel216, CRect(690, 210, 760, 240), 14},
+        {ids::macro::kControl217, CRect(750, 210, 810, 240), 14},
+        {ids::macro::kControl218, CRect(810, 210, 900, 240), 14},
+        {ids::macro::kControl219, CRect(900, 210, 1000, 240), 14},
+        {ids::macro::kEventList, CRect(682, 241, 1038, 680), 14},
+        {ids::macro::kEventDeleteButton, CRect(960, 700, 1040, 728), 14},
+        {ids::macro::kEventClearButton, CRect(870, 700, 950, 728), 14},
+        {ids::macro::kRecordingAreaBackgroundPicture, CRect(1080, 160, 1398, H - 20), 0},
+        {ids::macro::kRecordButton, CRect(1130, 210, 1290, 238), 14},
+        {ids::macro::kDelaySettingLabel, CRect(1130, 260, 1230, 290), 16},
+        {ids::macro::kDelayModeRadio2, CRect(1130, 290, 1290, 320), 14},
+        {ids::macro::kDelayModeRadioLast, CRect(1130, 320, 1255, 350), 14},
+        {ids::macro::kDelayFieldFrame, CRect(1255, 322, 1360, 348), 0},
+        {ids::macro::kDelayField, CRect(1265, 322, 1335, 348), 14},
+        {ids::macro::kDelayUnitLabel, CRect(1335, 322, 1360, 348), 14},
         // The frames of the two lists, the macro list's buttons and the insert
         // button beside the event list's.
-        {208, CRect(340, 200, 620, 690), 0},
-        {214, CRect(670, 200, 1050, 690), 0},
-        {210, CRect(438, 700, 518, 728), 14},
-        {211, CRect(528, 700, 608, 728), 14},
-        {221, CRect(780, 700, 860, 728), 14},
+        {ids::macro::kEventListAreaPicture, CRect(340, 200, 620, 690), 0},
+        {ids::macro::kRecordAreaPicture, CRect(670, 200, 1050, 690), 0},
+        {ids::macro::kNewButton, CRect(438, 700, 518, 728), 14},
+        {ids::macro::kDeleteButton, CRect(528, 700, 608, 728), 14},
+        {ids::macro::kInsertButton, CRect(780, 700, 860, 728), 14},
         // The third delay setting below the other two.
-        {228, CRect(1130, 350, 1290, 380), 14},
+        {ids::macro::kDelayModeRadioFirst, CRect(1130, 350, 1290, 380), 14},
         // The record editor below the delay setting: type, value (a key, a
         // pause or the mouse button combo in its place) and the order buttons.
-        {225, CRect(1100, 400, 1378, 560), 0},
-        {234, CRect(1120, 416, 1190, 446), 14},
-        {235, CRect(1195, 416, 1358, 446), 14},
-        {238, CRect(1120, 462, 1190, 492), 14},
-        {236, CRect(1195, 462, 1358, 492), 14},
-        {237, CRect(1195, 462, 1358, 492), 14},
-        {239, CRect(1195, 508, 1227, 540), 0},
-        {240, CRect(1237, 508, 1269, 540), 0},
+        {ids::macro::kRecordEditorBackgroundPicture, CRect(1100, 400, 1378, 560), 0},
+        {ids::macro::kEventTypeLabel, CRect(1120, 416, 1190, 446), 14},
+        {ids::macro::kEventTypeCombo, CRect(1195, 416, 1358, 446), 14},
+        {ids::macro::kValueLabel, CRect(1120, 462, 1190, 492), 14},
+        {ids::macro::kEventValueField, CRect(1195, 462, 1358, 492), 14},
+        {ids::macro::kMouseButtonCombo, CRect(1195, 462, 1358, 492), 14},
+        {ids::macro::kMoveUpButton, CRect(1195, 508, 1227, 540), 0},
+        {ids::macro::kMoveDownButton, CRect(1237, 508, 1269, 540), 0},
     };
     for (const Place& place : places) {
         MControl* control = Ctl(place.id);
@@ -342,8 +353,8 @@ void KeyboardDlg::LoadMacroPage()
 
 void KeyboardDlg::ReloadMacroList(int selectMacroId)
 {
-    auto* list = CtlAs<MacroList>(209);
-    auto* records = CtlAs<CRecordList>(220);
+    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
+    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
     if (!list || !records) return;
     list->DeleteAllItems();
     records->DeleteAllItems();
@@ -358,7 +369,7 @@ void KeyboardDlg::ReloadMacroList(int selectMacroId)
         Db().GetMacros(macros);
     }
     if (macros.empty()) return;
-    const CString newMacro = LangText(351), copy = LangText(31);
+    const CString newMacro = LangText(texts::kNewMacroName), copy = LangText(texts::kShortcutCtrlC);
     int row = 0;
     for (const MacroData* macro : macros) {
         if (macro->macro_id == selectMacroId) row = list->GetItemCount();
@@ -373,12 +384,13 @@ void KeyboardDlg::ReloadMacroList(int selectMacroId)
 void KeyboardDlg::ShowMacro(int macroId)
 {
     ShowRecordEditor(FALSE);
-    auto* field = CtlAs<MEdit>(232);
+    auto* field = CtlAs<MEdit>(ids::macro::kDelayField);
     if (field) field->SetEnabled(0);
     MacroData macro;
     if (Db().GetMacro(macroId, macro)) {
         const int type = macro.delay_type;
-        for (UINT id = 228; id <= 230; ++id) {
+        for (UINT id = ids::macro::kDelayModeRadioFirst; id <= ids::macro::kDelayModeRadioLast;
+             ++id) {
             if (auto* radio = CtlAs<CRadioButton>(id))
                 radio->SetControlCheck(int(id - 228) == type);
         }
@@ -389,7 +401,7 @@ void KeyboardDlg::ShowMacro(int macroId)
             field->SetEnabled(1);
         }
     }
-    auto* records = CtlAs<CRecordList>(220);
+    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
     if (!records) return;
     records->DeleteAllItems();
     std::vector<MacroRecordData*> rows;
@@ -402,8 +414,8 @@ void KeyboardDlg::ShowMacro(int macroId)
 
 LONG KeyboardDlg::SaveMacroRecords()
 {
-    auto* list = CtlAs<MacroList>(209);
-    auto* records = CtlAs<CRecordList>(220);
+    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
+    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
     if (!list || !records || list->GetCurSel() < 0) return 0;
     const int macroId = list->GetCurData();
     std::vector<MacroRecordData> rows;
@@ -472,7 +484,7 @@ LONG KeyboardDlg::ResetKeysBoundToMacro(int macroId)
 
 LONG KeyboardDlg::SaveMacroDelaySettings()
 {
-    auto* list = CtlAs<MacroList>(209);
+    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
     if (!list || list->GetCurSel() < 0) return 0;
     MacroData macro;
     const int macroId = list->GetCurData();
@@ -481,10 +493,13 @@ LONG KeyboardDlg::SaveMacroDelaySettings()
         auto* radio = CtlAs<CRadioButton>(id);
         return radio && radio->GetCheck();
     };
-    macro.delay_type = checked(228) ? 0 : checked(229) ? 1 : checked(230) ? 2 : macro.delay_type;
+    macro.delay_type = checked(ids::macro::kDelayModeRadioFirst)  ? 0
+                       : checked(ids::macro::kDelayModeRadio2)    ? 1
+                       : checked(ids::macro::kDelayModeRadioLast) ? 2
+                                                                  : macro.delay_type;
     macro.delay_time = 0;
     if (macro.delay_type == 2) {
-        if (auto* field = CtlAs<MEdit>(232)) {
+        if (auto* field = CtlAs<MEdit>(ids::macro::kDelayField)) {
             if (field->GetEditText().IsEmpty()) field->SetEditText(L"10");
             macro.delay_time = ParseNumber(field->GetEditText());
         }
@@ -500,7 +515,7 @@ void KeyboardDlg::ShowRecordEditor(BOOL show)
 
 LONG KeyboardDlg::OnMacroListEvent(UINT code, UINT_PTR wparam, LONG_PTR lparam)
 {
-    auto* list = CtlAs<MacroList>(209);
+    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
     if (!list) return 0;
     if (code == 2) {
         if (list->GetCurSel() < 0) return 0;
@@ -524,13 +539,14 @@ LONG KeyboardDlg::OnMacroListEvent(UINT code, UINT_PTR wparam, LONG_PTR lparam)
 
 LONG KeyboardDlg::OnMacroNew()
 {
-    auto* list = CtlAs<MacroList>(209);
+    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
     if (!list) return 0;
     if (list->GetItemCount() >= kMaxMacros) {
-        ShowMessageBox(GetSafeHwnd(), LangText(430), LangText(351), 0);
+        ShowMessageBox(GetSafeHwnd(), LangText(texts::kEleventhMacro),
+                       LangText(texts::kNewMacroName), 0);
         return 0;
     }
-    const CString name = UniqueMacroName(list, LangText(351));
+    const CString name = UniqueMacroName(list, LangText(texts::kNewMacroName));
     const int macroId = StoreNewMacro(name);
     if (macroId <= 0) return 1;
     // The keyboard gets the table with the new macro at once; a table it does
@@ -544,8 +560,8 @@ LONG KeyboardDlg::OnMacroNew()
 
 LONG KeyboardDlg::OnMacroDelete()
 {
-    auto* list = CtlAs<MacroList>(209);
-    auto* records = CtlAs<CRecordList>(220);
+    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
+    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
     if (!list || !records) return 0;
     const int row = list->GetCurSel();
     if (row < 0) return 0;
@@ -572,7 +588,7 @@ LONG KeyboardDlg::OnMacroDelete()
 
 LONG KeyboardDlg::OnMacroRecordListEvent(UINT code, UINT_PTR wparam, LONG_PTR lparam)
 {
-    auto* records = CtlAs<CRecordList>(220);
+    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
     if (!records) return 0;
     if (code == 9) {
         // The event whose "more" button was clicked (the click selected it).
@@ -588,7 +604,7 @@ LONG KeyboardDlg::OnMacroRecordListEvent(UINT code, UINT_PTR wparam, LONG_PTR lp
             return 1;
         }
         for (int entry = 0; entry < 4; ++entry)
-            menu->AddMenu(LangText(400 + entry), 100 + entry, L"", 0, 0);
+            menu->AddMenu(LangText(texts::kRecordMenuItem1 + entry), 100 + entry, L"", 0, 0);
         menu->ShowWindow(SW_SHOW);
         return 1;
     }
@@ -601,9 +617,9 @@ LONG KeyboardDlg::OnMacroRecordListEvent(UINT code, UINT_PTR wparam, LONG_PTR lp
     int type = 0, value = 0, pause = 0;
     records->GetRecordInfo(selected, text, type, value, pause);
     ShowRecordEditor(TRUE);
-    Show(237, false);
-    auto* typeCombo = CtlAs<MComboBox>(235);
-    auto* field = CtlAs<MEdit>(236);
+    Show(ids::macro::kMouseButtonCombo, false);
+    auto* typeCombo = CtlAs<MComboBox>(ids::macro::kEventTypeCombo);
+    auto* field = CtlAs<MEdit>(ids::macro::kEventValueField);
     if (field) {
         field->EnableCharMessage(1);
         field->SetEditText(L"");
@@ -617,29 +633,29 @@ LONG KeyboardDlg::OnMacroRecordListEvent(UINT code, UINT_PTR wparam, LONG_PTR lp
     switch (type) {
         case 2:
         case 3:
-            single(394, 2, LangText(394));
+            single(394, 2, LangText(texts::kEventTypeKey));
             if (field) {
                 // The key's name without the arrow and the spaces after it.
                 CString name = text.Mid(1);
                 field->SetEditText(name.Trim(L' '));
                 field->EnableCharMessage(0);
                 field->SetNumberOnly(0);
-                field->SetTipInfo(LangText(385));
+                field->SetTipInfo(LangText(texts::kEventValuePlaceholder));
             }
             break;
         case 4:
         case 5:
-            single(393, 1, LangText(393));
-            Show(236, false);
-            Show(237, true);
+            single(393, 1, LangText(texts::kEventTypeMouse));
+            Show(ids::macro::kEventValueField, false);
+            Show(ids::macro::kMouseButtonCombo, true);
             // The combo names the event's own button.
-            if (auto* buttons = CtlAs<MComboBox>(237)) {
+            if (auto* buttons = CtlAs<MComboBox>(ids::macro::kMouseButtonCombo)) {
                 for (const MouseButtonItem& item : kMouseButtonItems)
                     if (item.value == value) buttons->SelectData(item.data);
             }
             break;
         case 1: {
-            single(395, 3, LangText(395));
+            single(395, 3, LangText(texts::kEventTypePause));
             if (field) {
                 CString number;
                 number.Format(L"%d", value);
@@ -655,7 +671,7 @@ LONG KeyboardDlg::OnMacroRecordListEvent(UINT code, UINT_PTR wparam, LONG_PTR lp
 
 LONG KeyboardDlg::OnMacroRecordDelete()
 {
-    auto* records = CtlAs<CRecordList>(220);
+    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
     if (!records) return 0;
     const int selected = records->GetCurSel();
     if (selected < 0) return 0;
@@ -663,7 +679,7 @@ LONG KeyboardDlg::OnMacroRecordDelete()
     records->SetCurSel(selected - 1);
     if (!SaveMacroRecords()) {
         // Not stored (the user was told why): the list shows what is.
-        if (auto* list = CtlAs<MacroList>(209); list && list->GetCurSel() >= 0) {
+        if (auto* list = CtlAs<MacroList>(ids::macro::kMacroList); list && list->GetCurSel() >= 0) {
             ShowMacro(int(list->GetCurData()));
             records->SetCurSel(selected);
         }
@@ -674,8 +690,8 @@ LONG KeyboardDlg::OnMacroRecordDelete()
 
 LONG KeyboardDlg::OnMacroRecordClear()
 {
-    auto* list = CtlAs<MacroList>(209);
-    auto* records = CtlAs<CRecordList>(220);
+    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
+    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
     if (!list || !records) return 0;
     records->DeleteAllItems();
     if (list->GetCurSel() < 0) return 0;
@@ -690,8 +706,8 @@ LONG KeyboardDlg::OnMacroRecordClear()
 
 LONG KeyboardDlg::OnMacroDelayModeRadio(UINT id)
 {
-    if (auto* field = CtlAs<MEdit>(232)) {
-        if (id == 230) {
+    if (auto* field = CtlAs<MEdit>(ids::macro::kDelayField)) {
+        if (id == ids::macro::kDelayModeRadioLast) {
             field->SetEditText(L"10");
             field->SetEnabled(1);
         } else {
@@ -705,7 +721,7 @@ LONG KeyboardDlg::OnMacroDelayModeRadio(UINT id)
 LONG KeyboardDlg::OnMacroDelayTimeEdit(UINT code, UINT_PTR wparam, LONG_PTR lparam)
 {
     if (code != 29) return 1;
-    auto* field = CtlAs<MEdit>(232);
+    auto* field = CtlAs<MEdit>(ids::macro::kDelayField);
     if (!field) return 1;
     const int typed = ParseNumber(field->GetEditText());
     const int value = typed < 1 ? 1 : typed > 10000 ? 10000 : typed;
@@ -721,10 +737,10 @@ LONG KeyboardDlg::OnMacroDelayTimeEdit(UINT code, UINT_PTR wparam, LONG_PTR lpar
 
 LONG KeyboardDlg::OnMacroRecordTypeSelect()
 {
-    auto* typeCombo = CtlAs<MComboBox>(235);
-    auto* field = CtlAs<MEdit>(236);
-    Show(237, false);
-    Show(236, true);
+    auto* typeCombo = CtlAs<MComboBox>(ids::macro::kEventTypeCombo);
+    auto* field = CtlAs<MEdit>(ids::macro::kEventValueField);
+    Show(ids::macro::kMouseButtonCombo, false);
+    Show(ids::macro::kEventValueField, true);
     if (field) {
         field->EnableCharMessage(1);
         field->SetEditText(L"");
@@ -737,11 +753,11 @@ LONG KeyboardDlg::OnMacroRecordTypeSelect()
     } else if (kind == 2 && field) {
         field->SetLimitText(10);
         field->EnableCharMessage(0);
-        field->SetTipInfo(LangText(385));
+        field->SetTipInfo(LangText(texts::kEventValuePlaceholder));
         field->SetNumberOnly(0);
     } else if (kind == 1) {
-        Show(236, false);
-        Show(237, true);
+        Show(ids::macro::kEventValueField, false);
+        Show(ids::macro::kMouseButtonCombo, true);
     }
     return 1;
 }
@@ -750,7 +766,7 @@ LONG KeyboardDlg::OnMacroRecordTypeSelect()
 // list nothing moves; a move down there is stored all the same.
 LONG KeyboardDlg::OnMacroRecordMove(int step)
 {
-    auto* records = CtlAs<CRecordList>(220);
+    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
     if (!records) return 1;
     const int selected = records->GetCurSel();
     const int target = selected + step;
@@ -765,8 +781,8 @@ LONG KeyboardDlg::OnMacroRecordMove(int step)
 
 LONG KeyboardDlg::OnMacroMouseButtonSelect()
 {
-    auto* buttons = CtlAs<MComboBox>(237);
-    auto* records = CtlAs<CRecordList>(220);
+    auto* buttons = CtlAs<MComboBox>(ids::macro::kMouseButtonCombo);
+    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
     if (buttons && records && records->GetCurSel() >= 0) {
         // The chosen button replaces the selected mouse event's and its pair's.
         const int selected = records->GetCurSel();
@@ -785,9 +801,9 @@ LONG KeyboardDlg::OnMacroMouseButtonSelect()
 
 LONG KeyboardDlg::OnMacroRecordValueEdit(UINT code, UINT_PTR wparam, LONG_PTR lparam)
 {
-    auto* typeCombo = CtlAs<MComboBox>(235);
-    auto* field = CtlAs<MEdit>(236);
-    auto* records = CtlAs<CRecordList>(220);
+    auto* typeCombo = CtlAs<MComboBox>(ids::macro::kEventTypeCombo);
+    auto* field = CtlAs<MEdit>(ids::macro::kEventValueField);
+    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
     if (!typeCombo || !field || !records) return 1;
     const long kind = typeCombo->GetCurData();
     if (code == 30) {

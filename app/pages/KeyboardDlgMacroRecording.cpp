@@ -19,6 +19,8 @@
 #include "services/db/DeviceDataDB.h"
 #include "services/input/InputHookManager.h"
 #include "services/input/RawInput.h"
+#include "pages/ids/MacroIds.h"
+#include "services/TextIds.h"
 
 using namespace WEXA;
 
@@ -120,15 +122,16 @@ CString KeyboardDlg::MacroKeyName(int& key)
 
 LONG KeyboardDlg::OnMacroRecordToggle()
 {
-    auto* list = CtlAs<MacroList>(209);
-    auto* records = CtlAs<CRecordList>(220);
+    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
+    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
     if (!list || !records) return 0;
     if (m_macroRecording) {
         EndMacroRecording();
         return 1;
     }
     if (list->GetCurSel() < 0) {
-        ShowMessageBox(GetSafeHwnd(), LangText(387), LangText(358), 0);
+        ShowMessageBox(GetSafeHwnd(), LangText(texts::kRecordWithoutMacro),
+                       LangText(texts::kRecordButton), 0);
         return 0;
     }
     // The room is what the keyboard's macro memory holds of this macro with
@@ -136,11 +139,12 @@ LONG KeyboardDlg::OnMacroRecordToggle()
     m_macroRecordRoom =
         ::MacroRecordRoom(*DeviceDataDB::Instance(), m_deviceInfo.macroStorage, list->GetCurData());
     if (records->GetItemCount() >= m_macroRecordRoom) {
-        if (auto* button = CtlAs<MButton>(226)) {
-            button->SetTitle(LangText(358));
+        if (auto* button = CtlAs<MButton>(ids::macro::kRecordButton)) {
+            button->SetTitle(LangText(texts::kRecordButton));
             button->SetIconImage(L"icon\\icon_rec.png", 1);
         }
-        ShowMessageBox(GetSafeHwnd(), LangText(386), LangText(358), 0);
+        ShowMessageBox(GetSafeHwnd(), LangText(texts::kRecordRoomUsedUp),
+                       LangText(texts::kRecordButton), 0);
         return 0;
     }
     EndMacroKeyCapture();
@@ -154,13 +158,13 @@ LONG KeyboardDlg::OnMacroRecordToggle()
         auto* radio = dynamic_cast<CRadioButton*>(Ctl(id));
         return radio && radio->GetCheck();
     };
-    if (checked(228)) {
+    if (checked(ids::macro::kDelayModeRadioFirst)) {
         m_macroDelayMode = 0;
-    } else if (checked(229)) {
+    } else if (checked(ids::macro::kDelayModeRadio2)) {
         m_macroDelayMode = 1;
-    } else if (checked(230)) {
+    } else if (checked(ids::macro::kDelayModeRadioLast)) {
         m_macroDelayMode = 2;
-        if (auto* field = CtlAs<MEdit>(232)) {
+        if (auto* field = CtlAs<MEdit>(ids::macro::kDelayField)) {
             if (field->GetEditText().IsEmpty()) field->SetEditText(L"10");
             m_macroPauseMemory = DWORD(_wtoi(field->GetEditText()));
         }
@@ -172,7 +176,8 @@ LONG KeyboardDlg::OnMacroRecordToggle()
     m_macroHooks->AddTarget(GetSafeHwnd(), InputHookManager::KindKeyboard, KBM_HOOK_KEY);
     m_macroHooks->AddTarget(GetSafeHwnd(), InputHookManager::KindMouse, KBM_HOOK_MOUSE);
     m_macroHooks->InstallHooks();
-    if (auto* button = CtlAs<MButton>(226)) button->SetTitle(LangText(359));
+    if (auto* button = CtlAs<MButton>(ids::macro::kRecordButton))
+        button->SetTitle(LangText(texts::kRecordButtonWhileRecording));
     EnableMacroControls(FALSE);
     m_macroRecording = true;
     return 1;
@@ -188,15 +193,33 @@ void KeyboardDlg::EndMacroRecording()
     m_macroRecording = false;
     m_macroHeldKeys.clear();
     SaveMacroRecords();
-    if (auto* button = CtlAs<MButton>(226)) button->SetTitle(LangText(358));
+    if (auto* button = CtlAs<MButton>(ids::macro::kRecordButton))
+        button->SetTitle(LangText(texts::kRecordButton));
     EnableMacroControls(TRUE);
 }
 
 void KeyboardDlg::EnableMacroControls(BOOL enable)
 {
     if (MTabCtrl* tab = MainTab()) tab->SetEnabled(enable);
-    const UINT ids[] = {209, 210, 211, 220, 221, 222, 223, 224, 225, 228,
-                        229, 230, 232, 235, 238, 236, 237, 239, 240};
+    const UINT ids[] = {ids::macro::kMacroList,
+                        ids::macro::kNewButton,
+                        ids::macro::kDeleteButton,
+                        ids::macro::kEventList,
+                        ids::macro::kInsertButton,
+                        ids::macro::kEventDeleteButton,
+                        ids::macro::kEventClearButton,
+                        ids::macro::kRecordingAreaBackgroundPicture,
+                        ids::macro::kRecordEditorBackgroundPicture,
+                        ids::macro::kDelayModeRadioFirst,
+                        ids::macro::kDelayModeRadio2,
+                        ids::macro::kDelayModeRadioLast,
+                        ids::macro::kDelayField,
+                        ids::macro::kEventTypeCombo,
+                        ids::macro::kValueLabel,
+                        ids::macro::kEventValueField,
+                        ids::macro::kMouseButtonCombo,
+                        ids::macro::kMoveUpButton,
+                        ids::macro::kMoveDownButton};
     for (UINT id : ids) {
         if (MControl* control = Ctl(id)) control->SetEnabled(enable);
     }
@@ -255,7 +278,8 @@ LONG KeyboardDlg::OnMacroHookKey(UINT_PTR wparam, LONG_PTR lparam)
         m_macroCapturedKey = key;
         m_macroCapturedName = hooked.name;
         // Shown in the open field too, which otherwise keeps what it showed.
-        if (auto* field = CtlAs<MEdit>(236)) field->SetControlTitle(hooked.name);
+        if (auto* field = CtlAs<MEdit>(ids::macro::kEventValueField))
+            field->SetControlTitle(hooked.name);
     }
     return 1;
 }
@@ -281,7 +305,7 @@ LONG KeyboardDlg::OnMacroHookMouse(UINT_PTR wparam, LONG_PTR lparam)
 
 void KeyboardDlg::RecordMacroEvent(const MacroHookEvent& event)
 {
-    auto* records = CtlAs<CRecordList>(220);
+    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
     if (event.source == 0 || !records || !m_macroRecording) return;
     DWORD pause = m_macroPauseMemory;
     if (m_macroDelayMode == 1) {
@@ -292,7 +316,7 @@ void KeyboardDlg::RecordMacroEvent(const MacroHookEvent& event)
     }
     if (event.source == 1) {
         // The click on the record button that ends the recording.
-        if (MControl* button = Ctl(226)) {
+        if (MControl* button = Ctl(ids::macro::kRecordButton)) {
             RECT rect = button->GetRect();
             ClientToScreen(&rect);
             POINT cursor;

@@ -26,6 +26,8 @@
 #include "pages/PagePanel.h"
 #include "pages/NumberField.h"
 #include "services/db/DeviceDataDB.h"
+#include "pages/ids/MatrixIds.h"
+#include "services/TextIds.h"
 
 using namespace WEXA;
 
@@ -39,10 +41,13 @@ const int kMatrixType = 16;
 const ColourFields kMatrixFields = {308, 309, 310};
 
 // Presets of mode 128 (from 22 on the music presets, which take an amplitude).
-const TextItem kMatrixPresets[] = {{921, 4},  {922, 22}, {923, 23}, {924, 24}, {925, 25},
-                                   {926, 26}, {927, 27}, {928, 2},  {929, 6},  {930, 7},
-                                   {931, 8},  {932, 9},  {933, 10}, {934, 12}, {935, 13},
-                                   {936, 14}, {937, 16}, {938, 21}};
+const TextItem kMatrixPresets[] = {
+    {texts::kMatrixPreset0, 4},   {texts::kMatrixPreset1, 22},  {texts::kMatrixPreset2, 23},
+    {texts::kMatrixPreset3, 24},  {texts::kMatrixPreset4, 25},  {texts::kMatrixPreset5, 26},
+    {texts::kMatrixPreset6, 27},  {texts::kMatrixPreset7, 2},   {texts::kMatrixPreset8, 6},
+    {texts::kMatrixPreset9, 7},   {texts::kMatrixPreset10, 8},  {texts::kMatrixPreset11, 9},
+    {texts::kMatrixPreset12, 10}, {texts::kMatrixPreset13, 12}, {texts::kMatrixPreset14, 13},
+    {texts::kMatrixPreset15, 14}, {texts::kMatrixPreset16, 16}, {texts::kMatrixPreset17, 21}};
 const int kFirstMusicPreset = 22;
 
 struct DefaultMode
@@ -120,10 +125,11 @@ void PreviewOwnMode(MatrixScreen* screen, int profile, int mode)
 // they come back with the colour the mode keeps.
 void ShowRainbowChoice(KeyboardDlg& dlg, bool rainbow)
 {
-    MControl* check = dlg.Ctl(301);
+    MControl* check = dlg.Ctl(ids::matrix::kColourfulCheck);
     const bool offered = check && check->IsVisible();
-    dlg.ShowIds({300}, offered && !rainbow);
-    dlg.ShowRange(303, 317, !(offered && rainbow));
+    dlg.ShowIds({ids::matrix::kStoredColourButton}, offered && !rainbow);
+    dlg.ShowRange(ids::matrix::kColourAreaPicture, ids::matrix::kDefaultColour7,
+                  !(offered && rainbow));
 }
 
 }  // namespace
@@ -132,7 +138,7 @@ static void FollowOwnMode(KeyboardDlg& dlg);
 
 void KeyboardDlg::InitMatrixScreenPage()
 {
-    const pages::PagePanel area(*this, 76);
+    const pages::PagePanel area(*this, ids::main::kMatrixPanel);
     if (!area) return;
     MControl* page = area.panel();
     const Gdiplus::Color theme(m_textColor);
@@ -164,17 +170,18 @@ void KeyboardDlg::InitMatrixScreenPage()
             button->SetImage(L"img_switch_on.png", L"img_switch_off.png", 4);
     };
 
-    if (auto* background = As<MPicture>(area(L"MPicture", 281))) {
+    if (auto* background = As<MPicture>(area(L"MPicture", ids::matrix::kPageBackgroundPicture))) {
         background->SetImage(L"img_area.png", 1);
         background->SetShowMode(SHOW_MODE_FRAME, 12);
     }
-    if (auto* screen = As<MatrixScreen>(MakeIn(page, L"MatrixScreen", 277))) {
+    if (auto* screen = As<MatrixScreen>(MakeIn(page, L"MatrixScreen", ids::matrix::kScreen))) {
         screen->Initialize();
         screen->AddMTimer();
     }
-    if (MControl* label = heading(278, 920, L"Roboto-Medium", 16, Gdiplus::FontStyleRegular))
+    if (MControl* label = heading(ids::matrix::kPresetLabel, 920, L"Roboto-Medium", 16,
+                                  Gdiplus::FontStyleRegular))
         label->SetVisible(0);
-    if (auto* presets = As<MComboBox>(MakeIn(page, L"MComboBox", 279))) {
+    if (auto* presets = As<MComboBox>(MakeIn(page, L"MComboBox", ids::matrix::kPresetCombo))) {
         presets->SetImage(L"img_combobox.png", 4);
         presets->SetTextColor(theme);
         for (const TextItem& item : kMatrixPresets)
@@ -182,45 +189,49 @@ void KeyboardDlg::InitMatrixScreenPage()
         presets->SetCurSel(0);
         presets->SetVisible(0);
     }
-    if (auto* tabs = As<TabCtrlEx>(MakeIn(page, L"TabCtrlEx", 280))) {
+    if (auto* tabs = As<TabCtrlEx>(MakeIn(page, L"TabCtrlEx", ids::matrix::kKeysTab))) {
         tabs->SetImage(L"img_item.png", 4);
         tabs->SetTextColor(titleColor);
         tabs->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
-        for (int i = 0; i < 3; ++i) tabs->AddItem(LangText(170 + i), i);
+        for (int i = 0; i < 3; ++i) tabs->AddItem(LangText(texts::kLightingZoneTabKeys + i), i);
     }
-    if (auto* line = As<CArea>(area(L"CArea", 282))) line->SetTransparent(0, 0, 0xE6E6E6);
-    for (UINT id : {283u, 284u})
+    if (auto* line = As<CArea>(area(L"CArea", ids::matrix::kSeparatorArea)))
+        line->SetTransparent(0, 0, 0xE6E6E6);
+    for (UINT id : {ids::matrix::kControl283, ids::matrix::kControl284})
         if (auto* round = As<CRoundArea>(area(L"CRoundArea", id)))
             round->SetColor(Gdiplus::Color(0xFA515151));
-    heading(285, 175, L"Roboto-Medium", 16, Gdiplus::FontStyleBold);
-    onOff(286);
-    if (auto* modes = As<MComboBox>(MakeIn(page, L"MComboBox", 289))) {
+    heading(ids::matrix::kTitleLabel, 175, L"Roboto-Medium", 16, Gdiplus::FontStyleBold);
+    onOff(ids::matrix::kEnableSwitch);
+    if (auto* modes = As<MComboBox>(MakeIn(page, L"MComboBox", ids::matrix::kModeCombo))) {
         modes->SetImage(L"img_combobox.png", 4);
         modes->SetTextColor(theme);
     }
-    text(287, LangText(176));
-    onOff(288);
-    heading(290, 177, L"Roboto-Bold", 14, Gdiplus::FontStyleBold);
-    if (auto* swatch = As<CColorButton>(MakeIn(page, L"CColorButton", 300))) {
+    text(ids::matrix::kLiveColoursSwitchLabel, LangText(texts::kLightingLiveColoursSwitch));
+    onOff(ids::matrix::kLiveColoursSwitch);
+    heading(ids::matrix::kModeLabel, 177, L"Roboto-Bold", 14, Gdiplus::FontStyleBold);
+    if (auto* swatch =
+            As<CColorButton>(MakeIn(page, L"CColorButton", ids::matrix::kStoredColourButton))) {
         swatch->SetColor(0x0000FF);
         swatch->SetVisibleBorder(true);
         swatch->SetGroupName(L"IDC_CUSTOMLIGHT_STC_LIGHTCOLOR");
     }
-    if (auto* colourful = As<CCheckButton>(MakeIn(page, L"CCheckButton", 301, LangText(189)))) {
+    if (auto* colourful =
+            As<CCheckButton>(MakeIn(page, L"CCheckButton", ids::matrix::kColourfulCheck,
+                                    LangText(texts::kColourfulCheck)))) {
         colourful->SetTextColor(theme);
         colourful->SetImage(L"btn_checkbox.png", 8);
     }
-    text(302, LangText(190));
-    if (auto* background = As<MPicture>(area(L"MPicture", 303))) {
+    text(ids::matrix::kColourLabel, LangText(texts::kColourLabel));
+    if (auto* background = As<MPicture>(area(L"MPicture", ids::matrix::kColourAreaPicture))) {
         background->SetImage(L"img_area.png", 1);
         background->SetShowMode(SHOW_MODE_FRAME, 12);
     }
-    auto* palette = As<CirclePalette>(MakeIn(page, L"CirclePalette", 304));
+    auto* palette = As<CirclePalette>(MakeIn(page, L"CirclePalette", ids::matrix::kPalette));
     if (palette) palette->SetImage(L"img_palette.png", 1);
     const wchar_t* channels[] = {L"R", L"G", L"B"};
-    for (UINT i = 0; i < 3; ++i) text(305 + i, channels[i]);
+    for (UINT i = 0; i < 3; ++i) text(ids::matrix::kLabel305 + i, channels[i]);
     for (UINT i = 0; i < 3; ++i) {
-        if (auto* field = As<MEdit>(MakeIn(page, L"MEdit", 308 + i))) {
+        if (auto* field = As<MEdit>(MakeIn(page, L"MEdit", ids::matrix::kRedField + i))) {
             field->SetImage(L"img_edit.png", 4);
             field->SetTextColor(theme);
             field->SetEditBKColor(0xFFFFFF);
@@ -228,26 +239,30 @@ void KeyboardDlg::InitMatrixScreenPage()
         }
     }
     for (UINT i = 0; i < 9; ++i) {
-        if (auto* swatch = As<CColorButton>(MakeIn(page, L"CColorButton", 311 + i))) {
+        if (auto* swatch = As<CColorButton>(
+                MakeIn(page, L"CColorButton", ids::matrix::kDefaultColourFirst + i))) {
             swatch->SetGroupName(L"IDC_MATRIXSCREEN_STC_DEFAULTCOLOR");
             swatch->SetColor(kMatrixDefaultColours[i]);
         }
     }
-    heading(291, 191, L"Roboto-Medium", 16, Gdiplus::FontStyleBold);
-    slider(292, Gdiplus::Color(0xFF4977E4), 1, 100, 50);
-    heading(293, 192, L"Roboto-Medium", 16, Gdiplus::FontStyleBold);
-    slider(294, Gdiplus::Color(0xFF4977E4), 1, 6, 5);
-    text(295, LangText(193));
+    heading(ids::matrix::kBrightnessLabel, 191, L"Roboto-Medium", 16, Gdiplus::FontStyleBold);
+    slider(ids::matrix::kBrightnessSlider, Gdiplus::Color(0xFF4977E4), 1, 100, 50);
+    heading(ids::matrix::kSpeedLabel, 192, L"Roboto-Medium", 16, Gdiplus::FontStyleBold);
+    slider(ids::matrix::kSpeedSlider, Gdiplus::Color(0xFF4977E4), 1, 6, 5);
+    text(ids::matrix::kDirectionLabel, LangText(texts::kDirectionLabel));
     const wchar_t* arrows[] = {L"img_direction_left.png", L"img_direction_right.png",
                                L"img_direction_top.png", L"img_direction_bottom.png"};
     for (UINT i = 0; i < 4; ++i) {
-        if (auto* radio = As<CRadioButton>(MakeIn(page, L"CRadioButton", 296 + i))) {
+        if (auto* radio = As<CRadioButton>(
+                MakeIn(page, L"CRadioButton", ids::matrix::kDirectionRadioFirst + i))) {
             radio->SetImage(arrows[i], 8);
             radio->SetGroupName(L"GROUP_LIGHT_DIRECTION");
         }
     }
-    if (MControl* label = text(320, LangText(103))) label->SetVisible(0);
-    if (MSlider* amplitude = slider(321, theme, 0, 100, 60)) amplitude->SetVisible(0);
+    if (MControl* label = text(ids::matrix::kAmplitudeLabel, LangText(texts::kMusicAmplitudeLabel)))
+        label->SetVisible(0);
+    if (MSlider* amplitude = slider(ids::matrix::kAmplitudeSlider, theme, 0, 100, 60))
+        amplitude->SetVisible(0);
 
     const COLORREF start = palette ? palette->GetSelectColor() : 0;
     ShowColour(*this, kMatrixFields, start);
@@ -261,30 +276,31 @@ void KeyboardDlg::LayoutMatrixScreenPage(CRect client)
     auto place = [&](UINT id, int left, int top, int right, int bottom) {
         if (MControl* control = Ctl(id)) control->SetRect(CRect(left, top, right, bottom));
     };
-    place(277, 580, 100, 900, 420);
-    place(278, 940, 100, 1060, 130);
-    place(279, 940, 130, 1240, 160);
-    place(281, 280, H - 350, W - 2, H - 2);
-    place(285, 420, H - 300, 720, H - 264);
-    place(289, 420, H - 264, 720, H - 228);
-    place(291, 420, H - 200, 650, H - 170);
-    place(292, 422, H - 170, 720, H - 130);
-    place(293, 420, H - 120, 650, H - 90);
-    place(320, 420, H - 120, 650, H - 90);
-    place(294, 422, H - 90, 720, H - 50);
-    place(321, 422, H - 90, 720, H - 50);
-    place(290, 860, H - 300, 1160, H - 264);
-    place(301, 860, H - 250, 980, H - 220);
-    place(300, 980, H - 250, 1030, H - 220);
+    place(ids::matrix::kScreen, 580, 100, 900, 420);
+    place(ids::matrix::kPresetLabel, 940, 100, 1060, 130);
+    place(ids::matrix::kPresetCombo, 940, 130, 1240, 160);
+    place(ids::matrix::kPageBackgroundPicture, 280, H - 350, W - 2, H - 2);
+    place(ids::matrix::kTitleLabel, 420, H - 300, 720, H - 264);
+    place(ids::matrix::kModeCombo, 420, H - 264, 720, H - 228);
+    place(ids::matrix::kBrightnessLabel, 420, H - 200, 650, H - 170);
+    place(ids::matrix::kBrightnessSlider, 422, H - 170, 720, H - 130);
+    place(ids::matrix::kSpeedLabel, 420, H - 120, 650, H - 90);
+    place(ids::matrix::kAmplitudeLabel, 420, H - 120, 650, H - 90);
+    place(ids::matrix::kSpeedSlider, 422, H - 90, 720, H - 50);
+    place(ids::matrix::kAmplitudeSlider, 422, H - 90, 720, H - 50);
+    place(ids::matrix::kModeLabel, 860, H - 300, 1160, H - 264);
+    place(ids::matrix::kColourfulCheck, 860, H - 250, 980, H - 220);
+    place(ids::matrix::kStoredColourButton, 980, H - 250, 1030, H - 220);
     // The card holds the wheel, the three fields and the seven swatches, with
     // the wheel's margin at both ends.
-    place(303, 860, H - 220, 1340, H - 50);
-    place(304, 880, H - 200, 988, H - 92);
+    place(ids::matrix::kColourAreaPicture, 860, H - 220, 1340, H - 50);
+    place(ids::matrix::kPalette, 880, H - 200, 988, H - 92);
     for (int i = 0; i < 3; ++i) {
-        place(305 + i, 1000 + 110 * i, H - 190, 1030 + 110 * i, H - 160);
-        place(308 + i, 1030 + 110 * i, H - 190, 1090 + 110 * i, H - 160);
+        place(ids::matrix::kLabel305 + i, 1000 + 110 * i, H - 190, 1030 + 110 * i, H - 160);
+        place(ids::matrix::kRedField + i, 1030 + 110 * i, H - 190, 1090 + 110 * i, H - 160);
     }
-    for (int i = 0; i < 7; ++i) place(311 + i, 1000 + 47 * i, H - 140, 1036 + 47 * i, H - 104);
+    for (int i = 0; i < 7; ++i)
+        place(ids::matrix::kDefaultColourFirst + i, 1000 + 47 * i, H - 140, 1036 + 47 * i, H - 104);
 }
 
 void KeyboardDlg::SeedDefaultMatrixModes()
@@ -313,9 +329,10 @@ void KeyboardDlg::SeedDefaultMatrixModes()
 void KeyboardDlg::LoadMatrixModes()
 {
     const int profile = m_currentProfile;
-    SetSliderLimit(CtlAs<MSlider>(292), m_deviceInfo.matrixBrightnessLimit);
-    SetSliderLimit(CtlAs<MSlider>(294), m_deviceInfo.matrixSpeedLimit);
-    auto* modes = CtlAs<MComboBox>(289);
+    SetSliderLimit(CtlAs<MSlider>(ids::matrix::kBrightnessSlider),
+                   m_deviceInfo.matrixBrightnessLimit);
+    SetSliderLimit(CtlAs<MSlider>(ids::matrix::kSpeedSlider), m_deviceInfo.matrixSpeedLimit);
+    auto* modes = CtlAs<MComboBox>(ids::matrix::kModeCombo);
     if (modes) modes->DelAllItems();
     std::vector<LightData*> rows;
     Db().GetLights(profile, kMatrixType, rows);
@@ -330,9 +347,9 @@ void KeyboardDlg::LoadMatrixModes()
     m_matrixMode = Db().GetActiveLightMode(profile, kMatrixType);
     if (modes) modes->SelectData(m_matrixMode);
     ShowMatrixModeControls();
-    auto* screen = CtlAs<MatrixScreen>(277);
+    auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen);
     if (m_matrixMode == 128) {
-        auto* presets = CtlAs<MComboBox>(279);
+        auto* presets = CtlAs<MComboBox>(ids::matrix::kPresetCombo);
         int preset = ConfigNumber(profile, L"matrixlight_preset_mode");
         // A stored preset the list does not offer (the new profile's "1")
         // stands for the list's first item, never for the paint mode.
@@ -345,7 +362,7 @@ void KeyboardDlg::LoadMatrixModes()
             }
         }
         if (screen) screen->SetPresetMode(preset);
-        ShowIds({278, 279}, true);
+        ShowIds({ids::matrix::kPresetLabel, ids::matrix::kPresetCombo}, true);
         ShowMatrixPresetControls();
         m_matrixStreaming = 1;
         WakeWorker();
@@ -363,10 +380,10 @@ void KeyboardDlg::LoadMatrixModes()
 
 void KeyboardDlg::EnableMatrixColorControls(bool on)
 {
-    for (UINT id = 304; id <= 310; ++id)
-        if (id >= 308 || id == 304)
+    for (UINT id = ids::matrix::kPalette; id <= ids::matrix::kBlueField; ++id)
+        if (id >= ids::matrix::kRedField || id == ids::matrix::kPalette)
             if (MControl* control = Ctl(id)) control->SetEnabled(on ? 1 : 0);
-    for (UINT id = 311; id <= 319; ++id)
+    for (UINT id = ids::matrix::kDefaultColourFirst; id <= ids::matrix::kDefaultColourLast; ++id)
         if (MControl* control = Ctl(id)) control->SetEnabled(on ? 1 : 0);
 }
 
@@ -376,11 +393,11 @@ void KeyboardDlg::ShowMatrixModeControls()
     LightData row;
     if (!Db().GetLight(m_currentProfile, kMatrixType, m_matrixMode, row)) return;
     const int caps = row.config_func;
-    auto* screen = CtlAs<MatrixScreen>(277);
-    auto* brightness = CtlAs<MSlider>(292);
-    auto* speed = CtlAs<MSlider>(294);
+    auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen);
+    auto* brightness = CtlAs<MSlider>(ids::matrix::kBrightnessSlider);
+    auto* speed = CtlAs<MSlider>(ids::matrix::kSpeedSlider);
 
-    ShowIds({291, 292}, (caps & 0x01) != 0);
+    ShowIds({ids::matrix::kBrightnessLabel, ids::matrix::kBrightnessSlider}, (caps & 0x01) != 0);
     if (caps & 0x01) {
         if (brightness) brightness->SetProgress(row.brightness);
         const int limit = m_deviceInfo.matrixBrightnessLimit > 0
@@ -390,17 +407,19 @@ void KeyboardDlg::ShowMatrixModeControls()
     } else if (brightness) {
         brightness->SetProgress(0);
     }
-    ShowIds({293, 294}, (caps & 0x02) != 0);
+    ShowIds({ids::matrix::kSpeedLabel, ids::matrix::kSpeedSlider}, (caps & 0x02) != 0);
     if (caps & 0x02) {
         if (speed) speed->SetProgress(row.speed);
         if (screen) screen->SetAnimationSpeed(float(row.speed));
     } else if (speed) {
         speed->SetProgress(0);
     }
-    ShowIds({300, 301}, (caps & 0x20) != 0);
+    ShowIds({ids::matrix::kStoredColourButton, ids::matrix::kColourfulCheck}, (caps & 0x20) != 0);
     if (caps & 0x20) {
-        if (auto* swatch = CtlAs<CColorButton>(300)) swatch->SetColor(COLORREF(row.color_value));
-        if (auto* colourful = CtlAs<CCheckButton>(301)) colourful->SetCheck(row.colorful == 1);
+        if (auto* swatch = CtlAs<CColorButton>(ids::matrix::kStoredColourButton))
+            swatch->SetColor(COLORREF(row.color_value));
+        if (auto* colourful = CtlAs<CCheckButton>(ids::matrix::kColourfulCheck))
+            colourful->SetCheck(row.colorful == 1);
         if (screen) {
             screen->SetMatrixScreenColorful(row.colorful == 1);
             screen->SetMatrixScreenColor(COLORREF(row.color_value));
@@ -410,13 +429,14 @@ void KeyboardDlg::ShowMatrixModeControls()
     if (caps & 0x10) {
         const COLORREF shown = row.colorful == 1 ? 0x0000FF : COLORREF(row.color_value);
         ShowColour(*this, kMatrixFields, shown);
-        if (auto* palette = CtlAs<CirclePalette>(304)) palette->SetSelectColor(shown);
+        if (auto* palette = CtlAs<CirclePalette>(ids::matrix::kPalette))
+            palette->SetSelectColor(shown);
     }
     ShowRainbowChoice(*this, (caps & 0x20) && row.colorful == 1);
-    ShowIds({278, 279}, (caps & 0x400) != 0);
+    ShowIds({ids::matrix::kPresetLabel, ids::matrix::kPresetCombo}, (caps & 0x400) != 0);
     if (caps & 0x400) {
         const int preset = ConfigNumber(m_currentProfile, L"matrixlight_preset_mode");
-        if (auto* presets = CtlAs<MComboBox>(279))
+        if (auto* presets = CtlAs<MComboBox>(ids::matrix::kPresetCombo))
             if (presets->FindData(preset) >= 0) presets->SelectData(preset);
     }
 }
@@ -424,27 +444,29 @@ void KeyboardDlg::ShowMatrixModeControls()
 void KeyboardDlg::ShowMatrixPresetControls()
 {
     if (m_matrixMode < 128) {
-        ShowIds({320, 321}, false);
+        ShowIds({ids::matrix::kAmplitudeLabel, ids::matrix::kAmplitudeSlider}, false);
         return;
     }
-    auto* presets = CtlAs<MComboBox>(279);
+    auto* presets = CtlAs<MComboBox>(ids::matrix::kPresetCombo);
     const int preset = presets ? int(presets->GetCurData()) : 0;
     if (preset < kFirstMusicPreset) {
-        ShowIds({320, 321}, false);
-        ShowIds({293, 294}, true);
+        ShowIds({ids::matrix::kAmplitudeLabel, ids::matrix::kAmplitudeSlider}, false);
+        ShowIds({ids::matrix::kSpeedLabel, ids::matrix::kSpeedSlider}, true);
         return;
     }
-    ShowIds({320, 321}, true);
-    ShowIds({293, 294}, false);
-    if (auto* amplitude = CtlAs<MSlider>(321))
+    ShowIds({ids::matrix::kAmplitudeLabel, ids::matrix::kAmplitudeSlider}, true);
+    ShowIds({ids::matrix::kSpeedLabel, ids::matrix::kSpeedSlider}, false);
+    if (auto* amplitude = CtlAs<MSlider>(ids::matrix::kAmplitudeSlider))
         amplitude->SetProgress(ConfigNumber(m_currentProfile, L"matrixlight_amplitude"));
 }
 
 void KeyboardDlg::ApplyMatrixColor(COLORREF colour)
 {
-    if (auto* swatch = CtlAs<CColorButton>(300)) swatch->SetColor(colour);
+    if (auto* swatch = CtlAs<CColorButton>(ids::matrix::kStoredColourButton))
+        swatch->SetColor(colour);
     if (m_matrixMode == 5 || m_matrixMode >= 128)
-        if (auto* screen = CtlAs<MatrixScreen>(277)) screen->SetMatrixScreenColor(colour);
+        if (auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen))
+            screen->SetMatrixScreenColor(colour);
     LightData row;
     if (Db().GetLight(m_currentProfile, kMatrixType, m_matrixMode, row)) {
         row.color_value = int(colour);
@@ -461,7 +483,8 @@ void KeyboardDlg::ApplyMatrixColor(COLORREF colour)
 void KeyboardDlg::ApplyMatrixEditColor()
 {
     const COLORREF colour = FieldsColour(*this, kMatrixFields);
-    if (auto* palette = CtlAs<CirclePalette>(304)) palette->SetSelectColor(colour);
+    if (auto* palette = CtlAs<CirclePalette>(ids::matrix::kPalette))
+        palette->SetSelectColor(colour);
     ApplyMatrixColor(colour);
 }
 
@@ -475,10 +498,10 @@ LONG KeyboardDlg::OnMatrixScreenEdit()
 
 LONG KeyboardDlg::OnMatrixPresetSelect()
 {
-    auto* presets = CtlAs<MComboBox>(279);
+    auto* presets = CtlAs<MComboBox>(ids::matrix::kPresetCombo);
     if (!presets) return 1;
     const int preset = int(presets->GetCurData());
-    if (auto* screen = CtlAs<MatrixScreen>(277)) screen->SetPresetMode(preset);
+    if (auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen)) screen->SetPresetMode(preset);
     StoreConfigNumber(m_currentProfile, L"matrixlight_preset_mode", preset);
     ShowMatrixPresetControls();
     UpdateAudioListening();
@@ -487,7 +510,7 @@ LONG KeyboardDlg::OnMatrixPresetSelect()
 
 LONG KeyboardDlg::OnMatrixEnableSwitch()
 {
-    auto* on = CtlAs<CSwitchButton>(286);
+    auto* on = CtlAs<CSwitchButton>(ids::matrix::kEnableSwitch);
     if (on && on->GetCheck()) {
         m_matrixMode = Db().GetActiveLightMode(m_currentProfile, kMatrixType);
         StoreConfigValue(PendingWriter::Matrix, L"enable_matrixscreen", L"1");
@@ -504,14 +527,14 @@ LONG KeyboardDlg::OnMatrixEnableSwitch()
 LONG KeyboardDlg::OnMatrixModeSelect(UINT code, UINT_PTR, LONG_PTR)
 {
     if (code != 2) return 1;
-    auto* modes = CtlAs<MComboBox>(289);
+    auto* modes = CtlAs<MComboBox>(ids::matrix::kModeCombo);
     if (!modes) return 1;
     m_matrixStreaming = 0;
     m_matrixMode = int(modes->GetCurData());
     StoreActiveLightMode(kMatrixType, m_matrixMode);
     ShowMatrixModeControls();
-    auto* screen = CtlAs<MatrixScreen>(277);
-    auto* presets = CtlAs<MComboBox>(279);
+    auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen);
+    auto* presets = CtlAs<MComboBox>(ids::matrix::kPresetCombo);
     if (m_matrixMode == 128) {
         m_matrixStreaming = 1;
         WakeWorker();
@@ -525,7 +548,7 @@ LONG KeyboardDlg::OnMatrixModeSelect(UINT code, UINT_PTR, LONG_PTR)
         AppendTask(TASK_WRITE_MATRIX_MODE);
     }
     StoreConfigValue(PendingWriter::Matrix, L"enable_matrixscreen", L"1");
-    if (auto* on = CtlAs<CSwitchButton>(286)) on->SetCheck(1);
+    if (auto* on = CtlAs<CSwitchButton>(ids::matrix::kEnableSwitch)) on->SetCheck(1);
     ShowMatrixPresetControls();
     UpdateAudioListening();
     return 1;
@@ -537,12 +560,12 @@ LONG KeyboardDlg::OnMatrixModeSelect(UINT code, UINT_PTR, LONG_PTR)
 static void FollowOwnMode(KeyboardDlg& dlg)
 {
     const int mode = dlg.m_matrixMode;
-    auto* screen = dlg.CtlAs<MatrixScreen>(277);
+    auto* screen = dlg.CtlAs<MatrixScreen>(ids::matrix::kScreen);
     LightData row;
     if (!screen || mode == 5 || mode >= 128 ||
         !Db().GetLight(dlg.m_currentProfile, kMatrixType, mode, row))
         return;
-    auto* slider = dlg.CtlAs<MSlider>(292);
+    auto* slider = dlg.CtlAs<MSlider>(ids::matrix::kBrightnessSlider);
     const int limit = dlg.m_deviceInfo.matrixBrightnessLimit > 0
                           ? dlg.m_deviceInfo.matrixBrightnessLimit
                           : (slider ? slider->GetMaxProgress() : 100);
@@ -556,20 +579,21 @@ LONG KeyboardDlg::OnMatrixColorfulCheck()
 {
     LightData row;
     if (!Db().GetLight(m_currentProfile, kMatrixType, m_matrixMode, row)) return 1;
-    auto* colourful = CtlAs<CCheckButton>(301);
+    auto* colourful = CtlAs<CCheckButton>(ids::matrix::kColourfulCheck);
     const int on = colourful && colourful->GetCheck() ? 1 : 0;
     row.colorful = on;
     if (!on) {
         const COLORREF colour = COLORREF(row.color_value);
         ShowColour(*this, kMatrixFields, colour);
-        if (auto* palette = CtlAs<CirclePalette>(304)) palette->SetSelectColor(colour);
+        if (auto* palette = CtlAs<CirclePalette>(ids::matrix::kPalette))
+            palette->SetSelectColor(colour);
         ApplyMatrixColor(colour);
     }
     StoreLight(kMatrixType, m_matrixMode, row);
     if (m_matrixMode < 128) {
         AppendTask(TASK_WRITE_MATRIX_MODE);
         FollowOwnMode(*this);
-    } else if (auto* screen = CtlAs<MatrixScreen>(277)) {
+    } else if (auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen)) {
         screen->SetMatrixScreenColorful(on == 1);
     }
     ShowRainbowChoice(*this, on == 1);
@@ -579,7 +603,7 @@ LONG KeyboardDlg::OnMatrixColorfulCheck()
 // A single colour was picked: the rainbow check goes off.
 static void EndMatrixColourful(KeyboardDlg& dlg)
 {
-    auto* colourful = dlg.CtlAs<CCheckButton>(301);
+    auto* colourful = dlg.CtlAs<CCheckButton>(ids::matrix::kColourfulCheck);
     if (!colourful || !colourful->GetCheck()) return;
     colourful->SetCheck(0);
     dlg.OnMatrixColorfulCheck();
@@ -590,14 +614,15 @@ static void PickMatrixColour(KeyboardDlg& dlg, COLORREF colour, bool fromWheel)
 {
     ShowColour(dlg, kMatrixFields, colour);
     if (!fromWheel)
-        if (auto* palette = dlg.CtlAs<CirclePalette>(304)) palette->SetSelectColor(colour);
+        if (auto* palette = dlg.CtlAs<CirclePalette>(ids::matrix::kPalette))
+            palette->SetSelectColor(colour);
     dlg.ApplyMatrixColor(colour);
     EndMatrixColourful(dlg);
 }
 
 LONG KeyboardDlg::OnMatrixPaletteColor(UINT, UINT_PTR, LONG_PTR)
 {
-    if (auto* palette = CtlAs<CirclePalette>(304))
+    if (auto* palette = CtlAs<CirclePalette>(ids::matrix::kPalette))
         PickMatrixColour(*this, palette->GetSelectColor(), true);
     return 1;
 }
@@ -633,7 +658,7 @@ LONG KeyboardDlg::OnMatrixBlueEdit(UINT code, UINT_PTR, LONG_PTR)
 
 LONG KeyboardDlg::OnMatrixBrightnessSlider()
 {
-    auto* slider = CtlAs<MSlider>(292);
+    auto* slider = CtlAs<MSlider>(ids::matrix::kBrightnessSlider);
     LightData row;
     if (!slider || !Db().GetLight(m_currentProfile, kMatrixType, m_matrixMode, row)) return 1;
     row.brightness = slider->GetProgress();
@@ -641,7 +666,7 @@ LONG KeyboardDlg::OnMatrixBrightnessSlider()
     if (m_matrixMode < 128) {
         AppendTask(TASK_WRITE_MATRIX_MODE);
         FollowOwnMode(*this);
-    } else if (auto* screen = CtlAs<MatrixScreen>(277)) {
+    } else if (auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen)) {
         const int limit = m_deviceInfo.matrixBrightnessLimit > 0
                               ? m_deviceInfo.matrixBrightnessLimit
                               : slider->GetMaxProgress();
@@ -652,14 +677,14 @@ LONG KeyboardDlg::OnMatrixBrightnessSlider()
 
 LONG KeyboardDlg::OnMatrixSpeedSlider()
 {
-    auto* slider = CtlAs<MSlider>(294);
+    auto* slider = CtlAs<MSlider>(ids::matrix::kSpeedSlider);
     LightData row;
     if (!slider || !Db().GetLight(m_currentProfile, kMatrixType, m_matrixMode, row)) return 1;
     row.speed = slider->GetProgress();
     StoreLight(kMatrixType, m_matrixMode, row);
     if (m_matrixMode < 128)
         AppendTask(TASK_WRITE_MATRIX_MODE);
-    else if (auto* screen = CtlAs<MatrixScreen>(277))
+    else if (auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen))
         screen->SetAnimationSpeed(float(row.speed));
     return 1;
 }
@@ -677,9 +702,9 @@ LONG KeyboardDlg::OnMatrixDirectionRadio(UINT id)
 
 LONG KeyboardDlg::OnMatrixAmplitudeSlider()
 {
-    auto* slider = CtlAs<MSlider>(321);
+    auto* slider = CtlAs<MSlider>(ids::matrix::kAmplitudeSlider);
     if (!slider) return 1;
-    if (auto* screen = CtlAs<MatrixScreen>(277))
+    if (auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen))
         screen->SetAudioAmplitude(float(slider->GetProgress()));
     StoreConfigNumber(m_currentProfile, L"matrixlight_amplitude", slider->GetProgress());
     return 1;

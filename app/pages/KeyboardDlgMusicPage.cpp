@@ -25,6 +25,10 @@
 #include "pages/PagePanel.h"
 #include "pages/NumberField.h"
 #include "services/db/DeviceDataDB.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/EffectsIds.h"
+#include "pages/ids/MusicIds.h"
+#include "services/TextIds.h"
 
 using namespace WEXA;
 
@@ -34,10 +38,23 @@ using pages::As;
 using pages::Db;
 using pages::TextItem;
 
-const TextItem kForeSchemes[] = {{119, 22}, {106, 1}, {107, 2}, {108, 3}, {109, 4},  {110, 5},
-                                 {111, 6},  {112, 7}, {113, 8}, {114, 9}, {115, 10}, {118, 11}};
-const TextItem kBackSchemes[] = {{117, 0},  {111, 6}, {112, 7}, {113, 8}, {114, 9}, {118, 11},
-                                 {115, 10}, {106, 1}, {107, 2}, {108, 3}, {109, 4}, {110, 5}};
+const TextItem kForeSchemes[] = {{texts::kMusicForegroundScheme22, 22},
+                                 {texts::kMusicScheme1, 1},
+                                 {texts::kMusicScheme2, 2},
+                                 {texts::kMusicScheme3, 3},
+                                 {texts::kMusicScheme4, 4},
+                                 {texts::kMusicScheme5, 5},
+                                 {texts::kMusicScheme6, 6},
+                                 {texts::kMusicScheme7, 7},
+                                 {texts::kMusicScheme8, 8},
+                                 {texts::kMusicScheme9, 9},
+                                 {texts::kMusicScheme10, 10},
+                                 {texts::kMusicScheme11, 11}};
+const TextItem kBackSchemes[] = {
+    {texts::kMusicBackgroundScheme0, 0}, {texts::kMusicScheme6, 6}, {texts::kMusicScheme7, 7},
+    {texts::kMusicScheme8, 8},           {texts::kMusicScheme9, 9}, {texts::kMusicScheme11, 11},
+    {texts::kMusicScheme10, 10},         {texts::kMusicScheme1, 1}, {texts::kMusicScheme2, 2},
+    {texts::kMusicScheme3, 3},           {texts::kMusicScheme4, 4}, {texts::kMusicScheme5, 5}};
 const ColourFields kMusicFields = {181, 182, 183};
 const COLORREF kMusicDefaultColours[] = {0x0000FF, 0x0080FF, 0x00FFFF, 0x00FF00, 0xFF0000,
                                          0xFFFF00, 0xFF00FF, 0xFFFFFF, 0xFF00FF};
@@ -46,7 +63,7 @@ const COLORREF kMusicDefaultColours[] = {0x0000FF, 0x0080FF, 0x00FFFF, 0x00FF00,
 
 void KeyboardDlg::InitMusicPage()
 {
-    const pages::PagePanel area(*this, 75);
+    const pages::PagePanel area(*this, ids::main::kEffectPanel);
     if (!area) return;
     MControl* page = area.panel();
     const Gdiplus::Color theme(m_textColor);
@@ -78,34 +95,36 @@ void KeyboardDlg::InitMusicPage()
         }
     };
 
-    if (auto* back = As<CRoundArea>(area(L"CRoundArea", 160)))
+    if (auto* back = As<CRoundArea>(area(L"CRoundArea", ids::music::kLayerPanelArea)))
         back->SetColor(Gdiplus::Color(0xC80F171D));
-    for (UINT id = 161; id <= 172; ++id) {
+    for (UINT id = ids::music::kLayerCheckFirst; id <= ids::music::kLayerCheckLast; ++id) {
         if (auto* check = As<CCheckButton>(
-                MakeIn(page, L"CCheckButton", id, LangText(680 + int(id - 161))))) {
+                MakeIn(page, L"CCheckButton", id, LangText(texts::kMusicLayer1 + int(id - 161))))) {
             check->SetTextColor(theme);
             check->SetImage(L"btn_checkbox.png", 8);
         }
     }
-    if (auto* swatch = As<CColorButton>(MakeIn(page, L"CColorButton", 173))) {
+    if (auto* swatch = As<CColorButton>(MakeIn(page, L"CColorButton", ids::music::kColourSwatch))) {
         swatch->SetColor(0x0000FF);
         swatch->SetGroupName(L"IDC_CUSTOMLIGHT_STC_LIGHTCOLOR");
     }
-    if (auto* colourful = As<CCheckButton>(MakeIn(page, L"CCheckButton", 174, LangText(189)))) {
+    if (auto* colourful =
+            As<CCheckButton>(MakeIn(page, L"CCheckButton", ids::music::kColourfulCheck,
+                                    LangText(texts::kColourfulCheck)))) {
         colourful->SetTextColor(theme);
         colourful->SetImage(L"btn_checkbox.png", 8);
     }
-    text(175, LangText(190));
-    if (auto* background = As<MPicture>(area(L"MPicture", 176))) {
+    text(ids::music::kColourLabel, LangText(texts::kColourLabel));
+    if (auto* background = As<MPicture>(area(L"MPicture", ids::music::kColourAreaPicture))) {
         background->SetImage(L"img_area.png", 1);
         background->SetShowMode(SHOW_MODE_FRAME, 12);
     }
-    if (auto* palette = As<CirclePalette>(MakeIn(page, L"CirclePalette", 177)))
+    if (auto* palette = As<CirclePalette>(MakeIn(page, L"CirclePalette", ids::music::kPalette)))
         palette->SetImage(L"img_palette.png", 1);
     const wchar_t* channels[] = {L"R", L"G", L"B"};
-    for (UINT i = 0; i < 3; ++i) text(178 + i, channels[i]);
+    for (UINT i = 0; i < 3; ++i) text(ids::music::kLabel178 + i, channels[i]);
     for (UINT i = 0; i < 3; ++i) {
-        if (auto* field = As<MEdit>(MakeIn(page, L"MEdit", 181 + i))) {
+        if (auto* field = As<MEdit>(MakeIn(page, L"MEdit", ids::music::kRedField + i))) {
             field->SetImage(L"img_edit.png", 4);
             field->SetTextColor(theme);
             field->SetEditBKColor(0xFFFFFF);
@@ -113,28 +132,32 @@ void KeyboardDlg::InitMusicPage()
         }
     }
     for (UINT i = 0; i < 9; ++i) {
-        if (auto* swatch = As<CColorButton>(MakeIn(page, L"CColorButton", 184 + i))) {
+        if (auto* swatch = As<CColorButton>(
+                MakeIn(page, L"CColorButton", ids::music::kDefaultColourFirst + i))) {
             swatch->SetGroupName(L"IDC_LIGHT_STC_DEFAULTCOLOR");
             swatch->SetColor(kMusicDefaultColours[i]);
         }
     }
-    heading(193, 102);
-    combo(194, kForeSchemes, sizeof(kForeSchemes) / sizeof(kForeSchemes[0]));
-    text(195, LangText(103));
-    slider(196, 60);
-    heading(199, 104);
-    combo(200, kBackSchemes, sizeof(kBackSchemes) / sizeof(kBackSchemes[0]));
-    text(201, LangText(105));
-    slider(202, 100);
-    text(197, LangText(191));
-    slider(198, 100);
+    heading(ids::music::kForegroundLabel, 102);
+    combo(ids::music::kForegroundModeCombo, kForeSchemes,
+          sizeof(kForeSchemes) / sizeof(kForeSchemes[0]));
+    text(ids::music::kAmplitudeLabel, LangText(texts::kMusicAmplitudeLabel));
+    slider(ids::music::kAmplitudeSlider, 60);
+    heading(ids::music::kBackgroundLabel, 104);
+    combo(ids::music::kBackgroundModeCombo, kBackSchemes,
+          sizeof(kBackSchemes) / sizeof(kBackSchemes[0]));
+    text(ids::music::kBackgroundBrightnessLabel, LangText(texts::kMusicBackgroundBrightnessLabel));
+    slider(ids::music::kBackgroundBrightnessSlider, 100);
+    text(ids::music::kBrightnessLabel, LangText(texts::kBrightnessLabel));
+    slider(ids::music::kLightBrightnessSlider, 100);
 
     // The single colour starts as the swatch shows it: the fields, the wheel's
     // marker and the layers' colour (used once the rainbow is turned off) agree.
     const COLORREF start = 0x0000FF;
     ShowColour(*this, kMusicFields, start);
-    if (auto* palette = CtlAs<CirclePalette>(177)) palette->SetSelectColor(start);
-    if (auto* preview = CtlAs<NimbrelEffect>(59)) preview->SetMusicColor(start);
+    if (auto* palette = CtlAs<CirclePalette>(ids::music::kPalette)) palette->SetSelectColor(start);
+    if (auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview))
+        preview->SetMusicColor(start);
 
     ShowMusicLayerChecks(true);
     HideEffectColorControls();
@@ -147,30 +170,31 @@ void KeyboardDlg::LayoutMusicPage(CRect client)
         if (MControl* control = Ctl(id)) control->SetRect(CRect(left, top, right, bottom));
     };
     for (int i = 0; i < 6; ++i) {
-        place(161 + i, 500, H - 280 + 36 * i, 660, H - 250 + 36 * i);
-        place(167 + i, 660, H - 280 + 36 * i, 820, H - 250 + 36 * i);
+        place(ids::music::kLayerCheckFirst + i, 500, H - 280 + 36 * i, 660, H - 250 + 36 * i);
+        place(ids::music::kLayerCheck7 + i, 660, H - 280 + 36 * i, 820, H - 250 + 36 * i);
     }
-    place(174, 850, H - 280, 970, H - 250);
-    place(173, 970, H - 280, 1020, H - 250);
+    place(ids::music::kColourfulCheck, 850, H - 280, 970, H - 250);
+    place(ids::music::kColourSwatch, 970, H - 280, 1020, H - 250);
     // The card holds the wheel, the three fields and the seven swatches, with
     // the wheel's margin at both ends.
-    place(176, 850, H - 250, 1330, H - 80);
-    place(177, 870, H - 230, 978, H - 122);
+    place(ids::music::kColourAreaPicture, 850, H - 250, 1330, H - 80);
+    place(ids::music::kPalette, 870, H - 230, 978, H - 122);
     for (int i = 0; i < 3; ++i) {
-        place(178 + i, 990 + 110 * i, H - 220, 1020 + 110 * i, H - 190);
-        place(181 + i, 1020 + 110 * i, H - 220, 1080 + 110 * i, H - 190);
+        place(ids::music::kLabel178 + i, 990 + 110 * i, H - 220, 1020 + 110 * i, H - 190);
+        place(ids::music::kRedField + i, 1020 + 110 * i, H - 220, 1080 + 110 * i, H - 190);
     }
-    for (int i = 0; i < 7; ++i) place(184 + i, 990 + 47 * i, H - 170, 1026 + 47 * i, H - 134);
-    place(193, 600, H - 260, 760, H - 230);
-    place(194, 600, H - 230, 860, H - 200);
-    place(195, 600, H - 180, 800, H - 150);
-    place(196, 600, H - 150, 860, H - 110);
-    place(197, 600, H - 100, 800, H - 70);
-    place(198, 600, H - 70, 860, H - 30);
-    place(199, 900, H - 260, 1060, H - 230);
-    place(200, 900, H - 230, 1160, H - 200);
-    place(201, 900, H - 180, 1100, H - 150);
-    place(202, 900, H - 150, 1160, H - 110);
+    for (int i = 0; i < 7; ++i)
+        place(ids::music::kDefaultColourFirst + i, 990 + 47 * i, H - 170, 1026 + 47 * i, H - 134);
+    place(ids::music::kForegroundLabel, 600, H - 260, 760, H - 230);
+    place(ids::music::kForegroundModeCombo, 600, H - 230, 860, H - 200);
+    place(ids::music::kAmplitudeLabel, 600, H - 180, 800, H - 150);
+    place(ids::music::kAmplitudeSlider, 600, H - 150, 860, H - 110);
+    place(ids::music::kBrightnessLabel, 600, H - 100, 800, H - 70);
+    place(ids::music::kLightBrightnessSlider, 600, H - 70, 860, H - 30);
+    place(ids::music::kBackgroundLabel, 900, H - 260, 1060, H - 230);
+    place(ids::music::kBackgroundModeCombo, 900, H - 230, 1160, H - 200);
+    place(ids::music::kBackgroundBrightnessLabel, 900, H - 180, 1100, H - 150);
+    place(ids::music::kBackgroundBrightnessSlider, 900, H - 150, 1160, H - 110);
 }
 
 void KeyboardDlg::ComputeSpectrumSamples()
@@ -180,19 +204,20 @@ void KeyboardDlg::ComputeSpectrumSamples()
 
 void KeyboardDlg::LoadMusicLayer(int layerId)
 {
-    auto* fore = CtlAs<MComboBox>(194);
-    auto* back = CtlAs<MComboBox>(200);
-    auto* amplitude = CtlAs<MSlider>(196);
-    auto* backBrightness = CtlAs<MSlider>(202);
-    auto* lightBrightness = CtlAs<MSlider>(198);
+    auto* fore = CtlAs<MComboBox>(ids::music::kForegroundModeCombo);
+    auto* back = CtlAs<MComboBox>(ids::music::kBackgroundModeCombo);
+    auto* amplitude = CtlAs<MSlider>(ids::music::kAmplitudeSlider);
+    auto* backBrightness = CtlAs<MSlider>(ids::music::kBackgroundBrightnessSlider);
+    auto* lightBrightness = CtlAs<MSlider>(ids::music::kLightBrightnessSlider);
     if (fore) fore->SetCurSel(0);
     if (back) back->SetCurSel(0);
     if (amplitude) amplitude->SetProgress(60);
     if (backBrightness) backBrightness->SetProgress(100);
 
     m_visualizer.SetActive(false);
-    if (auto* preview = CtlAs<NimbrelEffect>(59)) preview->AddLightLayer(1, CRect());
-    if (auto* first = CtlAs<CCheckButton>(161)) first->SetCheck(1);
+    if (auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview))
+        preview->AddLightLayer(1, CRect());
+    if (auto* first = CtlAs<CCheckButton>(ids::music::kLayerCheckFirst)) first->SetCheck(1);
 
     MusicLayerData row;
     if (Db().GetMusicLayer(layerId, row)) {
@@ -211,7 +236,7 @@ void KeyboardDlg::LoadMusicLayer(int layerId)
         SetWaveGain(row.fore_amplitude);
         m_musicForeMode = row.foremode;
     }
-    auto* tabs = CtlAs<TabCtrlEx>(242);
+    auto* tabs = CtlAs<TabCtrlEx>(ids::effect::kModeTab);
     const int mode = tabs ? tabs->GetCurData() : 0;
     if (mode == 1 || mode == 2) m_visualizer.SetActive(true);
 }
@@ -219,7 +244,7 @@ void KeyboardDlg::LoadMusicLayer(int layerId)
 LONG KeyboardDlg::OnMusicLayerCheck(UINT id)
 {
     auto* check = CtlAs<CCheckButton>(id);
-    auto* preview = CtlAs<NimbrelEffect>(59);
+    auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview);
     if (!check || !preview) return 1;
     if (check->GetCheck())
         preview->AddLightLayer(int(id) - 160, CRect());
@@ -230,8 +255,8 @@ LONG KeyboardDlg::OnMusicLayerCheck(UINT id)
 
 LONG KeyboardDlg::OnMusicColorfulCheck()
 {
-    auto* colourful = CtlAs<CCheckButton>(174);
-    if (auto* preview = CtlAs<NimbrelEffect>(59))
+    auto* colourful = CtlAs<CCheckButton>(ids::music::kColourfulCheck);
+    if (auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview))
         preview->SetMusicColorful(colourful && colourful->GetCheck());
     return 1;
 }
@@ -239,19 +264,21 @@ LONG KeyboardDlg::OnMusicColorfulCheck()
 // A single colour was chosen: the rainbow check goes off.
 static void EndColourful(KeyboardDlg& dlg)
 {
-    auto* colourful = dlg.CtlAs<CCheckButton>(174);
+    auto* colourful = dlg.CtlAs<CCheckButton>(ids::music::kColourfulCheck);
     if (!colourful || !colourful->GetCheck()) return;
     colourful->SetCheck(0);
-    if (auto* preview = dlg.CtlAs<NimbrelEffect>(59)) preview->SetMusicColorful(false);
+    if (auto* preview = dlg.CtlAs<NimbrelEffect>(ids::main::kEffectPreview))
+        preview->SetMusicColorful(false);
 }
 
 // The colour shown as the current one: the swatch, and the wheel's marker
 // unless the wheel itself picked it.
 static void ShowMusicColour(KeyboardDlg& dlg, COLORREF colour, bool fromWheel)
 {
-    if (auto* swatch = dlg.CtlAs<CColorButton>(173)) swatch->SetColor(colour);
+    if (auto* swatch = dlg.CtlAs<CColorButton>(ids::music::kColourSwatch)) swatch->SetColor(colour);
     if (fromWheel) return;
-    if (auto* palette = dlg.CtlAs<CirclePalette>(177)) palette->SetSelectColor(colour);
+    if (auto* palette = dlg.CtlAs<CirclePalette>(ids::music::kPalette))
+        palette->SetSelectColor(colour);
 }
 
 // A colour picked on the palette or a default swatch: the fields show it, the
@@ -260,13 +287,14 @@ static void PickMusicColour(KeyboardDlg& dlg, COLORREF colour, bool fromWheel)
 {
     ShowColour(dlg, kMusicFields, colour);
     ShowMusicColour(dlg, colour, fromWheel);
-    if (auto* preview = dlg.CtlAs<NimbrelEffect>(59)) preview->SetMusicColor(colour);
+    if (auto* preview = dlg.CtlAs<NimbrelEffect>(ids::main::kEffectPreview))
+        preview->SetMusicColor(colour);
     EndColourful(dlg);
 }
 
 LONG KeyboardDlg::OnMusicPaletteColor(UINT, UINT_PTR, LONG_PTR)
 {
-    if (auto* palette = CtlAs<CirclePalette>(177))
+    if (auto* palette = CtlAs<CirclePalette>(ids::music::kPalette))
         PickMusicColour(*this, palette->GetSelectColor(), true);
     return 1;
 }
@@ -283,7 +311,8 @@ void KeyboardDlg::ApplyMusicEditColor()
 {
     const COLORREF colour = FieldsColour(*this, kMusicFields);
     ShowMusicColour(*this, colour, false);
-    if (auto* preview = CtlAs<NimbrelEffect>(59)) preview->SetMusicColor(colour);
+    if (auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview))
+        preview->SetMusicColor(colour);
 }
 
 static LONG MusicChannelEdit(KeyboardDlg& dlg, UINT id, UINT code)
@@ -320,7 +349,7 @@ static void StoreMusicField(int profile, int MusicLayerData::*field, int value)
 
 LONG KeyboardDlg::OnMusicForeModeSelect()
 {
-    auto* fore = CtlAs<MComboBox>(194);
+    auto* fore = CtlAs<MComboBox>(ids::music::kForegroundModeCombo);
     if (!fore) return 1;
     const int scheme = int(fore->GetCurData());
     m_visualizer.SetForegroundScheme(scheme);
@@ -332,7 +361,7 @@ LONG KeyboardDlg::OnMusicForeModeSelect()
 
 LONG KeyboardDlg::OnMusicForeAmplitudeSlider()
 {
-    auto* slider = CtlAs<MSlider>(196);
+    auto* slider = CtlAs<MSlider>(ids::music::kAmplitudeSlider);
     if (!slider) return 1;
     const int amplitude = slider->GetProgress() * 10;
     m_visualizer.SetAmplitude(amplitude);
@@ -344,7 +373,7 @@ LONG KeyboardDlg::OnMusicForeAmplitudeSlider()
 
 LONG KeyboardDlg::OnMusicBackModeSelect()
 {
-    auto* back = CtlAs<MComboBox>(200);
+    auto* back = CtlAs<MComboBox>(ids::music::kBackgroundModeCombo);
     if (!back) return 1;
     const int scheme = int(back->GetCurData());
     m_visualizer.SetBackgroundScheme(scheme);
@@ -355,7 +384,7 @@ LONG KeyboardDlg::OnMusicBackModeSelect()
 
 LONG KeyboardDlg::OnMusicBackBrightnessSlider()
 {
-    auto* slider = CtlAs<MSlider>(202);
+    auto* slider = CtlAs<MSlider>(ids::music::kBackgroundBrightnessSlider);
     if (!slider) return 1;
     const int percent = slider->GetProgress();
     m_visualizer.SetBackgroundBrightness(percent);
@@ -366,7 +395,7 @@ LONG KeyboardDlg::OnMusicBackBrightnessSlider()
 
 LONG KeyboardDlg::OnMusicLightBrightnessSlider()
 {
-    auto* slider = CtlAs<MSlider>(198);
+    auto* slider = CtlAs<MSlider>(ids::music::kLightBrightnessSlider);
     if (!slider) return 1;
     const int percent = slider->GetProgress();
     m_visualizer.SetForegroundBrightness(percent);

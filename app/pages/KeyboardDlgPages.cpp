@@ -8,6 +8,8 @@
 #include "MControlFont.h"
 #include "TabCtrlEx.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/ids/LightingIds.h"
+#include "services/TextIds.h"
 
 using namespace WEXA;
 
@@ -70,6 +72,8 @@ void KeyboardDlg::ApplyLanguageToPageItems()
     }
     RelabelSleepTimes();
     // The third zone of the light-bar keyboard is its light bar.
-    if (auto* zones = dynamic_cast<TabCtrlEx*>(Ctl(117)))
-        SetTabText(zones, 2, LangText(m_deviceType == 102 ? 173 : 172));
+    if (auto* zones = dynamic_cast<TabCtrlEx*>(Ctl(ids::light::kZoneTab)))
+        SetTabText(zones, 2,
+                   LangText(m_deviceType == 102 ? texts::kLightingZoneTabZone2Device
+                                                : texts::kLightingZoneTabZone2));
 }

@@ -8,6 +8,9 @@
 #include "MText.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "services/db/DeviceDataDB.h"
+#include "pages/ids/PerformanceIds.h"
+#include "services/TextIds.h"
+#include "pages/PagePanel.h"
 
 using namespace WEXA;
 
@@ -15,16 +18,9 @@ namespace {
 
 const UINT kPerformancePanel = 78;
 
-DeviceDataDB& Db()
-{
-    return *DeviceDataDB::Instance();
-}
+using pages::Db;
 
-template <class T>
-T* As(MControl* control)
-{
-    return static_cast<T*>(control);
-}
+using pages::As;
 
 // The switches: control id and configuration key.
 struct SwitchRow
@@ -66,13 +62,14 @@ void StoreConfigInt(KeyboardDlg& dlg, const wchar_t* key, int value)
 CString KeyboardDlg::SleepTimeLabel(int minutes)
 {
     CString label;
-    label.Format(L"%d %s", minutes, static_cast<const wchar_t*>(LangText(566)));
+    label.Format(L"%d %s", minutes,
+                 static_cast<const wchar_t*>(LangText(texts::kSleepTimeUnitMinutes)));
     return label;
 }
 
 void KeyboardDlg::RelabelSleepTimes()
 {
-    auto* list = dynamic_cast<MComboBox*>(Ctl(350));
+    auto* list = dynamic_cast<MComboBox*>(Ctl(ids::perf::kSleepTimeCombo));
     if (!list) return;
     for (int index = 0; index < list->GetCount(); ++index)
         list->SetItemText(index, SleepTimeLabel(int(list->GetItemData(index))));
@@ -87,11 +84,12 @@ void KeyboardDlg::InitPerformancePage()
         return Keep(page->CreateArea(cls, id, CRect(), title, 1, 1));
     };
     const Gdiplus::Color dark(0xFF0A0A0A);
-    if (auto* bkg = As<MPicture>(area(L"MPicture", 334))) {
+    if (auto* bkg = As<MPicture>(area(L"MPicture", ids::perf::kPageBackgroundPicture))) {
         bkg->SetImage(L"img_area2.png", 1);
         bkg->SetShowMode(SHOW_MODE_FRAME, 36);
     }
-    if (auto* title = As<MText>(area(L"MText", 335, LangText(560)))) {
+    if (auto* title = As<MText>(
+            area(L"MText", ids::perf::kPageTitleLabel, LangText(texts::kPerformancePageTitle)))) {
         title->SetTextColor(dark);
         title->SetFont(L"Roboto-Medium", 18, Gdiplus::FontStyleRegular);
         title->SetAlignment(1);
@@ -128,8 +126,10 @@ void KeyboardDlg::LayoutPerformancePage(CRect client)
 {
     const int CX = (client.right - client.left) / 2;
     const int H = client.bottom;
-    if (MControl* bkg = Ctl(334)) bkg->SetRect(CRect(CX - 280, 100, CX + 520, H - 30));
-    if (MControl* title = Ctl(335)) title->SetRect(CRect(CX + 60, 140, CX + 180, 190));
+    if (MControl* bkg = Ctl(ids::perf::kPageBackgroundPicture))
+        bkg->SetRect(CRect(CX - 280, 100, CX + 520, H - 30));
+    if (MControl* title = Ctl(ids::perf::kPageTitleLabel))
+        title->SetRect(CRect(CX + 60, 140, CX + 180, 190));
     for (int row = 0; row < 6; ++row) {
         const UINT first = 336 + UINT(3 * row);
         const int top = 200 + 85 * row;
@@ -150,8 +150,9 @@ void KeyboardDlg::LoadPerformanceSettings()
     for (const SwitchRow& row : kSwitches)
         if (auto* button = CtlAs<CSwitchButton>(row.id))
             button->SetCheck(ConfigInt(profile, row.key) != 0 ? 1 : 0);
-    if (auto* list = CtlAs<MComboBox>(350)) list->SelectData(ConfigInt(profile, L"sleep_time"));
-    if (auto* list = CtlAs<MComboBox>(353))
+    if (auto* list = CtlAs<MComboBox>(ids::perf::kSleepTimeCombo))
+        list->SelectData(ConfigInt(profile, L"sleep_time"));
+    if (auto* list = CtlAs<MComboBox>(ids::perf::kKeyResponseCombo))
         list->SelectData(ConfigInt(profile, L"key_keyresponse"));
 }
 

@@ -16,13 +16,13 @@
 #include "pages/ProfileRows.h"
 #include "services/LanguageText.h"
 #include "services/db/DeviceDataDB.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "services/TextIds.h"
+#include "pages/PagePanel.h"
 
 namespace {
 
-DeviceDataDB& Db()
-{
-    return *DeviceDataDB::Instance();
-}
+using pages::Db;
 
 // The platform's file dialogs: one "*.xml" filter, the asking before an
 // existing file is overwritten, a name typed without extension gets ".xml".
@@ -67,7 +67,9 @@ void KeyboardDlg::ExportProfileXml()
     Db().GetProfileKeyMacros(list->GetItemData(row), rows);
     const bool written = WriteProfileFile(path.c_str(), name, rows);
     FreeRecordList(rows);
-    if (!written) AskUser(LangText(965), LangText(75), 0);
+    if (!written)
+        AskUser(LangText(texts::kProfileExportFileCannotWritten),
+                LangText(texts::kProfileRowMenuExport), 0);
 }
 
 LONG KeyboardDlg::ImportProfileXml()
@@ -88,7 +90,7 @@ LONG KeyboardDlg::ImportProfileXml()
     if (!PathFileExistsW(path.c_str())) return 0;
 
     // Rows are checked against the keys of the model the file goes to.
-    auto* picture = CtlAs<WEXA::KeyboardCtrl>(58);
+    auto* picture = CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
     ModelKeyCodes keys;
     if (picture) {
         // The worker may refill the picture's keys meanwhile: read them under its lock.
@@ -101,9 +103,10 @@ LONG KeyboardDlg::ImportProfileXml()
     const ProfileFileError error = ReadProfileFile(path.c_str(), imported, &keys);
     if (error != ProfileFileError::None) {
         // Nothing is stored from a file that is not a whole, plain export.
-        Show(65, true);
-        ShowMessageBox(GetSafeHwnd(), LangText(70), LangText(804), 0);
-        Show(65, false);
+        Show(ids::main::kDimmingOverlay, true);
+        ShowMessageBox(GetSafeHwnd(), LangText(texts::kProfileImportRefused),
+                       LangText(texts::kLCDImportGIF), 0);
+        Show(ids::main::kDimmingOverlay, false);
         return 1;
     }
     int id = 0;
@@ -148,8 +151,9 @@ LONG KeyboardDlg::ImportProfileXml()
     if (imported.skipped > 0) {
         // Entries this keyboard cannot hold (or no program of ours wrote) were
         // left out; the user learns how many.
-        AskUser(FillLanguageText(LangText(77), {std::to_wstring(imported.skipped).c_str()}),
-                LangText(66), 0);
+        AskUser(FillLanguageText(LangText(texts::kProfileImportEntriesLeftOut),
+                                 {std::to_wstring(imported.skipped).c_str()}),
+                LangText(texts::kAddProfileTooltip), 0);
     }
     return 1;
 }

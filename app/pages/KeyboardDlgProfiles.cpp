@@ -19,13 +19,15 @@
 #include "pages/ProfileRows.h"
 #include "services/db/DeviceDataDB.h"
 #include "services/hid/HidDeviceManager.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/EffectsIds.h"
+#include "pages/ids/LightingIds.h"
+#include "services/TextIds.h"
+#include "pages/PagePanel.h"
 
 namespace {
 
-DeviceDataDB& Db()
-{
-    return *DeviceDataDB::Instance();
-}
+using pages::Db;
 
 std::vector<CString> RowNames(WEXA::ProfileList* list)
 {
@@ -67,7 +69,7 @@ bool HasProfile(const std::vector<ProfileData*>& rows, int id)
 
 WEXA::ProfileList* KeyboardDlg::ProfileListCtl()
 {
-    return CtlAs<WEXA::ProfileList>(53);
+    return CtlAs<WEXA::ProfileList>(ids::main::kProfileList);
 }
 
 void KeyboardDlg::FillProfileList()
@@ -77,8 +79,8 @@ void KeyboardDlg::FillProfileList()
     list->ClearList();
     std::vector<ProfileData*> rows;
     Db().GetProfiles(rows);
-    const CString profileText = LangText(68);
-    const CString ownText = LangText(65);
+    const CString profileText = LangText(texts::kShownNameStoredDefaultProfiles);
+    const CString ownText = LangText(texts::kProfileLabel);
     for (const ProfileData* row : rows)
         list->AddItem(ShownProfileName(row->name, profileText, ownText), row->profile,
                       kProfileIcon);
@@ -101,15 +103,16 @@ void KeyboardDlg::LoadProfiles()
         // One change: the three profiles with their rows, the first active,
         // or none of them.
         DeviceDataDB::Batch batch(db);
-        const CString base = LangText(65);
+        const CString base = LangText(texts::kProfileLabel);
         for (int n = 1; n <= 3 && stored; ++n) {
             CString name;
             name.Format(L"%s %d", static_cast<const wchar_t*>(base), n);
             const int id = db.AddProfile(NewProfileRecord(name));
-            stored =
-                id > 0 &&
-                (!created.empty() || CreateDefaultKeyRows(db, id, CtlAs<WEXA::KeyboardCtrl>(58))) &&
-                db.InsertDefaultConfig(id);
+            stored = id > 0 &&
+                     (!created.empty() ||
+                      CreateDefaultKeyRows(
+                          db, id, CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture))) &&
+                     db.InsertDefaultConfig(id);
             if (stored) created.push_back(id);
         }
         stored = stored && db.SetActiveProfile(created.front()) && batch.Commit();
@@ -179,11 +182,12 @@ void KeyboardDlg::ApplyProfileToDevice()
     // Profile 0 (none active) has nothing to write: an empty profile would
     // leave the keyboard with its default tables and no colours.
     if (profile <= 0) return;
-    auto* picture = CtlAs<WEXA::KeyboardCtrl>(58);
+    auto* picture = CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
     m_applyUnfinished = true;
     if (m_featureFlags & 0x01) {
         m_currentFnLayer = 0;
-        if (auto* layers = CtlAs<WEXA::KeyLayerCtrl>(56)) layers->SetCurrentLayer(0);
+        if (auto* layers = CtlAs<WEXA::KeyLayerCtrl>(ids::main::kKeyLayerTab))
+            layers->SetCurrentLayer(0);
         m_selectedKey = -2;
         LoadKeyAssignments(profile);
         // All four layers, whatever single-key writes are still queued.
@@ -196,7 +200,8 @@ void KeyboardDlg::ApplyProfileToDevice()
     LoadPerformanceSettings();
     LoadLightModes();
     if (picture) picture->ResetAllItemCheck(0);
-    if (auto* customLight = CtlAs<WEXA::CSwitchButton>(125)) customLight->SetCheck(0);
+    if (auto* customLight = CtlAs<WEXA::CSwitchButton>(ids::light::kLiveColoursSwitch))
+        customLight->SetCheck(0);
     bool lit;
     if (m_lightMode >= 128) {
         if (picture && m_currentPage == 1) picture->SetKeyboardCtrlMode(103);
@@ -209,7 +214,7 @@ void KeyboardDlg::ApplyProfileToDevice()
     if (!lit) ReportUnconfirmedWrite();
     CString effect;
     Db().GetConfigValue(profile, L"nimbrel_mode", effect);
-    if (auto* tabs = CtlAs<WEXA::TabCtrlEx>(242)) {
+    if (auto* tabs = CtlAs<WEXA::TabCtrlEx>(ids::effect::kModeTab)) {
         tabs->SetCurData(int(wcstol(effect, nullptr, 10)));
         if (m_currentPage == 2) OnEffectModeChanged();
     }
@@ -239,7 +244,8 @@ void KeyboardDlg::FallBackToConfirmedProfile(int failed)
 void KeyboardDlg::ShowProfileLimit(HWND parent)
 {
     // In the chosen language, like every other text.
-    ShowMessageBox(parent, LangText(69), LangText(66), 0);
+    ShowMessageBox(parent, LangText(texts::kTenProfilesMessage),
+                   LangText(texts::kAddProfileTooltip), 0);
 }
 
 LONG KeyboardDlg::OnProfileAdd()
@@ -251,14 +257,15 @@ LONG KeyboardDlg::OnProfileAdd()
         ShowProfileLimit(GetSafeHwnd());
         return 0;
     }
-    const CString name = MakeUniqueName(LangText(65), RowNames(list));
+    const CString name = MakeUniqueName(LangText(texts::kProfileLabel), RowNames(list));
     int id = 0;
     {
         // The profile, its key and configuration rows and the switch to it are
         // one change: stored whole, or not at all and the owner is told.
         DeviceDataDB::Batch batch(db);
         id = db.AddProfile(NewProfileRecord(name));
-        if (!id || !CreateDefaultKeyRows(db, id, CtlAs<WEXA::KeyboardCtrl>(58)) ||
+        if (!id ||
+            !CreateDefaultKeyRows(db, id, CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)) ||
             !db.InsertDefaultConfig(id) || !db.SetActiveProfile(id) || !batch.Commit())
             id = 0;
     }
@@ -335,9 +342,9 @@ LONG KeyboardDlg::OnProfileListEvent(UINT code, UINT_PTR, LONG_PTR)
                 return 1;
             }
             // The entries in the user's language.
-            menu->AddMenu(LangText(74), 601, L"", 0, 0);
-            menu->AddMenu(LangText(75), 602, L"", 0, 0);
-            menu->AddMenu(LangText(76), 605, L"", 0, 0);
+            menu->AddMenu(LangText(texts::kProfileRowMenuDelete), 601, L"", 0, 0);
+            menu->AddMenu(LangText(texts::kProfileRowMenuExport), 602, L"", 0, 0);
+            menu->AddMenu(LangText(texts::kProfileRowMenuRename), 605, L"", 0, 0);
             menu->ShowModal2(1);
             return 1;
         }
@@ -373,7 +380,7 @@ LONG KeyboardDlg::OnProfileMenuCommand(LONG_PTR command)
 
 void KeyboardDlg::RunProfileManager()
 {
-    ProfileDlg dialog(CtlAs<WEXA::KeyboardCtrl>(58));
+    ProfileDlg dialog(CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture));
     if (!dialog.Create(GetSafeHwnd(), kProfileDlgWindowName, 0x96020000, 0, CRect(0, 0, 800, 600)))
         return;
     dialog.CenterWindow(nullptr);

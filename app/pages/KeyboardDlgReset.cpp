@@ -14,12 +14,17 @@
 #include "services/SafePaths.h"
 #include "services/db/DeviceDataDB.h"
 #include "services/hid/HidDeviceManager.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/EffectsIds.h"
+#include "pages/ids/LcdIds.h"
+#include "services/TextIds.h"
 
 LONG KeyboardDlg::OnResetToDefaults()
 {
-    Show(65, true);
-    const int answer = ShowMessageBox(GetSafeHwnd(), LangText(552), LangText(550), 4);
-    Show(65, false);
+    Show(ids::main::kDimmingOverlay, true);
+    const int answer = ShowMessageBox(GetSafeHwnd(), LangText(texts::kFactoryResetQuestion),
+                                      LangText(texts::kFactoryResetTitle), 4);
+    Show(ids::main::kDimmingOverlay, false);
     if (!IsConfirmed(answer)) return 0;
 
     RegWriteString(L"theme_bkg", L"");
@@ -32,15 +37,16 @@ LONG KeyboardDlg::OnResetToDefaults()
     m_pm.RefreshControls();
 
     if (m_featureFlags & 0x40) {
-        if (auto* slots = CtlAs<WEXA::LCDViewCtrl>(366)) slots->DeleteAllItems();
-        if (auto* layers = CtlAs<WEXA::LCDViewList>(368)) layers->DeleteAllItems();
-        if (auto* canvas = CtlAs<WEXA::ImageView>(377)) {
+        if (auto* slots = CtlAs<WEXA::LCDViewCtrl>(ids::lcd::kSlotList)) slots->DeleteAllItems();
+        if (auto* layers = CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList)) layers->DeleteAllItems();
+        if (auto* canvas = CtlAs<WEXA::ImageView>(ids::lcd::kCanvas)) {
             canvas->SetImage(L"");
             canvas->DeleteAllItems();
         }
-        if (auto* frames = CtlAs<WEXA::ImageViewList>(381)) frames->DeleteAllItems();
+        if (auto* frames = CtlAs<WEXA::ImageViewList>(ids::lcd::kFrameList))
+            frames->DeleteAllItems();
     }
-    if (auto* effectTab = CtlAs<WEXA::TabCtrlEx>(242)) effectTab->SetCurData(2);
+    if (auto* effectTab = CtlAs<WEXA::TabCtrlEx>(ids::effect::kModeTab)) effectTab->SetCurData(2);
     if (!m_devicePresent) return 0;
 
     {

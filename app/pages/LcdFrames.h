@@ -5,11 +5,12 @@
 #include "ImageView.h"
 #include "ImageViewList.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/ids/LcdIds.h"
 
 inline void ClearLcdFrames(KeyboardDlg& dlg)
 {
-    if (auto* strip = dlg.CtlAs<WEXA::ImageViewList>(381)) strip->DeleteAllItems();
-    if (auto* canvas = dlg.CtlAs<WEXA::ImageView>(377)) {
+    if (auto* strip = dlg.CtlAs<WEXA::ImageViewList>(ids::lcd::kFrameList)) strip->DeleteAllItems();
+    if (auto* canvas = dlg.CtlAs<WEXA::ImageView>(ids::lcd::kCanvas)) {
         canvas->SetImage(L"");
         canvas->DeleteAllItems();
     }

@@ -14,26 +14,25 @@
 #include "dialogs/CUIMessageBox.h"
 #include "pages/ProfileRows.h"
 #include "services/db/DeviceDataDB.h"
+#include "services/TextIds.h"
+#include "pages/PagePanel.h"
 
 namespace {
 
 const Gdiplus::ARGB kButtonTextColor = 0xFF3A4E60;
 
-DeviceDataDB& Db()
-{
-    return *DeviceDataDB::Instance();
-}
+using pages::Db;
 
 // Tells the user why the database refused a change.
 void ReportRefused(HWND parent)
 {
     ShowMessageBox(parent, GetLanguageText(StoreFailureTextId(Db().LastFailure())),
-                   GetLanguageText(819), 0);
+                   GetLanguageText(texts::kLCDSave), 0);
 }
 
 CString ShownName(const CString& stored)
 {
-    const CString profile = GetLanguageText(68);
+    const CString profile = GetLanguageText(texts::kShownNameStoredDefaultProfiles);
     return ShownProfileName(stored, profile, profile);
 }
 
@@ -79,8 +78,9 @@ void ProfileDlg::InitUI(CRect client)
     m_titleBand = dynamic_cast<WEXA::CArea*>(
         CreateArea(L"CArea", kTitleBandId, CRect(1, 1, w - 1, 60), L"", 1, 1));
     if (m_titleBand) m_titleBand->SetTransparent(0, 0, 0xF4ECE9);
-    m_title = dynamic_cast<WEXA::MText*>(
-        CreateArea(L"MText", kTitleId, CRect(15, 15, 135, 45), GetLanguageText(67), 1, 1));
+    m_title =
+        dynamic_cast<WEXA::MText*>(CreateArea(L"MText", kTitleId, CRect(15, 15, 135, 45),
+                                              GetLanguageText(texts::kProfileManagerButton), 1, 1));
     if (m_title) {
         m_title->SetTextColor(Gdiplus::Color(0xFF3A4E60));
         m_title->SetFont(L"Roboto-Bold", 20, Gdiplus::FontStyleBold);
@@ -90,10 +90,11 @@ void ProfileDlg::InitUI(CRect client)
     if (m_closeButton) {
         // The title bar's close glyph is light; this one stands on white.
         m_closeButton->SetImage(L"img_sys_close.png", 4);
-        m_closeButton->SetTooltip(GetLanguageText(1));
+        m_closeButton->SetTooltip(GetLanguageText(texts::kCloseButtonTooltipProfileManager));
     }
     m_addButton = dynamic_cast<WEXA::CIconButton*>(
-        CreateControl(L"CIconButton", kAddId, CRect(20, 80, 180, 116), GetLanguageText(66), 1, 1));
+        CreateControl(L"CIconButton", kAddId, CRect(20, 80, 180, 116),
+                      GetLanguageText(texts::kAddProfileTooltip), 1, 1));
     if (m_addButton) {
         m_addButton->SetImage(L"img_button2.png", 4);
         m_addButton->SetTextColor(buttonText);
@@ -107,14 +108,14 @@ void ProfileDlg::InitUI(CRect client)
     }
     m_cancelButton = dynamic_cast<WEXA::MButton*>(
         CreateControl(L"MButton", kCancelId, CRect(cx - 150, h - 60, cx - 30, h - 30),
-                      GetLanguageText(21), 1, 1));
+                      GetLanguageText(texts::kDialogCancelButton), 1, 1));
     if (m_cancelButton) {
         m_cancelButton->SetImage(L"img_button2.png", 4);
         m_cancelButton->SetTextColor(buttonText);
     }
     m_confirmButton = dynamic_cast<WEXA::MButton*>(
         CreateControl(L"MButton", kConfirmId, CRect(cx + 30, h - 60, cx + 150, h - 30),
-                      GetLanguageText(40), 1, 1));
+                      GetLanguageText(texts::kDialogConfirmButton), 1, 1));
     if (m_confirmButton) {
         m_confirmButton->SetImage(L"img_button2.png", 4);
         m_confirmButton->SetTextColor(buttonText);
@@ -150,7 +151,7 @@ void ProfileDlg::LoadProfiles()
     if (rows.empty() && db.IsOpened()) {
         // The three profiles with their rows, the first active, or none.
         DeviceDataDB::Batch batch(db);
-        const CString base = GetLanguageText(68);
+        const CString base = GetLanguageText(texts::kShownNameStoredDefaultProfiles);
         int first = 0;
         for (int n = 1; n <= 3 && stored; ++n) {
             CString name;
@@ -177,10 +178,12 @@ LONG ProfileDlg::OnProfileAdd()
     if (!m_list) return 0;
     DeviceDataDB& db = Db();
     if (m_list->GetItemCount() >= kMaxProfiles) {
-        ShowMessageBox(GetSafeHwnd(), GetLanguageText(69), GetLanguageText(66), 0);
+        ShowMessageBox(GetSafeHwnd(), GetLanguageText(texts::kTenProfilesMessage),
+                       GetLanguageText(texts::kAddProfileTooltip), 0);
         return 0;
     }
-    const CString name = MakeUniqueName(GetLanguageText(68), ShownNames(m_list));
+    const CString name =
+        MakeUniqueName(GetLanguageText(texts::kShownNameStoredDefaultProfiles), ShownNames(m_list));
     int id = 0;
     {
         // Stored whole, or not at all and the owner is told.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "services/LanguageText.h"
+#include "services/TextIds.h"
 
 namespace {
 
@@ -24,23 +25,25 @@ CString PictureRefusalText(const WEXA::PictureFacts& facts, const WEXA::PictureL
     using WEXA::PictureFault;
     switch (facts.fault) {
         case PictureFault::None: return CString();
-        case PictureFault::CannotOpen: return GetLanguageText(980);
-        case PictureFault::Empty: return GetLanguageText(981);
-        case PictureFault::NotAPicture: return GetLanguageText(982);
-        case PictureFault::Damaged: return GetLanguageText(983);
+        case PictureFault::CannotOpen: return GetLanguageText(texts::kPictureRefusedCannotOpened);
+        case PictureFault::Empty: return GetLanguageText(texts::kPictureRefusedEmptyFile);
+        case PictureFault::NotAPicture: return GetLanguageText(texts::kPictureRefusedNotPicture);
+        case PictureFault::Damaged: return GetLanguageText(texts::kPictureRefusedDamagedCutShort);
         case PictureFault::TooLarge:
-            return FillLanguageText(GetLanguageText(984),
+            return FillLanguageText(GetLanguageText(texts::kPictureRefusedTooLargeXCaps),
                                     {Number(facts.width), Number(facts.height),
                                      Number(limits.maxSide), Number(Millions(limits.maxPixels))});
         case PictureFault::TooManyFrames:
-            return FillLanguageText(GetLanguageText(985), {Number(limits.maxFrames)});
+            return FillLanguageText(GetLanguageText(texts::kPictureRefusedTooManyFramesCap),
+                                    {Number(limits.maxFrames)});
         case PictureFault::FramesTooLarge:
-            return FillLanguageText(GetLanguageText(986),
+            return FillLanguageText(GetLanguageText(texts::kPictureRefusedFramesTooLargeTogether),
                                     {Number(Millions(limits.maxFramePixels))});
         case PictureFault::FileTooLarge:
-            return FillLanguageText(GetLanguageText(987),
+            return FillLanguageText(GetLanguageText(texts::kPictureRefusedFileTooLargeCap),
                                     {Number(limits.maxFileBytes / (1024 * 1024))});
-        case PictureFault::DoesNotDecode: return GetLanguageText(988);
+        case PictureFault::DoesNotDecode:
+            return GetLanguageText(texts::kPictureRefusedDoesNotDecode);
     }
-    return GetLanguageText(988);
+    return GetLanguageText(texts::kPictureRefusedDoesNotDecode);
 }

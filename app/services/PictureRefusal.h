@@ -5,7 +5,7 @@
 //     const WEXA::PictureLimits limits;   // the program's caps (PictureCheck.h)
 //     WEXA::PictureFacts facts = WEXA::CheckPictureFileServing(window, path, limits);
 //     if (facts.fault != WEXA::PictureFault::None)
-//         AskUser(LangText(78) + L"\n" + path + L"\n" + PictureRefusalText(facts, limits), ...);
+//         AskUser(LangText(texts::kBackgroundPictureCannotRead) + L"\n" + path + L"\n" + PictureRefusalText(facts, limits), ...);
 #include "CString.h"
 #include "PictureCheck.h"
 

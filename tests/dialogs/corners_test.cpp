@@ -20,6 +20,7 @@
 #include "dialogs/LEDWaitDlg2.h"
 #include "dialogs/UpdateProcessDlg.h"
 #include "dialogs/WaitDlg.h"
+#include "services/TextIds.h"
 
 namespace {
 
@@ -149,7 +150,10 @@ TEST(DialogCorners, NothingOfTheWindowShowsOutsideTheRoundedCard)
     };
     const Case cases[] = {
         {"message box", kMessageBoxWindowName, 10,
-         [&] { ShowMessageBox(behind.window(), GetLanguageText(552), GetLanguageText(550), 4); }},
+         [&] {
+             ShowMessageBox(behind.window(), GetLanguageText(texts::kFactoryResetQuestion),
+                            GetLanguageText(texts::kFactoryResetTitle), 4);
+         }},
         {"update download", kUpdateDlgWindowName, 10,
          [&] {
              UpdateProcessDlg dlg;

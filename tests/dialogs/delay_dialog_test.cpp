@@ -14,6 +14,7 @@
 #include "services/RegistrySettings.h"
 #include "services/LanguageText.h"
 #include "dialogs/LCDDelayEditDlg.h"
+#include "services/TextIds.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using dialogtest::EveryTick;
 int RunDialog(LCDDelayEditDlg& dialog, const wchar_t* value,
               std::function<void(LCDDelayEditDlg&, HWND)> act)
 {
-    dialog.m_title = GetLanguageText(837);
+    dialog.m_title = GetLanguageText(texts::kLCDFrameDelayTitle);
     dialog.m_thisFrameValue = value;
     DWORD shownAt = 0;
     EveryTick tick([&] {

@@ -17,6 +17,7 @@
 #include "dialogs/LEDWaitDlg.h"
 #include "dialogs/LEDWaitDlg2.h"
 #include "dialogs/WaitDlg.h"
+#include "services/TextIds.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ TEST(DialogScreens, MessageBoxWithTwoButtons)
         InLanguage texts(language);
         const std::string reference = "message_box_two_" + std::to_string(language) + ".png";
         ModalCapture capture(kMessageBoxWindowName, reference);
-        ShowMessageBox(nullptr, GetLanguageText(552), GetLanguageText(550), 4);
+        ShowMessageBox(nullptr, GetLanguageText(texts::kFactoryResetQuestion),
+                       GetLanguageText(texts::kFactoryResetTitle), 4);
         EXPECT_TRUE(capture.captured()) << reference;
     }
 }
@@ -105,7 +107,8 @@ TEST(DialogScreens, MessageBoxWithOneButton)
         InLanguage texts(language);
         const std::string reference = "message_box_one_" + std::to_string(language) + ".png";
         ModalCapture capture(kMessageBoxWindowName, reference);
-        ShowMessageBox(nullptr, GetLanguageText(69), GetLanguageText(66), 0);
+        ShowMessageBox(nullptr, GetLanguageText(texts::kTenProfilesMessage),
+                       GetLanguageText(texts::kAddProfileTooltip), 0);
         EXPECT_TRUE(capture.captured()) << reference;
     }
 }

@@ -9,6 +9,8 @@
 #include "TabCtrlEx.h"
 #include "mainwnd/DeleteFolder.h"
 #include "services/AppEnvironment.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/CustomKeysIds.h"
 
 namespace faulttest {
 
@@ -54,7 +56,7 @@ void FaultFixture::Start(const char* modelName, bool viaReceiver, bool removeDat
     ASSERT_TRUE(harness->Start(SW_SHOW));
     SetForegroundWindow(harness->Window());
     ASSERT_TRUE(harness->WaitForTasks({TASK_INIT}));
-    harness->SendControlEvent(81, 2);
+    harness->SendControlEvent(ids::main::kDeviceList, 2);
     ASSERT_TRUE(harness->WaitForTasks({TASK_DEVICE_SELECTED}));
     Settle();
 }

@@ -20,6 +20,11 @@
 #include "SqliteShell.h"
 #include "mainwnd/DeleteFolder.h"
 #include "services/AppEnvironment.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/LcdIds.h"
+#include "pages/ids/LightingIds.h"
+#include "pages/ids/MatrixIds.h"
+#include "pages/ids/PerformanceIds.h"
 
 namespace faulttest {
 namespace {
@@ -142,7 +147,7 @@ TEST_F(FaultFixture, ARefusedChunkOfAProfileSwitchFallsBackToTheConfirmedProfile
     auto* list = Dlg().ProfileListCtl();
     ASSERT_NE(list, nullptr);
     list->SetSelectItem(1);
-    EXPECT_EQ(harness->SendControlEvent(53, 2), 1);
+    EXPECT_EQ(harness->SendControlEvent(ids::main::kProfileList, 2), 1);
     Settle();
 
     EXPECT_TRUE(Responds());
@@ -204,9 +209,12 @@ protected:
     int Shown()
     {
         switch (GetParam().setting) {
-            case Setting::MacMode: return Dlg().CtlAs<WEXA::CSwitchButton>(338)->GetCheck();
-            case Setting::LightBrightness: return Dlg().CtlAs<WEXA::MSlider>(129)->GetProgress();
-            case Setting::MatrixBrightness: return Dlg().CtlAs<WEXA::MSlider>(292)->GetProgress();
+            case Setting::MacMode:
+                return Dlg().CtlAs<WEXA::CSwitchButton>(ids::perf::kMacModeSwitch)->GetCheck();
+            case Setting::LightBrightness:
+                return Dlg().CtlAs<WEXA::MSlider>(ids::light::kBrightnessSlider)->GetProgress();
+            case Setting::MatrixBrightness:
+                return Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kBrightnessSlider)->GetProgress();
         }
         return -1;
     }
@@ -224,7 +232,7 @@ protected:
         switch (GetParam().setting) {
             case Setting::MacMode:
                 OpenTab(6);
-                ASSERT_TRUE(harness->Click(338));
+                ASSERT_TRUE(harness->Click(ids::perf::kMacModeSwitch));
                 break;
             case Setting::LightBrightness:
             case Setting::MatrixBrightness: {
@@ -321,12 +329,12 @@ TEST_F(FaultFixture, ALightingWriteCutAfterItsFirstChunkIsWrittenAgainOnTheNextC
     keyboard->AddFault(sim::Fault::Unplug, 0x15, 56);
     harness->ClearMessageBoxes();
 
-    auto* slider = Dlg().CtlAs<WEXA::MSlider>(129);
+    auto* slider = Dlg().CtlAs<WEXA::MSlider>(ids::light::kBrightnessSlider);
     ASSERT_NE(slider, nullptr);
     const int before = slider->GetProgress();
     const int picked = before == 1 ? 2 : 1;
     slider->SetProgress(picked);
-    harness->SendControlEvent(129, 2);  // the thumb let go
+    harness->SendControlEvent(ids::light::kBrightnessSlider, 2);  // the thumb let go
     Settle();
     ASSERT_EQ(int(keyboard->Block(0x14)[3]), picked) << "the first chunk got through";
     const std::wstring path = testutil::DevicePathOf(model->vendorId, model->productId, 1);
@@ -338,7 +346,7 @@ TEST_F(FaultFixture, ALightingWriteCutAfterItsFirstChunkIsWrittenAgainOnTheNextC
     harness->Bus().Plug(port);
     harness->SendDeviceChange(true, path);
     Settle();
-    harness->SendControlEvent(81, 2);  // the card picked again
+    harness->SendControlEvent(ids::main::kDeviceList, 2);  // the card picked again
     Settle();
     ASSERT_TRUE(Dlg().m_deviceConnected);
     OpenTab(1);
@@ -477,10 +485,10 @@ TEST_F(FaultFixture, AnLcdFolderThatTakesNoFilesStoresNoFrames)
         ASSERT_TRUE(testutil::SavePng(picture, pictures.back()));
     }
     Dlg().SetLcdFileChooser(&ChoosePictures, &pictures);
-    auto* layers = Dlg().CtlAs<WEXA::LCDViewList>(368);
-    auto* strip = Dlg().CtlAs<WEXA::ImageViewList>(381);
+    auto* layers = Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList);
+    auto* strip = Dlg().CtlAs<WEXA::ImageViewList>(ids::lcd::kFrameList);
     ASSERT_TRUE(layers && strip);
-    ASSERT_EQ(harness->SendControlEvent(369, 2), 1);  // a new animation
+    ASSERT_EQ(harness->SendControlEvent(ids::lcd::kLayerAddButton, 2), 1);  // a new animation
     const int ledId = Dlg().m_lcdCurrentLedId;
     ASSERT_GT(ledId, 0);
     const std::string folder =
@@ -493,8 +501,9 @@ TEST_F(FaultFixture, AnLcdFolderThatTakesNoFilesStoresNoFrames)
 
     const int row = layers->GetItemCount() - 1;
     layers->SetCurSel(row);
-    harness->SendControlEvent(368, 2, row);  // an empty animation starts with pictures
-    harness->SendControlEvent(411, 2);       // save
+    harness->SendControlEvent(ids::lcd::kLayerList, 2,
+                              row);                       // an empty animation starts with pictures
+    harness->SendControlEvent(ids::lcd::kSaveButton, 2);  // save
     Settle();
     DeleteFileW(layerFolder.c_str());
     for (const std::wstring& path : pictures) DeleteFileW(path.c_str());

@@ -17,6 +17,7 @@
 #include "SqliteShell.h"
 #include "services/AppEnvironment.h"
 #include "services/TextConvert.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 namespace faulttest {
 namespace {
@@ -126,19 +127,21 @@ protected:
                 break;
         }
     }
-    WEXA::ProfileList* List() { return Dlg().CtlAs<WEXA::ProfileList>(53); }
+    WEXA::ProfileList* List() { return Dlg().CtlAs<WEXA::ProfileList>(ids::main::kProfileList); }
     void Act(Action action)
     {
         switch (action) {
-            case Action::Add: harness->SendControlEvent(54, 2); break;
-            case Action::Import: harness->SendControlEvent(55, 2); break;
+            case Action::Add: harness->SendControlEvent(ids::main::kProfileAddButton, 2); break;
+            case Action::Import:
+                harness->SendControlEvent(ids::main::kProfileImportButton, 2);
+                break;
             case Action::Delete:
                 List()->SetSelectItem(0);
                 Dlg().OnProfileMenuCommand(601);
                 break;
             case Action::Switch:
                 List()->SetSelectItem(1);
-                harness->SendControlEvent(53, 2);
+                harness->SendControlEvent(ids::main::kProfileList, 2);
                 break;
         }
         Settle();
@@ -315,7 +318,7 @@ TEST_F(FaultFixture, AnExportToAFolderThatCannotBeWrittenIsTold)
     Chooser chooser;
     chooser.path = GetDataFolder() + L"no such folder\\profile.xml";
     Dlg().SetFileChooser(&Chooser::Choose, &chooser);
-    Dlg().CtlAs<WEXA::ProfileList>(53)->SetSelectItem(0);
+    Dlg().CtlAs<WEXA::ProfileList>(ids::main::kProfileList)->SetSelectItem(0);
     harness->ClearMessageBoxes();
     Dlg().OnProfileMenuCommand(602);
     EXPECT_EQ(CountShown(kExportText), 1u);

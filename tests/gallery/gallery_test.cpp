@@ -46,6 +46,14 @@
 #include "dialogs/WaitDlg.h"
 #include "services/AppEnvironment.h"
 #include "services/db/DeviceDataDB.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/CustomKeysIds.h"
+#include "pages/ids/DevicePageIds.h"
+#include "pages/ids/EffectsIds.h"
+#include "pages/ids/LcdIds.h"
+#include "pages/ids/LightingIds.h"
+#include "pages/ids/MacroIds.h"
+#include "pages/ids/SettingsIds.h"
 
 namespace {
 
@@ -202,7 +210,8 @@ protected:
 
     void FreezeHome()
     {
-        if (auto* gif = Dlg().CtlAs<WEXA::CGifPicture>(31)) gif->SetRunState(0, 0);
+        if (auto* gif = Dlg().CtlAs<WEXA::CGifPicture>(ids::main::kBackgroundGif))
+            gif->SetRunState(0, 0);
     }
 
     // The main window as it is now, once the worker is done.
@@ -299,16 +308,16 @@ protected:
 
     void LightMode(int mode)
     {
-        Dlg().CtlAs<WEXA::MComboBox>(126)->SelectData(mode);
-        h_->SendControlEvent(126, 2);
+        Dlg().CtlAs<WEXA::MComboBox>(ids::light::kModeCombo)->SelectData(mode);
+        h_->SendControlEvent(ids::light::kModeCombo, 2);
     }
 
     void KeyCategory(int category)
     {
-        auto* tabs = Dlg().CtlAs<WEXA::TabCtrlEx>(88);
+        auto* tabs = Dlg().CtlAs<WEXA::TabCtrlEx>(ids::keys::kFunctionTypeTab);
         for (int i = 0; i < tabs->GetItemCount(); ++i)
             if (tabs->GetItemData(i) == category) tabs->SetSelectKeyType(i);
-        h_->SendControlEvent(88, 2);
+        h_->SendControlEvent(ids::keys::kFunctionTypeTab, 2);
     }
 
     // A click on the item of a vertical tab list (items 43 pixels apart).
@@ -326,28 +335,30 @@ protected:
 
     void SettingsPage()
     {
-        ASSERT_TRUE(h_->Click(42));
+        ASSERT_TRUE(h_->Click(ids::main::kSettingsButton));
         if (GetCurrentLanguageId() != language_) {
             ASSERT_TRUE(h_->Click(LanguageRadio(language_)));
         }
         ASSERT_EQ(GetCurrentLanguageId(), language_);
         PointerAway();
         ShootWindow("settings", "Settings page");
-        ASSERT_TRUE(h_->Click(415));
+        ASSERT_TRUE(h_->Click(ids::settings::kReturnButton));
         PointerAway();
     }
 
     void FramePopups()
     {
         ShootPopup(
-            "skin_menu", "Skin menu", L"Menu Window", [&] { h_->Click(45); },
+            "skin_menu", "Skin menu", L"Menu Window", [&] { h_->Click(ids::main::kSkinButton); },
             [](HWND window) { PostMessageW(window, WEXA::WM_USER_CLOSE_WINDOW, 0, 0); });
         ShootPopup(
-            "profile_manager", "Profile manager", kProfileDlgWindowName, [&] { h_->Click(50); },
+            "profile_manager", "Profile manager", kProfileDlgWindowName,
+            [&] { h_->Click(ids::main::kProfileManagerButton); },
             [](HWND window) { CloseWith(window, 2); });
         ProfileListMenu();
         ShootPopup(
-            "picture_window", "Picture window", kAboutVIPDlgWindowName, [&] { h_->Click(64); },
+            "picture_window", "Picture window", kAboutVIPDlgWindowName,
+            [&] { h_->Click(ids::main::kPictureButton); },
             [](HWND window) { CloseWith(window, 1); });
         // The wait dialog, as the program shows it while the worker applies a
         // profile or resets the keyboard.
@@ -364,7 +375,7 @@ protected:
     // menu open: the main window as the screen shows it, the menu over it.
     void ProfileListMenu()
     {
-        auto* list = Dlg().CtlAs<WEXA::ProfileList>(53);
+        auto* list = Dlg().CtlAs<WEXA::ProfileList>(ids::main::kProfileList);
         ASSERT_NE(list, nullptr);
         const int row = list->GetSelectItem();
         ASSERT_TRUE(row >= list->GetFirstDrawn() && row <= list->GetLastDrawn());
@@ -453,17 +464,17 @@ protected:
                     // Screen sync reads the test card (its region of the screen).
                     card.reset(new ScreenTestCard);
                     h_->Pump(100);
-                    if (auto* panel = Dlg().CtlAs<WEXA::NimbrelEffect>(59)) {
+                    if (auto* panel = Dlg().CtlAs<WEXA::NimbrelEffect>(ids::main::kEffectPreview)) {
                         WEXA::ScreenCaptureConfig config = panel->GetScreenConfig();
                         config.captureType = WEXA::SCREEN_CAPTURE_COORDINATES;
                         config.coordinates = card->Area();
                         panel->SetScreenConfig(config);
                     }
                 }
-                ClickTabItem(242, item);
+                ClickTabItem(ids::effect::kModeTab, item);
                 ShootWindow("effects_" + std::to_string(item + 1), captions[item]);
             }
-            ClickTabItem(242, 0);
+            ClickTabItem(ids::effect::kModeTab, 0);
         }
         OpenTab(4);
         KeyCategory(1);
@@ -477,14 +488,15 @@ protected:
         ShootWindow("macros", "Macros");
         // "New macro": with the table full (ten macros from the first start)
         // the program says so in a message box; else a new macro is shown.
-        auto* macros = Dlg().CtlAs<WEXA::MacroList>(209);
+        auto* macros = Dlg().CtlAs<WEXA::MacroList>(ids::macro::kMacroList);
         ASSERT_NE(macros, nullptr);
         if (macros->GetItemCount() >= 10) {
             ShootPopup(
                 "macro_limit", "Macros: the table is full", kMessageBoxWindowName,
-                [&] { h_->SendControlEvent(210, 2); }, [](HWND window) { CloseWith(window, 1); });
+                [&] { h_->SendControlEvent(ids::macro::kNewButton, 2); },
+                [](HWND window) { CloseWith(window, 1); });
         } else {
-            h_->SendControlEvent(210, 2);
+            h_->SendControlEvent(ids::macro::kNewButton, 2);
             PointerAway();
             ShootWindow("macro_new", "Macros: a new macro");
         }
@@ -495,7 +507,8 @@ protected:
         ShootWindow("device", "Device");
         ShootPopup(
             "reset_question", "Device: factory reset question", kMessageBoxWindowName,
-            [&] { h_->Click(333); }, [](HWND window) { CloseWith(window, 2); });
+            [&] { h_->Click(ids::device::kResetButton); },
+            [](HWND window) { CloseWith(window, 2); });
         if (Dlg().m_hasLcdPage && type == 104) LcdPage();
     }
 
@@ -503,8 +516,8 @@ protected:
     // clicked into the record editor; then its event menu and the insert menu.
     void MacroEditor()
     {
-        auto* macros = Dlg().CtlAs<WEXA::MacroList>(209);
-        auto* events = Dlg().CtlAs<WEXA::CRecordList>(220);
+        auto* macros = Dlg().CtlAs<WEXA::MacroList>(ids::macro::kMacroList);
+        auto* events = Dlg().CtlAs<WEXA::CRecordList>(ids::macro::kEventList);
         ASSERT_TRUE(macros && events && macros->GetItemCount() > 0);
         const int macroId = int(macros->GetItemData(0));
         struct Event
@@ -551,7 +564,8 @@ protected:
             [&] { h_->ClickAt(rowPoint(1, true)); },
             [](HWND window) { PostMessageW(window, WEXA::WM_USER_CLOSE_WINDOW, 0, 0); });
         ShootPopup(
-            "macro_insert_menu", "Macros: the insert menu", L"Menu Window", [&] { h_->Click(221); },
+            "macro_insert_menu", "Macros: the insert menu", L"Menu Window",
+            [&] { h_->Click(ids::macro::kInsertButton); },
             [](HWND window) { PostMessageW(window, WEXA::WM_USER_CLOSE_WINDOW, 0, 0); });
     }
 
@@ -575,14 +589,14 @@ protected:
                 dialog.DoModal(Window());
             },
             [](HWND window) { CloseWith(window, 1); });
-        auto* strip = Dlg().CtlAs<WEXA::ImageViewList>(381);
+        auto* strip = Dlg().CtlAs<WEXA::ImageViewList>(ids::lcd::kFrameList);
         ASSERT_NE(strip, nullptr);
         ASSERT_GT(strip->GetItemCount(), 0);
         // The canvas's own menu, from a right click on the frame.
         ShootPopup(
             "lcd_canvas_menu", "LCD: the canvas menu", L"Menu Window",
             [&] {
-                const CRect canvas = Dlg().Ctl(377)->GetRect();
+                const CRect canvas = Dlg().Ctl(ids::lcd::kCanvas)->GetRect();
                 const LPARAM at = MAKELPARAM(canvas.CenterPoint().x, canvas.CenterPoint().y);
                 // The menu opens where the pointer is.
                 POINT pointer = {canvas.CenterPoint().x, canvas.CenterPoint().y};
@@ -597,9 +611,9 @@ protected:
         // A line drawn across the first frame and applied: stored and sent,
         // the owner told, and the screen slot showing it.
         {
-            h_->Click(408);  // red
-            h_->Click(391);  // pen
-            const CRect canvas = Dlg().Ctl(377)->GetRect();
+            h_->Click(ids::lcd::kDefaultColour5);  // red
+            h_->Click(ids::lcd::kPenButton);       // pen
+            const CRect canvas = Dlg().Ctl(ids::lcd::kCanvas)->GetRect();
             const int y = canvas.CenterPoint().y;
             SendMessageW(Window(), WM_MOUSEMOVE, 0, MAKELPARAM(canvas.left + 20, y));
             SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(canvas.left + 20, y));
@@ -609,7 +623,8 @@ protected:
         }
         ShootPopup(
             "lcd_applied", "LCD: applied to the screen", kMessageBoxWindowName,
-            [&] { h_->Click(410); }, [](HWND window) { CloseWith(window, 1); });
+            [&] { h_->Click(ids::lcd::kCommandButton); },
+            [](HWND window) { CloseWith(window, 1); });
         PointerAway();
         ShootWindow("lcd_sent", "LCD screen: the slot shows what was sent");
         ShootPopup(
@@ -642,7 +657,7 @@ TEST_P(GalleryWalk, EveryPageAndWindow)
     SettingsPage();
     if (HasFatalFailure()) return;
     ShootWindow("home", "Home page");
-    h_->SendControlEvent(81, 2);
+    h_->SendControlEvent(ids::main::kDeviceList, 2);
     ASSERT_TRUE(h_->WaitForTasks({TASK_DEVICE_SELECTED}));
     ASSERT_TRUE(h_->Settle());
     DevicePages();

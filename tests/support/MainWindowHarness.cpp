@@ -23,6 +23,8 @@
 #include "Manager.h"
 #include "WindowTestHelpers.h"
 #include "services/hid/HidDeviceManager.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/CustomKeysIds.h"
 
 namespace testutil {
 
@@ -355,7 +357,7 @@ void MainWindowHarness::SendClickAt(POINT client)
 
 bool MainWindowHarness::KeyPoint(int keyCode, POINT& at)
 {
-    auto* picture = dlg_->CtlAs<WEXA::KeyboardCtrl>(58);
+    auto* picture = dlg_->CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (!picture) return false;
     for (const WEXA::KEY_INFO* key : picture->GetKeyItems()) {
         if (key->nKeyCode != keyCode) continue;
@@ -369,7 +371,7 @@ bool MainWindowHarness::KeyPoint(int keyCode, POINT& at)
 
 WEXA::TabCtrlEx* MainWindowHarness::CategoryTabs()
 {
-    return dlg_->CtlAs<WEXA::TabCtrlEx>(88);
+    return dlg_->CtlAs<WEXA::TabCtrlEx>(ids::keys::kFunctionTypeTab);
 }
 
 bool MainWindowHarness::CategoryTabPoint(int category, POINT& at)
@@ -387,7 +389,7 @@ bool MainWindowHarness::CategoryTabPoint(int category, POINT& at)
 
 int MainWindowHarness::TileIndex(int value)
 {
-    auto* grid = dlg_->CtlAs<WEXA::KeyFuncValue>(89);
+    auto* grid = dlg_->CtlAs<WEXA::KeyFuncValue>(ids::keys::kFunctionValueList);
     if (!grid) return -1;
     for (int i = 0; i < grid->GetItemCount(); ++i)
         if (grid->GetItemData(i) == value) return i;
@@ -396,7 +398,7 @@ int MainWindowHarness::TileIndex(int value)
 
 bool MainWindowHarness::TilePoint(int value, POINT& at)
 {
-    auto* grid = dlg_->CtlAs<WEXA::KeyFuncValue>(89);
+    auto* grid = dlg_->CtlAs<WEXA::KeyFuncValue>(ids::keys::kFunctionValueList);
     const int index = TileIndex(value);
     if (index < 0) return false;
     CRect tile = grid->GetItemRect(index);
@@ -408,12 +410,12 @@ bool MainWindowHarness::TilePoint(int value, POINT& at)
 
 void MainWindowHarness::RaiseTilePick(int value)
 {
-    auto* grid = dlg_->CtlAs<WEXA::KeyFuncValue>(89);
+    auto* grid = dlg_->CtlAs<WEXA::KeyFuncValue>(ids::keys::kFunctionValueList);
     ASSERT_NE(grid, nullptr);
     const int index = TileIndex(value);
     ASSERT_GE(index, 0) << "no tile " << value;
     grid->SetSelectItem(index);
-    SendControlEvent(89, 2, 0, index);
+    SendControlEvent(ids::keys::kFunctionValueList, 2, 0, index);
 }
 
 void MainWindowHarness::ChooseCategory(int category, ClickBy by)

@@ -7,8 +7,8 @@
 //     h.Bus().AddModel(keyboard);              // before Start: present at start-up
 //     ASSERT_TRUE(h.Start());                  // window created, worker running
 //     h.WaitForTasks({1, 29});                 // task 1 and the version check ran
-//     h.SendControlEvent(68, 2, 4, 0);         // main tab, position 4
-//     h.Click(39);                             // a real click on the close button
+//     h.SendControlEvent(ids::main::kMainTab, 2, 4, 0);  // main tab, position 4
+//     h.Click(ids::main::kCloseButton);                  // a real click on the close button
 //     h.SendDeviceChange(true, L"\\\\?\\HID#VID_3A7E&PID_8701&MI_01#...");
 //
 // The harness replaces what a test cannot let happen: ending the process (an

@@ -16,6 +16,7 @@
 #include "RealInput.h"
 #include "MTabCtrl.h"
 #include "mainwnd/TaskQueue.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 namespace testutil {
 
@@ -677,7 +678,7 @@ void Monkey::WatchdogThread()
 
 bool Monkey::OpenDevicePages(int deviceType)
 {
-    auto* cards = h_.Dlg().CtlAs<WEXA::CDeviceList>(81);
+    auto* cards = h_.Dlg().CtlAs<WEXA::CDeviceList>(ids::main::kDeviceList);
     if (!cards || !cards->IsVisible()) return false;
     WEXA::DEVICEITEM_INFO card;
     for (int i = 0; i < cards->GetItemCount(); ++i) {

@@ -16,6 +16,9 @@
 #include "services/AppEnvironment.h"
 #include "services/LanguageText.h"
 #include "services/hid/HidDeviceManager.h"
+#include "pages/ids/LightingIds.h"
+#include "pages/ids/SettingsIds.h"
+#include "services/TextIds.h"
 
 namespace {
 
@@ -43,7 +46,8 @@ bool Visible(MainWindowHarness& h, UINT id)
 ::testing::AssertionResult ShowColourPresets(MainWindowHarness& h)
 {
     if (Visible(h, 148) || !Visible(h, 138)) return ::testing::AssertionSuccess();
-    if (!h.Click(138)) return ::testing::AssertionFailure() << "the rainbow tick took no click";
+    if (!h.Click(ids::light::kColourfulCheck))
+        return ::testing::AssertionFailure() << "the rainbow tick took no click";
     if (!h.Settle()) return ::testing::AssertionFailure() << "the rainbow's write did not end";
     return ::testing::AssertionSuccess();
 }
@@ -97,9 +101,10 @@ TEST(DeviceConfig, ModelsModesLinksAndCardsComeFromConfigXml)
     EXPECT_EQ(dlg.m_feedbackUrl, L"https://www.example.com/kestrova/feedback/");
     EXPECT_EQ(dlg.m_faqsUrl, L"https://www.example.com/kestrova/faq/");
     EXPECT_EQ(dlg.m_storeUrl, L"https://store.example.com/kestrova/");
-    auto* version = dlg.CtlAs<WEXA::MText>(433);
+    auto* version = dlg.CtlAs<WEXA::MText>(ids::settings::kInstalledVersionLabel);
     ASSERT_NE(version, nullptr);
-    EXPECT_EQ(std::wstring(version->GetTitle()), std::wstring(dlg.LangText(517)) + L": 1.0.0.1");
+    EXPECT_EQ(std::wstring(version->GetTitle()),
+              std::wstring(dlg.LangText(texts::kInstalledVersionLabel)) + L": 1.0.0.1");
 }
 
 TEST(DeviceConfig, AStoredTypeBelowOneHundredSelectsTheFirstModel)
@@ -212,7 +217,8 @@ TEST(DeviceHotPlug, ARemovalMidTransferFailsItAndTheCardShowsDisconnected)
     EXPECT_FALSE(Visible(h, 68));
     // The user is told the change was not kept, once.
     ASSERT_EQ(h.MessageBoxes().size(), 1u);
-    EXPECT_EQ(h.MessageBoxes()[0], std::wstring(GetLanguageText(71)));
+    EXPECT_EQ(h.MessageBoxes()[0],
+              std::wstring(GetLanguageText(texts::kChangeNotConfirmedKeyboard)));
     // A second removal of the same interface finds no connected mode.
     h.Dlg().m_workerPaused = 1;
     h.SendDeviceChange(false, testutil::DevicePathOf(0x3A7E, 0x8701, 1));

@@ -14,6 +14,8 @@
 #include "MainWindowHarness.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "services/AppEnvironment.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/SettingsIds.h"
 
 namespace {
 
@@ -77,18 +79,18 @@ TEST(HostileConfig, TheSettingsPageShowsOnlyTheLinksConfigXmlNames)
         // Shown: the pages are built by the deferred start-up, as in the program.
         ASSERT_TRUE(h.Start());
         ASSERT_TRUE(h.Dlg().PagesBuilt());
-        EXPECT_EQ(h.Dlg().Ctl(43)->IsVisible() != 0, row.website);
-        ASSERT_TRUE(h.Click(42));  // the settings button
-        ASSERT_TRUE(h.Dlg().Ctl(79)->IsVisible());
-        EXPECT_EQ(h.Dlg().Ctl(436)->IsVisible() != 0, row.website);
-        EXPECT_EQ(h.Dlg().Ctl(437)->IsVisible() != 0, row.feedback);
-        EXPECT_EQ(h.Dlg().Ctl(438)->IsVisible() != 0, row.faqs);
+        EXPECT_EQ(h.Dlg().Ctl(ids::main::kWebsiteButton)->IsVisible() != 0, row.website);
+        ASSERT_TRUE(h.Click(ids::main::kSettingsButton));  // the settings button
+        ASSERT_TRUE(h.Dlg().Ctl(ids::main::kSettingsPanel)->IsVisible());
+        EXPECT_EQ(h.Dlg().Ctl(ids::settings::kWebsiteLink)->IsVisible() != 0, row.website);
+        EXPECT_EQ(h.Dlg().Ctl(ids::settings::kFeedbackLink)->IsVisible() != 0, row.feedback);
+        EXPECT_EQ(h.Dlg().Ctl(ids::settings::kFaqLink)->IsVisible() != 0, row.faqs);
         // A link not shown cannot be clicked.
         if (!row.website) {
-            EXPECT_FALSE(h.Click(436));
+            EXPECT_FALSE(h.Click(ids::settings::kWebsiteLink));
         }
         if (!row.faqs) {
-            EXPECT_FALSE(h.Click(438));
+            EXPECT_FALSE(h.Click(ids::settings::kFaqLink));
         }
         h.Stop();
     }
@@ -103,8 +105,8 @@ TEST(HostileBackground, EachHostilePictureIsRefusedByNameAndReasonAndNothingIsSt
     ASSERT_TRUE(h.Start());
     KeyboardDlg& dlg = h.Dlg();
     SendMessageW(h.Window(), KBM_SKIN_MENU, 0, 101);  // the program's own pictures
-    auto* page = dlg.CtlAs<WEXA::MPicture>(30);
-    auto* home = dlg.CtlAs<WEXA::CGifPicture>(31);
+    auto* page = dlg.CtlAs<WEXA::MPicture>(ids::main::kBackgroundPicture);
+    auto* home = dlg.CtlAs<WEXA::CGifPicture>(ids::main::kBackgroundGif);
     ASSERT_NE(page, nullptr);
     ASSERT_NE(home, nullptr);
     const CSize pageSize = page->GetImageSize();
@@ -167,7 +169,7 @@ TEST(HostileBackground, AStoredHostileBackgroundGivesTheDefaultAtTheNextStart)
     {
         MainWindowHarness h;
         ASSERT_TRUE(h.Start());
-        auto* home = h.Dlg().CtlAs<WEXA::CGifPicture>(31);
+        auto* home = h.Dlg().CtlAs<WEXA::CGifPicture>(ids::main::kBackgroundGif);
         ASSERT_NE(home, nullptr);
         defaultSize = home->GetImageSize();
         defaultFrames = home->GetFrameCount();
@@ -183,7 +185,7 @@ TEST(HostileBackground, AStoredHostileBackgroundGivesTheDefaultAtTheNextStart)
         dlg.RegWriteString(L"theme_bkg_gif", path.c_str());
         dlg.RegWriteString(L"theme_bkg", path.c_str());
         ASSERT_TRUE(h.Start());
-        auto* home = dlg.CtlAs<WEXA::CGifPicture>(31);
+        auto* home = dlg.CtlAs<WEXA::CGifPicture>(ids::main::kBackgroundGif);
         ASSERT_NE(home, nullptr);
         // The home page's own animation, not the stored file.
         EXPECT_EQ(home->GetImageSize(), defaultSize);

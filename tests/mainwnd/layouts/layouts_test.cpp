@@ -20,6 +20,7 @@
 #include "mainwnd/KeyboardLayout.h"
 #include "services/AppEnvironment.h"
 #include "services/db/DeviceDataDB.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 namespace {
 
@@ -32,13 +33,13 @@ std::wstring Wide(const char* text)
 
 size_t PictureKeys(KeyboardDlg& dlg)
 {
-    auto* picture = dlg.CtlAs<WEXA::KeyboardCtrl>(58);
+    auto* picture = dlg.CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
     return picture ? picture->GetKeyItems().size() : 0;
 }
 
 size_t PreviewItems(KeyboardDlg& dlg)
 {
-    auto* preview = dlg.CtlAs<WEXA::NimbrelEffect>(59);
+    auto* preview = dlg.CtlAs<WEXA::NimbrelEffect>(ids::main::kEffectPreview);
     return preview ? preview->GetKeyItems().size() : 0;
 }
 
@@ -139,14 +140,17 @@ TEST(LayoutSelect, EachModelLoadsItsLayoutIntoThePictureAndThePreview)
     GetWindowRect(window, &placed);
     SetCursorPos(placed.right + 50, placed.bottom + 50);
     KeyboardDlg& dlg = h.Dlg();
-    if (auto* gif = static_cast<WEXA::CGifPicture*>(dlg.Ctl(31))) gif->SetRunState(0, 0);
-    dlg.ShowIds({31, 80, 81}, false);
+    if (auto* gif = static_cast<WEXA::CGifPicture*>(dlg.Ctl(ids::main::kBackgroundGif)))
+        gif->SetRunState(0, 0);
+    dlg.ShowIds({ids::main::kBackgroundGif, ids::main::kNoKeyboardLabel, ids::main::kDeviceList},
+                false);
     for (const sim::SimModel& model : sim::Models()) {
         SCOPED_TRACE(model.name);
         dlg.SelectDevice(model.deviceType);
         EXPECT_EQ(dlg.m_deviceType, model.deviceType);
         EXPECT_EQ(dlg.m_modelName, Wide(model.name));
-        EXPECT_EQ(std::wstring(dlg.CtlAs<WEXA::MText>(38)->GetTitle()), Wide(model.name));
+        EXPECT_EQ(std::wstring(dlg.CtlAs<WEXA::MText>(ids::main::kModelCaptionLabel)->GetTitle()),
+                  Wide(model.name));
         const std::string db = DeviceDataDB::Instance()->GetPath();
         EXPECT_NE(db.find(std::string(model.name) + "_data_2.db"), std::string::npos) << db;
         // Keys and maps as the keyboard of that model has them.
@@ -169,8 +173,8 @@ TEST(LayoutSelect, EachModelLoadsItsLayoutIntoThePictureAndThePreview)
         EXPECT_EQ(tab->GetItemID(tab->GetItemCount() - 1), 6);
 
         for (UINT shown : {58u, 59u}) {
-            dlg.Show(58, shown == 58);
-            dlg.Show(59, shown == 59);
+            dlg.Show(ids::main::kKeyboardPicture, shown == 58);
+            dlg.Show(ids::main::kEffectPreview, shown == 59);
             InvalidateRect(window, nullptr, FALSE);
             UpdateWindow(window);
             h.Pump(150);
@@ -208,13 +212,14 @@ TEST(LayoutSelect, SelectingAgainRebuildsAndAMissingFileKeepsThePreviousKeys)
     model.layoutName = L"no_such_layout";
     dlg.m_keyboards.push_back(model);
     dlg.SelectDevice(160);
-    EXPECT_EQ(std::wstring(dlg.CtlAs<WEXA::MText>(38)->GetTitle()), L"No layout");
+    EXPECT_EQ(std::wstring(dlg.CtlAs<WEXA::MText>(ids::main::kModelCaptionLabel)->GetTitle()),
+              L"No layout");
     EXPECT_EQ(PictureKeys(dlg), 87u);
     EXPECT_EQ(PreviewItems(dlg), 87u + 42u);
     EXPECT_EQ(dlg.MainTab()->GetItemVisible(1), 0);
     // An unknown type: empty title.
     dlg.SelectDevice(999);
-    EXPECT_EQ(std::wstring(dlg.CtlAs<WEXA::MText>(38)->GetTitle()), L"");
+    EXPECT_EQ(std::wstring(dlg.CtlAs<WEXA::MText>(ids::main::kModelCaptionLabel)->GetTitle()), L"");
 }
 
 // The K87's top light strip runs from the left strip to the right one: its
@@ -228,7 +233,8 @@ TEST(LayoutSelect, TheTopStripEndsAtTheSideStrips)
     dlg.SelectDevice(101);
     std::vector<CRect> top;  // grid row 0 along the top edge, left to right
     CRect leftTop, rightTop;
-    for (WEXA::KEYITEM_INFO* item : dlg.CtlAs<WEXA::NimbrelEffect>(59)->GetKeyItems()) {
+    for (WEXA::KEYITEM_INFO* item :
+         dlg.CtlAs<WEXA::NimbrelEffect>(ids::main::kEffectPreview)->GetKeyItems()) {
         if (item->keyCode < 300 || item->rect.top != 2) continue;
         if (item->column == 0 && item->row == 8)
             leftTop = item->rect;

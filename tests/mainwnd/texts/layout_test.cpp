@@ -10,6 +10,7 @@
 #include "MPicture.h"
 #include "SkinFiles.h"
 #include "mainwnd/UISize.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 namespace {
 
@@ -146,12 +147,16 @@ TEST(FrameLayout, PlacesTheDialogsControlsOnceTheFrameExists)
         ASSERT_NE(dlg.Create(nullptr, L"layout", WS_POPUP, 0, CRect(0, 0, 1400, 788)), nullptr);
         EXPECT_EQ(UISize(dlg, CRect(0, 0, 1400, 788)), withFrame);
         const CRect none;
-        EXPECT_EQ(dlg.GetControl(36)->GetRect(), withFrame ? CRect(10, 10, 130, 50) : none);
-        EXPECT_EQ(dlg.GetControl(37)->GetRect(), withFrame ? CRect(130, 10, 230, 50) : none);
-        EXPECT_EQ(dlg.GetControl(57)->GetRect(), withFrame ? CRect(400, 428, 1220, 464) : none);
-        EXPECT_EQ(dlg.GetControl(35)->GetRect(), none);
+        EXPECT_EQ(dlg.GetControl(ids::main::kLogoPicture)->GetRect(),
+                  withFrame ? CRect(10, 10, 130, 50) : none);
+        EXPECT_EQ(dlg.GetControl(ids::main::kProductNameLabel)->GetRect(),
+                  withFrame ? CRect(130, 10, 230, 50) : none);
+        EXPECT_EQ(dlg.GetControl(ids::main::kKeyTest)->GetRect(),
+                  withFrame ? CRect(400, 428, 1220, 464) : none);
+        EXPECT_EQ(dlg.GetControl(ids::main::kLeftAreaPicture)->GetRect(), none);
         if (withFrame) {
-            EXPECT_EQ(dlg.GetControl(39)->GetRect(), CRect(1340, 10, 1368, 38));
+            EXPECT_EQ(dlg.GetControl(ids::main::kCloseButton)->GetRect(),
+                      CRect(1340, 10, 1368, 38));
         }
         dlg.DestroyWindow();
     }

@@ -19,6 +19,9 @@
 #include "services/LanguageText.h"
 #include "dialogs/UpdateProcessDlg.h"
 #include "services/AppEnvironment.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/DevicePageIds.h"
+#include "services/TextIds.h"
 
 namespace {
 
@@ -151,7 +154,7 @@ protected:
 
 std::wstring DevicePageText(MainWindowHarness& h)
 {
-    auto* text = h.Dlg().CtlAs<WEXA::MText>(325);
+    auto* text = h.Dlg().CtlAs<WEXA::MText>(ids::device::kPageTextLabel);
     return text ? std::wstring(static_cast<const wchar_t*>(text->GetTitle())) : L"";
 }
 
@@ -160,7 +163,7 @@ const wchar_t kNotReached[] = L"The update server could not be reached. Please t
 TEST_F(UpdateTest, NoAnswerOrABadVersionTextOffersNothingAndSaysTheServerWasNotReached)
 {
     // With the settings page open: the user asked, and is told.
-    h.Dlg().Show(79, true);
+    h.Dlg().Show(ids::main::kSettingsPanel, true);
     struct Row
     {
         const wchar_t* what;
@@ -207,7 +210,8 @@ TEST_F(UpdateTest, NoAnswerOrABadVersionTextOffersNothingAndSaysTheServerWasNotR
         EXPECT_EQ(h.Dlg().m_updateCheckResult.load(), 3);
         ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
         EXPECT_EQ(h.MessageBoxRecords()[0].message, kNotReached);
-        EXPECT_EQ(h.MessageBoxRecords()[0].title, std::wstring(GetLanguageText(516)));
+        EXPECT_EQ(h.MessageBoxRecords()[0].title,
+                  std::wstring(GetLanguageText(texts::kCheckUpdates)));
         EXPECT_EQ(DevicePageText(h), kNotReached);
         EXPECT_EQ(Taken(TASK_DOWNLOAD_UPDATE), 0);
         EXPECT_TRUE(FilesIn(temp_).empty());
@@ -238,18 +242,20 @@ TEST_F(UpdateTest, SameOrOlderIsUpToDateAndSaidSoOnlyOnTheSettingsPage)
 {
     for (const wchar_t* kase : {L"same", L"older"}) {
         SCOPED_TRACE(Narrow(kase));
-        h.Dlg().Show(79, false);
+        h.Dlg().Show(ids::main::kSettingsPanel, false);
         Check(kase);
         EXPECT_EQ(h.Dlg().m_updateCheckResult.load(), 2);
         EXPECT_TRUE(h.MessageBoxRecords().empty());  // the start-up check stays silent
-        EXPECT_EQ(DevicePageText(h), std::wstring(GetLanguageText(531)));
-        h.Dlg().Show(79, true);
+        EXPECT_EQ(DevicePageText(h), std::wstring(GetLanguageText(texts::kDevicePageText)));
+        h.Dlg().Show(ids::main::kSettingsPanel, true);
         Check(kase);  // the page is shown, but the check is not the user's
         EXPECT_TRUE(h.MessageBoxRecords().empty());
         Check(kase, true, true);
         ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
-        EXPECT_EQ(h.MessageBoxRecords()[0].message, std::wstring(GetLanguageText(531)));
-        EXPECT_EQ(h.MessageBoxRecords()[0].title, std::wstring(GetLanguageText(516)));
+        EXPECT_EQ(h.MessageBoxRecords()[0].message,
+                  std::wstring(GetLanguageText(texts::kDevicePageText)));
+        EXPECT_EQ(h.MessageBoxRecords()[0].title,
+                  std::wstring(GetLanguageText(texts::kCheckUpdates)));
         EXPECT_EQ(h.MessageBoxRecords()[0].mode, 0);
         EXPECT_EQ(Taken(TASK_DOWNLOAD_UPDATE), 0);
         h.ClearMessageBoxes();
@@ -342,7 +348,8 @@ TEST_F(UpdateTest, APackageThatDoesNotUnpackCompletelyIsNotStarted)
         EXPECT_FALSE(updatetest::FileExists(temp_ + L"Kestrova-1.0.3.0.zip"));
         // The question, then the report that the package could not be verified.
         ASSERT_EQ(h.MessageBoxRecords().size(), 2u);
-        EXPECT_EQ(h.MessageBoxRecords()[1].message, std::wstring(GetLanguageText(944)));
+        EXPECT_EQ(h.MessageBoxRecords()[1].message,
+                  std::wstring(GetLanguageText(texts::kUpdatePackageNotVerified)));
         EXPECT_EQ(h.MessageBoxRecords()[1].mode, 0);
         h.ClearMessageBoxes();
     }
@@ -355,7 +362,8 @@ TEST_F(UpdateTest, AnInstallerThatDoesNotStartLeavesTheProgramRunningAndSaysSo)
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(h.Exits(), 0);
     ASSERT_EQ(h.MessageBoxRecords().size(), 2u);
-    EXPECT_EQ(h.MessageBoxRecords()[1].message, std::wstring(GetLanguageText(522)));
+    EXPECT_EQ(h.MessageBoxRecords()[1].message,
+              std::wstring(GetLanguageText(texts::kUpdateNotInstalled)));
     EXPECT_TRUE(IsWindow(h.Window()));
 }
 
@@ -431,14 +439,15 @@ TEST_F(UpdateTest, AnUpdateFromAPlainHttpServerIsNeverFetched)
     EXPECT_TRUE(opened_.empty());
     EXPECT_TRUE(FilesIn(temp_).empty());
     ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
-    EXPECT_EQ(h.MessageBoxRecords()[0].message, std::wstring(GetLanguageText(946)));
+    EXPECT_EQ(h.MessageBoxRecords()[0].message,
+              std::wstring(GetLanguageText(texts::kUpdateNotOverHTTPSFromUpdate)));
 }
 
 TEST_F(UpdateTest, TheOwnersCheckAnswersWithItsOwnResult)
 {
     // The start-up check is still waiting for a silent server when the owner
     // presses "Check for updates": the answer is the button's check's own.
-    h.Dlg().Show(79, true);
+    h.Dlg().Show(ids::main::kSettingsPanel, true);
     HttpDownloader::Limits limits = FastLimits();
     h.Dlg().VersionDownloader().SetLimits(limits);
     h.Dlg().VersionDownloader().Stop();  // not running: the next check's start shows
@@ -451,7 +460,8 @@ TEST_F(UpdateTest, TheOwnersCheckAnswersWithItsOwnResult)
     ASSERT_TRUE(h.PumpUntil([&] { return Taken(TASK_CHECK_VERSION) >= before + 2; }, 15000));
     h.Pump(200);
     ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
-    EXPECT_EQ(h.MessageBoxRecords()[0].message, std::wstring(GetLanguageText(531)));
+    EXPECT_EQ(h.MessageBoxRecords()[0].message,
+              std::wstring(GetLanguageText(texts::kDevicePageText)));
     h.Dlg().VersionDownloader().SetLimits(HttpDownloader::Limits());
 }
 
@@ -638,7 +648,8 @@ TEST_F(UpdateDialogEnd, ADownloadDroppedByADeviceChangeClosesItsDialog)
         performed += task.code == TASK_DOWNLOAD_UPDATE && task.performed;
     EXPECT_EQ(performed, 0);
     ASSERT_EQ(h.MessageBoxRecords().size(), 2u);
-    EXPECT_EQ(h.MessageBoxRecords()[1].message, std::wstring(GetLanguageText(522)));
+    EXPECT_EQ(h.MessageBoxRecords()[1].message,
+              std::wstring(GetLanguageText(texts::kUpdateNotInstalled)));
     EXPECT_TRUE(FilesIn(temp_).empty());
     EXPECT_EQ(h.Exits(), 0);
 }

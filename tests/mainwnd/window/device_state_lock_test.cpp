@@ -11,6 +11,7 @@
 #include "MainWindowHarness.h"
 #include "PluggedKeyboard.h"
 #include "SimKeyboardModels.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(MainWindowDeviceState, APickLeavesTheTaskInHandToFinishFirst)
     ASSERT_TRUE(h.PumpUntil([&] { return WritesTo(k87.index) > before; }, 5000));
     // The task is under way: the pick does not wait for it, and its model
     // is taken up only after the task.
-    EXPECT_EQ(h.SendControlEvent(81, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kDeviceList, 2), 1);
     ASSERT_TRUE(h.WaitForTasks({TASK_WRITE_PERFORMANCE, TASK_DEVICE_SELECTED}));
     std::vector<int> order;
     auto tasks = h.Tasks();

@@ -10,6 +10,7 @@
 #include "PluggedKeyboard.h"
 #include "Manager.h"
 #include "SimKeyboardModels.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 namespace {
 
@@ -52,10 +53,10 @@ struct ExitPath
 };
 
 const ExitPath kExitPaths[] = {
-    {"close button, exit mode 0", L"", [](MainWindowHarness& h) { ASSERT_TRUE(h.Click(39)); }, 1,
-     true, false},
-    {"close button, exit mode 1", L"1", [](MainWindowHarness& h) { ASSERT_TRUE(h.Click(39)); }, 0,
-     false, true},
+    {"close button, exit mode 0", L"",
+     [](MainWindowHarness& h) { ASSERT_TRUE(h.Click(ids::main::kCloseButton)); }, 1, true, false},
+    {"close button, exit mode 1", L"1",
+     [](MainWindowHarness& h) { ASSERT_TRUE(h.Click(ids::main::kCloseButton)); }, 0, false, true},
     {"tray menu item", L"",
      [](MainWindowHarness& h) { SendMessageW(h.Window(), WM_COMMAND, 100, 0); }, 1, true, false},
     {"exit request 1691 with 610", L"",

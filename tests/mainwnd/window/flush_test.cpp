@@ -12,6 +12,7 @@
 #include "dialogs/UpdateProcessDlg.h"
 #include "SimKeyboardModels.h"
 #include "device/DeviceCommands.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST(MainWindowFlush, AKeyWriteDroppedWithItsTaskNeverReachesALaterWrite)
         {"device pick",
          [](MainWindowHarness& h) {
              h.Dlg().QueueKeyWrite(KeyTarget::Layer(0));
-             EXPECT_EQ(h.SendControlEvent(81, 2), 1);
+             EXPECT_EQ(h.SendControlEvent(ids::main::kDeviceList, 2), 1);
          }},
     };
     for (const Row& r : rows) {

@@ -15,6 +15,7 @@
 #include "dialogs/AboutVIPDlg.h"
 #include "dialogs/DialogTestSupport.h"
 #include "services/AppEnvironment.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST(MainWindowFrame, ThePictureButtonShowsThePictureOverTheOverlay)
     MainWindowHarness h;
     ASSERT_TRUE(h.Start());
     // Other event codes of the button open nothing.
-    EXPECT_EQ(h.SendControlEvent(64, 27), 0);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kPictureButton, 27), 0);
     EXPECT_EQ(OwnWindowTitled(kAboutVIPDlgWindowName), nullptr);
 
     bool seen = false, overlayShown = false, ownedByMain = false;
@@ -136,17 +137,17 @@ TEST(MainWindowFrame, ThePictureButtonShowsThePictureOverTheOverlay)
         picture = OwnWindowTitled(kAboutVIPDlgWindowName);
         if (!picture || !IsWindowVisible(picture)) return false;
         seen = true;
-        overlayShown = h.Dlg().Ctl(65)->IsVisible() != 0;
+        overlayShown = h.Dlg().Ctl(ids::main::kDimmingOverlay)->IsVisible() != 0;
         ownedByMain = GetWindow(picture, GW_OWNER) == h.Window();
         Click(picture, Centre(CRect(1340, 30, 1368, 58)));  // its close button
         return true;
     });
-    EXPECT_EQ(h.SendControlEvent(64, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kPictureButton, 2), 1);
     EXPECT_TRUE(seen);
     EXPECT_TRUE(overlayShown);
     EXPECT_TRUE(ownedByMain);
     EXPECT_FALSE(IsWindow(picture));
-    EXPECT_FALSE(h.Dlg().Ctl(65)->IsVisible());
+    EXPECT_FALSE(h.Dlg().Ctl(ids::main::kDimmingOverlay)->IsVisible());
 }
 
 TEST(MainWindowFrame, LanguageSwitchRetextsEveryFrameControl)

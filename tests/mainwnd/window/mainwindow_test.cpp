@@ -20,6 +20,9 @@
 #include "SimKeyboardModels.h"
 #include "services/AppEnvironment.h"
 #include "services/input/RawInput.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/SettingsIds.h"
+#include "services/TextIds.h"
 
 namespace {
 
@@ -74,8 +77,8 @@ TEST(MainWindowStart, AClickRightAfterTheWindowShowsOpensACompletePage)
     EXPECT_FALSE(h.Dlg().PagesBuilt());
     EXPECT_FALSE(h.Dlg().TrayIconAdded());
     EXPECT_TRUE(h.Dlg().m_keyboards.empty());
-    ASSERT_TRUE(h.Click(42));
-    EXPECT_TRUE(h.Dlg().Ctl(79)->IsVisible());
+    ASSERT_TRUE(h.Click(ids::main::kSettingsButton));
+    EXPECT_TRUE(h.Dlg().Ctl(ids::main::kSettingsPanel)->IsVisible());
     // The click found the tray icon, the device table and the chosen model.
     EXPECT_TRUE(h.Dlg().TrayIconAdded());
     EXPECT_EQ(h.Dlg().m_keyboards.size(), 5u);
@@ -87,7 +90,7 @@ TEST(MainWindowStart, AClickRightAfterTheWindowShowsOpensACompletePage)
         EXPECT_FALSE(control->GetRect().IsRectEmpty()) << id;
     }
     // The version line was filled in from the device table read before.
-    auto* version = h.Dlg().CtlAs<WEXA::MControlFont>(433);
+    auto* version = h.Dlg().CtlAs<WEXA::MControlFont>(ids::settings::kInstalledVersionLabel);
     EXPECT_NE(std::wstring(version->GetTitle()).find(L": "), std::wstring::npos);
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
     auto tasks = h.Tasks();
@@ -104,12 +107,12 @@ TEST(MainWindowStart, ThePagesBackgroundIsReadWhenAPageFirstShowsIt)
     Keyboard k87("Kestrova-K87");
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    auto* background = h.Dlg().CtlAs<WEXA::MPicture>(30);
+    auto* background = h.Dlg().CtlAs<WEXA::MPicture>(ids::main::kBackgroundPicture);
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(background->GetImageSize().cx, 0);
     EXPECT_FALSE(background->IsShown());
 
-    auto* cards = h.Dlg().CtlAs<WEXA::CDeviceList>(81);
+    auto* cards = h.Dlg().CtlAs<WEXA::CDeviceList>(ids::main::kDeviceList);
     ASSERT_TRUE(h.PumpUntil([&] { return cards->IsVisible() && cards->GetItemCount() > 0; }));
     WEXA::DEVICEITEM_INFO card;
     RECT at = {};
@@ -293,7 +296,7 @@ TEST(MainWindowStart, TheHomeBackgroundAnimates)
     MainWindowHarness h;
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    auto* background = h.Dlg().CtlAs<WEXA::CGifPicture>(31);
+    auto* background = h.Dlg().CtlAs<WEXA::CGifPicture>(ids::main::kBackgroundGif);
     ASSERT_NE(background, nullptr);
     EXPECT_TRUE(background->IsShown());
     EXPECT_TRUE(background->WantsTicks()) << "the background stands still";
@@ -311,7 +314,7 @@ TEST(MainWindowStart, TheHomeBackgroundHoldsStillWhileNobodyLooks)
     MainWindowHarness h;
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    auto* background = h.Dlg().CtlAs<WEXA::CGifPicture>(31);
+    auto* background = h.Dlg().CtlAs<WEXA::CGifPicture>(ids::main::kBackgroundGif);
     ASSERT_NE(background, nullptr);
     WEXA::PaintManager* engine = h.Dlg().GetPaintManager();
     ASSERT_TRUE(h.PumpUntil([&] { return engine->IsTickRunning(); }, 2000));
@@ -377,7 +380,7 @@ TEST(MainWindowDevices, APickFlushesTheQueueQueuesFourAndStoresTheType)
     h.Dlg().AppendTask(TASK_APPLY_PROFILE);
     h.Dlg().AppendTask(TASK_FACTORY_RESET);
     WriteDeviceTypeSetting(0);
-    EXPECT_EQ(h.SendControlEvent(81, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kDeviceList, 2), 1);
     EXPECT_EQ(h.Dlg().m_taskQueue.Snapshot(), (std::vector<int>{TASK_DEVICE_SELECTED}));
     EXPECT_EQ(ReadDeviceTypeSetting(), 101);
     EXPECT_TRUE(h.Dlg().IsWindowEnabled());
@@ -486,7 +489,7 @@ TEST(MainWindowFrame, EveryFrameControlExistsWithItsClass)
         std::printf("[ pending  ] classes not in the library yet: %s\n", names.c_str());
     }
     // After start-up the home panel is the only panel shown and the main tab is hidden.
-    EXPECT_TRUE(h.Dlg().Ctl(69)->IsVisible());
+    EXPECT_TRUE(h.Dlg().Ctl(ids::main::kHomePanel)->IsVisible());
     for (UINT id = 70; id <= 79; ++id) EXPECT_FALSE(h.Dlg().Ctl(id)->IsVisible()) << id;
     EXPECT_FALSE(h.Dlg().MainTab()->IsVisible());
 }
@@ -550,7 +553,7 @@ TEST(MainWindowFrame, MouseClicksInTheKeyTestFadeEvenWithoutTheirRelease)
     ASSERT_TRUE(h.Start());
     h.Dlg().MainTab()->SetSelectItem(4);
     ASSERT_TRUE(h.Dlg().KeyTestActive());
-    auto* strip = static_cast<WEXA::CKeyTestCtrl*>(h.Dlg().Ctl(57));
+    auto* strip = static_cast<WEXA::CKeyTestCtrl*>(h.Dlg().Ctl(ids::main::kKeyTest));
     ASSERT_NE(strip, nullptr);
     // A left press whose release came merged into another button's record
     // (only the other transition is reported), then a right click as usual.
@@ -580,19 +583,21 @@ TEST(MainWindowFrame, LanguageSwitchRetextsTheControls)
     SetSupportedLanguageIds({2052, 1033, 1028});
     SetCurrentLanguageId(1033);
     ASSERT_TRUE(h.Start());
-    auto* title = static_cast<WEXA::MControlFont*>(h.Dlg().Ctl(52));
-    CString english = h.Dlg().LangText(65);
+    auto* title = static_cast<WEXA::MControlFont*>(h.Dlg().Ctl(ids::main::kProfileLabel));
+    CString english = h.Dlg().LangText(texts::kProfileLabel);
     ASSERT_FALSE(english.IsEmpty());
     EXPECT_STREQ(title->GetTitle(), english);
     CString englishTab = h.Dlg().MainTab()->GetItemInfo(1)->text;
     SetCurrentLanguageId(2052);
     SendMessageW(h.Window(), 2024, 0, 0);
-    CString chinese = h.Dlg().LangText(65);
+    CString chinese = h.Dlg().LangText(texts::kProfileLabel);
     EXPECT_STRNE(chinese, english);
     EXPECT_STREQ(title->GetTitle(), chinese);
-    EXPECT_STREQ(static_cast<WEXA::MControlFont*>(h.Dlg().Ctl(50))->GetTitle(),
-                 h.Dlg().LangText(67));
-    EXPECT_STREQ(h.Dlg().MainTab()->GetItemInfo(1)->text, h.Dlg().LangText(51));
+    EXPECT_STREQ(
+        static_cast<WEXA::MControlFont*>(h.Dlg().Ctl(ids::main::kProfileManagerButton))->GetTitle(),
+        h.Dlg().LangText(texts::kProfileManagerButton));
+    EXPECT_STREQ(h.Dlg().MainTab()->GetItemInfo(1)->text,
+                 h.Dlg().LangText(texts::kMainTabLighting));
     EXPECT_STRNE(h.Dlg().MainTab()->GetItemInfo(1)->text, englishTab);
     SetCurrentLanguageId(1033);
 }
@@ -626,7 +631,7 @@ TEST(MainWindowExit, CloseButtonExitModesAndTheExitRequest)
     MainWindowHarness h;
     ASSERT_TRUE(h.Start(SW_SHOWNOACTIVATE));
     h.Dlg().RegWriteString(L"exit_mode", L"1");
-    EXPECT_TRUE(h.Click(39));
+    EXPECT_TRUE(h.Click(ids::main::kCloseButton));
     EXPECT_EQ(h.Exits(), 0);
     EXPECT_FALSE(IsWindowVisible(h.Window()));
     EXPECT_TRUE(h.Dlg().TrayIconAdded());
@@ -641,7 +646,7 @@ TEST(MainWindowExit, CloseButtonExitModesAndTheExitRequest)
     EXPECT_FALSE(h.Dlg().TrayIconAdded());
 
     h.Dlg().RegWriteString(L"exit_mode", L"");
-    EXPECT_TRUE(h.Click(39));
+    EXPECT_TRUE(h.Click(ids::main::kCloseButton));
     EXPECT_EQ(h.Exits(), 2);
 }
 
@@ -666,7 +671,7 @@ TEST(MainWindowExit, AClickThatCannotLandPressesNothingAndTheHarnessStillStops)
     MainWindowHarness h;
     ASSERT_TRUE(h.Start(SW_SHOW));
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
-    WEXA::MControl* settings = h.Dlg().Ctl(42);
+    WEXA::MControl* settings = h.Dlg().Ctl(ids::main::kSettingsButton);
     ASSERT_NE(settings, nullptr);
     ASSERT_TRUE(settings->IsVisible());
     const RECT placed = settings->GetRect();
@@ -683,8 +688,8 @@ TEST(MainWindowExit, AClickThatCannotLandPressesNothingAndTheHarnessStillStops)
         SCOPED_TRACE(c.what);
         settings->SetRect(c.rect);
         settings->SetVisible(c.visible);
-        EXPECT_FALSE(h.Click(42));
-        EXPECT_FALSE(h.Dlg().Ctl(79)->IsVisible());
+        EXPECT_FALSE(h.Click(ids::main::kSettingsButton));
+        EXPECT_FALSE(h.Dlg().Ctl(ids::main::kSettingsPanel)->IsVisible());
     }
     settings->SetRect(placed);
     settings->SetVisible(true);
@@ -727,7 +732,7 @@ TEST(MainWindowDevices, ADeviceReadShowsTheBatteryOnTheBadgeAndTheCard)
     air.device.SetBattery(87, 1);
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
-    auto* badge = dynamic_cast<WEXA::BatteryCtrl*>(h.Dlg().Ctl(46));
+    auto* badge = dynamic_cast<WEXA::BatteryCtrl*>(h.Dlg().Ctl(ids::main::kBatteryStatus));
     ASSERT_NE(badge, nullptr);
     auto cardBattery = [&](int& level, int& charging) {
         WEXA::CDeviceList* list = h.Dlg().DeviceList();
@@ -823,7 +828,7 @@ TEST(MainWindowDevices, AModelWithoutABatteryShowsNoneAfterOneWithABattery)
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
     ASSERT_TRUE(h.Settle());
     KeyboardDlg& dlg = h.Dlg();
-    auto* badge = dynamic_cast<WEXA::BatteryCtrl*>(dlg.Ctl(46));
+    auto* badge = dynamic_cast<WEXA::BatteryCtrl*>(dlg.Ctl(ids::main::kBatteryStatus));
     ASSERT_NE(badge, nullptr);
     // Nothing read yet: no badge, and the K87's card shows no battery.
     EXPECT_EQ(badge->GetShownFrame(), -1);
@@ -898,8 +903,8 @@ TEST(MainWindowSkin, AnUnreadableBackgroundPictureKeepsThePreviousOneAndSaysWhy)
     KeyboardDlg& dlg = h.Dlg();
     // The menu's "Default background" first: the program's own pictures.
     SendMessageW(h.Window(), KBM_SKIN_MENU, 0, 101);
-    auto* page = dlg.CtlAs<WEXA::MPicture>(30);
-    auto* home = dlg.CtlAs<WEXA::CGifPicture>(31);
+    auto* page = dlg.CtlAs<WEXA::MPicture>(ids::main::kBackgroundPicture);
+    auto* home = dlg.CtlAs<WEXA::CGifPicture>(ids::main::kBackgroundGif);
     ASSERT_NE(page, nullptr);
     ASSERT_NE(home, nullptr);
     const CSize pageSize = page->GetImageSize();

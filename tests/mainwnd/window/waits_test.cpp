@@ -17,6 +17,7 @@
 #include "MainWindowHarness.h"
 #include "PluggedKeyboard.h"
 #include "SimKeyboardModels.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ POINT Centre(const RECT& r)
 
 bool HomeShown(MainWindowHarness& h)
 {
-    WEXA::MControl* home = h.Dlg().Ctl(31);
+    WEXA::MControl* home = h.Dlg().Ctl(ids::main::kBackgroundGif);
     return home && home->IsVisible();
 }
 
@@ -118,7 +119,7 @@ bool PagesShown(MainWindowHarness& h)
 // The card of the device type on the home page, in client coordinates.
 bool CardAt(MainWindowHarness& h, int deviceType, POINT& at)
 {
-    auto* cards = h.Dlg().CtlAs<WEXA::CDeviceList>(81);
+    auto* cards = h.Dlg().CtlAs<WEXA::CDeviceList>(ids::main::kDeviceList);
     if (!cards || !cards->IsVisible()) return false;
     WEXA::DEVICEITEM_INFO card;
     for (int i = 0; i < cards->GetItemCount(); ++i) {

@@ -5,6 +5,7 @@
 #include "ScreenshotCompare.h"
 #include "device/DeviceCommands.h"
 #include "services/AppEnvironment.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 namespace effecttest {
 
@@ -31,9 +32,10 @@ void PageTest::SetUp()
     RECT placed;
     GetWindowRect(window, &placed);
     SetCursorPos(placed.right + 50, placed.bottom + 50);
-    if (auto* gif = static_cast<WEXA::CGifPicture*>(Dlg().Ctl(31))) gif->SetRunState(0, 0);
+    if (auto* gif = static_cast<WEXA::CGifPicture*>(Dlg().Ctl(ids::main::kBackgroundGif)))
+        gif->SetRunState(0, 0);
     // A pick of the model's card shows the device pages; the profiles load.
-    h.SendControlEvent(81, 2);
+    h.SendControlEvent(ids::main::kDeviceList, 2);
     const size_t before = TaskCount(TASK_RELOAD_PROFILES);
     Dlg().AppendTask(TASK_RELOAD_PROFILES);
     ASSERT_TRUE(WaitForTaskCount(TASK_RELOAD_PROFILES, before + 1));

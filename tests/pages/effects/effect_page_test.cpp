@@ -17,6 +17,10 @@
 #include "ScreenshotCompare.h"
 #include "TabCtrlEx.h"
 #include "services/AppEnvironment.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/EffectsIds.h"
+#include "pages/ids/SettingsIds.h"
+#include "services/TextIds.h"
 
 namespace effecttest {
 namespace {
@@ -35,7 +39,10 @@ protected:
         return mode;
     }
     bool Shown(UINT id) { return Dlg().Ctl(id) && Dlg().Ctl(id)->IsVisible(); }
-    WEXA::NimbrelEffect* Panel() { return Dlg().CtlAs<WEXA::NimbrelEffect>(59); }
+    WEXA::NimbrelEffect* Panel()
+    {
+        return Dlg().CtlAs<WEXA::NimbrelEffect>(ids::main::kEffectPreview);
+    }
 };
 
 TEST_F(EffectPageTest, EachModeItemStoresItsModeAndShowsItsControls)
@@ -59,7 +66,7 @@ TEST_F(EffectPageTest, EachModeItemStoresItsModeAndShowsItsControls)
                                  259, 268, 269, 270, 271, 272, 273, 274, 275, 276, 439};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "tab item " << c.item);
-        ClickTabItem(242, c.item);
+        ClickTabItem(ids::effect::kModeTab, c.item);
         EXPECT_EQ(c.mode, Dlg().m_effectMode);
         EXPECT_EQ(c.mode, Panel()->GetNimbrelMode());
         EXPECT_EQ(std::to_wstring(c.mode), std::wstring(StoredMode()));
@@ -72,13 +79,13 @@ TEST_F(EffectPageTest, EachModeItemStoresItsModeAndShowsItsControls)
 TEST_F(EffectPageTest, ReopeningThePageStoresTheModeAgain)
 {
     OpenTab(kEffectTab);
-    ClickTabItem(242, 3);
+    ClickTabItem(ids::effect::kModeTab, 3);
     ASSERT_EQ(L"5", std::wstring(StoredMode()));
     Db().SetConfigValue(Profile(), L"nimbrel_mode", L"9");
     OpenTab(1);
     OpenTab(kEffectTab);
     EXPECT_EQ(L"5", std::wstring(StoredMode()));
-    EXPECT_TRUE(Shown(271));
+    EXPECT_TRUE(Shown(ids::effect::kFileField));
 }
 
 bool ChooseGiven(void* context, std::wstring& path)
@@ -92,8 +99,8 @@ bool ChooseGiven(void* context, std::wstring& path)
 TEST_F(EffectPageTest, PictureFileReachesThePanelOnlyWhenItExists)
 {
     OpenTab(kEffectTab);
-    ClickTabItem(242, 3);
-    auto* field = Dlg().CtlAs<WEXA::MEdit>(271);
+    ClickTabItem(ids::effect::kModeTab, 3);
+    auto* field = Dlg().CtlAs<WEXA::MEdit>(ids::effect::kFileField);
     const std::wstring existing = GetDataFolder() + L"effect picture.gif";
     {
         std::ofstream file(existing.c_str(), std::ios::binary);
@@ -113,11 +120,11 @@ TEST_F(EffectPageTest, PictureFileReachesThePanelOnlyWhenItExists)
     };
     for (const auto& c : cases) {
         chosen = c.path;
-        EXPECT_EQ(c.result, h.SendControlEvent(272, 2))
+        EXPECT_EQ(c.result, h.SendControlEvent(ids::effect::kFileButton, 2))
             << std::string(c.path.begin(), c.path.end());
         EXPECT_EQ(c.field, std::wstring(field->GetEditText()));
     }
-    ASSERT_TRUE(h.Click(272));
+    ASSERT_TRUE(h.Click(ids::effect::kFileButton));
     EXPECT_EQ(existing, std::wstring(field->GetEditText()));
     Dlg().SetPictureChooser(nullptr, nullptr);
     DeleteFileW(existing.c_str());
@@ -139,10 +146,10 @@ testutil::PixelBuffer FieldOnScreen(HWND window, WEXA::MControl* field)
 TEST_F(EffectPageTest, ChosenPictureShowsInTheFieldAndCoversTheKeys)
 {
     OpenTab(kEffectTab);
-    ClickTabItem(242, 3);
+    ClickTabItem(ids::effect::kModeTab, 3);
     ASSERT_EQ(5, Panel()->GetNimbrelMode());
-    auto* field = Dlg().CtlAs<WEXA::MEdit>(271);
-    ASSERT_TRUE(field && Shown(271) && Shown(272));
+    auto* field = Dlg().CtlAs<WEXA::MEdit>(ids::effect::kFileField);
+    ASSERT_TRUE(field && Shown(ids::effect::kFileField) && Shown(ids::effect::kFileButton));
     const std::wstring gif = GetDataFolder() + L"small effect picture.gif";
     std::vector<unsigned char> pixels(64 * 32);
     for (int y = 0; y < 32; ++y)
@@ -155,7 +162,7 @@ TEST_F(EffectPageTest, ChosenPictureShowsInTheFieldAndCoversTheKeys)
     h.Pump(50);
     const testutil::PixelBuffer empty = FieldOnScreen(h.Window(), field);
 
-    const CRect button = Dlg().Ctl(272)->GetRect();
+    const CRect button = Dlg().Ctl(ids::effect::kFileButton)->GetRect();
     h.ClickAt(button.CenterPoint());
     EXPECT_EQ(gif, std::wstring(field->GetEditText()));
     h.Pump(100);
@@ -213,7 +220,7 @@ TEST_F(EffectPageTest, CaptureListTakesVisibleTitledLargeWindows)
     HWND untitled = TopWindow(L"", 400, 300, true);
     OpenTab(kEffectTab);
     // Mode 4 has no tab item: the list is filled as its mode switch does.
-    auto* list = Dlg().CtlAs<WEXA::MComboBox>(269);
+    auto* list = Dlg().CtlAs<WEXA::MComboBox>(ids::effect::kCaptureWindowCombo);
     list->DelAllItems();
     for (HWND w : {target, small, hidden, untitled, h.Window()}) Dlg().AddCaptureWindowItem(w);
     std::set<HWND> listed;
@@ -224,18 +231,18 @@ TEST_F(EffectPageTest, CaptureListTakesVisibleTitledLargeWindows)
     // A window that is gone by the time it is picked is not handed on.
     list->SetCurSel(0);
     DestroyWindow(target);
-    EXPECT_EQ(1, h.SendControlEvent(269, 2));
+    EXPECT_EQ(1, h.SendControlEvent(ids::effect::kCaptureWindowCombo, 2));
     for (HWND w : {small, hidden, untitled}) DestroyWindow(w);
 }
 
 TEST_F(EffectPageTest, PresetListSetsThePanelsPreset)
 {
     OpenTab(kEffectTab);
-    auto* presets = Dlg().CtlAs<WEXA::MComboBox>(274);
+    auto* presets = Dlg().CtlAs<WEXA::MComboBox>(ids::effect::kPresetCombo);
     ASSERT_EQ(10, presets->GetCount());
     for (const auto& item : {std::make_pair(0, 2), std::make_pair(5, 8), std::make_pair(9, 13)}) {
         presets->SetCurSel(item.first);
-        EXPECT_EQ(1, h.SendControlEvent(274, 2));
+        EXPECT_EQ(1, h.SendControlEvent(ids::effect::kPresetCombo, 2));
         EXPECT_EQ(item.second, Panel()->GetPresetMode());
     }
 }
@@ -259,14 +266,16 @@ TEST_F(EffectPageTest, ScreenSyncSaysWhatItDoesAndRimsItsKeysFinely)
     config.captureType = WEXA::SCREEN_CAPTURE_COORDINATES;
     config.coordinates = white;
     Panel()->SetScreenConfig(config);
-    ClickTabItem(242, 2);
+    ClickTabItem(ids::effect::kModeTab, 2);
     ASSERT_EQ(3, Dlg().m_effectMode);
-    EXPECT_TRUE(Shown(439)) << "the panel does not say what screen sync does";
-    if (Shown(439)) {
-        EXPECT_EQ(std::wstring(Dlg().LangText(1030)),
-                  std::wstring(Dlg().CtlAs<WEXA::MText>(439)->GetTitle()));
+    EXPECT_TRUE(Shown(ids::settings::kScreenSyncLine))
+        << "the panel does not say what screen sync does";
+    if (Shown(ids::settings::kScreenSyncLine)) {
+        EXPECT_EQ(
+            std::wstring(Dlg().LangText(texts::kEffectPageWhatScreenSyncDoes)),
+            std::wstring(Dlg().CtlAs<WEXA::MText>(ids::settings::kScreenSyncLine)->GetTitle()));
     }
-    EXPECT_FALSE(std::wstring(Dlg().LangText(1030)).empty());
+    EXPECT_FALSE(std::wstring(Dlg().LangText(texts::kEffectPageWhatScreenSyncDoes)).empty());
 
     const int kKeyA = 0x04;
     CRect key;
@@ -309,7 +318,7 @@ TEST_F(EffectPageTest, ScreenshotOfEachMode)
     const char* references[] = {"effect_mode_1.png", "effect_mode_2.png", "effect_mode_3.png",
                                 "effect_mode_5.png"};
     for (int item = 0; item < 4; ++item) {
-        ClickTabItem(242, item);
+        ClickTabItem(ids::effect::kModeTab, item);
         // The visualiser and the panel animate; the picture shows them still.
         Dlg().m_visualizer.SetActive(false);
         Dlg().m_workerPaused = 1;

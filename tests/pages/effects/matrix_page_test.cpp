@@ -21,6 +21,7 @@
 #include "MTabCtrl.h"
 #include "MatrixScreen.h"
 #include "WindowTestHelpers.h"
+#include "pages/ids/MatrixIds.h"
 
 namespace effecttest {
 namespace {
@@ -32,9 +33,9 @@ class MatrixPageTest : public PageTest
 protected:
     MatrixPageTest() : PageTest("Kestrova-K80-Matrix") {}
 
-    WEXA::MatrixScreen* Screen() { return Dlg().CtlAs<WEXA::MatrixScreen>(277); }
-    WEXA::MComboBox* Modes() { return Dlg().CtlAs<WEXA::MComboBox>(289); }
-    WEXA::MComboBox* Presets() { return Dlg().CtlAs<WEXA::MComboBox>(279); }
+    WEXA::MatrixScreen* Screen() { return Dlg().CtlAs<WEXA::MatrixScreen>(ids::matrix::kScreen); }
+    WEXA::MComboBox* Modes() { return Dlg().CtlAs<WEXA::MComboBox>(ids::matrix::kModeCombo); }
+    WEXA::MComboBox* Presets() { return Dlg().CtlAs<WEXA::MComboBox>(ids::matrix::kPresetCombo); }
     bool Shown(UINT id) { return Dlg().Ctl(id) && Dlg().Ctl(id)->IsVisible(); }
     // The worker stands still, so that the queued tasks can be read.
     std::vector<int> QueuedDuring(std::function<void()> action)
@@ -51,7 +52,7 @@ protected:
     {
         ASSERT_GE(Modes()->FindData(mode), 0) << "mode " << mode;
         Modes()->SelectData(mode);
-        h.SendControlEvent(289, 2);
+        h.SendControlEvent(ids::matrix::kModeCombo, 2);
     }
     void Reload()
     {
@@ -84,10 +85,11 @@ TEST_F(MatrixPageTest, NewProfileGetsTheEightDefaultModes)
     EXPECT_EQ(1, Modes()->GetCurData());
     EXPECT_EQ(L"Breathing", std::wstring(Modes()->GetItemText(1)));
     EXPECT_EQ(1, Dlg().m_matrixMode);
-    EXPECT_EQ(80, Dlg().CtlAs<WEXA::MSlider>(292)->GetProgress());
-    EXPECT_EQ(sim::kBrightnessLimit, Dlg().CtlAs<WEXA::MSlider>(292)->GetMaxProgress());
-    EXPECT_EQ(3, Dlg().CtlAs<WEXA::MSlider>(294)->GetProgress());
-    EXPECT_EQ(1, Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck());
+    EXPECT_EQ(80, Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kBrightnessSlider)->GetProgress());
+    EXPECT_EQ(sim::kBrightnessLimit,
+              Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kBrightnessSlider)->GetMaxProgress());
+    EXPECT_EQ(3, Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kSpeedSlider)->GetProgress());
+    EXPECT_EQ(1, Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck());
     EXPECT_FLOAT_EQ(0.8f, Screen()->GetBrightness());
     EXPECT_EQ(0, Dlg().m_matrixStreaming.load());
 }
@@ -116,7 +118,7 @@ TEST_F(MatrixPageTest, OnlyThePresetModeStreams)
         EXPECT_EQ(c.preset, Screen()->GetPresetMode());
         EXPECT_EQ(c.tasks, queued);
         EXPECT_EQ(c.mode, Db().GetActiveLightMode(Profile(), 16));
-        EXPECT_EQ(1, Dlg().CtlAs<WEXA::CSwitchButton>(286)->GetCheck());
+        EXPECT_EQ(1, Dlg().CtlAs<WEXA::CSwitchButton>(ids::matrix::kEnableSwitch)->GetCheck());
     }
     // The preset mode's frames reach the keyboard; the others' do not.
     SelectMode(128);
@@ -143,21 +145,21 @@ TEST_F(MatrixPageTest, MusicPresetsSwapSpeedForAmplitude)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "preset " << c.preset);
         Presets()->SelectData(c.preset);
-        EXPECT_EQ(1, h.SendControlEvent(279, 2));
+        EXPECT_EQ(1, h.SendControlEvent(ids::matrix::kPresetCombo, 2));
         EXPECT_EQ(c.preset, Screen()->GetPresetMode());
         CString stored;
         Db().GetConfigValue(Profile(), L"matrixlight_preset_mode", stored);
         EXPECT_EQ(std::to_wstring(c.preset), std::wstring(stored));
-        EXPECT_EQ(c.amplitude, Shown(320));
-        EXPECT_EQ(c.amplitude, Shown(321));
-        EXPECT_EQ(!c.amplitude, Shown(293));
-        EXPECT_EQ(!c.amplitude, Shown(294));
+        EXPECT_EQ(c.amplitude, Shown(ids::matrix::kAmplitudeLabel));
+        EXPECT_EQ(c.amplitude, Shown(ids::matrix::kAmplitudeSlider));
+        EXPECT_EQ(!c.amplitude, Shown(ids::matrix::kSpeedLabel));
+        EXPECT_EQ(!c.amplitude, Shown(ids::matrix::kSpeedSlider));
         if (c.amplitude) {
-            EXPECT_EQ(35, Dlg().CtlAs<WEXA::MSlider>(321)->GetProgress());
+            EXPECT_EQ(35, Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kAmplitudeSlider)->GetProgress());
         }
     }
-    Dlg().CtlAs<WEXA::MSlider>(321)->SetProgress(70);
-    h.SendControlEvent(321, 2);
+    Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kAmplitudeSlider)->SetProgress(70);
+    h.SendControlEvent(ids::matrix::kAmplitudeSlider, 2);
     EXPECT_FLOAT_EQ(70.0f, Screen()->GetAudioAmplitude());
     CString amplitude;
     Db().GetConfigValue(Profile(), L"matrixlight_amplitude", amplitude);
@@ -187,20 +189,20 @@ TEST_F(MatrixPageTest, PaintedPictureIsWrittenOncePerRelease)
     h.Pump(50);
     // A colour is picked (the rainbow off first: the colour card is away while
     // it is ticked), then the preview is painted with it.
-    if (Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck()) {
-        ASSERT_TRUE(h.Click(301));
+    if (Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck()) {
+        ASSERT_TRUE(h.Click(ids::matrix::kColourfulCheck));
     }
-    ASSERT_TRUE(h.Click(313));
+    ASSERT_TRUE(h.Click(ids::matrix::kDefaultColour3));
     EXPECT_EQ(COLORREF(0x00FFFF), Screen()->GetSingleColor());
     std::vector<int> queued = QueuedDuring([&] {
-        ASSERT_TRUE(h.Click(277));
-        ASSERT_TRUE(h.Click(277));
+        ASSERT_TRUE(h.Click(ids::matrix::kScreen));
+        ASSERT_TRUE(h.Click(ids::matrix::kScreen));
     });
     EXPECT_EQ((std::vector<int>{TASK_WRITE_MATRIX_COLORS, TASK_WRITE_MATRIX_COLORS}), queued);
     // A click toggles its cell: a third one leaves it painted, and the painted
     // cells reach the keyboard's picture (0x3B writes, read by 0x3A).
     const size_t written = TaskCount(TASK_WRITE_MATRIX_COLORS);
-    ASSERT_TRUE(h.Click(277));
+    ASSERT_TRUE(h.Click(ids::matrix::kScreen));
     ASSERT_TRUE(WaitForTaskCount(TASK_WRITE_MATRIX_COLORS, written + 1));
     std::vector<uint8_t> picture;
     WithWorkerPaused([&] { picture = keyboard->Block(0x3A); });
@@ -214,7 +216,7 @@ TEST_F(MatrixPageTest, PaintedPictureIsWrittenOncePerRelease)
     }
     EXPECT_GT(painted, 0);
     SelectMode(2);
-    queued = QueuedDuring([&] { ASSERT_TRUE(h.Click(277)); });
+    queued = QueuedDuring([&] { ASSERT_TRUE(h.Click(ids::matrix::kScreen)); });
     EXPECT_TRUE(queued.empty());
 }
 
@@ -228,7 +230,7 @@ TEST_F(MatrixPageTest, BreathingPreviewShowsTheChosenColourAndBrightness)
     OpenTab(kMatrixTab);
     Reload();
     ASSERT_EQ(1, Dlg().m_matrixMode);
-    ASSERT_EQ(1, Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck());
+    ASSERT_EQ(1, Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck());
     auto pads = [&] {
         HWND window = h.Window();
         InvalidateRect(window, nullptr, FALSE);
@@ -271,13 +273,13 @@ TEST_F(MatrixPageTest, BreathingPreviewShowsTheChosenColourAndBrightness)
     EXPECT_GT(most, 120) << "the pads never light";
 
     // No single colour is offered beside the ticked rainbow.
-    EXPECT_FALSE(Shown(300));
-    EXPECT_FALSE(Shown(304));
-    EXPECT_FALSE(Shown(311));
-    ASSERT_TRUE(h.Click(301));  // the rainbow off: the mode's red
-    EXPECT_EQ(0, Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck());
-    EXPECT_TRUE(Shown(300));
-    EXPECT_TRUE(Shown(304));
+    EXPECT_FALSE(Shown(ids::matrix::kStoredColourButton));
+    EXPECT_FALSE(Shown(ids::matrix::kPalette));
+    EXPECT_FALSE(Shown(ids::matrix::kDefaultColourFirst));
+    ASSERT_TRUE(h.Click(ids::matrix::kColourfulCheck));  // the rainbow off: the mode's red
+    EXPECT_EQ(0, Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck());
+    EXPECT_TRUE(Shown(ids::matrix::kStoredColourButton));
+    EXPECT_TRUE(Shown(ids::matrix::kPalette));
     h.Pump(200);  // the next steps draw the red
     most = 0;
     int notRed = 0;
@@ -325,22 +327,22 @@ TEST_F(MatrixPageTest, OwnModesLightThePreview)
         }
         return lit >= 7 && lit < 49;
     };
-    auto* brightness = Dlg().CtlAs<WEXA::MSlider>(292);
+    auto* brightness = Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kBrightnessSlider);
     for (int mode : {1, 0, 4}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         SelectMode(mode);
-        if (Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck()) {
-            ASSERT_TRUE(h.Click(301));
+        if (Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck()) {
+            ASSERT_TRUE(h.Click(ids::matrix::kColourfulCheck));
         }
-        ASSERT_TRUE(h.Click(311));  // red
+        ASSERT_TRUE(h.Click(ids::matrix::kDefaultColourFirst));  // red
         brightness->SetProgress(brightness->GetMaxProgress() / 2);
-        h.SendControlEvent(292, 2);
+        h.SendControlEvent(ids::matrix::kBrightnessSlider, 2);
         EXPECT_TRUE(h.PumpUntil(
             mode == 4 ? std::function<bool()>(redScan) : std::function<bool()>(allRed), 3000))
             << std::hex << cells()[0] << " preview mode " << Screen()->GetPresetMode();
     }
     // A colour picked in a steady mode reaches the cells.
-    ASSERT_TRUE(h.Click(314));  // green
+    ASSERT_TRUE(h.Click(ids::matrix::kDefaultColour4));  // green
     EXPECT_TRUE(h.PumpUntil(
         [&] {
             const std::vector<COLORREF> c = cells();
@@ -372,7 +374,7 @@ TEST_F(MatrixPageTest, PageOpenedAfterTheProfileLoadShowsTheStoredMode)
     row.color_value = 0x0000FF;
     ASSERT_TRUE(Db().UpdateLight(Profile(), 16, 1, row));
     Reload();  // the page is not current: its controls keep what they showed
-    Dlg().CtlAs<WEXA::CCheckButton>(301)->SetCheck(1);
+    Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->SetCheck(1);
 
     WEXA::MTabCtrl* tab = Dlg().MainTab();
     const WEXA::TabItemInfo* item = tab->GetItemInfo(kMatrixTab);
@@ -380,8 +382,8 @@ TEST_F(MatrixPageTest, PageOpenedAfterTheProfileLoadShowsTheStoredMode)
     ClickAt((item->rect.left + item->rect.right) / 2, (item->rect.top + item->rect.bottom) / 2);
     h.Pump(30);
     ASSERT_EQ(3, Dlg().m_currentPage);
-    EXPECT_EQ(0, Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck());
-    EXPECT_EQ(40, Dlg().CtlAs<WEXA::MSlider>(292)->GetProgress());
+    EXPECT_EQ(0, Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck());
+    EXPECT_EQ(40, Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kBrightnessSlider)->GetProgress());
     // Breathing in one colour: every cell red at the breath's level.
     EXPECT_TRUE(h.PumpUntil(
         [&] {
@@ -402,7 +404,7 @@ TEST_F(MatrixPageTest, ModeListScrollsToItsLastEntry)
 {
     OpenTab(kMatrixTab);
     Reload();
-    ASSERT_TRUE(h.Click(289));
+    ASSERT_TRUE(h.Click(ids::matrix::kModeCombo));
     WEXA::CComboBoxWnd* popup = Modes()->GetDropDown();
     ASSERT_NE(popup, nullptr);
     WEXA::CComboBoxList* list = popup->GetList();
@@ -434,17 +436,18 @@ TEST_F(MatrixPageTest, BrightnessAndSpeedFollowTheMode)
 {
     OpenTab(kMatrixTab);
     Reload();
-    auto* brightness = Dlg().CtlAs<WEXA::MSlider>(292);
+    auto* brightness = Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kBrightnessSlider);
     SelectMode(2);
     brightness->SetProgress(40);
-    std::vector<int> queued = QueuedDuring([&] { h.SendControlEvent(292, 2); });
+    std::vector<int> queued =
+        QueuedDuring([&] { h.SendControlEvent(ids::matrix::kBrightnessSlider, 2); });
     EXPECT_EQ(std::vector<int>{TASK_WRITE_MATRIX_MODE}, queued);
     LightData row;
     ASSERT_TRUE(Db().GetLight(Profile(), 16, 2, row));
     EXPECT_EQ(40, row.brightness);
     SelectMode(128);
     brightness->SetProgress(25);
-    queued = QueuedDuring([&] { h.SendControlEvent(292, 2); });
+    queued = QueuedDuring([&] { h.SendControlEvent(ids::matrix::kBrightnessSlider, 2); });
     EXPECT_TRUE(queued.empty());
     EXPECT_FLOAT_EQ(0.25f, Screen()->GetBrightness());
 }
@@ -453,8 +456,8 @@ TEST_F(MatrixPageTest, KeyboardWithoutLimitsKeepsTheSliders)
 {
     OpenTab(kMatrixTab);
     Reload();
-    auto* brightness = Dlg().CtlAs<WEXA::MSlider>(292);
-    auto* speed = Dlg().CtlAs<WEXA::MSlider>(294);
+    auto* brightness = Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kBrightnessSlider);
+    auto* speed = Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kSpeedSlider);
     const int brightnessMax = brightness->GetMaxProgress();
     const int speedMax = speed->GetMaxProgress();
     ASSERT_GT(brightnessMax, 0);
@@ -468,7 +471,7 @@ TEST_F(MatrixPageTest, KeyboardWithoutLimitsKeepsTheSliders)
     EXPECT_EQ(speedMax, speed->GetMaxProgress());
     SelectMode(128);
     brightness->SetProgress(50);
-    h.SendControlEvent(292, 2);
+    h.SendControlEvent(ids::matrix::kBrightnessSlider, 2);
     const float shown = Screen()->GetBrightness();
     EXPECT_TRUE(std::isfinite(shown));
     EXPECT_FLOAT_EQ(50.0f / float(brightnessMax), shown);
@@ -479,7 +482,7 @@ TEST_F(MatrixPageTest, ColourFieldsClampAndColourPicksAreNeverLostBehindOtherTas
     OpenTab(kMatrixTab);
     Reload();
     SelectMode(3);
-    auto* red = Dlg().CtlAs<WEXA::MEdit>(308);
+    auto* red = Dlg().CtlAs<WEXA::MEdit>(ids::matrix::kRedField);
     const struct
     {
         const wchar_t* typed;
@@ -487,22 +490,22 @@ TEST_F(MatrixPageTest, ColourFieldsClampAndColourPicksAreNeverLostBehindOtherTas
     } cases[] = {{L"300", L"255"}, {L"-4", L"0"}, {L"17", L"17"}};
     for (const auto& c : cases) {
         red->SetEditText(c.typed);
-        h.SendControlEvent(308, 26);
+        h.SendControlEvent(ids::matrix::kRedField, 26);
         EXPECT_EQ(c.shown, std::wstring(red->GetEditText()));
     }
     LightData row;
     ASSERT_TRUE(Db().GetLight(Profile(), 16, 3, row));
     EXPECT_EQ(17, GetRValue(row.color_value));
-    EXPECT_EQ(0, Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck());
+    EXPECT_EQ(0, Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck());
     // A colour button with another task queued still sends the colour; quick
     // repeats while its write waits add no second one.
     std::vector<int> queued = QueuedDuring([&] {
         Dlg().AppendTask(TASK_WRITE_PERFORMANCE);
-        ASSERT_TRUE(h.Click(313));
-        ASSERT_TRUE(h.Click(312));
+        ASSERT_TRUE(h.Click(ids::matrix::kDefaultColour3));
+        ASSERT_TRUE(h.Click(ids::matrix::kDefaultColour2));
     });
     EXPECT_EQ((std::vector<int>{TASK_WRITE_PERFORMANCE, TASK_WRITE_MATRIX_MODE}), queued);
-    queued = QueuedDuring([&] { ASSERT_TRUE(h.Click(314)); });
+    queued = QueuedDuring([&] { ASSERT_TRUE(h.Click(ids::matrix::kDefaultColour4)); });
     EXPECT_EQ(std::vector<int>{TASK_WRITE_MATRIX_MODE}, queued);
     ASSERT_TRUE(Db().GetLight(Profile(), 16, 3, row));
     EXPECT_EQ(0x00FF00, row.color_value);
@@ -556,7 +559,7 @@ TEST_F(MatrixPageTest, WheelMarkerFollowsTheFieldsColour)
     OpenTab(kMatrixTab);
     Reload();
     h.Pump(60);  // the wheel is drawn, its colours known
-    auto* wheel = Dlg().CtlAs<WEXA::CirclePalette>(304);
+    auto* wheel = Dlg().CtlAs<WEXA::CirclePalette>(ids::matrix::kPalette);
     auto fields = [&] {
         std::wstring text;
         for (UINT id : {308u, 309u, 310u})
@@ -571,11 +574,11 @@ TEST_F(MatrixPageTest, WheelMarkerFollowsTheFieldsColour)
                std::abs(GetGValue(got) - GetGValue(expected)) <= 60 &&
                std::abs(GetBValue(got) - GetBValue(expected)) <= 60;
     };
-    ASSERT_TRUE(h.Click(301));  // the rainbow off: the colour card shows
+    ASSERT_TRUE(h.Click(ids::matrix::kColourfulCheck));  // the rainbow off: the colour card shows
     h.Pump(30);
     EXPECT_EQ(L"255 0 0 ", fields());
     EXPECT_TRUE(markerNear(0x0000FF)) << "the marker is not on the fields' red";
-    ASSERT_TRUE(h.Click(314));  // 0x00FF00: green
+    ASSERT_TRUE(h.Click(ids::matrix::kDefaultColour4));  // 0x00FF00: green
     h.Pump(30);
     EXPECT_EQ(L"0 255 0 ", fields());
     EXPECT_EQ(COLORREF(0x00FF00), wheel->GetSelectColor());

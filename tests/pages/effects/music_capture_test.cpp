@@ -19,6 +19,9 @@
 #include "NimbrelEffect.h"
 #include "TonePlayer.h"
 #include "device/DeviceCommands.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/EffectsIds.h"
+#include "pages/ids/MatrixIds.h"
 
 namespace effecttest {
 namespace {
@@ -97,7 +100,10 @@ class MusicLayerCapture : public MusicCapture
 protected:
     MusicLayerCapture() : MusicCapture("Kestrova-K87") {}
 
-    WEXA::NimbrelEffect* Panel() { return Dlg().CtlAs<WEXA::NimbrelEffect>(59); }
+    WEXA::NimbrelEffect* Panel()
+    {
+        return Dlg().CtlAs<WEXA::NimbrelEffect>(ids::main::kEffectPreview);
+    }
     // Keys the panel drew lit (their colour is sampled from its picture).
     int DrawnLit()
     {
@@ -133,7 +139,7 @@ TEST_F(MusicLayerCapture, LayerDrawsAndStreamsATone)
         GTEST_SKIP() << "No sound server in this run: the capture of a played tone is not tested";
     ASSERT_NO_FATAL_FAILURE(ListenToTheSoundServer());
     OpenTab(kEffectTab);
-    ClickTabItem(242, 1);  // music light layers, the LED spectrum layer on
+    ClickTabItem(ids::effect::kModeTab, 1);  // music light layers, the LED spectrum layer on
     ASSERT_EQ(2, Dlg().m_effectMode);
     ASSERT_TRUE(h.PumpUntil([&] { return EffectFrames() > 3; }, 3000));
 
@@ -177,7 +183,7 @@ TEST_F(MusicLayerCapture, ListensOnlyWhileAMusicEffectModeIsInUse)
         bool listening;
     } steps[] = {{2, 3, false}, {0, 1, true}, {3, 5, false}, {1, 2, true}};
     for (const auto& step : steps) {
-        ClickTabItem(242, step.item);
+        ClickTabItem(ids::effect::kModeTab, step.item);
         ASSERT_EQ(step.mode, Dlg().m_effectMode);
         EXPECT_EQ(step.listening, Dlg().IsListening()) << "effect mode " << step.mode;
     }
@@ -193,7 +199,7 @@ class MatrixMusicCapture : public MusicCapture
 protected:
     MatrixMusicCapture() : MusicCapture("Kestrova-K80-Matrix") {}
 
-    WEXA::MatrixScreen* Screen() { return Dlg().CtlAs<WEXA::MatrixScreen>(277); }
+    WEXA::MatrixScreen* Screen() { return Dlg().CtlAs<WEXA::MatrixScreen>(ids::matrix::kScreen); }
     int DrawnLit()
     {
         int lit = 0;
@@ -219,8 +225,8 @@ TEST_F(MatrixMusicCapture, PulseAnimationDrawsAndStreamsATone)
     ASSERT_NO_FATAL_FAILURE(ListenToTheSoundServer());
     OpenTab(kMatrixTab);
     // The preset mode with the pulse animation.
-    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(289, 128));
-    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(279, 24));
+    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::matrix::kModeCombo, 128));
+    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::matrix::kPresetCombo, 24));
     ASSERT_EQ(24, Screen()->GetPresetMode());
     const int frames = MatrixFrames();
     ASSERT_TRUE(h.PumpUntil([&] { return MatrixFrames() > frames + 3; }, 3000));
@@ -254,7 +260,7 @@ TEST_F(MatrixMusicCapture, OwnMusicModeFollowsATone)
         GTEST_SKIP() << "No sound server in this run: the capture of a played tone is not tested";
     ASSERT_NO_FATAL_FAILURE(ListenToTheSoundServer());
     OpenTab(kMatrixTab);
-    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(289, 6));
+    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::matrix::kModeCombo, 6));
     EXPECT_TRUE(Dlg().IsListening());
     EXPECT_TRUE(RestsAtMost(
         0, [&] { return DrawnLit(); }, 4000));
@@ -272,18 +278,18 @@ TEST_F(MatrixMusicCapture, ListensOnlyWhileAMusicAnimationRuns)
 {
     EXPECT_FALSE(Dlg().IsListening());
     OpenTab(kMatrixTab);
-    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(289, 128));
+    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::matrix::kModeCombo, 128));
     const struct
     {
         long preset;
         bool listening;
     } steps[] = {{4, false}, {24, true}, {2, false}, {22, true}};
     for (const auto& step : steps) {
-        ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(279, step.preset));
+        ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::matrix::kPresetCombo, step.preset));
         EXPECT_EQ(step.listening, Dlg().IsListening()) << "preset " << step.preset;
     }
     // Another mode of the screen: nothing listens any more.
-    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(289, 1));
+    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::matrix::kModeCombo, 1));
     EXPECT_FALSE(Dlg().IsListening());
 }
 

@@ -15,6 +15,9 @@
 #include "MEdit.h"
 #include "MSlider.h"
 #include "NimbrelEffect.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/EffectsIds.h"
+#include "pages/ids/MusicIds.h"
 
 namespace effecttest {
 namespace {
@@ -32,7 +35,10 @@ protected:
         EXPECT_TRUE(Db().GetMusicLayer(Profile(), row));
         return row;
     }
-    WEXA::NimbrelEffect* Panel() { return Dlg().CtlAs<WEXA::NimbrelEffect>(59); }
+    WEXA::NimbrelEffect* Panel()
+    {
+        return Dlg().CtlAs<WEXA::NimbrelEffect>(ids::main::kEffectPreview);
+    }
     bool HasLayer(int type)
     {
         for (const WEXA::LIGHTLAYER_INFO& layer : Panel()->GetLightLayers())
@@ -44,28 +50,29 @@ protected:
 TEST_F(MusicTest, NewProfileRowShowsOnTheControls)
 {
     OpenTab(kEffectTab);
-    ClickTabItem(242, 0);
+    ClickTabItem(ids::effect::kModeTab, 0);
     const MusicLayerData row = Row();
     EXPECT_EQ(4, row.foremode);
     EXPECT_EQ(300, row.fore_amplitude);
-    EXPECT_EQ(4, Dlg().CtlAs<WEXA::MComboBox>(194)->GetCurData());
-    EXPECT_EQ(30, Dlg().CtlAs<WEXA::MSlider>(196)->GetProgress());
-    EXPECT_EQ(0, Dlg().CtlAs<WEXA::MComboBox>(200)->GetCurData());
-    EXPECT_EQ(100, Dlg().CtlAs<WEXA::MSlider>(202)->GetProgress());
-    EXPECT_EQ(100, Dlg().CtlAs<WEXA::MSlider>(198)->GetProgress());
+    EXPECT_EQ(4, Dlg().CtlAs<WEXA::MComboBox>(ids::music::kForegroundModeCombo)->GetCurData());
+    EXPECT_EQ(30, Dlg().CtlAs<WEXA::MSlider>(ids::music::kAmplitudeSlider)->GetProgress());
+    EXPECT_EQ(0, Dlg().CtlAs<WEXA::MComboBox>(ids::music::kBackgroundModeCombo)->GetCurData());
+    EXPECT_EQ(100,
+              Dlg().CtlAs<WEXA::MSlider>(ids::music::kBackgroundBrightnessSlider)->GetProgress());
+    EXPECT_EQ(100, Dlg().CtlAs<WEXA::MSlider>(ids::music::kLightBrightnessSlider)->GetProgress());
     EXPECT_EQ(300, Dlg().m_visualizer.GetAmplitude());
     EXPECT_EQ(300, Dlg().GetWaveGain());
     EXPECT_EQ(4, Dlg().m_visualizer.GetForegroundScheme());
     EXPECT_EQ(4, Dlg().m_musicForeMode.load());
     // Layer type 1 is set up again with its check.
     EXPECT_TRUE(HasLayer(1));
-    EXPECT_EQ(1, Dlg().CtlAs<WEXA::CCheckButton>(161)->GetCheck());
+    EXPECT_EQ(1, Dlg().CtlAs<WEXA::CCheckButton>(ids::music::kLayerCheckFirst)->GetCheck());
 }
 
 TEST_F(MusicTest, VisualiserControlsReachTheVisualiserAndTheRowAtOnce)
 {
     OpenTab(kEffectTab);
-    ClickTabItem(242, 0);
+    ClickTabItem(ids::effect::kModeTab, 0);
     KeyboardDlg& dlg = Dlg();
     Visualizer& v = dlg.m_visualizer;
     const struct
@@ -113,42 +120,42 @@ TEST_F(MusicTest, VisualiserControlsReachTheVisualiserAndTheRowAtOnce)
 TEST_F(MusicTest, LayerChecksAddAndRemoveTheirType)
 {
     OpenTab(kEffectTab);
-    ClickTabItem(242, 1);
-    auto* check = Dlg().CtlAs<WEXA::CCheckButton>(165);
+    ClickTabItem(ids::effect::kModeTab, 1);
+    auto* check = Dlg().CtlAs<WEXA::CCheckButton>(ids::music::kLayerCheck5);
     ASSERT_EQ(0, check->GetCheck());
-    ASSERT_TRUE(h.Click(165));
+    ASSERT_TRUE(h.Click(ids::music::kLayerCheck5));
     EXPECT_EQ(1, check->GetCheck());
     EXPECT_TRUE(HasLayer(5));
-    ASSERT_TRUE(h.Click(165));
+    ASSERT_TRUE(h.Click(ids::music::kLayerCheck5));
     EXPECT_EQ(0, check->GetCheck());
     EXPECT_FALSE(HasLayer(5));
-    ASSERT_TRUE(h.Click(165));
+    ASSERT_TRUE(h.Click(ids::music::kLayerCheck5));
     EXPECT_TRUE(HasLayer(5));
 }
 
 TEST_F(MusicTest, ColourFieldsClampAndEndTheRainbow)
 {
     OpenTab(kEffectTab);
-    ClickTabItem(242, 1);
-    ASSERT_TRUE(h.Click(174));
+    ClickTabItem(ids::effect::kModeTab, 1);
+    ASSERT_TRUE(h.Click(ids::music::kColourfulCheck));
     ASSERT_TRUE(Panel()->GetMusicColorful());
-    auto* red = Dlg().CtlAs<WEXA::MEdit>(181);
-    auto* green = Dlg().CtlAs<WEXA::MEdit>(182);
-    auto* blue = Dlg().CtlAs<WEXA::MEdit>(183);
+    auto* red = Dlg().CtlAs<WEXA::MEdit>(ids::music::kRedField);
+    auto* green = Dlg().CtlAs<WEXA::MEdit>(ids::music::kGreenField);
+    auto* blue = Dlg().CtlAs<WEXA::MEdit>(ids::music::kBlueField);
     red->SetEditText(L"0");
     green->SetEditText(L"x");
     blue->SetEditText(L"300");
-    EXPECT_EQ(1, h.SendControlEvent(183, 26));
+    EXPECT_EQ(1, h.SendControlEvent(ids::music::kBlueField, 26));
     EXPECT_EQ(L"255", std::wstring(blue->GetEditText()));
     EXPECT_EQ(RGB(0, 0, 255), Panel()->GetMusicColor());
     EXPECT_FALSE(Panel()->GetMusicColorful());
-    EXPECT_EQ(0, Dlg().CtlAs<WEXA::CCheckButton>(174)->GetCheck());
+    EXPECT_EQ(0, Dlg().CtlAs<WEXA::CCheckButton>(ids::music::kColourfulCheck)->GetCheck());
     // Other events of the field change nothing.
     blue->SetEditText(L"12");
-    h.SendControlEvent(183, 2);
+    h.SendControlEvent(ids::music::kBlueField, 2);
     EXPECT_EQ(RGB(0, 0, 255), Panel()->GetMusicColor());
     // A default colour button fills the fields.
-    ASSERT_TRUE(h.Click(188));  // 0xFF0000: blue
+    ASSERT_TRUE(h.Click(ids::music::kDefaultColour5));  // 0xFF0000: blue
     EXPECT_EQ(COLORREF(0xFF0000), Panel()->GetMusicColor());
     EXPECT_EQ(L"0", std::wstring(red->GetEditText()));
     EXPECT_EQ(L"255", std::wstring(blue->GetEditText()));
@@ -160,9 +167,9 @@ TEST_F(MusicTest, ColourFieldsClampAndEndTheRainbow)
 TEST_F(MusicTest, FieldsSwatchAndWheelShowOneColour)
 {
     OpenTab(kEffectTab);
-    ClickTabItem(242, 1);
+    ClickTabItem(ids::effect::kModeTab, 1);
     h.Pump(60);  // the wheel is drawn, its colours known
-    auto* wheel = Dlg().CtlAs<WEXA::CirclePalette>(177);
+    auto* wheel = Dlg().CtlAs<WEXA::CirclePalette>(ids::music::kPalette);
     auto fields = [&] {
         std::wstring text;
         for (UINT id : {181u, 182u, 183u})
@@ -172,16 +179,18 @@ TEST_F(MusicTest, FieldsSwatchAndWheelShowOneColour)
     auto markerColour = [&] { return testutil::WheelMarkerColour(wheel); };
     auto similar = [](COLORREF a, COLORREF b) { return testutil::ColoursAlike(a, b, 60); };
     EXPECT_EQ(COLORREF(0x0000FF), Panel()->GetMusicColor());
-    EXPECT_EQ(COLORREF(0x0000FF), Dlg().CtlAs<WEXA::CColorButton>(173)->GetColor());
+    EXPECT_EQ(COLORREF(0x0000FF),
+              Dlg().CtlAs<WEXA::CColorButton>(ids::music::kColourSwatch)->GetColor());
     EXPECT_EQ(L"255 0 0 ", fields());
     EXPECT_TRUE(similar(markerColour(), 0x0000FF))
         << "the marker sits on 0x" << std::hex << markerColour() << ", not on red";
 
-    ASSERT_TRUE(h.Click(187));  // 0x00FF00: green
+    ASSERT_TRUE(h.Click(ids::music::kDefaultColour4));  // 0x00FF00: green
     h.Pump(30);
     EXPECT_EQ(L"0 255 0 ", fields());
     EXPECT_EQ(COLORREF(0x00FF00), wheel->GetSelectColor());
-    EXPECT_EQ(COLORREF(0x00FF00), Dlg().CtlAs<WEXA::CColorButton>(173)->GetColor());
+    EXPECT_EQ(COLORREF(0x00FF00),
+              Dlg().CtlAs<WEXA::CColorButton>(ids::music::kColourSwatch)->GetColor());
     EXPECT_TRUE(similar(markerColour(), 0x00FF00))
         << "the marker sits on 0x" << std::hex << markerColour() << ", not on green";
 }

@@ -20,6 +20,9 @@
 #include "PaintObservers.h"
 #include "device/ColourTransfer.h"
 #include "device/DeviceCommands.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/EffectsIds.h"
+#include "pages/ids/MusicIds.h"
 
 namespace effecttest {
 namespace {
@@ -76,7 +79,10 @@ class StreamTest : public PageTest
 protected:
     StreamTest() : PageTest("Kestrova-K87") {}
 
-    WEXA::NimbrelEffect* Panel() { return Dlg().CtlAs<WEXA::NimbrelEffect>(59); }
+    WEXA::NimbrelEffect* Panel()
+    {
+        return Dlg().CtlAs<WEXA::NimbrelEffect>(ids::main::kEffectPreview);
+    }
     bool WaitForFrames(int more, DWORD timeoutMs = 3000)
     {
         const int until = EffectFrames() + more;
@@ -122,7 +128,7 @@ protected:
 TEST_F(StreamTest, VisualiserKeysCarryTheirCanvasPixel)
 {
     OpenTab(kEffectTab);
-    ClickTabItem(242, 0);
+    ClickTabItem(ids::effect::kModeTab, 0);
     ASSERT_EQ(1, Dlg().m_effectMode);
     StillToneCanvas();
     ASSERT_TRUE(WaitForFrames(3));
@@ -163,7 +169,7 @@ TEST_F(StreamTest, KeysFollowAToneThroughTheSoundServer)
     Dlg().SetCaptureSource(KeyboardAudio::CaptureSource::DefaultRecording);
     Dlg().StartCapture();
     OpenTab(kEffectTab);
-    ClickTabItem(242, 0);
+    ClickTabItem(ids::effect::kModeTab, 0);
     // Keys lit in the frames over a while (the light bars left out).
     auto litKeys = [&](DWORD milliseconds) {
         int most = 0;
@@ -194,9 +200,9 @@ TEST_F(StreamTest, KeysFollowAToneThroughTheSoundServer)
 TEST_F(StreamTest, LightBarsFollowTheBrightnessSlider)
 {
     OpenTab(kEffectTab);
-    ClickTabItem(242, 0);
+    ClickTabItem(ids::effect::kModeTab, 0);
     // A loud beat lights the bars at full brightness.
-    auto* slider = Dlg().CtlAs<WEXA::MSlider>(198);
+    auto* slider = Dlg().CtlAs<WEXA::MSlider>(ids::music::kLightBrightnessSlider);
     auto barsLit = [&] {
         const std::vector<uint8_t> frame = LastEffectFrame();
         int lit = 0;
@@ -212,11 +218,11 @@ TEST_F(StreamTest, LightBarsFollowTheBrightnessSlider)
         h.Pump(16);
     }
     slider->SetProgress(100);
-    h.SendControlEvent(198, 2);
+    h.SendControlEvent(ids::music::kLightBrightnessSlider, 2);
     ASSERT_TRUE(WaitForFrames(3));
     const int litAtFull = barsLit();
     slider->SetProgress(0);
-    h.SendControlEvent(198, 2);
+    h.SendControlEvent(ids::music::kLightBrightnessSlider, 2);
     ASSERT_TRUE(WaitForFrames(3));
     EXPECT_EQ(0, barsLit()) << "slider 198 at 0 leaves the light bars black";
     RecordProperty("bars_lit_at_full", litAtFull);
@@ -225,7 +231,7 @@ TEST_F(StreamTest, LightBarsFollowTheBrightnessSlider)
 TEST_F(StreamTest, KeyItemsAreReadUnderThePanelsLock)
 {
     OpenTab(kEffectTab);
-    ClickTabItem(242, 1);
+    ClickTabItem(ids::effect::kModeTab, 1);
     ASSERT_TRUE(WaitForFrames(2));
     // While another thread holds the key items, no frame goes out.
     Panel()->EnterCriSec();
@@ -241,7 +247,7 @@ TEST_F(StreamTest, KeyItemsAreReadUnderThePanelsLock)
 TEST_F(StreamTest, GridCountsOutsideTheMapAreSampledWithinIt)
 {
     OpenTab(kEffectTab);
-    ClickTabItem(242, 0);
+    ClickTabItem(ids::effect::kModeTab, 0);
     const struct
     {
         int rows, columns;
@@ -269,7 +275,7 @@ TEST_F(StreamTest, FramesEveryTickWithAPacedKeyboard)
     h.Bus().SetRealTime(true);
     h.Bus().SetReportPace(1);
     OpenTab(kEffectTab);
-    ClickTabItem(242, 0);
+    ClickTabItem(ids::effect::kModeTab, 0);
     ASSERT_TRUE(WaitForFrames(3));
     TickCounter& counter = ticks_;
     counter.harness = &h;

@@ -22,6 +22,9 @@
 #include "ScreenshotCompare.h"
 #include "device/LcdTransfer.h"
 #include "services/PictureRefusal.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/LcdIds.h"
+#include "services/TextIds.h"
 
 namespace lcdtest {
 namespace {
@@ -88,10 +91,10 @@ GifReadBack ReadGif(const std::wstring& path)
 class LcdControls : public LcdPageTest
 {
 protected:
-    WEXA::LCDViewList* LayerList() { return Dlg().CtlAs<WEXA::LCDViewList>(368); }
-    WEXA::ImageViewList* Strip() { return Dlg().CtlAs<WEXA::ImageViewList>(381); }
-    WEXA::ImageView* Canvas() { return Dlg().CtlAs<WEXA::ImageView>(377); }
-    WEXA::LCDViewCtrl* Slots() { return Dlg().CtlAs<WEXA::LCDViewCtrl>(366); }
+    WEXA::LCDViewList* LayerList() { return Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList); }
+    WEXA::ImageViewList* Strip() { return Dlg().CtlAs<WEXA::ImageViewList>(ids::lcd::kFrameList); }
+    WEXA::ImageView* Canvas() { return Dlg().CtlAs<WEXA::ImageView>(ids::lcd::kCanvas); }
+    WEXA::LCDViewCtrl* Slots() { return Dlg().CtlAs<WEXA::LCDViewCtrl>(ids::lcd::kSlotList); }
 
     static POINT Middle(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
     // The mouse's messages of a click at a point of the window's client area.
@@ -132,7 +135,7 @@ protected:
         RECT placed;
         GetWindowRect(window, &placed);
         SetCursorPos(placed.right + 50, placed.bottom + 50);
-        h.SendControlEvent(81, 2);
+        h.SendControlEvent(ids::main::kDeviceList, 2);
         ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_SELECTED}, 20000));
         ASSERT_TRUE(h.Settle());
         WEXA::MTabCtrl* tab = Dlg().MainTab();
@@ -141,7 +144,7 @@ protected:
         UpdateWindow(h.Window());
         h.Pump(50);
         ClickAt(Middle(tab->GetItemInfo(KeyboardDlg::kLcdTabPosition)->rect));
-        ASSERT_TRUE(Dlg().Ctl(77)->IsShown());
+        ASSERT_TRUE(Dlg().Ctl(ids::main::kLcdPanel)->IsShown());
         InvalidateRect(h.Window(), nullptr, FALSE);
         UpdateWindow(h.Window());
         h.Pump(100);
@@ -161,7 +164,7 @@ protected:
     int NewLayerByClicks(std::initializer_list<COLORREF> colours)
     {
         const int rows = LayerList()->GetItemCount();
-        Click(369);
+        Click(ids::lcd::kLayerAddButton);
         EXPECT_EQ(LayerList()->GetItemCount(), rows + 1);
         const int ledId = LayerList()->GetItemLEDId(rows);
         chosenPictures.clear();
@@ -174,7 +177,7 @@ protected:
         EXPECT_EQ(LayerList()->GetCurSel(), rows);
         EXPECT_EQ(Dlg().m_lcdCurrentLedId, ledId);
         EXPECT_EQ(Strip()->GetItemCount(), int(colours.size()));
-        Click(411);
+        Click(ids::lcd::kSaveButton);
         EXPECT_EQ(Dlg().m_lcdDirty, 0);
         return ledId;
     }
@@ -236,10 +239,10 @@ TEST_P(LcdControls, SendUsesTheChosenSlotOrTheFirstAndTheSlotShowsWhatTheKeyboar
     // No slot clicked yet: the first, with its 256 frames; no question, and
     // the owner hears that the keyboard has it.
     boxes.clear();
-    Click(413);
+    Click(ids::lcd::kSendButton);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].message, Text(1000));
-    EXPECT_EQ(boxes[0].title, Text(848));
+    EXPECT_EQ(boxes[0].message, Text(texts::kLCDSendDone));
+    EXPECT_EQ(boxes[0].title, Text(texts::kLCDSendTitle));
     sim::SimKeyboard::LcdAnimation sent = keyboard->LcdSlot(0);
     ASSERT_TRUE(sent.Complete());
     ASSERT_EQ(sent.frameCount, 2);
@@ -261,16 +264,17 @@ TEST_P(LcdControls, SendUsesTheChosenSlotOrTheFirstAndTheSlotShowsWhatTheKeyboar
     EXPECT_EQ(Dlg().m_lcdCurrentLimit, 1);
     boxes.clear();
     answers = {2};
-    Click(413);
+    Click(ids::lcd::kSendButton);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].message, Text(832) + L"2" + Text(833));
+    EXPECT_EQ(boxes[0].message, Text(texts::kLCDTooManyFramesBeforeCount) + L"2" +
+                                    Text(texts::kLCDTooManyFramesAfterCount));
     EXPECT_EQ(keyboard->LcdSlot(1).frameCount, 0);
     // Accepted: slot 1 has it, slot 0 keeps its own.
     boxes.clear();
     answers = {1};
-    Click(413);
+    Click(ids::lcd::kSendButton);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].message, Text(1000));
+    EXPECT_EQ(boxes[1].message, Text(texts::kLCDSendDone));
     sent = keyboard->LcdSlot(1);
     ASSERT_TRUE(sent.Complete());
     EXPECT_EQ(sent.frameCount, 2);
@@ -286,17 +290,17 @@ TEST_P(LcdControls, ApplyStoresTheEditsAndPutsThemOnTheScreen)
     OpenPage();
     const int ledId = NewLayerByClicks({kRed});
     // A green line across the frame, not saved.
-    Click(406);
-    Click(391);
+    Click(ids::lcd::kDefaultColour3);
+    Click(ids::lcd::kPenButton);
     const RECT canvas = Canvas()->GetRect();
     const int y = (canvas.top + canvas.bottom) / 2;
     Drag({canvas.left + 20, y}, {canvas.right - 20, y});
     ASSERT_EQ(Dlg().m_lcdDirty, 1);
     boxes.clear();
-    Click(410);
+    Click(ids::lcd::kCommandButton);
     EXPECT_EQ(Dlg().m_lcdDirty, 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].message, Text(1000));
+    EXPECT_EQ(boxes[0].message, Text(texts::kLCDSendDone));
     LedLayerData layer;
     ASSERT_TRUE(Db().GetLedLayer(ledId, layer));
     const std::vector<LedFrameData> frames = Frames(ledId);
@@ -322,7 +326,7 @@ TEST_P(LcdControls, AnImportedGifBecomesTheLastLayerWithItsFramesAndDelays)
     const int rowsBefore = LayerList()->GetItemCount();
     chosenGif = gif;
     boxes.clear();
-    Click(370);
+    Click(ids::lcd::kImportGifButton);
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? L"" : boxes[0].message).c_str();
     ASSERT_EQ(Layers().size(), layersBefore + 1);
     const LedLayerData layer = Layers().back();
@@ -352,10 +356,12 @@ TEST_P(LcdControls, AnImportedGifBecomesTheLastLayerWithItsFramesAndDelays)
     // More frames than the slot holds: made, and the owner is told the file's count.
     Dlg().m_lcdSlotLimits[0] = 3;
     boxes.clear();
-    Click(370);
+    Click(ids::lcd::kImportGifButton);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].message, Text(867) + L"3" + Text(868) + L"4" + Text(833));
-    EXPECT_EQ(boxes[0].title, Text(834));
+    EXPECT_EQ(boxes[0].message, Text(texts::kLCDGIFTooLongBeforeLimit) + L"3" +
+                                    Text(texts::kLCDGIFTooLongBetweenNumbers) + L"4" +
+                                    Text(texts::kLCDTooManyFramesAfterCount));
+    EXPECT_EQ(boxes[0].title, Text(texts::kLCDGIFImportTitle));
     EXPECT_EQ(Layers().size(), layersBefore + 2);
     EXPECT_EQ(LayerList()->GetItemFrameSize(LayerList()->GetItemCount() - 1), 4);
 }
@@ -408,15 +414,16 @@ TEST_P(LcdControls, AGifThatIsNoneOrOverTheCapsIsRefusedAndNothingIsMade)
         const WEXA::PictureFacts facts = WEXA::InspectPictureFile(path.c_str(), limits);
         const std::wstring reason =
             path == png
-                ? Text(1002)
+                ? Text(texts::kLCDGIFImportFileNoGIF)
                 : std::wstring(static_cast<const wchar_t*>(PictureRefusalText(facts, limits)));
         EXPECT_FALSE(reason.empty());
         chosenGif = path;
         boxes.clear();
-        Click(370);
+        Click(ids::lcd::kImportGifButton);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].message, Text(1001) + L"\n" + path + L"\n" + reason);
-        EXPECT_EQ(boxes[0].title, Text(834));
+        EXPECT_EQ(boxes[0].message,
+                  Text(texts::kLCDGIFImportRefusedBeforeFile) + L"\n" + path + L"\n" + reason);
+        EXPECT_EQ(boxes[0].title, Text(texts::kLCDGIFImportTitle));
         EXPECT_EQ(Layers().size(), layers);
         EXPECT_EQ(LayerList()->GetItemCount(), rows);
         EXPECT_EQ(FilesBelow(ModelFolder()), files);
@@ -429,7 +436,7 @@ TEST_P(LcdControls, ExportWritesTheStoredFramesWithTheirDelays)
     const std::wstring gif = sources + L"three.gif";
     ASSERT_TRUE(testutil::WriteGif(gif, 8, 6, {{1, 7}, {2, 25}, {3, 4}}));
     chosenGif = gif;
-    Click(370);
+    Click(ids::lcd::kImportGifButton);
     // The second frame's delay changed and stored: what is stored is written.
     const int ledId = Dlg().m_lcdCurrentLedId;
     Db().m_db.Exec(("UPDATE t_ledframe_data SET delay_time = 300 WHERE frame_index = 1 AND "
@@ -439,7 +446,7 @@ TEST_P(LcdControls, ExportWritesTheStoredFramesWithTheirDelays)
     const std::wstring target = sources + L"exported \u00e9.gif";
     chosenGif = target;
     boxes.clear();
-    Click(412);
+    Click(ids::lcd::kExportGifButton);
     EXPECT_TRUE(boxes.empty());
     GifReadBack back = ReadGif(target);
     EXPECT_EQ(back.width, 8);
@@ -450,7 +457,7 @@ TEST_P(LcdControls, ExportWritesTheStoredFramesWithTheirDelays)
     // A layer the page made, at the screen's size.
     NewLayerByClicks({kBlue, kGreen});
     chosenGif = target;
-    Click(412);
+    Click(ids::lcd::kExportGifButton);
     back = ReadGif(target);
     EXPECT_EQ(back.width, kLcdScreenWidth);
     EXPECT_EQ(back.height, kLcdScreenHeight);
@@ -461,10 +468,10 @@ TEST_P(LcdControls, ExportWritesTheStoredFramesWithTheirDelays)
     const std::wstring nowhere = sources + L"no such folder\\x.gif";
     chosenGif = nowhere;
     boxes.clear();
-    Click(412);
+    Click(ids::lcd::kExportGifButton);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].message, Text(1003) + L"\n" + nowhere);
-    EXPECT_EQ(boxes[0].title, Text(820));
+    EXPECT_EQ(boxes[0].message, Text(texts::kLCDGIFExportNotWritten) + L"\n" + nowhere);
+    EXPECT_EQ(boxes[0].title, Text(texts::kLCDExportGIF));
 }
 
 TEST_P(LcdControls, TheCanvasMenuEditsTheFrameItWasOpenedOn)
@@ -472,8 +479,8 @@ TEST_P(LcdControls, TheCanvasMenuEditsTheFrameItWasOpenedOn)
     OpenPage();
     NewLayerByClicks({kRed, kGreen, kBlue});
     // Draw on the first frame, then undo, redo and clear from the menu.
-    Click(406);  // green
-    Click(391);
+    Click(ids::lcd::kDefaultColour3);  // green
+    Click(ids::lcd::kPenButton);
     const RECT canvas = Canvas()->GetRect();
     const int y = (canvas.top + canvas.bottom) / 2;
     Drag({canvas.left + 20, y}, {canvas.right - 20, y});
@@ -514,7 +521,7 @@ TEST_P(LcdControls, TheCanvasMenuEditsTheFrameItWasOpenedOn)
     // Stored in that order.
     const int ledId = Dlg().m_lcdCurrentLedId;
     ChooseCanvasItem(105);
-    Click(411);
+    Click(ids::lcd::kSaveButton);
     LedLayerData layer;
     ASSERT_TRUE(Db().GetLedLayer(ledId, layer));
     std::vector<COLORREF> stored;
@@ -551,15 +558,15 @@ TEST_P(LcdControls, TheCardAndTheColourFieldsShowTheTruthAfterEachAction)
         InvalidateRect(h.Window(), nullptr, FALSE);
         UpdateWindow(h.Window());
         h.Pump(100);
-        RECT area = Dlg().Ctl(401)->GetRect();
+        RECT area = Dlg().Ctl(ids::lcd::kRedField)->GetRect();
         MapWindowPoints(h.Window(), nullptr, reinterpret_cast<POINT*>(&area), 2);
         return testutil::CaptureScreen(area).pixels;
     };
     const std::vector<uint32_t> before = redOnScreen();
-    Click(408);  // default colour 5: red
+    Click(ids::lcd::kDefaultColour5);  // default colour 5: red
     EXPECT_EQ(fields(), L"255 0 0 ");
     EXPECT_NE(redOnScreen(), before) << "the field still shows its old number";
-    Click(406);
+    Click(ids::lcd::kDefaultColour3);
     EXPECT_EQ(fields(), L"0 255 0 ");
 }
 

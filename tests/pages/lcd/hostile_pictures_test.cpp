@@ -14,6 +14,9 @@
 #include "ScreenshotCompare.h"
 #include "MTabCtrl.h"
 #include "device/LcdTransfer.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/LcdIds.h"
+#include "services/TextIds.h"
 
 namespace lcdtest {
 namespace {
@@ -21,8 +24,8 @@ namespace {
 class LcdHostilePictures : public LcdPageTest
 {
 protected:
-    WEXA::LCDViewList* LayerList() { return Dlg().CtlAs<WEXA::LCDViewList>(368); }
-    WEXA::ImageViewList* Strip() { return Dlg().CtlAs<WEXA::ImageViewList>(381); }
+    WEXA::LCDViewList* LayerList() { return Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList); }
+    WEXA::ImageViewList* Strip() { return Dlg().CtlAs<WEXA::ImageViewList>(ids::lcd::kFrameList); }
 
     void ClickAt(POINT at)
     {
@@ -37,7 +40,7 @@ protected:
     // The keyboard's card, then the LCD page's tab, clicked.
     void OpenThePage()
     {
-        auto* cards = Dlg().CtlAs<WEXA::CDeviceList>(81);
+        auto* cards = Dlg().CtlAs<WEXA::CDeviceList>(ids::main::kDeviceList);
         ASSERT_NE(cards, nullptr);
         InvalidateRect(h.Window(), nullptr, FALSE);
         UpdateWindow(h.Window());
@@ -59,7 +62,7 @@ protected:
     void NewLayerWithChosenPictures()
     {
         const int rows = LayerList()->GetItemCount();
-        ASSERT_TRUE(h.Click(369));
+        ASSERT_TRUE(h.Click(ids::lcd::kLayerAddButton));
         ASSERT_EQ(LayerList()->GetItemCount(), rows + 1);
         const int ledId = LayerList()->GetItemLEDId(rows);
         h.Pump(100);
@@ -110,7 +113,7 @@ TEST_P(LcdHostilePictures, EachHostilePictureIsRefusedByNameAndReasonAndNothingI
     // The same pictures added to the layer with its button.
     boxes.clear();
     chosenPictures.pop_back();
-    ASSERT_TRUE(h.Click(389));
+    ASSERT_TRUE(h.Click(ids::lcd::kImportPicturesButton));
     EXPECT_EQ(boxes.size(), pictures.size());
     EXPECT_EQ(Strip()->GetItemCount(), 1);
     EXPECT_EQ(FilesBelow(LayerFolder(ledId)).size(), 1u);
@@ -124,7 +127,7 @@ TEST_P(LcdHostilePictures, ASendStoppedByADamagedPictureNamesThePictureNotTheKey
     NewLayerWithChosenPictures();
     const int ledId = Dlg().m_lcdCurrentLedId;
     ASSERT_EQ(Strip()->GetItemCount(), 2);
-    ASSERT_TRUE(h.Click(411));  // saved
+    ASSERT_TRUE(h.Click(ids::lcd::kSaveButton));  // saved
     const std::vector<LedFrameData> frames = Frames(ledId);
     ASSERT_EQ(frames.size(), 2u);
     const std::wstring damaged = LayerFolder(ledId) + (const wchar_t*)frames[1].file_name;
@@ -149,7 +152,7 @@ TEST_P(LcdHostilePictures, ASendStoppedByADamagedPictureNamesThePictureNotTheKey
         boxes.clear();
         answers = {1};  // more frames than a slot not chosen yet: sent all the same
         const size_t sends = TaskCount(TASK_LCD_SEND);
-        ASSERT_TRUE(h.Click(413));
+        ASSERT_TRUE(h.Click(ids::lcd::kSendButton));
         ASSERT_TRUE(WaitForTaskCount(TASK_LCD_SEND, sends + 1));
         const std::wstring told =
             L"The animation was not sent: one of its pictures cannot be read. Add that picture "
@@ -162,7 +165,8 @@ TEST_P(LcdHostilePictures, ASendStoppedByADamagedPictureNamesThePictureNotTheKey
         }));
         h.Settle();
         for (const BoxRecord& box : boxes) {
-            EXPECT_NE(box.message, std::wstring(Dlg().LangText(71))) << "blamed on the keyboard";
+            EXPECT_NE(box.message, std::wstring(Dlg().LangText(texts::kChangeNotConfirmedKeyboard)))
+                << "blamed on the keyboard";
             if (box.message == told) {
                 EXPECT_EQ(box.title, L"Send to keyboard");
             }

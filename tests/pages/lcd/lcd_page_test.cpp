@@ -17,6 +17,8 @@
 #include "pages/LcdNames.h"
 #include "dialogs/LCDDelayEditDlg.h"
 #include "services/AppEnvironment.h"
+#include "pages/ids/LcdIds.h"
+#include "services/TextIds.h"
 
 namespace lcdtest {
 namespace {
@@ -38,25 +40,25 @@ bool IsStamp(const CString& text)
 class LcdPage : public LcdPageTest
 {
 protected:
-    WEXA::LCDViewList* LayerList() { return Dlg().CtlAs<WEXA::LCDViewList>(368); }
-    WEXA::ImageViewList* Strip() { return Dlg().CtlAs<WEXA::ImageViewList>(381); }
-    WEXA::ImageView* Canvas() { return Dlg().CtlAs<WEXA::ImageView>(377); }
+    WEXA::LCDViewList* LayerList() { return Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList); }
+    WEXA::ImageViewList* Strip() { return Dlg().CtlAs<WEXA::ImageViewList>(ids::lcd::kFrameList); }
+    WEXA::ImageView* Canvas() { return Dlg().CtlAs<WEXA::ImageView>(ids::lcd::kCanvas); }
 
     // A click on the layer list's row.
     void ChooseLayer(int row)
     {
         LayerList()->SetCurSel(row);
-        h.SendControlEvent(368, 2, row);
+        h.SendControlEvent(ids::lcd::kLayerList, 2, row);
     }
     void ChooseFrame(int row)
     {
         Strip()->SetCurSel(row);
-        h.SendControlEvent(381, 2, row);
+        h.SendControlEvent(ids::lcd::kFrameList, 2, row);
     }
     // New layer, chosen, filled with solid pictures of the colours given.
     int NewLayerWithPictures(std::initializer_list<COLORREF> colours)
     {
-        EXPECT_EQ(h.SendControlEvent(369, 2), 1);
+        EXPECT_EQ(h.SendControlEvent(ids::lcd::kLayerAddButton, 2), 1);
         const int ledId = Dlg().m_lcdCurrentLedId;
         chosenPictures.clear();
         int n = 0;
@@ -168,7 +170,7 @@ TEST_P(LcdPage, FirstLoadMakesTheDefaultLayerOnceFromTheStockAnimation)
     EXPECT_EQ(Strip()->GetItemCount(), n);
     EXPECT_TRUE(Canvas()->HasPicture());
     EXPECT_TRUE(Canvas()->IsEnabled());
-    auto* slots = Dlg().CtlAs<WEXA::LCDViewCtrl>(366);
+    auto* slots = Dlg().CtlAs<WEXA::LCDViewCtrl>(ids::lcd::kSlotList);
     EXPECT_EQ(slots->GetItemCount(), 1);
     EXPECT_EQ(slots->GetCurSel(), 0);
     EXPECT_EQ(Dlg().m_lcdCurrentLimit, 0);
@@ -217,7 +219,7 @@ TEST_P(LcdPage, EditedFramesSaveToTheirLayerAloneAndLoadAgain)
     ChooseFrame(2);
     chosenPictures = {SourcePicture(L"a.png", kColours[5]), SourcePicture(L"b.png", kColours[6]),
                       SourcePicture(L"c.png", kColours[7])};
-    h.SendControlEvent(389, 2);
+    h.SendControlEvent(ids::lcd::kImportPicturesButton, 2);
     EXPECT_EQ(StripColours(),
               (std::vector<COLORREF>{kColours[0], kColours[1], kColours[2], kColours[7],
                                      kColours[6], kColours[5], kColours[3], kColours[4]}));
@@ -225,7 +227,7 @@ TEST_P(LcdPage, EditedFramesSaveToTheirLayerAloneAndLoadAgain)
 
     // Copy frame 1: the copy follows it, selected, with the same delay.
     ChooseFrame(1);
-    EXPECT_EQ(h.SendControlEvent(390, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::lcd::kFrameCopyButton, 2), 1);
     ASSERT_EQ(Strip()->GetItemCount(), 9);
     EXPECT_EQ(Strip()->GetCurSel(), 2);
     EXPECT_EQ(Strip()->GetItemDelayTime(2), 50);
@@ -235,7 +237,7 @@ TEST_P(LcdPage, EditedFramesSaveToTheirLayerAloneAndLoadAgain)
     // Delete the last frame: the first is selected.
     ChooseFrame(8);
     answers = {1};
-    EXPECT_EQ(h.SendControlEvent(393, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::lcd::kFrameDeleteButton, 2), 1);
     EXPECT_EQ(Strip()->GetItemCount(), 8);
     EXPECT_EQ(Strip()->GetCurSel(), 0);
 
@@ -243,20 +245,20 @@ TEST_P(LcdPage, EditedFramesSaveToTheirLayerAloneAndLoadAgain)
     ChooseFrame(0);
     std::wstring shown;
     AnswerDelayDialog(false, L"900", &shown);
-    h.SendControlEvent(381, 9, 0);
+    h.SendControlEvent(ids::lcd::kFrameList, 9, 0);
     EXPECT_EQ(shown, L"50");
     EXPECT_EQ(Strip()->GetItemDelayTime(0), 500);
     AnswerDelayDialog(false, L"5");
-    h.SendControlEvent(381, 9, 0);
+    h.SendControlEvent(ids::lcd::kFrameList, 9, 0);
     EXPECT_EQ(Strip()->GetItemDelayTime(0), 30);
     AnswerDelayDialog(true, L"120");
-    h.SendControlEvent(381, 9, 0);
+    h.SendControlEvent(ids::lcd::kFrameList, 9, 0);
     for (const WEXA::IMGITEM_INFO* row : Strip()->GetImageViewItems()) EXPECT_EQ(row->nDelay, 120);
 
     const std::vector<COLORREF> expected = {kColours[0], kColours[1], kColours[1], kColours[2],
                                             kColours[7], kColours[6], kColours[5], kColours[3]};
     EXPECT_EQ(StripColours(), expected);
-    EXPECT_EQ(h.SendControlEvent(411, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::lcd::kSaveButton, 2), 1);
     EXPECT_EQ(Dlg().m_lcdDirty, 0);
 
     const std::vector<LedFrameData> frames = Frames(ledId);
@@ -294,17 +296,17 @@ TEST_P(LcdPage, SavingWritesTheLayerTheStripHoldsNotTheSelectedRow)
 {
     LoadProfiles();
     const int first = NewLayerWithPictures({kColours[0], kColours[1]});
-    EXPECT_EQ(h.SendControlEvent(411, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::lcd::kSaveButton, 2), 1);
     // A new layer: it becomes current while the list keeps the first one's row selected.
-    EXPECT_EQ(h.SendControlEvent(369, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::lcd::kLayerAddButton, 2), 1);
     const int second = Dlg().m_lcdCurrentLedId;
     ASSERT_NE(second, first);
     EXPECT_EQ(LayerList()->GetCurSel(), 1);
     chosenPictures = {SourcePicture(L"s0.png", kColours[4]), SourcePicture(L"s1.png", kColours[5]),
                       SourcePicture(L"s2.png", kColours[6])};
-    h.SendControlEvent(389, 2);
+    h.SendControlEvent(ids::lcd::kImportPicturesButton, 2);
     EXPECT_EQ(Strip()->GetItemCount(), 3);
-    EXPECT_EQ(h.SendControlEvent(411, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::lcd::kSaveButton, 2), 1);
 
     EXPECT_EQ(StoredColours(first), (std::vector<COLORREF>{kColours[0], kColours[1]}));
     EXPECT_EQ(StoredColours(second),
@@ -323,14 +325,14 @@ TEST_P(LcdPage, SwitchingLayersAsksAndKeepsEachLayersFrames)
 {
     LoadProfiles();
     const int first = NewLayerWithPictures({kColours[0]});
-    h.SendControlEvent(411, 2);
+    h.SendControlEvent(ids::lcd::kSaveButton, 2);
     const int second = NewLayerWithPictures({kColours[1], kColours[2]});
     ASSERT_EQ(Dlg().m_lcdDirty, 1);
     // Back to the first layer, declining the save: the second keeps no frames.
     answers = {2};
     ChooseLayer(1);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].title, std::wstring(Dlg().LangText(831)));
+    EXPECT_EQ(boxes[0].title, std::wstring(Dlg().LangText(texts::kLCDUnsavedChangesTitle)));
     EXPECT_EQ(Dlg().m_lcdDirty, 0);
     EXPECT_EQ(Dlg().m_lcdCurrentLedId, first);
     EXPECT_EQ(StripColours(), std::vector<COLORREF>{kColours[0]});
@@ -338,7 +340,7 @@ TEST_P(LcdPage, SwitchingLayersAsksAndKeepsEachLayersFrames)
     // Clicking the current layer again with edits keeps them in the strip.
     ChooseFrame(0);
     chosenPictures = {SourcePicture(L"more.png", kColours[3])};
-    h.SendControlEvent(389, 2);
+    h.SendControlEvent(ids::lcd::kImportPicturesButton, 2);
     ChooseLayer(1);
     EXPECT_EQ(Strip()->GetItemCount(), 2);
     EXPECT_EQ(Dlg().m_lcdDirty, 1);
@@ -354,11 +356,11 @@ TEST_P(LcdPage, DeletingALayerRemovesOnlyItsOwnFolder)
 {
     LoadProfiles();
     const int first = NewLayerWithPictures({kColours[0]});
-    h.SendControlEvent(411, 2);
+    h.SendControlEvent(ids::lcd::kSaveButton, 2);
     const int second = NewLayerWithPictures({kColours[1]});
-    h.SendControlEvent(411, 2);
+    h.SendControlEvent(ids::lcd::kSaveButton, 2);
     const int third = NewLayerWithPictures({kColours[2]});
-    h.SendControlEvent(411, 2);
+    h.SendControlEvent(ids::lcd::kSaveButton, 2);
     LedLayerData a, b, c;
     ASSERT_TRUE(Db().GetLedLayer(first, a));
     ASSERT_TRUE(Db().GetLedLayer(second, b));
@@ -368,7 +370,7 @@ TEST_P(LcdPage, DeletingALayerRemovesOnlyItsOwnFolder)
     // Declined: nothing goes. (Row 0 is the screen's animation.)
     LayerList()->SetCurSel(2);
     answers = {2};
-    EXPECT_EQ(h.SendControlEvent(371, 2), 0);
+    EXPECT_EQ(h.SendControlEvent(ids::lcd::kLayerDeleteButton, 2), 0);
     EXPECT_TRUE(Exists(ModelFolder() + (const wchar_t*)b.file_dir));
 
     // The row's folder was emptied behind the page's back: the row goes, no folder does.
@@ -376,7 +378,7 @@ TEST_P(LcdPage, DeletingALayerRemovesOnlyItsOwnFolder)
         ("UPDATE t_ledlayer_data SET file_dir = '' WHERE led_id = " + std::to_string(second))
             .c_str());
     LayerList()->SetCurSel(2);
-    EXPECT_EQ(h.SendControlEvent(371, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::lcd::kLayerDeleteButton, 2), 1);
     EXPECT_TRUE(Exists(ModelFolder()));
     EXPECT_TRUE(Exists(defaultFolder));
     EXPECT_TRUE(Exists(ModelFolder() + (const wchar_t*)a.file_dir));
@@ -390,7 +392,7 @@ TEST_P(LcdPage, DeletingALayerRemovesOnlyItsOwnFolder)
         ("UPDATE t_ledlayer_data SET file_dir = '..' WHERE led_id = " + std::to_string(third))
             .c_str());
     LayerList()->SetCurSel(2);
-    EXPECT_EQ(h.SendControlEvent(371, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::lcd::kLayerDeleteButton, 2), 1);
     EXPECT_TRUE(Exists(ModelFolder()));
     EXPECT_TRUE(Exists(Data() + L"led\\"));
     EXPECT_TRUE(Exists(ModelFolder() + (const wchar_t*)c.file_dir));
@@ -398,7 +400,7 @@ TEST_P(LcdPage, DeletingALayerRemovesOnlyItsOwnFolder)
     // A row that is gone already: nothing happens at all.
     Db().m_db.Exec(("DELETE FROM t_ledlayer_data WHERE led_id = " + std::to_string(first)).c_str());
     LayerList()->SetCurSel(1);
-    EXPECT_EQ(h.SendControlEvent(371, 2), 0);
+    EXPECT_EQ(h.SendControlEvent(ids::lcd::kLayerDeleteButton, 2), 0);
     EXPECT_TRUE(Exists(ModelFolder() + (const wchar_t*)a.file_dir));
 
     // The first row: no selection, no current layer, an empty strip.
@@ -409,7 +411,7 @@ TEST_P(LcdPage, DeletingALayerRemovesOnlyItsOwnFolder)
     ASSERT_TRUE(Db().GetLedLayer(LayerList()->GetItemLEDId(0), d));
     LayerList()->SetCurSel(0);
     answers = {1};
-    EXPECT_EQ(h.SendControlEvent(371, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::lcd::kLayerDeleteButton, 2), 1);
     EXPECT_FALSE(Exists(ModelFolder() + (const wchar_t*)d.file_dir));
     EXPECT_TRUE(Frames(d.led_id).empty());
     EXPECT_EQ(LayerList()->GetCurSel(), -1);
@@ -425,9 +427,9 @@ TEST_P(LcdPage, AFailedLayerInsertIsReportedAndNeverUsed)
         "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     const auto before = FilesBelow(Data() + L"led\\");
     const int current = Dlg().m_lcdCurrentLedId;
-    EXPECT_EQ(h.SendControlEvent(369, 2), 0);
+    EXPECT_EQ(h.SendControlEvent(ids::lcd::kLayerAddButton, 2), 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].message, std::wstring(Dlg().LangText(849)));
+    EXPECT_EQ(boxes[0].message, std::wstring(Dlg().LangText(texts::kLCDNewLayerNotCreated)));
     EXPECT_EQ(LayerList()->GetItemCount(), 1);
     EXPECT_EQ(Dlg().m_lcdCurrentLedId, current);
     EXPECT_EQ(FilesBelow(Data() + L"led\\"), before);
@@ -440,7 +442,7 @@ TEST_P(LcdPage, DefaultLayersAreKnownByTheirMarkAndOldDatabasesByPosition)
     Dlg().m_lcdSlotCount = 3;
     LoadProfiles();
     ASSERT_EQ(Layers().size(), 2u);
-    h.SendControlEvent(369, 2);
+    h.SendControlEvent(ids::lcd::kLayerAddButton, 2);
     LoadProfiles();
     EXPECT_EQ(LayerList()->GetItemCount(), 2);
 
@@ -448,7 +450,7 @@ TEST_P(LcdPage, DefaultLayersAreKnownByTheirMarkAndOldDatabasesByPosition)
     for (int i = 0; i < 6; ++i) Db().AddTftScreen(1, 3, L"");
     Dlg().m_lcdSlotCount = 7;
     LoadProfiles();
-    EXPECT_EQ(Dlg().CtlAs<WEXA::LCDViewCtrl>(366)->GetItemCount(), 5);
+    EXPECT_EQ(Dlg().CtlAs<WEXA::LCDViewCtrl>(ids::lcd::kSlotList)->GetItemCount(), 5);
     EXPECT_EQ(LayerList()->GetItemCount(), 2);
 
     // An old database without marks: the first row per slot is the default one.
@@ -465,37 +467,37 @@ TEST_P(LcdPage, WaitWindowsOfRequestsWithoutARunnerAreClosed)
 {
     LoadProfiles();
     NewLayerWithPictures({kColours[0], kColours[1]});
-    h.SendControlEvent(411, 2);
+    h.SendControlEvent(ids::lcd::kSaveButton, 2);
     chosenGif = Data() + L"export \u00e9.gif";
     // Export, send (two frames, no slot chosen yet: asked first) and import
     // each return once the worker has taken their task.
-    EXPECT_EQ(h.SendControlEvent(412, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::lcd::kExportGifButton, 2), 1);
     EXPECT_TRUE(WaitForTaskCount(TASK_LCD_EXPORT_GIF, 1));
     EXPECT_EQ(Dlg().m_lcdFilePath, chosenGif);
     answers = {1};
-    EXPECT_EQ(h.SendControlEvent(413, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::lcd::kSendButton, 2), 1);
     EXPECT_TRUE(WaitForTaskCount(TASK_LCD_SEND, 1));
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().title, std::wstring(Dlg().LangText(848)));
+    EXPECT_EQ(boxes.back().title, std::wstring(Dlg().LangText(texts::kLCDSendTitle)));
     chosenGif = StockGif();
-    EXPECT_EQ(h.SendControlEvent(370, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::lcd::kImportGifButton, 2), 1);
     EXPECT_TRUE(WaitForTaskCount(TASK_LCD_IMPORT_GIF, 1));
 
     // With a task queued, export and import do nothing.
     Dlg().m_workerPaused = 1;
     Dlg().AppendTask(TASK_LCD_COMMAND);
     const size_t exports = TaskCount(TASK_LCD_EXPORT_GIF);
-    EXPECT_EQ(h.SendControlEvent(412, 2), 1);
-    EXPECT_EQ(h.SendControlEvent(370, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::lcd::kExportGifButton, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::lcd::kImportGifButton, 2), 1);
     EXPECT_EQ(Dlg().m_taskQueue.Snapshot(), std::vector<int>{TASK_LCD_COMMAND});
     Dlg().m_workerPaused = 0;
     EXPECT_TRUE(WaitForTaskCount(TASK_LCD_COMMAND, 1));
     EXPECT_EQ(TaskCount(TASK_LCD_EXPORT_GIF), exports);
 
     // Choosing slot 0 takes its limit and queues the slot change.
-    auto* slots = Dlg().CtlAs<WEXA::LCDViewCtrl>(366);
+    auto* slots = Dlg().CtlAs<WEXA::LCDViewCtrl>(ids::lcd::kSlotList);
     slots->SetCurSel(0);
-    h.SendControlEvent(366, 2, 0);
+    h.SendControlEvent(ids::lcd::kSlotList, 2, 0);
     EXPECT_EQ(Dlg().m_lcdCurrentLimit, 256);
     EXPECT_TRUE(WaitForTaskCount(TASK_LCD_SLOT_CHANGED, 1));
 }
@@ -505,7 +507,9 @@ TEST_P(LcdPage, ColoursFollowTheActiveDefaultColourButton)
     LoadProfiles();
     const COLORREF defaults[] = {8331093, 4114939, 65280, 16776960, 255, 14237951};
     for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(Dlg().CtlAs<WEXA::CColorButton>(404 + k)->GetColor(), defaults[k]) << k;
+        EXPECT_EQ(Dlg().CtlAs<WEXA::CColorButton>(ids::lcd::kDefaultColourFirst + k)->GetColor(),
+                  defaults[k])
+            << k;
     // The fields and the strip read the colour that the active swatch draws.
     auto fields = [&] {
         std::wstring text;
@@ -513,23 +517,23 @@ TEST_P(LcdPage, ColoursFollowTheActiveDefaultColourButton)
             text += std::wstring(Dlg().CtlAs<WEXA::MEdit>(id)->GetEditText()) + L" ";
         return text;
     };
-    auto* strip = Dlg().CtlAs<WEXA::LCDPalette3>(396);
+    auto* strip = Dlg().CtlAs<WEXA::LCDPalette3>(ids::lcd::kPalette);
     EXPECT_EQ(fields(), L"85 31 127 ");
     EXPECT_EQ(strip->GetSelectColor(), defaults[0]);
-    h.SendControlEvent(406, 2);
+    h.SendControlEvent(ids::lcd::kDefaultColour3, 2);
     EXPECT_EQ(Dlg().m_lcdColorButton, 406);
     EXPECT_EQ(fields(), L"0 255 0 ");
     EXPECT_EQ(strip->GetSelectColor(), defaults[2]);
-    auto* red = Dlg().CtlAs<WEXA::MEdit>(401);
+    auto* red = Dlg().CtlAs<WEXA::MEdit>(ids::lcd::kRedField);
     red->SetEditText(L"300");
-    h.SendControlEvent(401, 26);
+    h.SendControlEvent(ids::lcd::kRedField, 26);
     EXPECT_EQ(std::wstring(red->GetEditText()), L"255");
     CString stored;
     Db().GetConfigValue(Dlg().m_currentProfile, L"default_color3", stored);
     const COLORREF expected = RGB(255, GetGValue(65280), GetBValue(65280));
     EXPECT_EQ(wcstoul(stored, nullptr, 10), expected);
     EXPECT_EQ(Canvas()->GetColorValue(), expected);
-    EXPECT_EQ(Dlg().CtlAs<WEXA::CColorButton>(406)->GetColor(), expected);
+    EXPECT_EQ(Dlg().CtlAs<WEXA::CColorButton>(ids::lcd::kDefaultColour3)->GetColor(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFolders, LcdPage,

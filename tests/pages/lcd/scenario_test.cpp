@@ -19,6 +19,10 @@
 #include "ScreenshotCompare.h"
 #include "dialogs/LCDDelayEditDlg.h"
 #include "device/LcdTransfer.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/DevicePageIds.h"
+#include "pages/ids/LcdIds.h"
+#include "services/TextIds.h"
 
 namespace lcdtest {
 namespace {
@@ -39,9 +43,9 @@ bool Greenish(COLORREF c)
 class LcdScenario : public LcdPageTest
 {
 protected:
-    WEXA::LCDViewList* LayerList() { return Dlg().CtlAs<WEXA::LCDViewList>(368); }
-    WEXA::ImageViewList* Strip() { return Dlg().CtlAs<WEXA::ImageViewList>(381); }
-    WEXA::ImageView* Canvas() { return Dlg().CtlAs<WEXA::ImageView>(377); }
+    WEXA::LCDViewList* LayerList() { return Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList); }
+    WEXA::ImageViewList* Strip() { return Dlg().CtlAs<WEXA::ImageViewList>(ids::lcd::kFrameList); }
+    WEXA::ImageView* Canvas() { return Dlg().CtlAs<WEXA::ImageView>(ids::lcd::kCanvas); }
 
     // The mouse's messages of a click at a point of the window's client area.
     static void ClickIn(HWND window, POINT at)
@@ -100,7 +104,7 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
 {
     // The keyboard's card is clicked in the device list; its profiles load
     // with the LCD page.
-    auto* cards = Dlg().CtlAs<WEXA::CDeviceList>(81);
+    auto* cards = Dlg().CtlAs<WEXA::CDeviceList>(ids::main::kDeviceList);
     ASSERT_NE(cards, nullptr);
     // Cards are placed when they are drawn.
     InvalidateRect(h.Window(), nullptr, FALSE);
@@ -131,12 +135,12 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
     ClickAt(Middle(tab->GetItemInfo(lcdTab)->rect));
     EXPECT_EQ(Dlg().m_currentPage.load(), 6);
     EXPECT_EQ(tab->GetSelectItem(), lcdTab);
-    ASSERT_TRUE(Dlg().Ctl(77)->IsShown());
-    EXPECT_FALSE(Dlg().Ctl(73)->IsShown());
+    ASSERT_TRUE(Dlg().Ctl(ids::main::kLcdPanel)->IsShown());
+    EXPECT_FALSE(Dlg().Ctl(ids::main::kDevicePanel)->IsShown());
 
     // At once the page shows what the screen holds: the slot's picture and
     // the screen's animation, chosen, its frames and the first on the canvas.
-    auto* slots = Dlg().CtlAs<WEXA::LCDViewCtrl>(366);
+    auto* slots = Dlg().CtlAs<WEXA::LCDViewCtrl>(ids::lcd::kSlotList);
     EXPECT_EQ(slots->GetItemCount(), 1);
     ASSERT_EQ(LayerList()->GetItemCount(), 1);
     EXPECT_EQ(LayerList()->GetCurSel(), 0);
@@ -149,7 +153,7 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
     const CRect cell = WEXA::LCDViewCtrl::CellRect(0);
     ClickAt({slotArea.left + cell.CenterPoint().x, slotArea.top + cell.CenterPoint().y});
     EXPECT_EQ(Dlg().m_lcdCurrentLimit, 256);
-    ASSERT_TRUE(h.Click(369));
+    ASSERT_TRUE(h.Click(ids::lcd::kLayerAddButton));
     ASSERT_EQ(LayerList()->GetItemCount(), 2);
     const int ledId = LayerList()->GetItemLEDId(1);
     chosenPictures = {SourcePicture(L"red.png", 0x0000FF, 320, 180),
@@ -166,8 +170,8 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
     EXPECT_EQ(fitted.height, kLcdScreenHeight);
 
     // A green line across the middle of the red frame, with the pen.
-    ASSERT_TRUE(h.Click(406));  // default colour 3: green
-    ASSERT_TRUE(h.Click(391));
+    ASSERT_TRUE(h.Click(ids::lcd::kDefaultColour3));  // default colour 3: green
+    ASSERT_TRUE(h.Click(ids::lcd::kPenButton));
     const RECT canvas = Canvas()->GetRect();
     const int middleY = canvas.top + kLcdScreenHeight / 2;
     Drag({canvas.left + 30, middleY}, {canvas.right - 30, middleY});
@@ -187,16 +191,16 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
 
     // The preview plays on the window's own tick: the second frame comes,
     // then the first again.
-    ASSERT_TRUE(h.Click(380));
+    ASSERT_TRUE(h.Click(ids::lcd::kPreviewModeButton));
     ASSERT_TRUE(Canvas()->IsPreviewMode());
     EXPECT_TRUE(h.PumpUntil([&] { return Canvas()->GetPreviewFrame() == 1; }, 3000))
         << "the preview stays on its first frame";
     EXPECT_TRUE(h.PumpUntil([&] { return Canvas()->GetPreviewFrame() == 0; }, 3000));
-    ASSERT_TRUE(h.Click(378));
+    ASSERT_TRUE(h.Click(ids::lcd::kEditModeButton));
     EXPECT_FALSE(Canvas()->IsPreviewMode());
 
     // Saved: the rows and the files are the user's.
-    ASSERT_TRUE(h.Click(411));
+    ASSERT_TRUE(h.Click(ids::lcd::kSaveButton));
     EXPECT_EQ(Dlg().m_lcdDirty, 0);
     LedLayerData layer;
     ASSERT_TRUE(Db().GetLedLayer(ledId, layer));
@@ -211,7 +215,7 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
     EXPECT_EQ(MiddleColour(folder + (const wchar_t*)frames[1].file_name), COLORREF(0x00FF00));
 
     // Sent: the screen's slot 0 holds both frames, pixel for pixel.
-    ASSERT_TRUE(h.Click(413));
+    ASSERT_TRUE(h.Click(ids::lcd::kSendButton));
     ASSERT_TRUE(h.WaitForTasks({TASK_LCD_SEND}));
     const sim::SimKeyboard::LcdAnimation sent = keyboard->LcdSlot(0);
     ASSERT_TRUE(sent.Complete());
@@ -229,7 +233,7 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
     EXPECT_TRUE(keyboard->Verify().empty());
     // The owner is told that the keyboard has it, and of nothing else.
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].message, std::wstring(Dlg().LangText(1000)));
+    EXPECT_EQ(boxes[0].message, std::wstring(Dlg().LangText(texts::kLCDSendDone)));
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFolder, LcdScenario, ::testing::Values(L"Kestrova Test"));

@@ -11,6 +11,8 @@
 #include "MTabCtrl.h"
 #include "ScreenshotCompare.h"
 #include "services/AppEnvironment.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/LcdIds.h"
 
 namespace lcdtest {
 namespace {
@@ -28,12 +30,12 @@ TEST_P(LcdScreens, PageWithAnAnimationOpen)
     for (const auto& file : FilesBelow(stock))
         if (chosenPictures.size() < 3) chosenPictures.push_back(stock + file.first);
     chosenPictures.push_back(SourcePicture(L"own.png", 0x3080F0, 240, 135));
-    ASSERT_EQ(h.SendControlEvent(369, 2), 1);
-    auto* list = Dlg().CtlAs<WEXA::LCDViewList>(368);
+    ASSERT_EQ(h.SendControlEvent(ids::lcd::kLayerAddButton, 2), 1);
+    auto* list = Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList);
     list->SetCurSel(1);
-    h.SendControlEvent(368, 2, 1);
-    ASSERT_EQ(h.SendControlEvent(411, 2), 1);
-    h.SendControlEvent(369, 2);  // a second, empty animation below it
+    h.SendControlEvent(ids::lcd::kLayerList, 2, 1);
+    ASSERT_EQ(h.SendControlEvent(ids::lcd::kSaveButton, 2), 1);
+    h.SendControlEvent(ids::lcd::kLayerAddButton, 2);  // a second, empty animation below it
     LoadProfiles();
 
     HWND window = h.Window();
@@ -41,16 +43,17 @@ TEST_P(LcdScreens, PageWithAnAnimationOpen)
     RECT placed;
     GetWindowRect(window, &placed);
     SetCursorPos(placed.right + 50, placed.bottom + 50);
-    if (auto* gif = static_cast<WEXA::CGifPicture*>(Dlg().Ctl(31))) gif->SetRunState(0, 0);
-    h.SendControlEvent(81, 2);
+    if (auto* gif = static_cast<WEXA::CGifPicture*>(Dlg().Ctl(ids::main::kBackgroundGif)))
+        gif->SetRunState(0, 0);
+    h.SendControlEvent(ids::main::kDeviceList, 2);
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_SELECTED}));
     ASSERT_TRUE(h.Settle());
     // The user's animation, below the screen's.
     list->SetCurSel(1);
-    h.SendControlEvent(368, 2, 1);
-    ASSERT_EQ(Dlg().CtlAs<WEXA::ImageViewList>(381)->GetItemCount(), 4);
+    h.SendControlEvent(ids::lcd::kLayerList, 2, 1);
+    ASSERT_EQ(Dlg().CtlAs<WEXA::ImageViewList>(ids::lcd::kFrameList)->GetItemCount(), 4);
     Dlg().MainTab()->SetSelectItem(KeyboardDlg::kLcdTabPosition);
-    ASSERT_TRUE(Dlg().Ctl(77)->IsShown());
+    ASSERT_TRUE(Dlg().Ctl(ids::main::kLcdPanel)->IsShown());
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
     h.Pump(300);

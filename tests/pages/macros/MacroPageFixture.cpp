@@ -10,6 +10,8 @@
 #include "device/DeviceCommands.h"
 #include "services/AppEnvironment.h"
 #include "services/hid/HidDeviceManager.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/MacroIds.h"
 
 namespace macrotest {
 
@@ -113,7 +115,7 @@ void MacroPageTest::StartWindow(int languageId)
     GetWindowRect(window, &placed);
     SetCursorPos(placed.right + 50, placed.bottom + 50);
     // The pick of the keyboard's card reloads the pages.
-    h->SendControlEvent(81, 2);
+    h->SendControlEvent(ids::main::kDeviceList, 2);
     ASSERT_TRUE(h->WaitForTasks({TASK_DEVICE_SELECTED}));
     {
         CAutoLock hold(Dlg().DeviceStateLock());
@@ -133,7 +135,7 @@ void MacroPageTest::StartWindow(int languageId)
 void MacroPageTest::SelectMacro(int row)
 {
     Macros()->SetCurSel(row);
-    h->SendControlEvent(209, 2);
+    h->SendControlEvent(ids::macro::kMacroList, 2);
 }
 
 std::vector<Record> MacroPageTest::ListedRecords()

@@ -13,6 +13,7 @@
 #include "MainWindowHarness.h"
 #include "SimKeyboardModels.h"
 #include "services/db/DeviceDataDB.h"
+#include "pages/ids/MacroIds.h"
 
 namespace macrotest {
 
@@ -46,8 +47,8 @@ protected:
 
     KeyboardDlg& Dlg() { return h->Dlg(); }
     DeviceDataDB& Db() { return *DeviceDataDB::Instance(); }
-    WEXA::MacroList* Macros() { return Dlg().CtlAs<WEXA::MacroList>(209); }
-    WEXA::CRecordList* Events() { return Dlg().CtlAs<WEXA::CRecordList>(220); }
+    WEXA::MacroList* Macros() { return Dlg().CtlAs<WEXA::MacroList>(ids::macro::kMacroList); }
+    WEXA::CRecordList* Events() { return Dlg().CtlAs<WEXA::CRecordList>(ids::macro::kEventList); }
     // Clicks a macro row as a user does.
     void SelectMacro(int row);
     int SelectedMacroId() { return Macros()->GetCurData(); }

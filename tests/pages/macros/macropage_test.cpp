@@ -21,6 +21,9 @@
 #include "device/MacroUpload.h"
 #include "services/hid/HidDeviceManager.h"
 #include "services/input/InputHookManager.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/MacroIds.h"
+#include "services/TextIds.h"
 
 namespace macrotest {
 namespace {
@@ -60,7 +63,7 @@ TEST_F(MacroPageTest, AnEmptyTableGetsTenMacrosAndStoredNamesShowInTheLanguage)
                   CString(L"M") + CString(std::to_wstring(i + 1).c_str()));
     EXPECT_EQ(Macros()->GetCurSel(), 0);
     EXPECT_EQ(Events()->GetItemCount(), 0);
-    auto* recorded = Dlg().CtlAs<WEXA::CRadioButton>(229);
+    auto* recorded = Dlg().CtlAs<WEXA::CRadioButton>(ids::macro::kDelayModeRadio2);
     EXPECT_TRUE(recorded->GetCheck());
 
     // Stored names keep what the user typed; the page shows them in the language.
@@ -70,16 +73,16 @@ TEST_F(MacroPageTest, AnEmptyTableGetsTenMacrosAndStoredNamesShowInTheLanguage)
         CString shown;
     };
     const NameCase cases[] = {
-        {L"Custom 3", GetLanguageText(351) + L" 3"},
+        {L"Custom 3", GetLanguageText(texts::kNewMacroName) + L" 3"},
         {L"\x81EA\x5B9A\x4E49"
          L"2",
-         GetLanguageText(351) + L"2"},
-        {L"X Copy", CString(L"X  ") + GetLanguageText(31)},
+         GetLanguageText(texts::kNewMacroName) + L"2"},
+        {L"X Copy", CString(L"X  ") + GetLanguageText(texts::kShortcutCtrlC)},
         {L"Copy of mine", L"Copy of mine"},
     };
     for (int i = 0; i < 4; ++i) Db().RenameMacro(Macros()->GetItemData(i), cases[i].stored);
     const size_t before = h->Tasks().size();
-    h->SendControlEvent(81, 2);  // the pages are loaded again
+    h->SendControlEvent(ids::main::kDeviceList, 2);  // the pages are loaded again
     ASSERT_TRUE(h->PumpUntil([&] { return h->Tasks().size() > before; }));
     ASSERT_TRUE(h->Settle());
     ASSERT_EQ(Macros()->GetItemCount(), 10);
@@ -95,10 +98,10 @@ TEST_F(MacroPageTest, AnEmptyTableGetsTenMacrosAndStoredNamesShowInTheLanguage)
     const int sixth = Macros()->GetItemData(5);
     Macros()->SetCurSel(5);
     Macros()->ModifyItemString(5, L"");
-    EXPECT_EQ(h->SendControlEvent(209, 29), 0);
+    EXPECT_EQ(h->SendControlEvent(ids::macro::kMacroList, 29), 0);
     EXPECT_EQ(Macros()->GetItemText(5), CString(L"M6"));
     Macros()->ModifyItemString(5, L"Work");
-    EXPECT_EQ(h->SendControlEvent(209, 29), 1);
+    EXPECT_EQ(h->SendControlEvent(ids::macro::kMacroList, 29), 1);
     MacroData renamed;
     Db().GetMacro(sixth, renamed);
     EXPECT_EQ(renamed.name, CString(L"Work"));
@@ -109,7 +112,7 @@ TEST_F(MacroPageTest, RecordingTakesInjectedKeysAndButtonsAndTheKeyboardGetsTheT
     StartWindow();
     const int macroId = SelectedMacroId();
     SetCursorPos(QuietPoint().x, QuietPoint().y);
-    ASSERT_EQ(h->SendControlEvent(226, 2), 1);
+    ASSERT_EQ(h->SendControlEvent(ids::macro::kRecordButton, 2), 1);
     ASSERT_TRUE(Dlg().MacroRecording());
     EXPECT_FALSE(Dlg().MainTab()->IsEnabled());
     EXPECT_FALSE(Macros()->IsEnabled());
@@ -183,11 +186,11 @@ TEST_F(MacroPageTest, RecordingTakesInjectedKeysAndButtonsAndTheKeyboardGetsTheT
 TEST_F(MacroPageTest, AFixedPauseGoesToEveryEventButTheLast)
 {
     StartWindow();
-    ASSERT_TRUE(h->Click(230));
-    auto* field = Dlg().CtlAs<WEXA::MEdit>(232);
+    ASSERT_TRUE(h->Click(ids::macro::kDelayModeRadioLast));
+    auto* field = Dlg().CtlAs<WEXA::MEdit>(ids::macro::kDelayField);
     ASSERT_TRUE(field->IsEnabled());
     field->SetEditText(L"250");
-    h->SendControlEvent(232, 29);
+    h->SendControlEvent(ids::macro::kDelayField, 29);
     MacroData stored;
     Db().GetMacro(SelectedMacroId(), stored);
     EXPECT_EQ(stored.delay_type, 2);
@@ -198,14 +201,14 @@ TEST_F(MacroPageTest, AFixedPauseGoesToEveryEventButTheLast)
     SelectMacro(0);
     ASSERT_EQ(Events()->GetItemCount(), 2);
     SetCursorPos(QuietPoint().x, QuietPoint().y);
-    ASSERT_EQ(h->SendControlEvent(226, 2), 1);
+    ASSERT_EQ(h->SendControlEvent(ids::macro::kRecordButton, 2), 1);
     PressKey('A');
     ReleaseKey('A');
     SendMouse(MOUSEEVENTF_LEFTDOWN);
     Settle();
     SendMouse(MOUSEEVENTF_LEFTUP);
     Settle();
-    h->SendControlEvent(226, 2);
+    h->SendControlEvent(ids::macro::kRecordButton, 2);
     ASSERT_FALSE(Dlg().MacroRecording());
     std::vector<Record> listed = ListedRecords();
     ASSERT_EQ(listed.size(), 6u);
@@ -221,20 +224,20 @@ TEST_F(MacroPageTest, AFixedPauseGoesToEveryEventButTheLast)
 TEST_F(MacroPageTest, TheFixedPauseFieldHoldsItsRange)
 {
     StartWindow();
-    ASSERT_TRUE(h->Click(230));
-    auto* field = Dlg().CtlAs<WEXA::MEdit>(232);
+    ASSERT_TRUE(h->Click(ids::macro::kDelayModeRadioLast));
+    auto* field = Dlg().CtlAs<WEXA::MEdit>(ids::macro::kDelayField);
     const std::pair<const wchar_t*, int> cases[] = {
         {L"0", 1}, {L"99999", 10000}, {L"", 1}, {L"75", 75}};
     for (const auto& c : cases) {
         field->SetEditText(c.first);
-        h->SendControlEvent(232, 29);
+        h->SendControlEvent(ids::macro::kDelayField, 29);
         EXPECT_EQ(field->GetEditText(), CString(std::to_wstring(c.second).c_str())) << c.second;
         MacroData stored;
         Db().GetMacro(SelectedMacroId(), stored);
         EXPECT_EQ(stored.delay_time, c.second);
     }
     // Back to recorded pauses: the field goes off and no pause is stored.
-    ASSERT_TRUE(h->Click(229));
+    ASSERT_TRUE(h->Click(ids::macro::kDelayModeRadio2));
     MacroData stored;
     Db().GetMacro(SelectedMacroId(), stored);
     EXPECT_EQ(stored.delay_type, 1);
@@ -251,7 +254,7 @@ TEST_F(MacroPageTest, ARecordingEndsByItselfWhenTheKeyboardsMemoryIsFull)
         ASSERT_TRUE(Db().ReplaceMacroRecords(Macros()->GetItemData(row), KeyEvents(111, 'A')));
     SelectMacro(0);
     SetCursorPos(QuietPoint().x, QuietPoint().y);
-    ASSERT_EQ(h->SendControlEvent(226, 2), 1);
+    ASSERT_EQ(h->SendControlEvent(ids::macro::kRecordButton, 2), 1);
     EXPECT_EQ(Dlg().MacroRecordRoom(), 8);
     const size_t mark = MarkTasks();
     for (int i = 0; i < 5 && Dlg().MacroRecording(); ++i) {
@@ -323,7 +326,8 @@ TEST_F(MacroPageTest, DeletingAMacroThatKeysUseGivesEachLayerItsDefaultAndQueues
     }
     SelectMacro(0);
     const size_t mark = MarkTasks();
-    EXPECT_EQ(h->SendControlEvent(211, 2), 0);  // the first row went: none is selected
+    EXPECT_EQ(h->SendControlEvent(ids::macro::kDeleteButton, 2),
+              0);  // the first row went: none is selected
     EXPECT_EQ(Macros()->GetItemCount(), 9);
     EXPECT_EQ(Macros()->GetCurSel(), -1);
     EXPECT_EQ(Events()->GetItemCount(), 0);
@@ -366,7 +370,7 @@ TEST_F(MacroPageTest, DeletingAMacroNoKeyUsesStillRenumbersTheKeyboardsMacros)
     StartWindow();
     SelectMacro(2);
     const size_t mark = MarkTasks();
-    EXPECT_EQ(h->SendControlEvent(211, 2), 1);
+    EXPECT_EQ(h->SendControlEvent(ids::macro::kDeleteButton, 2), 1);
     EXPECT_EQ(Macros()->GetCurSel(), 1);
     ASSERT_TRUE(h->WaitForTasks({TASK_UPLOAD_MACROS, TASK_WRITE_KEY_FUNCTIONS}));
     const std::vector<int> codes = TasksSince(mark);
@@ -379,7 +383,7 @@ TEST_F(MacroPageTest, DeletingAMacroNoKeyUsesStillRenumbersTheKeyboardsMacros)
     ASSERT_EQ(Events()->GetItemCount(), 4);
     h->Pump(100);
     const size_t cleared = MarkTasks();
-    EXPECT_EQ(h->SendControlEvent(223, 2), 1);
+    EXPECT_EQ(h->SendControlEvent(ids::macro::kEventClearButton, 2), 1);
     ASSERT_TRUE(
         h->PumpUntil([&] { return !TasksSince(cleared).empty() && Dlg().m_taskQueue.IsEmpty(); }));
     h->Pump(150);
@@ -399,11 +403,13 @@ TEST_F(MacroPageTest, EditsKeepTheStoredOrderAndIndexes)
 
     const size_t mark = MarkTasks();
     Events()->SetCurSel(1);
-    EXPECT_EQ(h->SendControlEvent(222, 2), 1);  // delete the record with pause 101
+    EXPECT_EQ(h->SendControlEvent(ids::macro::kEventDeleteButton, 2),
+              1);  // delete the record with pause 101
     Events()->SetCurSel(0);
-    h->SendControlEvent(240, 2);  // move it down
-    h->SendControlEvent(239, 2);  // and up again
-    h->SendControlEvent(239, 2);  // the first one up: nothing moves, saved all the same
+    h->SendControlEvent(ids::macro::kMoveDownButton, 2);  // move it down
+    h->SendControlEvent(ids::macro::kMoveUpButton, 2);    // and up again
+    h->SendControlEvent(ids::macro::kMoveUpButton,
+                        2);  // the first one up: nothing moves, saved all the same
     std::vector<int> indexes;
     const std::vector<Record> stored = StoredRecords(SelectedMacroId(), &indexes);
     ASSERT_EQ(stored.size(), 3u);
@@ -491,7 +497,7 @@ TEST_F(MacroPageTest, DeletingTheLastEventResetsTheKeysThatPlayTheMacro)
     const size_t mark = MarkTasks();
     for (int left = 2; left > 0; --left) {
         Events()->SetCurSel(0);
-        ASSERT_TRUE(h->Click(222));
+        ASSERT_TRUE(h->Click(ids::macro::kEventDeleteButton));
         Settle();
     }
     EXPECT_TRUE(StoredRecords(macroId).empty());
@@ -522,7 +528,7 @@ TEST_F(MacroPageTest, AnEmptiedMacroIsSentEmpty)
     // No key plays the macro; its events are deleted one by one.
     for (int left = 2; left > 0; --left) {
         Events()->SetCurSel(0);
-        ASSERT_TRUE(h->Click(222));
+        ASSERT_TRUE(h->Click(ids::macro::kEventDeleteButton));
         Settle();
     }
     EXPECT_TRUE(StoredRecords(macroId).empty());
@@ -560,7 +566,8 @@ TEST_F(MacroPageTest, AFailedSaveKeepsTheStoredEventsShownAndSaysWhy)
         EXPECT_EQ(StoredRecords(macroId).size(), 4u);
         EXPECT_EQ(ListedRecords(), StoredRecords(macroId)) << "the list shows what is stored";
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].message, std::wstring((const wchar_t*)GetLanguageText(964)));
+        EXPECT_EQ(boxes[0].message,
+                  std::wstring((const wchar_t*)GetLanguageText(texts::kChangeNotSavedRefusedFile)));
         EXPECT_TRUE(TasksSince(mark).empty());
     }
 }
@@ -572,14 +579,15 @@ TEST_F(MacroPageTest, TheKeyFieldRenamesOnlyTheSelectedPressAndItsRelease)
     ASSERT_TRUE(Db().ReplaceMacroRecords(macroId, KeyEvents(6, 'A')));  // three taps, all 10 ms
     SelectMacro(0);
     Events()->SetCurSel(2);
-    EXPECT_EQ(h->SendControlEvent(220, 2), 1);
-    ASSERT_TRUE(Dlg().Ctl(236)->IsVisible());
-    h->SendControlEvent(236, 30);  // the field opens: the next key is taken
+    EXPECT_EQ(h->SendControlEvent(ids::macro::kEventList, 2), 1);
+    ASSERT_TRUE(Dlg().Ctl(ids::macro::kEventValueField)->IsVisible());
+    h->SendControlEvent(ids::macro::kEventValueField,
+                        30);  // the field opens: the next key is taken
     PressKey('B');
     ReleaseKey('B');
-    const CString name = Dlg().CtlAs<WEXA::MEdit>(236)->GetEditText();
+    const CString name = Dlg().CtlAs<WEXA::MEdit>(ids::macro::kEventValueField)->GetEditText();
     ASSERT_FALSE(name.IsEmpty());
-    h->SendControlEvent(236, 29);
+    h->SendControlEvent(ids::macro::kEventValueField, 29);
     EXPECT_EQ(InputHookManager::GetActive(), nullptr);
     const std::vector<Record> listed = ListedRecords();
     ASSERT_EQ(listed.size(), 6u);
@@ -603,11 +611,12 @@ TEST_F(MacroPageTest, RefusalsTellTheUserWhy)
         int title, message;
     };
     const Refusal refusals[] = {
-        {"an eleventh macro", [&] { return h->SendControlEvent(210, 2); }, 351, 430},
+        {"an eleventh macro", [&] { return h->SendControlEvent(ids::macro::kNewButton, 2); }, 351,
+         430},
         {"recording without a selected macro",
          [&] {
              Macros()->SetCurSel(-1);
-             const LONG result = h->SendControlEvent(226, 2);
+             const LONG result = h->SendControlEvent(ids::macro::kRecordButton, 2);
              SelectMacro(0);
              return result;
          },
@@ -618,10 +627,11 @@ TEST_F(MacroPageTest, RefusalsTellTheUserWhy)
              for (int row = 1; row < 10; ++row)
                  Db().ReplaceMacroRecords(Macros()->GetItemData(row), KeyEvents(111, 'A'));
              Db().ReplaceMacroRecords(Macros()->GetItemData(9), KeyEvents(111 + 112, 'A'));
-             return h->SendControlEvent(226, 2);
+             return h->SendControlEvent(ids::macro::kRecordButton, 2);
          },
          358, 386},
-        {"inserting without room", [&] { return h->SendControlEvent(221, 2); }, 368, 386},
+        {"inserting without room",
+         [&] { return h->SendControlEvent(ids::macro::kInsertButton, 2); }, 368, 386},
     };
     for (const Refusal& r : refusals) {
         boxes.clear();
@@ -637,12 +647,12 @@ TEST_F(MacroPageTest, RefusalsTellTheUserWhy)
 
     // With one macro fewer a new one takes the first free number.
     SelectMacro(9);
-    h->SendControlEvent(211, 2);
+    h->SendControlEvent(ids::macro::kDeleteButton, 2);
     ASSERT_EQ(Macros()->GetItemCount(), 9);
-    EXPECT_EQ(h->SendControlEvent(210, 2), 1);
+    EXPECT_EQ(h->SendControlEvent(ids::macro::kNewButton, 2), 1);
     ASSERT_EQ(Macros()->GetItemCount(), 10);
     EXPECT_EQ(Macros()->GetCurSel(), 9);
-    EXPECT_EQ(Macros()->GetItemText(9), GetLanguageText(351) + L" 1");
+    EXPECT_EQ(Macros()->GetItemText(9), GetLanguageText(texts::kNewMacroName) + L" 1");
     EXPECT_EQ(Events()->GetItemCount(), 0);
 }
 
@@ -719,7 +729,7 @@ TEST_F(MacroPageTest, TheInsertMenuWorksBeforeAnyRecordingAndItsEventsReachTheKe
     ASSERT_EQ(Dlg().MacroRecordRoom(), 0) << "nothing recorded yet";
     Events()->SetCurSel(0);
     // Insert button: the menu opens (no "full" message) below the chosen event.
-    ASSERT_TRUE(h->Click(221));
+    ASSERT_TRUE(h->Click(ids::macro::kInsertButton));
     HWND menu = nullptr;
     ASSERT_TRUE(h->PumpUntil([&] {
         menu = FindWindowW(nullptr, L"Menu Window");
@@ -746,7 +756,7 @@ TEST_F(MacroPageTest, TheInsertMenuWorksBeforeAnyRecordingAndItsEventsReachTheKe
     EXPECT_EQ(StoredRecords(macroId), expected);
     EXPECT_EQ(Hex(KeyboardMacroTable()), Hex(BuildMacroTable(Db(), 4096)));
     EXPECT_EQ(Events()->GetCurSel(), 1) << "the new pause is chosen in the record editor";
-    EXPECT_TRUE(Dlg().Ctl(236)->IsVisible());
+    EXPECT_TRUE(Dlg().Ctl(ids::macro::kEventValueField)->IsVisible());
 }
 
 TEST_F(MacroPageTest, TheMouseButtonComboShowsAndSetsTheEventsButton)
@@ -765,14 +775,14 @@ TEST_F(MacroPageTest, TheMouseButtonComboShowsAndSetsTheEventsButton)
     ASSERT_TRUE(Db().ReplaceMacroRecords(macroId, click));
     SelectMacro(0);
     Events()->SetCurSel(1);
-    ASSERT_EQ(h->SendControlEvent(220, 2), 1);
-    auto* buttons = Dlg().CtlAs<WEXA::MComboBox>(237);
+    ASSERT_EQ(h->SendControlEvent(ids::macro::kEventList, 2), 1);
+    auto* buttons = Dlg().CtlAs<WEXA::MComboBox>(ids::macro::kMouseButtonCombo);
     ASSERT_TRUE(buttons->IsVisible());
     EXPECT_EQ(buttons->GetCurData(), 90) << "the left button's item";
     // The right button (item data 91) for the release and its press.
     buttons->SelectData(91);
     const size_t mark = MarkTasks();
-    EXPECT_EQ(h->SendControlEvent(237, 2), 1);
+    EXPECT_EQ(h->SendControlEvent(ids::macro::kMouseButtonCombo, 2), 1);
     const std::vector<Record> expected = {{4, 2, 90, kDown + L"MouseR"},
                                           {5, 2, 10, kUp + L"MouseR"}};
     EXPECT_EQ(ListedRecords(), expected);
@@ -789,7 +799,7 @@ TEST_P(MacroPageScreens, ThePageWithARecordedMacro)
 {
     StartWindow(GetParam());
     SetCursorPos(QuietPoint().x, QuietPoint().y);
-    ASSERT_EQ(h->SendControlEvent(226, 2), 1);
+    ASSERT_EQ(h->SendControlEvent(ids::macro::kRecordButton, 2), 1);
     const WORD keys[] = {VK_LCONTROL, 'C', VK_LCONTROL, 'V'};
     for (WORD key : keys) {
         clock += 120;
@@ -803,7 +813,7 @@ TEST_P(MacroPageScreens, ThePageWithARecordedMacro)
     clock += 90;
     SendMouse(MOUSEEVENTF_LEFTUP);
     Settle();
-    h->SendControlEvent(226, 2);
+    h->SendControlEvent(ids::macro::kRecordButton, 2);
     ASSERT_FALSE(Dlg().MacroRecording());
     ASSERT_EQ(Events()->GetItemCount(), 10);
 

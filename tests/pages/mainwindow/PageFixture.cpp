@@ -11,6 +11,7 @@
 #include "services/AppEnvironment.h"
 #include "services/hid/HidDeviceManager.h"
 #include "services/xml/XmlDocument.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 namespace pagetest {
 
@@ -27,7 +28,7 @@ std::wstring Widen(const char* text)
 // picture has none yet.
 void FillPicture(KeyboardDlg& dlg, const sim::SimModel& model)
 {
-    auto* picture = dlg.CtlAs<WEXA::KeyboardCtrl>(58);
+    auto* picture = dlg.CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
     ASSERT_NE(picture, nullptr);
     if (picture->GetKeyCount() > 0) return;
     XmlDocument doc;
@@ -84,7 +85,7 @@ void PageFixture::Start(const char* modelName, int showCommand)
     WriteDeviceTypeSetting(model->deviceType);
     ASSERT_TRUE(harness->Start(showCommand));
     ASSERT_TRUE(harness->WaitForTasks({TASK_INIT}));
-    harness->SendControlEvent(81, 2);
+    harness->SendControlEvent(ids::main::kDeviceList, 2);
     ASSERT_TRUE(harness->WaitForTasks({TASK_DEVICE_SELECTED}));
     ASSERT_TRUE(harness->PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
     ASSERT_TRUE(Dlg().m_devicePresent && Dlg().m_deviceConnected);

@@ -13,6 +13,8 @@
 #include "PageFixture.h"
 #include "ScreenshotCompare.h"
 #include "TabCtrlEx.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/CustomKeysIds.h"
 
 namespace pagetest {
 namespace {
@@ -39,7 +41,10 @@ protected:
         harness->Pump(50);
     }
 
-    WEXA::KeyboardCtrl* Picture() { return Control<WEXA::KeyboardCtrl>(58); }
+    WEXA::KeyboardCtrl* Picture()
+    {
+        return Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
+    }
 
     // The middle of a key, in the window's client coordinates.
     POINT KeyCentre(int code)
@@ -137,9 +142,9 @@ TEST_F(RealClicks, RepeatCountFieldTakesTyping)
     ASSERT_EQ(Dlg().m_selectedKey, kKeyQ);
     ASSERT_NO_FATAL_FAILURE(harness->ChooseCategory(3));
     ASSERT_NO_FATAL_FAILURE(PickTile(macro));
-    ASSERT_TRUE(Control<WEXA::CRadioButton>(91)->GetCheck());
+    ASSERT_TRUE(Control<WEXA::CRadioButton>(ids::keys::kPlayModeRadioFirst)->GetCheck());
 
-    auto* field = Control<WEXA::MEdit>(95);
+    auto* field = Control<WEXA::MEdit>(ids::keys::kPlayModeStore);
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(field->IsVisible() && field->IsParentVisible());
     EXPECT_TRUE(field->IsEnabled());
@@ -172,7 +177,7 @@ TEST_F(RealClicks, RepeatCountFieldTakesTyping)
 // the window does: its row turns to the accent, the other keeps the card.
 TEST_F(RealClicks, SkinMenuMarksTheEntryUnderThePointer)
 {
-    ASSERT_TRUE(harness->Click(45));
+    ASSERT_TRUE(harness->Click(ids::main::kSkinButton));
     HWND menu = nullptr;
     ASSERT_TRUE(harness->PumpUntil([&] {
         menu = FindWindowW(L"PavexWindow", L"Menu Window");

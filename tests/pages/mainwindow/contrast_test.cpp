@@ -13,6 +13,7 @@
 #include "PageFixture.h"
 #include "ScreenshotCompare.h"
 #include "services/AppEnvironment.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 namespace pagetest {
 namespace {
@@ -95,8 +96,9 @@ TEST_F(FrameTextContrast, CaptionsOnTheDarkFrameAreReadable)
     for (const auto& t : texts) EXPECT_GE(TextContrast(picture, t.area), 4.5) << t.what;
 
     // The settings page's caption and links below its card.
-    harness->Click(42);
-    ASSERT_TRUE(harness->PumpUntil([&] { return Dlg().Ctl(79)->IsVisible() != 0; }));
+    harness->Click(ids::main::kSettingsButton);
+    ASSERT_TRUE(
+        harness->PumpUntil([&] { return Dlg().Ctl(ids::main::kSettingsPanel)->IsVisible() != 0; }));
     const testutil::PixelBuffer settings = Capture();
     for (UINT id : {435u, 436u, 437u, 438u})
         EXPECT_GE(TextContrast(settings, RectOf(id)), 4.5) << "settings text " << id;
@@ -109,14 +111,14 @@ TEST_F(FrameTextContrast, ChosenEntriesKeepTheirWhiteTextReadable)
     StartOnTopForScreenshots("Kestrova-K87");
     OpenTab(4);
 
-    auto* layers = Dlg().CtlAs<WEXA::KeyLayerCtrl>(56);
+    auto* layers = Dlg().CtlAs<WEXA::KeyLayerCtrl>(ids::main::kKeyLayerTab);
     ASSERT_NE(layers, nullptr);
     CRect layer = layers->GetLayerRect(layers->GetSelectItem());
     ASSERT_FALSE(layer.IsRectEmpty());
     layer.OffsetRect(layers->GetRect().left, layers->GetRect().top);
     layer.DeflateRect(6, 4);
 
-    auto* profiles = Dlg().CtlAs<WEXA::ProfileList>(53);
+    auto* profiles = Dlg().CtlAs<WEXA::ProfileList>(ids::main::kProfileList);
     ASSERT_NE(profiles, nullptr);
     const int row = profiles->GetSelectItem();
     ASSERT_GE(row, 0);
@@ -160,7 +162,7 @@ protected:
     // the shaft.
     double ShaftContrast(const testutil::PixelBuffer& picture, int keyCode)
     {
-        auto* keys = Control<WEXA::KeyboardCtrl>(58);
+        auto* keys = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
         CRect r;
         for (const WEXA::KEY_INFO* key : keys->GetKeyItems())
             if (key->nKeyCode == keyCode) r = keys->GetRealRect(CRect(key->rcKey));

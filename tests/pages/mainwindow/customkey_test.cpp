@@ -19,6 +19,8 @@
 #include "TabCtrlEx.h"
 #include "device/DeviceCommands.h"
 #include "services/hid/HidDeviceManager.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/CustomKeysIds.h"
 
 namespace pagetest {
 namespace {
@@ -75,7 +77,8 @@ protected:
     // What the keyboard picture shows on the key.
     std::wstring KeyName(int code)
     {
-        for (const WEXA::KEY_INFO* key : Control<WEXA::KeyboardCtrl>(58)->GetKeyItems())
+        for (const WEXA::KEY_INFO* key :
+             Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyItems())
             if (key->nKeyCode == code) return static_cast<const wchar_t*>(key->strName);
         return L"(none)";
     }
@@ -83,10 +86,10 @@ protected:
     // Opens the combination field as a click into it does.
     MEdit* OpenComboField()
     {
-        auto* field = Control<WEXA::MEdit>(115);
+        auto* field = Control<WEXA::MEdit>(ids::keys::kComboField);
         EXPECT_NE(field, nullptr);
         if (!field) return nullptr;
-        EXPECT_TRUE(harness->Click(115));
+        EXPECT_TRUE(harness->Click(ids::keys::kComboField));
         harness->Pump(20);
         return field;
     }
@@ -104,7 +107,7 @@ protected:
 
 TEST_F(CustomKeyPage, CategoryTabsAndTheirTiles)
 {
-    auto* tabs = Control<WEXA::TabCtrlEx>(88);
+    auto* tabs = Control<WEXA::TabCtrlEx>(ids::keys::kFunctionTypeTab);
     ASSERT_NE(tabs, nullptr);
     const int data[] = {2, 6, 12, 13, 5, 3};
     const int texts[] = {205, 206, 207, 208, 210, 211};
@@ -115,7 +118,7 @@ TEST_F(CustomKeyPage, CategoryTabsAndTheirTiles)
         EXPECT_EQ(item.data, data[i]);
         EXPECT_EQ(std::wstring(item.text), LanguageText(1033, texts[i]));
     }
-    auto* grid = Control<WEXA::KeyFuncValue>(89);
+    auto* grid = Control<WEXA::KeyFuncValue>(ids::keys::kFunctionValueList);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetItemCount(), 103) << "the keys category is shown first";
     // Two macros, one with events.
@@ -141,9 +144,9 @@ TEST_F(CustomKeyPage, CategoryTabsAndTheirTiles)
             // The content is never lower than the grid itself.
             EXPECT_EQ(grid->GetAllHeight(), std::max(c.contentHeight, grid->GetRect().Height()));
         }
-        EXPECT_EQ(Dlg().Ctl(116)->IsVisible() != 0, c.comboShown);
-        EXPECT_EQ(Dlg().Ctl(107)->IsVisible() != 0, c.comboShown);
-        EXPECT_EQ(Dlg().Ctl(91)->IsVisible() != 0, c.playModeShown);
+        EXPECT_EQ(Dlg().Ctl(ids::keys::kComboSaveButton)->IsVisible() != 0, c.comboShown);
+        EXPECT_EQ(Dlg().Ctl(ids::keys::kModifierToggleFirst)->IsVisible() != 0, c.comboShown);
+        EXPECT_EQ(Dlg().Ctl(ids::keys::kPlayModeRadioFirst)->IsVisible() != 0, c.playModeShown);
         EXPECT_EQ(grid->GetRect().right, c.category == 3 ? 855 : 1380);
     }
     ChooseCategory(3);
@@ -156,7 +159,7 @@ TEST_F(CustomKeyPage, CategoryTabsAndTheirTiles)
 // edge (F1, 12) and back up again.
 TEST_F(CustomKeyPage, TheClickedKeysFunctionShowsWhole)
 {
-    auto* grid = Control<WEXA::KeyFuncValue>(89);
+    auto* grid = Control<WEXA::KeyFuncValue>(ids::keys::kFunctionValueList);
     ASSERT_NE(grid, nullptr);
     ChooseCategory(2);
     ASSERT_GT(grid->GetAllHeight(), grid->GetRect().Height()) << "the keys grid scrolls";
@@ -183,14 +186,14 @@ TEST_F(CustomKeyPage, KeyCombinationReachesTheKeyboard)
     ASSERT_TRUE(ClickKey(kKeyF1));
     EXPECT_EQ(Dlg().m_selectedKey, kKeyF1);
     ChooseCategory(13);
-    ASSERT_TRUE(harness->Click(107));  // LCtrl
-    ASSERT_TRUE(harness->Click(112));  // RShift
+    ASSERT_TRUE(harness->Click(ids::keys::kModifierToggleFirst));  // LCtrl
+    ASSERT_TRUE(harness->Click(ids::keys::kModifierToggle6));      // RShift
     MEdit* field = OpenComboField();
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(Dlg().KeyComboCaptureActive());
     EXPECT_EQ(HookKey(WM_KEYDOWN, 'A'), 1) << "the captured key is swallowed";
     EXPECT_EQ(std::wstring(field->GetTitleEx()), L"A");
-    ASSERT_TRUE(harness->Click(116));
+    ASSERT_TRUE(harness->Click(ids::keys::kComboSaveButton));
     const KeyMacroData row = Row(kKeyF1);
     EXPECT_EQ(row.macro_type, 2);
     EXPECT_EQ(row.macro_value, 0x04);
@@ -207,7 +210,8 @@ TEST_F(CustomKeyPage, EmptyCombinationIsRefused)
     ASSERT_TRUE(ClickKey(kKeyF1));
     ChooseCategory(13);
     const KeyMacroData before = Row(kKeyF1);
-    const std::wstring shown = AnswerMessageBox(1, [&] { harness->Click(116); });
+    const std::wstring shown =
+        AnswerMessageBox(1, [&] { harness->Click(ids::keys::kComboSaveButton); });
     EXPECT_EQ(shown, LanguageText(1033, 230));
     const KeyMacroData after = Row(kKeyF1);
     EXPECT_EQ(after.macro_type, before.macro_type);
@@ -280,11 +284,12 @@ TEST_F(CustomKeyPage, MouseAndMacroSurviveAReloadFromTheKeyboard)
     ASSERT_TRUE(ClickKey(kKeyEsc));
     ChooseCategory(3);
     PickTile(macro);
-    EXPECT_EQ(std::wstring(Control<MEdit>(95)->GetTitleEx()), L"4") << "the macro's repeat count";
-    EXPECT_TRUE(Control<WEXA::CRadioButton>(91)->GetCheck());
+    EXPECT_EQ(std::wstring(Control<MEdit>(ids::keys::kPlayModeStore)->GetTitleEx()), L"4")
+        << "the macro's repeat count";
+    EXPECT_TRUE(Control<WEXA::CRadioButton>(ids::keys::kPlayModeRadioFirst)->GetCheck());
     // Repeat count typed: 300 is held at 255.
-    Control<MEdit>(95)->SetControlTitle(L"300");
-    harness->SendControlEvent(95, 29);
+    Control<MEdit>(ids::keys::kPlayModeStore)->SetControlTitle(L"300");
+    harness->SendControlEvent(ids::keys::kPlayModeStore, 29);
     RunQueuedTasks();
     const KeyMacroData mouse = Row(kKeyF1), assigned = Row(kKeyEsc);
     EXPECT_EQ(assigned.macro_type, 3);
@@ -334,11 +339,11 @@ TEST_F(CustomKeyPage, LayerSwitchReloadsThePicture)
     row.macro_value = 100;
     row.macro_desc = L"Play";
     Db().UpdateKeyMacro(row);
-    auto* layers = Control<WEXA::KeyLayerCtrl>(56);
+    auto* layers = Control<WEXA::KeyLayerCtrl>(ids::main::kKeyLayerTab);
     ASSERT_NE(layers, nullptr);
     // The second entry chosen; the selector reports the release as event 2.
     layers->SetCurrentLayer(1);
-    harness->SendControlEvent(56, 2);
+    harness->SendControlEvent(ids::main::kKeyLayerTab, 2);
     ASSERT_EQ(Dlg().m_currentFnLayer, 1);
     RunQueuedTasks();
     EXPECT_EQ(KeyName(kKeyF1), L"Play");
@@ -371,7 +376,8 @@ TEST_F(CustomKeyPage, KeysKeepTheirLegendsWhenTheirRowsAreRead)
     EXPECT_EQ(KeyName(kKeyF1), L"Caps");
     EXPECT_EQ(KeyName(kLeftShift), L"Shift");
     EXPECT_EQ(KeyName(kKeyA), L"LShift + B");
-    for (const WEXA::KEY_INFO* key : Control<WEXA::KeyboardCtrl>(58)->GetKeyItems()) {
+    for (const WEXA::KEY_INFO* key :
+         Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyItems()) {
         if (key->nKeyCode != kGrave) continue;
         EXPECT_EQ(std::wstring(key->strTip1), L"Grave accent");
         EXPECT_EQ(std::wstring(key->strLegend), L"~");
@@ -382,10 +388,10 @@ TEST_F(CustomKeyPage, LayerChangeQueuesTheReloadUnlessOneIsWaiting)
 {
     Dlg().m_workerPaused = 1;
     Dlg().AppendTask(TASK_WRITE_KEY_FUNCTIONS);
-    auto* layers = Control<WEXA::KeyLayerCtrl>(56);
+    auto* layers = Control<WEXA::KeyLayerCtrl>(ids::main::kKeyLayerTab);
     for (int layer : {2, 3, 1}) {
         layers->SetCurrentLayer(layer);
-        harness->SendControlEvent(56, 2);
+        harness->SendControlEvent(ids::main::kKeyLayerTab, 2);
         EXPECT_EQ(Dlg().m_currentFnLayer, layer);
     }
     EXPECT_EQ(Dlg().m_taskQueue.Snapshot(), (std::vector<int>{8, 7}))
@@ -403,7 +409,7 @@ TEST_F(CustomKeyPage, WithNoKeySelectedAPickWritesNothingAndSaysSo)
     RunQueuedTasks();
     const sim::Bytes keys = keyboard->Block(0x1A);
     // A release on a blank spot of the picture: no key is selected.
-    auto* picture = Control<WEXA::KeyboardCtrl>(58);
+    auto* picture = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
     const CRect area = picture->GetRect();
     CPoint blank(-1, -1);
     for (int y = area.top + 1; y < area.bottom && blank.x < 0; y += 3)
@@ -437,8 +443,8 @@ TEST_F(CustomKeyPage, WithNoKeySelectedAPickWritesNothingAndSaysSo)
              ChooseCategory(3);
              PickTile(macro);
          }},
-        {"play-mode radio", [&] { harness->Click(93); }},
-        {"repeat field", [&] { harness->SendControlEvent(95, 29); }},
+        {"play-mode radio", [&] { harness->Click(ids::keys::kPlayModeRadio3); }},
+        {"repeat field", [&] { harness->SendControlEvent(ids::keys::kPlayModeStore, 29); }},
     };
     ChooseCategory(5);
     for (const auto& pick : picks) {
@@ -462,11 +468,12 @@ TEST_F(CustomKeyPage, RestoreLayerWritesTheDefaultTable)
     RunQueuedTasks();
     ClearLog();
     // Cancelled: nothing changes.
-    AnswerMessageBox(2, [&] { EXPECT_EQ(harness->SendControlEvent(61, 2), 0); });
+    AnswerMessageBox(
+        2, [&] { EXPECT_EQ(harness->SendControlEvent(ids::main::kRestoreLayerButton, 2), 0); });
     EXPECT_EQ(Row(kKeyF1).macro_type, 5);
     EXPECT_TRUE(Dlg().m_taskQueue.IsEmpty());
-    const std::wstring shown =
-        AnswerMessageBox(1, [&] { EXPECT_EQ(harness->SendControlEvent(61, 2), 1); });
+    const std::wstring shown = AnswerMessageBox(
+        1, [&] { EXPECT_EQ(harness->SendControlEvent(ids::main::kRestoreLayerButton, 2), 1); });
     EXPECT_EQ(shown, LanguageText(1033, 203));
     EXPECT_EQ(Dlg().m_selectedKey, -1);
     EXPECT_EQ(Row(kKeyF1).macro_type, 2);

@@ -19,6 +19,8 @@
 #include "PageFixture.h"
 #include "TabCtrlEx.h"
 #include "WindowTestHelpers.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/LightingIds.h"
 
 namespace pagetest {
 namespace {
@@ -47,9 +49,9 @@ protected:
 
     void ChooseMode(int mode)
     {
-        auto* modes = Control<WEXA::MComboBox>(126);
+        auto* modes = Control<WEXA::MComboBox>(ids::light::kModeCombo);
         ASSERT_GE(modes->SelectData(mode), 0) << "no mode " << mode;
-        harness->SendControlEvent(126, 2);
+        harness->SendControlEvent(ids::light::kModeCombo, 2);
     }
 
     bool Shown(UINT id) { return Dlg().Ctl(id) && Dlg().Ctl(id)->IsVisible(); }
@@ -65,7 +67,8 @@ protected:
     // The colour the keyboard picture shows on a key.
     COLORREF PictureColour(int keyCode)
     {
-        for (const WEXA::KEY_INFO* key : Control<WEXA::KeyboardCtrl>(58)->GetKeyItems())
+        for (const WEXA::KEY_INFO* key :
+             Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyItems())
             if (key->nKeyCode == keyCode) return key->crKey;
         return 0xFFFFFFFF;
     }
@@ -97,9 +100,9 @@ protected:
     // A user mode chosen in the user-mode list, as its selection does.
     void ChooseUserMode(int mode)
     {
-        auto* userModes = Control<WEXA::MComboBox>(159);
+        auto* userModes = Control<WEXA::MComboBox>(ids::light::kUserModeCombo);
         ASSERT_GE(userModes->SelectData(mode), 0) << "no user mode " << mode;
-        harness->SendControlEvent(159, 2);
+        harness->SendControlEvent(ids::light::kUserModeCombo, 2);
     }
 
     // Keys typed into whatever has the keyboard focus, as the keyboard sends them.
@@ -148,11 +151,11 @@ TEST_F(LightingPage, DefaultModesAreSeededOnceEvenFromTwoThreads)
 
 TEST_F(LightingPage, CapabilityBitsDecideWhatShows)
 {
-    auto* modes = Control<WEXA::MComboBox>(126);
+    auto* modes = Control<WEXA::MComboBox>(ids::light::kModeCombo);
     ASSERT_NE(modes, nullptr);
     EXPECT_EQ(modes->GetCount(), 22) << "modes 0-20 and the user mode 128";
     EXPECT_EQ(modes->GetItemData(21), 128);
-    auto* zones = Control<WEXA::TabCtrlEx>(117);
+    auto* zones = Control<WEXA::TabCtrlEx>(ids::light::kZoneTab);
     ASSERT_NE(zones, nullptr);
     WEXA::TABITEM_INFO item;
     for (int zone = 1; zone <= 2; ++zone) {
@@ -178,13 +181,13 @@ TEST_F(LightingPage, CapabilityBitsDecideWhatShows)
         ChooseMode(c.mode);
         EXPECT_EQ(Dlg().m_lightMode, c.mode);
         EXPECT_EQ(Db().GetActiveLightMode(1, 0), c.mode);
-        EXPECT_EQ(Shown(129), c.brightness);
-        EXPECT_EQ(Shown(128), c.brightness);
-        EXPECT_EQ(Shown(131), c.speed);
-        EXPECT_EQ(Shown(138), c.singleColour);
-        EXPECT_EQ(Shown(159), c.userMode);
+        EXPECT_EQ(Shown(ids::light::kBrightnessSlider), c.brightness);
+        EXPECT_EQ(Shown(ids::light::kBrightnessLabel), c.brightness);
+        EXPECT_EQ(Shown(ids::light::kSpeedSlider), c.speed);
+        EXPECT_EQ(Shown(ids::light::kColourfulCheck), c.singleColour);
+        EXPECT_EQ(Shown(ids::light::kUserModeCombo), c.userMode);
         for (UINT id : {141u, 145u, 148u}) EXPECT_EQ(Enabled(id), c.colourEnabled) << id;
-        EXPECT_EQ(Control<WEXA::CSwitchButton>(123)->GetCheck(), 1);
+        EXPECT_EQ(Control<WEXA::CSwitchButton>(ids::light::kEnableSwitch)->GetCheck(), 1);
         Dlg().FlushTasks();
     }
 }
@@ -195,13 +198,13 @@ TEST_F(LightingPage, ColourFieldIsHeldAt255AndReachesTheKeyboard)
     RunQueuedTasks();
     // Colourful is on: picking a colour turns it off.
     ASSERT_EQ(Row(0, 1).colorful, 1);
-    auto* red = Control<WEXA::MEdit>(145);
-    auto* green = Control<WEXA::MEdit>(146);
-    auto* blue = Control<WEXA::MEdit>(147);
+    auto* red = Control<WEXA::MEdit>(ids::light::kRedField);
+    auto* green = Control<WEXA::MEdit>(ids::light::kGreenField);
+    auto* blue = Control<WEXA::MEdit>(ids::light::kBlueField);
     EXPECT_EQ(std::wstring(red->GetTitleEx()), L"255");
     green->SetControlTitle(L"16");
     blue->SetControlTitle(L"300");
-    harness->SendControlEvent(147, 26);
+    harness->SendControlEvent(ids::light::kBlueField, 26);
     EXPECT_EQ(std::wstring(blue->GetTitleEx()), L"255");
     const LightData row = Row(0, 1);
     EXPECT_EQ(row.color_value, 0xFF10FF);
@@ -221,12 +224,12 @@ TEST_F(LightingPage, UserModeKeyClickRewritesTheColoursAndReachesTheKeyboard)
     Dlg().m_workerPaused = 0;
     RunQueuedTasks();
     // A preset colour becomes what key presses paint.
-    ASSERT_TRUE(harness->Click(151));  // 0x00FF00
+    ASSERT_TRUE(harness->Click(ids::light::kDefaultColour4));  // 0x00FF00
     RunQueuedTasks();
     ASSERT_TRUE(ClickKey(kKeyF1));
     EXPECT_EQ(Dlg().m_taskQueue.Snapshot(), std::vector<int>{TASK_WRITE_USER_KEY_COLORS});
     std::vector<UserLightRgbData*> colours;
-    const int keys = Control<WEXA::KeyboardCtrl>(58)->GetKeyCount();
+    const int keys = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyCount();
     EXPECT_EQ(Db().GetUserLightRgb(1, 128, colours), keys);
     for (const UserLightRgbData* c : colours)
         EXPECT_EQ(c->key_rgb, c->key_code == kKeyF1 ? 0x00FF00 : 0) << c->key_code;
@@ -254,7 +257,7 @@ TEST_F(LightingPage, UserModeColoursSurviveAReloadAndAProfileApply)
 {
     ChooseMode(128);
     RunQueuedTasks();
-    ASSERT_TRUE(harness->Click(151));  // 0x00FF00
+    ASSERT_TRUE(harness->Click(ids::light::kDefaultColour4));  // 0x00FF00
     ASSERT_TRUE(ClickKey(kKeyF1));
     RunQueuedTasks();
     ASSERT_EQ(StoredColour(128, kKeyF1), 0x00FF00);
@@ -319,8 +322,8 @@ TEST_F(LightingPage, TheChosenUserModeIsKeptPerProfile)
         step.act();
         RunQueuedTasks();
         EXPECT_EQ(Dlg().m_lightMode, 130);
-        EXPECT_EQ(Control<WEXA::MComboBox>(159)->GetCurData(), 130);
-        EXPECT_EQ(Control<WEXA::MComboBox>(126)->GetCurData(), 128);
+        EXPECT_EQ(Control<WEXA::MComboBox>(ids::light::kUserModeCombo)->GetCurData(), 130);
+        EXPECT_EQ(Control<WEXA::MComboBox>(ids::light::kModeCombo)->GetCurData(), 128);
         EXPECT_EQ(Db().GetActiveLightMode(1, 0), 130);
         EXPECT_EQ(keyboard->Block(0x14)[10], 2);
     }
@@ -346,7 +349,7 @@ TEST_F(LightingPage, TheChosenUserModeIsKeptPerProfile)
     Dlg().m_currentProfile = 1;
     Dlg().LoadLightModes();
     EXPECT_EQ(Dlg().m_lightMode, 130);
-    EXPECT_EQ(Control<WEXA::MComboBox>(159)->GetCurData(), 130);
+    EXPECT_EQ(Control<WEXA::MComboBox>(ids::light::kUserModeCombo)->GetCurData(), 130);
 }
 
 // The colour fields: a double click on the number selects it, so that typing
@@ -355,9 +358,10 @@ TEST_F(LightingPage, FieldSelectsTheNumberOnADoubleClickAndAllOnCtrlA)
 {
     ChooseMode(1);
     RunQueuedTasks();
-    ASSERT_TRUE(harness->Click(138));  // the rainbow off: the colour card shows
+    ASSERT_TRUE(
+        harness->Click(ids::light::kColourfulCheck));  // the rainbow off: the colour card shows
     RunQueuedTasks();
-    auto* field = Control<WEXA::MEdit>(145);
+    auto* field = Control<WEXA::MEdit>(ids::light::kRedField);
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(field->IsVisible() && field->IsParentVisible());
     field->SetControlTitle(L"0");
@@ -378,7 +382,8 @@ TEST_F(LightingPage, TypingInAColourFieldKeepsItOpenAndTakesEveryCharacter)
 {
     ChooseMode(1);
     RunQueuedTasks();
-    ASSERT_TRUE(harness->Click(138));  // the rainbow off: the colour card shows
+    ASSERT_TRUE(
+        harness->Click(ids::light::kColourfulCheck));  // the rainbow off: the colour card shows
     RunQueuedTasks();
     for (UINT id : {145u, 146u, 147u}) {
         SCOPED_TRACE(id);
@@ -409,10 +414,10 @@ TEST_F(LightingPage, SlidersAndAKeyPressInABuiltInMode)
 {
     ChooseMode(1);
     Dlg().FlushTasks();
-    auto* brightness = Control<WEXA::MSlider>(129);
+    auto* brightness = Control<WEXA::MSlider>(ids::light::kBrightnessSlider);
     EXPECT_EQ(brightness->GetMaxProgress(), sim::kBrightnessLimit);
     brightness->SetProgress(40);
-    harness->SendControlEvent(129, 2);
+    harness->SendControlEvent(ids::light::kBrightnessSlider, 2);
     EXPECT_EQ(Row(0, 1).brightness, 40);
     EXPECT_EQ(Dlg().m_taskQueue.Snapshot(), std::vector<int>{TASK_WRITE_LIGHT_MODE});
     Dlg().FlushTasks();
@@ -420,7 +425,7 @@ TEST_F(LightingPage, SlidersAndAKeyPressInABuiltInMode)
     EXPECT_TRUE(Dlg().m_taskQueue.IsEmpty()) << "a key press in a built-in mode changes nothing";
     ChooseMode(128);
     Dlg().FlushTasks();
-    harness->SendControlEvent(129, 2);
+    harness->SendControlEvent(ids::light::kBrightnessSlider, 2);
     EXPECT_EQ(Dlg().m_taskQueue.Snapshot(), std::vector<int>{TASK_WRITE_USER_LIGHT_MODE});
     Dlg().FlushTasks();
 }
@@ -428,8 +433,8 @@ TEST_F(LightingPage, SlidersAndAKeyPressInABuiltInMode)
 TEST_F(LightingPage, OpeningThePageWithoutAListedModeSendsNothing)
 {
     Dlg().FlushTasks();
-    Control<WEXA::MComboBox>(126)->DelAllItems();
-    harness->SendControlEvent(126, 2);
+    Control<WEXA::MComboBox>(ids::light::kModeCombo)->DelAllItems();
+    harness->SendControlEvent(ids::light::kModeCombo, 2);
     EXPECT_TRUE(Dlg().m_taskQueue.IsEmpty()) << "no mode 0 is sent to the keyboard";
     EXPECT_EQ(Db().GetActiveLightMode(1, 0), 1);
 }
@@ -441,9 +446,10 @@ TEST_F(LightingPage, WheelMarkerStandsOnTheColourTheFieldsShow)
 {
     ChooseMode(1);
     RunQueuedTasks();
-    ASSERT_TRUE(harness->Click(138));  // the rainbow off: the colour card shows
-    harness->Pump(60);                 // the wheel is drawn, its colours known
-    auto* wheel = Control<WEXA::CirclePalette>(141);
+    ASSERT_TRUE(
+        harness->Click(ids::light::kColourfulCheck));  // the rainbow off: the colour card shows
+    harness->Pump(60);                                 // the wheel is drawn, its colours known
+    auto* wheel = Control<WEXA::CirclePalette>(ids::light::kPalette);
     auto fields = [&] {
         std::wstring text;
         for (UINT id : {145u, 146u, 147u})
@@ -461,7 +467,8 @@ TEST_F(LightingPage, WheelMarkerStandsOnTheColourTheFieldsShow)
     };
     const Step steps[] = {
         {"the mode shown", [] {}, L"255 0 0 ", 0x0000FF},
-        {"the green swatch", [&] { ASSERT_TRUE(harness->Click(151)); }, L"0 255 0 ", 0x00FF00},
+        {"the green swatch", [&] { ASSERT_TRUE(harness->Click(ids::light::kDefaultColour4)); },
+         L"0 255 0 ", 0x00FF00},
         {"0 typed into green, 255 into blue",
          [&] {
              for (UINT id : {146u, 147u}) {
@@ -491,12 +498,12 @@ TEST_F(LightingPage, WheelMarkerStandsOnTheColourTheFieldsShow)
 TEST_F(LightingPage, ComingBackToThePageFindsLiveMirroringOff)
 {
     ChooseMode(1);
-    auto* live = Control<WEXA::CSwitchButton>(125);
-    ASSERT_TRUE(harness->Click(125));
+    auto* live = Control<WEXA::CSwitchButton>(ids::light::kLiveColoursSwitch);
+    ASSERT_TRUE(harness->Click(ids::light::kLiveColoursSwitch));
     harness->Pump(30);
     ASSERT_EQ(1, live->GetCheck());
     ASSERT_EQ(1, Dlg().m_liveKeyColors);
-    EXPECT_EQ(103, Control<WEXA::KeyboardCtrl>(58)->GetKeyboardCtrlMode());
+    EXPECT_EQ(103, Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyboardCtrlMode());
 
     OpenTab(6);  // performance
     OpenTab(kLightingTab);
@@ -504,7 +511,7 @@ TEST_F(LightingPage, ComingBackToThePageFindsLiveMirroringOff)
     EXPECT_EQ(0, Dlg().m_liveKeyColors);
     // The picture shows the mode's lighting again (the rainbow of the new
     // profile's steady mode), not the mirrored colours.
-    EXPECT_EQ(103, Control<WEXA::KeyboardCtrl>(58)->GetKeyboardCtrlMode());
+    EXPECT_EQ(103, Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyboardCtrlMode());
     EXPECT_NE(PictureColour(kKeyEsc), PictureColour(0x45)) << "Esc and F12 in one colour";
 }
 
@@ -545,7 +552,7 @@ TEST_F(LightingPage, PictureShowsTheLightingTheKeysGet)
         UpdateWindow(window);
         harness->Pump(60);
         const testutil::PixelBuffer picture = testutil::CaptureClient(window);
-        auto* keys = Control<WEXA::KeyboardCtrl>(58);
+        auto* keys = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
         KeyLook found;
         for (const WEXA::KEY_INFO* key : keys->GetKeyItems()) {
             if (key->nKeyCode != keyCode) continue;
@@ -568,29 +575,31 @@ TEST_F(LightingPage, PictureShowsTheLightingTheKeysGet)
     };
     const int kCaps = 0x39, kKeyA = 0x04;
     ChooseMode(1);
-    ASSERT_EQ(1, Control<WEXA::CCheckButton>(138)->GetCheck());
-    EXPECT_FALSE(Shown(137)) << "a solid swatch beside the ticked rainbow";
-    EXPECT_FALSE(Shown(141)) << "the colour wheel beside the ticked rainbow";
-    EXPECT_FALSE(Shown(145)) << "colour fields beside the ticked rainbow";
+    ASSERT_EQ(1, Control<WEXA::CCheckButton>(ids::light::kColourfulCheck)->GetCheck());
+    EXPECT_FALSE(Shown(ids::light::kStoredColourButton))
+        << "a solid swatch beside the ticked rainbow";
+    EXPECT_FALSE(Shown(ids::light::kPalette)) << "the colour wheel beside the ticked rainbow";
+    EXPECT_FALSE(Shown(ids::light::kRedField)) << "colour fields beside the ticked rainbow";
     const KeyLook esc = look(kKeyEsc), f12 = look(0x45);
     EXPECT_NE(esc.cap, f12.cap) << "the rainbow does not show";
     EXPECT_GT(Contrast(esc.cap, 0xFFFFFF), 1.5) << "Esc is a white cap";
 
-    ASSERT_TRUE(harness->Click(138));  // the rainbow off: the stored red
+    ASSERT_TRUE(harness->Click(ids::light::kColourfulCheck));  // the rainbow off: the stored red
     EXPECT_EQ(0, Row(0, 1).colorful);
-    EXPECT_TRUE(Shown(137));
-    EXPECT_TRUE(Shown(141));
+    EXPECT_TRUE(Shown(ids::light::kStoredColourButton));
+    EXPECT_TRUE(Shown(ids::light::kPalette));
     for (int key : {kCaps, kKeyA, kKeyEsc}) {
         const KeyLook red = look(key);
         EXPECT_GE(GetRValue(red.cap), 200) << std::hex << red.cap << " key " << key;
         EXPECT_LE(GetGValue(red.cap) + GetBValue(red.cap), 40) << std::hex << red.cap;
         EXPECT_GE(red.legend, 4.5) << "the legend on red, key " << key;
     }
-    ASSERT_TRUE(harness->Click(152));  // blue
+    ASSERT_TRUE(harness->Click(ids::light::kDefaultColour5));  // blue
     const KeyLook blue = look(kCaps);
     EXPECT_GE(GetBValue(blue.cap), 200) << std::hex << blue.cap;
     EXPECT_LE(GetRValue(blue.cap) + GetGValue(blue.cap), 40) << std::hex << blue.cap;
-    ASSERT_TRUE(harness->Click(150));  // yellow, where a white legend would vanish
+    ASSERT_TRUE(
+        harness->Click(ids::light::kDefaultColour3));  // yellow, where a white legend would vanish
     EXPECT_GE(look(kCaps).legend, 4.5) << "the legend on yellow";
 
     ChooseMode(128);

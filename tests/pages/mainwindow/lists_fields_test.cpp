@@ -16,6 +16,8 @@
 #include "MTabCtrl.h"
 #include "PageFixture.h"
 #include "TabCtrlEx.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/CustomKeysIds.h"
 
 namespace pagetest {
 namespace {
@@ -201,7 +203,7 @@ TEST_F(RealLists, CombinationTogglesFollowTheSelectedKey)
     row.macro_desc = L"LCtrl+ RShift + A";
     ASSERT_TRUE(Db().UpdateKeyMacro(row));
     ASSERT_NO_FATAL_FAILURE(ClickTab(kCustomKeyTab));
-    auto* tabs = Control<WEXA::TabCtrlEx>(88);
+    auto* tabs = Control<WEXA::TabCtrlEx>(ids::keys::kFunctionTypeTab);
     ASSERT_NE(tabs, nullptr);
     int combination = -1;
     for (int i = 0; i < tabs->GetItemCount(); ++i)
@@ -211,7 +213,7 @@ TEST_F(RealLists, CombinationTogglesFollowTheSelectedKey)
     harness->ClickAt(POINT{r.left + 20, r.top + 43 * combination + 21});
     ASSERT_EQ(tabs->GetCurData(), 13);
 
-    auto* picture = Control<WEXA::KeyboardCtrl>(58);
+    auto* picture = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
     auto keyCentre = [&](int code) {
         for (const WEXA::KEY_INFO* key : picture->GetKeyItems()) {
             if (key->nKeyCode != code) continue;
@@ -232,7 +234,7 @@ TEST_F(RealLists, CombinationTogglesFollowTheSelectedKey)
     harness->ClickAt(keyCentre(kKeyW));
     ASSERT_EQ(Dlg().m_selectedKey, kKeyW);
     EXPECT_EQ(checked(), 0);
-    harness->ClickAt(Control<WEXA::MButton3>(109)->GetRect().CenterPoint());
+    harness->ClickAt(Control<WEXA::MButton3>(ids::keys::kModifierToggle3)->GetRect().CenterPoint());
     ASSERT_EQ(checked(), 0x04);
     // Q holds LCtrl and RShift.
     harness->ClickAt(keyCentre(kKeyQ));

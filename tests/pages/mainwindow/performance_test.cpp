@@ -4,6 +4,7 @@
 #include "CSwitchButton.h"
 #include "MComboBox.h"
 #include "PageFixture.h"
+#include "pages/ids/PerformanceIds.h"
 
 namespace pagetest {
 namespace {
@@ -146,9 +147,10 @@ TEST_F(PerformancePage, LoaderShowsTheStoredValues)
         Db().SetConfigValue(1, L"sleep_time", c.sleep);
         Db().SetConfigValue(1, L"key_keyresponse", c.response);
         Dlg().LoadPerformanceSettings();
-        EXPECT_EQ(Control<WEXA::CSwitchButton>(338)->GetCheck(), c.macShown);
-        EXPECT_EQ(Control<WEXA::MComboBox>(350)->GetCurData(), c.sleepShown);
-        EXPECT_EQ(Control<WEXA::MComboBox>(353)->GetCurData(), c.responseShown);
+        EXPECT_EQ(Control<WEXA::CSwitchButton>(ids::perf::kMacModeSwitch)->GetCheck(), c.macShown);
+        EXPECT_EQ(Control<WEXA::MComboBox>(ids::perf::kSleepTimeCombo)->GetCurData(), c.sleepShown);
+        EXPECT_EQ(Control<WEXA::MComboBox>(ids::perf::kKeyResponseCombo)->GetCurData(),
+                  c.responseShown);
     }
     EXPECT_TRUE(Dlg().m_taskQueue.IsEmpty()) << "loading writes nothing";
 }

@@ -13,6 +13,10 @@
 #include "ScreenshotCompare.h"
 #include "TabCtrlEx.h"
 #include "services/AppEnvironment.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/CustomKeysIds.h"
+#include "pages/ids/LightingIds.h"
+#include "pages/ids/PerformanceIds.h"
 
 namespace pagetest {
 namespace {
@@ -25,7 +29,8 @@ protected:
         SetSupportedLanguageIds({2052, 1033, 1028});
         SetCurrentLanguageId(GetParam());
         StartOnTopForScreenshots("Kestrova-K87");
-        if (auto* gif = Control<WEXA::CGifPicture>(31)) gif->SetRunState(0, 0);
+        if (auto* gif = Control<WEXA::CGifPicture>(ids::main::kBackgroundGif))
+            gif->SetRunState(0, 0);
         const int macro = Db().AddMacro(L"New Macro 1");
         Db().AddMacro(L"Copy paste");
         MacroRecordData event;
@@ -55,16 +60,16 @@ protected:
 
     void Category(int category)
     {
-        auto* tabs = Control<WEXA::TabCtrlEx>(88);
+        auto* tabs = Control<WEXA::TabCtrlEx>(ids::keys::kFunctionTypeTab);
         for (int i = 0; i < tabs->GetItemCount(); ++i)
             if (tabs->GetItemData(i) == category) tabs->SetSelectKeyType(i);
-        harness->SendControlEvent(88, 2);
+        harness->SendControlEvent(ids::keys::kFunctionTypeTab, 2);
     }
 
     void Mode(int mode)
     {
-        Control<WEXA::MComboBox>(126)->SelectData(mode);
-        harness->SendControlEvent(126, 2);
+        Control<WEXA::MComboBox>(ids::light::kModeCombo)->SelectData(mode);
+        harness->SendControlEvent(ids::light::kModeCombo, 2);
         RunQueuedTasks();
     }
 };
@@ -75,8 +80,8 @@ TEST_P(PageScreens, CustomKeyPage)
     ASSERT_TRUE(ClickKey(0x3A));
     Expect("customkeys_keys");
     Category(13);
-    harness->Click(107);
-    harness->Click(112);
+    harness->Click(ids::keys::kModifierToggleFirst);
+    harness->Click(ids::keys::kModifierToggle6);
     Expect("customkeys_combo");
     Category(3);
     Expect("customkeys_macro");
@@ -86,7 +91,7 @@ TEST_P(PageScreens, PerformancePage)
 {
     OpenTab(6);
     Dlg().LoadPerformanceSettings();
-    harness->Click(341);
+    harness->Click(ids::perf::kGameModeSwitch);
     RunQueuedTasks();
     Expect("performance");
 }
@@ -98,7 +103,7 @@ TEST_P(PageScreens, LightingPage)
     Mode(1);
     Expect("lighting_static");
     Mode(128);
-    harness->Click(151);
+    harness->Click(ids::light::kDefaultColour4);
     ClickKey(0x3A);
     ClickKey(0x29);
     RunQueuedTasks();

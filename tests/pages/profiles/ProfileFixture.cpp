@@ -6,6 +6,7 @@
 #include "MDialog.h"
 #include "dialogs/CUIMessageBox.h"
 #include "services/AppEnvironment.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 namespace proftest {
 
@@ -44,7 +45,7 @@ void ProfileTest::SetUp()
     ASSERT_TRUE(Dlg().m_deviceConnected);
     modelName = Dlg().m_modelName.empty() ? L"Kestrova-K87" : Dlg().m_modelName;
     EmptyDatabase();
-    if (auto* picture = Dlg().CtlAs<WEXA::KeyboardCtrl>(58)) {
+    if (auto* picture = Dlg().CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)) {
         picture->ClearItem();
         for (size_t i = 0; i < model->keyCount; ++i) {
             wchar_t name[16];

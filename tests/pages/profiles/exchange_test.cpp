@@ -9,6 +9,7 @@
 #include "ProfileFixture.h"
 #include "ProfileList.h"
 #include "pages/ProfileFile.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 namespace proftest {
 namespace {
@@ -60,7 +61,7 @@ protected:
         if (!chooser.path.empty()) DeleteFileW(chooser.path.c_str());
         ProfileTest::TearDown();
     }
-    WEXA::ProfileList* List() { return Dlg().CtlAs<WEXA::ProfileList>(53); }
+    WEXA::ProfileList* List() { return Dlg().CtlAs<WEXA::ProfileList>(ids::main::kProfileList); }
     std::vector<KeyMacroData> Rows(int profile)
     {
         std::vector<KeyMacroData*> rows;
@@ -118,7 +119,7 @@ TEST_F(ExchangeTest, ExportThenImportRoundTripsAndAppliesTheProfile)
     Dlg().OnProfileMenuCommand(602);
 
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
-    EXPECT_EQ(h.SendControlEvent(55, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileImportButton, 2), 1);
     const std::vector<int> ids = ProfileIds();
     ASSERT_EQ(ids.size(), 4u);
     const int imported = ids.back();
@@ -152,7 +153,7 @@ TEST_F(ExchangeTest, ImportKeepsEveryKeyWithARow)
              "macro_value=\"0\" macro_value2=\"0\" macro_desc=\"\"/>"
              "<item fn_layer=\"0\" key_code=\"4\" macro_type=\"2\" macro_value=\"6\" "
              "macro_desc=\"C\"/></key_macro></profile>");
-    EXPECT_EQ(h.SendControlEvent(55, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileImportButton, 2), 1);
     const int id = ProfileIds().back();
     EXPECT_EQ(Db().CountKeyMacros(id), 4 * KeyCount());
     KeyMacroData row;
@@ -183,7 +184,7 @@ TEST_F(ExchangeTest, ImportLeavesOutRowsThisKeyboardCannotHoldAndSaysHowMany)
              "</key_macro></profile>");
     h.RecordMessageBoxes(1);
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
-    EXPECT_EQ(h.SendControlEvent(55, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileImportButton, 2), 1);
     const int id = ProfileIds().back();
     ASSERT_EQ(ProfileIds().size(), 4u);
     EXPECT_EQ(Dlg().m_currentProfile, id);
@@ -243,7 +244,7 @@ TEST_F(ExchangeTest, HostileFilesAreRefusedWithAMessageAndNothingStored)
     MessageBoxAnswer answer(true);
     for (const std::string& bytes : files) {
         WriteAll(chooser.path, bytes);
-        h.SendControlEvent(55, 2);
+        h.SendControlEvent(ids::main::kProfileImportButton, 2);
         EXPECT_EQ(ProfileIds(), ids);
     }
     ASSERT_EQ(answer.messages.size(), 6u);
@@ -261,14 +262,14 @@ TEST_F(ExchangeTest, ARefusalOverTheDimmedAnimatedHomeIsAnsweredAtOnce)
     // tick, once kept the window invalid for ever: the box was drawn, but no
     // timer of its loop (the answer below is one) came for tens of seconds
     // to minutes. Now the box is answered on its loop's first ticks.
-    WEXA::MControl* home = Dlg().Ctl(31);
+    WEXA::MControl* home = Dlg().Ctl(ids::main::kBackgroundGif);
     ASSERT_TRUE(home && home->IsVisible());
     chooser.path = TempFile(L"kestrova_refused_fast.xml");
     WriteAll(chooser.path, "<config><profile/></config>");
     MessageBoxAnswer answer(true);
     for (int i = 0; i < 3; ++i) {
         const DWORD start = GetTickCount();
-        h.SendControlEvent(55, 2);
+        h.SendControlEvent(ids::main::kProfileImportButton, 2);
         const DWORD spent = GetTickCount() - start;
         // A bound for the regression (tens of seconds), not a benchmark: the
         // box is drawn first, and answered after at most the one paint of the
@@ -278,7 +279,7 @@ TEST_F(ExchangeTest, ARefusalOverTheDimmedAnimatedHomeIsAnsweredAtOnce)
         printf("refusal %d answered after %lu ms\n", i, static_cast<unsigned long>(spent));
     }
     EXPECT_EQ(answer.messages.size(), 3u);
-    EXPECT_FALSE(Dlg().Ctl(65)->IsVisible());
+    EXPECT_FALSE(Dlg().Ctl(ids::main::kDimmingOverlay)->IsVisible());
 }
 
 // When a message box has appeared: the first message its modal loop takes,
@@ -332,16 +333,18 @@ TEST_F(ExchangeTest, ARefusalOverTheDimmingMaskAppearsAtOnce)
         QueryPerformanceCounter(&start);
         // The import button is pressed where it shows; on the home page the
         // event is raised as the button raises it.
-        if (Dlg().Ctl(55)->IsVisible() && Dlg().Ctl(55)->IsParentVisible())
-            EXPECT_TRUE(h.Click(55));
+        if (Dlg().Ctl(ids::main::kProfileImportButton)->IsVisible() &&
+            Dlg().Ctl(ids::main::kProfileImportButton)->IsParentVisible())
+            EXPECT_TRUE(h.Click(ids::main::kProfileImportButton));
         else
-            h.SendControlEvent(55, 2);
+            h.SendControlEvent(ids::main::kProfileImportButton, 2);
         const double ms = appearance.MsAfter(start);
         printf("refusal %s %d: box drawn after %.1f ms\n", where, i, ms);
         EXPECT_GE(ms, 0.0) << where << " " << i;
         EXPECT_LT(ms, 2000.0) << where << " " << i;
     };
-    ASSERT_TRUE(Dlg().Ctl(31) && Dlg().Ctl(31)->IsVisible());
+    ASSERT_TRUE(Dlg().Ctl(ids::main::kBackgroundGif) &&
+                Dlg().Ctl(ids::main::kBackgroundGif)->IsVisible());
     for (int i = 0; i < 3; ++i) refuse("over the home page", i);
     // The keyboard's card opens its pages, with the profile list and its
     // import button.
@@ -357,23 +360,24 @@ TEST_F(ExchangeTest, ARefusalOverTheDimmingMaskAppearsAtOnce)
     h.ClickAt(at);
     ASSERT_TRUE(WaitForTaskCount(TASK_DEVICE_SELECTED, picks + 1, 10000));
     ASSERT_TRUE(h.Settle());
-    ASSERT_TRUE(Dlg().Ctl(55)->IsVisible() && Dlg().Ctl(55)->IsParentVisible())
+    ASSERT_TRUE(Dlg().Ctl(ids::main::kProfileImportButton)->IsVisible() &&
+                Dlg().Ctl(ids::main::kProfileImportButton)->IsParentVisible())
         << "no import button on the keyboard's pages";
     for (int i = 0; i < 3; ++i) refuse("over the keyboard's pages", i);
     EXPECT_EQ(answer.messages.size(), 6u);
-    EXPECT_FALSE(Dlg().Ctl(65)->IsVisible());
+    EXPECT_FALSE(Dlg().Ctl(ids::main::kDimmingOverlay)->IsVisible());
 }
 
 TEST_F(ExchangeTest, ImportStopsAtTenProfiles)
 {
     chooser.path = TempFile(L"kestrova_tenth.xml");
     WriteAll(chooser.path, "<profile><profileinfo name=\"Tenth\"/></profile>");
-    while (List()->GetItemCount() < 9) h.SendControlEvent(54, 2);
-    EXPECT_EQ(h.SendControlEvent(55, 2), 1);
+    while (List()->GetItemCount() < 9) h.SendControlEvent(ids::main::kProfileAddButton, 2);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileImportButton, 2), 1);
     EXPECT_EQ(ProfileIds().size(), 10u);
     MessageBoxAnswer answer(true);
     chooser.calls = 0;
-    EXPECT_EQ(h.SendControlEvent(55, 2), 0);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileImportButton, 2), 0);
     EXPECT_EQ(chooser.calls, 0);  // refused before the dialog
     EXPECT_EQ(answer.titles.size(), 1u);
     EXPECT_EQ(ProfileIds().size(), 10u);

@@ -8,6 +8,7 @@
 #include "ProfileList.h"
 #include "services/AppEnvironment.h"
 #include "services/LanguageText.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 namespace proftest {
 namespace {
@@ -59,12 +60,12 @@ protected:
         CurrentLanguageId = 1033;
         ProfileTest::TearDown();
     }
-    WEXA::ProfileList* List() { return Dlg().CtlAs<WEXA::ProfileList>(53); }
+    WEXA::ProfileList* List() { return Dlg().CtlAs<WEXA::ProfileList>(ids::main::kProfileList); }
     // The keyboard's card on the home page, clicked: the device pages with
     // their profile list.
     void OpenDevicePages()
     {
-        auto* cards = Dlg().CtlAs<WEXA::CDeviceList>(81);
+        auto* cards = Dlg().CtlAs<WEXA::CDeviceList>(ids::main::kDeviceList);
         ASSERT_NE(cards, nullptr);
         InvalidateRect(h.Window(), nullptr, FALSE);
         UpdateWindow(h.Window());
@@ -83,7 +84,7 @@ protected:
         }
         ASSERT_TRUE(WaitForTaskCount(TASK_DEVICE_SELECTED, before + 1));
         ASSERT_TRUE(h.Settle());
-        ASSERT_TRUE(Dlg().Ctl(54)->IsShown());
+        ASSERT_TRUE(Dlg().Ctl(ids::main::kProfileAddButton)->IsShown());
     }
     // Puts eleven more profiles in the database, past the limit of ten, as a
     // damaged or foreign database may hold, and loads them.
@@ -105,7 +106,7 @@ protected:
     {
         MessageBoxAnswer answer(true);
         const size_t before = ProfileIds().size();
-        EXPECT_TRUE(h.Click(54));
+        EXPECT_TRUE(h.Click(ids::main::kProfileAddButton));
         h.Pump(50);
         EXPECT_EQ(ProfileIds().size(), before);  // nothing added
         EXPECT_EQ(answer.messages.size(), 1u);
@@ -246,7 +247,7 @@ TEST_F(HostileTexts, ATranslatorsPlaceholdersInTheImportMessageAreNeverAFormat)
             Dlg().DeleteSelectedProfile();
         }
         h.ClearMessageBoxes();
-        ASSERT_TRUE(h.Click(55));
+        ASSERT_TRUE(h.Click(ids::main::kProfileImportButton));
         h.Pump(50);
         ASSERT_EQ(h.MessageBoxes().size(), 1u);
         EXPECT_EQ(h.MessageBoxes()[0], row.shown);

@@ -16,13 +16,15 @@
 #include "services/LanguageText.h"
 #include "pages/ProfileDlg.h"
 #include "services/AppEnvironment.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "services/TextIds.h"
 
 namespace proftest {
 namespace {
 
 WEXA::ProfileList* FrameList(KeyboardDlg& dlg)
 {
-    return dlg.CtlAs<WEXA::ProfileList>(53);
+    return dlg.CtlAs<WEXA::ProfileList>(ids::main::kProfileList);
 }
 
 std::vector<std::wstring> RowTexts(WEXA::ProfileList* list)
@@ -272,7 +274,7 @@ TEST_P(CutApplyTest, AnApplyCutByAnUnplugIsAppliedAgainAndNeverReadBack)
     list->SetSelectItem(1);
     const size_t applies = TaskCount(TASK_APPLY_PROFILE);
     h.RecordMessageBoxes();
-    h.SendControlEvent(53, 2);
+    h.SendControlEvent(ids::main::kProfileList, 2);
     ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, applies + 1));
     const size_t removals = TaskCount(TASK_DEVICE_REMOVED);
     h.SendDeviceChange(false, VendorPath(Dlg(), *model));
@@ -286,7 +288,7 @@ TEST_P(CutApplyTest, AnApplyCutByAnUnplugIsAppliedAgainAndNeverReadBack)
     h.SendDeviceChange(true, VendorPath(Dlg(), *model));
     ASSERT_TRUE(WaitForTaskCount(TASK_DEVICE_ARRIVED, arrivals + 1));
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
-    h.SendControlEvent(81, 2);
+    h.SendControlEvent(ids::main::kDeviceList, 2);
     ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, before + 1, 10000))
         << "the unfinished apply is done again";
     h.Pump(100);
@@ -349,7 +351,7 @@ TEST_F(ProfileTest, RowClickWithoutAProfileChangesNothing)
     const int current = Dlg().m_currentProfile;
     list->SetSelectItem(-1);
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
-    EXPECT_EQ(h.SendControlEvent(53, 2), 0);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 2), 0);
     h.Pump(100);
     EXPECT_EQ(Dlg().m_currentProfile, current);
     EXPECT_EQ(Db().GetActiveProfile(), current);
@@ -364,7 +366,8 @@ TEST_F(ProfileTest, RowClickMakesTheProfileCurrentAndWaitsForTheApply)
     const int third = list->GetItemData(2);
     list->SetSelectItem(2);
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
-    EXPECT_EQ(h.SendControlEvent(53, 2), 1);  // returns once the worker closed the wait
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 2),
+              1);  // returns once the worker closed the wait
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before + 1);
     EXPECT_EQ(Dlg().m_currentProfile, third);
     EXPECT_EQ(Db().GetActiveProfile(), third);
@@ -378,16 +381,17 @@ TEST_F(ProfileTest, AddFillsTheFirstGapAndStopsAtTen)
     list->SetSelectItem(1);
     Dlg().DeleteSelectedProfile();
     ASSERT_EQ(RowTexts(list), (std::vector<std::wstring>{L"Profile 1", L"Profile 3"}));
-    EXPECT_EQ(h.SendControlEvent(54, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileAddButton, 2), 1);
     EXPECT_EQ(RowTexts(list).back(), L"Profile 2");
     const int added = list->GetItemData(2);
     EXPECT_EQ(Dlg().m_currentProfile, added);
     EXPECT_EQ(Db().GetActiveProfile(), added);
     EXPECT_EQ(Db().CountKeyMacros(added), 4 * KeyCount());
-    while (list->GetItemCount() < 10) ASSERT_EQ(h.SendControlEvent(54, 2), 1);
+    while (list->GetItemCount() < 10)
+        ASSERT_EQ(h.SendControlEvent(ids::main::kProfileAddButton, 2), 1);
     const std::vector<int> ten = ProfileIds();
     MessageBoxAnswer answer(true);
-    EXPECT_EQ(h.SendControlEvent(54, 2), 0);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileAddButton, 2), 0);
     ASSERT_EQ(answer.titles.size(), 1u);
     EXPECT_EQ(answer.titles[0], L"New profile");
     EXPECT_EQ(answer.messages[0], L"You can keep up to 10 profiles.");
@@ -443,7 +447,7 @@ TEST_F(ProfileTest, RowMenuOffersDeleteExportRename)
         return true;
     });
     list->SetSelectItem(2);
-    EXPECT_EQ(h.SendControlEvent(53, 9), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 9), 1);
     ASSERT_TRUE(h.PumpUntil([&] { return ProfileIds().size() == 2; }));
     EXPECT_EQ(entries, (std::vector<UINT>{601, 602, 605}));
     // In the window's language.
@@ -575,7 +579,7 @@ TEST_F(ProfileTest, TheCurrentProfilesRowIsInViewAfterALoad)
     // its top.
     LoadProfiles();
     WEXA::ProfileList* list = FrameList(Dlg());
-    while (list->GetItemCount() < 7) h.SendControlEvent(54, 2);
+    while (list->GetItemCount() < 7) h.SendControlEvent(ids::main::kProfileAddButton, 2);
     const std::vector<int> ids = ProfileIds();
     ASSERT_EQ(ids.size(), 7u);
     const int height = list->GetItemHeight(), view = list->GetRect().Height();
@@ -644,7 +648,7 @@ TEST_F(ProfileTest, ManagerConfirmWithoutSelectionChangesNothing)
         dialog.List()->SetSelectItem(-1);
         dialog.OnMessage(ProfileDlg::kConfirmId, 2, 0, 0);
     });
-    EXPECT_EQ(h.SendControlEvent(50, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileManagerButton, 2), 1);
     EXPECT_TRUE(act.ran);
     h.Pump(100);
     EXPECT_EQ(Dlg().m_currentProfile, current);
@@ -665,7 +669,7 @@ TEST_F(ProfileTest, ManagerRowClickWithoutAProfileChangesNothing)
         chosen = dialog.ChosenProfile();
         dialog.OnMessage(ProfileDlg::kCancelId, 2, 0, 0);
     });
-    h.SendControlEvent(50, 2);
+    h.SendControlEvent(ids::main::kProfileManagerButton, 2);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(chosen, 0);
     EXPECT_EQ(Db().GetActiveProfile(), active);
@@ -682,7 +686,7 @@ TEST_F(ProfileTest, ManagerConfirmWithAnotherProfileAppliesItOnce)
         dialog.OnMessage(ProfileDlg::kListId, 2, 0, 1);
         dialog.OnMessage(ProfileDlg::kConfirmId, 2, 0, 0);
     });
-    h.SendControlEvent(50, 2);
+    h.SendControlEvent(ids::main::kProfileManagerButton, 2);
     ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, before + 1));
     h.Pump(100);
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before + 1);
@@ -700,7 +704,7 @@ TEST_F(ProfileTest, ManagerClickThenCancelKeepsTheCurrentProfile)
         dialog.OnMessage(ProfileDlg::kListId, 2, 0, 2);
         dialog.OnMessage(ProfileDlg::kCloseId, 2, 0, 0);
     });
-    h.SendControlEvent(50, 2);
+    h.SendControlEvent(ids::main::kProfileManagerButton, 2);
     h.Pump(100);
     EXPECT_EQ(Dlg().m_currentProfile, ids[0]);
     EXPECT_EQ(Db().GetActiveProfile(), ids[2]);  // the dialog's click stays in the database
@@ -717,7 +721,7 @@ TEST_F(ProfileTest, ManagerDeletingTheCurrentProfileThenCancelling)
         dialog.OnMessage(ProfileDlg::kListId, 9, 0, 0);
         dialog.OnMessage(ProfileDlg::kCancelId, 2, 0, 0);
     });
-    h.SendControlEvent(50, 2);
+    h.SendControlEvent(ids::main::kProfileManagerButton, 2);
     ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, before + 1));
     EXPECT_EQ(ProfileIds(), (std::vector<int>{ids[1], ids[2]}));
     EXPECT_EQ(Dlg().m_currentProfile, ids[1]);
@@ -739,7 +743,7 @@ TEST_F(ProfileTest, ManagerOnAnEmptyDatabaseAndItsLimit)
         dialog.OnMessage(ProfileDlg::kAddId, 2, 0, 0);  // the eleventh: refused
         dialog.OnMessage(ProfileDlg::kCancelId, 2, 0, 0);
     });
-    h.SendControlEvent(50, 2);
+    h.SendControlEvent(ids::main::kProfileManagerButton, 2);
     EXPECT_EQ(shown, (std::vector<std::wstring>{L"Profile 1", L"Profile 2", L"Profile 3"}));
     const std::vector<int> ids = ProfileIds();
     ASSERT_EQ(ids.size(), 10u);
@@ -775,13 +779,14 @@ TEST_F(ProfileTest, ManagerTellsWhyAProfileWasNotAddedOrDeleted)
         rows = dialog.List()->GetItemCount();
         dialog.OnMessage(ProfileDlg::kCancelId, 2, 0, 0);
     });
-    h.SendControlEvent(50, 2);
+    h.SendControlEvent(ids::main::kProfileManagerButton, 2);
     EXPECT_TRUE(act.ran);
     EXPECT_EQ(rows, 3);
     EXPECT_EQ(ProfileIds(), before) << "neither a half-made profile nor a lost one";
     EXPECT_EQ(Db().GetActiveProfile(), active);
     EXPECT_EQ(Db().CountKeyMacros(before[0]), keyRows);
-    const std::wstring refused = static_cast<const wchar_t*>(GetLanguageText(964));
+    const std::wstring refused =
+        static_cast<const wchar_t*>(GetLanguageText(texts::kChangeNotSavedRefusedFile));
     EXPECT_EQ(answer.messages, (std::vector<std::wstring>{refused, refused}));
 }
 
@@ -814,7 +819,7 @@ TEST_F(ProfileTest, ManagerLooksAsDesigned)
         dialog->OnMessage(ProfileDlg::kCancelId, 2, 0, 0);
         return true;
     });
-    h.SendControlEvent(50, 2);
+    h.SendControlEvent(ids::main::kProfileManagerButton, 2);
     EXPECT_TRUE(compared);
 }
 

@@ -13,6 +13,7 @@
 #include "ProfileFixture.h"
 #include "mainwnd/DeleteFolder.h"
 #include "services/AppEnvironment.h"
+#include "pages/ids/DevicePageIds.h"
 
 namespace proftest {
 namespace {
@@ -61,7 +62,7 @@ TEST_F(ResetTest, DecliningChangesNothing)
     MessageBoxAnswer answer(false);
     const std::vector<int> ids = ProfileIds();
     keyboard->ClearLog();
-    EXPECT_EQ(h.SendControlEvent(333, 2), 0);
+    EXPECT_EQ(h.SendControlEvent(ids::device::kResetButton, 2), 0);
     ASSERT_EQ(answer.titles.size(), 1u);
     EXPECT_EQ(answer.titles[0], L"Factory reset");
     EXPECT_EQ(ProfileIds(), ids);
@@ -74,7 +75,8 @@ TEST_F(ResetTest, ResetsKeyboardDatabaseThemeAndThisModelsLcdFolder)
 {
     MessageBoxAnswer answer(true);
     keyboard->ClearLog();
-    EXPECT_EQ(h.SendControlEvent(333, 2), 1);  // returns once the worker closed the wait
+    EXPECT_EQ(h.SendControlEvent(ids::device::kResetButton, 2),
+              1);  // returns once the worker closed the wait
     ASSERT_TRUE(WaitForTaskCount(TASK_FACTORY_RESET, 1));
     // The first three requests: AA 10, AA 31 with length 56, AA 11.
     const auto& received = keyboard->Received();
@@ -102,7 +104,7 @@ TEST_F(ResetTest, AModelWithoutANameIsRefusedBeforeAnythingIsDeleted)
         if (entry.deviceType == Dlg().m_deviceType) entry.name.clear();
     const std::vector<int> ids = ProfileIds();
     MessageBoxAnswer answer(true);
-    EXPECT_EQ(h.SendControlEvent(333, 2), 0);
+    EXPECT_EQ(h.SendControlEvent(ids::device::kResetButton, 2), 0);
     h.Pump(100);
     EXPECT_EQ(ProfileIds(), ids);
     EXPECT_TRUE(Exists(led + modelName + L"\\20240101\\0.png"));
@@ -138,7 +140,7 @@ TEST_F(ResetTest, AModelNameThatIsNoPlainFileNameDeletesNothingAnywhere)
         Dlg().m_modelName = name;
         const size_t resets = TaskCount(TASK_FACTORY_RESET);
         MessageBoxAnswer answer(true);
-        EXPECT_EQ(h.SendControlEvent(333, 2), 0);
+        EXPECT_EQ(h.SendControlEvent(ids::device::kResetButton, 2), 0);
         h.Pump(100);
         EXPECT_EQ(TaskCount(TASK_FACTORY_RESET), resets);
         EXPECT_TRUE(Dlg().IsWindowEnabled());
@@ -175,7 +177,7 @@ TEST_F(ResetTest, TheModelIsFoundByDeviceTypeNotByCardIndex)
 {
     Dlg().m_selectedCardIndex = -1;
     MessageBoxAnswer answer(true);
-    EXPECT_EQ(h.SendControlEvent(333, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::device::kResetButton, 2), 1);
     EXPECT_EQ(ProfileIds(), (std::vector<int>{1, 2, 3}));
 }
 
@@ -192,7 +194,7 @@ TEST_F(ResetTest, AKeyboardGoneMeanwhileStillGivesTheWindowBack)
         unplugged = true;
         return true;
     });
-    EXPECT_EQ(h.SendControlEvent(333, 2), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::device::kResetButton, 2), 1);
     EXPECT_TRUE(unplugged);
     ASSERT_TRUE(WaitForTaskCount(TASK_FACTORY_RESET, 1));
     EXPECT_TRUE(Dlg().IsWindowEnabled());
@@ -207,7 +209,7 @@ TEST_F(ProfileTest, WithoutAKeyboardTheResetOnlyResetsTheTheme)
     Dlg().RegWriteString(L"theme_bkg", L"C:\\pictures\\mine.png");
     Dlg().m_devicePresent = false;
     MessageBoxAnswer answer(true);
-    EXPECT_EQ(h.SendControlEvent(333, 2), 0);
+    EXPECT_EQ(h.SendControlEvent(ids::device::kResetButton, 2), 0);
     EXPECT_EQ(Dlg().RegString(L"theme_bkg"), L"");
     EXPECT_EQ(ProfileIds(), ids);
     Dlg().m_devicePresent = true;
@@ -251,7 +253,8 @@ TEST_F(ProfileTest, DevicePageControlsAndTheirPlaces)
     const wchar_t* notReached = L"The update server could not be reached. Please try again later.";
     // The result reaches the page on a message of its own.
     h.PumpUntil([&] {
-        const CString shown = Dlg().CtlAs<WEXA::MControlFont>(325)->GetTitle();
+        const CString shown =
+            Dlg().CtlAs<WEXA::MControlFont>(ids::device::kPageTextLabel)->GetTitle();
         return std::wcscmp(shown, notReached) == 0;
     });
     const Text texts[] = {{324, L"Software"},      {325, notReached}, {326, L"Details"},
@@ -260,11 +263,11 @@ TEST_F(ProfileTest, DevicePageControlsAndTheirPlaces)
         EXPECT_STREQ(Dlg().CtlAs<WEXA::MControlFont>(t.id)->GetTitle(), t.text) << t.id;
 
     MessageBoxAnswer answer(false);
-    EXPECT_EQ(h.SendControlEvent(326, 2), 1);  // whatever the box answered
+    EXPECT_EQ(h.SendControlEvent(ids::device::kMessageButton, 2), 1);  // whatever the box answered
     ASSERT_EQ(answer.titles.size(), 1u);
     EXPECT_EQ(answer.titles[0], L"Device");
     EXPECT_EQ(answer.messages[0], notReached);
-    EXPECT_EQ(h.SendControlEvent(326, 5), 0);  // only clicks
+    EXPECT_EQ(h.SendControlEvent(ids::device::kMessageButton, 5), 0);  // only clicks
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ScreenshotCompare.h"
 #include "SimKeyboardModels.h"
 #include "services/AppEnvironment.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 namespace {
 
@@ -31,9 +32,10 @@ TEST(MainWindowScreens, EachMainTabShowsItsPage)
     RECT placed;
     GetWindowRect(window, &placed);
     SetCursorPos(placed.right + 50, placed.bottom + 50);
-    if (auto* gif = static_cast<WEXA::CGifPicture*>(h.Dlg().Ctl(31))) gif->SetRunState(0, 0);
+    if (auto* gif = static_cast<WEXA::CGifPicture*>(h.Dlg().Ctl(ids::main::kBackgroundGif)))
+        gif->SetRunState(0, 0);
     // A pick of a model card shows the frame of the device pages.
-    h.SendControlEvent(81, 2);
+    h.SendControlEvent(ids::main::kDeviceList, 2);
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_SELECTED}));
     ASSERT_TRUE(h.Settle());
     WEXA::MTabCtrl* tab = h.Dlg().MainTab();

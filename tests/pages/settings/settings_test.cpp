@@ -15,6 +15,9 @@
 #include "ScreenshotCompare.h"
 #include "services/LanguageText.h"
 #include "services/AppEnvironment.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/SettingsIds.h"
+#include "services/TextIds.h"
 
 namespace {
 
@@ -87,7 +90,7 @@ protected:
     {
         ASSERT_TRUE(h.Start());
         ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-        ASSERT_TRUE(h.Click(42));  // the frame's settings button
+        ASSERT_TRUE(h.Click(ids::main::kSettingsButton));  // the frame's settings button
         h.Pump(30);
         ASSERT_TRUE(Visible(h, 79));
     }
@@ -102,7 +105,7 @@ TEST_F(SettingsPage, AutorunWritesAndDeletesTheRunEntryAndTheMinimisedStart)
         EXPECT_FALSE(Visible(h, 426));
         EXPECT_FALSE(h.Dlg().m_minimizeLabel->IsVisible());
 
-        ASSERT_TRUE(h.Click(425));
+        ASSERT_TRUE(h.Click(ids::settings::kAutorunSwitch));
         bool present = false;
         EXPECT_EQ(RunEntry(&present), L"\"" + GetExeFolder() + L"Kestrova.exe\" -autorun");
         EXPECT_TRUE(present);
@@ -110,24 +113,24 @@ TEST_F(SettingsPage, AutorunWritesAndDeletesTheRunEntryAndTheMinimisedStart)
         EXPECT_TRUE(h.Dlg().m_minimizeLabel->IsVisible());
         EXPECT_EQ(SwitchOn(h, 426), 0);
 
-        ASSERT_TRUE(h.Click(426));
+        ASSERT_TRUE(h.Click(ids::settings::kAutorunMinimizeSwitch));
         EXPECT_EQ(h.Dlg().RegString(L"autorun_minimize"), L"1");
-        ASSERT_TRUE(h.Click(426));
+        ASSERT_TRUE(h.Click(ids::settings::kAutorunMinimizeSwitch));
         EXPECT_EQ(h.Dlg().RegString(L"autorun_minimize"), L"0");
-        ASSERT_TRUE(h.Click(426));
+        ASSERT_TRUE(h.Click(ids::settings::kAutorunMinimizeSwitch));
 
         // Off: the entry goes, the minimised start is switched off and hidden.
-        ASSERT_TRUE(h.Click(425));
+        ASSERT_TRUE(h.Click(ids::settings::kAutorunSwitch));
         RunEntry(&present);
         EXPECT_FALSE(present);
         EXPECT_EQ(SwitchOn(h, 426), 0);
         EXPECT_FALSE(Visible(h, 426));
         EXPECT_EQ(h.Dlg().RegString(L"autorun_minimize"), L"0");
         // On again: the minimised start shows off.
-        ASSERT_TRUE(h.Click(425));
+        ASSERT_TRUE(h.Click(ids::settings::kAutorunSwitch));
         EXPECT_TRUE(Visible(h, 426));
         EXPECT_EQ(SwitchOn(h, 426), 0);
-        ASSERT_TRUE(h.Click(426));
+        ASSERT_TRUE(h.Click(ids::settings::kAutorunMinimizeSwitch));
     }
     // The next start finds both on.
     MainWindowHarness h;
@@ -145,19 +148,21 @@ TEST_F(SettingsPage, ExitModeIsStoredAndReadBack)
         MainWindowHarness h;
         Open(h);
         EXPECT_EQ(RadioOn(h, 430), 1);  // nothing stored: the program ends on close
-        EXPECT_EQ(std::wstring(h.Dlg().Ctl(39)->GetTooltip()), std::wstring(GetLanguageText(510)));
-        ASSERT_TRUE(h.Click(429));
+        EXPECT_EQ(std::wstring(h.Dlg().Ctl(ids::main::kCloseButton)->GetTooltip()),
+                  std::wstring(GetLanguageText(texts::kSettingsHideClose)));
+        ASSERT_TRUE(h.Click(ids::settings::kExitToTrayRadio));
         EXPECT_EQ(h.Dlg().RegString(L"exit_mode"), L"1");
-        ASSERT_TRUE(h.Click(430));
+        ASSERT_TRUE(h.Click(ids::settings::kExitCloseRadio));
         EXPECT_EQ(h.Dlg().RegString(L"exit_mode"), L"0");
-        ASSERT_TRUE(h.Click(429));
+        ASSERT_TRUE(h.Click(ids::settings::kExitToTrayRadio));
     }
     MainWindowHarness h;
     h.Dlg().RegWriteString(L"exit_mode", L"1");
     Open(h);
     EXPECT_EQ(RadioOn(h, 429), 1);
     EXPECT_EQ(RadioOn(h, 430), 0);
-    EXPECT_EQ(std::wstring(h.Dlg().Ctl(39)->GetTooltip()), std::wstring(GetLanguageText(509)));
+    EXPECT_EQ(std::wstring(h.Dlg().Ctl(ids::main::kCloseButton)->GetTooltip()),
+              std::wstring(GetLanguageText(texts::kSettingsCloseButtonLabel)));
 }
 
 TEST_F(SettingsPage, LanguageRadiosSwitchEveryTextAtOnce)
@@ -175,18 +180,21 @@ TEST_F(SettingsPage, LanguageRadiosSwitchEveryTextAtOnce)
         EXPECT_EQ(GetCurrentLanguageId(), row.language);
         EXPECT_EQ(LoadLanguageId(), row.language);
         // Page, frame and the two labels that share an id.
-        EXPECT_EQ(Title(h, 417), std::wstring(GetLanguageText(500)));
-        EXPECT_EQ(Title(h, 434), std::wstring(GetLanguageText(516)));
-        EXPECT_EQ(Title(h, 429), std::wstring(GetLanguageText(510)));
+        EXPECT_EQ(Title(h, 417), std::wstring(GetLanguageText(texts::kSettingsLanguage)));
+        EXPECT_EQ(Title(h, 434), std::wstring(GetLanguageText(texts::kCheckUpdates)));
+        EXPECT_EQ(Title(h, 429), std::wstring(GetLanguageText(texts::kSettingsHideClose)));
         EXPECT_EQ(std::wstring(h.Dlg().m_autorunLabel->GetTitle()),
-                  std::wstring(GetLanguageText(506)));
+                  std::wstring(GetLanguageText(texts::kSettingsAutorun)));
         EXPECT_EQ(std::wstring(h.Dlg().m_minimizeLabel->GetTitle()),
-                  std::wstring(GetLanguageText(507)));
-        EXPECT_EQ(Title(h, 433), std::wstring(GetLanguageText(517)) + L": 1.0.0.1");
-        EXPECT_EQ(Title(h, 435), std::wstring(GetLanguageText(2, L"CAPTION")));
-        EXPECT_EQ(std::wstring(h.Dlg().Ctl(42)->GetTooltip()), std::wstring(GetLanguageText(10)));
+                  std::wstring(GetLanguageText(texts::kSettingsStartMinimised)));
+        EXPECT_EQ(Title(h, 433),
+                  std::wstring(GetLanguageText(texts::kInstalledVersionLabel)) + L": 1.0.0.1");
+        EXPECT_EQ(Title(h, 435),
+                  std::wstring(GetLanguageText(texts::caption::kSettingsPageCaption, L"CAPTION")));
+        EXPECT_EQ(std::wstring(h.Dlg().Ctl(ids::main::kSettingsButton)->GetTooltip()),
+                  std::wstring(GetLanguageText(texts::kSettingsButtonTooltip)));
     }
-    EXPECT_NE(std::wstring(GetLanguageText(500)), L"");
+    EXPECT_NE(std::wstring(GetLanguageText(texts::kSettingsLanguage)), L"");
 }
 
 TEST_F(SettingsPage, EveryVersionPressQueuesACheckAndReturnGoesBack)
@@ -194,14 +202,14 @@ TEST_F(SettingsPage, EveryVersionPressQueuesACheckAndReturnGoesBack)
     MainWindowHarness h;
     Open(h);
     h.Dlg().m_workerPaused = 1;
-    ASSERT_TRUE(h.Click(434));
-    ASSERT_TRUE(h.Click(434));
+    ASSERT_TRUE(h.Click(ids::settings::kCheckVersionButton));
+    ASSERT_TRUE(h.Click(ids::settings::kCheckVersionButton));
     EXPECT_EQ(h.Dlg().m_taskQueue.Snapshot(),
               (std::vector<int>{TASK_CHECK_VERSION, TASK_CHECK_VERSION}));
     h.Dlg().m_taskQueue.Clear();
     h.Dlg().m_workerPaused = 0;
     // Without a keyboard the return button brings the home page back.
-    ASSERT_TRUE(h.Click(415));
+    ASSERT_TRUE(h.Click(ids::settings::kReturnButton));
     EXPECT_FALSE(Visible(h, 79));
     EXPECT_TRUE(Visible(h, 39));
     EXPECT_TRUE(Visible(h, 42));
@@ -244,7 +252,8 @@ TEST_F(SettingsPage, LooksRightInEachLanguage)
         RECT placed;
         GetWindowRect(window, &placed);
         SetCursorPos(placed.right + 50, placed.bottom + 50);
-        if (auto* gif = static_cast<WEXA::CGifPicture*>(h.Dlg().Ctl(31))) gif->SetRunState(0, 0);
+        if (auto* gif = static_cast<WEXA::CGifPicture*>(h.Dlg().Ctl(ids::main::kBackgroundGif)))
+            gif->SetRunState(0, 0);
         h.Dlg().OnSettingsButton();
         InvalidateRect(window, nullptr, FALSE);
         UpdateWindow(window);

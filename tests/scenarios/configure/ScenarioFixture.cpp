@@ -18,6 +18,8 @@
 #include "device/DeviceCommands.h"
 #include "services/AppEnvironment.h"
 #include "services/db/DeviceDataDB.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/CustomKeysIds.h"
 
 namespace scenario {
 
@@ -195,7 +197,7 @@ void Scenario::ClickControl(UINT id)
 
 void Scenario::ClickModelCard()
 {
-    auto* cards = Control<WEXA::CDeviceList>(81);
+    auto* cards = Control<WEXA::CDeviceList>(ids::main::kDeviceList);
     ASSERT_NE(cards, nullptr);
     InvalidateRect(harness->Window(), nullptr, FALSE);
     UpdateWindow(harness->Window());
@@ -226,7 +228,7 @@ void Scenario::OpenTab(int position)
 
 void Scenario::ClickKey(int code)
 {
-    auto* picture = Control<WEXA::KeyboardCtrl>(58);
+    auto* picture = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
     ASSERT_NE(picture, nullptr);
     POINT at;
     ASSERT_TRUE(harness->KeyPoint(code, at)) << "key " << code << " is not on the picture";
@@ -278,7 +280,7 @@ void Scenario::ChooseCategory(int category)
 
 void Scenario::PickTile(int value)
 {
-    auto* grid = Control<WEXA::KeyFuncValue>(89);
+    auto* grid = Control<WEXA::KeyFuncValue>(ids::keys::kFunctionValueList);
     ASSERT_NE(grid, nullptr);
     POINT at;
     ASSERT_TRUE(harness->TilePoint(value, at)) << "tile " << value << " is not drawn";
@@ -308,13 +310,13 @@ void Scenario::SwitchTo(int row, bool expectSwitched)
             if (!confirmed) dialog->DoCancel();
             return true;
         });
-        ASSERT_NO_FATAL_FAILURE(ClickControl(50));
+        ASSERT_NO_FATAL_FAILURE(ClickControl(ids::main::kProfileManagerButton));
     }
     ASSERT_TRUE(confirmed);
     Settle();
     if (!expectSwitched) return;
     EXPECT_EQ(Dlg().m_currentProfile, chosen);
-    EXPECT_EQ(Control<WEXA::ProfileList>(53)->GetCurData(), chosen);
+    EXPECT_EQ(Control<WEXA::ProfileList>(ids::main::kProfileList)->GetCurData(), chosen);
     EXPECT_EQ(SqlValue("SELECT profile FROM t_profile_data WHERE status = 1"),
               std::to_string(chosen));
 }
@@ -409,7 +411,8 @@ std::string Scenario::KeyRecord(uint8_t block, int keyCode)
 
 std::wstring Scenario::KeyLabel(int keyCode)
 {
-    for (const WEXA::KEY_INFO* key : Control<WEXA::KeyboardCtrl>(58)->GetKeyItems())
+    for (const WEXA::KEY_INFO* key :
+         Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyItems())
         if (key->nKeyCode == keyCode) return static_cast<const wchar_t*>(key->strName);
     return L"(none)";
 }

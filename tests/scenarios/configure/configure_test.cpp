@@ -20,6 +20,9 @@
 #include "TabCtrlEx.h"
 #include "device/DeviceCommands.h"
 #include "pages/ProfileDlg.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/LightingIds.h"
+#include "pages/ids/MacroIds.h"
 
 namespace scenario {
 namespace {
@@ -111,7 +114,7 @@ protected:
         const std::string active =
             SqlValue("SELECT mode FROM t_light_data WHERE type = 0 AND status = 1 AND profile = " +
                      std::to_string(Dlg().m_currentProfile.load()));
-        auto* modes = Control<WEXA::MComboBox>(126);
+        auto* modes = Control<WEXA::MComboBox>(ids::light::kModeCombo);
         EXPECT_EQ(std::to_string(modes->GetItemData(modes->GetCurSel())), active);
         // The keyboard names a per-key mode 0xFD, with its slot in byte 10.
         const int mode = std::stoi(active);
@@ -131,12 +134,13 @@ void Configure::ChooseModel()
     ASSERT_TRUE(harness->WaitForTasks({TASK_DEVICE_SELECTED}));
     Settle();
     ASSERT_TRUE(Dlg().m_deviceConnected);
-    EXPECT_EQ(Narrow(static_cast<const wchar_t*>(Control<WEXA::MControlFont>(38)->GetTitle())),
+    EXPECT_EQ(Narrow(static_cast<const wchar_t*>(
+                  Control<WEXA::MControlFont>(ids::main::kModelCaptionLabel)->GetTitle())),
               Model().name);
 
     // Three new profiles, the first active, as the window's profile list
     // holds them.
-    auto* list = Control<WEXA::ProfileList>(53);
+    auto* list = Control<WEXA::ProfileList>(ids::main::kProfileList);
     const std::vector<std::string> profiles =
         Sql("SELECT profile, name, status FROM t_profile_data ORDER BY profile");
     ASSERT_EQ(int(profiles.size()), list->GetItemCount());
@@ -152,7 +156,7 @@ void Configure::ChooseModel()
 
     // Every key of the picture has its four layers, layer 0 the key itself,
     // as the keyboard's own table holds it.
-    auto* picture = Control<WEXA::KeyboardCtrl>(58);
+    auto* picture = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
     EXPECT_EQ(size_t(picture->GetKeyCount()), Model().keyCount);
     const std::string profile = std::to_string(Dlg().m_currentProfile.load());
     EXPECT_EQ(SqlValue("SELECT COUNT(DISTINCT key_code), COUNT(*) FROM t_key_macro_data "
@@ -184,7 +188,7 @@ void Configure::RemapKeysOnTwoLayers()
 
     // The second layer of the selector; Esc there becomes the mouse's back
     // button.
-    auto* layers = Control<WEXA::KeyLayerCtrl>(56);
+    auto* layers = Control<WEXA::KeyLayerCtrl>(ids::main::kKeyLayerTab);
     ASSERT_NE(layers, nullptr);
     ASSERT_GE(layers->GetLayerCount(), 2);
     CRect entry = layers->GetLayerRect(1);
@@ -211,8 +215,8 @@ void Configure::RemapKeysOnTwoLayers()
 void Configure::RecordUploadAndBindAMacro()
 {
     ASSERT_NO_FATAL_FAILURE(OpenTab(kMacroTab));
-    auto* macros = Control<WEXA::MacroList>(209);
-    auto* events = Control<WEXA::CRecordList>(220);
+    auto* macros = Control<WEXA::MacroList>(ids::macro::kMacroList);
+    auto* events = Control<WEXA::CRecordList>(ids::macro::kEventList);
     ASSERT_GE(macros->GetCurSel(), 0) << "a new macro table has its first macro chosen";
     const int macroId = macros->GetCurData();
     EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM t_macro_data"),
@@ -220,14 +224,14 @@ void Configure::RecordUploadAndBindAMacro()
 
     // Record B pressed and let go, 120 ms apart, then stop.
     Dlg().SetMacroClock(&Tick, &clock);
-    ASSERT_NO_FATAL_FAILURE(ClickControl(226));
+    ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
     ASSERT_TRUE(Dlg().MacroRecording());
     TypeKey('B', false);
     harness->Pump(60);
     clock += 120;
     TypeKey('B', true);
     harness->Pump(60);
-    ASSERT_NO_FATAL_FAILURE(ClickControl(226));
+    ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
     ASSERT_FALSE(Dlg().MacroRecording());
     Settle();
 
@@ -265,30 +269,31 @@ void Configure::SetLightingModesAndKeyColours()
     if (Model().deviceType >= 150) {
         // A model without lighting: the page cannot be reached.
         EXPECT_FALSE(Dlg().MainTab()->GetItemVisible(kLightingTab));
-        EXPECT_FALSE(Shown(126));
+        EXPECT_FALSE(Shown(ids::light::kModeCombo));
         return;
     }
     ASSERT_NO_FATAL_FAILURE(OpenTab(kLightingTab));
-    auto* modes = Control<WEXA::MComboBox>(126);
+    auto* modes = Control<WEXA::MComboBox>(ids::light::kModeCombo);
     const sim::Bytes& settings = keyboard->Block(0x14);
 
     // Rainbow, then static in red.
-    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(126, kRainbowMode));
+    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::light::kModeCombo, kRainbowMode));
     Settle();
     EXPECT_EQ(LightRow(kRainbowMode).substr(0, 2), "1|");
     ExpectLightingAgrees();
-    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(126, kStaticMode));
+    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::light::kModeCombo, kStaticMode));
     Settle();
     // The colour card shows while the mode's rainbow is off.
     if (!Shown(kRedPreset)) {
-        ASSERT_NO_FATAL_FAILURE(ClickControl(138));
+        ASSERT_NO_FATAL_FAILURE(ClickControl(ids::light::kColourfulCheck));
         Settle();
     }
     ASSERT_NO_FATAL_FAILURE(ClickControl(kRedPreset));
     Settle();
     const COLORREF red = Control<WEXA::CColorButton>(kRedPreset)->GetColor();
-    EXPECT_EQ(Control<WEXA::CColorButton>(137)->GetColor(), red);
-    EXPECT_EQ(Narrow(static_cast<const wchar_t*>(Control<WEXA::MEdit>(145)->GetTitleEx())),
+    EXPECT_EQ(Control<WEXA::CColorButton>(ids::light::kStoredColourButton)->GetColor(), red);
+    EXPECT_EQ(Narrow(static_cast<const wchar_t*>(
+                  Control<WEXA::MEdit>(ids::light::kRedField)->GetTitleEx())),
               std::to_string(GetRValue(red)));
     EXPECT_EQ(LightRow(kStaticMode), "1|0|" + std::to_string(red));
     EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM t_light_data WHERE type = 0 AND status = 1 AND "
@@ -301,7 +306,7 @@ void Configure::SetLightingModesAndKeyColours()
     EXPECT_EQ(Hex(&settings[7], 3), Rgb(red));
 
     // Colours key by key: F1 in orange.
-    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(126, kPerKeyMode));
+    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::light::kModeCombo, kPerKeyMode));
     Settle();
     EXPECT_EQ(modes->GetItemData(modes->GetCurSel()), kPerKeyMode);
     ASSERT_NO_FATAL_FAILURE(ClickControl(kOrangePreset));
@@ -309,7 +314,8 @@ void Configure::SetLightingModesAndKeyColours()
     Settle();
     const COLORREF orange = Control<WEXA::CColorButton>(kOrangePreset)->GetColor();
     COLORREF shown = 0;
-    for (const WEXA::KEY_INFO* key : Control<WEXA::KeyboardCtrl>(58)->GetKeyItems())
+    for (const WEXA::KEY_INFO* key :
+         Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyItems())
         if (key->nKeyCode == kKeyF1) shown = key->crKey;
     EXPECT_EQ(shown, orange) << "the picture paints the key";
     EXPECT_EQ(SqlValue("SELECT key_rgb FROM t_userlightrgb_data WHERE key_code = " +
@@ -324,7 +330,7 @@ void Configure::SetLightingModesAndKeyColours()
 
 void Configure::SwitchExportAndImportProfiles()
 {
-    auto* list = Control<WEXA::ProfileList>(53);
+    auto* list = Control<WEXA::ProfileList>(ids::main::kProfileList);
     const int first = list->GetItemData(0);
     const std::string remapped = KeyRecord(0x1A, kKeyF1);
     const sim::Bytes layers = keyboard->Block(0x1C);
@@ -344,7 +350,8 @@ void Configure::SwitchExportAndImportProfiles()
     // The profile card below the main tab: one click on a row makes its
     // profile current and writes it to the keyboard.
     ASSERT_FALSE(list->GetRect().IsRectEmpty());
-    ASSERT_TRUE(Shown(53) && Shown(54) && Shown(kImportButton));
+    ASSERT_TRUE(Shown(ids::main::kProfileList) && Shown(ids::main::kProfileAddButton) &&
+                Shown(kImportButton));
     ASSERT_NO_FATAL_FAILURE(ClickProfileRow(1));
     EXPECT_EQ(keyboard->Block(0x1A), sim::DefaultKeyTable(Model()));
     ASSERT_NO_FATAL_FAILURE(ClickProfileRow(0));
@@ -422,7 +429,7 @@ void Configure::SwitchExportAndImportProfiles()
 
 void Configure::ClickProfileRow(int row)
 {
-    auto* list = Control<WEXA::ProfileList>(53);
+    auto* list = Control<WEXA::ProfileList>(ids::main::kProfileList);
     const size_t applies = TaskCount(TASK_APPLY_PROFILE);
     // The row's click shows the wait dialog, which the worker closes when
     // the profile is written.
@@ -443,7 +450,7 @@ void Configure::UnplugAndPlugBack()
 
     ASSERT_NO_FATAL_FAILURE(Unplug());
     EXPECT_FALSE(Dlg().m_deviceConnected);
-    EXPECT_TRUE(Shown(80)) << "the home page says no keyboard is there";
+    EXPECT_TRUE(Shown(ids::main::kNoKeyboardLabel)) << "the home page says no keyboard is there";
     ASSERT_NO_FATAL_FAILURE(PlugBack());
     ASSERT_TRUE(Dlg().m_devicePresent);
     // The card is picked again: the profile is read back from the keyboard.
@@ -453,7 +460,7 @@ void Configure::UnplugAndPlugBack()
     Settle();
     ASSERT_TRUE(Dlg().m_deviceConnected);
     EXPECT_EQ(Dlg().m_currentProfile, profile);
-    EXPECT_EQ(Control<WEXA::ProfileList>(53)->GetCurData(), profile);
+    EXPECT_EQ(Control<WEXA::ProfileList>(ids::main::kProfileList)->GetCurData(), profile);
     EXPECT_EQ(KeyRows(profile), rows) << "reading the keyboard back loses nothing";
     for (const auto& block : memory)
         EXPECT_EQ(keyboard->Block(block.first), block.second) << "block " << int(block.first);

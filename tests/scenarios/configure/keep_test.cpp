@@ -19,6 +19,11 @@
 #include "services/AppEnvironment.h"
 #include "services/LanguageText.h"
 #include "services/db/DeviceDataDB.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/LightingIds.h"
+#include "pages/ids/MacroIds.h"
+#include "pages/ids/MatrixIds.h"
+#include "services/TextIds.h"
 
 namespace scenario {
 namespace {
@@ -40,7 +45,8 @@ protected:
     // The colour the lighting picture shows on a key.
     COLORREF PictureColour(int keyCode)
     {
-        for (const WEXA::KEY_INFO* key : Control<WEXA::KeyboardCtrl>(58)->GetKeyItems())
+        for (const WEXA::KEY_INFO* key :
+             Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyItems())
             if (key->nKeyCode == keyCode) return key->crKey;
         return CLR_INVALID;
     }
@@ -85,8 +91,8 @@ protected:
     {
         if (Model().deviceType >= 150) return;
         ASSERT_NO_FATAL_FAILURE(OpenTab(kLightingTab));
-        auto* modes = Control<WEXA::MComboBox>(126);
-        auto* userModes = Control<WEXA::MComboBox>(159);
+        auto* modes = Control<WEXA::MComboBox>(ids::light::kModeCombo);
+        auto* userModes = Control<WEXA::MComboBox>(ids::light::kUserModeCombo);
         EXPECT_EQ(modes->GetItemData(modes->GetCurSel()), kPerKeyMode);
         EXPECT_EQ(userModes->GetItemData(userModes->GetCurSel()), kUserModeThree);
         EXPECT_EQ(PictureColour(kKeyF1), f1);
@@ -129,7 +135,7 @@ protected:
 void Keep::RecordKeys(const std::vector<WORD>& keys)
 {
     Dlg().SetMacroClock(&Tick, &clock);
-    ASSERT_NO_FATAL_FAILURE(ClickControl(226));
+    ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
     ASSERT_TRUE(Dlg().MacroRecording());
     for (WORD vk : keys) {
         TypeKey(vk, false);
@@ -139,14 +145,14 @@ void Keep::RecordKeys(const std::vector<WORD>& keys)
         harness->Pump(60);
         clock += 80;
     }
-    ASSERT_NO_FATAL_FAILURE(ClickControl(226));
+    ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
     Settle();
 }
 
 POINT Keep::PausePoint(int row)
 {
     harness->Pump(100);  // the rows are placed by their paint
-    auto* events = Control<WEXA::CRecordList>(220);
+    auto* events = Control<WEXA::CRecordList>(ids::macro::kEventList);
     // The wheel turned over the list until the row is in view.
     for (int turn = 0; turn < 40 && row < events->GetFirstDrawn(); ++turn) {
         POINT over = events->GetRect().CenterPoint();
@@ -163,7 +169,7 @@ POINT Keep::PausePoint(int row)
 
 void Keep::EditPause(int row, const wchar_t* text, int elsewhere)
 {
-    auto* events = Control<WEXA::CRecordList>(220);
+    auto* events = Control<WEXA::CRecordList>(ids::macro::kEventList);
     HWND window = harness->Window();
     const POINT pause = PausePoint(row);
     ClickAt(pause, events);
@@ -202,10 +208,10 @@ void Keep::UserModeThreeWithKeyColours()
 {
     if (Model().deviceType >= 150) return;
     ASSERT_NO_FATAL_FAILURE(OpenTab(kLightingTab));
-    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(126, kPerKeyMode));
+    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::light::kModeCombo, kPerKeyMode));
     Settle();
-    ASSERT_TRUE(Shown(159)) << "the user modes are offered";
-    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(159, kUserModeThree));
+    ASSERT_TRUE(Shown(ids::light::kUserModeCombo)) << "the user modes are offered";
+    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::light::kUserModeCombo, kUserModeThree));
     Settle();
     ASSERT_NO_FATAL_FAILURE(ClickControl(kOrangePreset));
     ASSERT_NO_FATAL_FAILURE(ClickKey(kKeyF1));
@@ -259,8 +265,8 @@ void Keep::SwitchProfilesAndLanguageAndBack()
 void Keep::EditMacroPausesAndDeleteEvents()
 {
     ASSERT_NO_FATAL_FAILURE(OpenTab(kMacroTab));
-    auto* macros = Control<WEXA::MacroList>(209);
-    auto* events = Control<WEXA::CRecordList>(220);
+    auto* macros = Control<WEXA::MacroList>(ids::macro::kMacroList);
+    auto* events = Control<WEXA::CRecordList>(ids::macro::kEventList);
     ASSERT_GE(macros->GetCurSel(), 0);
     const int macroId = macros->GetCurData();
     const std::string id = std::to_string(macroId);
@@ -310,21 +316,21 @@ void Keep::MatrixColourBehindOtherWork()
 {
     if (!Model().matrix) return;
     ASSERT_NO_FATAL_FAILURE(OpenTab(kMatrixTab));
-    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(289, 3));
+    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::matrix::kModeCombo, 3));
     Settle();
     // The colour card shows while the mode's rainbow is off.
-    if (!Dlg().Ctl(312)->IsVisible()) {
-        ASSERT_NO_FATAL_FAILURE(ClickControl(301));
+    if (!Dlg().Ctl(ids::matrix::kDefaultColour2)->IsVisible()) {
+        ASSERT_NO_FATAL_FAILURE(ClickControl(ids::matrix::kColourfulCheck));
         Settle();
     }
     // The worker is busy with a performance write while the colour is picked.
     Dlg().m_workerPaused = 1;
     harness->Pump(40);
     Dlg().AppendTask(TASK_WRITE_PERFORMANCE);
-    ASSERT_NO_FATAL_FAILURE(ClickControl(312));
+    ASSERT_NO_FATAL_FAILURE(ClickControl(ids::matrix::kDefaultColour2));
     Dlg().m_workerPaused = 0;
     Settle();
-    const COLORREF picked = Control<WEXA::CColorButton>(312)->GetColor();
+    const COLORREF picked = Control<WEXA::CColorButton>(ids::matrix::kDefaultColour2)->GetColor();
     EXPECT_EQ(SqlValue("SELECT color_value FROM t_light_data WHERE type = 16 AND mode = 3 AND "
                        "profile = " +
                        Profile()),
@@ -341,7 +347,7 @@ void Keep::MatrixColourBehindOtherWork()
 void Keep::WritesCutByTheCableAreWrittenAgain()
 {
     harness->RecordMessageBoxes(IDOK);
-    const std::wstring notConfirmed(GetLanguageText(71));
+    const std::wstring notConfirmed(GetLanguageText(texts::kChangeNotConfirmedKeyboard));
     auto told = [&] {
         const std::vector<std::wstring> boxes = harness->MessageBoxes();
         harness->ClearMessageBoxes();
@@ -365,13 +371,14 @@ void Keep::WritesCutByTheCableAreWrittenAgain()
     // A macro long enough for two chunks, its first pause edited as the
     // cable goes at the second chunk.
     ASSERT_NO_FATAL_FAILURE(OpenTab(kMacroTab));
-    auto* events = Control<WEXA::CRecordList>(220);
+    auto* events = Control<WEXA::CRecordList>(ids::macro::kEventList);
     ASSERT_NO_FATAL_FAILURE(RecordKeys(
         {WORD('D'), WORD('E'), WORD('F'), WORD('G'), WORD('H'), WORD('I'), WORD('J'), WORD('K')}));
     ASSERT_EQ(events->GetRecordItems().size(), 16u);
     ExpectMacroMemoryAgrees();
     ASSERT_GT(BuildMacroTable(*DeviceDataDB::Instance(), 4096).size(), size_t(Chunk()));
-    const std::string id = std::to_string(Control<WEXA::MacroList>(209)->GetCurData());
+    const std::string id =
+        std::to_string(Control<WEXA::MacroList>(ids::macro::kMacroList)->GetCurData());
     const std::string pause = SqlValue(
         "SELECT delay_time FROM t_macrorecord WHERE macro_id = " + id + " AND record_index = 0");
     keyboard->AddFault(sim::Fault::Unplug, 0x2D, Chunk());
@@ -388,7 +395,7 @@ void Keep::WritesCutByTheCableAreWrittenAgain()
 void Keep::UnplugInTheMiddleOfASwitch()
 {
     const int first = Dlg().m_currentProfile;
-    auto* list = Control<WEXA::ProfileList>(53);
+    auto* list = Control<WEXA::ProfileList>(ids::main::kProfileList);
     const int second = list->GetItemData(1);
     const std::vector<std::string> firstKeys = KeyRows(first), secondKeys = KeyRows(second);
     const std::vector<std::string> firstColours = UserColourRows(first);
@@ -409,7 +416,7 @@ void Keep::UnplugInTheMiddleOfASwitch()
     ASSERT_TRUE(harness->PumpUntil([&] { return !harness->MessageBoxes().empty(); }, 10000))
         << "the owner is told the switch did not finish";
     for (const std::wstring& box : harness->MessageBoxes())
-        EXPECT_EQ(box, std::wstring(GetLanguageText(71)));
+        EXPECT_EQ(box, std::wstring(GetLanguageText(texts::kChangeNotConfirmedKeyboard)));
     ASSERT_NO_FATAL_FAILURE(Unplug());
     ASSERT_NO_FATAL_FAILURE(PlugBack());
     const size_t again = TaskCount(TASK_APPLY_PROFILE);

@@ -13,6 +13,8 @@
 #include "ScenarioFixture.h"
 #include "TabCtrlEx.h"
 #include "device/DeviceCommands.h"
+#include "pages/ids/CustomKeysIds.h"
+#include "pages/ids/MacroIds.h"
 
 namespace scenario {
 namespace {
@@ -43,7 +45,7 @@ void SendKey(WORD vk, bool up)
 class MacroEditor : public Scenario
 {
 protected:
-    WEXA::CRecordList* Events() { return Control<WEXA::CRecordList>(220); }
+    WEXA::CRecordList* Events() { return Control<WEXA::CRecordList>(ids::macro::kEventList); }
 
     // type|value|delay|text of each listed event.
     std::vector<std::string> Listed()
@@ -80,14 +82,17 @@ protected:
     POINT MacroRowPoint(int row)
     {
         harness->Pump(60);
-        auto* macros = Control<WEXA::MacroList>(209);
+        auto* macros = Control<WEXA::MacroList>(ids::macro::kMacroList);
         EXPECT_TRUE(row >= macros->GetFirstDrawn() && row <= macros->GetLastDrawn())
             << "macro row " << row << " is not drawn";
         CRect r(macros->m_items[size_t(row)]->rcItem);
         r.OffsetRect(macros->GetRect().left, macros->GetRect().top - macros->GetRowOffset());
         return POINT{r.left + 60, r.CenterPoint().y};
     }
-    void ClickMacroRow(int row) { ClickAt(MacroRowPoint(row), Control<WEXA::MacroList>(209)); }
+    void ClickMacroRow(int row)
+    {
+        ClickAt(MacroRowPoint(row), Control<WEXA::MacroList>(ids::macro::kMacroList));
+    }
     // Two clicks in a row, the second reported as a double click, as the
     // system does.
     void DoubleClickMacroRow(int row)
@@ -147,7 +152,7 @@ protected:
 
     void ChooseMacroCategory()
     {
-        auto* tabs = Control<WEXA::TabCtrlEx>(88);
+        auto* tabs = Control<WEXA::TabCtrlEx>(ids::keys::kFunctionTypeTab);
         ASSERT_NE(tabs, nullptr);
         int index = -1;
         for (int i = 0; i < tabs->GetItemCount(); ++i)
@@ -159,7 +164,7 @@ protected:
     }
     void PickTile(int value)
     {
-        auto* grid = Control<WEXA::KeyFuncValue>(89);
+        auto* grid = Control<WEXA::KeyFuncValue>(ids::keys::kFunctionValueList);
         ASSERT_NE(grid, nullptr);
         int index = -1;
         for (int i = 0; i < grid->GetItemCount() && index < 0; ++i)
@@ -180,14 +185,14 @@ TEST_P(MacroEditor, AMacroEditedEventByEventIsWhatTheKeyboardPlays)
     ASSERT_TRUE(harness->WaitForTasks({TASK_DEVICE_SELECTED}));
     Settle();
     ASSERT_NO_FATAL_FAILURE(OpenTab(kMacroTab));
-    auto* macros = Control<WEXA::MacroList>(209);
+    auto* macros = Control<WEXA::MacroList>(ids::macro::kMacroList);
     ASSERT_GE(macros->GetCurSel(), 0);
     const int macroId = macros->GetCurData();
 
     // Recorded: A tapped, then B tapped.
     ASSERT_EQ(Events()->GetItemCount(), 0) << "a first start has empty macros";
     Dlg().SetMacroClock(&Tick, &clock);
-    ASSERT_NO_FATAL_FAILURE(ClickControl(226));
+    ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
     ASSERT_TRUE(Dlg().MacroRecording());
     const DWORD times[] = {0, 100, 150, 50};
     const WORD keys[] = {'A', 'A', 'B', 'B'};
@@ -196,7 +201,7 @@ TEST_P(MacroEditor, AMacroEditedEventByEventIsWhatTheKeyboardPlays)
         SendKey(keys[i], i % 2 == 1);
         harness->Pump(60);
     }
-    ASSERT_NO_FATAL_FAILURE(ClickControl(226));
+    ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
     ASSERT_FALSE(Dlg().MacroRecording());
     Settle();
     ASSERT_EQ(Listed(), (std::vector<std::string>{"2|65|100|?  A", "3|65|150|?  A", "2|66|50|?  B",
@@ -208,16 +213,16 @@ TEST_P(MacroEditor, AMacroEditedEventByEventIsWhatTheKeyboardPlays)
     ASSERT_EQ(Events()->GetItemCount(), 5);
     EXPECT_EQ(Listed()[2], "1|10|10|10 ms");
     EXPECT_EQ(Events()->GetCurSel(), 2) << "the new event is chosen for editing";
-    ASSERT_TRUE(Shown(236)) << "the record editor shows the pause";
-    ASSERT_NO_FATAL_FAILURE(ClickControl(236));
+    ASSERT_TRUE(Shown(ids::macro::kEventValueField)) << "the record editor shows the pause";
+    ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kEventValueField));
     harness->TypeKey(VK_BACK);
     harness->TypeKey(VK_BACK);
     harness->TypeText(L"250");
     // The keys reach the field through the system's input queue: on a loaded
     // machine that takes longer than the harness pumps after each key.
     harness->PumpUntil([&] {
-        return Narrow(static_cast<const wchar_t*>(Control<WEXA::MEdit>(236)->GetEditText())) ==
-               "250";
+        return Narrow(static_cast<const wchar_t*>(
+                   Control<WEXA::MEdit>(ids::macro::kEventValueField)->GetEditText())) == "250";
     });
     ASSERT_NO_FATAL_FAILURE(LeaveValueField());
     EXPECT_EQ(Listed()[2], "1|250|10|250 ms");
@@ -228,19 +233,21 @@ TEST_P(MacroEditor, AMacroEditedEventByEventIsWhatTheKeyboardPlays)
     ASSERT_EQ(Events()->GetItemCount(), 7);
     EXPECT_EQ(Listed()[0], "2|65|10|?  A");
     EXPECT_EQ(Listed()[1], "3|65|10|?  A");
-    ASSERT_NO_FATAL_FAILURE(ClickControl(236));
+    ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kEventValueField));
     SendKey('C', false);
     harness->Pump(60);
     SendKey('C', true);
     harness->Pump(60);
-    EXPECT_EQ(Narrow(static_cast<const wchar_t*>(Control<WEXA::MEdit>(236)->GetEditText())), "C");
+    EXPECT_EQ(Narrow(static_cast<const wchar_t*>(
+                  Control<WEXA::MEdit>(ids::macro::kEventValueField)->GetEditText())),
+              "C");
     ASSERT_NO_FATAL_FAILURE(LeaveValueField());
 
     // B's release goes from its menu, B's press with the delete button.
     ASSERT_NO_FATAL_FAILURE(FromRecordMenu(6, kDeleteEvent));
     Settle();
     ASSERT_NO_FATAL_FAILURE(ClickRow(5));
-    ASSERT_NO_FATAL_FAILURE(ClickControl(222));
+    ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kEventDeleteButton));
     Settle();
 
     const std::vector<std::string> edited = {"2|67|10|?  C", "3|67|10|?  C", "2|65|100|?  A",
@@ -286,7 +293,7 @@ TEST_P(MacroEditor, MacrosAreMadeRenamedAndDeletedWithTheMouse)
     ASSERT_TRUE(harness->WaitForTasks({TASK_DEVICE_SELECTED}));
     Settle();
     ASSERT_NO_FATAL_FAILURE(OpenTab(kMacroTab));
-    auto* macros = Control<WEXA::MacroList>(209);
+    auto* macros = Control<WEXA::MacroList>(ids::macro::kMacroList);
     ASSERT_EQ(macros->GetItemCount(), 10) << "a first start has ten macros";
     auto storedNames = [&] { return Sql("SELECT name FROM t_macro_data ORDER BY macro_id"); };
     auto listedNames = [&] {
@@ -305,7 +312,7 @@ TEST_P(MacroEditor, MacrosAreMadeRenamedAndDeletedWithTheMouse)
     ASSERT_NO_FATAL_FAILURE(ClickMacroRow(2));
     ASSERT_EQ(macros->GetCurSel(), 2);
     const std::string third = listedNames()[2];
-    ASSERT_NO_FATAL_FAILURE(ClickControl(211));
+    ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kDeleteButton));
     Settle();
     ASSERT_EQ(macros->GetItemCount(), 9);
     std::vector<std::string> names = listedNames();
@@ -314,7 +321,7 @@ TEST_P(MacroEditor, MacrosAreMadeRenamedAndDeletedWithTheMouse)
     EXPECT_EQ(tableCount(), 9) << "the keyboard's table lost the macro";
 
     // A new macro: the last row, chosen, with an empty event list.
-    ASSERT_NO_FATAL_FAILURE(ClickControl(210));
+    ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kNewButton));
     Settle();
     ASSERT_EQ(macros->GetItemCount(), 10);
     EXPECT_EQ(macros->GetCurSel(), 9);

@@ -11,6 +11,9 @@
 #include "NimbrelEffect.h"
 #include "ScenarioFixture.h"
 #include "dialogs/UpdateProcessDlg.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/EffectsIds.h"
+#include "pages/ids/SettingsIds.h"
 
 namespace scenario {
 namespace {
@@ -24,7 +27,7 @@ protected:
     // made, and stays (hidden) from then on.
     void HoverAKey()
     {
-        auto* picture = Control<WEXA::KeyboardCtrl>(58);
+        auto* picture = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
         ASSERT_NE(picture, nullptr);
         std::vector<WEXA::KEY_INFO*> keys = picture->GetKeyItems();
         ASSERT_FALSE(keys.empty());
@@ -78,7 +81,7 @@ TEST_P(Races, APickWhileTheWorkerScansLeavesTheWindowAnswering)
     harness->Bus().SetEnumerateHook([&, uiThread, state] {
         if (!InAPicksScan(uiThread, state)) return;
         if (armed.exchange(0) != 1) return;
-        harness->PostControlEvent(81, 2);
+        harness->PostControlEvent(ids::main::kDeviceList, 2);
         Sleep(300);
     });
     const size_t picks = TaskCount(TASK_DEVICE_SELECTED);
@@ -198,7 +201,7 @@ TEST_P(Races, OnlyARescanWhileTheSettingsPageShowsAsksToLeaveIt)
     // Open, then closed again with its Back button: the flag follows the page.
     ASSERT_NO_FATAL_FAILURE(ClickControl(kSettingsButton));
     ASSERT_TRUE(harness->PumpUntil([&] { return Shown(kSettingsPage); }, 5000));
-    ASSERT_NO_FATAL_FAILURE(ClickControl(415));
+    ASSERT_NO_FATAL_FAILURE(ClickControl(ids::settings::kReturnButton));
     ASSERT_TRUE(harness->PumpUntil([&] { return !Shown(kSettingsPage); }, 5000));
     ASSERT_NO_FATAL_FAILURE(Unplug());
     ASSERT_NO_FATAL_FAILURE(PlugBack());
@@ -278,7 +281,7 @@ TEST_P(Races, APageTheWorkerAsksForWhileTheSettingsPageOpensStaysBehindIt)
     for (UINT id : {68u, 58u, 69u, 31u, 70u, 88u, 89u, 56u, 57u, 60u, 61u})
         EXPECT_FALSE(Shown(id)) << "control " << id << " shown with the settings page";
     // Back from the settings the key page is there again, whole.
-    ASSERT_NO_FATAL_FAILURE(ClickControl(415));
+    ASSERT_NO_FATAL_FAILURE(ClickControl(ids::settings::kReturnButton));
     ASSERT_TRUE(harness->PumpUntil([&] { return !Shown(kSettingsPage); }, 5000));
     EXPECT_EQ(Dlg().MainTab()->GetSelectItem(), kKeysTab);
     for (UINT id : {68u, 58u, 70u, 56u, 60u})
@@ -316,7 +319,7 @@ TEST_P(Races, APressWhileTheWorkerDrawsASlowEffectIsAnsweredAtOnce)
     ASSERT_NO_FATAL_FAILURE(ClickModelCard());
     Settle();
     ASSERT_NO_FATAL_FAILURE(OpenTab(kEffectTab));
-    WEXA::MControl* modes = Dlg().Ctl(242);
+    WEXA::MControl* modes = Dlg().Ctl(ids::effect::kModeTab);
     ASSERT_TRUE(modes && modes->IsVisible());
     const RECT rect = modes->GetRect();
     ASSERT_NO_FATAL_FAILURE(
@@ -324,7 +327,7 @@ TEST_P(Races, APressWhileTheWorkerDrawsASlowEffectIsAnsweredAtOnce)
     Settle();
     ASSERT_EQ(Dlg().m_effectMode, 3) << "the screen mode";
     ASSERT_NO_FATAL_FAILURE(OpenTab(kKeysTab));
-    auto* picture = Control<WEXA::KeyboardCtrl>(58);
+    auto* picture = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
     ASSERT_NE(picture, nullptr);
     std::vector<WEXA::KEY_INFO*> keys = picture->GetKeyItems();
     ASSERT_FALSE(keys.empty());
@@ -345,7 +348,7 @@ TEST_P(Races, APressWhileTheWorkerDrawsASlowEffectIsAnsweredAtOnce)
         const bool began = harness->PumpUntil(
             [] { return WaitForSingleObject(SlowWorkerSteps::started, 0) == WAIT_OBJECT_0; }, 5000);
         const DWORD before = GetTickCount();
-        if (began) ClickControl(60);
+        if (began) ClickControl(ids::main::kRestoreKeyButton);
         pressMs = GetTickCount() - before;
         SlowWorkerSteps::armed = 0;
         ASSERT_TRUE(began) << "the worker did not step the panel";

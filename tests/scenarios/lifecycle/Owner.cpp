@@ -13,6 +13,7 @@
 #include "mainwnd/DeleteFolder.h"
 #include "services/AppEnvironment.h"
 #include "services/db/DeviceDataDB.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 namespace lifecycle {
 
@@ -95,7 +96,7 @@ void Owner::Quit()
         }
         RegCloseKey(key);
     }
-    EXPECT_TRUE(Click(39)) << "no close button";
+    EXPECT_TRUE(Click(ids::main::kCloseButton)) << "no close button";
     EXPECT_EQ(1, harness_->Exits()) << "the close button did not end the program";
     harness_->Stop();
 }

@@ -29,6 +29,13 @@
 #include "device/ColourTransfer.h"
 #include "device/DeviceCommands.h"
 #include "services/AppEnvironment.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/DevicePageIds.h"
+#include "pages/ids/LcdIds.h"
+#include "pages/ids/MatrixIds.h"
+#include "pages/ids/MusicIds.h"
+#include "pages/ids/SettingsIds.h"
+#include "services/TextIds.h"
 
 namespace lifecycle {
 namespace {
@@ -141,9 +148,9 @@ void Lifecycle::FirstStart()
 {
     ASSERT_TRUE(owner.Start(true));
     // The home page offers the plugged keyboard's card; the owner picks it.
-    EXPECT_TRUE(Dlg().Ctl(81)->IsVisible());
+    EXPECT_TRUE(Dlg().Ctl(ids::main::kDeviceList)->IsVisible());
     const size_t selected = owner.TaskCount(TASK_DEVICE_SELECTED);
-    ASSERT_TRUE(owner.Click(81));
+    ASSERT_TRUE(owner.Click(ids::main::kDeviceList));
     ASSERT_TRUE(owner.WaitForTaskCount(TASK_DEVICE_SELECTED, selected + 1));
     ASSERT_TRUE(owner.Settle());
     ASSERT_TRUE(Dlg().m_deviceConnected);
@@ -192,7 +199,7 @@ void Lifecycle::StreamMusic()
     const int rows = Dlg().m_keyGridRows, columns = Dlg().m_keyGridColumns;
     ASSERT_GT(rows, 0);
     ASSERT_GT(columns, 0);
-    auto* panel = Dlg().CtlAs<WEXA::NimbrelEffect>(59);
+    auto* panel = Dlg().CtlAs<WEXA::NimbrelEffect>(ids::main::kEffectPreview);
     std::vector<WEXA::KEYITEM_INFO> keys;
     panel->EnterCriSec();
     for (const WEXA::KEYITEM_INFO* item : panel->GetKeyItems()) keys.push_back(*item);
@@ -222,9 +229,16 @@ void Lifecycle::StreamMusic()
         "WHERE profile = " +
         std::to_string(Dlg().m_currentProfile));
     ASSERT_EQ(1u, row.size());
-    EXPECT_EQ(row[0], std::to_string(Dlg().CtlAs<WEXA::MComboBox>(194)->GetCurData()) + "|" +
-                          std::to_string(10 * Dlg().CtlAs<WEXA::MSlider>(196)->GetProgress()) +
-                          "|" + std::to_string(Dlg().CtlAs<WEXA::MComboBox>(200)->GetCurData()));
+    EXPECT_EQ(
+        row[0],
+        std::to_string(
+            Dlg().CtlAs<WEXA::MComboBox>(ids::music::kForegroundModeCombo)->GetCurData()) +
+            "|" +
+            std::to_string(
+                10 * Dlg().CtlAs<WEXA::MSlider>(ids::music::kAmplitudeSlider)->GetProgress()) +
+            "|" +
+            std::to_string(
+                Dlg().CtlAs<WEXA::MComboBox>(ids::music::kBackgroundModeCombo)->GetCurData()));
     EXPECT_TRUE(owner.Keyboard().Violations().empty());
 }
 
@@ -233,26 +247,28 @@ void Lifecycle::SetMatrixScreen()
     ASSERT_TRUE(owner.ClickMainTab(3));
     ASSERT_TRUE(owner.Settle());
     // The paint mode, a colour, and a click on the screen's picture.
-    auto* modes = Dlg().CtlAs<WEXA::MComboBox>(289);
+    auto* modes = Dlg().CtlAs<WEXA::MComboBox>(ids::matrix::kModeCombo);
     ASSERT_GE(modes->FindData(5), 0);
     const size_t read = owner.TaskCount(TASK_READ_MATRIX_COLORS);
     modes->SelectData(5);
-    owner.H().SendControlEvent(289, 2);
+    owner.H().SendControlEvent(ids::matrix::kModeCombo, 2);
     ASSERT_TRUE(owner.WaitForTaskCount(TASK_READ_MATRIX_COLORS, read + 1));
     owner.Pump(50);
-    if (Dlg().CtlAs<WEXA::CCheckButton>(301)->GetCheck()) {
-        ASSERT_TRUE(owner.Click(301));  // the rainbow off: the colour card shows
+    if (Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck()) {
+        ASSERT_TRUE(
+            owner.Click(ids::matrix::kColourfulCheck));  // the rainbow off: the colour card shows
     }
-    ASSERT_TRUE(owner.Click(313));
+    ASSERT_TRUE(owner.Click(ids::matrix::kDefaultColour3));
     const size_t written = owner.TaskCount(TASK_WRITE_MATRIX_COLORS);
-    ASSERT_TRUE(owner.Click(277));
+    ASSERT_TRUE(owner.Click(ids::matrix::kScreen));
     ASSERT_TRUE(owner.WaitForTaskCount(TASK_WRITE_MATRIX_COLORS, written + 1));
     ASSERT_TRUE(owner.Settle());
     // The keyboard's picture is the one the screen shows.
     const sim::Bytes picture = owner.Memory(DeviceCommand::kReadMatrix);
     ASSERT_GE(picture.size(), size_t(kMatrixPictureLength));
     int painted = 0;
-    for (const WEXA::MATRIXITEM_INFO* cell : Dlg().CtlAs<WEXA::MatrixScreen>(277)->GetKeyItems()) {
+    for (const WEXA::MATRIXITEM_INFO* cell :
+         Dlg().CtlAs<WEXA::MatrixScreen>(ids::matrix::kScreen)->GetKeyItems()) {
         const size_t at = size_t(3 * cell->id);
         EXPECT_EQ(GetRValue(cell->color), picture[at]) << "cell " << cell->id;
         EXPECT_EQ(GetGValue(cell->color), picture[at + 1]) << "cell " << cell->id;
@@ -276,8 +292,8 @@ void Lifecycle::DrawLcdFrame()
     owner.Pump(50);
     // A new animation below the screen's, one picture, a stroke of the pen
     // across it, saved.
-    auto* layers = Dlg().CtlAs<WEXA::LCDViewList>(368);
-    ASSERT_TRUE(owner.Click(369));
+    auto* layers = Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList);
+    ASSERT_TRUE(owner.Click(ids::lcd::kLayerAddButton));
     ASSERT_EQ(2, layers->GetItemCount());
     const int ledId = Dlg().m_lcdCurrentLedId;
     ASSERT_GT(ledId, 0);
@@ -296,18 +312,18 @@ void Lifecycle::DrawLcdFrame()
     owner.Paint();  // the new row is on the screen before the owner clicks it
     const RECT list = layers->GetRect();
     owner.ClickAt((list.left + list.right) / 2, list.top + 150 + 70);
-    auto* strip = Dlg().CtlAs<WEXA::ImageViewList>(381);
+    auto* strip = Dlg().CtlAs<WEXA::ImageViewList>(ids::lcd::kFrameList);
     ASSERT_EQ(1, strip->GetItemCount()) << "the picture did not become a frame";
-    ASSERT_TRUE(owner.Click(391));  // pen
-    ASSERT_TRUE(owner.Click(404));  // the first colour
-    auto* canvas = Dlg().CtlAs<WEXA::ImageView>(377);
+    ASSERT_TRUE(owner.Click(ids::lcd::kPenButton));           // pen
+    ASSERT_TRUE(owner.Click(ids::lcd::kDefaultColourFirst));  // the first colour
+    auto* canvas = Dlg().CtlAs<WEXA::ImageView>(ids::lcd::kCanvas);
     const COLORREF pen = canvas->GetColorValue();
     ASSERT_NE(pen, kFixtureColour);
     const RECT area = canvas->GetRect();
     const int middleY = (area.top + area.bottom) / 2;
     owner.Drag({area.left + (area.right - area.left) / 4, middleY},
                {area.right - (area.right - area.left) / 4, middleY});
-    ASSERT_TRUE(owner.Click(411));  // save
+    ASSERT_TRUE(owner.Click(ids::lcd::kSaveButton));  // save
     EXPECT_EQ(0, Dlg().m_lcdDirty);
     // The database's frame is the strip's, and its file shows the stroke.
     const auto frames = owner.Sql(
@@ -332,16 +348,16 @@ void Lifecycle::DrawLcdFrame()
     EXPECT_EQ(1, layers->GetItemFrameSize(1));
     // Leaving the page by another tab: its panel goes.
     ASSERT_TRUE(owner.ClickMainTab(1));
-    EXPECT_FALSE(Dlg().Ctl(77)->IsVisible());
+    EXPECT_FALSE(Dlg().Ctl(ids::main::kLcdPanel)->IsVisible());
 }
 
 void Lifecycle::ChangeLanguage()
 {
     const auto english = ShownTexts(Dlg());
     const std::string dumpBefore = owner.DbDump();
-    ASSERT_TRUE(owner.Click(42));  // settings
-    ASSERT_TRUE(Dlg().Ctl(79)->IsVisible());
-    ASSERT_TRUE(owner.Click(418));  // simplified Chinese
+    ASSERT_TRUE(owner.Click(ids::main::kSettingsButton));  // settings
+    ASSERT_TRUE(Dlg().Ctl(ids::main::kSettingsPanel)->IsVisible());
+    ASSERT_TRUE(owner.Click(ids::settings::kLanguageChineseRadio));  // simplified Chinese
     owner.Pump(50);
     EXPECT_EQ(2052, GetCurrentLanguageId());
     EXPECT_EQ(2052, LoadLanguageId());
@@ -374,21 +390,21 @@ void Lifecycle::CheckForUpdate()
     Dlg().m_upgradeUrl = updatetest::HttpsUrl(L"/kestrova/same/software-upgrade/", true);
     const std::string dumpBefore = owner.DbDump();
     owner.boxes.clear();
-    ASSERT_TRUE(Dlg().Ctl(79)->IsVisible());
+    ASSERT_TRUE(Dlg().Ctl(ids::main::kSettingsPanel)->IsVisible());
     ASSERT_TRUE(owner.Settle());
     const size_t checks = owner.TaskCount(TASK_CHECK_VERSION);
-    ASSERT_TRUE(owner.Click(434));
+    ASSERT_TRUE(owner.Click(ids::settings::kCheckVersionButton));
     ASSERT_TRUE(owner.WaitForTaskCount(TASK_CHECK_VERSION, checks + 1, 15000));
     ASSERT_TRUE(owner.H().PumpUntil([&] { return !owner.boxes.empty(); }, 15000))
         << "check result " << Dlg().m_updateCheckResult.load() << ", server version "
         << Narrow(Dlg().m_serverVersion);
     EXPECT_EQ(2, Dlg().m_updateCheckResult.load());
     ASSERT_EQ(1u, owner.boxes.size());
-    EXPECT_EQ(std::wstring(GetLanguageText(531)), owner.boxes[0].message);
-    EXPECT_EQ(owner.boxes[0].message, std::wstring(Dlg().LangText(531)));
+    EXPECT_EQ(std::wstring(GetLanguageText(texts::kDevicePageText)), owner.boxes[0].message);
+    EXPECT_EQ(owner.boxes[0].message, std::wstring(Dlg().LangText(texts::kDevicePageText)));
     EXPECT_EQ(0u, owner.TaskCount(TASK_DOWNLOAD_UPDATE));
     EXPECT_EQ("", ChangedLines(dumpBefore, owner.DbDump()));
-    ASSERT_TRUE(owner.Click(415));  // back from the settings
+    ASSERT_TRUE(owner.Click(ids::settings::kReturnButton));  // back from the settings
 }
 
 void Lifecycle::FactoryReset()
@@ -399,11 +415,11 @@ void Lifecycle::FactoryReset()
     // The question is the program's own box; the owner answers yes.
     Questions().clear();
     const UINT_PTR timer = SetTimer(nullptr, 0, 15, &AnswerYes);
-    ASSERT_TRUE(owner.Click(333));
+    ASSERT_TRUE(owner.Click(ids::device::kResetButton));
     KillTimer(nullptr, timer);
     ASSERT_TRUE(owner.WaitForTaskCount(TASK_FACTORY_RESET, resets + 1));
     ASSERT_EQ(1u, Questions().size()) << "no question before the reset";
-    EXPECT_EQ(std::wstring(GetLanguageText(550)), Questions()[0]);
+    EXPECT_EQ(std::wstring(GetLanguageText(texts::kFactoryResetTitle)), Questions()[0]);
 
     ASSERT_TRUE(owner.Settle());
     EXPECT_TRUE(Dlg().IsWindowEnabled());
@@ -423,7 +439,7 @@ void Lifecycle::FactoryReset()
     if (owner.model.lcd) {
         // The drawing is gone; the stock animation's layers are left: the
         // default one and the screen's animation, listed.
-        EXPECT_EQ(1, Dlg().CtlAs<WEXA::LCDViewList>(368)->GetItemCount());
+        EXPECT_EQ(1, Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList)->GetItemCount());
         EXPECT_EQ(std::vector<std::string>{"1"},
                   owner.Sql("SELECT count(*) FROM t_ledlayer_data WHERE type != " +
                             std::to_string(kLcdDefaultLayerType)));
@@ -441,9 +457,9 @@ void Lifecycle::QuitAndStartAgain()
     ASSERT_TRUE(owner.Start(false));
     // The chosen model is the one shown; its pages come back with its card.
     EXPECT_EQ(owner.model.deviceType, Dlg().m_deviceType);
-    if (Dlg().Ctl(81)->IsVisible()) {
+    if (Dlg().Ctl(ids::main::kDeviceList)->IsVisible()) {
         const size_t selected = owner.TaskCount(TASK_DEVICE_SELECTED);
-        ASSERT_TRUE(owner.Click(81));
+        ASSERT_TRUE(owner.Click(ids::main::kDeviceList));
         ASSERT_TRUE(owner.WaitForTaskCount(TASK_DEVICE_SELECTED, selected + 1));
         ASSERT_TRUE(owner.Settle());
     }

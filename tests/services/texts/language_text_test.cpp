@@ -9,6 +9,7 @@
 #include "Manager.h"
 #include "services/LanguageText.h"
 #include "services/LanguageTextIds.h"
+#include "services/TextIds.h"
 
 namespace {
 
@@ -64,20 +65,20 @@ TEST_F(LanguageTextTest, EachSectionOfEachLanguage)
 TEST_F(LanguageTextTest, KbDialogIsTheDefaultSection)
 {
     CurrentLanguageId = 1033;
-    EXPECT_STREQ(GetLanguageText(23).GetString(), L"OK");
-    EXPECT_STREQ(GetLanguageText(25).GetString(), L"Cancel");
+    EXPECT_STREQ(GetLanguageText(texts::kMessageBoxFirstTwoButtons).GetString(), L"OK");
+    EXPECT_STREQ(GetLanguageText(texts::kMessageBoxSecondTwoButtons).GetString(), L"Cancel");
 }
 
 TEST_F(LanguageTextTest, FollowsTheLanguageOnEveryCall)
 {
     CurrentLanguageId = 1033;
-    EXPECT_STREQ(GetLanguageText(21).GetString(), L"Cancel");
+    EXPECT_STREQ(GetLanguageText(texts::kDialogCancelButton).GetString(), L"Cancel");
     CurrentLanguageId = 2052;
-    EXPECT_STREQ(GetLanguageText(21).GetString(), L"取消");
+    EXPECT_STREQ(GetLanguageText(texts::kDialogCancelButton).GetString(), L"取消");
     CurrentLanguageId = 1028;
-    EXPECT_STREQ(GetLanguageText(21).GetString(), L"取消");
+    EXPECT_STREQ(GetLanguageText(texts::kDialogCancelButton).GetString(), L"取消");
     CurrentLanguageId = 1033;
-    EXPECT_STREQ(GetLanguageText(21).GetString(), L"Cancel");
+    EXPECT_STREQ(GetLanguageText(texts::kDialogCancelButton).GetString(), L"Cancel");
 }
 
 TEST_F(LanguageTextTest, LongTextsAreCutAt259Characters)

@@ -1,0 +1,58 @@
+#pragma once
+// Control ids of the main window (MainWindow); generated from the id table, do not edit by hand.
+#include <windows.h>
+
+namespace ids::main {
+
+inline constexpr UINT kBackgroundPicture = 30;
+inline constexpr UINT kBackgroundGif = 31;
+inline constexpr UINT kProfilesTitleLabel = 32;
+inline constexpr UINT kFrameCloseButton = 33;
+inline constexpr UINT kLeftAreaPicture = 35;
+inline constexpr UINT kLogoPicture = 36;
+inline constexpr UINT kProductNameLabel = 37;
+inline constexpr UINT kModelCaptionLabel = 38;
+inline constexpr UINT kCloseButton = 39;
+inline constexpr UINT kMinimizeButton = 40;
+inline constexpr UINT kIgnoredButton = 41;
+inline constexpr UINT kSettingsButton = 42;
+inline constexpr UINT kWebsiteButton = 43;
+inline constexpr UINT kStoreButton = 44;
+inline constexpr UINT kSkinButton = 45;
+inline constexpr UINT kBatteryStatus = 46;
+inline constexpr UINT kConnectionPicture = 47;
+inline constexpr UINT kProfileAreaBackground = 48;
+inline constexpr UINT kProfileFileIcon = 49;
+inline constexpr UINT kProfileManagerButton = 50;
+inline constexpr UINT kProfileAreaPicture = 51;
+inline constexpr UINT kProfileLabel = 52;
+inline constexpr UINT kProfileList = 53;
+inline constexpr UINT kProfileAddButton = 54;
+inline constexpr UINT kProfileImportButton = 55;
+inline constexpr UINT kKeyLayerTab = 56;
+inline constexpr UINT kKeyTest = 57;
+inline constexpr UINT kKeyboardPicture = 58;
+inline constexpr UINT kEffectPreview = 59;
+inline constexpr UINT kRestoreKeyButton = 60;
+inline constexpr UINT kRestoreLayerButton = 61;
+inline constexpr UINT kProfileManagerButton2 = 62;
+inline constexpr UINT kPictureButton = 64;
+inline constexpr UINT kDimmingOverlay = 65;
+inline constexpr UINT kFrameAreaPicture = 66;
+inline constexpr UINT kFrameTitleLabel = 67;
+inline constexpr UINT kMainTab = 68;
+inline constexpr UINT kHomePanel = 69;
+inline constexpr UINT kCustomKeyPanel = 70;
+inline constexpr UINT kLightPanel = 71;
+inline constexpr UINT kMacroPanel = 72;
+inline constexpr UINT kDevicePanel = 73;
+inline constexpr UINT kSparePanel = 74;
+inline constexpr UINT kEffectPanel = 75;
+inline constexpr UINT kMatrixPanel = 76;
+inline constexpr UINT kLcdPanel = 77;
+inline constexpr UINT kPerformancePanel = 78;
+inline constexpr UINT kSettingsPanel = 79;
+inline constexpr UINT kNoKeyboardLabel = 80;
+inline constexpr UINT kDeviceList = 81;
+
+}  // namespace ids::main

@@ -1,0 +1,20 @@
+#pragma once
+// Control ids of the main window (DevicePage); generated from the id table, do not edit by hand.
+#include <windows.h>
+
+namespace ids::device {
+
+inline constexpr UINT kPageBackgroundPicture = 322;
+inline constexpr UINT kFirstPanelArea = 323;
+inline constexpr UINT kPanelTitleLabel = 324;
+inline constexpr UINT kPageTextLabel = 325;
+inline constexpr UINT kMessageButton = 326;
+inline constexpr UINT kSecondPanelPicture = 327;
+inline constexpr UINT kModelNameLabel = 328;
+inline constexpr UINT kFirmwareLabel = 329;
+inline constexpr UINT kMessageButtonFace = 330;
+inline constexpr UINT kSecondPanelArea = 331;
+inline constexpr UINT kFactoryResetTitleLabel = 332;
+inline constexpr UINT kResetButton = 333;
+
+}  // namespace ids::device

@@ -1,0 +1,46 @@
+#pragma once
+// Control ids of the main window (Macro); generated from the id table, do not edit by hand.
+#include <windows.h>
+
+namespace ids::macro {
+
+inline constexpr UINT kPageBackgroundPicture = 203;
+inline constexpr UINT kMacroListAreaPicture = 204;
+inline constexpr UINT kPageTitleLabel = 205;
+inline constexpr UINT kMacroListBackgroundPicture = 206;
+inline constexpr UINT kMacroListTitleLabel = 207;
+inline constexpr UINT kEventListAreaPicture = 208;
+inline constexpr UINT kMacroList = 209;
+inline constexpr UINT kNewButton = 210;
+inline constexpr UINT kDeleteButton = 211;
+inline constexpr UINT kEventListBackgroundPicture = 212;
+inline constexpr UINT kEventListTitleLabel = 213;
+inline constexpr UINT kRecordAreaPicture = 214;
+inline constexpr UINT kEditorAreaPicture = 215;
+inline constexpr UINT kLabel216 = 216;
+inline constexpr UINT kControl217 = 217;
+inline constexpr UINT kControl218 = 218;
+inline constexpr UINT kControl219 = 219;
+inline constexpr UINT kEventList = 220;
+inline constexpr UINT kInsertButton = 221;
+inline constexpr UINT kEventDeleteButton = 222;
+inline constexpr UINT kEventClearButton = 223;
+inline constexpr UINT kRecordingAreaBackgroundPicture = 224;
+inline constexpr UINT kRecordEditorBackgroundPicture = 225;
+inline constexpr UINT kRecordButton = 226;
+inline constexpr UINT kDelaySettingLabel = 227;
+inline constexpr UINT kDelayModeRadioFirst = 228;
+inline constexpr UINT kDelayModeRadio2 = 229;
+inline constexpr UINT kDelayModeRadioLast = 230;
+inline constexpr UINT kDelayFieldFrame = 231;
+inline constexpr UINT kDelayField = 232;
+inline constexpr UINT kDelayUnitLabel = 233;
+inline constexpr UINT kEventTypeLabel = 234;
+inline constexpr UINT kEventTypeCombo = 235;
+inline constexpr UINT kEventValueField = 236;
+inline constexpr UINT kMouseButtonCombo = 237;
+inline constexpr UINT kValueLabel = 238;
+inline constexpr UINT kMoveUpButton = 239;
+inline constexpr UINT kMoveDownButton = 240;
+
+}  // namespace ids::macro

@@ -1,0 +1,33 @@
+#pragma once
+// Control ids of the main window (Settings); generated from the id table, do not edit by hand.
+#include <windows.h>
+
+namespace ids::settings {
+
+inline constexpr UINT kPageAreaPicture = 414;
+inline constexpr UINT kReturnButton = 415;
+inline constexpr UINT kControl416 = 416;
+inline constexpr UINT kLanguageLabel = 417;
+inline constexpr UINT kLanguageChineseRadio = 418;
+inline constexpr UINT kLanguageEnglishRadio = 419;
+inline constexpr UINT kLanguageTraditionalRadio = 420;
+inline constexpr UINT kControl421 = 421;
+inline constexpr UINT kStartUpLabel = 422;
+inline constexpr UINT kAutorunLabel = 424;
+inline constexpr UINT kAutorunSwitch = 425;
+inline constexpr UINT kAutorunMinimizeSwitch = 426;
+inline constexpr UINT kControl427 = 427;
+inline constexpr UINT kCloseButtonLabel = 428;
+inline constexpr UINT kExitToTrayRadio = 429;
+inline constexpr UINT kExitCloseRadio = 430;
+inline constexpr UINT kControl431 = 431;
+inline constexpr UINT kVersionLabel = 432;
+inline constexpr UINT kInstalledVersionLabel = 433;
+inline constexpr UINT kCheckVersionButton = 434;
+inline constexpr UINT kCaptionLabel = 435;
+inline constexpr UINT kWebsiteLink = 436;
+inline constexpr UINT kFeedbackLink = 437;
+inline constexpr UINT kFaqLink = 438;
+inline constexpr UINT kScreenSyncLine = 439;
+
+}  // namespace ids::settings
