@@ -278,6 +278,7 @@ inline constexpr LanguageTextId kLanguageTextIds[] = {
     {L"KB.DIALOG", 601, "effect mode 2"},
     {L"KB.DIALOG", 602, "effect mode 3"},
     {L"KB.DIALOG", 1030, "effect page: what screen sync does"},
+    {L"KB.DIALOG", 1040, "update download window: its title"},
     {L"KB.DIALOG", 604, "effect mode 5"},
     {L"KB.DIALOG", 610, "window list label"},
     {L"KB.DIALOG", 615, "preset label"},

@@ -226,6 +226,7 @@ TEST_F(LightingPage, UserModeKeyClickRewritesTheColoursAndReachesTheKeyboard)
     // A preset colour becomes what key presses paint.
     ASSERT_TRUE(harness->Click(ids::light::kDefaultColour4));  // 0x00FF00
     RunQueuedTasks();
+    Dlg().m_workerPaused = 1;
     ASSERT_TRUE(ClickKey(kKeyF1));
     EXPECT_EQ(Dlg().m_taskQueue.Snapshot(), std::vector<int>{TASK_WRITE_USER_KEY_COLORS});
     std::vector<UserLightRgbData*> colours;
@@ -235,6 +236,7 @@ TEST_F(LightingPage, UserModeKeyClickRewritesTheColoursAndReachesTheKeyboard)
         EXPECT_EQ(c->key_rgb, c->key_code == kKeyF1 ? 0x00FF00 : 0) << c->key_code;
     FreeRecordList(colours);
     ClearLog();
+    Dlg().m_workerPaused = 0;
     RunQueuedTasks();
     std::vector<sim::Request> requests = DataRequests();
     ASSERT_FALSE(requests.empty());
@@ -412,6 +414,9 @@ TEST_F(LightingPage, TypingInAColourFieldKeepsItOpenAndTakesEveryCharacter)
 
 TEST_F(LightingPage, SlidersAndAKeyPressInABuiltInMode)
 {
+    // The worker takes a task as soon as it is queued: it rests while the
+    // queue is read.
+    Dlg().m_workerPaused = 1;
     ChooseMode(1);
     Dlg().FlushTasks();
     auto* brightness = Control<WEXA::MSlider>(ids::light::kBrightnessSlider);
@@ -428,6 +433,7 @@ TEST_F(LightingPage, SlidersAndAKeyPressInABuiltInMode)
     harness->SendControlEvent(ids::light::kBrightnessSlider, 2);
     EXPECT_EQ(Dlg().m_taskQueue.Snapshot(), std::vector<int>{TASK_WRITE_USER_LIGHT_MODE});
     Dlg().FlushTasks();
+    Dlg().m_workerPaused = 0;
 }
 
 TEST_F(LightingPage, OpeningThePageWithoutAListedModeSendsNothing)
