@@ -127,6 +127,9 @@ TEST(MainWindowFrame, ThePictureButtonShowsThePictureOverTheOverlay)
 {
     MainWindowHarness h;
     ASSERT_TRUE(h.Start());
+    // The overlay is made with the pages, just after the first frame; a real
+    // click would build them first.
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().PagesBuilt(); }, 20000));
     // Other event codes of the button open nothing.
     EXPECT_EQ(h.SendControlEvent(ids::main::kPictureButton, 27), 0);
     EXPECT_EQ(OwnWindowTitled(kAboutVIPDlgWindowName), nullptr);
