@@ -31,7 +31,7 @@ public:
     std::vector<WEXA::MControl*> KeptControls() const;
 
     // The picture button and the text button share id 64; the text button:
-    WEXA::MControl* m_pJoinVipText = nullptr;
+    WEXA::MControl* JoinVipText() const { return m_pJoinVipText; }
 
     // ---- frame groups ----
     void ShowPageFrame(bool show);
@@ -67,5 +67,6 @@ public:
     WEXA::MTabCtrl* MainTab() const { return CtlAs<WEXA::MTabCtrl>(ids::main::kMainTab); }
 
 protected:
+    WEXA::MControl* m_pJoinVipText = nullptr;
     WEXA::MControl* m_controls[kMaxControlId + 1];
 };

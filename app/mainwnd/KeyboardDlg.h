@@ -320,9 +320,9 @@ public:
     // ---- devices ----
     void BuildKeyFunctionList();
     void LoadDeviceConfig();
-    // The file LoadDeviceConfig reads: empty for config.xml beside the
-    // executable (tests name another one before the window starts).
-    std::wstring m_configFile;
+    // The file LoadDeviceConfig reads: empty (the default) for config.xml
+    // beside the executable; tests name another one before the window starts.
+    void SetConfigFile(const std::wstring& path) { m_configFile = path; }
     void ScanDevices(int = 0, int = 0);
     void ConnectSelectedDevice();
     void UpdateUSBDevice(const DEV_BROADCAST_DEVICEINTERFACE_W* record, UINT_PTR event);
@@ -488,16 +488,6 @@ public:
         m_pictureChooserContext = context;
     }
     bool ChoosePicture(std::wstring& path);
-    PictureChooserFn m_pictureChooser = nullptr;
-    void* m_pictureChooserContext = nullptr;
-    // The foreground scheme as last chosen or loaded (22: matrix-light overlay).
-    std::atomic<int> m_musicForeMode{0};
-    // Canvas row per key-grid row and canvas column per key-grid column.
-    int m_spectrumRowY[8] = {};
-    int m_spectrumColumnX[32] = {};
-    // The worker's effect buffers, sized once: the canvas copy and the key items.
-    std::vector<COLORREF> m_effectCanvas;
-    std::vector<KeyColour> m_effectItems;
 
     // ---- page handlers that take every event code ----
     LONG OnProfileListEvent(UINT code, UINT_PTR wparam, LONG_PTR lparam);
@@ -699,8 +689,6 @@ public:
     bool ChooseProfileFile(bool save, std::wstring& path);
     // The background picture's open dialog (the file chooser when one is set).
     bool ChooseBackgroundFile(bool home, std::wstring& path);
-    FileChooserFn m_fileChooser = nullptr;
-    void* m_fileChooserContext = nullptr;
     // ---- custom-key page ----
     LONG ShowSelectedKeyFunction(UINT code, UINT_PTR wparam, LONG_PTR lparam);
     // The selected key's row of the current profile and Fn layer; false without
@@ -715,16 +703,6 @@ public:
     // given back, the key test's raw input on again. Harmless when none runs.
     void EndKeyComboCapture();
     bool KeyComboCaptureActive() const { return m_hookPurpose == 2 && m_hookManager != nullptr; }
-    int m_keyFuncCategory = 0;
-    CRect m_keyGridRect, m_keyGridMacroRect;
-    int m_capturedVirtualKey = 0;
-    CString m_capturedKeyName;
-    // 1 macro recording, 2 the key-combination field, 3 the record editor's key capture
-    int m_hookPurpose = 0;
-    std::unique_ptr<InputHookManager> m_hookManager;
-    HWND m_keyComboImeWindow = nullptr;
-    HIMC m_keyComboImeContext = nullptr;
-    bool m_keyComboImeTaken = false;
 
     // ---- performance page ----
     void LoadPerformanceSettings();
@@ -804,128 +782,12 @@ public:
         m_pauseContext = context;
     }
 
-    // ---- the state (read by pages and tests) ----
-    TaskQueue m_taskQueue;
-    // A message about an unconfirmed change is posted or open.
-    std::atomic<bool> m_unconfirmedShown{false};
-    // A message about a change the database refused is open.
-    bool m_storeFailureShown = false;
-    // Rows the pages stored ahead of writes not yet confirmed, and the writers
-    // (bits of PendingWriter) whose rows were put back and not yet shown again.
-    PendingWrites m_pendingWrites;
-    std::atomic<unsigned> m_takenBackWriters{0};
-    // The database file the user was last told cannot be read (device-state lock).
-    std::wstring m_unreadableDatabase;
-    std::atomic<bool> m_runtimeStarted{false};
-    std::atomic<int> m_workerPaused{0};
-    std::atomic<int> m_reopenSession{0};
-    int m_selectedCardIndex = 0;
-    std::atomic<bool> m_devicePresent{false};
-    std::atomic<bool> m_deviceConnected{false};
-    std::atomic<int> m_changedDeviceType{0};
-    std::atomic<bool> m_connecting{false};
-    std::atomic<bool> m_effectStreamStarted{false};
-    std::atomic<int> m_deviceType{0};
-    // The model whose battery the badge (46) may show; written by SelectDevice
-    // under m_deviceStateLock.
-    int m_batteryModel = 0;
-    std::atomic<int> m_connectionMode{0};
-    std::wstring m_modelName;
-    // The key grid of the model's layout (rows and columns of the effect preview).
-    int m_keyGridRows = 0;
-    int m_keyGridColumns = 0;
-    // Counts the layouts applied: an effect frame computed without the
-    // device-state lock is dropped when the keys changed meanwhile.
-    std::atomic<unsigned> m_layoutSerial{0};
-    // The settings page's two labels of id 424 (autorun, minimised start).
-    WEXA::MControlFont* m_autorunLabel = nullptr;
-    WEXA::MControlFont* m_minimizeLabel = nullptr;
-    std::vector<DeviceEntry> m_keyboards;
-    std::vector<DeviceEntry> m_deviceModes;
-    int m_featureFlags = 0x7F;
-    int m_wirelessFeatureFlags = 0x7F;
-    std::wstring m_websiteUrl, m_feedbackUrl, m_faqsUrl, m_storeUrl;
-    std::wstring m_upgradeUrl;
-    std::wstring m_softwareVersion;
-    std::wstring m_firmwareToolUrl;
-    std::wstring m_serverVersion;
-    // What the last version check found: 0 none yet, 1 a newer version, 2 up
-    // to date, 3 the server could not be reached (or gave no version).
-    std::atomic<int> m_updateCheckResult{0};
-    std::atomic<int> m_currentPage{0};
-    std::atomic<int> m_currentTab{1};
-    std::atomic<int> m_currentProfile{1};
-    // The profile the keyboard holds in full (read from it or applied); 0 none.
-    std::atomic<int> m_confirmedProfile{0};
-    // Set while a profile apply writes to the keyboard and kept when it did not
-    // finish: the keyboard then holds part of a profile, so the next connect
-    // applies the current profile again instead of reading the keyboard back.
-    std::atomic<bool> m_applyUnfinished{false};
-    // The same for the macro memory: an upload the keyboard did not confirm
-    // may have left part of a table there, which the next connect uploads again.
-    std::atomic<bool> m_macrosUnfinished{false};
-    // The custom-key page's Fn layer and the key selected on the picture (0
-    // and below: none). The window sets them; the worker reads the layer for a
-    // reload and sets both when a profile apply shows layer 0 without a key.
-    // A key write never reads them: its task carries its keys.
-    std::atomic<int> m_currentFnLayer{0};
-    std::atomic<int> m_selectedKey{0};
-    std::atomic<int> m_lightMode{0};
-    int m_lightZone = 0;
-    int m_lightModeCaps = 0;
-    std::atomic<int> m_liveKeyColors{0};
-    int m_matrixMode = 0;
-    std::atomic<int> m_matrixStreaming{0};
-    int m_effectMode = 2;
-    std::atomic<int> m_effectStreaming{0};
-    // The keyboard's default tables and the key-code / key-index / LED maps.
-    KeyMaps m_keyMaps;
-    DeviceInfo m_deviceInfo;
-    std::vector<KeyFunctionItem> m_keyFunctions;
-    // UI thread only (the page switch and WM_INPUT):
-    std::unique_ptr<char> m_keyTestInput;  // present while the key test receives raw input
-    std::set<int> m_keyTestPressed;
-    // Serial of the main-tab requests posted by other threads; a pick in the
-    // device list and every page switch move it on, so that older requests
-    // are dropped.
-    std::atomic<long> m_tabRequestSerial{0};
-    // The settings page is shown: set by the window's thread before the page
-    // shows and cleared after it hides, read by the worker's rescan, which asks
-    // to leave the page only while it shows.
-    std::atomic<bool> m_settingsShown{false};
-    Visualizer m_visualizer;
-    // What the audio capture feeds besides the visualiser: the effect panel
-    // (59, from task 1 on) and the matrix-screen preview (277, while the
-    // keyboard reports a matrix screen).
-    EffectAudioConsumer m_effectAudio;
-    MatrixAudioConsumer m_matrixAudio;
-    Gdiplus::ARGB m_textColor = 0xFF333333;
-    COLORREF m_keyColor = 0x00604E3A;
-    NOTIFYICONDATAW m_trayIcon;
-    bool m_hasLcdPage = true;
-    // The open wait dialog that the worker closes after a task.
-    WaitDialogSlot<WaitDlg> m_waitDlg;
-    // ---- the LCD page (KeyboardDlgLcdPage.cpp, KeyboardDlgLcdEdit.cpp) ----
-    int m_lcdDirty = 0;  // the current layer has edits not saved
-    int m_lcdSlotLimits[5] = {256, 256, 256, 256, 256};
-    int m_lcdSlotCount = 1;
-    int m_lcdCurrentLimit = 0;
-    int m_lcdCurrentLedId = 0;
-    int m_lcdCurrentFrame = 0;
-    int m_lcdColorButton = 404;
-    std::wstring m_lcdFilePath;
-    // The GIF import and export wait, and the send's progress; the worker
-    // closes them when it takes their task.
-    WaitDialogSlot<LEDWaitDlg> m_lcdWaitDlg;
-    WaitDialogSlot<LEDWaitDlg2> m_lcdSendDlg;
+    // ---- LCD page: the worker's send and GIF jobs, layers and frames ----
     // Worker: the send's layer to its slot; false when the keyboard did not
     // take it. A frame whose picture cannot be read stops the
     // send before anything goes out and is told of by name
     // (KBM_LCD_PICTURE_UNREADABLE): true then, the keyboard is not at fault.
     bool SendLcdToKeyboard(const LcdSendData& send);
-    // Set by the worker when the keyboard took the whole animation of the
-    // last send; cleared by the page before it queues one.
-    std::atomic<bool> m_lcdSent{false};
     // The screen slot a send or an import is for: the one chosen in the slot
     // grid, or the first when none is; and the frames that slot holds.
     int LcdTargetSlot();
@@ -954,8 +816,6 @@ public:
         int newLedId = 0;          // import: the layer made
         std::wstring layerFolder;
     };
-    std::mutex m_lcdGifLock;
-    LcdGifJob m_lcdGifJob;
     // Worker: the runners of the GIF import and export.
     void ImportLcdGif();
     void ExportLcdGif();
@@ -969,6 +829,9 @@ public:
     LONG MoveLcdFrame(int step);
     void LoadLcdPage();
     void LoadLayerFrames(int ledId);
+    // The frame strip (381) and the canvas (377) emptied before a layer's
+    // frames are loaded or its first pictures imported (pages/LcdFrames.h).
+    void ClearLcdFrames();
     // First use: one marked layer per stock animation, with its frames.
     void CreateDefaultLcdLayers(DeviceDataDB& db, const std::wstring& modelFolder);
     // A user layer holding copies of the frames in sourceFolder (the rows give
@@ -1000,10 +863,6 @@ public:
         m_lcdFileChooserContext = context;
     }
     bool ChooseLcdFiles(int kind, std::vector<std::wstring>& paths);
-    LcdFileChooserFn m_lcdFileChooser = nullptr;
-    void* m_lcdFileChooserContext = nullptr;
-    // The device type the device list has selected.
-    std::atomic<int> m_listSelectedType{0};
 
 protected:
     struct TaskAfter
@@ -1033,7 +892,6 @@ protected:
     void NotifyTask(int code, bool performed);
     void CreateFrame();
     void FillMainTab();
-    bool m_pagesBuilt = false;  // UI thread
     // The pictures of frame controls the home page hides, read by
     // LoadPicturesShownLater when the pages are built (after the first
     // frame, before any page can show). UI thread.
@@ -1043,8 +901,6 @@ protected:
         const wchar_t* image;
         int frames;
     };
-    std::vector<PictureShownLater> m_picturesLater;
-    WEXA::ProfileList* m_profileItemLater = nullptr;
     void PictureLater(WEXA::MControl* control, const wchar_t* image, int frames);
     void LoadPicturesShownLater();
     // A frame control created by class name and kept under its id.
@@ -1058,35 +914,202 @@ protected:
     // Shows the pages' background (30), reading its picture the first time:
     // the window starts on the home page, which does not show it.
     void ShowPageBackground();
-    std::atomic<bool> m_pageBackgroundRead{false};
 
+private:
+    // What tests read and set of the state below, named in one place
+    // (tests/support/KeyboardDlgTestAccess.h).
+    friend class KeyboardDlgTestAccess;
+
+    // ==== Shared by the worker and the UI thread ====
+    // Single values are atomics; the rest is guarded by the lock named with
+    // its group, or handed over as its comment says (lock order: top of file).
+
+    // -- the task queue (its own lock, a leaf) --
+    TaskQueue m_taskQueue;
+
+    // -- the device state, under m_deviceStateLock --
+    // The worker holds the lock for each task and each idle step; the UI
+    // thread only for short operations on stored rows.
     CCriticalLock m_deviceStateLock;
+    // The keyboard's default tables and the key-code / key-index / LED maps.
+    KeyMaps m_keyMaps;
+    DeviceInfo m_deviceInfo;
+    std::vector<KeyFunctionItem> m_keyFunctions;
+    std::wstring m_modelName;
+    // The model whose battery the badge (46) may show; written by SelectDevice.
+    int m_batteryModel = 0;
+    // The key grid of the model's layout (rows and columns of the effect preview).
+    int m_keyGridRows = 0;
+    int m_keyGridColumns = 0;
+    // The database file the user was last told cannot be read.
+    std::wstring m_unreadableDatabase;
+
+    // -- single values (atomics) --
+    std::atomic<bool> m_runtimeStarted{false};
+    // Non-zero: the worker takes no task (tests that read the queue set it).
+    std::atomic<int> m_workerPaused{0};
+    std::atomic<int> m_reopenSession{0};
+    // The keyboard: present, connected, its type and connection.
+    std::atomic<bool> m_devicePresent{false};
+    std::atomic<bool> m_deviceConnected{false};
+    std::atomic<int> m_changedDeviceType{0};
+    std::atomic<bool> m_connecting{false};
+    std::atomic<int> m_deviceType{0};
+    std::atomic<int> m_connectionMode{0};
+    // The device type the device list has selected.
+    std::atomic<int> m_listSelectedType{0};
+    // Counts the layouts applied: an effect frame computed without the
+    // device-state lock is dropped when the keys changed meanwhile.
+    std::atomic<unsigned> m_layoutSerial{0};
+    // The page and tab shown, and the profile.
+    std::atomic<int> m_currentPage{0};
+    std::atomic<int> m_currentTab{1};
+    std::atomic<int> m_currentProfile{1};
+    // The profile the keyboard holds in full (read from it or applied); 0 none.
+    std::atomic<int> m_confirmedProfile{0};
+    // Set while a profile apply writes to the keyboard and kept when it did not
+    // finish: the keyboard then holds part of a profile, so the next connect
+    // applies the current profile again instead of reading the keyboard back.
+    std::atomic<bool> m_applyUnfinished{false};
+    // The same for the macro memory: an upload the keyboard did not confirm
+    // may have left part of a table there, which the next connect uploads again.
+    std::atomic<bool> m_macrosUnfinished{false};
+    // The custom-key page's Fn layer and the key selected on the picture (0
+    // and below: none). The window sets them; the worker reads the layer for a
+    // reload and sets both when a profile apply shows layer 0 without a key.
+    // A key write never reads them: its task carries its keys.
+    std::atomic<int> m_currentFnLayer{0};
+    std::atomic<int> m_selectedKey{0};
+    // The pages' modes, which the worker's writes and steps read: the
+    // lighting zone and mode, the matrix screen's mode, the effect page's mode.
+    std::atomic<int> m_lightZone{0};
+    std::atomic<int> m_lightMode{0};
+    std::atomic<int> m_matrixMode{0};
+    std::atomic<int> m_effectMode{2};
+    // 1 while the lighting page shows the keys' live colours, which the worker reads.
+    std::atomic<int> m_liveKeyColors{0};
+    // The streams of the matrix screen and the effect page.
+    std::atomic<int> m_matrixStreaming{0};
+    std::atomic<int> m_effectStreaming{0};
+    std::atomic<bool> m_effectStreamStarted{false};
+    // The foreground scheme as last chosen or loaded (22: matrix-light overlay).
+    std::atomic<int> m_musicForeMode{0};
+    // Serial of the main-tab requests posted by other threads; a pick in the
+    // device list and every page switch move it on, so that older requests
+    // are dropped.
+    std::atomic<long> m_tabRequestSerial{0};
+    // The settings page is shown: set by the window's thread before the page
+    // shows and cleared after it hides, read by the worker's rescan, which asks
+    // to leave the page only while it shows.
+    std::atomic<bool> m_settingsShown{false};
+    // What the last version check found: 0 none yet, 1 a newer version, 2 up
+    // to date, 3 the server could not be reached (or gave no version).
+    std::atomic<int> m_updateCheckResult{0};
+    // Set by the worker when the keyboard took the whole animation of the
+    // last send; cleared by the LCD page before it queues one.
+    std::atomic<bool> m_lcdSent{false};
+
+    // -- writes waiting for the keyboard's confirmation --
+    // Rows the pages stored ahead of writes not yet confirmed (its own lock),
+    // and the writers (bits of PendingWriter) whose rows were put back and not
+    // yet shown again.
+    PendingWrites m_pendingWrites;
+    std::atomic<unsigned> m_takenBackWriters{0};
+    // A message about an unconfirmed change is posted or open.
+    std::atomic<bool> m_unconfirmedShown{false};
+
+    // -- wait dialogs the worker closes after a task (each slot its own lock) --
+    WaitDialogSlot<WaitDlg> m_waitDlg;
+    // The LCD page's GIF import and export wait, and the send's progress.
+    WaitDialogSlot<LEDWaitDlg> m_lcdWaitDlg;
+    WaitDialogSlot<LEDWaitDlg2> m_lcdSendDlg;
+
+    // -- the LCD page's GIF job, under m_lcdGifLock --
+    std::mutex m_lcdGifLock;
+    LcdGifJob m_lcdGifJob;
+
+    // -- software update --
+    // m_dialogLock guards m_updateDlg.
     CCriticalLock m_dialogLock;
     UpdateProcessDlg* m_updateDlg = nullptr;
-    bool m_updateOffered = false;  // UI thread: the question or the download is open
     // Set by "Check for updates" (UI thread), taken by the check that starts next.
     std::atomic<bool> m_updateCheckAsked{false};
+    // The user closed the update's progress dialog: the download stops, and a
+    // package that arrives anyway is not installed.
+    std::atomic<bool> m_updateCancelled{false};
     HttpDownloader m_downloader;       // the package and its digest
     HttpDownloader m_checkDownloader;  // the version text
     // The installer taken out of a package may be no larger than this.
     uint64_t m_installerCap = 256ull * 1024 * 1024;
-    // The user closed the update's progress dialog: the download stops, and a
-    // package that arrives anyway is not installed.
-    std::atomic<bool> m_updateCancelled{false};
-    MessageBoxFn m_messageBox = nullptr;
-    void* m_messageBoxContext = nullptr;
-    OpenFileFn m_openFile = nullptr;
-    void* m_openFileContext = nullptr;
+    // The server's version: the worker's check writes it, then posts KBM_VERSION_RESULT.
+    std::wstring m_serverVersion;
+
+    // -- the effect step's tables (TakeEffectStepInputs reads them under the lock) --
+    // Canvas row per key-grid row and canvas column per key-grid column.
+    int m_spectrumRowY[8] = {};
+    int m_spectrumColumnX[32] = {};
+    // The worker's effect buffers, sized once: the canvas copy and the key items.
+    std::vector<COLORREF> m_effectCanvas;
+    std::vector<KeyColour> m_effectItems;
+    // The audio capture's consumers: the visualiser, the effect panel (59,
+    // from task 1 on) and the matrix-screen preview (277, while the keyboard
+    // reports a matrix screen).
+    Visualizer m_visualizer;
+    EffectAudioConsumer m_effectAudio;
+    MatrixAudioConsumer m_matrixAudio;
+
+    // ==== The configuration (config.xml, read at start-up) ====
+    // The file LoadDeviceConfig reads: empty for config.xml beside the
+    // executable (tests name another one before the window starts).
+    std::wstring m_configFile;
+    std::vector<DeviceEntry> m_keyboards;
+    std::vector<DeviceEntry> m_deviceModes;
+    int m_featureFlags = 0x7F;
+    int m_wirelessFeatureFlags = 0x7F;
+    std::wstring m_websiteUrl, m_feedbackUrl, m_faqsUrl, m_storeUrl;
+    std::wstring m_upgradeUrl;
+    std::wstring m_softwareVersion;
+    std::wstring m_firmwareToolUrl;
+
+    // ==== UI thread only ====
+    // -- the frame --
+    bool m_pagesBuilt = false;
+    std::vector<PictureShownLater> m_picturesLater;
+    WEXA::ProfileList* m_profileItemLater = nullptr;
+    std::atomic<bool> m_pageBackgroundRead{false};
+    Gdiplus::ARGB m_textColor = 0xFF333333;
+    COLORREF m_keyColor = 0x00604E3A;
+    bool m_hasLcdPage = true;
+    int m_selectedCardIndex = 0;
+    bool m_timerPeriodRaised = false;
+    // A message about a change the database refused is open.
+    bool m_storeFailureShown = false;
+    // The question or the download of an update is open.
+    bool m_updateOffered = false;
+    // -- the tray icon --
+    NOTIFYICONDATAW m_trayIcon;
     bool m_trayAdded = false;
     HICON m_trayIconHandle = nullptr;
-    EndProcessFn m_endProcess = nullptr;
-    void* m_endProcessContext = nullptr;
-    TaskObserverFn m_taskObserver = nullptr;
-    void* m_taskObserverContext = nullptr;
-    PauseFn m_pause = nullptr;
-    void* m_pauseContext = nullptr;
-    bool m_timerPeriodRaised = false;
-    // Macro recording (UI thread only).
+    // -- the key test (the page switch and WM_INPUT) --
+    std::unique_ptr<char> m_keyTestInput;  // present while the key test receives raw input
+    std::set<int> m_keyTestPressed;
+    // -- the settings page's two labels of id 424 (autorun, minimised start) --
+    WEXA::MControlFont* m_autorunLabel = nullptr;
+    WEXA::MControlFont* m_minimizeLabel = nullptr;
+    // -- the custom-key page --
+    int m_keyFuncCategory = 0;
+    CRect m_keyGridRect, m_keyGridMacroRect;
+    int m_capturedVirtualKey = 0;
+    CString m_capturedKeyName;
+    // 1 macro recording, 2 the key-combination field, 3 the record editor's key capture
+    int m_hookPurpose = 0;
+    std::unique_ptr<InputHookManager> m_hookManager;
+    HWND m_keyComboImeWindow = nullptr;
+    HIMC m_keyComboImeContext = nullptr;
+    bool m_keyComboImeTaken = false;
+    // -- the lighting page --
+    int m_lightModeCaps = 0;
+    // -- the macro page's recording --
     bool m_macroRecording = false;
     InputHookManager* m_macroHooks = nullptr;
     int m_macroDelayMode = 0;
@@ -1099,8 +1122,35 @@ protected:
     // open event menu belongs to (-1: none).
     int m_macroInsertAt = -1;
     int m_macroMenuRecord = -1;
+    // -- the LCD page --
+    int m_lcdDirty = 0;  // the current layer has edits not saved
+    int m_lcdSlotLimits[5] = {256, 256, 256, 256, 256};
+    int m_lcdSlotCount = 1;
+    int m_lcdCurrentLimit = 0;
+    int m_lcdCurrentLedId = 0;
+    int m_lcdCurrentFrame = 0;
+    int m_lcdColorButton = 404;
+    std::wstring m_lcdFilePath;
+
+    // ==== What tests replace (each set through its Set... method) ====
+    MessageBoxFn m_messageBox = nullptr;
+    void* m_messageBoxContext = nullptr;
+    OpenFileFn m_openFile = nullptr;
+    void* m_openFileContext = nullptr;
+    EndProcessFn m_endProcess = nullptr;
+    void* m_endProcessContext = nullptr;
+    TaskObserverFn m_taskObserver = nullptr;
+    void* m_taskObserverContext = nullptr;
+    PauseFn m_pause = nullptr;
+    void* m_pauseContext = nullptr;
     TickFn m_macroTick = nullptr;
     void* m_macroTickContext = nullptr;
+    PictureChooserFn m_pictureChooser = nullptr;
+    void* m_pictureChooserContext = nullptr;
+    FileChooserFn m_fileChooser = nullptr;
+    void* m_fileChooserContext = nullptr;
+    LcdFileChooserFn m_lcdFileChooser = nullptr;
+    void* m_lcdFileChooserContext = nullptr;
 };
 
 // Executable folder + "skins\" + the library's theme folder.

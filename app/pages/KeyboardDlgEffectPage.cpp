@@ -215,7 +215,7 @@ LONG KeyboardDlg::OnEffectModeChanged()
     m_effectMode = tabs ? tabs->GetCurData() : 0;
     if (preview) preview->SetNimbrelMode(m_effectMode);
     wchar_t text[16];
-    swprintf(text, 16, L"%d", m_effectMode);
+    swprintf(text, 16, L"%d", m_effectMode.load());
     Db().SetConfigValue(m_currentProfile, L"nimbrel_mode", text);
 
     ShowVisualizerControls(false);

@@ -115,7 +115,7 @@ LONG KeyboardDlg::OnLcdLayerSelect(UINT code, UINT_PTR, LONG_PTR)
         return 1;
     }
     // A layer without frames starts with pictures.
-    ClearLcdFrames(*this);
+    ClearLcdFrames();
     auto* strip = CtlAs<ImageViewList>(ids::lcd::kFrameList);
     auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas);
     ImportLcdPictures();

@@ -547,7 +547,7 @@ void KeyboardDlg::CopyLcdLayer(DeviceDataDB& db, const std::wstring& modelFolder
 
 void KeyboardDlg::LoadLayerFrames(int ledId)
 {
-    ClearLcdFrames(*this);
+    ClearLcdFrames();
     auto* strip = CtlAs<ImageViewList>(ids::lcd::kFrameList);
     auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas);
     std::vector<LedFrameData*> frames;

@@ -134,7 +134,7 @@ void ShowRainbowChoice(KeyboardDlg& dlg, bool rainbow)
 
 }  // namespace
 
-static void FollowOwnMode(KeyboardDlg& dlg);
+static void FollowOwnMode(KeyboardDlg& dlg, int mode, int profile, int brightnessLimit);
 
 void KeyboardDlg::InitMatrixScreenPage()
 {
@@ -476,7 +476,7 @@ void KeyboardDlg::ApplyMatrixColor(COLORREF colour)
     // quick repeats share the write that is still waiting.
     if (m_matrixMode != 5 && m_matrixMode < 128) {
         m_taskQueue.AppendUnlessQueued(TASK_WRITE_MATRIX_MODE);
-        FollowOwnMode(*this);
+        FollowOwnMode(*this, m_matrixMode, m_currentProfile, m_deviceInfo.matrixBrightnessLimit);
     }
 }
 
@@ -556,23 +556,20 @@ LONG KeyboardDlg::OnMatrixModeSelect(UINT code, UINT_PTR, LONG_PTR)
 
 // The preview of a mode the keyboard runs by itself follows the row's colour,
 // rainbow and brightness as they change (the painted picture of mode 5 stays
-// as painted).
-static void FollowOwnMode(KeyboardDlg& dlg)
+// as painted). `brightnessLimit`: the keyboard's, 0 when it names none.
+static void FollowOwnMode(KeyboardDlg& dlg, int mode, int profile, int brightnessLimit)
 {
-    const int mode = dlg.m_matrixMode;
     auto* screen = dlg.CtlAs<MatrixScreen>(ids::matrix::kScreen);
     LightData row;
-    if (!screen || mode == 5 || mode >= 128 ||
-        !Db().GetLight(dlg.m_currentProfile, kMatrixType, mode, row))
+    if (!screen || mode == 5 || mode >= 128 || !Db().GetLight(profile, kMatrixType, mode, row))
         return;
     auto* slider = dlg.CtlAs<MSlider>(ids::matrix::kBrightnessSlider);
-    const int limit = dlg.m_deviceInfo.matrixBrightnessLimit > 0
-                          ? dlg.m_deviceInfo.matrixBrightnessLimit
-                          : (slider ? slider->GetMaxProgress() : 100);
+    const int limit =
+        brightnessLimit > 0 ? brightnessLimit : (slider ? slider->GetMaxProgress() : 100);
     if (row.config_func & 0x01) screen->SetBrightness(MatrixBrightness(row.brightness, limit));
     screen->SetMatrixScreenColorful(row.colorful == 1 && (row.config_func & 0x20) != 0);
     screen->SetMatrixScreenColor(COLORREF(row.color_value));
-    if (screen->GetPresetMode() == 0) PreviewOwnMode(screen, dlg.m_currentProfile, mode);
+    if (screen->GetPresetMode() == 0) PreviewOwnMode(screen, profile, mode);
 }
 
 LONG KeyboardDlg::OnMatrixColorfulCheck()
@@ -592,7 +589,7 @@ LONG KeyboardDlg::OnMatrixColorfulCheck()
     StoreLight(kMatrixType, m_matrixMode, row);
     if (m_matrixMode < 128) {
         AppendTask(TASK_WRITE_MATRIX_MODE);
-        FollowOwnMode(*this);
+        FollowOwnMode(*this, m_matrixMode, m_currentProfile, m_deviceInfo.matrixBrightnessLimit);
     } else if (auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen)) {
         screen->SetMatrixScreenColorful(on == 1);
     }
@@ -665,7 +662,7 @@ LONG KeyboardDlg::OnMatrixBrightnessSlider()
     StoreLight(kMatrixType, m_matrixMode, row);
     if (m_matrixMode < 128) {
         AppendTask(TASK_WRITE_MATRIX_MODE);
-        FollowOwnMode(*this);
+        FollowOwnMode(*this, m_matrixMode, m_currentProfile, m_deviceInfo.matrixBrightnessLimit);
     } else if (auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen)) {
         const int limit = m_deviceInfo.matrixBrightnessLimit > 0
                               ? m_deviceInfo.matrixBrightnessLimit

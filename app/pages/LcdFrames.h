@@ -7,12 +7,12 @@
 #include "mainwnd/KeyboardDlg.h"
 #include "pages/ids/LcdIds.h"
 
-inline void ClearLcdFrames(KeyboardDlg& dlg)
+inline void KeyboardDlg::ClearLcdFrames()
 {
-    if (auto* strip = dlg.CtlAs<WEXA::ImageViewList>(ids::lcd::kFrameList)) strip->DeleteAllItems();
-    if (auto* canvas = dlg.CtlAs<WEXA::ImageView>(ids::lcd::kCanvas)) {
+    if (auto* strip = CtlAs<WEXA::ImageViewList>(ids::lcd::kFrameList)) strip->DeleteAllItems();
+    if (auto* canvas = CtlAs<WEXA::ImageView>(ids::lcd::kCanvas)) {
         canvas->SetImage(L"");
         canvas->DeleteAllItems();
     }
-    dlg.m_lcdCurrentFrame = 0;
+    m_lcdCurrentFrame = 0;
 }

@@ -218,7 +218,7 @@ void EffectStream(int seconds)
 bool FillProfile(KeyboardDlg& dlg, const sim::SimModel& model)
 {
     CAutoLock hold(dlg.DeviceStateLock());
-    const int profile = dlg.m_currentProfile;
+    const int profile = KeyboardDlgTestAccess::CurrentProfile(dlg);
     DeviceDataDB& db = *DeviceDataDB::Instance();
     if (profile <= 0) return false;
     std::vector<UserLightRgbData> colours;
@@ -232,7 +232,7 @@ bool FillProfile(KeyboardDlg& dlg, const sim::SimModel& model)
     }
     if (!db.ReplaceUserLightRgb(profile, 129, colours)) return false;
     if (!db.SetActiveLightMode(profile, 0, 129)) return false;
-    dlg.m_lightMode = 129;
+    KeyboardDlgTestAccess::LightMode(dlg) = 129;
     return true;
 }
 
@@ -268,7 +268,7 @@ void Apply(const sim::SimModel& model)
     for (int round = 0; round < rounds; ++round) {
         // The worker held between steps while the log is emptied and the task
         // queued: the next step it runs is the apply.
-        dlg.m_workerPaused = 1;
+        KeyboardDlgTestAccess::WorkerPaused(dlg) = 1;
         h.Pump(60);
         bus.ClearAllLogs();
         g_watch.pausesAsked.clear();
@@ -276,7 +276,7 @@ void Apply(const sim::SimModel& model)
         g_watch.appliesBefore = Applies(h);
         g_watch.armed = true;
         dlg.AppendTask(TASK_APPLY_PROFILE);
-        dlg.m_workerPaused = 0;
+        KeyboardDlgTestAccess::WorkerPaused(dlg) = 0;
         if (!h.PumpUntil([] { return g_watch.done.load(); }, 60000)) {
             g_watch.armed = false;
             std::printf("  %-20s the apply did not end\n", model.name);

@@ -101,7 +101,7 @@ bool FaultFixture::ClickKey(int keyCode)
     POINT at;
     if (!harness->KeyPoint(keyCode, at)) return false;
     harness->SendClickAt(at);
-    return Dlg().m_selectedKey == keyCode;
+    return KeyboardDlgTestAccess::SelectedKey(Dlg()) == keyCode;
 }
 
 void FaultFixture::ChooseCategory(int category)
@@ -120,7 +120,7 @@ void FaultFixture::AssignKey(int keyCode, int newKey)
     if (model->HasReceiver()) {
         // A press on the picture of the K75 layouts keeps the window painting for
         // minutes under Wine's GDI+; the key is chosen as that press would.
-        Dlg().m_selectedKey = keyCode;
+        KeyboardDlgTestAccess::SelectedKey(Dlg()) = keyCode;
     } else {
         ASSERT_TRUE(ClickKey(keyCode)) << "key " << keyCode << " is not on the picture";
     }

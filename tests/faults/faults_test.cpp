@@ -153,7 +153,7 @@ TEST_F(FaultFixture, ARefusedChunkOfAProfileSwitchFallsBackToTheConfirmedProfile
     EXPECT_TRUE(Responds());
     EXPECT_EQ(CountShown(kNotConfirmedText), 1u);
     EXPECT_EQ(Sql("SELECT profile FROM t_profile_data WHERE status = 1;"), "1\n");
-    EXPECT_EQ(Dlg().m_currentProfile, 1);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), 1);
     EXPECT_EQ(list->GetCurData(), 1) << "the list shows the profile in use";
     EXPECT_EQ(Hex(KeyboardKey(kKeyF1)), "10 00 3A") << "profile 1's keys are on the keyboard again";
     EXPECT_EQ(StoredKey(kKeyF1), "2|58");
@@ -272,10 +272,10 @@ TEST_P(SettingWriteFault, TheUserIsToldAndTheSettingIsPutBack)
     harness->ClearMessageBoxes();
 
     // The worker waits until the change is stored, so that it is seen stored.
-    Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
     Change();
     const std::string storedChange = Stored();
-    Dlg().m_workerPaused = 0;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
     ASSERT_NE(storedChange, storedBefore) << "the change was not stored";
     Settle();
     if (c.kind == Break::Unplug)
@@ -348,7 +348,7 @@ TEST_F(FaultFixture, ALightingWriteCutAfterItsFirstChunkIsWrittenAgainOnTheNextC
     Settle();
     harness->SendControlEvent(ids::main::kDeviceList, 2);  // the card picked again
     Settle();
-    ASSERT_TRUE(Dlg().m_deviceConnected);
+    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
     OpenTab(1);
     Settle();
     EXPECT_TRUE(Responds());
@@ -489,7 +489,7 @@ TEST_F(FaultFixture, AnLcdFolderThatTakesNoFilesStoresNoFrames)
     auto* strip = Dlg().CtlAs<WEXA::ImageViewList>(ids::lcd::kFrameList);
     ASSERT_TRUE(layers && strip);
     ASSERT_EQ(harness->SendControlEvent(ids::lcd::kLayerAddButton, 2), 1);  // a new animation
-    const int ledId = Dlg().m_lcdCurrentLedId;
+    const int ledId = KeyboardDlgTestAccess::LcdCurrentLedId(Dlg());
     ASSERT_GT(ledId, 0);
     const std::string folder =
         Sql("SELECT file_dir FROM t_ledlayer_data WHERE led_id = " + std::to_string(ledId) + ";");

@@ -186,7 +186,7 @@ TEST_P(ProfileChangeRefused, NothingIsHalfMadeTheOwnerIsToldAndTheNextTryWorks)
     const std::string before = Stored();
     ASSERT_EQ(before, "3|1044|96|3|1\n");
     const int rows = List()->GetItemCount();
-    const int current = Dlg().m_currentProfile;
+    const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
     const size_t applies = Applies();
     harness->ClearMessageBoxes();
 
@@ -196,7 +196,7 @@ TEST_P(ProfileChangeRefused, NothingIsHalfMadeTheOwnerIsToldAndTheNextTryWorks)
     EXPECT_EQ(CountShown(c.text), 1u) << "told the cause";
     EXPECT_EQ(harness->MessageBoxes().size(), 1u);
     EXPECT_EQ(List()->GetItemCount(), rows);
-    EXPECT_EQ(Dlg().m_currentProfile, current);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
     EXPECT_EQ(Applies(), applies) << "nothing that was not stored is applied";
     EXPECT_EQ(KeyboardKey(kKeyF1), ownF1);
     Allow(c.fault);
@@ -210,13 +210,13 @@ TEST_P(ProfileChangeRefused, NothingIsHalfMadeTheOwnerIsToldAndTheNextTryWorks)
     EXPECT_NE(Stored(), before);
     EXPECT_EQ(Sql("SELECT count(*) FROM t_profile_data WHERE status = 1;"), "1\n");
     EXPECT_EQ(Sql("SELECT profile FROM t_profile_data WHERE status = 1;"),
-              std::to_string(Dlg().m_currentProfile) + "\n");
+              std::to_string(KeyboardDlgTestAccess::CurrentProfile(Dlg())) + "\n");
     if (c.action == Action::Add || c.action == Action::Import) {
         EXPECT_EQ(Sql("SELECT count(*) FROM t_key_macro_data WHERE profile = " +
-                      std::to_string(Dlg().m_currentProfile) + ";"),
+                      std::to_string(KeyboardDlgTestAccess::CurrentProfile(Dlg())) + ";"),
                   "348\n");
         EXPECT_EQ(Sql("SELECT count(*) FROM t_config_data WHERE profile = " +
-                      std::to_string(Dlg().m_currentProfile) + ";"),
+                      std::to_string(KeyboardDlgTestAccess::CurrentProfile(Dlg())) + ";"),
                   "32\n");
     }
 }
@@ -240,7 +240,7 @@ TEST_F(FaultFixture, WithoutAnActiveProfileTheFirstIsChosenAndStored)
     // What an interrupted switch left before switches were one change.
     ASSERT_EQ(Sql("UPDATE t_profile_data SET status = 0;"), "");
     Start("Kestrova-K87", false, false);
-    EXPECT_EQ(Dlg().m_currentProfile, 1);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), 1);
     EXPECT_EQ(Sql("SELECT group_concat(status) FROM t_profile_data;"), "1,0,0\n");
     harness->ClearMessageBoxes();
     AssignKey(kKeyF1, kKeyA);
@@ -280,7 +280,7 @@ TEST_F(FaultFixture, ADatabaseHeldAtStartIsSaidToBeHeldAndItsReleaseIsNoticedByT
     Settle();
     EXPECT_EQ(CountShown(kFreeAgainText), 1u);
     EXPECT_EQ(Sql("SELECT * FROM t_key_macro_data;"), before) << "nothing stored meanwhile";
-    EXPECT_GT(Dlg().m_currentProfile, 0);
+    EXPECT_GT(KeyboardDlgTestAccess::CurrentProfile(Dlg()), 0);
     EXPECT_EQ(StoredKey(kKeyF1), "2|5");
     harness->ClearMessageBoxes();
     AssignKey(kKeyF1, kKeyA);

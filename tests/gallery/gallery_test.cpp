@@ -219,7 +219,7 @@ protected:
     {
         ASSERT_TRUE(h_->Settle());
         FreezeHome();
-        Dlg().m_visualizer.SetActive(false);
+        KeyboardDlgTestAccess::MusicVisualizer(Dlg()).SetActive(false);
         InvalidateRect(Window(), nullptr, FALSE);
         UpdateWindow(Window());
         h_->Pump(150);
@@ -365,7 +365,7 @@ protected:
         ShootPopup(
             "wait_dialog", "Wait dialog", kWaitDlgWindowName,
             [&] {
-                WaitDlg* wait = Dlg().m_waitDlg.Reset(new WaitDlg);
+                WaitDlg* wait = KeyboardDlgTestAccess::WaitDialog(Dlg()).Reset(new WaitDlg);
                 wait->DoModal(Window());
             },
             [](HWND window) { CloseWith(window, 1); });
@@ -423,7 +423,7 @@ protected:
     void UpdateWindows()
     {
         // The answers of a version check, as the worker posts them.
-        Dlg().m_serverVersion = L"1.0.0.2";
+        KeyboardDlgTestAccess::ServerVersion(Dlg()) = L"1.0.0.2";
         ShootPopup(
             "update_offer", "Update offer", kMessageBoxWindowName,
             [&] { PostMessageW(Window(), KBM_VERSION_RESULT, 1, 1); },
@@ -440,7 +440,7 @@ protected:
 
     void DevicePages()
     {
-        const int type = Dlg().m_deviceType;
+        const int type = KeyboardDlgTestAccess::DeviceType(Dlg());
         const bool lighting = type < 150;
         if (lighting) {
             OpenTab(1);
@@ -509,7 +509,7 @@ protected:
             "reset_question", "Device: factory reset question", kMessageBoxWindowName,
             [&] { h_->Click(ids::device::kResetButton); },
             [](HWND window) { CloseWith(window, 2); });
-        if (Dlg().m_hasLcdPage && type == 104) LcdPage();
+        if (KeyboardDlgTestAccess::HasLcdPage(Dlg()) && type == 104) LcdPage();
     }
 
     // The macro editor: the first macro with recorded events, one of them

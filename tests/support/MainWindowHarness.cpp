@@ -622,7 +622,7 @@ bool MainWindowHarness::Settle(DWORD quietMs, DWORD timeoutMs)
             size_t count = Tasks().size();
             // A task the worker has taken and still runs keeps it busy, however
             // long it takes on a loaded machine.
-            if (count != lastCount || !dlg_->m_taskQueue.IsIdle()) {
+            if (count != lastCount || !KeyboardDlgTestAccess::Queue(*dlg_).IsIdle()) {
                 lastCount = count;
                 quietSince = GetTickCount();
                 return false;

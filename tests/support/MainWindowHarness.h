@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "RectPrinter.h"
+#include "KeyboardDlgTestAccess.h"
 #include "LockedSendWatch.h"
 #include "SimKeyboard.h"
 #include "mainwnd/KeyboardDlg.h"

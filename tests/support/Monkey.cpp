@@ -175,11 +175,11 @@ Monkey::Monkey(MainWindowHarness& h, sim::SimKeyboard& keyboard, int port,
     });
     // Links and the update check reach nothing outside the test.
     KeyboardDlg& dlg = h_.Dlg();
-    dlg.m_websiteUrl.clear();
-    dlg.m_feedbackUrl.clear();
-    dlg.m_faqsUrl.clear();
-    dlg.m_storeUrl.clear();
-    dlg.m_upgradeUrl = L"http://127.0.0.1:9/kestrova/";
+    KeyboardDlgTestAccess::WebsiteUrl(dlg).clear();
+    KeyboardDlgTestAccess::FeedbackUrl(dlg).clear();
+    KeyboardDlgTestAccess::FaqsUrl(dlg).clear();
+    KeyboardDlgTestAccess::StoreUrl(dlg).clear();
+    KeyboardDlgTestAccess::UpgradeUrl(dlg) = L"http://127.0.0.1:9/kestrova/";
     dlg.SetFileChooser([](void*, HWND, bool, std::wstring&) { return false; }, nullptr);
     dlg.SetOpenFileFunction([](void*, const wchar_t*) { return INT_PTR(42); }, nullptr);
 }
@@ -663,12 +663,13 @@ void Monkey::WatchdogThread()
             Fail("the window stayed disabled with no other window shown for " +
                  std::to_string(GetTickCount() - disabledAlone) + " ms");
         const size_t now = h_.Tasks().size();
-        if (now != ended || h_.Dlg().m_taskQueue.IsEmpty()) {
+        if (now != ended || KeyboardDlgTestAccess::Queue(h_.Dlg()).IsEmpty()) {
             ended = now;
             movedAt = GetTickCount();
         } else if (GetTickCount() - movedAt > options_.queueStallMs) {
             std::string queued;
-            for (int code : h_.Dlg().m_taskQueue.Snapshot()) queued += " " + std::to_string(code);
+            for (int code : KeyboardDlgTestAccess::Queue(h_.Dlg()).Snapshot())
+                queued += " " + std::to_string(code);
             Fail("the worker's queue did not move for " + std::to_string(options_.queueStallMs) +
                  " ms; waiting:" + queued);
         }

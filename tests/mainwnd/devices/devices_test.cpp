@@ -60,12 +60,12 @@ TEST(DeviceConfig, ModelsModesLinksAndCardsComeFromConfigXml)
     KeyboardDlg& dlg = h.Dlg();
     // One entry and one card per keyboard element, in file order.
     const auto& models = sim::Models();
-    ASSERT_EQ(dlg.m_keyboards.size(), models.size());
+    ASSERT_EQ(KeyboardDlgTestAccess::Keyboards(dlg).size(), models.size());
     WEXA::CDeviceList* list = dlg.DeviceList();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetItemCount(), int(models.size()));
     for (size_t i = 0; i < models.size(); ++i) {
-        const DeviceEntry& entry = dlg.m_keyboards[i];
+        const DeviceEntry& entry = KeyboardDlgTestAccess::Keyboards(dlg)[i];
         EXPECT_EQ(entry.name,
                   std::wstring(models[i].name, models[i].name + strlen(models[i].name)));
         EXPECT_EQ(entry.deviceType, models[i].deviceType);
@@ -78,7 +78,7 @@ TEST(DeviceConfig, ModelsModesLinksAndCardsComeFromConfigXml)
         EXPECT_EQ(std::wstring(card.strName), entry.name);
     }
     // One mode entry and one product per mode: cable and receiver ids.
-    ASSERT_EQ(dlg.m_deviceModes.size(), 7u);
+    ASSERT_EQ(KeyboardDlgTestAccess::DeviceModes(dlg).size(), 7u);
     HidDeviceManager& manager = HidDeviceManager::Instance();
     for (const sim::SimModel& model : models) {
         EXPECT_EQ(manager.GetProductType(model.vendorId, model.productId, L""), model.deviceType);
@@ -88,7 +88,7 @@ TEST(DeviceConfig, ModelsModesLinksAndCardsComeFromConfigXml)
                   model.deviceType);
         EXPECT_EQ(manager.GetProductMode(model.receiverVendorId, model.receiverProductId, L""), 1);
     }
-    const DeviceEntry& receiver = dlg.m_deviceModes[2];
+    const DeviceEntry& receiver = KeyboardDlgTestAccess::DeviceModes(dlg)[2];
     EXPECT_EQ(receiver.deviceType, 103);
     EXPECT_EQ(receiver.connectionMode, 1);
     EXPECT_EQ(receiver.vendorId, 0x3A7E);
@@ -96,11 +96,12 @@ TEST(DeviceConfig, ModelsModesLinksAndCardsComeFromConfigXml)
     EXPECT_EQ(receiver.description, L"2.4G");
     EXPECT_EQ(receiver.hidInterface, L"VID_3A7E&PID_75A1&MI_02");
     // Version and links.
-    EXPECT_EQ(dlg.m_softwareVersion, L"1.0.0.1");
-    EXPECT_EQ(dlg.m_websiteUrl, L"https://www.example.com/kestrova/");
-    EXPECT_EQ(dlg.m_feedbackUrl, L"https://www.example.com/kestrova/feedback/");
-    EXPECT_EQ(dlg.m_faqsUrl, L"https://www.example.com/kestrova/faq/");
-    EXPECT_EQ(dlg.m_storeUrl, L"https://store.example.com/kestrova/");
+    EXPECT_EQ(KeyboardDlgTestAccess::SoftwareVersion(dlg), L"1.0.0.1");
+    EXPECT_EQ(KeyboardDlgTestAccess::WebsiteUrl(dlg), L"https://www.example.com/kestrova/");
+    EXPECT_EQ(KeyboardDlgTestAccess::FeedbackUrl(dlg),
+              L"https://www.example.com/kestrova/feedback/");
+    EXPECT_EQ(KeyboardDlgTestAccess::FaqsUrl(dlg), L"https://www.example.com/kestrova/faq/");
+    EXPECT_EQ(KeyboardDlgTestAccess::StoreUrl(dlg), L"https://store.example.com/kestrova/");
     auto* version = dlg.CtlAs<WEXA::MText>(ids::settings::kInstalledVersionLabel);
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(std::wstring(version->GetTitle()),
@@ -118,7 +119,7 @@ TEST(DeviceConfig, AStoredTypeBelowOneHundredSelectsTheFirstModel)
         WriteDeviceTypeSetting(row.stored);
         ASSERT_TRUE(h.Start());
         ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
-        EXPECT_EQ(h.Dlg().m_deviceType, row.selected) << row.stored;
+        EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(h.Dlg()), row.selected) << row.stored;
     }
 }
 
@@ -133,12 +134,12 @@ TEST(DeviceScan, FillsTheCardsWithLinkAndBatteryAndStoresTheSelection)
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
     KeyboardDlg& dlg = h.Dlg();
-    EXPECT_TRUE(dlg.m_devicePresent);
-    EXPECT_TRUE(dlg.m_deviceConnected);
+    EXPECT_TRUE(KeyboardDlgTestAccess::DevicePresent(dlg));
+    EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));
     // Nothing stored: the first online card in config.xml order.
-    EXPECT_EQ(dlg.m_deviceType, 103);
+    EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), 103);
     EXPECT_EQ(ReadDeviceTypeSetting(), 103);
-    EXPECT_EQ(dlg.m_connectionMode, 0);
+    EXPECT_EQ(KeyboardDlgTestAccess::ConnectionMode(dlg), 0);
     EXPECT_EQ(Card(h, 103).nOnline, 1);
     EXPECT_EQ(Card(h, 103).nBattery, 64);
     EXPECT_EQ(Card(h, 103).nCharging, 1);
@@ -146,7 +147,7 @@ TEST(DeviceScan, FillsTheCardsWithLinkAndBatteryAndStoresTheSelection)
     EXPECT_EQ(Card(h, 101).nOnline, 0);
     EXPECT_EQ(Card(h, 150).nOnline, 0);
     // The connected flags of the modes: the two cable modes.
-    for (const DeviceEntry& mode : dlg.m_deviceModes)
+    for (const DeviceEntry& mode : KeyboardDlgTestAccess::DeviceModes(dlg))
         EXPECT_EQ(mode.connected,
                   mode.connectionMode == 0 && (mode.deviceType == 102 || mode.deviceType == 103))
             << mode.deviceType << "/" << mode.connectionMode;
@@ -163,26 +164,27 @@ TEST(DeviceHotPlug, OnlyTheVendorInterfaceOfAConfiguredModeQueuesARescan)
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
     EXPECT_TRUE(Visible(h, 80));  // no keyboard
     sim::SimKeyboard k87(sim::Model("Kestrova-K87"));
-    h.Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 1;
     // Another interface of the keyboard (its boot keyboard) and a path no
     // mode names queue nothing; so does the vendor path while nothing is plugged.
     const std::wstring vendor = testutil::DevicePathOf(0x3A7E, 0x8701, 1);
     for (const std::wstring& path : {testutil::DevicePathOf(0x3A7E, 0x8701, 0),
                                      testutil::DevicePathOf(0x3A7E, 0x9999, 1), vendor}) {
         h.SendDeviceChange(true, path);
-        EXPECT_TRUE(h.Dlg().m_taskQueue.IsEmpty());
+        EXPECT_TRUE(KeyboardDlgTestAccess::Queue(h.Dlg()).IsEmpty());
     }
     int index = h.Bus().AddModel(k87);
     // Windows broadcasts the path in lower case as often as not.
     std::wstring lower = vendor;
     for (wchar_t& c : lower) c = wchar_t(towlower(c));
     h.SendDeviceChange(true, lower);
-    EXPECT_EQ(h.Dlg().m_taskQueue.Snapshot(), (std::vector<int>{TASK_DEVICE_ARRIVED}));
-    EXPECT_EQ(h.Dlg().m_changedDeviceType, 101);
-    h.Dlg().m_workerPaused = 0;
+    EXPECT_EQ(KeyboardDlgTestAccess::Queue(h.Dlg()).Snapshot(),
+              (std::vector<int>{TASK_DEVICE_ARRIVED}));
+    EXPECT_EQ(KeyboardDlgTestAccess::ChangedDeviceType(h.Dlg()), 101);
+    KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_ARRIVED}));
     h.Pump(50);
-    EXPECT_TRUE(h.Dlg().m_deviceConnected);
+    EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
     EXPECT_EQ(Card(h, 101).nOnline, 1);
     EXPECT_TRUE(Visible(h, 81));
     EXPECT_FALSE(Visible(h, 80));
@@ -196,7 +198,7 @@ TEST(DeviceHotPlug, ARemovalMidTransferFailsItAndTheCardShowsDisconnected)
     h.Bus().AddModel(k87);
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
-    ASSERT_TRUE(h.Dlg().m_deviceConnected);
+    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
     ASSERT_EQ(Card(h, 101).nOnline, 1);
     h.RecordMessageBoxes();
     // The cable comes out while the settings block goes to the keyboard.
@@ -209,8 +211,8 @@ TEST(DeviceHotPlug, ARemovalMidTransferFailsItAndTheCardShowsDisconnected)
     h.SendDeviceChange(false, testutil::DevicePathOf(0x3A7E, 0x8701, 1));
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_REMOVED}));
     h.Pump(50);
-    EXPECT_FALSE(h.Dlg().m_devicePresent);
-    EXPECT_FALSE(h.Dlg().m_deviceConnected);
+    EXPECT_FALSE(KeyboardDlgTestAccess::DevicePresent(h.Dlg()));
+    EXPECT_FALSE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
     EXPECT_EQ(Card(h, 101).nOnline, 0);
     EXPECT_TRUE(Visible(h, 80));
     EXPECT_FALSE(Visible(h, 81));
@@ -220,10 +222,10 @@ TEST(DeviceHotPlug, ARemovalMidTransferFailsItAndTheCardShowsDisconnected)
     EXPECT_EQ(h.MessageBoxes()[0],
               std::wstring(GetLanguageText(texts::kChangeNotConfirmedKeyboard)));
     // A second removal of the same interface finds no connected mode.
-    h.Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 1;
     h.SendDeviceChange(false, testutil::DevicePathOf(0x3A7E, 0x8701, 1));
-    EXPECT_TRUE(h.Dlg().m_taskQueue.IsEmpty());
-    h.Dlg().m_workerPaused = 0;
+    EXPECT_TRUE(KeyboardDlgTestAccess::Queue(h.Dlg()).IsEmpty());
+    KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
 }
 
 TEST(DeviceReceiver, OnAndOffLineNotificationsFollowTheKeyboard)
@@ -235,22 +237,24 @@ TEST(DeviceReceiver, OnAndOffLineNotificationsFollowTheKeyboard)
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
     KeyboardDlg& dlg = h.Dlg();
-    ASSERT_EQ(dlg.m_deviceType, 103);
-    ASSERT_EQ(dlg.m_connectionMode, 1);
-    ASSERT_TRUE(dlg.m_deviceConnected);
+    ASSERT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), 103);
+    ASSERT_EQ(KeyboardDlgTestAccess::ConnectionMode(dlg), 1);
+    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));
     // The keyboard goes off line: the receiver alone is left.
     receiver.SetKeyboardOnline(false, true);
-    ASSERT_TRUE(h.PumpUntil([&] { return !dlg.m_deviceConnected && Visible(h, 80); }));
+    ASSERT_TRUE(h.PumpUntil(
+        [&] { return !KeyboardDlgTestAccess::DeviceConnected(dlg) && Visible(h, 80); }));
     h.Pump(100);
-    EXPECT_FALSE(dlg.m_deviceConnected);
+    EXPECT_FALSE(KeyboardDlgTestAccess::DeviceConnected(dlg));
     EXPECT_EQ(Card(h, 103).nOnline, 0);
     EXPECT_FALSE(Visible(h, 81));
     EXPECT_FALSE(Visible(h, 68));
     // And comes back, seen from the home page: rescanned and connected.
     receiver.SetKeyboardOnline(true, true);
-    ASSERT_TRUE(h.PumpUntil([&] { return dlg.m_deviceConnected && Visible(h, 81); }));
+    ASSERT_TRUE(
+        h.PumpUntil([&] { return KeyboardDlgTestAccess::DeviceConnected(dlg) && Visible(h, 81); }));
     EXPECT_FALSE(Visible(h, 80));
-    EXPECT_EQ(dlg.m_deviceType, 103);
+    EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), 103);
     EXPECT_EQ(Card(h, 103).nOnline, 1);
     EXPECT_EQ(Card(h, 103).nLink, 1);
     EXPECT_TRUE(air.Violations().empty());
@@ -283,7 +287,7 @@ TEST(DeviceReceiver, RepeatedOnLineReportsKeepTheUsersPage)
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
     ASSERT_TRUE(h.Settle());
     KeyboardDlg& dlg = h.Dlg();
-    ASSERT_TRUE(dlg.m_deviceConnected);
+    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));
     // The user picks the keyboard's card, then the lighting page.
     WEXA::CDeviceList* list = dlg.DeviceList();
     ASSERT_NE(list, nullptr);
@@ -314,12 +318,13 @@ TEST(DeviceReceiver, RepeatedOnLineReportsKeepTheUsersPage)
         EXPECT_EQ(tab->GetSelectItem(), page) << i;
         EXPECT_FALSE(Visible(h, 69)) << i;
     }
-    EXPECT_TRUE(dlg.m_deviceConnected);
+    EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));
     // Off line and back: the home page with the device list.
     receiver.SetKeyboardOnline(false, true);
-    ASSERT_TRUE(h.PumpUntil([&] { return !dlg.m_deviceConnected; }));
+    ASSERT_TRUE(h.PumpUntil([&] { return !KeyboardDlgTestAccess::DeviceConnected(dlg); }));
     receiver.SetKeyboardOnline(true, true);
-    ASSERT_TRUE(h.PumpUntil([&] { return dlg.m_deviceConnected && Visible(h, 81); }));
+    ASSERT_TRUE(
+        h.PumpUntil([&] { return KeyboardDlgTestAccess::DeviceConnected(dlg) && Visible(h, 81); }));
     EXPECT_EQ(tab->GetSelectItem(), 0);
     EXPECT_TRUE(air.Violations().empty());
     EXPECT_TRUE(receiver.Violations().empty());
@@ -340,7 +345,7 @@ TEST(DeviceReceiver, WakeReportsReadWhileACommandRunsAreHandledOnceAndKeepThePag
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
     ASSERT_TRUE(h.Settle());
     KeyboardDlg& dlg = h.Dlg();
-    ASSERT_TRUE(dlg.m_deviceConnected);
+    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));
     WEXA::CDeviceList* list = dlg.DeviceList();
     ASSERT_NE(list, nullptr);
     InvalidateRect(h.Window(), nullptr, FALSE);
@@ -398,7 +403,7 @@ TEST(DeviceReceiver, WakeReportsReadWhileACommandRunsAreHandledOnceAndKeepThePag
             << "task " << tasks[i].code;
     EXPECT_EQ(tab->GetSelectItem(), 1);
     EXPECT_FALSE(Visible(h, 69));
-    EXPECT_TRUE(dlg.m_deviceConnected);
+    EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));
     EXPECT_EQ(Card(h, 103).nOnline, 1);
     EXPECT_TRUE(air.Violations().empty());
     EXPECT_TRUE(receiver.Violations().empty());
@@ -419,7 +424,7 @@ TEST(DeviceReceiver, SleepAndWakeReportsReadWhileACommandRunsAreHandledOnce)
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
     ASSERT_TRUE(h.Settle());
     KeyboardDlg& dlg = h.Dlg();
-    ASSERT_TRUE(dlg.m_deviceConnected);
+    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));
     WEXA::CDeviceList* list = dlg.DeviceList();
     ASSERT_NE(list, nullptr);
     InvalidateRect(h.Window(), nullptr, FALSE);
@@ -453,7 +458,8 @@ TEST(DeviceReceiver, SleepAndWakeReportsReadWhileACommandRunsAreHandledOnce)
         testutil::HangWatchdog watchdog("sleep and wake reports read while a command runs", 60000);
         ASSERT_TRUE(h.Click(kRedPreset));
         ASSERT_TRUE(h.PumpUntil([&] { return armed == 0; }, 10000)) << "no lighting write";
-        ASSERT_TRUE(h.PumpUntil([&] { return dlg.m_deviceConnected && Visible(h, 81); }, 20000))
+        ASSERT_TRUE(h.PumpUntil(
+            [&] { return KeyboardDlgTestAccess::DeviceConnected(dlg) && Visible(h, 81); }, 20000))
             << "the keyboard did not come back";
         ASSERT_TRUE(h.Settle());
         h.Pump(300);
@@ -486,15 +492,15 @@ TEST(DeviceReceiver, AnotherModelComingOnLineIsTakenUpFromTheHomePage)
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
     KeyboardDlg& dlg = h.Dlg();
-    ASSERT_EQ(dlg.m_deviceType, 101);
+    ASSERT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), 101);
     EXPECT_EQ(Card(h, 103).nOnline, 0);
     receiver.SetKeyboardOnline(true, true);
     ASSERT_TRUE(h.PumpUntil([&] { return Card(h, 103).nOnline == 1; }));
     h.Pump(100);
-    EXPECT_EQ(dlg.m_changedDeviceType, 103);
+    EXPECT_EQ(KeyboardDlgTestAccess::ChangedDeviceType(dlg), 103);
     // The selection stays with the stored model.
-    EXPECT_EQ(dlg.m_deviceType, 101);
-    EXPECT_TRUE(dlg.m_deviceConnected);
+    EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), 101);
+    EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ void RunWith(const std::string& attribute, const NameCase& c)
         sim::SimKeyboard k87(sim::Model("Kestrova-K87"));
         h.Bus().AddModel(k87);
         const OutsideSnapshot before;
-        h.Dlg().m_configFile = config;
+        h.Dlg().SetConfigFile(config);
         ASSERT_TRUE(h.Start());
         ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
         h.Settle();
@@ -132,20 +132,23 @@ void RunWith(const std::string& attribute, const NameCase& c)
         // name can be a plain file name.
         const auto& models = sim::Models();
         size_t k87Entries = 0, k87Modes = 0;
-        for (const DeviceEntry& entry : dlg.m_keyboards) k87Entries += entry.deviceType == 101;
-        for (const DeviceEntry& mode : dlg.m_deviceModes) k87Modes += mode.deviceType == 101;
+        for (const DeviceEntry& entry : KeyboardDlgTestAccess::Keyboards(dlg))
+            k87Entries += entry.deviceType == 101;
+        for (const DeviceEntry& mode : KeyboardDlgTestAccess::DeviceModes(dlg))
+            k87Modes += mode.deviceType == 101;
         EXPECT_EQ(k87Entries, c.plain ? 1u : 0u);
         EXPECT_EQ(k87Modes, c.plain ? 1u : 0u);
-        EXPECT_EQ(dlg.m_keyboards.size(), models.size() - (c.plain ? 0 : 1));
-        EXPECT_EQ(dlg.m_deviceModes.size(), c.plain ? 7u : 6u);
+        EXPECT_EQ(KeyboardDlgTestAccess::Keyboards(dlg).size(), models.size() - (c.plain ? 0 : 1));
+        EXPECT_EQ(KeyboardDlgTestAccess::DeviceModes(dlg).size(), c.plain ? 7u : 6u);
         ASSERT_NE(dlg.DeviceList(), nullptr);
-        EXPECT_EQ(dlg.DeviceList()->GetItemCount(), int(dlg.m_keyboards.size()));
-        for (const DeviceEntry& entry : dlg.m_keyboards) {
+        EXPECT_EQ(dlg.DeviceList()->GetItemCount(),
+                  int(KeyboardDlgTestAccess::Keyboards(dlg).size()));
+        for (const DeviceEntry& entry : KeyboardDlgTestAccess::Keyboards(dlg)) {
             if (entry.deviceType != 101) continue;
             EXPECT_EQ(attribute == "name" ? entry.name : entry.layoutName, c.value);
         }
         if (c.plain && attribute == "name") {
-            EXPECT_EQ(dlg.m_modelName, c.value);
+            EXPECT_EQ(KeyboardDlgTestAccess::ModelName(dlg), c.value);
             EXPECT_EQ(
                 GetFileAttributesW((GetDataFolder() + L"db\\" + c.value + L"_data_2.db").c_str()) ==
                     INVALID_FILE_ATTRIBUTES,

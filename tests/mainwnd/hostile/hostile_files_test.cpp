@@ -75,7 +75,7 @@ TEST(HostileConfig, TheSettingsPageShowsOnlyTheLinksConfigXmlNames)
         SCOPED_TRACE(row.what);
         ASSERT_TRUE(testutil::WriteFileBytes(config, row.bytes));
         MainWindowHarness h;
-        h.Dlg().m_configFile = config;
+        h.Dlg().SetConfigFile(config);
         // Shown: the pages are built by the deferred start-up, as in the program.
         ASSERT_TRUE(h.Start());
         ASSERT_TRUE(h.Dlg().PagesBuilt());
@@ -122,7 +122,7 @@ TEST(HostileBackground, EachHostilePictureIsRefusedByNameAndReasonAndNothingIsSt
         for (int pageShown : {0, 1}) {
             SCOPED_TRACE(std::string(picture.name) +
                          (pageShown ? " as the page background" : " as the home background"));
-            dlg.m_currentPage = pageShown;
+            KeyboardDlgTestAccess::CurrentPage(dlg) = pageShown;
             h.ClearMessageBoxes();
             EXPECT_EQ(SendMessageW(h.Window(), KBM_SKIN_MENU, 0, 100), 0);
             EXPECT_EQ(dlg.RegString(L"theme_bkg"), L"");
@@ -146,12 +146,12 @@ TEST(HostileBackground, EachHostilePictureIsRefusedByNameAndReasonAndNothingIsSt
     choice.path = TempPath(L"at the caps.png");
     ASSERT_TRUE(testutil::WriteFileBytes(choice.path, testutil::BlankPng(4096, 4096)));
     h.ClearMessageBoxes();
-    dlg.m_currentPage = 1;
+    KeyboardDlgTestAccess::CurrentPage(dlg) = 1;
     EXPECT_EQ(SendMessageW(h.Window(), KBM_SKIN_MENU, 0, 100), 1);
     EXPECT_TRUE(h.MessageBoxes().empty());
     EXPECT_EQ(dlg.RegString(L"theme_bkg"), choice.path);
     EXPECT_EQ(page->GetImageSize(), CSize(4096, 4096));
-    dlg.m_currentPage = 0;
+    KeyboardDlgTestAccess::CurrentPage(dlg) = 0;
     EXPECT_EQ(SendMessageW(h.Window(), KBM_SKIN_MENU, 0, 100), 1);
     EXPECT_EQ(dlg.RegString(L"theme_bkg_gif"), choice.path);
     EXPECT_EQ(home->GetImageSize(), CSize(4096, 4096));

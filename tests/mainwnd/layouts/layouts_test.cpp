@@ -114,14 +114,15 @@ TEST(LayoutValues, OutOfTableValuesAreRefusedOrClamped)
     model.name = L"Scratch";
     model.deviceType = 177;
     model.layoutName = L"scratch_values";
-    h.Dlg().m_keyboards.push_back(model);
+    KeyboardDlgTestAccess::Keyboards(h.Dlg()).push_back(model);
     h.Dlg().SelectDevice(177);
     EXPECT_EQ(PictureKeys(h.Dlg()), 5u);
     EXPECT_EQ(PreviewItems(h.Dlg()), 5u);
-    EXPECT_EQ(h.Dlg().m_keyMaps.keyCodeToIndex, (std::map<int, int>{{4, 127}}));
-    EXPECT_EQ(h.Dlg().m_keyMaps.keyCodeToLed, (std::map<int, int>{{4, 0}}));
-    EXPECT_EQ(h.Dlg().m_keyGridRows, kEffectGridRows);
-    for (const auto& led : h.Dlg().m_keyMaps.ledToKeyCode) {
+    EXPECT_EQ(KeyboardDlgTestAccess::KeyMap(h.Dlg()).keyCodeToIndex,
+              (std::map<int, int>{{4, 127}}));
+    EXPECT_EQ(KeyboardDlgTestAccess::KeyMap(h.Dlg()).keyCodeToLed, (std::map<int, int>{{4, 0}}));
+    EXPECT_EQ(KeyboardDlgTestAccess::KeyGridRows(h.Dlg()), kEffectGridRows);
+    for (const auto& led : KeyboardDlgTestAccess::KeyMap(h.Dlg()).ledToKeyCode) {
         EXPECT_GE(led.first, 0);
         EXPECT_LT(led.first, kLayoutTableSize);
     }
@@ -147,8 +148,8 @@ TEST(LayoutSelect, EachModelLoadsItsLayoutIntoThePictureAndThePreview)
     for (const sim::SimModel& model : sim::Models()) {
         SCOPED_TRACE(model.name);
         dlg.SelectDevice(model.deviceType);
-        EXPECT_EQ(dlg.m_deviceType, model.deviceType);
-        EXPECT_EQ(dlg.m_modelName, Wide(model.name));
+        EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), model.deviceType);
+        EXPECT_EQ(KeyboardDlgTestAccess::ModelName(dlg), Wide(model.name));
         EXPECT_EQ(std::wstring(dlg.CtlAs<WEXA::MText>(ids::main::kModelCaptionLabel)->GetTitle()),
                   Wide(model.name));
         const std::string db = DeviceDataDB::Instance()->GetPath();
@@ -160,8 +161,10 @@ TEST(LayoutSelect, EachModelLoadsItsLayoutIntoThePictureAndThePreview)
                                                                                        : 0));
         for (size_t i = 0; i < model.keyCount; ++i) {
             const sim::SimModelKey& key = model.keys[i];
-            EXPECT_EQ(dlg.m_keyMaps.keyCodeToIndex[key.usage], key.keyIndex) << key.usage;
-            EXPECT_EQ(dlg.m_keyMaps.keyCodeToLed[key.usage], key.led) << key.usage;
+            EXPECT_EQ(KeyboardDlgTestAccess::KeyMap(dlg).keyCodeToIndex[key.usage], key.keyIndex)
+                << key.usage;
+            EXPECT_EQ(KeyboardDlgTestAccess::KeyMap(dlg).keyCodeToLed[key.usage], key.led)
+                << key.usage;
         }
         // The main tab's lighting, matrix-screen and effect items.
         WEXA::MTabCtrl* tab = dlg.MainTab();
@@ -201,16 +204,16 @@ TEST(LayoutSelect, SelectingAgainRebuildsAndAMissingFileKeepsThePreviousKeys)
     dlg.SelectDevice(101);
     dlg.SelectDevice(101);
     EXPECT_EQ(PreviewItems(dlg), 87u + 42u);  // the light bars once
-    EXPECT_EQ(dlg.m_keyMaps.keyCodeToLed[300], 87);
-    EXPECT_EQ(dlg.m_keyMaps.keyCodeToLed[332], 120);  // the right strip wins
-    EXPECT_EQ(dlg.m_keyMaps.keyCodeToLed[340], 128);
+    EXPECT_EQ(KeyboardDlgTestAccess::KeyMap(dlg).keyCodeToLed[300], 87);
+    EXPECT_EQ(KeyboardDlgTestAccess::KeyMap(dlg).keyCodeToLed[332], 120);  // the right strip wins
+    EXPECT_EQ(KeyboardDlgTestAccess::KeyMap(dlg).keyCodeToLed[340], 128);
     // A model whose layout file is missing: title, database and tabs change,
     // the keys stay.
     DeviceEntry model;
     model.name = L"No layout";
     model.deviceType = 160;
     model.layoutName = L"no_such_layout";
-    dlg.m_keyboards.push_back(model);
+    KeyboardDlgTestAccess::Keyboards(dlg).push_back(model);
     dlg.SelectDevice(160);
     EXPECT_EQ(std::wstring(dlg.CtlAs<WEXA::MText>(ids::main::kModelCaptionLabel)->GetTitle()),
               L"No layout");
@@ -259,7 +262,7 @@ TEST(LayoutSelect, ASelectionWaitsForTheWorkersDeviceState)
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
     KeyboardDlg& dlg = h.Dlg();
     dlg.SelectDevice(101);
-    const std::map<int, int> k87Leds = dlg.m_keyMaps.keyCodeToLed;
+    const std::map<int, int> k87Leds = KeyboardDlgTestAccess::KeyMap(dlg).keyCodeToLed;
     // A worker task holds the device state ...
     std::atomic<bool> held{false}, release{false}, selected{false};
     std::thread task([&] {
@@ -275,14 +278,14 @@ TEST(LayoutSelect, ASelectionWaitsForTheWorkersDeviceState)
     });
     h.Pump(200);
     EXPECT_FALSE(selected);
-    EXPECT_EQ(dlg.m_deviceType, 101);
-    EXPECT_EQ(dlg.m_keyMaps.keyCodeToLed, k87Leds);
+    EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), 101);
+    EXPECT_EQ(KeyboardDlgTestAccess::KeyMap(dlg).keyCodeToLed, k87Leds);
     EXPECT_EQ(PictureKeys(dlg), 87u);
     release = true;
     EXPECT_TRUE(h.PumpUntil([&] { return selected.load(); }));
     task.join();
     pick.join();
-    EXPECT_EQ(dlg.m_deviceType, 102);
+    EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), 102);
     EXPECT_EQ(PictureKeys(dlg), 80u);
 }
 

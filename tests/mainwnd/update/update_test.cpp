@@ -127,7 +127,7 @@ protected:
     // asked: the user pressed "Check for updates" on the settings page.
     void Check(const std::wstring& kase, bool trusted = true, bool asked = false)
     {
-        h.Dlg().m_upgradeUrl =
+        KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
             updatetest::HttpsUrl(L"/kestrova/" + kase + L"/software-upgrade/", trusted);
         RunTask(TASK_CHECK_VERSION, asked ? kCheckButton : 0);
         // An accepted update runs its download from the question's handler.
@@ -197,8 +197,8 @@ TEST_F(UpdateTest, NoAnswerOrABadVersionTextOffersNothingAndSaysTheServerWasNotR
     h.Dlg().VersionDownloader().SetLimits(FastLimits());
     for (const Row& row : rows) {
         SCOPED_TRACE(Narrow(row.what));
-        h.Dlg().m_updateCheckResult = 0;
-        h.Dlg().m_upgradeUrl = row.url;
+        KeyboardDlgTestAccess::UpdateCheckResult(h.Dlg()) = 0;
+        KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) = row.url;
         const DWORD start = GetTickCount();
         RunTask(TASK_CHECK_VERSION, kCheckButton);
         std::printf("  %-42ls %5lu ms\n", row.what,
@@ -206,8 +206,8 @@ TEST_F(UpdateTest, NoAnswerOrABadVersionTextOffersNothingAndSaysTheServerWasNotR
         // The answer is a message the worker posts as it ends the task: wait
         // until the window has shown it.
         h.PumpUntil([&] { return !h.MessageBoxRecords().empty(); }, 10000);
-        EXPECT_TRUE(h.Dlg().m_serverVersion.empty());
-        EXPECT_EQ(h.Dlg().m_updateCheckResult.load(), 3);
+        EXPECT_TRUE(KeyboardDlgTestAccess::ServerVersion(h.Dlg()).empty());
+        EXPECT_EQ(KeyboardDlgTestAccess::UpdateCheckResult(h.Dlg()).load(), 3);
         ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
         EXPECT_EQ(h.MessageBoxRecords()[0].message, kNotReached);
         EXPECT_EQ(h.MessageBoxRecords()[0].title,
@@ -224,9 +224,10 @@ TEST_F(UpdateTest, NoAnswerOrABadVersionTextOffersNothingAndSaysTheServerWasNotR
 TEST_F(UpdateTest, AVersionTextThatIsNoVersionNeverNamesAFile)
 {
     // Whatever set it, a download with an unchecked version fetches and writes nothing.
-    h.Dlg().m_upgradeUrl = updatetest::HttpsUrl(L"/kestrova/newer/software-upgrade/", true);
+    KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+        updatetest::HttpsUrl(L"/kestrova/newer/software-upgrade/", true);
     for (const wchar_t* text : {L"..\\..\\evil", L"1.0.3.0\\x", L"", L"1..3", L"12345678901"}) {
-        h.Dlg().m_serverVersion = text;
+        KeyboardDlgTestAccess::ServerVersion(h.Dlg()) = text;
         RunTask(TASK_DOWNLOAD_UPDATE);
         EXPECT_TRUE(FilesIn(temp_).empty()) << Narrow(text);
         EXPECT_TRUE(opened_.empty());
@@ -244,7 +245,7 @@ TEST_F(UpdateTest, SameOrOlderIsUpToDateAndSaidSoOnlyOnTheSettingsPage)
         SCOPED_TRACE(Narrow(kase));
         h.Dlg().Show(ids::main::kSettingsPanel, false);
         Check(kase);
-        EXPECT_EQ(h.Dlg().m_updateCheckResult.load(), 2);
+        EXPECT_EQ(KeyboardDlgTestAccess::UpdateCheckResult(h.Dlg()).load(), 2);
         EXPECT_TRUE(h.MessageBoxRecords().empty());  // the start-up check stays silent
         EXPECT_EQ(DevicePageText(h), std::wstring(GetLanguageText(texts::kDevicePageText)));
         h.Dlg().Show(ids::main::kSettingsPanel, true);
@@ -269,7 +270,7 @@ TEST_F(UpdateTest, DecliningTheNewVersionQueuesNothing)
     ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
     EXPECT_EQ(h.MessageBoxRecords()[0].message, L"New version: v1.0.0\nUpdate now?");
     EXPECT_EQ(h.MessageBoxRecords()[0].mode, 4);
-    EXPECT_EQ(h.Dlg().m_updateCheckResult.load(), 1);
+    EXPECT_EQ(KeyboardDlgTestAccess::UpdateCheckResult(h.Dlg()).load(), 1);
     EXPECT_EQ(DevicePageText(h), L"New version: v1.0.0");
     h.Pump(100);
     EXPECT_EQ(Taken(TASK_DOWNLOAD_UPDATE), 0);
@@ -316,12 +317,13 @@ INSTANTIATE_TEST_SUITE_P(ServerCases, UpdateDownloadTest,
 TEST_F(UpdateTest, TwoResultsCloseTogetherAskOnce)
 {
     // Two checks answered before the user replied: one question, one download.
-    h.Dlg().m_upgradeUrl = updatetest::HttpsUrl(L"/kestrova/newer/software-upgrade/", true);
-    h.Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+        updatetest::HttpsUrl(L"/kestrova/newer/software-upgrade/", true);
+    KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 1;
     h.Dlg().AppendTask(TASK_CHECK_VERSION);
     h.Dlg().AppendTask(TASK_CHECK_VERSION);
     const int before = Taken(TASK_CHECK_VERSION);
-    h.Dlg().m_workerPaused = 0;
+    KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
     ASSERT_TRUE(h.PumpUntil([&] { return Taken(TASK_CHECK_VERSION) == before + 2; }, 15000));
     ASSERT_TRUE(h.PumpUntil(
         [&] {
@@ -433,8 +435,9 @@ TEST_F(UpdateTest, EveryFailedUpdateIsToldInBoundedTimeAndLeavesNothing)
 
 TEST_F(UpdateTest, AnUpdateFromAPlainHttpServerIsNeverFetched)
 {
-    h.Dlg().m_serverVersion = L"1.0.3.0";
-    h.Dlg().m_upgradeUrl = updatetest::HttpUrl(L"/kestrova/newer/software-upgrade/");
+    KeyboardDlgTestAccess::ServerVersion(h.Dlg()) = L"1.0.3.0";
+    KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+        updatetest::HttpUrl(L"/kestrova/newer/software-upgrade/");
     RunTask(TASK_DOWNLOAD_UPDATE);
     EXPECT_TRUE(opened_.empty());
     EXPECT_TRUE(FilesIn(temp_).empty());
@@ -451,11 +454,13 @@ TEST_F(UpdateTest, TheOwnersCheckAnswersWithItsOwnResult)
     HttpDownloader::Limits limits = FastLimits();
     h.Dlg().VersionDownloader().SetLimits(limits);
     h.Dlg().VersionDownloader().Stop();  // not running: the next check's start shows
-    h.Dlg().m_upgradeUrl = updatetest::HttpsUrl(L"/kestrova/stallversion/software-upgrade/", true);
+    KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+        updatetest::HttpsUrl(L"/kestrova/stallversion/software-upgrade/", true);
     const int before = Taken(TASK_CHECK_VERSION);
     h.Dlg().AppendTask(TASK_CHECK_VERSION);
     ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().VersionDownloader().IsRunning(); }, 5000));
-    h.Dlg().m_upgradeUrl = updatetest::HttpsUrl(L"/kestrova/same/software-upgrade/", true);
+    KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+        updatetest::HttpsUrl(L"/kestrova/same/software-upgrade/", true);
     ASSERT_TRUE(h.Click(kCheckButton));
     ASSERT_TRUE(h.PumpUntil([&] { return Taken(TASK_CHECK_VERSION) >= before + 2; }, 15000));
     h.Pump(200);
@@ -476,7 +481,7 @@ protected:
     bool WhileDownloading(const wchar_t* kase, Act act, int percent = 10)
     {
         h.Dlg().UpdateDownloader().SetLimits(HttpDownloader::Limits());
-        h.Dlg().m_upgradeUrl =
+        KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
             updatetest::HttpsUrl(std::wstring(L"/kestrova/") + kase + L"/software-upgrade/", true);
         bool acted = false, result = false;
         testutil::EveryTick tick([&] {
@@ -556,7 +561,8 @@ TEST_F(UpdateTest, AStalledCheckHoldsTheKeyboardsTasksBackNoLongerThanItsBound)
     // that waits for a silent server runs once the check's deadline is over.
     HttpDownloader::Limits limits = FastLimits();  // a 2 s deadline
     h.Dlg().VersionDownloader().SetLimits(limits);
-    h.Dlg().m_upgradeUrl = updatetest::SilentUrl(L"/kestrova/newer/software-upgrade/");
+    KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+        updatetest::SilentUrl(L"/kestrova/newer/software-upgrade/");
     const int before = Taken(TASK_RELOAD_PROFILES);
     const DWORD start = GetTickCount();
     h.Dlg().AppendTask(TASK_CHECK_VERSION);
@@ -571,7 +577,8 @@ TEST_F(UpdateTest, ExitDuringAStalledCheckEndsAtOnce)
 {
     h.Dlg().VersionDownloader().SetLimits(HttpDownloader::Limits());
     h.Dlg().VersionDownloader().Stop();
-    h.Dlg().m_upgradeUrl = updatetest::SilentUrl(L"/kestrova/newer/software-upgrade/");
+    KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+        updatetest::SilentUrl(L"/kestrova/newer/software-upgrade/");
     h.Dlg().AppendTask(TASK_CHECK_VERSION);
     ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().VersionDownloader().IsRunning(); }, 5000));
     const DWORD asked = GetTickCount();
@@ -596,10 +603,11 @@ protected:
         // The question is answered with "yes" and the worker held, so that
         // the download task waits in the queue while its dialog opens.
         h.RecordMessageBoxes([this](const Prompt& box) {
-            if (box.mode == 4) h.Dlg().m_workerPaused = 1;
+            if (box.mode == 4) KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 1;
             return answer_.load();
         });
-        h.Dlg().m_upgradeUrl = updatetest::HttpsUrl(L"/kestrova/newer/software-upgrade/", true);
+        KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+            updatetest::HttpsUrl(L"/kestrova/newer/software-upgrade/", true);
         bool stuck = false;
         DWORD opened = 0;
         bool done = false;
@@ -624,7 +632,7 @@ protected:
                 return dialog && !IsWindow(dialog->GetSafeHwnd());
             },
             15000));
-        h.Dlg().m_workerPaused = 0;
+        KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
         h.Pump(300);
         return !stuck;
     }
@@ -636,10 +644,10 @@ TEST_F(UpdateDialogEnd, ADownloadDroppedByADeviceChangeClosesItsDialog)
     const bool closed = RunWithDialog([&](UpdateProcessDlg&) {
         // A keyboard arrives: its task, ahead of the download in the queue,
         // empties the queue.
-        h.Dlg().m_taskQueue.Clear();
+        KeyboardDlgTestAccess::Queue(h.Dlg()).Clear();
         h.Dlg().AppendTask(TASK_DEVICE_ARRIVED);
         h.Dlg().AppendTask(TASK_DOWNLOAD_UPDATE);
-        h.Dlg().m_workerPaused = 0;
+        KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
         return true;
     });
     EXPECT_TRUE(closed) << "the dialog stayed open";

@@ -133,11 +133,11 @@ TEST(MainWindowDeviceState, TheWorkerSendsToTheWindowOnlyWithTheStateFree)
         ASSERT_TRUE(h.Start());
         ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
         EnableWatch watch(h.Dlg());
-        h.Dlg().m_workerPaused = 1;
+        KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 1;
         h.Dlg().EnableWindow(0);
         if (r.flusher) h.Dlg().AppendTask(r.flusher);
         h.Dlg().AppendTask(TASK_FACTORY_RESET);
-        h.Dlg().m_workerPaused = 0;
+        KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
         ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().IsWindowEnabled() != 0; }));
         h.Pump(20);
         EXPECT_EQ(watch.sent, 1);

@@ -198,10 +198,10 @@ TEST(MainWindowExitPaths, AnExitWhileTheWorkerSendsToTheWindowStillEnds)
     PauseGate gate;
     h.Dlg().SetPauseFunction(&PauseGate::Pause, &gate);
     h.Dlg().EnableWindow(0);
-    h.Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 1;
     h.Dlg().AppendTask(TASK_DEVICE_ARRIVED);
     h.Dlg().AppendTask(TASK_FACTORY_RESET);
-    h.Dlg().m_workerPaused = 0;
+    KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
     ASSERT_EQ(WaitForSingleObject(gate.entered, 5000), WAIT_OBJECT_0);
     // The exit stops the worker while it is still held; it goes on and sends
     // while the UI thread waits for it.

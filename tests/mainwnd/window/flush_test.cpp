@@ -49,7 +49,7 @@ struct Started
     {
         EXPECT_TRUE(h.Start());
         EXPECT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-        EXPECT_TRUE(h.Dlg().m_deviceConnected);
+        EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
     }
 };
 
@@ -67,10 +67,10 @@ TEST(MainWindowFlush, ArrivalAndRemovalEmptyTheQueueAndCloseTheWait)
         SCOPED_TRACE(r.name);
         Started s;
         MainWindowHarness& h = s.h;
-        h.Dlg().m_workerPaused = 1;
+        KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 1;
         // A profile apply waits behind the keyboard change, with its dialog
         // installed (no window yet), then a performance write and a key write.
-        WaitDlg* wait = h.Dlg().m_waitDlg.Reset(new WaitDlg);
+        WaitDlg* wait = KeyboardDlgTestAccess::WaitDialog(h.Dlg()).Reset(new WaitDlg);
         h.Dlg().EnableWindow(0);
         h.Dlg().AppendTask(r.code);
         h.Dlg().AppendTask(TASK_APPLY_PROFILE);
@@ -80,11 +80,11 @@ TEST(MainWindowFlush, ArrivalAndRemovalEmptyTheQueueAndCloseTheWait)
         if (r.unplug) h.Bus().Unplug(s.k87.index);
         size_t from = h.Tasks().size();
         size_t writesFrom = h.Bus().Writes().size();
-        h.Dlg().m_workerPaused = 0;
+        KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
         ASSERT_TRUE(h.WaitForTasks({r.code}));
         h.Dlg().StopWorker();
 
-        EXPECT_TRUE(h.Dlg().m_taskQueue.IsEmpty());
+        EXPECT_TRUE(KeyboardDlgTestAccess::Queue(h.Dlg()).IsEmpty());
         EXPECT_TRUE(wait->CloseRequested());
         EXPECT_TRUE(h.Dlg().IsWindowEnabled());  // the dropped reset gives the window back
         for (int dropped : {TASK_APPLY_PROFILE, TASK_FACTORY_RESET, TASK_WRITE_PERFORMANCE,
@@ -96,9 +96,9 @@ TEST(MainWindowFlush, ArrivalAndRemovalEmptyTheQueueAndCloseTheWait)
         // None of the dropped work reached the keyboard.
         EXPECT_EQ(CommandWrites(h, int(DeviceCommand::kWriteKeys), writesFrom), 0);
         EXPECT_EQ(RecordsOf(h, r.code, from).back().performed, true);
-        EXPECT_EQ(h.Dlg().m_devicePresent, !r.unplug);
+        EXPECT_EQ(KeyboardDlgTestAccess::DevicePresent(h.Dlg()), !r.unplug);
         EXPECT_TRUE(s.k87.device.Violations().empty());
-        h.Dlg().m_waitDlg.Reset(nullptr);
+        KeyboardDlgTestAccess::WaitDialog(h.Dlg()).Reset(nullptr);
     }
 }
 
@@ -114,7 +114,7 @@ TEST(MainWindowFlush, AKeyWriteDroppedWithItsTaskNeverReachesALaterWrite)
     const Row rows[] = {
         {"keyboard arrival",
          [](MainWindowHarness& h) {
-             h.Dlg().m_changedDeviceType = 0;
+             KeyboardDlgTestAccess::ChangedDeviceType(h.Dlg()) = 0;
              h.Dlg().AppendTask(TASK_DEVICE_ARRIVED);
              h.Dlg().QueueKeyWrite(KeyTarget::Layer(0));  // behind the arrival: dropped by it
          }},
@@ -128,13 +128,14 @@ TEST(MainWindowFlush, AKeyWriteDroppedWithItsTaskNeverReachesALaterWrite)
         SCOPED_TRACE(r.name);
         Started s;
         MainWindowHarness& h = s.h;
-        h.Dlg().m_workerPaused = 1;
+        KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 1;
         size_t from = h.Tasks().size();
         size_t writesFrom = h.Bus().Writes().size();
         r.queueAndFlush(h);
-        h.Dlg().m_workerPaused = 0;
-        ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().m_taskQueue.IsEmpty(); }));
-        ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().m_deviceConnected.load(); }));
+        KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
+        ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::Queue(h.Dlg()).IsEmpty(); }));
+        ASSERT_TRUE(
+            h.PumpUntil([&] { return KeyboardDlgTestAccess::DeviceConnected(h.Dlg()).load(); }));
         auto dropped = RecordsOf(h, TASK_WRITE_KEY_FUNCTIONS, from);
         ASSERT_EQ(dropped.size(), 1u);
         EXPECT_FALSE(dropped[0].performed);
@@ -172,9 +173,9 @@ TEST(MainWindowFlush, AKeyboardChangeStartsTheEffectStreamAgain)
         runTask(TASK_START_EFFECT_STREAM);
         runTask(TASK_START_EFFECT_STREAM);
         EXPECT_EQ(CommandWrites(h, start, from), 1);  // started once for this keyboard
-        h.Dlg().m_changedDeviceType = 0;
+        KeyboardDlgTestAccess::ChangedDeviceType(h.Dlg()) = 0;
         runTask(r.code);
-        ASSERT_TRUE(h.Dlg().m_deviceConnected);
+        ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
         runTask(TASK_START_EFFECT_STREAM);
         EXPECT_EQ(CommandWrites(h, start, from), 2);  // and once more after the change
         EXPECT_TRUE(s.k87.device.Violations().empty());

@@ -43,7 +43,7 @@ TEST(MainWindowDispatch, EventsAreRoutedByIdAndEventCode)
     Keyboard k87("Kestrova-K87");
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    h.Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 1;
     h.Dlg().RegWriteString(L"exit_mode", L"");
     auto shown = [](UINT id) {
         return [id](MainWindowHarness& h) { return h.Dlg().Ctl(id)->IsVisible() != 0; };
@@ -53,7 +53,7 @@ TEST(MainWindowDispatch, EventsAreRoutedByIdAndEventCode)
     };
     auto queued = [](bool expected) {
         return [expected](MainWindowHarness& h) {
-            auto codes = h.Dlg().m_taskQueue.Snapshot();
+            auto codes = KeyboardDlgTestAccess::Queue(h.Dlg()).Snapshot();
             bool found = std::find(codes.begin(), codes.end(), TASK_DEVICE_SELECTED) != codes.end();
             return found == expected;
         };
@@ -70,8 +70,10 @@ TEST(MainWindowDispatch, EventsAreRoutedByIdAndEventCode)
         {276, 27, 0, 0, "276 other", nullptr},
         {288, 2, 0, 1, "288 click", nullptr},
         {288, 29, 0, 0, "288 other", nullptr},
-        {389, 27, 0, 0, "389 other", [](MainWindowHarness& h) { return h.Dlg().m_lcdDirty == 0; }},
-        {389, 2, 0, 0, "389 click", [](MainWindowHarness& h) { return h.Dlg().m_lcdDirty == 1; }},
+        {389, 27, 0, 0, "389 other",
+         [](MainWindowHarness& h) { return KeyboardDlgTestAccess::LcdDirty(h.Dlg()) == 0; }},
+        {389, 2, 0, 0, "389 click",
+         [](MainWindowHarness& h) { return KeyboardDlgTestAccess::LcdDirty(h.Dlg()) == 1; }},
         {9999, 2, 0, 0, "unknown id", nullptr},
         {42, 27, 0, 0, "settings other", hidden(79)},
         {42, 2, 0, 1, "settings click", shown(79)},
@@ -79,7 +81,7 @@ TEST(MainWindowDispatch, EventsAreRoutedByIdAndEventCode)
         {81, 2, 0, 1, "device pick", queued(true)},
         // The main tab takes every code: the position is in wparam.
         {68, 7, 4, kAnyResult, "main tab",
-         [](MainWindowHarness& h) { return h.Dlg().m_currentPage == 4; }},
+         [](MainWindowHarness& h) { return KeyboardDlgTestAccess::CurrentPage(h.Dlg()) == 4; }},
         {40, 27, 0, 0, "minimise other",
          [](MainWindowHarness& h) { return !IsIconic(h.Window()); }},
         {40, 2, 0, 1, "minimise click",
@@ -178,7 +180,7 @@ TEST(MainWindowFrame, LanguageSwitchRetextsEveryFrameControl)
         switch (r.kind) {
             case Title: {
                 // 64 is the picture button and its text button; the text is the latter's.
-                WEXA::MControl* control = r.id == 64 ? dlg.m_pJoinVipText : dlg.Ctl(r.id);
+                WEXA::MControl* control = r.id == 64 ? dlg.JoinVipText() : dlg.Ctl(r.id);
                 auto* font = dynamic_cast<WEXA::MControlFont*>(control);
                 return font ? font->GetTitle() : CString(L"<no control>");
             }
@@ -232,7 +234,7 @@ TEST(MainWindowFrame, RawInputIsRegisteredOnlyWhileTheKeyTestPageIsShown)
         tab->SetSelectItem(position);
         h.Pump(10);
         std::vector<RAWINPUTDEVICE> devices = RegisteredRawInput();
-        if (h.Dlg().m_currentPage != 4) {
+        if (KeyboardDlgTestAccess::CurrentPage(h.Dlg()) != 4) {
             EXPECT_TRUE(devices.empty()) << "position " << position;
             continue;
         }
@@ -262,7 +264,7 @@ TEST(MainWindowStart, AutorunStartsTheRealWindowMinimised)
     EXPECT_TRUE(IsIconic(h.Window()));
     // Minimised, it still starts its work: the worker, the keyboard, the tray icon.
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    EXPECT_TRUE(h.Dlg().m_deviceConnected);
+    EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
     EXPECT_TRUE(h.Dlg().TrayIconAdded());
     // A left click on the tray icon brings it back.
     SendMessageW(h.Window(), 1690, 109, WM_LBUTTONDOWN);

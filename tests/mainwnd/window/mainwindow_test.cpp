@@ -48,12 +48,13 @@ TEST(MainWindowStart, QueuesInitAndVersionCheckAndConnectsTheKeyboard)
     ASSERT_GE(tasks.size(), 2u);
     EXPECT_EQ(tasks[0].code, TASK_INIT);
     EXPECT_EQ(tasks[1].code, TASK_CHECK_VERSION);
-    EXPECT_TRUE(h.Dlg().m_runtimeStarted);
-    EXPECT_TRUE(h.Dlg().m_devicePresent);
-    EXPECT_TRUE(h.Dlg().m_deviceConnected);
-    EXPECT_EQ(h.Dlg().m_deviceType, 101);
-    EXPECT_EQ(h.Dlg().m_upgradeUrl, L"https://update.example.com/kestrova/software-upgrade/");
-    EXPECT_EQ(h.Dlg().m_keyboards.size(), 5u);
+    EXPECT_TRUE(KeyboardDlgTestAccess::RuntimeStarted(h.Dlg()));
+    EXPECT_TRUE(KeyboardDlgTestAccess::DevicePresent(h.Dlg()));
+    EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
+    EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(h.Dlg()), 101);
+    EXPECT_EQ(KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()),
+              L"https://update.example.com/kestrova/software-upgrade/");
+    EXPECT_EQ(KeyboardDlgTestAccess::Keyboards(h.Dlg()).size(), 5u);
     EXPECT_TRUE(h.Dlg().TrayIconAdded());
 
     // Task 1 does its work once: a second one opens nothing again.
@@ -76,13 +77,13 @@ TEST(MainWindowStart, AClickRightAfterTheWindowShowsOpensACompletePage)
     // Shown with its first frame: what the home page does not show waits.
     EXPECT_FALSE(h.Dlg().PagesBuilt());
     EXPECT_FALSE(h.Dlg().TrayIconAdded());
-    EXPECT_TRUE(h.Dlg().m_keyboards.empty());
+    EXPECT_TRUE(KeyboardDlgTestAccess::Keyboards(h.Dlg()).empty());
     ASSERT_TRUE(h.Click(ids::main::kSettingsButton));
     EXPECT_TRUE(h.Dlg().Ctl(ids::main::kSettingsPanel)->IsVisible());
     // The click found the tray icon, the device table and the chosen model.
     EXPECT_TRUE(h.Dlg().TrayIconAdded());
-    EXPECT_EQ(h.Dlg().m_keyboards.size(), 5u);
-    EXPECT_EQ(h.Dlg().m_deviceType, 101);
+    EXPECT_EQ(KeyboardDlgTestAccess::Keyboards(h.Dlg()).size(), 5u);
+    EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(h.Dlg()), 101);
     for (UINT id : {416u, 418u, 431u, 433u, 435u}) {
         WEXA::MControl* control = h.Dlg().Ctl(id);
         ASSERT_NE(control, nullptr) << id;
@@ -157,13 +158,14 @@ TEST(MainWindowStart, PicturesTheHomePageHidesAreReadAfterTheFirstFrame)
 
     ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().PagesBuilt(); }, 20000));
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().m_deviceConnected.load(); }));
+    ASSERT_TRUE(
+        h.PumpUntil([&] { return KeyboardDlgTestAccess::DeviceConnected(h.Dlg()).load(); }));
     ASSERT_TRUE(h.Settle());
     // The lighting page, as its tab opens it.
     tab->SetVisible(1);
     tab->SetSelectItem(1);
     h.Pump(10);
-    ASSERT_EQ(h.Dlg().m_currentPage, 1);
+    ASSERT_EQ(KeyboardDlgTestAccess::CurrentPage(h.Dlg()), 1);
     for (UINT id : {35u, 49u, 51u, 53u, 54u, 55u, 58u, 66u, 68u}) {
         auto* control = h.Dlg().CtlAs<WEXA::MControlFont>(id);
         EXPECT_TRUE(control->IsShown()) << id;
@@ -183,7 +185,8 @@ TEST(MainWindowWorker, StepsEveryTickOnlyWhileSomethingStreams)
     Keyboard k87("Kestrova-K87");
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().m_deviceConnected.load(); }));
+    ASSERT_TRUE(
+        h.PumpUntil([&] { return KeyboardDlgTestAccess::DeviceConnected(h.Dlg()).load(); }));
     EXPECT_FALSE(h.Dlg().WorkerStreams());
     EXPECT_EQ(h.Dlg().IdleWaitMs(), KeyboardDlg::kQuietPollMs);
     WEXA::MTabCtrl* tab = h.Dlg().MainTab();
@@ -211,12 +214,12 @@ TEST(MainWindowWorker, OneTaskPerStep)
     size_t before = h.Tasks().size();
     for (size_t left : {2u, 1u, 0u}) {
         h.Dlg().Run();
-        EXPECT_EQ(h.Dlg().m_taskQueue.Size(), left);
+        EXPECT_EQ(KeyboardDlgTestAccess::Queue(h.Dlg()).Size(), left);
     }
     auto tasks = h.Tasks();
     ASSERT_EQ(tasks.size(), before + 3);
     for (size_t i = before; i < tasks.size(); ++i) EXPECT_TRUE(tasks[i].performed);
-    EXPECT_EQ(h.Dlg().m_reopenSession, 1);
+    EXPECT_EQ(KeyboardDlgTestAccess::ReopenSession(h.Dlg()), 1);
 }
 
 // Settle waits for a task the worker has taken and still runs, however long it
@@ -239,7 +242,7 @@ TEST(MainWindowWorker, SettleWaitsForTheTaskTheWorkerIsRunning)
     const size_t before = h.Tasks().size();
     h.Dlg().AppendTask(TASK_WRITE_PERFORMANCE);
     ASSERT_TRUE(h.PumpUntil([&] { return WaitForSingleObject(inWrite, 0) == WAIT_OBJECT_0; }));
-    EXPECT_TRUE(h.Dlg().m_taskQueue.IsEmpty());
+    EXPECT_TRUE(KeyboardDlgTestAccess::Queue(h.Dlg()).IsEmpty());
     EXPECT_FALSE(h.Settle(100, 1500)) << "settled while the worker ran a task";
     EXPECT_EQ(h.Tasks().size(), before);
     SetEvent(release);
@@ -256,15 +259,15 @@ TEST(MainWindowWorker, WithoutAKeyboardDeviceTasksAreDroppedAndTheirWaitsClose)
     MainWindowHarness h;
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    EXPECT_FALSE(h.Dlg().m_devicePresent);
+    EXPECT_FALSE(KeyboardDlgTestAccess::DevicePresent(h.Dlg()));
     // The wait dialog is installed before its task is queued and has no window
     // yet: the close request is kept until it has one.
-    WaitDlg* profileWait = h.Dlg().m_waitDlg.Reset(new WaitDlg);
+    WaitDlg* profileWait = KeyboardDlgTestAccess::WaitDialog(h.Dlg()).Reset(new WaitDlg);
     h.Dlg().AppendTask(TASK_APPLY_PROFILE);
     ASSERT_TRUE(h.WaitForTasks({TASK_APPLY_PROFILE}));
     EXPECT_TRUE(profileWait->CloseRequested());
 
-    WaitDlg* resetWait = h.Dlg().m_waitDlg.Reset(new WaitDlg);
+    WaitDlg* resetWait = KeyboardDlgTestAccess::WaitDialog(h.Dlg()).Reset(new WaitDlg);
     h.Dlg().EnableWindow(0);
     h.Dlg().AppendTask(TASK_FACTORY_RESET);
     h.Dlg().AppendTask(TASK_WRITE_PERFORMANCE);
@@ -273,7 +276,7 @@ TEST(MainWindowWorker, WithoutAKeyboardDeviceTasksAreDroppedAndTheirWaitsClose)
     EXPECT_TRUE(h.Dlg().IsWindowEnabled());  // 21 gives the window back
     EXPECT_EQ(Codes(h.Tasks(), false),
               (std::vector<int>{TASK_APPLY_PROFILE, TASK_FACTORY_RESET, TASK_WRITE_PERFORMANCE}));
-    h.Dlg().m_waitDlg.Reset(nullptr);
+    KeyboardDlgTestAccess::WaitDialog(h.Dlg()).Reset(nullptr);
 }
 
 // With no keyboard nothing uses the music: the capture is set up but does not
@@ -283,8 +286,9 @@ TEST(MainWindowStart, WithoutAKeyboardTheAudioCaptureDoesNotListen)
     MainWindowHarness h;
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    EXPECT_FALSE(h.Dlg().m_devicePresent);
-    EXPECT_TRUE(h.Dlg().m_effectMode == 1 || h.Dlg().m_effectMode == 2);
+    EXPECT_FALSE(KeyboardDlgTestAccess::DevicePresent(h.Dlg()));
+    EXPECT_TRUE(KeyboardDlgTestAccess::EffectMode(h.Dlg()) == 1 ||
+                KeyboardDlgTestAccess::EffectMode(h.Dlg()) == 2);
     EXPECT_TRUE(h.Dlg().IsCapturing());
     EXPECT_FALSE(h.Dlg().IsListening());
 }
@@ -359,7 +363,7 @@ TEST(MainWindowWorker, SuspendPausesAndResumeContinues)
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
     SendMessageW(h.Window(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
-    EXPECT_EQ(h.Dlg().m_workerPaused, 1);
+    EXPECT_EQ(KeyboardDlgTestAccess::WorkerPaused(h.Dlg()), 1);
     size_t before = h.Tasks().size();
     h.Dlg().AppendTask(TASK_CHECK_VERSION);
     h.Pump(120);
@@ -374,20 +378,21 @@ TEST(MainWindowDevices, APickFlushesTheQueueQueuesFourAndStoresTheType)
     Keyboard k87("Kestrova-K87");
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    WaitDlg* wait = h.Dlg().m_waitDlg.Reset(new WaitDlg);
-    h.Dlg().m_workerPaused = 1;
+    WaitDlg* wait = KeyboardDlgTestAccess::WaitDialog(h.Dlg()).Reset(new WaitDlg);
+    KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 1;
     h.Dlg().EnableWindow(0);
     h.Dlg().AppendTask(TASK_APPLY_PROFILE);
     h.Dlg().AppendTask(TASK_FACTORY_RESET);
     WriteDeviceTypeSetting(0);
     EXPECT_EQ(h.SendControlEvent(ids::main::kDeviceList, 2), 1);
-    EXPECT_EQ(h.Dlg().m_taskQueue.Snapshot(), (std::vector<int>{TASK_DEVICE_SELECTED}));
+    EXPECT_EQ(KeyboardDlgTestAccess::Queue(h.Dlg()).Snapshot(),
+              (std::vector<int>{TASK_DEVICE_SELECTED}));
     EXPECT_EQ(ReadDeviceTypeSetting(), 101);
     EXPECT_TRUE(h.Dlg().IsWindowEnabled());
     EXPECT_TRUE(wait->CloseRequested());  // the flushed tasks' waits close
-    h.Dlg().m_workerPaused = 0;
+    KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
     EXPECT_TRUE(h.WaitForTasks({TASK_DEVICE_SELECTED}));
-    h.Dlg().m_waitDlg.Reset(nullptr);
+    KeyboardDlgTestAccess::WaitDialog(h.Dlg()).Reset(nullptr);
 }
 
 TEST(MainWindowDevices, HotPlugQueuesArrivalAndRemoval)
@@ -395,29 +400,31 @@ TEST(MainWindowDevices, HotPlugQueuesArrivalAndRemoval)
     MainWindowHarness h;
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    EXPECT_FALSE(h.Dlg().m_devicePresent);
+    EXPECT_FALSE(KeyboardDlgTestAccess::DevicePresent(h.Dlg()));
     Keyboard k87("Kestrova-K87");
-    h.Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 1;
     // An interface that is not the keyboard's configuration interface queues nothing.
     EXPECT_EQ(h.SendDeviceChange(true, testutil::DevicePathOf(0x1234, 0x5678, 1)), 0);
-    EXPECT_TRUE(h.Dlg().m_taskQueue.IsEmpty());
+    EXPECT_TRUE(KeyboardDlgTestAccess::Queue(h.Dlg()).IsEmpty());
     EXPECT_EQ(h.SendDeviceChange(true, testutil::DevicePathOf(0x3A7E, 0x8701, 1)), 0);
-    EXPECT_EQ(h.Dlg().m_taskQueue.Snapshot(), (std::vector<int>{TASK_DEVICE_ARRIVED}));
-    EXPECT_EQ(h.Dlg().m_changedDeviceType, 101);
+    EXPECT_EQ(KeyboardDlgTestAccess::Queue(h.Dlg()).Snapshot(),
+              (std::vector<int>{TASK_DEVICE_ARRIVED}));
+    EXPECT_EQ(KeyboardDlgTestAccess::ChangedDeviceType(h.Dlg()), 101);
     h.Dlg().AppendTask(TASK_WRITE_PERFORMANCE);  // queued behind 2: dropped by it
-    h.Dlg().m_workerPaused = 0;
+    KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_ARRIVED}));
-    EXPECT_TRUE(h.Dlg().m_devicePresent);
-    EXPECT_TRUE(h.Dlg().m_deviceConnected);
+    EXPECT_TRUE(KeyboardDlgTestAccess::DevicePresent(h.Dlg()));
+    EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
     EXPECT_GE(h.PauseCount(), 1);  // the 200 ms settle pause was asked for
 
-    h.Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 1;
     h.Bus().Unplug(k87.index);
     h.SendDeviceChange(false, testutil::DevicePathOf(0x3A7E, 0x8701, 1));
-    EXPECT_EQ(h.Dlg().m_taskQueue.Snapshot(), (std::vector<int>{TASK_DEVICE_REMOVED}));
-    h.Dlg().m_workerPaused = 0;
+    EXPECT_EQ(KeyboardDlgTestAccess::Queue(h.Dlg()).Snapshot(),
+              (std::vector<int>{TASK_DEVICE_REMOVED}));
+    KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_REMOVED}));
-    EXPECT_FALSE(h.Dlg().m_devicePresent);
+    EXPECT_FALSE(KeyboardDlgTestAccess::DevicePresent(h.Dlg()));
 }
 
 // Frame controls by id with their class; ids of classes another part of the
@@ -475,8 +482,8 @@ TEST(MainWindowFrame, EveryFrameControlExistsWithItsClass)
         }
         EXPECT_EQ(ClassOf(control), Narrow(r.cls)) << "control " << r.id;
     }
-    ASSERT_NE(h.Dlg().m_pJoinVipText, nullptr);
-    EXPECT_EQ(ClassOf(h.Dlg().m_pJoinVipText), "CTextButton");
+    ASSERT_NE(h.Dlg().JoinVipText(), nullptr);
+    EXPECT_EQ(ClassOf(h.Dlg().JoinVipText()), "CTextButton");
     for (const std::wstring& cls : missing) {
         EXPECT_TRUE(kPendingClasses.count(cls))
             << "no control of class " << std::string(cls.begin(), cls.end());
@@ -511,7 +518,7 @@ TEST(MainWindowFrame, EachTabShowsItsPageAndTheKeyTestListensOnlyOnItsPage)
     for (const Row& r : rows) {
         tab->SetSelectItem(r.position);
         h.Pump(10);
-        EXPECT_EQ(h.Dlg().m_currentPage, r.page) << "position " << r.position;
+        EXPECT_EQ(KeyboardDlgTestAccess::CurrentPage(h.Dlg()), r.page) << "position " << r.position;
         EXPECT_TRUE(h.Dlg().Ctl(r.panel)->IsVisible()) << "position " << r.position;
         for (UINT panel = 69; panel <= 78; ++panel) {
             if (panel != r.panel && panel != 74 && panel != 77) {
@@ -521,7 +528,7 @@ TEST(MainWindowFrame, EachTabShowsItsPageAndTheKeyTestListensOnlyOnItsPage)
         EXPECT_EQ(h.Dlg().KeyTestActive(), r.page == 4) << "position " << r.position;
     }
     // Home keeps the position the device pages come back to.
-    EXPECT_EQ(h.Dlg().m_currentTab, 7);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentTab(h.Dlg()), 7);
     // Entering the effect page always queues task 22.
     EXPECT_TRUE(h.WaitForTasks({TASK_START_EFFECT_STREAM}));
 }
@@ -835,13 +842,13 @@ TEST(MainWindowDevices, AModelWithoutABatteryShowsNoneAfterOneWithABattery)
     EXPECT_EQ(CardBattery(h, 101), 0);
 
     ASSERT_NO_FATAL_FAILURE(ClickModelCard(h, 103));
-    ASSERT_TRUE(h.PumpUntil([&] { return dlg.m_deviceType == 103; }));
+    ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::DeviceType(dlg) == 103; }));
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_SELECTED}));
     ASSERT_TRUE(h.Settle());
     EXPECT_EQ(badge->GetBatteryLevel(), 90);
 
     ASSERT_NO_FATAL_FAILURE(ClickModelCard(h, 101));
-    ASSERT_TRUE(h.PumpUntil([&] { return dlg.m_deviceType == 101; }));
+    ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::DeviceType(dlg) == 101; }));
     ASSERT_TRUE(h.Settle());
     EXPECT_EQ(badge->GetBatteryLevel(), 0);
     EXPECT_EQ(badge->GetShownFrame(), -1);
@@ -867,7 +874,7 @@ TEST(MainWindowDevices, APickBackToTheLightingPageSendsNothingBeforeTheKeyboardI
     const RECT lighting = h.Dlg().MainTab()->GetItemInfo(1)->rect;
     ClickPoint(h, {(lighting.left + lighting.right) / 2, (lighting.top + lighting.bottom) / 2});
     ASSERT_TRUE(h.Settle());
-    ASSERT_EQ(h.Dlg().m_currentPage, 1);
+    ASSERT_EQ(KeyboardDlgTestAccess::CurrentPage(h.Dlg()), 1);
     const size_t before = h.Tasks().size();
 
     ASSERT_NO_FATAL_FAILURE(ClickModelCard(h, 101));
@@ -883,7 +890,7 @@ TEST(MainWindowDevices, APickBackToTheLightingPageSendsNothingBeforeTheKeyboardI
     const std::vector<MainWindowHarness::TaskRecord> tasks = h.Tasks();
     for (size_t i = before; i < tasks.size() && tasks[i].code != TASK_DEVICE_SELECTED; ++i)
         EXPECT_TRUE(tasks[i].performed) << "task " << tasks[i].code << " found no keyboard";
-    EXPECT_EQ(h.Dlg().m_currentPage, 1);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentPage(h.Dlg()), 1);
     EXPECT_TRUE(h.MessageBoxes().empty());
     EXPECT_TRUE(k87.device.Violations().empty());
     WriteDeviceTypeSetting(0);
@@ -930,7 +937,7 @@ TEST(MainWindowSkin, AnUnreadableBackgroundPictureKeepsThePreviousOneAndSaysWhy)
     h.RecordMessageBoxes(1);
     // On the home page the animated background, on a device page the picture.
     for (int pageShown : {0, 1}) {
-        dlg.m_currentPage = pageShown;
+        KeyboardDlgTestAccess::CurrentPage(dlg) = pageShown;
         h.ClearMessageBoxes();
         EXPECT_EQ(SendMessageW(h.Window(), KBM_SKIN_MENU, 0, 100), 0) << pageShown;
         h.Pump(50);

@@ -201,7 +201,8 @@ TEST_P(WindowWaits, PicksPageChangesAndPressesAreAnsweredAtOnce)
     press("the card again", at, [&] { return PagesShown(h); });
     h.Pump(300);
     ASSERT_TRUE(TabAt(h, 4, at));
-    press("the custom-key page", at, [&] { return h.Dlg().m_currentPage == 4 || PagesShown(h); });
+    press("the custom-key page", at,
+          [&] { return KeyboardDlgTestAccess::CurrentPage(h.Dlg()) == 4 || PagesShown(h); });
     ASSERT_TRUE(TabAt(h, 0, at));
     press("home again", at, [&] { return HomeShown(h); });
     watch.Stop();

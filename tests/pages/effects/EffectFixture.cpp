@@ -17,8 +17,8 @@ void PageTest::SetUp()
     port = h.Bus().AddModel(*keyboard);
     ASSERT_TRUE(h.Start(SW_SHOW));
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    ASSERT_TRUE(Dlg().m_deviceConnected);
-    modelName = Dlg().m_modelName;
+    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
+    modelName = KeyboardDlgTestAccess::ModelName(Dlg());
     {
         CAutoLock hold(Dlg().DeviceStateLock());
         const std::wstring folder = GetDataFolder();

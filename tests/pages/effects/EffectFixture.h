@@ -26,7 +26,7 @@ protected:
 
     KeyboardDlg& Dlg() { return h.Dlg(); }
     DeviceDataDB& Db() { return *DeviceDataDB::Instance(); }
-    int Profile() { return Dlg().m_currentProfile; }
+    int Profile() { return KeyboardDlgTestAccess::CurrentProfile(Dlg()); }
 
     // Opens the main tab's page at that position (as a click on the tab does).
     void OpenTab(int position);
@@ -39,10 +39,10 @@ protected:
     template <class F>
     void WithWorkerPaused(F read)
     {
-        Dlg().m_workerPaused = 1;
+        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
         h.Pump(60);
         read();
-        Dlg().m_workerPaused = 0;
+        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
     }
     // Effect frames (first report of a 0x2E block write) and matrix frames
     // (0x3C) the keyboard received so far.

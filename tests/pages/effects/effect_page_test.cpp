@@ -67,10 +67,10 @@ TEST_F(EffectPageTest, EachModeItemStoresItsModeAndShowsItsControls)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "tab item " << c.item);
         ClickTabItem(ids::effect::kModeTab, c.item);
-        EXPECT_EQ(c.mode, Dlg().m_effectMode);
+        EXPECT_EQ(c.mode, KeyboardDlgTestAccess::EffectMode(Dlg()));
         EXPECT_EQ(c.mode, Panel()->GetNimbrelMode());
         EXPECT_EQ(std::to_wstring(c.mode), std::wstring(StoredMode()));
-        EXPECT_EQ(c.render, Dlg().m_visualizer.IsActive());
+        EXPECT_EQ(c.render, KeyboardDlgTestAccess::MusicVisualizer(Dlg()).IsActive());
         for (UINT id : modeControls)
             EXPECT_EQ(c.shown.count(id) == 1, Shown(id)) << "control " << id;
     }
@@ -267,7 +267,7 @@ TEST_F(EffectPageTest, ScreenSyncSaysWhatItDoesAndRimsItsKeysFinely)
     config.coordinates = white;
     Panel()->SetScreenConfig(config);
     ClickTabItem(ids::effect::kModeTab, 2);
-    ASSERT_EQ(3, Dlg().m_effectMode);
+    ASSERT_EQ(3, KeyboardDlgTestAccess::EffectMode(Dlg()));
     EXPECT_TRUE(Shown(ids::settings::kScreenSyncLine))
         << "the panel does not say what screen sync does";
     if (Shown(ids::settings::kScreenSyncLine)) {
@@ -291,13 +291,13 @@ TEST_F(EffectPageTest, ScreenSyncSaysWhatItDoesAndRimsItsKeysFinely)
         return lit;
     };
     ASSERT_TRUE(h.PumpUntil(litA, 3000)) << "the white screen does not light A";
-    Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
     h.Pump(80);
     HWND window = h.Window();
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
     const testutil::PixelBuffer picture = testutil::CaptureClient(window);
-    Dlg().m_workerPaused = 0;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
     DestroyWindow(card);
     const POINT offset = Panel()->GetPictureOffset();
     key.OffsetRect(Panel()->GetRect().left + offset.x, Panel()->GetRect().top + offset.y);
@@ -320,11 +320,11 @@ TEST_F(EffectPageTest, ScreenshotOfEachMode)
     for (int item = 0; item < 4; ++item) {
         ClickTabItem(ids::effect::kModeTab, item);
         // The visualiser and the panel animate; the picture shows them still.
-        Dlg().m_visualizer.SetActive(false);
-        Dlg().m_workerPaused = 1;
+        KeyboardDlgTestAccess::MusicVisualizer(Dlg()).SetActive(false);
+        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
         h.Pump(50);
         ExpectScreen(references[item]);
-        Dlg().m_workerPaused = 0;
+        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
     }
 }
 

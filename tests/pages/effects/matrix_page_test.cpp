@@ -40,12 +40,12 @@ protected:
     // The worker stands still, so that the queued tasks can be read.
     std::vector<int> QueuedDuring(std::function<void()> action)
     {
-        Dlg().m_workerPaused = 1;
+        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
         h.Pump(40);
-        Dlg().m_taskQueue.Clear();
+        KeyboardDlgTestAccess::Queue(Dlg()).Clear();
         action();
-        std::vector<int> queued = Dlg().m_taskQueue.Clear();
-        Dlg().m_workerPaused = 0;
+        std::vector<int> queued = KeyboardDlgTestAccess::Queue(Dlg()).Clear();
+        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
         return queued;
     }
     void SelectMode(int mode)
@@ -84,14 +84,14 @@ TEST_F(MatrixPageTest, NewProfileGetsTheEightDefaultModes)
     EXPECT_EQ(8, Modes()->GetCount());
     EXPECT_EQ(1, Modes()->GetCurData());
     EXPECT_EQ(L"Breathing", std::wstring(Modes()->GetItemText(1)));
-    EXPECT_EQ(1, Dlg().m_matrixMode);
+    EXPECT_EQ(1, KeyboardDlgTestAccess::MatrixMode(Dlg()));
     EXPECT_EQ(80, Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kBrightnessSlider)->GetProgress());
     EXPECT_EQ(sim::kBrightnessLimit,
               Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kBrightnessSlider)->GetMaxProgress());
     EXPECT_EQ(3, Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kSpeedSlider)->GetProgress());
     EXPECT_EQ(1, Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck());
     EXPECT_FLOAT_EQ(0.8f, Screen()->GetBrightness());
-    EXPECT_EQ(0, Dlg().m_matrixStreaming.load());
+    EXPECT_EQ(0, KeyboardDlgTestAccess::MatrixStreaming(Dlg()).load());
 }
 
 TEST_F(MatrixPageTest, OnlyThePresetModeStreams)
@@ -114,7 +114,7 @@ TEST_F(MatrixPageTest, OnlyThePresetModeStreams)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
         const std::vector<int> queued = QueuedDuring([&] { SelectMode(c.mode); });
-        EXPECT_EQ(c.streaming, Dlg().m_matrixStreaming.load());
+        EXPECT_EQ(c.streaming, KeyboardDlgTestAccess::MatrixStreaming(Dlg()).load());
         EXPECT_EQ(c.preset, Screen()->GetPresetMode());
         EXPECT_EQ(c.tasks, queued);
         EXPECT_EQ(c.mode, Db().GetActiveLightMode(Profile(), 16));
@@ -174,10 +174,10 @@ TEST_F(MatrixPageTest, DefaultPresetOneIsTheListsFirstItemNotThePaintMode)
     Presets()->SelectData(13);
     Db().SetConfigValue(Profile(), L"matrixlight_preset_mode", L"1");
     Reload();
-    EXPECT_EQ(128, Dlg().m_matrixMode);
+    EXPECT_EQ(128, KeyboardDlgTestAccess::MatrixMode(Dlg()));
     EXPECT_EQ(0, Presets()->GetCurSel());
     EXPECT_EQ(4, Screen()->GetPresetMode());
-    EXPECT_EQ(1, Dlg().m_matrixStreaming.load());
+    EXPECT_EQ(1, KeyboardDlgTestAccess::MatrixStreaming(Dlg()).load());
 }
 
 TEST_F(MatrixPageTest, PaintedPictureIsWrittenOncePerRelease)
@@ -229,7 +229,7 @@ TEST_F(MatrixPageTest, BreathingPreviewShowsTheChosenColourAndBrightness)
 {
     OpenTab(kMatrixTab);
     Reload();
-    ASSERT_EQ(1, Dlg().m_matrixMode);
+    ASSERT_EQ(1, KeyboardDlgTestAccess::MatrixMode(Dlg()));
     ASSERT_EQ(1, Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck());
     auto pads = [&] {
         HWND window = h.Window();
@@ -381,7 +381,7 @@ TEST_F(MatrixPageTest, PageOpenedAfterTheProfileLoadShowsTheStoredMode)
     ASSERT_NE(item, nullptr);
     ClickAt((item->rect.left + item->rect.right) / 2, (item->rect.top + item->rect.bottom) / 2);
     h.Pump(30);
-    ASSERT_EQ(3, Dlg().m_currentPage);
+    ASSERT_EQ(3, KeyboardDlgTestAccess::CurrentPage(Dlg()));
     EXPECT_EQ(0, Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck());
     EXPECT_EQ(40, Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kBrightnessSlider)->GetProgress());
     // Breathing in one colour: every cell red at the breath's level.
@@ -463,8 +463,8 @@ TEST_F(MatrixPageTest, KeyboardWithoutLimitsKeepsTheSliders)
     ASSERT_GT(brightnessMax, 0);
     {
         CAutoLock hold(Dlg().DeviceStateLock());
-        Dlg().m_deviceInfo.matrixBrightnessLimit = 0;
-        Dlg().m_deviceInfo.matrixSpeedLimit = 0;
+        KeyboardDlgTestAccess::Device(Dlg()).matrixBrightnessLimit = 0;
+        KeyboardDlgTestAccess::Device(Dlg()).matrixSpeedLimit = 0;
     }
     Reload();
     EXPECT_EQ(brightnessMax, brightness->GetMaxProgress());
@@ -524,17 +524,17 @@ TEST_F(MatrixPageTest, ColourFieldsClampAndColourPicksAreNeverLostBehindOtherTas
     };
     for (const auto& c : behind) {
         SCOPED_TRACE(c.task);
-        Dlg().m_workerPaused = 1;
+        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
         h.Pump(40);
-        Dlg().m_taskQueue.Clear();
+        KeyboardDlgTestAccess::Queue(Dlg()).Clear();
         Dlg().AppendTask(c.task);
         ASSERT_TRUE(h.Click(c.button));
-        Dlg().m_workerPaused = 0;
-        ASSERT_TRUE(h.PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
+        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
+        ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty(); }));
         h.Pump(100);
         ASSERT_TRUE(Db().GetLight(Profile(), 16, 3, row));
         EXPECT_EQ(c.colour, row.color_value);
-        if (Dlg().m_deviceInfo.generation >= 2) {
+        if (KeyboardDlgTestAccess::Device(Dlg()).generation >= 2) {
             // The matrix zone's R, G, B in the settings block.
             const sim::Bytes& block = keyboard->Block(0x14);
             EXPECT_EQ(c.r, block[35]);

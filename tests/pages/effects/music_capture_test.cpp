@@ -120,8 +120,9 @@ protected:
         std::vector<int> leds;
         Panel()->EnterCriSec();
         for (const WEXA::KEYITEM_INFO* item : Panel()->GetKeyItems()) {
-            auto it = Dlg().m_keyMaps.keyCodeToLed.find(int(item->keyCode));
-            if (item->keyCode < 300 && it != Dlg().m_keyMaps.keyCodeToLed.end())
+            auto it = KeyboardDlgTestAccess::KeyMap(Dlg()).keyCodeToLed.find(int(item->keyCode));
+            if (item->keyCode < 300 &&
+                it != KeyboardDlgTestAccess::KeyMap(Dlg()).keyCodeToLed.end())
                 leds.push_back(it->second);
         }
         Panel()->LeaveCriSec();
@@ -140,7 +141,7 @@ TEST_F(MusicLayerCapture, LayerDrawsAndStreamsATone)
     ASSERT_NO_FATAL_FAILURE(ListenToTheSoundServer());
     OpenTab(kEffectTab);
     ClickTabItem(ids::effect::kModeTab, 1);  // music light layers, the LED spectrum layer on
-    ASSERT_EQ(2, Dlg().m_effectMode);
+    ASSERT_EQ(2, KeyboardDlgTestAccess::EffectMode(Dlg()));
     ASSERT_TRUE(h.PumpUntil([&] { return EffectFrames() > 3; }, 3000));
 
     auto both = [&] { return std::min(DrawnLit(), StreamedLit()); };
@@ -184,7 +185,7 @@ TEST_F(MusicLayerCapture, ListensOnlyWhileAMusicEffectModeIsInUse)
     } steps[] = {{2, 3, false}, {0, 1, true}, {3, 5, false}, {1, 2, true}};
     for (const auto& step : steps) {
         ClickTabItem(ids::effect::kModeTab, step.item);
-        ASSERT_EQ(step.mode, Dlg().m_effectMode);
+        ASSERT_EQ(step.mode, KeyboardDlgTestAccess::EffectMode(Dlg()));
         EXPECT_EQ(step.listening, Dlg().IsListening()) << "effect mode " << step.mode;
     }
     // The lighting page stops the effect stream, and the music with it.

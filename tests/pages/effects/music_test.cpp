@@ -60,10 +60,10 @@ TEST_F(MusicTest, NewProfileRowShowsOnTheControls)
     EXPECT_EQ(100,
               Dlg().CtlAs<WEXA::MSlider>(ids::music::kBackgroundBrightnessSlider)->GetProgress());
     EXPECT_EQ(100, Dlg().CtlAs<WEXA::MSlider>(ids::music::kLightBrightnessSlider)->GetProgress());
-    EXPECT_EQ(300, Dlg().m_visualizer.GetAmplitude());
+    EXPECT_EQ(300, KeyboardDlgTestAccess::MusicVisualizer(Dlg()).GetAmplitude());
     EXPECT_EQ(300, Dlg().GetWaveGain());
-    EXPECT_EQ(4, Dlg().m_visualizer.GetForegroundScheme());
-    EXPECT_EQ(4, Dlg().m_musicForeMode.load());
+    EXPECT_EQ(4, KeyboardDlgTestAccess::MusicVisualizer(Dlg()).GetForegroundScheme());
+    EXPECT_EQ(4, KeyboardDlgTestAccess::MusicForeMode(Dlg()).load());
     // Layer type 1 is set up again with its check.
     EXPECT_TRUE(HasLayer(1));
     EXPECT_EQ(1, Dlg().CtlAs<WEXA::CCheckButton>(ids::music::kLayerCheckFirst)->GetCheck());
@@ -74,7 +74,7 @@ TEST_F(MusicTest, VisualiserControlsReachTheVisualiserAndTheRowAtOnce)
     OpenTab(kEffectTab);
     ClickTabItem(ids::effect::kModeTab, 0);
     KeyboardDlg& dlg = Dlg();
-    Visualizer& v = dlg.m_visualizer;
+    Visualizer& v = KeyboardDlgTestAccess::MusicVisualizer(dlg);
     const struct
     {
         UINT id;
@@ -84,20 +84,33 @@ TEST_F(MusicTest, VisualiserControlsReachTheVisualiserAndTheRowAtOnce)
         int MusicLayerData::*field;
         int expectedField;
     } cases[] = {
-        {194, 7, [](KeyboardDlg& d) { return d.m_visualizer.GetForegroundScheme(); }, 7,
-         &MusicLayerData::foremode, 7},
-        {194, 22, [](KeyboardDlg& d) { return d.m_musicForeMode.load(); }, 22,
+        {194, 7,
+         [](KeyboardDlg& d) {
+             return KeyboardDlgTestAccess::MusicVisualizer(d).GetForegroundScheme();
+         },
+         7, &MusicLayerData::foremode, 7},
+        {194, 22, [](KeyboardDlg& d) { return KeyboardDlgTestAccess::MusicForeMode(d).load(); }, 22,
          &MusicLayerData::foremode, 22},
-        {196, 45, [](KeyboardDlg& d) { return d.m_visualizer.GetAmplitude(); }, 450,
-         &MusicLayerData::fore_amplitude, 450},
+        {196, 45,
+         [](KeyboardDlg& d) { return KeyboardDlgTestAccess::MusicVisualizer(d).GetAmplitude(); },
+         450, &MusicLayerData::fore_amplitude, 450},
         {196, 45, [](KeyboardDlg& d) { return d.GetWaveGain(); }, 450,
          &MusicLayerData::fore_amplitude, 450},
-        {200, 11, [](KeyboardDlg& d) { return d.m_visualizer.GetBackgroundScheme(); }, 11,
-         &MusicLayerData::backmode, 11},
-        {202, 35, [](KeyboardDlg& d) { return d.m_visualizer.GetBackgroundBrightness(); }, 35,
-         &MusicLayerData::backb_right, 35},
-        {198, 0, [](KeyboardDlg& d) { return d.m_visualizer.GetForegroundBrightness(); }, 0,
-         &MusicLayerData::light_right, 0},
+        {200, 11,
+         [](KeyboardDlg& d) {
+             return KeyboardDlgTestAccess::MusicVisualizer(d).GetBackgroundScheme();
+         },
+         11, &MusicLayerData::backmode, 11},
+        {202, 35,
+         [](KeyboardDlg& d) {
+             return KeyboardDlgTestAccess::MusicVisualizer(d).GetBackgroundBrightness();
+         },
+         35, &MusicLayerData::backb_right, 35},
+        {198, 0,
+         [](KeyboardDlg& d) {
+             return KeyboardDlgTestAccess::MusicVisualizer(d).GetForegroundBrightness();
+         },
+         0, &MusicLayerData::light_right, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "control " << c.id << " value " << c.value);

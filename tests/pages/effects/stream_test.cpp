@@ -91,7 +91,7 @@ protected:
     // The visualiser draws one still picture of a tone and stops drawing.
     void StillToneCanvas()
     {
-        Visualizer& v = Dlg().m_visualizer;
+        Visualizer& v = KeyboardDlgTestAccess::MusicVisualizer(Dlg());
         v.SetActive(false);
         h.Pump(40);
         std::vector<float> wave(Visualizer::kInputSize);
@@ -120,8 +120,8 @@ protected:
     TickCounter ticks_;
     int Led(int keyCode)
     {
-        auto it = Dlg().m_keyMaps.keyCodeToLed.find(keyCode);
-        return it == Dlg().m_keyMaps.keyCodeToLed.end() ? -1 : it->second;
+        auto it = KeyboardDlgTestAccess::KeyMap(Dlg()).keyCodeToLed.find(keyCode);
+        return it == KeyboardDlgTestAccess::KeyMap(Dlg()).keyCodeToLed.end() ? -1 : it->second;
     }
 };
 
@@ -129,13 +129,14 @@ TEST_F(StreamTest, VisualiserKeysCarryTheirCanvasPixel)
 {
     OpenTab(kEffectTab);
     ClickTabItem(ids::effect::kModeTab, 0);
-    ASSERT_EQ(1, Dlg().m_effectMode);
+    ASSERT_EQ(1, KeyboardDlgTestAccess::EffectMode(Dlg()));
     StillToneCanvas();
     ASSERT_TRUE(WaitForFrames(3));
     std::vector<COLORREF> canvas(Visualizer::kPixels);
-    Dlg().m_visualizer.CopyFrontCanvas(canvas.data());
+    KeyboardDlgTestAccess::MusicVisualizer(Dlg()).CopyFrontCanvas(canvas.data());
     const std::vector<uint8_t> frame = LastEffectFrame();
-    const int rows = Dlg().m_keyGridRows, columns = Dlg().m_keyGridColumns;
+    const int rows = KeyboardDlgTestAccess::KeyGridRows(Dlg()),
+              columns = KeyboardDlgTestAccess::KeyGridColumns(Dlg());
     ASSERT_GT(rows, 0);
     ASSERT_GT(columns, 0);
     int checked = 0, lit = 0;
@@ -257,16 +258,16 @@ TEST_F(StreamTest, GridCountsOutsideTheMapAreSampledWithinIt)
         SCOPED_TRACE(testing::Message() << "R=" << c.rows << " K=" << c.columns);
         {
             CAutoLock hold(Dlg().DeviceStateLock());
-            Dlg().m_keyGridRows = c.rows;
-            Dlg().m_keyGridColumns = c.columns;
+            KeyboardDlgTestAccess::KeyGridRows(Dlg()) = c.rows;
+            KeyboardDlgTestAccess::KeyGridColumns(Dlg()) = c.columns;
             Dlg().ComputeSpectrumSamples();
         }
         h.Pump(40);
         const int before = EffectFrames();
         h.Pump(200);
         EXPECT_EQ(c.frames, EffectFrames() > before);
-        for (int y : Dlg().m_spectrumRowY) EXPECT_LT(y, 64);
-        for (int x : Dlg().m_spectrumColumnX) EXPECT_LT(x, 256);
+        for (int y : KeyboardDlgTestAccess::SpectrumRowY(Dlg())) EXPECT_LT(y, 64);
+        for (int x : KeyboardDlgTestAccess::SpectrumColumnX(Dlg())) EXPECT_LT(x, 256);
     }
 }
 

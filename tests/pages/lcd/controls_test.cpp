@@ -175,10 +175,10 @@ protected:
                               colour, kLcdScreenWidth, kLcdScreenHeight));
         ClickAt(LayerRow(rows));
         EXPECT_EQ(LayerList()->GetCurSel(), rows);
-        EXPECT_EQ(Dlg().m_lcdCurrentLedId, ledId);
+        EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), ledId);
         EXPECT_EQ(Strip()->GetItemCount(), int(colours.size()));
         Click(ids::lcd::kSaveButton);
-        EXPECT_EQ(Dlg().m_lcdDirty, 0);
+        EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 0);
         return ledId;
     }
     std::vector<COLORREF> StripColours()
@@ -229,8 +229,8 @@ protected:
 TEST_P(LcdControls, SendUsesTheChosenSlotOrTheFirstAndTheSlotShowsWhatTheKeyboardHas)
 {
     // Two screen slots; the second holds a single frame.
-    Dlg().m_lcdSlotCount = 2;
-    Dlg().m_lcdSlotLimits[1] = 1;
+    KeyboardDlgTestAccess::LcdSlotCount(Dlg()) = 2;
+    KeyboardDlgTestAccess::LcdSlotLimits(Dlg())[1] = 1;
     OpenPage();
     ASSERT_EQ(Slots()->GetItemCount(), 2);
     const int ledId = NewLayerByClicks({kRed, kGreen});
@@ -261,7 +261,7 @@ TEST_P(LcdControls, SendUsesTheChosenSlotOrTheFirstAndTheSlotShowsWhatTheKeyboar
     const RECT grid = Slots()->GetRect();
     ClickAt({grid.left + cell.CenterPoint().x, grid.top + cell.CenterPoint().y});
     EXPECT_EQ(Slots()->GetCurSel(), 1);
-    EXPECT_EQ(Dlg().m_lcdCurrentLimit, 1);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLimit(Dlg()), 1);
     boxes.clear();
     answers = {2};
     Click(ids::lcd::kSendButton);
@@ -295,10 +295,10 @@ TEST_P(LcdControls, ApplyStoresTheEditsAndPutsThemOnTheScreen)
     const RECT canvas = Canvas()->GetRect();
     const int y = (canvas.top + canvas.bottom) / 2;
     Drag({canvas.left + 20, y}, {canvas.right - 20, y});
-    ASSERT_EQ(Dlg().m_lcdDirty, 1);
+    ASSERT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 1);
     boxes.clear();
     Click(ids::lcd::kCommandButton);
-    EXPECT_EQ(Dlg().m_lcdDirty, 0);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].message, Text(texts::kLCDSendDone));
     LedLayerData layer;
@@ -335,7 +335,7 @@ TEST_P(LcdControls, AnImportedGifBecomesTheLastLayerWithItsFramesAndDelays)
     EXPECT_EQ(LayerList()->GetItemLEDId(row), layer.led_id);
     EXPECT_EQ(LayerList()->GetItemFrameSize(row), 4);
     EXPECT_EQ(LayerList()->GetCurSel(), row);
-    EXPECT_EQ(Dlg().m_lcdCurrentLedId, layer.led_id);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), layer.led_id);
     EXPECT_EQ(layer.frame_size, 4);
     EXPECT_EQ(layer.first_file, CString(L"0.png"));
     const std::vector<LedFrameData> frames = Frames(layer.led_id);
@@ -354,7 +354,7 @@ TEST_P(LcdControls, AnImportedGifBecomesTheLastLayerWithItsFramesAndDelays)
     EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kRed}));
 
     // More frames than the slot holds: made, and the owner is told the file's count.
-    Dlg().m_lcdSlotLimits[0] = 3;
+    KeyboardDlgTestAccess::LcdSlotLimits(Dlg())[0] = 3;
     boxes.clear();
     Click(ids::lcd::kImportGifButton);
     ASSERT_EQ(boxes.size(), 1u);
@@ -438,7 +438,7 @@ TEST_P(LcdControls, ExportWritesTheStoredFramesWithTheirDelays)
     chosenGif = gif;
     Click(ids::lcd::kImportGifButton);
     // The second frame's delay changed and stored: what is stored is written.
-    const int ledId = Dlg().m_lcdCurrentLedId;
+    const int ledId = KeyboardDlgTestAccess::LcdCurrentLedId(Dlg());
     Db().m_db.Exec(("UPDATE t_ledframe_data SET delay_time = 300 WHERE frame_index = 1 AND "
                     "led_id = " +
                     std::to_string(ledId))
@@ -498,7 +498,7 @@ TEST_P(LcdControls, TheCanvasMenuEditsTheFrameItWasOpenedOn)
     EXPECT_EQ(middle(), COLORREF(0));
     ChooseCanvasItem(112);
     EXPECT_EQ(middle(), kGreen);
-    Dlg().m_lcdDirty = 1;
+    KeyboardDlgTestAccess::LcdDirty(Dlg()) = 1;
 
     // Copy: the frame follows itself; Delete: the selected frame goes.
     ChooseCanvasItem(110);
@@ -510,16 +510,16 @@ TEST_P(LcdControls, TheCanvasMenuEditsTheFrameItWasOpenedOn)
 
     // The last frame: one place toward the start, then back.
     ClickAt(Middle(Strip()->GetCardRect(2)));
-    ASSERT_EQ(Dlg().m_lcdCurrentFrame, 2);
+    ASSERT_EQ(KeyboardDlgTestAccess::LcdCurrentFrame(Dlg()), 2);
     ChooseCanvasItem(105);  // Bring forward
     EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kGreen, kBlue, kGreen}));
     EXPECT_EQ(Strip()->GetCurSel(), 1);
-    EXPECT_EQ(Dlg().m_lcdCurrentFrame, 1);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentFrame(Dlg()), 1);
     ChooseCanvasItem(106);  // Send backward
     EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kGreen, kGreen, kBlue}));
     EXPECT_EQ(Strip()->GetCurSel(), 2);
     // Stored in that order.
-    const int ledId = Dlg().m_lcdCurrentLedId;
+    const int ledId = KeyboardDlgTestAccess::LcdCurrentLedId(Dlg());
     ChooseCanvasItem(105);
     Click(ids::lcd::kSaveButton);
     LedLayerData layer;

@@ -59,7 +59,7 @@ protected:
     int NewLayerWithPictures(std::initializer_list<COLORREF> colours)
     {
         EXPECT_EQ(h.SendControlEvent(ids::lcd::kLayerAddButton, 2), 1);
-        const int ledId = Dlg().m_lcdCurrentLedId;
+        const int ledId = KeyboardDlgTestAccess::LcdCurrentLedId(Dlg());
         chosenPictures.clear();
         int n = 0;
         for (COLORREF colour : colours)
@@ -166,14 +166,14 @@ TEST_P(LcdPage, FirstLoadMakesTheDefaultLayerOnceFromTheStockAnimation)
     }
     ASSERT_EQ(LayerList()->GetItemCount(), 1);
     EXPECT_EQ(LayerList()->GetCurSel(), 0);
-    EXPECT_EQ(Dlg().m_lcdCurrentLedId, own.led_id);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), own.led_id);
     EXPECT_EQ(Strip()->GetItemCount(), n);
     EXPECT_TRUE(Canvas()->HasPicture());
     EXPECT_TRUE(Canvas()->IsEnabled());
     auto* slots = Dlg().CtlAs<WEXA::LCDViewCtrl>(ids::lcd::kSlotList);
     EXPECT_EQ(slots->GetItemCount(), 1);
     EXPECT_EQ(slots->GetCurSel(), 0);
-    EXPECT_EQ(Dlg().m_lcdCurrentLimit, 0);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLimit(Dlg()), 0);
 
     // A second load adds nothing.
     const auto before = FilesBelow(Data());
@@ -212,7 +212,7 @@ TEST_P(LcdPage, EditedFramesSaveToTheirLayerAloneAndLoadAgain)
         NewLayerWithPictures({kColours[0], kColours[1], kColours[2], kColours[3], kColours[4]});
     EXPECT_EQ(dialogKinds, std::vector<int>{0});
     ASSERT_EQ(Strip()->GetItemCount(), 5);
-    EXPECT_EQ(Dlg().m_lcdDirty, 1);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 1);
     EXPECT_TRUE(Canvas()->HasPicture());
 
     // Three more pictures after frame 2: they stand in reverse order.
@@ -259,7 +259,7 @@ TEST_P(LcdPage, EditedFramesSaveToTheirLayerAloneAndLoadAgain)
                                             kColours[7], kColours[6], kColours[5], kColours[3]};
     EXPECT_EQ(StripColours(), expected);
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kSaveButton, 2), 1);
-    EXPECT_EQ(Dlg().m_lcdDirty, 0);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 0);
 
     const std::vector<LedFrameData> frames = Frames(ledId);
     ASSERT_EQ(frames.size(), 8u);
@@ -279,7 +279,7 @@ TEST_P(LcdPage, EditedFramesSaveToTheirLayerAloneAndLoadAgain)
     LoadProfiles();
     ASSERT_EQ(LayerList()->GetItemCount(), 2);
     ChooseLayer(1);
-    EXPECT_EQ(Dlg().m_lcdCurrentLedId, ledId);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), ledId);
     EXPECT_EQ(StripColours(), expected);
     for (const WEXA::IMGITEM_INFO* row : Strip()->GetImageViewItems()) EXPECT_EQ(row->nDelay, 120);
 
@@ -299,7 +299,7 @@ TEST_P(LcdPage, SavingWritesTheLayerTheStripHoldsNotTheSelectedRow)
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kSaveButton, 2), 1);
     // A new layer: it becomes current while the list keeps the first one's row selected.
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kLayerAddButton, 2), 1);
-    const int second = Dlg().m_lcdCurrentLedId;
+    const int second = KeyboardDlgTestAccess::LcdCurrentLedId(Dlg());
     ASSERT_NE(second, first);
     EXPECT_EQ(LayerList()->GetCurSel(), 1);
     chosenPictures = {SourcePicture(L"s0.png", kColours[4]), SourcePicture(L"s1.png", kColours[5]),
@@ -327,14 +327,14 @@ TEST_P(LcdPage, SwitchingLayersAsksAndKeepsEachLayersFrames)
     const int first = NewLayerWithPictures({kColours[0]});
     h.SendControlEvent(ids::lcd::kSaveButton, 2);
     const int second = NewLayerWithPictures({kColours[1], kColours[2]});
-    ASSERT_EQ(Dlg().m_lcdDirty, 1);
+    ASSERT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 1);
     // Back to the first layer, declining the save: the second keeps no frames.
     answers = {2};
     ChooseLayer(1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, std::wstring(Dlg().LangText(texts::kLCDUnsavedChangesTitle)));
-    EXPECT_EQ(Dlg().m_lcdDirty, 0);
-    EXPECT_EQ(Dlg().m_lcdCurrentLedId, first);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 0);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), first);
     EXPECT_EQ(StripColours(), std::vector<COLORREF>{kColours[0]});
     EXPECT_TRUE(Frames(second).empty());
     // Clicking the current layer again with edits keeps them in the strip.
@@ -343,13 +343,13 @@ TEST_P(LcdPage, SwitchingLayersAsksAndKeepsEachLayersFrames)
     h.SendControlEvent(ids::lcd::kImportPicturesButton, 2);
     ChooseLayer(1);
     EXPECT_EQ(Strip()->GetItemCount(), 2);
-    EXPECT_EQ(Dlg().m_lcdDirty, 1);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 1);
     // Accepting the save when switching stores the first layer's edits.
     chosenPictures = {SourcePicture(L"late.png", kColours[5])};
     answers = {1};
     ChooseLayer(2);
     EXPECT_EQ(StoredColours(first), (std::vector<COLORREF>{kColours[0], kColours[3]}));
-    EXPECT_EQ(Dlg().m_lcdCurrentLedId, second);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), second);
 }
 
 TEST_P(LcdPage, DeletingALayerRemovesOnlyItsOwnFolder)
@@ -385,7 +385,7 @@ TEST_P(LcdPage, DeletingALayerRemovesOnlyItsOwnFolder)
     EXPECT_TRUE(Exists(ModelFolder() + (const wchar_t*)b.file_dir));
     EXPECT_TRUE(Exists(ModelFolder() + (const wchar_t*)c.file_dir));
     EXPECT_FALSE(Db().GetLedLayer(second, b));
-    EXPECT_EQ(Dlg().m_lcdCurrentLedId, first);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), first);
 
     // A folder that climbs out of the model's folder is never deleted.
     Db().m_db.Exec(
@@ -415,7 +415,7 @@ TEST_P(LcdPage, DeletingALayerRemovesOnlyItsOwnFolder)
     EXPECT_FALSE(Exists(ModelFolder() + (const wchar_t*)d.file_dir));
     EXPECT_TRUE(Frames(d.led_id).empty());
     EXPECT_EQ(LayerList()->GetCurSel(), -1);
-    EXPECT_EQ(Dlg().m_lcdCurrentLedId, 0);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), 0);
     EXPECT_EQ(Strip()->GetItemCount(), 0);
 }
 
@@ -426,12 +426,12 @@ TEST_P(LcdPage, AFailedLayerInsertIsReportedAndNeverUsed)
         "CREATE TRIGGER refuse_layers BEFORE INSERT ON t_ledlayer_data "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     const auto before = FilesBelow(Data() + L"led\\");
-    const int current = Dlg().m_lcdCurrentLedId;
+    const int current = KeyboardDlgTestAccess::LcdCurrentLedId(Dlg());
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kLayerAddButton, 2), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].message, std::wstring(Dlg().LangText(texts::kLCDNewLayerNotCreated)));
     EXPECT_EQ(LayerList()->GetItemCount(), 1);
-    EXPECT_EQ(Dlg().m_lcdCurrentLedId, current);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), current);
     EXPECT_EQ(FilesBelow(Data() + L"led\\"), before);
 }
 
@@ -439,7 +439,7 @@ TEST_P(LcdPage, DefaultLayersAreKnownByTheirMarkAndOldDatabasesByPosition)
 {
     // More slots than stock animations: only the marked layer is a default
     // one (the screen's animation beside it is the user's).
-    Dlg().m_lcdSlotCount = 3;
+    KeyboardDlgTestAccess::LcdSlotCount(Dlg()) = 3;
     LoadProfiles();
     ASSERT_EQ(Layers().size(), 2u);
     h.SendControlEvent(ids::lcd::kLayerAddButton, 2);
@@ -448,17 +448,17 @@ TEST_P(LcdPage, DefaultLayersAreKnownByTheirMarkAndOldDatabasesByPosition)
 
     // Seven screen rows and seven slots: the slot grid stops at five.
     for (int i = 0; i < 6; ++i) Db().AddTftScreen(1, 3, L"");
-    Dlg().m_lcdSlotCount = 7;
+    KeyboardDlgTestAccess::LcdSlotCount(Dlg()) = 7;
     LoadProfiles();
     EXPECT_EQ(Dlg().CtlAs<WEXA::LCDViewCtrl>(ids::lcd::kSlotList)->GetItemCount(), 5);
     EXPECT_EQ(LayerList()->GetItemCount(), 2);
 
     // An old database without marks: the first row per slot is the default one.
     Db().m_db.Exec("UPDATE t_ledlayer_data SET type = 0");
-    Dlg().m_lcdSlotCount = 1;
+    KeyboardDlgTestAccess::LcdSlotCount(Dlg()) = 1;
     LoadProfiles();
     EXPECT_EQ(LayerList()->GetItemCount(), 2);
-    Dlg().m_lcdSlotCount = 2;
+    KeyboardDlgTestAccess::LcdSlotCount(Dlg()) = 2;
     LoadProfiles();
     EXPECT_EQ(LayerList()->GetItemCount(), 1);
 }
@@ -473,7 +473,7 @@ TEST_P(LcdPage, WaitWindowsOfRequestsWithoutARunnerAreClosed)
     // each return once the worker has taken their task.
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kExportGifButton, 2), 1);
     EXPECT_TRUE(WaitForTaskCount(TASK_LCD_EXPORT_GIF, 1));
-    EXPECT_EQ(Dlg().m_lcdFilePath, chosenGif);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdFilePath(Dlg()), chosenGif);
     answers = {1};
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kSendButton, 2), 1);
     EXPECT_TRUE(WaitForTaskCount(TASK_LCD_SEND, 1));
@@ -484,13 +484,13 @@ TEST_P(LcdPage, WaitWindowsOfRequestsWithoutARunnerAreClosed)
     EXPECT_TRUE(WaitForTaskCount(TASK_LCD_IMPORT_GIF, 1));
 
     // With a task queued, export and import do nothing.
-    Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
     Dlg().AppendTask(TASK_LCD_COMMAND);
     const size_t exports = TaskCount(TASK_LCD_EXPORT_GIF);
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kExportGifButton, 2), 1);
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kImportGifButton, 2), 1);
-    EXPECT_EQ(Dlg().m_taskQueue.Snapshot(), std::vector<int>{TASK_LCD_COMMAND});
-    Dlg().m_workerPaused = 0;
+    EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Snapshot(), std::vector<int>{TASK_LCD_COMMAND});
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
     EXPECT_TRUE(WaitForTaskCount(TASK_LCD_COMMAND, 1));
     EXPECT_EQ(TaskCount(TASK_LCD_EXPORT_GIF), exports);
 
@@ -498,7 +498,7 @@ TEST_P(LcdPage, WaitWindowsOfRequestsWithoutARunnerAreClosed)
     auto* slots = Dlg().CtlAs<WEXA::LCDViewCtrl>(ids::lcd::kSlotList);
     slots->SetCurSel(0);
     h.SendControlEvent(ids::lcd::kSlotList, 2, 0);
-    EXPECT_EQ(Dlg().m_lcdCurrentLimit, 256);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLimit(Dlg()), 256);
     EXPECT_TRUE(WaitForTaskCount(TASK_LCD_SLOT_CHANGED, 1));
 }
 
@@ -521,7 +521,7 @@ TEST_P(LcdPage, ColoursFollowTheActiveDefaultColourButton)
     EXPECT_EQ(fields(), L"85 31 127 ");
     EXPECT_EQ(strip->GetSelectColor(), defaults[0]);
     h.SendControlEvent(ids::lcd::kDefaultColour3, 2);
-    EXPECT_EQ(Dlg().m_lcdColorButton, 406);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdColorButton(Dlg()), 406);
     EXPECT_EQ(fields(), L"0 255 0 ");
     EXPECT_EQ(strip->GetSelectColor(), defaults[2]);
     auto* red = Dlg().CtlAs<WEXA::MEdit>(ids::lcd::kRedField);
@@ -529,7 +529,7 @@ TEST_P(LcdPage, ColoursFollowTheActiveDefaultColourButton)
     h.SendControlEvent(ids::lcd::kRedField, 26);
     EXPECT_EQ(std::wstring(red->GetEditText()), L"255");
     CString stored;
-    Db().GetConfigValue(Dlg().m_currentProfile, L"default_color3", stored);
+    Db().GetConfigValue(KeyboardDlgTestAccess::CurrentProfile(Dlg()), L"default_color3", stored);
     const COLORREF expected = RGB(255, GetGValue(65280), GetBValue(65280));
     EXPECT_EQ(wcstoul(stored, nullptr, 10), expected);
     EXPECT_EQ(Canvas()->GetColorValue(), expected);

@@ -133,7 +133,7 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
     const int lcdTab = KeyboardDlg::kLcdTabPosition;
     ASSERT_TRUE(tab->GetItemVisible(lcdTab));
     ClickAt(Middle(tab->GetItemInfo(lcdTab)->rect));
-    EXPECT_EQ(Dlg().m_currentPage.load(), 6);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentPage(Dlg()).load(), 6);
     EXPECT_EQ(tab->GetSelectItem(), lcdTab);
     ASSERT_TRUE(Dlg().Ctl(ids::main::kLcdPanel)->IsShown());
     EXPECT_FALSE(Dlg().Ctl(ids::main::kDevicePanel)->IsShown());
@@ -152,7 +152,7 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
     const RECT slotArea = slots->GetRect();
     const CRect cell = WEXA::LCDViewCtrl::CellRect(0);
     ClickAt({slotArea.left + cell.CenterPoint().x, slotArea.top + cell.CenterPoint().y});
-    EXPECT_EQ(Dlg().m_lcdCurrentLimit, 256);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLimit(Dlg()), 256);
     ASSERT_TRUE(h.Click(ids::lcd::kLayerAddButton));
     ASSERT_EQ(LayerList()->GetItemCount(), 2);
     const int ledId = LayerList()->GetItemLEDId(1);
@@ -160,7 +160,7 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
                       SourcePicture(L"green.png", 0x00FF00, kLcdScreenWidth, kLcdScreenHeight)};
     h.Pump(100);
     ClickAt(LayerRow(1));
-    EXPECT_EQ(Dlg().m_lcdCurrentLedId, ledId);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), ledId);
     ASSERT_EQ(Strip()->GetItemCount(), 2);
     // The larger picture was fitted to the screen.
     testutil::PixelBuffer fitted;
@@ -175,7 +175,7 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
     const RECT canvas = Canvas()->GetRect();
     const int middleY = canvas.top + kLcdScreenHeight / 2;
     Drag({canvas.left + 30, middleY}, {canvas.right - 30, middleY});
-    EXPECT_EQ(Dlg().m_lcdDirty, 1);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 1);
     EXPECT_TRUE(
         Greenish(MiddleColour(static_cast<const wchar_t*>(Strip()->GetItemEditImageFile(0)))));
 
@@ -201,7 +201,7 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
 
     // Saved: the rows and the files are the user's.
     ASSERT_TRUE(h.Click(ids::lcd::kSaveButton));
-    EXPECT_EQ(Dlg().m_lcdDirty, 0);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 0);
     LedLayerData layer;
     ASSERT_TRUE(Db().GetLedLayer(ledId, layer));
     const std::vector<LedFrameData> frames = Frames(ledId);

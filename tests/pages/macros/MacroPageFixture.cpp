@@ -129,7 +129,7 @@ void MacroPageTest::StartWindow(int languageId)
     Dlg().MainTab()->SetSelectItem(5);
     InvalidateRect(window, nullptr, FALSE);
     h->Pump(100);
-    ASSERT_EQ(Dlg().m_currentPage.load(), 5);
+    ASSERT_EQ(KeyboardDlgTestAccess::CurrentPage(Dlg()).load(), 5);
 }
 
 void MacroPageTest::SelectMacro(int row)

@@ -295,7 +295,7 @@ TEST_F(MacroPageTest, DeletingAMacroThatKeysUseGivesEachLayerItsDefaultAndQueues
         DeviceSession session(HidDeviceManager::Instance());
         ASSERT_TRUE(Dlg().ReadDefaultKeyTables());
     }
-    const KeyMaps& maps = Dlg().m_keyMaps;
+    const KeyMaps& maps = KeyboardDlgTestAccess::KeyMap(Dlg());
     // A key whose default differs between Fn layers 0 and 1.
     int index = -1;
     for (int i = 0; i < 128 && index < 0; ++i) {
@@ -384,8 +384,9 @@ TEST_F(MacroPageTest, DeletingAMacroNoKeyUsesStillRenumbersTheKeyboardsMacros)
     h->Pump(100);
     const size_t cleared = MarkTasks();
     EXPECT_EQ(h->SendControlEvent(ids::macro::kEventClearButton, 2), 1);
-    ASSERT_TRUE(
-        h->PumpUntil([&] { return !TasksSince(cleared).empty() && Dlg().m_taskQueue.IsEmpty(); }));
+    ASSERT_TRUE(h->PumpUntil([&] {
+        return !TasksSince(cleared).empty() && KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty();
+    }));
     h->Pump(150);
     EXPECT_TRUE(StoredRecords(SelectedMacroId()).empty());
     EXPECT_EQ(TasksSince(cleared), std::vector<int>{TASK_UPLOAD_MACROS});
@@ -432,7 +433,7 @@ TEST_F(MacroPageTest, APauseEditedInTheListIsStoredAndReachesTheKeyboard)
     ASSERT_TRUE(Db().ReplaceMacroRecords(macroId, events));
     SelectMacro(0);
     Dlg().AppendTask(TASK_UPLOAD_MACROS);
-    ASSERT_TRUE(h->PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
+    ASSERT_TRUE(h->PumpUntil([&] { return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty(); }));
     h->Pump(100);
     ASSERT_EQ(Hex(KeyboardMacroTable()), Hex(BuildMacroTable(Db(), 4096)));
 
@@ -481,7 +482,7 @@ TEST_F(MacroPageTest, DeletingTheLastEventResetsTheKeysThatPlayTheMacro)
     ASSERT_TRUE(Db().ReplaceMacroRecords(macroId, KeyEvents(2, 'A')));
     const int keyCode = 0x3A;  // F1
     KeyMacroData row;
-    row.profile = Dlg().m_currentProfile;
+    row.profile = KeyboardDlgTestAccess::CurrentProfile(Dlg());
     row.fn_layer = 0;
     row.key_code = keyCode;
     row.macro_type = 3;
@@ -490,7 +491,7 @@ TEST_F(MacroPageTest, DeletingTheLastEventResetsTheKeysThatPlayTheMacro)
     ASSERT_GT(Db().ReplaceKeyMacro(row), 0);
     SelectMacro(0);
     Dlg().AppendTask(TASK_UPLOAD_MACROS);
-    ASSERT_TRUE(h->PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
+    ASSERT_TRUE(h->PumpUntil([&] { return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty(); }));
     h->Pump(100);
     const std::vector<uint8_t> before = KeyboardMacroTable();
 
@@ -520,7 +521,7 @@ TEST_F(MacroPageTest, AnEmptiedMacroIsSentEmpty)
     ASSERT_TRUE(Db().ReplaceMacroRecords(macroId, KeyEvents(2, 'A')));
     SelectMacro(0);
     Dlg().AppendTask(TASK_UPLOAD_MACROS);
-    ASSERT_TRUE(h->PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
+    ASSERT_TRUE(h->PumpUntil([&] { return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty(); }));
     h->Pump(100);
     const std::vector<uint8_t> before = KeyboardMacroTable();
     ASSERT_EQ(Hex(before), Hex(BuildMacroTable(Db(), 4096)));
@@ -692,7 +693,7 @@ TEST_F(MacroPageTest, ANewOrDeletedMacroTheKeyboardDoesNotTakeIsPutBack)
         const int chosen = Macros()->GetItemData(c.row);
         ASSERT_TRUE(Db().ReplaceMacroRecords(chosen, KeyEvents(4, 'A')));
         Dlg().AppendTask(TASK_UPLOAD_MACROS);
-        ASSERT_TRUE(h->PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
+        ASSERT_TRUE(h->PumpUntil([&] { return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty(); }));
         h->Pump(100);
         const std::vector<uint8_t> table = KeyboardMacroTable();
         ASSERT_EQ(Hex(table), Hex(BuildMacroTable(Db(), 4096)));

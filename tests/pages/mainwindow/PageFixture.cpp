@@ -51,7 +51,7 @@ void FillPicture(KeyboardDlg& dlg, const sim::SimModel& model)
         const CRect rect(left, top, left + _wtoi(doc.GetAttribute(L"rect_width").c_str()),
                          top + _wtoi(doc.GetAttribute(L"rect_height").c_str()));
         picture->AddKeyItem(doc.GetAttribute(L"name").c_str(), doc.GetAttribute(L"desc").c_str(),
-                            code, rect, L"", dlg.m_keyColor);
+                            code, rect, L"", KeyboardDlgTestAccess::KeyColor(dlg));
     }
 }
 
@@ -87,8 +87,9 @@ void PageFixture::Start(const char* modelName, int showCommand)
     ASSERT_TRUE(harness->WaitForTasks({TASK_INIT}));
     harness->SendControlEvent(ids::main::kDeviceList, 2);
     ASSERT_TRUE(harness->WaitForTasks({TASK_DEVICE_SELECTED}));
-    ASSERT_TRUE(harness->PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
-    ASSERT_TRUE(Dlg().m_devicePresent && Dlg().m_deviceConnected);
+    ASSERT_TRUE(harness->PumpUntil([&] { return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty(); }));
+    ASSERT_TRUE(KeyboardDlgTestAccess::DevicePresent(Dlg()) &&
+                KeyboardDlgTestAccess::DeviceConnected(Dlg()));
 
     wchar_t base[MAX_PATH], name[64];
     GetTempPathW(MAX_PATH, base);
@@ -125,11 +126,11 @@ void PageFixture::Start(const char* modelName, int showCommand)
         }
     }
     db.InsertKeyMacros(rows);
-    Dlg().m_currentProfile = 1;
+    KeyboardDlgTestAccess::CurrentProfile(Dlg()) = 1;
     // The profile card lists this database's profile, not what the program's
     // own data folder held when the card was picked.
     Dlg().FillProfileList();
-    Dlg().m_currentFnLayer = 0;
+    KeyboardDlgTestAccess::CurrentFnLayer(Dlg()) = 0;
     HidDeviceManager& hid = HidDeviceManager::Instance();
     ASSERT_TRUE(BeginDeviceSession(hid));
     ASSERT_TRUE(Dlg().ReadDeviceInfo());
@@ -164,9 +165,11 @@ void PageFixture::OpenTab(int position)
 void PageFixture::RunQueuedTasks()
 {
     const size_t before = harness->Tasks().size();
-    const size_t queued = Dlg().m_taskQueue.Size();
-    ASSERT_TRUE(harness->PumpUntil(
-        [&] { return Dlg().m_taskQueue.IsEmpty() && harness->Tasks().size() >= before + queued; }));
+    const size_t queued = KeyboardDlgTestAccess::Queue(Dlg()).Size();
+    ASSERT_TRUE(harness->PumpUntil([&] {
+        return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty() &&
+               harness->Tasks().size() >= before + queued;
+    }));
     harness->Pump(20);
 }
 

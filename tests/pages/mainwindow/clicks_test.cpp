@@ -98,7 +98,8 @@ TEST_F(RealClicks, FirstKeyClickAfterEnteringThePageSelectsThatKey)
     ClickTab(kCustomKeyTab);
     ClickKey(kKeyQ);
     EXPECT_EQ(Picture()->GetCurrentKeyValue(), kKeyQ);
-    EXPECT_EQ(Dlg().m_selectedKey, kKeyQ) << "the page still edits the key picked before";
+    EXPECT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), kKeyQ)
+        << "the page still edits the key picked before";
 }
 
 TEST_F(RealClicks, ClickAfterHoveringKeysSelectsTheClickedKey)
@@ -107,10 +108,10 @@ TEST_F(RealClicks, ClickAfterHoveringKeysSelectsTheClickedKey)
     // Resting on Delete and End shows their tips over the keys above them.
     HoverOver({kKeyA, kKeyS, kKeyDelete, kKeyEnd});
     ClickKey(kKeyHome);
-    EXPECT_EQ(Dlg().m_selectedKey, kKeyHome);
+    EXPECT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), kKeyHome);
     HoverOver({kKeyS});
     ClickKey(kKeyW);
-    EXPECT_EQ(Dlg().m_selectedKey, kKeyW);
+    EXPECT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), kKeyW);
 }
 
 TEST_F(RealClicks, QuickClicksFromKeyToKeyEachSelectTheirKey)
@@ -121,7 +122,7 @@ TEST_F(RealClicks, QuickClicksFromKeyToKeyEachSelectTheirKey)
         for (int code : keys) {
             SCOPED_TRACE(testing::Message() << "key " << code << ", " << moveToClickMs << " ms");
             ClickKey(code, moveToClickMs);
-            EXPECT_EQ(Dlg().m_selectedKey, code);
+            EXPECT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), code);
         }
     }
 }
@@ -139,7 +140,7 @@ TEST_F(RealClicks, RepeatCountFieldTakesTyping)
 
     ClickTab(kCustomKeyTab);
     ClickKey(kKeyQ);
-    ASSERT_EQ(Dlg().m_selectedKey, kKeyQ);
+    ASSERT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), kKeyQ);
     ASSERT_NO_FATAL_FAILURE(harness->ChooseCategory(3));
     ASSERT_NO_FATAL_FAILURE(PickTile(macro));
     ASSERT_TRUE(Control<WEXA::CRadioButton>(ids::keys::kPlayModeRadioFirst)->GetCheck());

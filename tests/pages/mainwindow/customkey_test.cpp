@@ -184,7 +184,7 @@ TEST_F(CustomKeyPage, TheClickedKeysFunctionShowsWhole)
 TEST_F(CustomKeyPage, KeyCombinationReachesTheKeyboard)
 {
     ASSERT_TRUE(ClickKey(kKeyF1));
-    EXPECT_EQ(Dlg().m_selectedKey, kKeyF1);
+    EXPECT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), kKeyF1);
     ChooseCategory(13);
     ASSERT_TRUE(harness->Click(ids::keys::kModifierToggleFirst));  // LCtrl
     ASSERT_TRUE(harness->Click(ids::keys::kModifierToggle6));      // RShift
@@ -216,7 +216,7 @@ TEST_F(CustomKeyPage, EmptyCombinationIsRefused)
     const KeyMacroData after = Row(kKeyF1);
     EXPECT_EQ(after.macro_type, before.macro_type);
     EXPECT_EQ(after.macro_value, before.macro_value);
-    EXPECT_TRUE(Dlg().m_taskQueue.IsEmpty()) << "nothing is written to the key";
+    EXPECT_TRUE(KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty()) << "nothing is written to the key";
 }
 
 TEST_F(CustomKeyPage, CaptureEndsWhenTheFieldLosesFocusAndGivesTheInputMethodBack)
@@ -234,14 +234,15 @@ TEST_F(CustomKeyPage, CaptureEndsWhenTheFieldLosesFocusAndGivesTheInputMethodBac
     EXPECT_FALSE(Dlg().KeyComboCaptureActive());
     EXPECT_EQ(InputHookManager::GetActive(), nullptr) << "no hook is left swallowing keys";
     EXPECT_TRUE(Dlg().KeyTestActive());
-    EXPECT_FALSE(Dlg().m_keyComboImeTaken) << "the input method context was given back";
+    EXPECT_FALSE(KeyboardDlgTestAccess::KeyComboImeTaken(Dlg()))
+        << "the input method context was given back";
 
     // A hook event that arrives after the field lost the keyboard some other
     // way ends the capture and lets the key through.
     field = OpenComboField();
     ASSERT_TRUE(Dlg().KeyComboCaptureActive());
     SetFocus(harness->Window());
-    Dlg().m_hookPurpose = 2;  // as if the field's end never arrived
+    KeyboardDlgTestAccess::HookPurpose(Dlg()) = 2;  // as if the field's end never arrived
     EXPECT_EQ(HookKey(WM_KEYDOWN, 'B'), 0);
     EXPECT_FALSE(Dlg().KeyComboCaptureActive());
 }
@@ -329,7 +330,7 @@ TEST_F(CustomKeyPage, MacroWithoutEventsIsRefused)
     const std::wstring shown = AnswerMessageBox(1, [&] { PickTile(macro); });
     EXPECT_EQ(shown, LanguageText(1033, 232));
     EXPECT_EQ(Row(kKeyF1).macro_type, before.macro_type);
-    EXPECT_TRUE(Dlg().m_taskQueue.IsEmpty());
+    EXPECT_TRUE(KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty());
 }
 
 TEST_F(CustomKeyPage, LayerSwitchReloadsThePicture)
@@ -344,7 +345,7 @@ TEST_F(CustomKeyPage, LayerSwitchReloadsThePicture)
     // The second entry chosen; the selector reports the release as event 2.
     layers->SetCurrentLayer(1);
     harness->SendControlEvent(ids::main::kKeyLayerTab, 2);
-    ASSERT_EQ(Dlg().m_currentFnLayer, 1);
+    ASSERT_EQ(KeyboardDlgTestAccess::CurrentFnLayer(Dlg()), 1);
     RunQueuedTasks();
     EXPECT_EQ(KeyName(kKeyF1), L"Play");
 }
@@ -386,18 +387,18 @@ TEST_F(CustomKeyPage, KeysKeepTheirLegendsWhenTheirRowsAreRead)
 
 TEST_F(CustomKeyPage, LayerChangeQueuesTheReloadUnlessOneIsWaiting)
 {
-    Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
     Dlg().AppendTask(TASK_WRITE_KEY_FUNCTIONS);
     auto* layers = Control<WEXA::KeyLayerCtrl>(ids::main::kKeyLayerTab);
     for (int layer : {2, 3, 1}) {
         layers->SetCurrentLayer(layer);
         harness->SendControlEvent(ids::main::kKeyLayerTab, 2);
-        EXPECT_EQ(Dlg().m_currentFnLayer, layer);
+        EXPECT_EQ(KeyboardDlgTestAccess::CurrentFnLayer(Dlg()), layer);
     }
-    EXPECT_EQ(Dlg().m_taskQueue.Snapshot(), (std::vector<int>{8, 7}))
+    EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Snapshot(), (std::vector<int>{8, 7}))
         << "a change behind another task is not lost, and repeats do not pile up";
     Dlg().FlushTasks();
-    Dlg().m_workerPaused = 0;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
 }
 
 TEST_F(CustomKeyPage, WithNoKeySelectedAPickWritesNothingAndSaysSo)
@@ -423,7 +424,7 @@ TEST_F(CustomKeyPage, WithNoKeySelectedAPickWritesNothingAndSaysSo)
     SendMessageW(harness->Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageW(harness->Window(), WM_LBUTTONUP, 0, at);
     harness->Pump(20);
-    ASSERT_LE(Dlg().m_selectedKey, 0);
+    ASSERT_LE(KeyboardDlgTestAccess::SelectedKey(Dlg()), 0);
     ClearLog();
 
     const int macro = Db().AddMacro(L"Fire");
@@ -451,7 +452,8 @@ TEST_F(CustomKeyPage, WithNoKeySelectedAPickWritesNothingAndSaysSo)
         SCOPED_TRACE(pick.what);
         const std::wstring shown = AnswerMessageBox(1, pick.act);
         EXPECT_EQ(shown, LanguageText(1033, 230)) << "the user is told to pick a key";
-        EXPECT_TRUE(Dlg().m_taskQueue.IsEmpty()) << "nothing is written to the keyboard";
+        EXPECT_TRUE(KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty())
+            << "nothing is written to the keyboard";
     }
     RunQueuedTasks();
     EXPECT_TRUE(DataRequests().empty());
@@ -471,11 +473,11 @@ TEST_F(CustomKeyPage, RestoreLayerWritesTheDefaultTable)
     AnswerMessageBox(
         2, [&] { EXPECT_EQ(harness->SendControlEvent(ids::main::kRestoreLayerButton, 2), 0); });
     EXPECT_EQ(Row(kKeyF1).macro_type, 5);
-    EXPECT_TRUE(Dlg().m_taskQueue.IsEmpty());
+    EXPECT_TRUE(KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty());
     const std::wstring shown = AnswerMessageBox(
         1, [&] { EXPECT_EQ(harness->SendControlEvent(ids::main::kRestoreLayerButton, 2), 1); });
     EXPECT_EQ(shown, LanguageText(1033, 203));
-    EXPECT_EQ(Dlg().m_selectedKey, -1);
+    EXPECT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), -1);
     EXPECT_EQ(Row(kKeyF1).macro_type, 2);
     RunQueuedTasks();
     std::vector<sim::Request> requests = DataRequests();
@@ -491,7 +493,7 @@ TEST_F(CustomKeyPage, AQueuedWriteGoesToTheKeyItWasMadeFor)
     // taken back. The second write still goes to the key it was made for
     // (sending the row put back), never to the key selected now.
     const KeyMacroData f1Before = Row(kKeyF1), escBefore = Row(kKeyEsc);
-    Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
     ASSERT_TRUE(ClickKey(kKeyF1));
     ChooseCategory(5);
     PickTile(90);
@@ -502,7 +504,7 @@ TEST_F(CustomKeyPage, AQueuedWriteGoesToTheKeyItWasMadeFor)
     ClearLog();
     keyboard->AddFault(sim::Fault::Refuse, 0x1B, 3 * IndexOf(kKeyF1), 1);
     AnswerMessageBox(1, [&] {
-        Dlg().m_workerPaused = 0;
+        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
         RunQueuedTasks();
         harness->Pump(50);
     });

@@ -134,7 +134,7 @@ TEST_F(LightingPage, DefaultModesAreSeededOnceEvenFromTwoThreads)
     ProfileData second;
     second.name = L"Profile 2";
     ASSERT_EQ(Db().AddProfile(second), 2);
-    Dlg().m_currentProfile = 2;
+    KeyboardDlgTestAccess::CurrentProfile(Dlg()) = 2;
     for (int round = 0; round < 5; ++round) {
         Db().m_db.Exec("DELETE FROM t_light_data WHERE profile = 2");
         std::thread other([&] { Dlg().SeedDefaultLightModes(); });
@@ -146,7 +146,7 @@ TEST_F(LightingPage, DefaultModesAreSeededOnceEvenFromTwoThreads)
         FreeRecordList(list);
         EXPECT_EQ(rows, 41) << "round " << round;
     }
-    Dlg().m_currentProfile = 1;
+    KeyboardDlgTestAccess::CurrentProfile(Dlg()) = 1;
 }
 
 TEST_F(LightingPage, CapabilityBitsDecideWhatShows)
@@ -160,8 +160,8 @@ TEST_F(LightingPage, CapabilityBitsDecideWhatShows)
     WEXA::TABITEM_INFO item;
     for (int zone = 1; zone <= 2; ++zone) {
         ASSERT_TRUE(zones->GetItemInfo(zone, item));
-        const bool present =
-            zone == 1 ? Dlg().m_deviceInfo.zone1Present : Dlg().m_deviceInfo.zone2Present;
+        const bool present = zone == 1 ? KeyboardDlgTestAccess::Device(Dlg()).zone1Present
+                                       : KeyboardDlgTestAccess::Device(Dlg()).zone2Present;
         EXPECT_EQ(item.visible != 0, present) << "zone " << zone;
     }
     struct Case
@@ -179,7 +179,7 @@ TEST_F(LightingPage, CapabilityBitsDecideWhatShows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         ChooseMode(c.mode);
-        EXPECT_EQ(Dlg().m_lightMode, c.mode);
+        EXPECT_EQ(KeyboardDlgTestAccess::LightMode(Dlg()), c.mode);
         EXPECT_EQ(Db().GetActiveLightMode(1, 0), c.mode);
         EXPECT_EQ(Shown(ids::light::kBrightnessSlider), c.brightness);
         EXPECT_EQ(Shown(ids::light::kBrightnessLabel), c.brightness);
@@ -217,18 +217,19 @@ TEST_F(LightingPage, ColourFieldIsHeldAt255AndReachesTheKeyboard)
 
 TEST_F(LightingPage, UserModeKeyClickRewritesTheColoursAndReachesTheKeyboard)
 {
-    Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
     ChooseMode(128);
-    EXPECT_EQ(Dlg().m_taskQueue.Snapshot(),
+    EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Snapshot(),
               (std::vector<int>{TASK_WRITE_USER_LIGHT_MODE, TASK_READ_USER_KEY_COLORS}));
-    Dlg().m_workerPaused = 0;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
     RunQueuedTasks();
     // A preset colour becomes what key presses paint.
     ASSERT_TRUE(harness->Click(ids::light::kDefaultColour4));  // 0x00FF00
     RunQueuedTasks();
-    Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
     ASSERT_TRUE(ClickKey(kKeyF1));
-    EXPECT_EQ(Dlg().m_taskQueue.Snapshot(), std::vector<int>{TASK_WRITE_USER_KEY_COLORS});
+    EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Snapshot(),
+              std::vector<int>{TASK_WRITE_USER_KEY_COLORS});
     std::vector<UserLightRgbData*> colours;
     const int keys = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyCount();
     EXPECT_EQ(Db().GetUserLightRgb(1, 128, colours), keys);
@@ -236,7 +237,7 @@ TEST_F(LightingPage, UserModeKeyClickRewritesTheColoursAndReachesTheKeyboard)
         EXPECT_EQ(c->key_rgb, c->key_code == kKeyF1 ? 0x00FF00 : 0) << c->key_code;
     FreeRecordList(colours);
     ClearLog();
-    Dlg().m_workerPaused = 0;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
     RunQueuedTasks();
     std::vector<sim::Request> requests = DataRequests();
     ASSERT_FALSE(requests.empty());
@@ -301,7 +302,7 @@ TEST_F(LightingPage, TheChosenUserModeIsKeptPerProfile)
     ChooseMode(128);
     ChooseUserMode(130);
     RunQueuedTasks();
-    EXPECT_EQ(Dlg().m_lightMode, 130);
+    EXPECT_EQ(KeyboardDlgTestAccess::LightMode(Dlg()), 130);
     EXPECT_EQ(Db().GetActiveLightMode(1, 0), 130) << "the choice is stored";
     EXPECT_EQ(keyboard->Block(0x14)[10], 2) << "user mode 3 is the keyboard's slot 2";
 
@@ -323,7 +324,7 @@ TEST_F(LightingPage, TheChosenUserModeIsKeptPerProfile)
         SCOPED_TRACE(step.what);
         step.act();
         RunQueuedTasks();
-        EXPECT_EQ(Dlg().m_lightMode, 130);
+        EXPECT_EQ(KeyboardDlgTestAccess::LightMode(Dlg()), 130);
         EXPECT_EQ(Control<WEXA::MComboBox>(ids::light::kUserModeCombo)->GetCurData(), 130);
         EXPECT_EQ(Control<WEXA::MComboBox>(ids::light::kModeCombo)->GetCurData(), 128);
         EXPECT_EQ(Db().GetActiveLightMode(1, 0), 130);
@@ -334,23 +335,23 @@ TEST_F(LightingPage, TheChosenUserModeIsKeptPerProfile)
     ChooseMode(1);
     ChooseMode(128);
     RunQueuedTasks();
-    EXPECT_EQ(Dlg().m_lightMode, 130);
+    EXPECT_EQ(KeyboardDlgTestAccess::LightMode(Dlg()), 130);
     EXPECT_EQ(keyboard->Block(0x14)[10], 2);
 
     // A second profile keeps its own choice.
     ProfileData second;
     second.name = L"Profile 2";
     ASSERT_EQ(Db().AddProfile(second), 2);
-    Dlg().m_currentProfile = 2;
+    KeyboardDlgTestAccess::CurrentProfile(Dlg()) = 2;
     Dlg().LoadLightModes();
     ChooseMode(128);
     ChooseUserMode(132);
     RunQueuedTasks();
     EXPECT_EQ(Db().GetActiveLightMode(2, 0), 132);
     EXPECT_EQ(Db().GetActiveLightMode(1, 0), 130);
-    Dlg().m_currentProfile = 1;
+    KeyboardDlgTestAccess::CurrentProfile(Dlg()) = 1;
     Dlg().LoadLightModes();
-    EXPECT_EQ(Dlg().m_lightMode, 130);
+    EXPECT_EQ(KeyboardDlgTestAccess::LightMode(Dlg()), 130);
     EXPECT_EQ(Control<WEXA::MComboBox>(ids::light::kUserModeCombo)->GetCurData(), 130);
 }
 
@@ -416,7 +417,7 @@ TEST_F(LightingPage, SlidersAndAKeyPressInABuiltInMode)
 {
     // The worker takes a task as soon as it is queued: it rests while the
     // queue is read.
-    Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
     ChooseMode(1);
     Dlg().FlushTasks();
     auto* brightness = Control<WEXA::MSlider>(ids::light::kBrightnessSlider);
@@ -424,16 +425,19 @@ TEST_F(LightingPage, SlidersAndAKeyPressInABuiltInMode)
     brightness->SetProgress(40);
     harness->SendControlEvent(ids::light::kBrightnessSlider, 2);
     EXPECT_EQ(Row(0, 1).brightness, 40);
-    EXPECT_EQ(Dlg().m_taskQueue.Snapshot(), std::vector<int>{TASK_WRITE_LIGHT_MODE});
+    EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Snapshot(),
+              std::vector<int>{TASK_WRITE_LIGHT_MODE});
     Dlg().FlushTasks();
     ASSERT_TRUE(ClickKey(kKeyF1));
-    EXPECT_TRUE(Dlg().m_taskQueue.IsEmpty()) << "a key press in a built-in mode changes nothing";
+    EXPECT_TRUE(KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty())
+        << "a key press in a built-in mode changes nothing";
     ChooseMode(128);
     Dlg().FlushTasks();
     harness->SendControlEvent(ids::light::kBrightnessSlider, 2);
-    EXPECT_EQ(Dlg().m_taskQueue.Snapshot(), std::vector<int>{TASK_WRITE_USER_LIGHT_MODE});
+    EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Snapshot(),
+              std::vector<int>{TASK_WRITE_USER_LIGHT_MODE});
     Dlg().FlushTasks();
-    Dlg().m_workerPaused = 0;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
 }
 
 TEST_F(LightingPage, OpeningThePageWithoutAListedModeSendsNothing)
@@ -441,7 +445,8 @@ TEST_F(LightingPage, OpeningThePageWithoutAListedModeSendsNothing)
     Dlg().FlushTasks();
     Control<WEXA::MComboBox>(ids::light::kModeCombo)->DelAllItems();
     harness->SendControlEvent(ids::light::kModeCombo, 2);
-    EXPECT_TRUE(Dlg().m_taskQueue.IsEmpty()) << "no mode 0 is sent to the keyboard";
+    EXPECT_TRUE(KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty())
+        << "no mode 0 is sent to the keyboard";
     EXPECT_EQ(Db().GetActiveLightMode(1, 0), 1);
 }
 
@@ -508,13 +513,13 @@ TEST_F(LightingPage, ComingBackToThePageFindsLiveMirroringOff)
     ASSERT_TRUE(harness->Click(ids::light::kLiveColoursSwitch));
     harness->Pump(30);
     ASSERT_EQ(1, live->GetCheck());
-    ASSERT_EQ(1, Dlg().m_liveKeyColors);
+    ASSERT_EQ(1, KeyboardDlgTestAccess::LiveKeyColors(Dlg()));
     EXPECT_EQ(103, Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyboardCtrlMode());
 
     OpenTab(6);  // performance
     OpenTab(kLightingTab);
     EXPECT_EQ(0, live->GetCheck()) << "the switch still shows mirroring that has stopped";
-    EXPECT_EQ(0, Dlg().m_liveKeyColors);
+    EXPECT_EQ(0, KeyboardDlgTestAccess::LiveKeyColors(Dlg()));
     // The picture shows the mode's lighting again (the rainbow of the new
     // profile's steady mode), not the mirrored colours.
     EXPECT_EQ(103, Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyboardCtrlMode());

@@ -232,13 +232,13 @@ TEST_F(RealLists, CombinationTogglesFollowTheSelectedKey)
     };
     // W first, with LAlt pressed on for it (not saved).
     harness->ClickAt(keyCentre(kKeyW));
-    ASSERT_EQ(Dlg().m_selectedKey, kKeyW);
+    ASSERT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), kKeyW);
     EXPECT_EQ(checked(), 0);
     harness->ClickAt(Control<WEXA::MButton3>(ids::keys::kModifierToggle3)->GetRect().CenterPoint());
     ASSERT_EQ(checked(), 0x04);
     // Q holds LCtrl and RShift.
     harness->ClickAt(keyCentre(kKeyQ));
-    ASSERT_EQ(Dlg().m_selectedKey, kKeyQ);
+    ASSERT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), kKeyQ);
     EXPECT_EQ(checked(), 0x21);
     // W again: nothing stored, nothing shown.
     harness->ClickAt(keyCentre(kKeyW));

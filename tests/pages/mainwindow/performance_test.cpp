@@ -152,7 +152,7 @@ TEST_F(PerformancePage, LoaderShowsTheStoredValues)
         EXPECT_EQ(Control<WEXA::MComboBox>(ids::perf::kKeyResponseCombo)->GetCurData(),
                   c.responseShown);
     }
-    EXPECT_TRUE(Dlg().m_taskQueue.IsEmpty()) << "loading writes nothing";
+    EXPECT_TRUE(KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty()) << "loading writes nothing";
 }
 
 }  // namespace

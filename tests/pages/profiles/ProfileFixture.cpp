@@ -42,8 +42,10 @@ void ProfileTest::SetUp()
     port = h.Bus().AddModel(*keyboard);
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    ASSERT_TRUE(Dlg().m_deviceConnected);
-    modelName = Dlg().m_modelName.empty() ? L"Kestrova-K87" : Dlg().m_modelName;
+    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
+    modelName = KeyboardDlgTestAccess::ModelName(Dlg()).empty()
+                    ? L"Kestrova-K87"
+                    : KeyboardDlgTestAccess::ModelName(Dlg());
     EmptyDatabase();
     if (auto* picture = Dlg().CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)) {
         picture->ClearItem();

@@ -45,7 +45,7 @@ std::string Hex3(const uint8_t* bytes)
 // The path of the model's cable interface, as its hot-plug notice names it.
 std::wstring VendorPath(KeyboardDlg& dlg, const sim::SimModel& model)
 {
-    for (const DeviceEntry& mode : dlg.m_deviceModes) {
+    for (const DeviceEntry& mode : KeyboardDlgTestAccess::DeviceModes(dlg)) {
         const size_t at = mode.hidInterface.find(L"&MI_");
         if (mode.vendorId == model.vendorId && mode.productId == model.productId &&
             at != std::wstring::npos)
@@ -79,7 +79,7 @@ TEST_F(ProfileTest, EmptyDatabaseGivesThreeProfilesTheFirstActive)
     }
     const int first = rows[0]->profile;
     FreeRecordList(rows);
-    EXPECT_EQ(Dlg().m_currentProfile, first);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), first);
     WEXA::ProfileList* list = FrameList(Dlg());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(RowTexts(list), (std::vector<std::wstring>{names[0], names[1], names[2]}));
@@ -99,14 +99,14 @@ TEST_F(ProfileTest, DefaultProfilesUseTheIdsTheDatabaseGave)
     LoadProfiles();
     EXPECT_EQ(ProfileIds(), (std::vector<int>{4, 5, 6}));
     EXPECT_EQ(Db().GetActiveProfile(), 4);
-    EXPECT_EQ(Dlg().m_currentProfile, 4);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), 4);
     for (int id : {4, 5, 6}) EXPECT_EQ(Db().CountKeyMacros(id), 4 * KeyCount()) << id;
 }
 
 TEST_F(ProfileTest, ApplyWritesTheFourLayerTablesColoursAndSettings)
 {
     LoadProfiles();
-    const int profile = Dlg().m_currentProfile;
+    const int profile = KeyboardDlgTestAccess::CurrentProfile(Dlg());
     // Layer 1 of key A (usage 4) does nothing, layer 2 does B; layer 3 of key A
     // is left without a row.
     KeyMacroData row;
@@ -120,7 +120,7 @@ TEST_F(ProfileTest, ApplyWritesTheFourLayerTablesColoursAndSettings)
     // A user mode: the settings block names it, its key colours go out.
     // The apply reloads the lighting page, which takes the mode from the database.
     ASSERT_TRUE(Db().SetActiveLightMode(profile, 0, 129));
-    Dlg().m_lightMode = 129;
+    KeyboardDlgTestAccess::LightMode(Dlg()) = 129;
     UserLightRgbData colour;
     colour.profile = profile;
     colour.userlight_id = 129;
@@ -218,7 +218,7 @@ public:
     {
         ASSERT_TRUE(Db().SetActiveLightMode(first, 0, kRainbow));
         ASSERT_TRUE(Db().SetActiveLightMode(second, 0, kStatic));
-        Dlg().m_lightMode = kRainbow;
+        KeyboardDlgTestAccess::LightMode(Dlg()) = kRainbow;
         const size_t applies = TaskCount(TASK_APPLY_PROFILE);
         Dlg().AppendTask(TASK_APPLY_PROFILE);
         ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, applies + 1));
@@ -262,7 +262,7 @@ TEST_P(CutApplyTest, AnApplyCutByAnUnplugIsAppliedAgainAndNeverReadBack)
 {
     const CutApply& c = GetParam();
     LoadProfiles();
-    const int first = Dlg().m_currentProfile;
+    const int first = KeyboardDlgTestAccess::CurrentProfile(Dlg());
     WEXA::ProfileList* list = FrameList(Dlg());
     ASSERT_GE(list->GetItemCount(), 2);
     const int second = list->GetItemData(1);
@@ -292,7 +292,7 @@ TEST_P(CutApplyTest, AnApplyCutByAnUnplugIsAppliedAgainAndNeverReadBack)
     ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, before + 1, 10000))
         << "the unfinished apply is done again";
     h.Pump(100);
-    (this->*c.afterwards)(first, second, Dlg().m_currentProfile);
+    (this->*c.afterwards)(first, second, KeyboardDlgTestAccess::CurrentProfile(Dlg()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -308,13 +308,13 @@ TEST_F(ProfileTest, ApplyWritesAllLayersWhateverKeyWritesAreQueued)
     LoadProfiles();
     // A single-key write queued behind the apply is not taken by it: the apply
     // writes the four layers, and the key write then goes to its own key.
-    Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
     keyboard->ClearLog();
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
     const size_t keyWrites = TaskCount(TASK_WRITE_KEY_FUNCTIONS);
     Dlg().AppendTask(TASK_APPLY_PROFILE);
     Dlg().QueueKeyWrite(KeyTarget::Key(1, 4));
-    Dlg().m_workerPaused = 0;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
     ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, before + 1));
     ASSERT_TRUE(WaitForTaskCount(TASK_WRITE_KEY_FUNCTIONS, keyWrites + 1));
     std::map<int, int> written;
@@ -333,7 +333,7 @@ TEST_F(ProfileTest, ApplyWritesAllLayersWhateverKeyWritesAreQueued)
 TEST_F(ProfileTest, ApplyWithoutAProfileWritesNothing)
 {
     LoadProfiles();
-    Dlg().m_currentProfile = 0;
+    KeyboardDlgTestAccess::CurrentProfile(Dlg()) = 0;
     keyboard->ClearLog();
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
     Dlg().AppendTask(TASK_APPLY_PROFILE);
@@ -348,15 +348,15 @@ TEST_F(ProfileTest, RowClickWithoutAProfileChangesNothing)
 {
     LoadProfiles();
     WEXA::ProfileList* list = FrameList(Dlg());
-    const int current = Dlg().m_currentProfile;
+    const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
     list->SetSelectItem(-1);
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
     EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 2), 0);
     h.Pump(100);
-    EXPECT_EQ(Dlg().m_currentProfile, current);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
     EXPECT_EQ(Db().GetActiveProfile(), current);
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before);
-    EXPECT_EQ(Dlg().m_taskQueue.Size(), 0u);
+    EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Size(), 0u);
 }
 
 TEST_F(ProfileTest, RowClickMakesTheProfileCurrentAndWaitsForTheApply)
@@ -369,7 +369,7 @@ TEST_F(ProfileTest, RowClickMakesTheProfileCurrentAndWaitsForTheApply)
     EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 2),
               1);  // returns once the worker closed the wait
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before + 1);
-    EXPECT_EQ(Dlg().m_currentProfile, third);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), third);
     EXPECT_EQ(Db().GetActiveProfile(), third);
 }
 
@@ -384,7 +384,7 @@ TEST_F(ProfileTest, AddFillsTheFirstGapAndStopsAtTen)
     EXPECT_EQ(h.SendControlEvent(ids::main::kProfileAddButton, 2), 1);
     EXPECT_EQ(RowTexts(list).back(), L"Profile 2");
     const int added = list->GetItemData(2);
-    EXPECT_EQ(Dlg().m_currentProfile, added);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), added);
     EXPECT_EQ(Db().GetActiveProfile(), added);
     EXPECT_EQ(Db().CountKeyMacros(added), 4 * KeyCount());
     while (list->GetItemCount() < 10)
@@ -408,13 +408,13 @@ TEST_F(ProfileTest, DeleteKeepsTheLastProfileAndSelectsTheRowBefore)
     Dlg().OnProfileMenuCommand(601);
     EXPECT_EQ(ProfileIds(), (std::vector<int>{ids[1], ids[2]}));
     EXPECT_EQ(list->GetSelectItem(), 0);
-    EXPECT_EQ(Dlg().m_currentProfile, ids[1]);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[1]);
     EXPECT_EQ(Db().GetActiveProfile(), ids[1]);
     // The second of two: the first is selected.
     list->SetSelectItem(1);
     Dlg().OnProfileMenuCommand(601);
     EXPECT_EQ(ProfileIds(), (std::vector<int>{ids[1]}));
-    EXPECT_EQ(Dlg().m_currentProfile, ids[1]);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[1]);
     // The last one stays.
     list->SetSelectItem(0);
     Dlg().OnProfileMenuCommand(601);
@@ -453,7 +453,7 @@ TEST_F(ProfileTest, RowMenuOffersDeleteExportRename)
     // In the window's language.
     EXPECT_EQ(titles, (std::vector<std::wstring>{L"Delete", L"Export", L"Rename"}));
     EXPECT_EQ(ProfileIds(), (std::vector<int>{ids[0], ids[1]}));
-    EXPECT_EQ(Dlg().m_currentProfile, ids[1]);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[1]);
 }
 
 // The row's "more" button opens the row's menu; the press on it must not
@@ -642,7 +642,7 @@ private:
 TEST_F(ProfileTest, ManagerConfirmWithoutSelectionChangesNothing)
 {
     LoadProfiles();
-    const int current = Dlg().m_currentProfile;
+    const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
     InManager act([](ProfileDlg& dialog) {
         dialog.List()->SetSelectItem(-1);
@@ -651,10 +651,10 @@ TEST_F(ProfileTest, ManagerConfirmWithoutSelectionChangesNothing)
     EXPECT_EQ(h.SendControlEvent(ids::main::kProfileManagerButton, 2), 1);
     EXPECT_TRUE(act.ran);
     h.Pump(100);
-    EXPECT_EQ(Dlg().m_currentProfile, current);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
     EXPECT_EQ(Db().GetActiveProfile(), current);
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before);
-    EXPECT_EQ(Dlg().m_taskQueue.Size(), 0u);
+    EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Size(), 0u);
 }
 
 TEST_F(ProfileTest, ManagerRowClickWithoutAProfileChangesNothing)
@@ -673,7 +673,7 @@ TEST_F(ProfileTest, ManagerRowClickWithoutAProfileChangesNothing)
     EXPECT_EQ(result, 1);
     EXPECT_EQ(chosen, 0);
     EXPECT_EQ(Db().GetActiveProfile(), active);
-    EXPECT_EQ(Dlg().m_currentProfile, active);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), active);
 }
 
 TEST_F(ProfileTest, ManagerConfirmWithAnotherProfileAppliesItOnce)
@@ -690,7 +690,7 @@ TEST_F(ProfileTest, ManagerConfirmWithAnotherProfileAppliesItOnce)
     ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, before + 1));
     h.Pump(100);
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before + 1);
-    EXPECT_EQ(Dlg().m_currentProfile, ids[1]);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[1]);
     EXPECT_EQ(FrameList(Dlg())->GetCurData(), ids[1]);
 }
 
@@ -706,7 +706,7 @@ TEST_F(ProfileTest, ManagerClickThenCancelKeepsTheCurrentProfile)
     });
     h.SendControlEvent(ids::main::kProfileManagerButton, 2);
     h.Pump(100);
-    EXPECT_EQ(Dlg().m_currentProfile, ids[0]);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[0]);
     EXPECT_EQ(Db().GetActiveProfile(), ids[2]);  // the dialog's click stays in the database
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before);
 }
@@ -724,7 +724,7 @@ TEST_F(ProfileTest, ManagerDeletingTheCurrentProfileThenCancelling)
     h.SendControlEvent(ids::main::kProfileManagerButton, 2);
     ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, before + 1));
     EXPECT_EQ(ProfileIds(), (std::vector<int>{ids[1], ids[2]}));
-    EXPECT_EQ(Dlg().m_currentProfile, ids[1]);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[1]);
     EXPECT_EQ(RowTexts(FrameList(Dlg())), (std::vector<std::wstring>{L"Profile 2", L"Profile 3"}));
     EXPECT_EQ(FrameList(Dlg())->GetCurData(), ids[1]);
 }

@@ -45,7 +45,7 @@ protected:
         MakeFile(led + modelName + L"\\20240101\\0.png");
         CreateDirectoryTree(led + L"Other Model\\");
         MakeFile(led + L"Other Model\\keep.png");
-        Dlg().m_hasLcdPage = true;
+        KeyboardDlgTestAccess::HasLcdPage(Dlg()) = true;
         Dlg().RegWriteString(L"theme_bkg", L"C:\\pictures\\mine.png");
         Dlg().RegWriteString(L"theme_bkg_gif", L"C:\\pictures\\mine.gif");
     }
@@ -89,7 +89,7 @@ TEST_F(ResetTest, ResetsKeyboardDatabaseThemeAndThisModelsLcdFolder)
     for (const sim::Request& r : received) EXPECT_EQ(r.Payload(0), 0xAA);
     EXPECT_EQ(ProfileIds(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(Db().GetActiveProfile(), 1);
-    EXPECT_EQ(Dlg().m_currentProfile, 1);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), 1);
     EXPECT_EQ(Dlg().RegString(L"theme_bkg"), L"");
     EXPECT_EQ(Dlg().RegString(L"theme_bkg_gif"), L"");
     EXPECT_FALSE(Exists(led + modelName));
@@ -100,8 +100,8 @@ TEST_F(ResetTest, ResetsKeyboardDatabaseThemeAndThisModelsLcdFolder)
 
 TEST_F(ResetTest, AModelWithoutANameIsRefusedBeforeAnythingIsDeleted)
 {
-    for (DeviceEntry& entry : Dlg().m_keyboards)
-        if (entry.deviceType == Dlg().m_deviceType) entry.name.clear();
+    for (DeviceEntry& entry : KeyboardDlgTestAccess::Keyboards(Dlg()))
+        if (entry.deviceType == KeyboardDlgTestAccess::DeviceType(Dlg())) entry.name.clear();
     const std::vector<int> ids = ProfileIds();
     MessageBoxAnswer answer(true);
     EXPECT_EQ(h.SendControlEvent(ids::device::kResetButton, 2), 0);
@@ -135,9 +135,9 @@ TEST_F(ResetTest, AModelNameThatIsNoPlainFileNameDeletesNothingAnywhere)
         const std::wstring canaryFolder = testutil::FullPath(data + L"led\\" + name + L"\\");
         const testutil::OutsideSnapshot before;
 
-        for (DeviceEntry& entry : Dlg().m_keyboards)
-            if (entry.deviceType == Dlg().m_deviceType) entry.name = name;
-        Dlg().m_modelName = name;
+        for (DeviceEntry& entry : KeyboardDlgTestAccess::Keyboards(Dlg()))
+            if (entry.deviceType == KeyboardDlgTestAccess::DeviceType(Dlg())) entry.name = name;
+        KeyboardDlgTestAccess::ModelName(Dlg()) = name;
         const size_t resets = TaskCount(TASK_FACTORY_RESET);
         MessageBoxAnswer answer(true);
         EXPECT_EQ(h.SendControlEvent(ids::device::kResetButton, 2), 0);
@@ -147,7 +147,7 @@ TEST_F(ResetTest, AModelNameThatIsNoPlainFileNameDeletesNothingAnywhere)
         // The worker's part, should it run with such a name all the same (once:
         // the reload after it reads the whole keyboard).
         if (std::wstring(name) == L"..") {
-            Dlg().m_modelName = name;
+            KeyboardDlgTestAccess::ModelName(Dlg()) = name;
             Dlg().AppendTask(TASK_FACTORY_RESET);
             ASSERT_TRUE(WaitForTaskCount(TASK_FACTORY_RESET, resets + 1, 60000));
             h.Settle();
@@ -164,9 +164,9 @@ TEST_F(ResetTest, AModelNameThatIsNoPlainFileNameDeletesNothingAnywhere)
         EXPECT_TRUE(Exists(database));
         EXPECT_EQ(before.ChangesSince(), std::vector<std::wstring>{});
 
-        for (DeviceEntry& entry : Dlg().m_keyboards)
-            if (entry.deviceType == Dlg().m_deviceType) entry.name = shipped;
-        Dlg().m_modelName = shipped;
+        for (DeviceEntry& entry : KeyboardDlgTestAccess::Keyboards(Dlg()))
+            if (entry.deviceType == KeyboardDlgTestAccess::DeviceType(Dlg())) entry.name = shipped;
+        KeyboardDlgTestAccess::ModelName(Dlg()) = shipped;
         // The canaries go again, and every folder made for them.
         EXPECT_EQ(canaryDb.Remove(), std::vector<std::wstring>{});
         EXPECT_EQ(canaryLcd.Remove(), std::vector<std::wstring>{});
@@ -175,7 +175,7 @@ TEST_F(ResetTest, AModelNameThatIsNoPlainFileNameDeletesNothingAnywhere)
 
 TEST_F(ResetTest, TheModelIsFoundByDeviceTypeNotByCardIndex)
 {
-    Dlg().m_selectedCardIndex = -1;
+    KeyboardDlgTestAccess::SelectedCardIndex(Dlg()) = -1;
     MessageBoxAnswer answer(true);
     EXPECT_EQ(h.SendControlEvent(ids::device::kResetButton, 2), 1);
     EXPECT_EQ(ProfileIds(), (std::vector<int>{1, 2, 3}));
@@ -184,13 +184,13 @@ TEST_F(ResetTest, TheModelIsFoundByDeviceTypeNotByCardIndex)
 TEST_F(ResetTest, AKeyboardGoneMeanwhileStillGivesTheWindowBack)
 {
     // The worker waits; the keyboard goes before it takes the reset.
-    Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
     MessageBoxAnswer answer(true);
     bool unplugged = false;
     EveryTick gone([&] {
         if (!FindWindowW(L"PavexWindow", L"WaitDlg")) return false;
-        Dlg().m_deviceConnected = false;
-        Dlg().m_workerPaused = 0;
+        KeyboardDlgTestAccess::DeviceConnected(Dlg()) = false;
+        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
         unplugged = true;
         return true;
     });
@@ -207,12 +207,12 @@ TEST_F(ProfileTest, WithoutAKeyboardTheResetOnlyResetsTheTheme)
     LoadProfiles();
     const std::vector<int> ids = ProfileIds();
     Dlg().RegWriteString(L"theme_bkg", L"C:\\pictures\\mine.png");
-    Dlg().m_devicePresent = false;
+    KeyboardDlgTestAccess::DevicePresent(Dlg()) = false;
     MessageBoxAnswer answer(true);
     EXPECT_EQ(h.SendControlEvent(ids::device::kResetButton, 2), 0);
     EXPECT_EQ(Dlg().RegString(L"theme_bkg"), L"");
     EXPECT_EQ(ProfileIds(), ids);
-    Dlg().m_devicePresent = true;
+    KeyboardDlgTestAccess::DevicePresent(Dlg()) = true;
 }
 
 TEST_F(ProfileTest, DevicePageControlsAndTheirPlaces)
@@ -249,7 +249,8 @@ TEST_F(ProfileTest, DevicePageControlsAndTheirPlaces)
     };
     // The start-up check cannot reach the update server of config.xml here:
     // the page says so, not that the software is up to date.
-    ASSERT_TRUE(h.PumpUntil([&] { return Dlg().m_updateCheckResult.load() != 0; }, 15000));
+    ASSERT_TRUE(h.PumpUntil(
+        [&] { return KeyboardDlgTestAccess::UpdateCheckResult(Dlg()).load() != 0; }, 15000));
     const wchar_t* notReached = L"The update server could not be reached. Please try again later.";
     // The result reaches the page on a message of its own.
     h.PumpUntil([&] {

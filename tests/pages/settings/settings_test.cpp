@@ -103,14 +103,14 @@ TEST_F(SettingsPage, AutorunWritesAndDeletesTheRunEntryAndTheMinimisedStart)
         Open(h);
         EXPECT_EQ(SwitchOn(h, 425), 0);
         EXPECT_FALSE(Visible(h, 426));
-        EXPECT_FALSE(h.Dlg().m_minimizeLabel->IsVisible());
+        EXPECT_FALSE(KeyboardDlgTestAccess::MinimizeLabel(h.Dlg())->IsVisible());
 
         ASSERT_TRUE(h.Click(ids::settings::kAutorunSwitch));
         bool present = false;
         EXPECT_EQ(RunEntry(&present), L"\"" + GetExeFolder() + L"Kestrova.exe\" -autorun");
         EXPECT_TRUE(present);
         EXPECT_TRUE(Visible(h, 426));
-        EXPECT_TRUE(h.Dlg().m_minimizeLabel->IsVisible());
+        EXPECT_TRUE(KeyboardDlgTestAccess::MinimizeLabel(h.Dlg())->IsVisible());
         EXPECT_EQ(SwitchOn(h, 426), 0);
 
         ASSERT_TRUE(h.Click(ids::settings::kAutorunMinimizeSwitch));
@@ -139,7 +139,7 @@ TEST_F(SettingsPage, AutorunWritesAndDeletesTheRunEntryAndTheMinimisedStart)
     EXPECT_EQ(SwitchOn(h, 425), 1);
     EXPECT_EQ(SwitchOn(h, 426), 1);
     EXPECT_TRUE(Visible(h, 426));
-    EXPECT_TRUE(h.Dlg().m_minimizeLabel->IsVisible());
+    EXPECT_TRUE(KeyboardDlgTestAccess::MinimizeLabel(h.Dlg())->IsVisible());
 }
 
 TEST_F(SettingsPage, ExitModeIsStoredAndReadBack)
@@ -183,9 +183,9 @@ TEST_F(SettingsPage, LanguageRadiosSwitchEveryTextAtOnce)
         EXPECT_EQ(Title(h, 417), std::wstring(GetLanguageText(texts::kSettingsLanguage)));
         EXPECT_EQ(Title(h, 434), std::wstring(GetLanguageText(texts::kCheckUpdates)));
         EXPECT_EQ(Title(h, 429), std::wstring(GetLanguageText(texts::kSettingsHideClose)));
-        EXPECT_EQ(std::wstring(h.Dlg().m_autorunLabel->GetTitle()),
+        EXPECT_EQ(std::wstring(KeyboardDlgTestAccess::AutorunLabel(h.Dlg())->GetTitle()),
                   std::wstring(GetLanguageText(texts::kSettingsAutorun)));
-        EXPECT_EQ(std::wstring(h.Dlg().m_minimizeLabel->GetTitle()),
+        EXPECT_EQ(std::wstring(KeyboardDlgTestAccess::MinimizeLabel(h.Dlg())->GetTitle()),
                   std::wstring(GetLanguageText(texts::kSettingsStartMinimised)));
         EXPECT_EQ(Title(h, 433),
                   std::wstring(GetLanguageText(texts::kInstalledVersionLabel)) + L": 1.0.0.1");
@@ -201,13 +201,13 @@ TEST_F(SettingsPage, EveryVersionPressQueuesACheckAndReturnGoesBack)
 {
     MainWindowHarness h;
     Open(h);
-    h.Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 1;
     ASSERT_TRUE(h.Click(ids::settings::kCheckVersionButton));
     ASSERT_TRUE(h.Click(ids::settings::kCheckVersionButton));
-    EXPECT_EQ(h.Dlg().m_taskQueue.Snapshot(),
+    EXPECT_EQ(KeyboardDlgTestAccess::Queue(h.Dlg()).Snapshot(),
               (std::vector<int>{TASK_CHECK_VERSION, TASK_CHECK_VERSION}));
-    h.Dlg().m_taskQueue.Clear();
-    h.Dlg().m_workerPaused = 0;
+    KeyboardDlgTestAccess::Queue(h.Dlg()).Clear();
+    KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
     // Without a keyboard the return button brings the home page back.
     ASSERT_TRUE(h.Click(ids::settings::kReturnButton));
     EXPECT_FALSE(Visible(h, 79));

@@ -315,7 +315,7 @@ void Scenario::SwitchTo(int row, bool expectSwitched)
     ASSERT_TRUE(confirmed);
     Settle();
     if (!expectSwitched) return;
-    EXPECT_EQ(Dlg().m_currentProfile, chosen);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), chosen);
     EXPECT_EQ(Control<WEXA::ProfileList>(ids::main::kProfileList)->GetCurData(), chosen);
     EXPECT_EQ(SqlValue("SELECT profile FROM t_profile_data WHERE status = 1"),
               std::to_string(chosen));
@@ -356,7 +356,7 @@ std::wstring Scenario::VendorPath()
 {
     // The interface number of the model's cable mode, as config.xml names it
     // ("VID_3A7E&PID_8701&MI_01").
-    for (const DeviceEntry& mode : Dlg().m_deviceModes) {
+    for (const DeviceEntry& mode : KeyboardDlgTestAccess::DeviceModes(Dlg())) {
         const size_t at = mode.hidInterface.find(L"&MI_");
         if (mode.vendorId == Model().vendorId && mode.productId == Model().productId &&
             at != std::wstring::npos)

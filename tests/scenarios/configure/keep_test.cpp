@@ -40,7 +40,10 @@ const UINT kDeleteEvent = 222;
 class Keep : public Scenario
 {
 protected:
-    std::string Profile() { return std::to_string(Dlg().m_currentProfile.load()); }
+    std::string Profile()
+    {
+        return std::to_string(KeyboardDlgTestAccess::CurrentProfile(Dlg()).load());
+    }
 
     // The colour the lighting picture shows on a key.
     COLORREF PictureColour(int keyCode)
@@ -193,7 +196,7 @@ void Keep::ReplugAndPickTheCard()
     ASSERT_TRUE(
         harness->PumpUntil([&] { return TaskCount(TASK_DEVICE_SELECTED) > selected; }, 10000));
     Settle();
-    ASSERT_TRUE(Dlg().m_deviceConnected);
+    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
 }
 
 void Keep::ChooseModel()
@@ -201,7 +204,7 @@ void Keep::ChooseModel()
     ASSERT_NO_FATAL_FAILURE(ClickModelCard());
     ASSERT_TRUE(harness->WaitForTasks({TASK_DEVICE_SELECTED}));
     Settle();
-    ASSERT_TRUE(Dlg().m_deviceConnected);
+    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
 }
 
 void Keep::UserModeThreeWithKeyColours()
@@ -225,14 +228,14 @@ void Keep::UserModeThreeWithKeyColours()
 
 void Keep::SwitchProfilesAndLanguageAndBack()
 {
-    const int first = Dlg().m_currentProfile;
+    const int first = KeyboardDlgTestAccess::CurrentProfile(Dlg());
     const std::vector<std::string> keys = KeyRows(first), colours = UserColourRows(first);
 
     // To the second profile and back through the profile manager.
     ASSERT_NO_FATAL_FAILURE(SwitchTo(1));
-    ASSERT_NE(Dlg().m_currentProfile, first);
+    ASSERT_NE(KeyboardDlgTestAccess::CurrentProfile(Dlg()), first);
     ASSERT_NO_FATAL_FAILURE(SwitchTo(0));
-    ASSERT_EQ(Dlg().m_currentProfile, first);
+    ASSERT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), first);
     ASSERT_NO_FATAL_FAILURE(ExpectUserModeThree(f1Colour, escColour));
 
     // Chinese and back to English from the settings page, with the lighting
@@ -281,7 +284,7 @@ void Keep::EditMacroPausesAndDeleteEvents()
 
     // Bound to F2, so that the keyboard plays it.
     ASSERT_NO_FATAL_FAILURE(OpenTab(kKeysTab));
-    const int layer = Dlg().m_currentFnLayer;
+    const int layer = KeyboardDlgTestAccess::CurrentFnLayer(Dlg());
     ASSERT_NO_FATAL_FAILURE(ClickKey(kKeyF2));
     ASSERT_NO_FATAL_FAILURE(ChooseCategory(kMacroCategory));
     ASSERT_NO_FATAL_FAILURE(PickTile(macroId));
@@ -324,18 +327,18 @@ void Keep::MatrixColourBehindOtherWork()
         Settle();
     }
     // The worker is busy with a performance write while the colour is picked.
-    Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
     harness->Pump(40);
     Dlg().AppendTask(TASK_WRITE_PERFORMANCE);
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::matrix::kDefaultColour2));
-    Dlg().m_workerPaused = 0;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
     Settle();
     const COLORREF picked = Control<WEXA::CColorButton>(ids::matrix::kDefaultColour2)->GetColor();
     EXPECT_EQ(SqlValue("SELECT color_value FROM t_light_data WHERE type = 16 AND mode = 3 AND "
                        "profile = " +
                        Profile()),
               std::to_string(picked));
-    if (Dlg().m_deviceInfo.generation >= 2) {
+    if (KeyboardDlgTestAccess::Device(Dlg()).generation >= 2) {
         const sim::Bytes& settings = keyboard->Block(0x14);
         EXPECT_EQ(Hex(&settings[35], 3), Rgb(picked)) << "the keyboard got the colour";
     }
@@ -394,7 +397,7 @@ void Keep::WritesCutByTheCableAreWrittenAgain()
 
 void Keep::UnplugInTheMiddleOfASwitch()
 {
-    const int first = Dlg().m_currentProfile;
+    const int first = KeyboardDlgTestAccess::CurrentProfile(Dlg());
     auto* list = Control<WEXA::ProfileList>(ids::main::kProfileList);
     const int second = list->GetItemData(1);
     const std::vector<std::string> firstKeys = KeyRows(first), secondKeys = KeyRows(second);
@@ -424,14 +427,14 @@ void Keep::UnplugInTheMiddleOfASwitch()
     ASSERT_TRUE(harness->PumpUntil([&] { return TaskCount(TASK_APPLY_PROFILE) > again; }, 10000))
         << "the unfinished switch is done again";
     Settle();
-    ASSERT_TRUE(Dlg().m_deviceConnected);
+    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
 
     // Nothing of the half-written keyboard reached the database.
     EXPECT_EQ(KeyRows(first), firstKeys);
     EXPECT_EQ(KeyRows(second), secondKeys);
     EXPECT_EQ(UserColourRows(first), firstColours);
     // The keyboard holds the current profile on every layer.
-    const int current = Dlg().m_currentProfile;
+    const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
     for (const auto& block : firstMemory) {
         const sim::Bytes& now = keyboard->Block(block.first);
         if (current == first) {

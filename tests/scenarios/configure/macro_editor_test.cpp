@@ -263,7 +263,7 @@ TEST_P(MacroEditor, AMacroEditedEventByEventIsWhatTheKeyboardPlays)
 
     // Bound to F2 on the layer the key page shows.
     ASSERT_NO_FATAL_FAILURE(OpenTab(kKeysTab));
-    const int layer = Dlg().m_currentFnLayer;
+    const int layer = KeyboardDlgTestAccess::CurrentFnLayer(Dlg());
     ASSERT_NO_FATAL_FAILURE(ClickKey(kKeyF2));
     ASSERT_NO_FATAL_FAILURE(ChooseMacroCategory());
     ASSERT_NO_FATAL_FAILURE(PickTile(macroId));

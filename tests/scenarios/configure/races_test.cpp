@@ -325,7 +325,7 @@ TEST_P(Races, APressWhileTheWorkerDrawsASlowEffectIsAnsweredAtOnce)
     ASSERT_NO_FATAL_FAILURE(
         ClickAt(POINT{(rect.left + rect.right) / 2, rect.top + 43 * 2 + 21}, modes));
     Settle();
-    ASSERT_EQ(Dlg().m_effectMode, 3) << "the screen mode";
+    ASSERT_EQ(KeyboardDlgTestAccess::EffectMode(Dlg()), 3) << "the screen mode";
     ASSERT_NO_FATAL_FAILURE(OpenTab(kKeysTab));
     auto* picture = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
     ASSERT_NE(picture, nullptr);
@@ -333,7 +333,8 @@ TEST_P(Races, APressWhileTheWorkerDrawsASlowEffectIsAnsweredAtOnce)
     ASSERT_FALSE(keys.empty());
     ASSERT_NO_FATAL_FAILURE(ClickKey(int(keys.front()->nKeyCode)));
     Settle();
-    ASSERT_TRUE(Dlg().m_effectStreaming.load()) << "the effect streams on the keys page";
+    ASSERT_TRUE(KeyboardDlgTestAccess::EffectStreaming(Dlg()).load())
+        << "the effect streams on the keys page";
 
     SlowWorkerSteps::worker = Dlg().GetThreadId();
     SlowWorkerSteps::started = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -355,17 +356,17 @@ TEST_P(Races, APressWhileTheWorkerDrawsASlowEffectIsAnsweredAtOnce)
     }
     // The slow step ends, and the worker stands still while the clock goes back.
     harness->Pump(SlowWorkerSteps::kStepMs + 200);
-    Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
     harness->Pump(60);
     WEXA::NimbrelEffect::SetSources(nullptr);
-    Dlg().m_workerPaused = 0;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
     CloseHandle(SlowWorkerSteps::started);
     SlowWorkerSteps::started = nullptr;
     std::printf("[ figure ] a press during a %lu ms effect step answered in %lu ms\n",
                 SlowWorkerSteps::kStepMs, pressMs);
     RecordProperty("press_ms", int(pressMs));
     EXPECT_LT(pressMs, 2000u) << "the press waited for the worker's drawing";
-    EXPECT_GT(Dlg().m_selectedKey, 0) << "the press restored the chosen key";
+    EXPECT_GT(KeyboardDlgTestAccess::SelectedKey(Dlg()), 0) << "the press restored the chosen key";
     EXPECT_TRUE(Answers());
     EXPECT_EQ(harness->LockedSends(), std::vector<std::string>());
 }

@@ -182,20 +182,20 @@ bool Owner::HoldWorker()
     // paused, and is in no exchange with the keyboard (those run under the
     // device-state lock, an idle step's effect frame too). The bounds only
     // catch a hang.
-    TaskQueue& tasks = Dlg().m_taskQueue;
+    TaskQueue& tasks = KeyboardDlgTestAccess::Queue(Dlg());
     const DWORD start = GetTickCount();
     for (;;) {
         if (!harness_->PumpUntil([&] { return tasks.IsIdle(); }, 30000)) break;
-        Dlg().m_workerPaused = 1;
+        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
         // Idle still: nothing was taken between the look and the pause.
         if (tasks.IsIdle()) break;
-        Dlg().m_workerPaused = 0;
+        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
         if (GetTickCount() - start > 30000) break;
     }
-    Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
     CCriticalLock& state = Dlg().DeviceStateLock();
     if (harness_->PumpUntil([&] { return state.TryLock(); }, 30000)) return true;
-    Dlg().m_workerPaused = 0;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
     ADD_FAILURE() << "the worker did not come to a stop";
     return false;
 }
@@ -203,7 +203,7 @@ bool Owner::HoldWorker()
 void Owner::ReleaseWorker()
 {
     Dlg().DeviceStateLock().Unlock();
-    Dlg().m_workerPaused = 0;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
 }
 
 sim::Bytes Owner::Memory(uint8_t command)

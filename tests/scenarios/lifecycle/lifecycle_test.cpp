@@ -127,8 +127,9 @@ protected:
     void ExpectProfilesAgree()
     {
         EXPECT_EQ(StoredProfiles(), ShownProfiles());
-        EXPECT_EQ(StoredActiveProfile(), Dlg().m_currentProfile);
-        EXPECT_EQ(Dlg().ProfileListCtl()->GetCurData(), Dlg().m_currentProfile);
+        EXPECT_EQ(StoredActiveProfile(), KeyboardDlgTestAccess::CurrentProfile(Dlg()));
+        EXPECT_EQ(Dlg().ProfileListCtl()->GetCurData(),
+                  KeyboardDlgTestAccess::CurrentProfile(Dlg()));
     }
 
     void FirstStart();
@@ -153,9 +154,9 @@ void Lifecycle::FirstStart()
     ASSERT_TRUE(owner.Click(ids::main::kDeviceList));
     ASSERT_TRUE(owner.WaitForTaskCount(TASK_DEVICE_SELECTED, selected + 1));
     ASSERT_TRUE(owner.Settle());
-    ASSERT_TRUE(Dlg().m_deviceConnected);
-    EXPECT_EQ(owner.modelName, Dlg().m_modelName);
-    EXPECT_EQ(owner.model.deviceType, Dlg().m_deviceType);
+    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
+    EXPECT_EQ(owner.modelName, KeyboardDlgTestAccess::ModelName(Dlg()));
+    EXPECT_EQ(owner.model.deviceType, KeyboardDlgTestAccess::DeviceType(Dlg()));
     EXPECT_EQ(owner.model.deviceType, ReadDeviceTypeSetting());
     // The new database holds the default profiles the list shows; the keyboard
     // keeps the key tables it came with.
@@ -171,9 +172,10 @@ void Lifecycle::StreamMusic()
 {
     ASSERT_TRUE(owner.ClickMainTab(2));
     ASSERT_TRUE(owner.ClickStripItem(242, 0));
-    ASSERT_EQ(1, Dlg().m_effectMode) << "the first effect tab is the music visualiser";
+    ASSERT_EQ(1, KeyboardDlgTestAccess::EffectMode(Dlg()))
+        << "the first effect tab is the music visualiser";
     // Sound arrives where the capture hands it on: the visualiser's input.
-    Visualizer& visualiser = Dlg().m_visualizer;
+    Visualizer& visualiser = KeyboardDlgTestAccess::MusicVisualizer(Dlg());
     visualiser.SetActive(false);
     owner.Pump(40);
     std::vector<float> wave(Visualizer::kInputSize);
@@ -196,7 +198,8 @@ void Lifecycle::StreamMusic()
     std::vector<COLORREF> canvas(Visualizer::kPixels);
     visualiser.CopyFrontCanvas(canvas.data());
     const sim::Bytes frame = owner.Memory(DeviceCommand::kEffectFrame);
-    const int rows = Dlg().m_keyGridRows, columns = Dlg().m_keyGridColumns;
+    const int rows = KeyboardDlgTestAccess::KeyGridRows(Dlg()),
+              columns = KeyboardDlgTestAccess::KeyGridColumns(Dlg());
     ASSERT_GT(rows, 0);
     ASSERT_GT(columns, 0);
     auto* panel = Dlg().CtlAs<WEXA::NimbrelEffect>(ids::main::kEffectPreview);
@@ -209,8 +212,8 @@ void Lifecycle::StreamMusic()
         if (key.keyCode >= 300 || key.row < 1 || key.row >= std::min(rows, kEffectGridRows) ||
             key.column < 1 || key.column > 23 || key.column >= columns)
             continue;
-        auto led = Dlg().m_keyMaps.keyCodeToLed.find(int(key.keyCode));
-        if (led == Dlg().m_keyMaps.keyCodeToLed.end()) continue;
+        auto led = KeyboardDlgTestAccess::KeyMap(Dlg()).keyCodeToLed.find(int(key.keyCode));
+        if (led == KeyboardDlgTestAccess::KeyMap(Dlg()).keyCodeToLed.end()) continue;
         const int step = 62 / rows;
         const int y = int(2 + key.row * step + 0.5 * step);
         const int x = key.column * (255 / columns);
@@ -227,7 +230,7 @@ void Lifecycle::StreamMusic()
     const auto row = owner.Sql(
         "SELECT foremode, fore_amplitude, backmode FROM t_musiclayer_data "
         "WHERE profile = " +
-        std::to_string(Dlg().m_currentProfile));
+        std::to_string(KeyboardDlgTestAccess::CurrentProfile(Dlg())));
     ASSERT_EQ(1u, row.size());
     EXPECT_EQ(
         row[0],
@@ -280,7 +283,7 @@ void Lifecycle::SetMatrixScreen()
     EXPECT_EQ(std::vector<std::string>{"5"},
               owner.Sql("SELECT mode FROM t_light_data WHERE type = 16 AND status = 1 AND "
                         "profile = " +
-                        std::to_string(Dlg().m_currentProfile)));
+                        std::to_string(KeyboardDlgTestAccess::CurrentProfile(Dlg()))));
     EXPECT_EQ(5, modes->GetCurData());
     EXPECT_TRUE(owner.Keyboard().Violations().empty());
 }
@@ -295,7 +298,7 @@ void Lifecycle::DrawLcdFrame()
     auto* layers = Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList);
     ASSERT_TRUE(owner.Click(ids::lcd::kLayerAddButton));
     ASSERT_EQ(2, layers->GetItemCount());
-    const int ledId = Dlg().m_lcdCurrentLedId;
+    const int ledId = KeyboardDlgTestAccess::LcdCurrentLedId(Dlg());
     ASSERT_GT(ledId, 0);
     // The picture: 160 x 90 pixels of the fixture colour, written for the test.
     testutil::PixelBuffer fixture;
@@ -324,7 +327,7 @@ void Lifecycle::DrawLcdFrame()
     owner.Drag({area.left + (area.right - area.left) / 4, middleY},
                {area.right - (area.right - area.left) / 4, middleY});
     ASSERT_TRUE(owner.Click(ids::lcd::kSaveButton));  // save
-    EXPECT_EQ(0, Dlg().m_lcdDirty);
+    EXPECT_EQ(0, KeyboardDlgTestAccess::LcdDirty(Dlg()));
     // The database's frame is the strip's, and its file shows the stroke.
     const auto frames = owner.Sql(
         "SELECT file_name, frame_index FROM t_ledframe_data WHERE "
@@ -387,7 +390,8 @@ void Lifecycle::CheckForUpdate()
 {
     std::string error;
     ASSERT_NE(nullptr, updatetest::Server(&error)) << error;
-    Dlg().m_upgradeUrl = updatetest::HttpsUrl(L"/kestrova/same/software-upgrade/", true);
+    KeyboardDlgTestAccess::UpgradeUrl(Dlg()) =
+        updatetest::HttpsUrl(L"/kestrova/same/software-upgrade/", true);
     const std::string dumpBefore = owner.DbDump();
     owner.boxes.clear();
     ASSERT_TRUE(Dlg().Ctl(ids::main::kSettingsPanel)->IsVisible());
@@ -396,9 +400,9 @@ void Lifecycle::CheckForUpdate()
     ASSERT_TRUE(owner.Click(ids::settings::kCheckVersionButton));
     ASSERT_TRUE(owner.WaitForTaskCount(TASK_CHECK_VERSION, checks + 1, 15000));
     ASSERT_TRUE(owner.H().PumpUntil([&] { return !owner.boxes.empty(); }, 15000))
-        << "check result " << Dlg().m_updateCheckResult.load() << ", server version "
-        << Narrow(Dlg().m_serverVersion);
-    EXPECT_EQ(2, Dlg().m_updateCheckResult.load());
+        << "check result " << KeyboardDlgTestAccess::UpdateCheckResult(Dlg()).load()
+        << ", server version " << Narrow(KeyboardDlgTestAccess::ServerVersion(Dlg()));
+    EXPECT_EQ(2, KeyboardDlgTestAccess::UpdateCheckResult(Dlg()).load());
     ASSERT_EQ(1u, owner.boxes.size());
     EXPECT_EQ(std::wstring(GetLanguageText(texts::kDevicePageText)), owner.boxes[0].message);
     EXPECT_EQ(owner.boxes[0].message, std::wstring(Dlg().LangText(texts::kDevicePageText)));
@@ -435,7 +439,7 @@ void Lifecycle::FactoryReset()
     EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}),
               owner.Sql("SELECT profile FROM t_profile_data ORDER BY profile"));
     ExpectProfilesAgree();
-    EXPECT_EQ(1, Dlg().m_currentProfile);
+    EXPECT_EQ(1, KeyboardDlgTestAccess::CurrentProfile(Dlg()));
     if (owner.model.lcd) {
         // The drawing is gone; the stock animation's layers are left: the
         // default one and the screen's animation, listed.
@@ -451,22 +455,22 @@ void Lifecycle::QuitAndStartAgain()
 {
     const std::string dump = owner.DbDump();
     const std::vector<std::string> profiles = ShownProfiles();
-    const int profile = Dlg().m_currentProfile;
+    const int profile = KeyboardDlgTestAccess::CurrentProfile(Dlg());
     const std::vector<sim::Bytes> tables = KeyTables();
     owner.Quit();
     ASSERT_TRUE(owner.Start(false));
     // The chosen model is the one shown; its pages come back with its card.
-    EXPECT_EQ(owner.model.deviceType, Dlg().m_deviceType);
+    EXPECT_EQ(owner.model.deviceType, KeyboardDlgTestAccess::DeviceType(Dlg()));
     if (Dlg().Ctl(ids::main::kDeviceList)->IsVisible()) {
         const size_t selected = owner.TaskCount(TASK_DEVICE_SELECTED);
         ASSERT_TRUE(owner.Click(ids::main::kDeviceList));
         ASSERT_TRUE(owner.WaitForTaskCount(TASK_DEVICE_SELECTED, selected + 1));
         ASSERT_TRUE(owner.Settle());
     }
-    ASSERT_TRUE(Dlg().m_deviceConnected);
+    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
     EXPECT_EQ(textsAfterSwitch.empty() ? 1033 : 2052, GetCurrentLanguageId());
     EXPECT_EQ(profiles, ShownProfiles());
-    EXPECT_EQ(profile, Dlg().m_currentProfile);
+    EXPECT_EQ(profile, KeyboardDlgTestAccess::CurrentProfile(Dlg()));
     ExpectProfilesAgree();
     EXPECT_EQ("", ChangedLines(dump, owner.DbDump()));
     EXPECT_EQ(tables, KeyTables());
