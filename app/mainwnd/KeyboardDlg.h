@@ -50,13 +50,25 @@
 //   - the device state (database, key maps, widget records, the device
 //     members), under the device-state lock: the worker holds it for each
 //     task and each idle step (but not while the effect panel computes and
-//     draws its colours: see EffectStepInputs), the UI thread only for short
-//     operations on stored rows (factory reset, restoring default keys, the
-//     keys of a deleted macro).
-// The UI thread never waits for the keyboard: a model pick takes no lock. It
-// shows the model's pages at once and hands the model to the worker as the
-// data of task 4 (TakeUpPick), which replaces the device state after the
-// task in hand, however slowly the keyboard answers.
+//     draws its colours: see EffectStepInputs), so for as long as the
+//     keyboard takes to answer. The UI thread takes it only while the pages
+//     are built (the stored model selected before task 1 is queued) and
+//     once the worker has stopped;
+//   - the default key tables and maps as last read (KeyDefaults), a copy
+//     under a leaf lock.
+// The UI thread never waits for the keyboard: no lock it takes is held
+// across a report exchange; what a press needs from the worker it asks by
+// a task and shows when the answer comes. A model pick shows the model's
+// pages at once and hands the model to the worker as the data of task 4
+// (TakeUpPick), which replaces the device state after the task in hand,
+// however slowly the keyboard answers; a factory reset hands its model to
+// task 21, which renews the database before it resets the keyboard, while
+// the window waits in its wait dialog. Restoring default keys (a key, a
+// layer, the keys of a deleted macro) stores the rows from KeyDefaults
+// and the database (whose own lock is held per operation only), shows them
+// at once and queues their key write. A store refused because another
+// program held the file opens the file again under the database's lock
+// with the model named by the window's own list.
 // Neither thread sends a message to the other while holding the lock: the
 // worker makes no call that waits for the UI thread (ShowWindow,
 // SetWindowText, SendMessage, EnableWindow of its windows) with the lock
@@ -351,9 +363,21 @@ public:
     // A picture the keyboard did not take is read back into the preview.
     bool WriteMatrixColors();
     bool SendPerformanceSettings();
+    // The default key tables and maps as last read, for the window's thread
+    // (see m_keyDefaults); PublishKeyDefaults renews the copy (device-state
+    // lock held).
+    void PublishKeyDefaults();
+    std::shared_ptr<const KeyMaps> KeyDefaults() const;
     void ReadUserKeyColors();
     bool WriteUserKeyColors();
     void FactoryReset();
+    // The model a factory reset may renew: found by device type among the
+    // models of config.xml (the window's own list), with a plain file name
+    // whose database lies inside the data folder; null for none.
+    const DeviceEntry* ResettableModel(int deviceType) const;
+    // The model's database deleted and made again, and the model selected
+    // (worker, task 21, under the device-state lock).
+    void RenewDatabase(int deviceType);
     void StartEffectStream();
     void CheckSoftwareVersion();
     void DownloadSoftwareUpdate();
@@ -877,6 +901,9 @@ protected:
         // The model of the last pick dropped (0: none): a keyboard change
         // that drops it still takes the model up.
         int droppedPick = 0;
+        // The model of a factory reset dropped (0: none): its database is
+        // renewed all the same, as the owner confirmed.
+        int droppedReset = 0;
     };
     // What a task does after its routine (also when it is dropped or flushed).
     static TaskAfter AfterStepOf(int code);
@@ -929,10 +956,16 @@ private:
 
     // -- the device state, under m_deviceStateLock --
     // The worker holds the lock for each task and each idle step; the UI
-    // thread only for short operations on stored rows.
+    // thread only while the pages are built and once the worker has stopped.
     CCriticalLock m_deviceStateLock;
     // The keyboard's default tables and the key-code / key-index / LED maps.
     KeyMaps m_keyMaps;
+    // A copy of them as the worker last read them or a layout set them
+    // (PublishKeyDefaults, with the device-state lock held): the window's
+    // thread restores default keys from it without waiting for a task.
+    // m_keyDefaultsLock is a leaf and guards the pointer alone.
+    std::shared_ptr<const KeyMaps> m_keyDefaults;
+    mutable std::mutex m_keyDefaultsLock;
     DeviceInfo m_deviceInfo;
     std::vector<KeyFunctionItem> m_keyFunctions;
     std::wstring m_modelName;

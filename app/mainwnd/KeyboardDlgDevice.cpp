@@ -86,7 +86,9 @@ bool KeyboardDlg::ReadDeviceInfo()
 
 bool KeyboardDlg::ReadDefaultKeyTables()
 {
-    return KeyTables().ReadDefaultKeyTables();
+    if (!KeyTables().ReadDefaultKeyTables()) return false;
+    PublishKeyDefaults();
+    return true;
 }
 
 bool KeyboardDlg::ReadLedMap()
@@ -165,35 +167,48 @@ LONG KeyboardDlg::OnUnconfirmedWrite()
 
 LONG KeyboardDlg::RestoreDefaultKeys()
 {
-    bool refused = false;
-    {
-        // The default tables and key maps are the device state: a device task
-        // may be rebuilding them (a pick, a keyboard that came).
-        CAutoLock hold(m_deviceStateLock);
-        KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
-        const RestoreResult result =
-            KeyTables().RestoreDefaultKeys(m_currentProfile, m_currentFnLayer, m_selectedKey);
-        refused = result.refused;
-        if (result.restored) {
-            if (m_selectedKey <= 0) {
-                LoadKeyAssignments(m_currentProfile);
-                QueueKeyWrite(KeyTarget::Layer(m_currentFnLayer));
-            } else {
-                if (picture) {
-                    const KeyMacroData& row = result.rows.front();
-                    picture->SetKeyItemInfo(m_selectedKey, KeyFunctionLabel(picture, row), 2,
-                                            row.macro_desc);
-                    picture->UpdateControl(1, 0);
-                }
-                QueueKeyWrite(KeyTarget::Key(m_currentFnLayer, m_selectedKey));
+    // From the default tables as the worker last read them: a task holds the
+    // device state for as long as the keyboard takes to answer, and the press
+    // does not wait for it.
+    KeyMaps defaults = *KeyDefaults();
+    const int key = m_selectedKey;
+    const int layer = m_currentFnLayer;
+    const RestoreResult result = KeyTableRoutines(Hid(), Db(), KeyFuncCodec::Default(), defaults)
+                                     .RestoreDefaultKeys(m_currentProfile, layer, key);
+    if (result.restored) {
+        if (key <= 0) {
+            LoadKeyAssignments(m_currentProfile);
+            QueueKeyWrite(KeyTarget::Layer(layer));
+        } else {
+            if (auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture)) {
+                const KeyMacroData& row = result.rows.front();
+                picture->SetKeyItemInfo(key, KeyFunctionLabel(picture, row), 2, row.macro_desc);
+                picture->UpdateControl(1, 0);
             }
-            return 1;
+            QueueKeyWrite(KeyTarget::Key(layer, key));
         }
+        return 1;
     }
-    // Not stored (told why, with the device state free meanwhile): the keys
-    // keep what they have, here and on the keyboard.
-    if (refused) ReportStoreFailure();
+    // Not stored (told why): the keys keep what they have, here and on the
+    // keyboard.
+    if (result.refused) ReportStoreFailure();
     return 0;
+}
+
+void KeyboardDlg::PublishKeyDefaults()
+{
+    auto copy = std::make_shared<const KeyMaps>(m_keyMaps);
+    std::lock_guard<std::mutex> hold(m_keyDefaultsLock);
+    m_keyDefaults = std::move(copy);
+}
+
+std::shared_ptr<const KeyMaps> KeyboardDlg::KeyDefaults() const
+{
+    {
+        std::lock_guard<std::mutex> hold(m_keyDefaultsLock);
+        if (m_keyDefaults) return m_keyDefaults;
+    }
+    return std::make_shared<const KeyMaps>();
 }
 
 void KeyboardDlg::LoadKeyAssignments(int profile)

@@ -7,6 +7,7 @@
 #include "MacroList.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "services/AppEnvironment.h"
+#include "services/SafePaths.h"
 #include "services/db/DeviceDataDB.h"
 
 #include <utility>
@@ -70,13 +71,21 @@ LONG KeyboardDlg::OnStoreFailed(int failure)
 {
     // A file another program held when the model was picked: the owner's
     // next change is where its release is noticed. The profiles are read
-    // from it then, and the change is made again over them.
-    std::wstring model;
-    if (StoreFailure(failure) == StoreFailure::Locked && !Db().IsOpened()) {
-        CAutoLock hold(m_deviceStateLock);
-        model = m_modelName;
+    // from it then, and the change is made again over them. The model is
+    // named by the window's own list (the device-state lock is the
+    // worker's while the keyboard answers); the database's lock, held for
+    // its own operations only, keeps a pick's open from coming between.
+    bool opened = false;
+    if (StoreFailure(failure) == StoreFailure::Locked) {
+        DeviceDataDB& db = Db();
+        CAutoLock hold(db.m_lock);
+        const DeviceEntry* model = nullptr;
+        for (const DeviceEntry& entry : m_keyboards)
+            if (!model && entry.deviceType == m_deviceType) model = &entry;
+        opened = !db.IsOpened() && model && IsPlainFileName(model->name) &&
+                 db.OpenDevice(GetDataFolder().c_str(), model->name.c_str());
     }
-    if (!model.empty() && Db().OpenDevice(GetDataFolder().c_str(), model.c_str())) {
+    if (opened) {
         AppendTask(TASK_RELOAD_PROFILES);
         AskUser(LangText(texts::kSettingsFileFreeAgainLoaded), LangText(texts::kLCDSave), 0);
         return 1;

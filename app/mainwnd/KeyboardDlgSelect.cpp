@@ -122,7 +122,10 @@ void KeyboardDlg::ApplyLayout(const KeyboardLayout& layout)
     m_keyGridColumns = 0;
     if (picture) picture->ClearItem();
     if (preview) preview->ClearItem();
-    if (!layout.hasKeyboard) return;
+    if (!layout.hasKeyboard) {
+        PublishKeyDefaults();
+        return;
+    }
 
     const CRect rect(layout.rect);
     if (preview) {
@@ -154,6 +157,7 @@ void KeyboardDlg::ApplyLayout(const KeyboardLayout& layout)
     }
     AddLightBarItems();
     if (picture) picture->SetLightModeColor(0, m_keyColor);
+    PublishKeyDefaults();
 }
 
 void KeyboardDlg::AddLightBarItems()

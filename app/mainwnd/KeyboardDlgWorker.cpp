@@ -83,6 +83,8 @@ KeyboardDlg::TaskAfter KeyboardDlg::TakeAllTasks()
         if (auto* write = std::get_if<KeyWriteData>(&task.data)) keyWrites.push_back(*write);
         if (auto* pick = std::get_if<DevicePickData>(&task.data))
             all.droppedPick = pick->deviceType;
+        if (auto* reset = std::get_if<FactoryResetData>(&task.data))
+            all.droppedReset = reset->deviceType;
     }
     if (TakeBackKeyWrites(keyWrites)) ReportUnconfirmedWrite();
     for (const Task& task : dropped) {
@@ -196,6 +198,10 @@ void KeyboardDlg::RunTask(const Task& task)
         std::vector<StoredBefore> stored;
         if (writes) stored = m_pendingWrites.Take(writer);
         bool confirmed = true;
+        // The owner confirmed the reset: the model's database is renewed
+        // whether or not the keyboard is there to be reset.
+        if (auto* reset = std::get_if<FactoryResetData>(&task.data))
+            RenewDatabase(reset->deviceType);
         if (IsAlwaysTask(code)) {
             performed = true;
             switch (code) {
@@ -313,8 +319,10 @@ void KeyboardDlg::Trd_DeviceChanged(const char* trace)
     {
         CAutoLock hold(m_deviceStateLock);
         after = TakeAllTasks();
-        // A pick the change dropped: its model is taken up all the same (the
-        // window shows its pages already), and connected below.
+        // A reset the change dropped renews its database all the same, and a
+        // pick it dropped is taken up (the window shows its pages already),
+        // and connected below.
+        if (after.droppedReset) RenewDatabase(after.droppedReset);
         if (after.droppedPick) TakeUpPick(after.droppedPick);
         if (m_changedDeviceType == m_deviceType) SelectMainTab(0);
         OutputDebugStringA(trace);

@@ -67,7 +67,15 @@ struct DevicePickData
     int deviceType = 0;
 };
 
-using TaskData = std::variant<std::monostate, KeyWriteData, LcdSendData, DevicePickData>;
+// Task 21 from the device page: the model whose database is renewed before
+// the keyboard is reset.
+struct FactoryResetData
+{
+    int deviceType = 0;
+};
+
+using TaskData =
+    std::variant<std::monostate, KeyWriteData, LcdSendData, DevicePickData, FactoryResetData>;
 
 struct Task
 {

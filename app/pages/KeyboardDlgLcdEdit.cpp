@@ -28,6 +28,7 @@
 #include "mainwnd/KeyboardDlg.h"
 #include "pages/LcdFrames.h"
 #include "pages/LcdNames.h"
+#include "pages/NumberField.h"
 #include "dialogs/LCDDelayEditDlg.h"
 #include "dialogs/LEDWaitDlg2.h"
 #include "services/AppEnvironment.h"
@@ -61,18 +62,6 @@ bool ReplaceFileWithCopy(const wchar_t* source, const wchar_t* target)
     if (MoveFileExW(temporary.c_str(), target, MOVEFILE_REPLACE_EXISTING)) return true;
     DeleteFileW(temporary.c_str());
     return false;
-}
-
-int ChannelField(MEdit* field, int low, int high)
-{
-    if (!field) return low;
-    const CString text = field->GetEditText();
-    long value = wcstol(text, nullptr, 10);
-    value = std::min<long>(high, std::max<long>(low, value));
-    wchar_t corrected[16];
-    swprintf(corrected, 16, L"%ld", value);
-    if (wcstol(text, nullptr, 10) != value || text.IsEmpty()) field->SetEditText(corrected);
-    return int(value);
 }
 
 }  // namespace
@@ -340,7 +329,7 @@ LONG KeyboardDlg::OnLcdAddText()
 LONG KeyboardDlg::OnLcdFontSizeEdit(UINT code, UINT_PTR, LONG_PTR)
 {
     if (code != 26) return 0;
-    const int size = ChannelField(CtlAs<MEdit>(ids::lcd::kFontSizeField), 1, 99);
+    const int size = ClampChannelField(CtlAs<MEdit>(ids::lcd::kFontSizeField), 1, 99);
     if (auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas)) canvas->SetFontSize(size);
     return 1;
 }
@@ -439,26 +428,17 @@ LONG KeyboardDlg::OnLcdPaletteBar()
 
 LONG KeyboardDlg::OnLcdRedEdit(UINT code, UINT_PTR, LONG_PTR)
 {
-    if (code != 26) return 0;
-    ChannelField(CtlAs<MEdit>(ids::lcd::kRedField), 0, 255);
-    ApplyLcdRgbFields();
-    return 1;
+    return ChannelEdited(*this, ids::lcd::kRedField, code, [this] { ApplyLcdRgbFields(); });
 }
 
 LONG KeyboardDlg::OnLcdGreenEdit(UINT code, UINT_PTR, LONG_PTR)
 {
-    if (code != 26) return 0;
-    ChannelField(CtlAs<MEdit>(ids::lcd::kGreenField), 0, 255);
-    ApplyLcdRgbFields();
-    return 1;
+    return ChannelEdited(*this, ids::lcd::kGreenField, code, [this] { ApplyLcdRgbFields(); });
 }
 
 LONG KeyboardDlg::OnLcdBlueEdit(UINT code, UINT_PTR, LONG_PTR)
 {
-    if (code != 26) return 0;
-    ChannelField(CtlAs<MEdit>(ids::lcd::kBlueField), 0, 255);
-    ApplyLcdRgbFields();
-    return 1;
+    return ChannelEdited(*this, ids::lcd::kBlueField, code, [this] { ApplyLcdRgbFields(); });
 }
 
 LONG KeyboardDlg::OnLcdDefaultColor(UINT id)

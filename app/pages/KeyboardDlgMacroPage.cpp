@@ -444,36 +444,34 @@ LONG KeyboardDlg::SaveMacroRecords()
 
 LONG KeyboardDlg::ResetKeysBoundToMacro(int macroId)
 {
+    // The defaults as the worker last read them: the press does not wait for
+    // a task that holds the device state while the keyboard answers.
+    const std::shared_ptr<const KeyMaps> defaults = KeyDefaults();
     bool matched = false;
-    bool refused = false;
-    {
-        CAutoLock hold(m_deviceStateLock);
-        std::vector<KeyMacroData*> rows;
-        std::vector<KeyMacroData> reset;
-        Db().GetAllKeyMacros(rows);
-        for (const KeyMacroData* row : rows) {
-            if (row->macro_type != 3 || row->macro_value != macroId) continue;
-            matched = true;
-            // Each row gets the default of its own Fn layer.
-            uint8_t record[3] = {0, 0, 0};
-            auto index = m_keyMaps.keyCodeToIndex.find(row->key_code);
-            if (index == m_keyMaps.keyCodeToIndex.end()) continue;
-            const int at = index->second * 3;
-            if (row->fn_layer >= 0 && row->fn_layer < kFnLayers && at >= 0 &&
-                at + 3 <= kDefaultTableSize) {
-                for (int b = 0; b < 3; ++b)
-                    record[b] = m_keyMaps.defaultTables[row->fn_layer][at + b];
-            }
-            KeyMacroData stored;
-            if (!Db().GetKeyMacro(row->profile, row->fn_layer, row->key_code, stored)) continue;
-            DecodeKeyFunction(record, stored);
-            reset.push_back(stored);
+    std::vector<KeyMacroData*> rows;
+    std::vector<KeyMacroData> reset;
+    Db().GetAllKeyMacros(rows);
+    for (const KeyMacroData* row : rows) {
+        if (row->macro_type != 3 || row->macro_value != macroId) continue;
+        matched = true;
+        // Each row gets the default of its own Fn layer.
+        uint8_t record[3] = {0, 0, 0};
+        auto index = defaults->keyCodeToIndex.find(row->key_code);
+        if (index == defaults->keyCodeToIndex.end()) continue;
+        const int at = index->second * 3;
+        if (row->fn_layer >= 0 && row->fn_layer < kFnLayers && at >= 0 &&
+            at + 3 <= kDefaultTableSize) {
+            for (int b = 0; b < 3; ++b) record[b] = defaults->defaultTables[row->fn_layer][at + b];
         }
-        FreeRecordList(rows);
-        // The keys go back together, or (told why, below) all keep the macro.
-        refused = !reset.empty() && !Db().UpdateKeyMacros(reset);
-        if (matched) LoadKeyAssignments(m_currentProfile);
+        KeyMacroData stored;
+        if (!Db().GetKeyMacro(row->profile, row->fn_layer, row->key_code, stored)) continue;
+        DecodeKeyFunction(record, stored);
+        reset.push_back(stored);
     }
+    FreeRecordList(rows);
+    // The keys go back together, or (told why) all keep the macro.
+    const bool refused = !reset.empty() && !Db().UpdateKeyMacros(reset);
+    if (matched) LoadKeyAssignments(m_currentProfile);
     if (refused) ReportStoreFailure();
     if (!matched) return 0;
     m_selectedKey = -2;

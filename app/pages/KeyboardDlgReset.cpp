@@ -1,6 +1,6 @@
-// KeyboardDlg: the factory reset of the device page: the question and the
-// database renewal on the UI thread, the keyboard's reset and the reload on
-// the worker (task 21).
+// KeyboardDlg: the factory reset of the device page: the question on the UI
+// thread, the database renewal, the keyboard's reset and the reload on the
+// worker (task 21, whose data names the model).
 #include "ImageView.h"
 #include "ImageViewList.h"
 #include "LCDViewCtrl.h"
@@ -49,36 +49,45 @@ LONG KeyboardDlg::OnResetToDefaults()
     if (auto* effectTab = CtlAs<WEXA::TabCtrlEx>(ids::effect::kModeTab)) effectTab->SetCurData(2);
     if (!m_devicePresent) return 0;
 
-    {
-        // The database is replaced: no worker task may be using it meanwhile.
-        CAutoLock hold(m_deviceStateLock);
-        // The model by its device type; only a model whose name is a plain file
-        // name has a file of its own (an empty name would widen every path made
-        // from it, others would lead out of the data folder).
-        const DeviceEntry* model = nullptr;
-        for (const DeviceEntry& entry : m_keyboards) {
-            if (entry.deviceType == m_deviceType && IsPlainFileName(entry.name)) {
-                model = &entry;
-                break;
-            }
-        }
-        if (!model) return 0;
-        const std::wstring folder = GetDataFolder();
-        const CString file = DeviceDataDB::MakeFilePath(folder.c_str(), model->name.c_str());
-        if (!IsInsideDataFolder(static_cast<const wchar_t*>(file))) return 0;
-        DeviceDataDB& db = *DeviceDataDB::Instance();
-        db.DeleteDeviceFile(folder.c_str(), model->name.c_str());
-        db.OpenDevice(folder.c_str(), model->name.c_str());
-        SelectDevice(model->deviceType);
-    }
+    // The model by its device type, looked up in the window's own list: the
+    // database is renewed by the worker, before it resets the keyboard.
+    const DeviceEntry* model = ResettableModel(m_deviceType);
+    if (!model) return 0;
     EnableWindow(0);
     WaitDlg* wait = m_waitDlg.Reset(new WaitDlg);
-    AppendTask(TASK_FACTORY_RESET);
+    AppendTask(Task{TASK_FACTORY_RESET, FactoryResetData{model->deviceType}});
     wait->DoModal(GetSafeHwnd());
     // The worker gives the window back after the task, also when it dropped it;
     // a wait that could not be shown must not leave it disabled either.
     EnableWindow(1);
     return 1;
+}
+
+const DeviceEntry* KeyboardDlg::ResettableModel(int deviceType) const
+{
+    // Only a model whose name is a plain file name has a file of its own (an
+    // empty name would widen every path made from it, others would lead out
+    // of the data folder).
+    for (const DeviceEntry& entry : m_keyboards) {
+        if (entry.deviceType != deviceType || !IsPlainFileName(entry.name)) continue;
+        const CString file =
+            DeviceDataDB::MakeFilePath(GetDataFolder().c_str(), entry.name.c_str());
+        return IsInsideDataFolder(static_cast<const wchar_t*>(file)) ? &entry : nullptr;
+    }
+    return nullptr;
+}
+
+void KeyboardDlg::RenewDatabase(int deviceType)
+{
+    // The database is replaced: the worker holds the device state meanwhile.
+    CAutoLock hold(m_deviceStateLock);
+    const DeviceEntry* model = ResettableModel(deviceType);
+    if (!model) return;
+    const std::wstring folder = GetDataFolder();
+    DeviceDataDB& db = *DeviceDataDB::Instance();
+    db.DeleteDeviceFile(folder.c_str(), model->name.c_str());
+    db.OpenDevice(folder.c_str(), model->name.c_str());
+    SelectDevice(model->deviceType);
 }
 
 void KeyboardDlg::FactoryReset()

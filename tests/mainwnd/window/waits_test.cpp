@@ -1,6 +1,7 @@
 // The window never waits for the keyboard: with a keyboard whose reports are
 // slow (a weak wireless link) or that never answers, the owner's picks, page
-// changes and presses are answered at once, and what each click shows appears
+// changes and presses (restoring default keys, deleting a macro, a factory
+// reset among them) are answered at once, and what each click shows appears
 // at once, while the worker goes on talking to the keyboard.
 #include <gtest/gtest.h>
 
@@ -13,11 +14,17 @@
 #include <thread>
 
 #include "CDeviceList.h"
+#include "EveryTick.h"
 #include "MTabCtrl.h"
+#include "MacroList.h"
 #include "MainWindowHarness.h"
 #include "PluggedKeyboard.h"
 #include "SimKeyboardModels.h"
+#include "dialogs/CUIMessageBox.h"
+#include "services/db/DeviceDataDB.h"
 #include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/DevicePageIds.h"
+#include "pages/ids/MacroIds.h"
 
 namespace {
 
@@ -87,6 +94,8 @@ public:
         std::lock_guard<std::mutex> hold(lock_);
         return drawing_;
     }
+    // The longest the thread took to answer a question.
+    double WorstMs() const { return worst_.load(); }
 
 private:
     MainWindowHarness& h_;
@@ -226,10 +235,278 @@ TEST_P(WindowWaits, PicksPageChangesAndPressesAreAnsweredAtOnce)
     EXPECT_TRUE(h.Settle(300, 60000));
 }
 
+// The middle of a control, in client coordinates (false when it is not shown).
+bool ControlAt(MainWindowHarness& h, UINT id, POINT& at)
+{
+    WEXA::MControl* control = h.Dlg().Ctl(id);
+    if (!control || !control->IsVisible() || !control->IsParentVisible()) return false;
+    at = Centre(control->GetRect());
+    return true;
+}
+
+// Answers the window's question (restore the layer? reset?) with its first
+// button whenever one shows, in whatever loop runs.
+struct YesToQuestions
+{
+    testutil::EveryTick tick{[] {
+        HWND window = FindWindowW(L"PavexWindow", kMessageBoxWindowName);
+        if (!window || !IsWindowVisible(window)) return false;
+        auto* box = dynamic_cast<CUIMessageBox*>(
+            reinterpret_cast<WEXA::MWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
+        if (box) box->DoOK();
+        return false;
+    }};
+};
+
+KeyMacroData KeyRow(MainWindowHarness& h, int key)
+{
+    KeyMacroData row;
+    DeviceDataDB::Instance()->GetKeyMacro(h.Dlg().m_currentProfile, 0, key, row);
+    return row;
+}
+
+// The presses that store rows or replace the database: restoring a key's or
+// the layer's defaults, deleting a macro a key plays, and the factory reset of
+// another model. Each is made while the worker is in a slow task (a profile
+// written to the keyboard report by report) and holds the device state; none
+// waits for it, and each shows what it did at once (the reset its wait, before
+// the worker's task is done). The
+// keyboard answers, at once or slowly: one that never answers is given up
+// after a write or two, and the window leaves its pages.
+class WindowWaitsWhileWriting : public WindowWaits
+{};
+
+TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
+{
+    const SlowKeyboard& slow = GetParam();
+    MainWindowHarness h;
+    Keyboard k87("Kestrova-K87");
+    Keyboard k104("Kestrova-K104");
+    const int k87Type = sim::Model("Kestrova-K87").deviceType;
+    const int k104Type = sim::Model("Kestrova-K104").deviceType;
+    ASSERT_TRUE(h.Start());
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
+    ASSERT_TRUE(h.Settle());
+    POINT at;
+    if (!HomeShown(h)) {
+        ASSERT_TRUE(TabAt(h, 0, at));
+        h.ClickAt(at);
+        ASSERT_TRUE(h.PumpUntil([&] { return HomeShown(h); }));
+    }
+    ASSERT_TRUE(h.Settle());
+    ASSERT_TRUE(CardAt(h, k87Type, at));
+    h.ClickAt(at);
+    ASSERT_TRUE(h.PumpUntil([&] { return PagesShown(h); }));
+    ASSERT_TRUE(h.Settle(300, 60000));
+    ASSERT_EQ(h.Dlg().m_deviceType, k87Type);
+
+    // A, B and C of Fn layer 0 do what they do not by default; C plays a macro.
+    const int kA = 4, kB = 5, kC = 6, kChanged = 0x1D;
+    DeviceDataDB& db = *DeviceDataDB::Instance();
+    const int macro = db.AddMacro(L"Played by C");
+    ASSERT_GT(macro, 0);
+    std::vector<MacroRecordData> events(2);
+    for (size_t i = 0; i < events.size(); ++i) {
+        events[i].type = i ? 3 : 2;  // A down, then up
+        events[i].value = 'A';
+        events[i].delay_time = 10;
+        events[i].desc = L"A";
+    }
+    ASSERT_TRUE(db.ReplaceMacroRecords(macro, events));
+    for (int key : {kA, kB, kC}) {
+        KeyMacroData row = KeyRow(h, key);
+        row.profile = h.Dlg().m_currentProfile;
+        row.fn_layer = 0;
+        row.key_code = key;
+        row.macro_type = key == kC ? 3 : 2;
+        row.macro_value = key == kC ? macro : kChanged;
+        row.macro_desc = L"changed";
+        ASSERT_GT(db.ReplaceKeyMacro(row), 0);
+    }
+    h.Dlg().ReloadMacroList(macro);
+    ASSERT_TRUE(TabAt(h, 4, at));
+    h.ClickAt(at);
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().m_currentPage == 4; }));
+    ASSERT_TRUE(h.Settle());
+
+    auto slowDown = [&] {
+        h.Bus().SetRealTime(true);
+        h.Bus().SetReportPace(slow.paceMs);
+    };
+    auto speedUp = [&] {
+        h.Bus().SetReportPace(0);
+        h.Bus().SetRealTime(false);
+    };
+    // However the test ends, the keyboards answer at once again before the
+    // window goes.
+    struct Finally
+    {
+        std::function<void()> run;
+        ~Finally() { run(); }
+    } answerAgain{speedUp};
+    // The worker takes a profile to the keyboard and is in its exchange,
+    // holding the device state.
+    CRITICAL_SECTION* state = h.Dlg().DeviceStateLock().GetSection();
+    const DWORD worker = h.Dlg().GetThreadId();
+    auto busy = [&](int index) {
+        const size_t before = testutil::SimulatedHid().WritesTo(index).size();
+        h.Dlg().AppendTask(TASK_APPLY_PROFILE);
+        const bool inExchange = h.PumpUntil(
+            [&] {
+                return testutil::SimulatedHid().WritesTo(index).size() > before &&
+                       DWORD(ULONG_PTR(state->OwningThread)) == worker;
+            },
+            20000);
+        return inExchange;
+    };
+    struct Step
+    {
+        std::string what;
+        double shownAfterMs;
+    };
+    std::vector<Step> steps;
+    auto press = [&](const std::string& what, POINT point, const std::function<bool()>& shown) {
+        const double pressed = NowMs();
+        h.ClickAt(point);
+        const bool came = h.PumpUntil(shown, 5000);
+        steps.push_back({what, came ? NowMs() - pressed : -1});
+    };
+
+    slowDown();
+    AnswerWatch watch(h);
+    // A key chosen on the picture, its default restored.
+    ASSERT_TRUE(h.KeyPoint(kA, at));
+    h.ClickAt(at);
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().m_selectedKey == kA; }));
+    ASSERT_TRUE(busy(k87.index));
+    ASSERT_TRUE(ControlAt(h, ids::main::kRestoreKeyButton, at));
+    press("restore a key", at, [&] { return KeyRow(h, kA).macro_value != kChanged; });
+
+    // The macro C plays, deleted on the macro page: C gets its default.
+    ASSERT_TRUE(TabAt(h, 5, at));
+    h.ClickAt(at);
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().m_currentPage == 5; }));
+    auto* macros = h.Dlg().CtlAs<WEXA::MacroList>(ids::macro::kMacroList);
+    ASSERT_NE(macros, nullptr);
+    int row = -1;
+    for (int i = 0; i < macros->GetItemCount(); ++i)
+        if (macros->GetItemData(i) == macro) row = i;
+    ASSERT_GE(row, 0);
+    macros->SetCurSel(row);
+    h.SendControlEvent(ids::macro::kMacroList, 2);
+    ASSERT_TRUE(busy(k87.index));
+    ASSERT_TRUE(ControlAt(h, ids::macro::kDeleteButton, at));
+    press("delete a macro a key plays", at, [&] { return KeyRow(h, kC).macro_type != 3; });
+
+    // The whole layer restored, after the question.
+    {
+        YesToQuestions yes;
+        ASSERT_TRUE(TabAt(h, 4, at));
+        h.ClickAt(at);
+        ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().m_currentPage == 4; }));
+        ASSERT_TRUE(busy(k87.index));
+        ASSERT_TRUE(ControlAt(h, ids::main::kRestoreLayerButton, at));
+        press("restore the layer", at, [&] { return KeyRow(h, kB).macro_value != kChanged; });
+    }
+    watch.Stop();
+    auto check = [&](const AnswerWatch& w) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            EXPECT_GE(step.shownAfterMs, 0) << "the press showed nothing";
+            std::printf("[ figure ] %s: shown after %.0f ms\n", step.what.c_str(),
+                        step.shownAfterMs);
+        }
+        steps.clear();
+        std::printf("[ figure ] longest answer %.0f ms\n", w.WorstMs());
+        std::string what;
+        for (const std::string& doing : w.Handling()) what += "\n  " + doing;
+        EXPECT_TRUE(w.Handling().empty())
+            << "the window did not answer within " << kAnswerMs << " ms while handling:" << what;
+        for (const std::string& doing : w.Drawing()) std::printf("  drawing: %s\n", doing.c_str());
+        EXPECT_EQ(h.LockedSends(), std::vector<std::string>());
+    };
+    check(watch);
+
+    // Another model picked, then its factory reset: the wait shows at once,
+    // and the keyboard answers again once it has shown.
+    speedUp();
+    ASSERT_TRUE(TabAt(h, 0, at));
+    h.ClickAt(at);
+    ASSERT_TRUE(h.PumpUntil([&] { return HomeShown(h); }));
+    ASSERT_TRUE(h.Settle(300, 60000));
+    ASSERT_TRUE(CardAt(h, k104Type, at));
+    h.ClickAt(at);
+    ASSERT_TRUE(h.PumpUntil([&] { return PagesShown(h); }));
+    ASSERT_TRUE(h.Settle(300, 60000));
+    ASSERT_EQ(h.Dlg().m_deviceType, k104Type);
+    ASSERT_TRUE(TabAt(h, 8, at));
+    h.ClickAt(at);
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().m_currentPage == 8; }));
+    ASSERT_TRUE(h.Settle());
+    const int k104Macro = db.AddMacro(L"Gone with the reset");
+    ASSERT_GT(k104Macro, 0);
+    slowDown();
+    AnswerWatch resetWatch(h);
+    {
+        YesToQuestions yes;
+        double waitShownMs = -1;
+        double pressed = 0;
+        auto applies = [&] {
+            size_t n = 0;
+            for (const auto& task : h.Tasks()) n += task.code == TASK_APPLY_PROFILE ? 1 : 0;
+            return n;
+        };
+        const size_t appliesBefore = applies();
+        bool writingStill = false;
+        testutil::EveryTick waitShown([&] {
+            HWND wait = FindWindowW(L"PavexWindow", L"WaitDlg");
+            if (!wait || !IsWindowVisible(wait)) return false;
+            waitShownMs = NowMs() - pressed;
+            writingStill = applies() == appliesBefore;
+            speedUp();
+            return true;
+        });
+        ASSERT_TRUE(busy(k104.index));
+        ASSERT_TRUE(ControlAt(h, ids::device::kResetButton, at));
+        pressed = NowMs();
+        h.ClickAt(at);
+        ASSERT_TRUE(h.PumpUntil([&] { return waitShownMs >= 0; }, 5000));
+        std::printf("[ figure ] factory reset of another model: its wait shown after %.0f ms\n",
+                    waitShownMs);
+        // The reset's own work on the window's thread (the theme put back)
+        // takes its time on a loaded machine; what must not come before the
+        // wait is the end of the worker's slow task.
+        if (slow.paceMs > 0) {
+            EXPECT_TRUE(writingStill) << "the wait showed only once the worker's task was done";
+        }
+        ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().IsWindowEnabled() != 0; }, 60000));
+    }
+    resetWatch.Stop();
+    speedUp();
+    EXPECT_TRUE(h.Settle(300, 60000));
+    // The reset renewed the model's own database (the macro went with it).
+    MacroData gone;
+    EXPECT_FALSE(db.GetMacro(k104Macro, gone));
+    EXPECT_EQ(h.Dlg().m_deviceType, k104Type);
+    EXPECT_EQ(h.Dlg().m_modelName, L"Kestrova-K104");
+
+    std::printf("[ figure ] longest answer during the reset %.0f ms\n", resetWatch.WorstMs());
+    for (const std::string& doing : resetWatch.Handling())
+        std::printf("  reset handling: %s\n", doing.c_str());
+    EXPECT_EQ(h.LockedSends(), std::vector<std::string>());
+}
+
 INSTANTIATE_TEST_SUITE_P(Keyboards, WindowWaits,
                          ::testing::Values(SlowKeyboard{"ReportsAtOnce", 0, true},
                                            SlowKeyboard{"ReportsAt100ms", 100, true},
                                            SlowKeyboard{"NeverAnswers", 0, false}),
+                         [](const ::testing::TestParamInfo<SlowKeyboard>& info) {
+                             return std::string(info.param.name);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Keyboards, WindowWaitsWhileWriting,
+                         ::testing::Values(SlowKeyboard{"ReportsAtOnce", 0, true},
+                                           SlowKeyboard{"ReportsAt100ms", 100, true}),
                          [](const ::testing::TestParamInfo<SlowKeyboard>& info) {
                              return std::string(info.param.name);
                          });

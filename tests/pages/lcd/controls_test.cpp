@@ -3,7 +3,7 @@
 // the slot then showing what the keyboard has; Import of a GIF made here as a
 // new layer, and the GIFs it refuses; Export read back with GDI+; Apply; the
 // canvas menu's seven items; the animation's card after Save and the colour
-// fields after a swatch.
+// fields after a swatch; the colour fields typed into.
 #include <algorithm>
 #include <memory>
 
@@ -568,6 +568,61 @@ TEST_P(LcdControls, TheCardAndTheColourFieldsShowTheTruthAfterEachAction)
     EXPECT_NE(redOnScreen(), before) << "the field still shows its old number";
     Click(ids::lcd::kDefaultColour3);
     EXPECT_EQ(fields(), L"0 255 0 ");
+}
+
+// The red, green and blue fields keep to a channel's 0..255 as the other
+// pages' colour fields do, typed into with the keyboard: a number above is
+// shown held at 255 in the open field and drawn with, an empty field stays
+// empty (its channel 0), and letters do not go in.
+TEST_P(LcdControls, TheColourFieldsHoldWhatIsTypedToAChannelsRange)
+{
+    OpenPage();
+    ASSERT_GT(NewLayerByClicks({kRed}), 0);
+    struct Typed
+    {
+        const char* what;
+        UINT field;
+        const wchar_t* keys;   // after the field's text is selected whole
+        const wchar_t* shown;  // null: what the field held before
+        int channel;           // drawn with; -1: as before
+    };
+    const Typed rows[] = {
+        {"nothing", ids::lcd::kRedField, L"", L"", 0},
+        {"zero", ids::lcd::kGreenField, L"0", L"0", 0},
+        {"above the range", ids::lcd::kRedField, L"300", L"255", 255},
+        {"above in blue", ids::lcd::kBlueField, L"999", L"255", 255},
+        {"letters", ids::lcd::kGreenField, L"ab", nullptr, -1},
+        {"inside the range", ids::lcd::kBlueField, L"77", L"77", 77},
+    };
+    Click(ids::lcd::kDefaultColour3);  // the fields' colour is drawn with and kept
+    auto channelOf = [&](UINT field) {
+        const COLORREF colour = Canvas()->GetColorValue();
+        return int(field == ids::lcd::kRedField     ? GetRValue(colour)
+                   : field == ids::lcd::kGreenField ? GetGValue(colour)
+                                                    : GetBValue(colour));
+    };
+    for (const Typed& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto* field = Dlg().CtlAs<WEXA::MEdit>(row.field);
+        ASSERT_TRUE(field && field->IsVisible());
+        const std::wstring before(field->GetEditText());
+        const int channelBefore = channelOf(row.field);
+        const POINT at = field->GetRect().CenterPoint();
+        h.ClickAt(at);
+        h.ClickAt(at, 0);
+        ASSERT_NE(field->GetEditHwnd(), nullptr) << "no edit box opened";
+        h.TypeKey('A', true);
+        if (!*row.keys) h.TypeKey(VK_BACK);
+        h.TypeText(row.keys);
+        h.Pump(30);
+        const std::wstring shown = row.shown ? row.shown : before;
+        EXPECT_EQ(std::wstring(field->GetEditText()), shown);
+        EXPECT_EQ(channelOf(row.field), row.channel >= 0 ? row.channel : channelBefore);
+        // Leaving the field keeps what it shows.
+        SetFocus(h.Window());
+        h.Pump(30);
+        EXPECT_EQ(std::wstring(field->GetEditText()), shown);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFolder, LcdControls, ::testing::Values(L"Kestrova Test"));
