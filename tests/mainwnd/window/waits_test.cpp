@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "CDeviceList.h"
+#include "KeyboardDlgTestAccess.h"
 #include "EveryTick.h"
 #include "MTabCtrl.h"
 #include "MacroList.h"
@@ -261,7 +262,7 @@ struct YesToQuestions
 KeyMacroData KeyRow(MainWindowHarness& h, int key)
 {
     KeyMacroData row;
-    DeviceDataDB::Instance()->GetKeyMacro(h.Dlg().m_currentProfile, 0, key, row);
+    DeviceDataDB::Instance()->GetKeyMacro(KeyboardDlgTestAccess::CurrentProfile(h.Dlg()), 0, key, row);
     return row;
 }
 
@@ -298,7 +299,7 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
     h.ClickAt(at);
     ASSERT_TRUE(h.PumpUntil([&] { return PagesShown(h); }));
     ASSERT_TRUE(h.Settle(300, 60000));
-    ASSERT_EQ(h.Dlg().m_deviceType, k87Type);
+    ASSERT_EQ(KeyboardDlgTestAccess::DeviceType(h.Dlg()), k87Type);
 
     // A, B and C of Fn layer 0 do what they do not by default; C plays a macro.
     const int kA = 4, kB = 5, kC = 6, kChanged = 0x1D;
@@ -315,7 +316,7 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
     ASSERT_TRUE(db.ReplaceMacroRecords(macro, events));
     for (int key : {kA, kB, kC}) {
         KeyMacroData row = KeyRow(h, key);
-        row.profile = h.Dlg().m_currentProfile;
+        row.profile = KeyboardDlgTestAccess::CurrentProfile(h.Dlg());
         row.fn_layer = 0;
         row.key_code = key;
         row.macro_type = key == kC ? 3 : 2;
@@ -326,7 +327,7 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
     h.Dlg().ReloadMacroList(macro);
     ASSERT_TRUE(TabAt(h, 4, at));
     h.ClickAt(at);
-    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().m_currentPage == 4; }));
+    ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::CurrentPage(h.Dlg()) == 4; }));
     ASSERT_TRUE(h.Settle());
 
     auto slowDown = [&] {
@@ -377,7 +378,7 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
     // A key chosen on the picture, its default restored.
     ASSERT_TRUE(h.KeyPoint(kA, at));
     h.ClickAt(at);
-    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().m_selectedKey == kA; }));
+    ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::SelectedKey(h.Dlg()) == kA; }));
     ASSERT_TRUE(busy(k87.index));
     ASSERT_TRUE(ControlAt(h, ids::main::kRestoreKeyButton, at));
     press("restore a key", at, [&] { return KeyRow(h, kA).macro_value != kChanged; });
@@ -385,7 +386,7 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
     // The macro C plays, deleted on the macro page: C gets its default.
     ASSERT_TRUE(TabAt(h, 5, at));
     h.ClickAt(at);
-    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().m_currentPage == 5; }));
+    ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::CurrentPage(h.Dlg()) == 5; }));
     auto* macros = h.Dlg().CtlAs<WEXA::MacroList>(ids::macro::kMacroList);
     ASSERT_NE(macros, nullptr);
     int row = -1;
@@ -403,7 +404,7 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
         YesToQuestions yes;
         ASSERT_TRUE(TabAt(h, 4, at));
         h.ClickAt(at);
-        ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().m_currentPage == 4; }));
+        ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::CurrentPage(h.Dlg()) == 4; }));
         ASSERT_TRUE(busy(k87.index));
         ASSERT_TRUE(ControlAt(h, ids::main::kRestoreLayerButton, at));
         press("restore the layer", at, [&] { return KeyRow(h, kB).macro_value != kChanged; });
@@ -438,10 +439,10 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
     h.ClickAt(at);
     ASSERT_TRUE(h.PumpUntil([&] { return PagesShown(h); }));
     ASSERT_TRUE(h.Settle(300, 60000));
-    ASSERT_EQ(h.Dlg().m_deviceType, k104Type);
+    ASSERT_EQ(KeyboardDlgTestAccess::DeviceType(h.Dlg()), k104Type);
     ASSERT_TRUE(TabAt(h, 8, at));
     h.ClickAt(at);
-    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().m_currentPage == 8; }));
+    ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::CurrentPage(h.Dlg()) == 8; }));
     ASSERT_TRUE(h.Settle());
     const int k104Macro = db.AddMacro(L"Gone with the reset");
     ASSERT_GT(k104Macro, 0);
@@ -487,8 +488,8 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
     // The reset renewed the model's own database (the macro went with it).
     MacroData gone;
     EXPECT_FALSE(db.GetMacro(k104Macro, gone));
-    EXPECT_EQ(h.Dlg().m_deviceType, k104Type);
-    EXPECT_EQ(h.Dlg().m_modelName, L"Kestrova-K104");
+    EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(h.Dlg()), k104Type);
+    EXPECT_EQ(KeyboardDlgTestAccess::ModelName(h.Dlg()), L"Kestrova-K104");
 
     std::printf("[ figure ] longest answer during the reset %.0f ms\n", resetWatch.WorstMs());
     for (const std::string& doing : resetWatch.Handling())
