@@ -103,8 +103,6 @@ size_t BitmapBytes(HDC dc)
 
 struct ControlParts
 {
-    size_t gifFrames = 0;
-    int gifs = 0;
     size_t offscreen = 0;  // the controls' own pictures (memory and animation DCs)
     int offscreenControls = 0;
     size_t textDrawings = 0;
@@ -116,12 +114,8 @@ void Walk(WEXA::MControl* control, ControlParts& parts)
     if (!control) return;
     ++parts.controls;
     // The kinds are told by their class names (RTTI does not cross into the
-    // library).
+    // library); the home animation is found by its id (main).
     const std::wstring kind = control->GetClassNameW();
-    if (kind == L"CGifPicture") {
-        parts.gifFrames += static_cast<WEXA::CGifPicture*>(control)->GetFrameCacheBytes();
-        ++parts.gifs;
-    }
     if (kind == L"MText")
         parts.textDrawings += static_cast<WEXA::MText*>(control)->GetKeptDrawingBytes();
     const size_t own = BitmapBytes(control->m_hMemDC) + BitmapBytes(control->m_hAnimateDC);
@@ -170,8 +164,6 @@ void PrintWindowParts(WEXA::PaintManager& engine, RECT client)
 
     ControlParts parts;
     for (WEXA::MControl* control : engine.GetControls()) Walk(control, parts);
-    std::printf("  animated pictures' kept frames:  %7.2f MB (%d animated pictures)\n",
-                Mb(double(parts.gifFrames)), parts.gifs);
     std::printf("  controls' off-screen pictures:   %7.2f MB (%d of %d controls)\n",
                 Mb(double(parts.offscreen)), parts.offscreenControls, parts.controls);
     std::printf("  texts' kept drawings:            %7.2f MB\n", Mb(double(parts.textDrawings)));
