@@ -336,9 +336,12 @@ StreamFigures MeasureEffectStream(testutil::MainWindowHarness& h, sim::SimHidBus
 {
     StreamFigures figures;
     HANDLE worker = OpenThread(THREAD_QUERY_INFORMATION, FALSE, h.Dlg().GetThreadId());
+    // The effect colour maker computes the stream's colours for the worker.
+    HANDLE maker = OpenThread(THREAD_QUERY_INFORMATION, FALSE, h.Dlg().m_effectMaker.GetThreadId());
     bus.ClearLog();
     std::vector<double> frames;
     const double cpu0 = ThreadCpuMs(worker);
+    const double maker0 = maker ? ThreadCpuMs(maker) : 0.0;
     const double ui0 = ThreadCpuMs(GetCurrentThread());
     const uint64_t copied0 = h.Dlg().GetPaintManager()->GetBackgroundPixelsCopied();
     g_paintsOf = h.Dlg().GetPaintManager();
@@ -361,6 +364,7 @@ StreamFigures MeasureEffectStream(testutil::MainWindowHarness& h, sim::SimHidBus
     }
     const double wall = Milliseconds() - t0;
     const double cpu = ThreadCpuMs(worker) - cpu0;
+    const double makerCpu = maker ? ThreadCpuMs(maker) - maker0 : 0.0;
     const double ui = ThreadCpuMs(GetCurrentThread()) - ui0;
     const uint64_t copied = h.Dlg().GetPaintManager()->GetBackgroundPixelsCopied() - copied0;
     WEXA::SetPaintSurfaceObserver(nullptr);
@@ -369,12 +373,15 @@ StreamFigures MeasureEffectStream(testutil::MainWindowHarness& h, sim::SimHidBus
     figures.workerCpuMs = cpu;
     figures.uiCpuMs = ui;
     CloseHandle(worker);
+    if (maker) CloseHandle(maker);
+    figures.colourMakerCpuMs = makerCpu;
 
     figures.seconds = wall / 1000.0;
     figures.frames = int(frames.size());
     figures.framesPerSecond = wall > 0 ? frames.size() * 1000.0 / wall : 0.0;
     figures.workerCpuPercent = wall > 0 ? cpu * 100.0 / wall : 0.0;
     figures.uiCpuPercent = wall > 0 ? ui * 100.0 / wall : 0.0;
+    figures.colourMakerCpuPercent = wall > 0 ? makerCpu * 100.0 / wall : 0.0;
     figures.backgroundPixelsPerSecond = wall > 0 ? double(copied) * 1000.0 / wall : 0.0;
     for (size_t i = 1; i < frames.size(); ++i) {
         const double gap = frames[i] - frames[i - 1];

@@ -80,6 +80,8 @@ struct StreamFigures
     int gapBins[10] = {};  // gaps between frames in 4 ms bins, the last one open
     double workerCpuPercent = 0;
     double uiCpuPercent = 0;  // the window's thread, the one that pumped
+    // The effect colour maker's thread (it computes the colours the worker sends).
+    double colourMakerCpuPercent = 0, colourMakerCpuMs = 0;
     // Background pixels the window's paints copied, per second (each paint
     // starts from the background over the whole window).
     double backgroundPixelsPerSecond = 0;

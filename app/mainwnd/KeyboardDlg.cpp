@@ -70,9 +70,11 @@ void KeyboardDlg::StopWorker()
             MSG msg;
             PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         }
+        StopEffectMaker();  // the worker, which starts it, has ended
         return;
     }
     Stop(INFINITE);
+    StopEffectMaker();
 }
 
 namespace {

@@ -40,7 +40,9 @@
 //   KeyboardDlgLcdSend.cpp    the LCD page's send on the worker (task 25)
 //
 // Threads. The UI thread runs every handler. The worker (CThreadBasic part)
-// runs Run every 16 ms: one queued task or the idle work. What they share:
+// runs Run every 16 ms: one queued task or the idle work. The effect colour
+// maker (m_effectMaker) computes the effect stream's colours for the worker,
+// and takes no device-state lock. What they share:
 //   - the tasks, with the data each was made with (TaskQueue.h): a key
 //     write's keys and the row put back on a failure, an LCD send's layer and
 //     slot, a pick's model. The worker never reads what the owner chose from
@@ -49,8 +51,8 @@
 //     selected key, light mode, device flags...);
 //   - the device state (database, key maps, widget records, the device
 //     members), under the device-state lock: the worker holds it for each
-//     task and each idle step (but not while the effect panel computes and
-//     draws its colours: see EffectStepInputs), so for as long as the
+//     task and each idle step (but not while it reads the effect panel's
+//     key colours: see EffectStepInputs), so for as long as the
 //     keyboard takes to answer. The UI thread takes it only while the pages
 //     are built (the stored model selected before task 1 is queued) and
 //     once the worker has stopped;
@@ -86,6 +88,8 @@
 //                      update dialog's controls under it (before their
 //                      locks), the worker only posts under it
 //   task queue lock    leaf (TaskQueue)
+//   effect inputs lock leaf (what the worker and the effect colour maker
+//                      share; nothing is called while it is held)
 #include <windows.h>
 // (after windows.h)
 #include <dbt.h>
@@ -168,6 +172,24 @@ namespace WEXA {
 class CDeviceList;
 class ProfileList;
 }  // namespace WEXA
+
+class KeyboardDlg;
+
+// The effect stream's colour maker: a thread of its own that computes the
+// effect panel's key colours (the visualiser's canvas sampled into the colour
+// map, the light bars, and off the effect page the panel's step and drawing)
+// whenever the worker asks, so that the worker's send on its 16 ms tick never
+// waits for a colour computation. It waits for Wake() between computations.
+class EffectColourMaker : public CThreadBasic
+{
+public:
+    explicit EffectColourMaker(KeyboardDlg& dlg) : m_dlg(dlg) {}
+    void Run() override;
+    DWORD IdleWaitMs() override { return INFINITE; }
+
+private:
+    KeyboardDlg& m_dlg;
+};
 
 class KeyboardDlg : public WEXA::MDialog,
                     public KeyboardDef,
@@ -392,13 +414,17 @@ public:
                         const std::wstring& installerName,
                         const std::atomic<bool>* cancelled = nullptr);
     void ReadLiveKeyColors();
-    // The worker's effect step in three parts. The inputs are read under the
-    // device-state lock; the panel's colours are computed (and, off the effect
-    // page, its picture stepped and drawn) without it, under the panel's own
-    // locks, because a drawing with layers takes a few hundred milliseconds
-    // under Wine and the window's handlers wait for that lock; the frame is
-    // sent under it again, and only when no pick or layout replaced the keys
-    // meanwhile.
+    // The effect stream in parts. The worker reads the inputs under the
+    // device-state lock and hands them to the colour maker (PostEffectInputs);
+    // the maker computes the panel's colours (and, off the effect page, steps
+    // and draws its picture) on its own thread, without the device-state lock,
+    // under the panel's own locks: a drawing with layers takes a few hundred
+    // milliseconds under Wine, and a sampling step may wait for the window's
+    // paint. On each tick the worker reads the key colours the panel holds
+    // (under its key-item lock) and sends them as the frame, under the
+    // device-state lock again: it never waits for a computation, and sends
+    // only once the maker has computed colours for the keys and the mode of
+    // these inputs, when no pick or layout replaced the keys meanwhile.
     struct EffectStepInputs
     {
         bool run = false;
@@ -411,8 +437,20 @@ public:
         unsigned layoutSerial = 0;
     };
     EffectStepInputs TakeEffectStepInputs();
+    // Worker: hands the inputs to the colour maker (started on first use) and
+    // wakes it; inputs that do not run end what it made.
+    void PostEffectInputs(const EffectStepInputs& inputs);
+    // Colour maker: computes the colours for the inputs posted last.
+    void MakeEffectColours();
     void ComputeEffectColours(const EffectStepInputs& inputs);
+    // Worker: reads the panel's key colours into m_effectItems; false while
+    // the maker has computed none for these inputs' keys and mode.
+    bool ReadEffectColours(const EffectStepInputs& inputs);
     void SendEffectColours(const EffectStepInputs& inputs);
+    // Ends the colour maker (after the worker); on the window's thread the
+    // calls the maker sends to it are let in meanwhile.
+    void StopEffectMaker();
+    typedef void (*EffectColourObserverFn)(void* context);
     // The load's read steps (inside its AA 10 ... AA 11).
     bool ReadDeviceInfo();
     bool ReadDefaultKeyTables();
@@ -799,6 +837,13 @@ public:
         m_taskObserver = observer;
         m_taskObserverContext = context;
     }
+    // A test can watch the effect stream's colour computations: called on the
+    // thread that computed them, after each.
+    void SetEffectColourObserver(EffectColourObserverFn observer, void* context)
+    {
+        m_effectColourObserverContext = context;
+        m_effectColourObserver = observer;
+    }
     typedef void (*PauseFn)(void* context, DWORD milliseconds);
     void SetPauseFunction(PauseFn pause, void* context)
     {
@@ -1081,9 +1126,19 @@ private:
     // Canvas row per key-grid row and canvas column per key-grid column.
     int m_spectrumRowY[8] = {};
     int m_spectrumColumnX[32] = {};
-    // The worker's effect buffers, sized once: the canvas copy and the key items.
+    // The effect buffers, sized once: the canvas copy (the colour maker's) and
+    // the key items (the worker's).
     std::vector<COLORREF> m_effectCanvas;
     std::vector<KeyColour> m_effectItems;
+    // The colour maker and what it shares with the worker, under the effect
+    // inputs lock (a leaf): the inputs posted last, and the inputs of the last
+    // computation finished (run false: none since the stream began).
+    EffectColourMaker m_effectMaker{*this};
+    CCriticalLock m_effectInputsLock;
+    EffectStepInputs m_effectPosted;
+    EffectStepInputs m_effectMade;
+    std::atomic<EffectColourObserverFn> m_effectColourObserver{nullptr};
+    std::atomic<void*> m_effectColourObserverContext{nullptr};
     // The audio capture's consumers: the visualiser, the effect panel (59,
     // from task 1 on) and the matrix-screen preview (277, while the keyboard
     // reports a matrix screen).

@@ -273,8 +273,11 @@ void KeyboardDlg::RunTask(const Task& task)
 
 void KeyboardDlg::IdleStep()
 {
-    if (!m_devicePresent) return;
     EffectStepInputs effect;
+    if (!m_devicePresent) {
+        PostEffectInputs(effect);
+        return;
+    }
     bool matrix = false;
     {
         CAutoLock hold(m_deviceStateLock);
@@ -290,10 +293,13 @@ void KeyboardDlg::IdleStep()
         }
         matrix = stream && m_deviceConnected && m_matrixStreaming && !homeShown;
     }
-    // The effect panel's colours without the device-state lock: with layers
-    // its drawing takes long, and a pick or a reset on the window's thread
-    // would wait for it step after step.
-    if (effect.run) ComputeEffectColours(effect);
+    // The effect panel's colours are computed on the colour maker's thread,
+    // without the device-state lock (with layers its drawing takes long, and a
+    // pick or a reset on the window's thread would wait for it step after
+    // step): the worker reads the colours the panel holds, and its tick never
+    // waits for a computation.
+    PostEffectInputs(effect);
+    if (effect.run && !ReadEffectColours(effect)) effect.run = false;
     if (effect.run || matrix) {
         CAutoLock hold(m_deviceStateLock);
         if (effect.run) SendEffectColours(effect);

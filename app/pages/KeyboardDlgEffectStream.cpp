@@ -1,11 +1,14 @@
-// KeyboardDlg: the worker's effect step. In the visualiser mode the visualiser's
+// KeyboardDlg: the effect stream. In the visualiser mode the visualiser's
 // canvas is sampled into the effect panel's colour map (with the light-ring
-// overlay and the light bars); off the effect page the worker steps the panel
-// itself; then the panel's key colours go to the keyboard as one frame.
+// overlay and the light bars); off the effect page the panel is stepped and
+// drawn; then the panel's key colours go to the keyboard as one frame.
 //
-// Only the inputs and the frame's transfer need the device-state lock: the
-// colours are computed without it, under the panel's and the visualiser's own
-// locks, so that the window's handlers never wait for a drawing.
+// The colours are computed on the colour maker's thread, without the
+// device-state lock, under the panel's and the visualiser's own locks, so
+// that neither the window's handlers nor the worker's tick wait for a
+// drawing. The worker reads the key colours the panel holds and sends them on
+// each tick; only the inputs and the frame's transfer need the device-state
+// lock.
 #include <algorithm>
 #include <iterator>
 
@@ -39,9 +42,65 @@ KeyboardDlg::EffectStepInputs KeyboardDlg::TakeEffectStepInputs()
     return inputs;
 }
 
+void EffectColourMaker::Run()
+{
+    m_dlg.MakeEffectColours();
+}
+
+namespace {
+
+// Colours computed for `made` serve inputs of the same keys and mode.
+bool SameKeysAndMode(const KeyboardDlg::EffectStepInputs& made,
+                     const KeyboardDlg::EffectStepInputs& inputs)
+{
+    return made.run && inputs.run && made.deviceType == inputs.deviceType &&
+           made.layoutSerial == inputs.layoutSerial && made.mode == inputs.mode &&
+           made.stepPanel == inputs.stepPanel && made.rows == inputs.rows &&
+           made.columns == inputs.columns;
+}
+
+}  // namespace
+
+void KeyboardDlg::PostEffectInputs(const EffectStepInputs& inputs)
+{
+    // On the effect page, in the modes other than the visualiser's, the
+    // window's tick steps the panel: there is nothing to compute.
+    const bool compute = inputs.run && (inputs.mode == 1 || inputs.stepPanel);
+    {
+        CAutoLock hold(m_effectInputsLock);
+        m_effectPosted = inputs;
+        if (!inputs.run)
+            m_effectMade = EffectStepInputs();
+        else if (!compute)
+            m_effectMade = inputs;
+    }
+    if (!compute) return;
+    // The worker alone starts it; it is stopped once the worker has ended.
+    if (!m_effectMaker.IsRunning()) m_effectMaker.Start(16, 1);
+    m_effectMaker.Wake();
+}
+
+void KeyboardDlg::MakeEffectColours()
+{
+    EffectStepInputs inputs;
+    {
+        CAutoLock hold(m_effectInputsLock);
+        inputs = m_effectPosted;
+    }
+    if (!inputs.run) return;
+    ComputeEffectColours(inputs);
+    {
+        CAutoLock hold(m_effectInputsLock);
+        // A stream that ended, or changed its keys or mode, meanwhile keeps
+        // nothing of this computation.
+        if (SameKeysAndMode(m_effectPosted, inputs)) m_effectMade = inputs;
+    }
+    if (EffectColourObserverFn observer = m_effectColourObserver.load())
+        observer(m_effectColourObserverContext.load());
+}
+
 void KeyboardDlg::ComputeEffectColours(const EffectStepInputs& inputs)
 {
-    m_effectItems.clear();
     NimbrelEffect* panel = CtlAs<NimbrelEffect>(ids::main::kEffectPreview);
     if (!panel) return;
     const int rows = inputs.rows;
@@ -56,30 +115,37 @@ void KeyboardDlg::ComputeEffectColours(const EffectStepInputs& inputs)
             m_visualizer.CopyBackgroundLayer(canvas);
         else
             m_visualizer.CopyFrontCanvas(canvas);
+        DWORD matrix[7 * 19] = {};
+        if (rings) panel->GetMatrixLightsColors(matrix, 7, 19, true, 0x0000FF);
+        auto* brightness = CtlAs<WEXA::MSlider>(ids::music::kLightBrightnessSlider);
+        const int scale = LightBarScale(brightness ? brightness->GetProgress() : 100);
+        DWORD side[32] = {};
+        DWORD top[32] = {};
+        if (inputs.deviceType == 101) {
+            panel->GetSideLightsColors(side, 10, true, 0x0000FF);
+            panel->GetTopLightsColors(top, 24, true, 0x0000FF);
+        } else if (inputs.deviceType == 102) {
+            panel->GetTopLightsColors(top, 27, true, 0x0000FF);
+        }
+
+        // The whole map is written under the key-item lock: the worker's read
+        // of the key colours finds one frame, never part of the next.
+        panel->EnterCriSec();
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c)
                 panel->SetColorMap(c, r,
                                    canvas[inputs.rowY[r] * Visualizer::kWidth + inputs.columnX[c]]);
         if (rings) {
-            DWORD matrix[7 * 19] = {};
-            panel->GetMatrixLightsColors(matrix, 7, 19, true, 0x0000FF);
             for (int r = 0; r < 7; ++r)
                 for (int c = 0; c < 19; ++c)
                     if (matrix[r * 19 + c] > 1) panel->SetColorMap(c, r, matrix[r * 19 + c]);
         }
-
-        auto* brightness = CtlAs<WEXA::MSlider>(ids::music::kLightBrightnessSlider);
-        const int scale = LightBarScale(brightness ? brightness->GetProgress() : 100);
         if (inputs.deviceType == 101) {
             for (int r = 0; r <= 10; ++r) {
                 panel->SetColorMap(0, r, 0);
                 panel->SetColorMap(24, r, 0);
             }
             for (int c = 1; c <= 24; ++c) panel->SetColorMap(c, 0, 0);
-            DWORD side[32] = {};
-            DWORD top[32] = {};
-            panel->GetSideLightsColors(side, 10, true, 0x0000FF);
-            panel->GetTopLightsColors(top, 24, true, 0x0000FF);
             for (int c = 1; c <= 24; ++c) panel->SetColorMap(c, 0, ScaleColour(top[c - 1], scale));
             for (int r = 0; r <= 10; ++r) {
                 const COLORREF colour = ScaleColour(side[r], scale);
@@ -87,10 +153,9 @@ void KeyboardDlg::ComputeEffectColours(const EffectStepInputs& inputs)
                 panel->SetColorMap(24, r, colour);
             }
         } else if (inputs.deviceType == 102) {
-            DWORD top[32] = {};
-            panel->GetTopLightsColors(top, 27, true, 0x0000FF);
             for (int c = 0; c < 27; ++c) panel->SetColorMap(c, 7, ScaleColour(top[c], scale));
         }
+        panel->LeaveCriSec();
         panel->UpdateControl(1, 0);
     }
 
@@ -98,13 +163,41 @@ void KeyboardDlg::ComputeEffectColours(const EffectStepInputs& inputs)
         panel->OnTimer();
         panel->DrawHideControl();
     }
+}
 
+bool KeyboardDlg::ReadEffectColours(const EffectStepInputs& inputs)
+{
+    m_effectItems.clear();
+    NimbrelEffect* panel = CtlAs<NimbrelEffect>(ids::main::kEffectPreview);
+    if (!panel) return false;
+    {
+        CAutoLock hold(m_effectInputsLock);
+        if (!SameKeysAndMode(m_effectMade, inputs)) return false;
+    }
     // The key records stay the panel's: they are read under its key-item lock,
     // so that no other thread clears or recolours them meanwhile.
     panel->EnterCriSec();
     for (const KEYITEM_INFO* item : panel->GetKeyItems())
         m_effectItems.push_back({int(item->keyCode), item->color});
     panel->LeaveCriSec();
+    return true;
+}
+
+void KeyboardDlg::StopEffectMaker()
+{
+    m_effectMaker.Stop(0);
+    HWND window = GetSafeHwnd();
+    if (window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+        // A drawing on the maker may send to this thread: its messages are
+        // let in while we wait.
+        while (!m_effectMaker.Join(0)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_SENDMESSAGE);
+            MSG msg;
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+        return;
+    }
+    m_effectMaker.Stop(INFINITE);
 }
 
 void KeyboardDlg::SendEffectColours(const EffectStepInputs& inputs)

@@ -6,7 +6,8 @@
 // 1.5 ticks counts the ticks it spans), the longest gap, and the worker
 // thread's CPU time as a share of one core. Goals: 60 frames per second or
 // more with no tick skipped, under 5 % of a core. Never fails on a figure.
-// Beside them, figures a loaded host does not change: the CPU time of a tick
+// The colours are computed on the effect colour maker's thread: its CPU is
+// printed beside the worker's. Beside them, figures a loaded host does not change: the CPU time of a tick
 // (the worker's step, the window thread's paint), paints a second and the
 // background pixels a paint copies; and a bare thread keeping the same 16 ms
 // schedule in the same run, whose skipped ticks are the host's alone.
@@ -223,6 +224,10 @@ int main(int argc, char** argv)
                     f.paints ? double(f.backgroundPixels) / double(f.paints) : 0.0);
         std::printf("  worker CPU:         %7.2f %% of one core  (goal: under 5 %%)\n",
                     f.workerCpuPercent);
+        std::printf(
+            "  colour maker CPU:   %7.2f %% of one core (the colours the worker sends; "
+            "%.3f ms a tick)\n",
+            f.colourMakerCpuPercent, ticks > 0 ? f.colourMakerCpuMs / ticks : 0.0);
         std::printf("  window thread CPU:  %7.2f %% of one core (the page's drawing)\n",
                     f.uiCpuPercent);
         RECT client = {};

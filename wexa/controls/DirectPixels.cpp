@@ -192,16 +192,19 @@ bool AllowWideVectorRows(bool allowed)
 }
 
 void BlendPremultiplied(HDC dc, int x, int y, int width, int height, const UINT32* pixels,
-                        HDC source)
+                        HDC source, const RECT* within)
 {
     if (width <= 0 || height <= 0 || !pixels) return;
+    CRect area(x, y, x + width, y + height);
+    if (within && !area.IntersectRect(&area, within)) return;
     DirectTarget target;
     if (!FindDirectTarget(dc, target)) {
         BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        ::AlphaBlend(dc, x, y, width, height, source, 0, 0, width, height, blend);
+        ::AlphaBlend(dc, area.left, area.top, area.Width(), area.Height(), source, area.left - x,
+                     area.top - y, area.Width(), area.Height(), blend);
         return;
     }
-    CRect area(x, y, x + width, y + height), shown;
+    CRect shown;
     if (!shown.IntersectRect(&area, CRect(0, 0, target.width, target.height))) return;
     ::GdiFlush();
     for (int row = shown.top; row < shown.bottom; ++row) {

@@ -125,6 +125,21 @@ Gdiplus::FontFamily* Family(const std::wstring& key, Read read)
 
 }  // namespace
 
+size_t KeptFontBytes(int* fonts)
+{
+    Store& store = TheStore();
+    CAutoLock lock(store.lock);
+    size_t bytes = 0;
+    int count = 0;
+    for (const auto& entry : store.entries)
+        if (entry.second && entry.second->family) {
+            bytes += entry.second->bytes.size();
+            ++count;
+        }
+    if (fonts) *fonts = count;
+    return bytes;
+}
+
 Gdiplus::FontFamily* FromFile(const wchar_t* path)
 {
     if (!path || !*path) return nullptr;

@@ -28,9 +28,11 @@ WEXA_API bool FindDirectTarget(HDC dc, DirectTarget& target);
 // Blends premultiplied pixels (width x height, top-down rows) over dc at
 // (x, y) exactly as AlphaBlend with AC_SRC_ALPHA and a constant alpha of 255
 // does, written straight when dc allows it, else through AlphaBlend from
-// source, the DC of those pixels.
+// source, the DC of those pixels. With `within` (in dc's coordinates), only
+// the pixels inside it are blended: each comes out as in the whole blend, and
+// the pixels outside are left as they were.
 WEXA_API void BlendPremultiplied(HDC dc, int x, int y, int width, int height, const UINT32* pixels,
-                                 HDC source);
+                                 HDC source, const RECT* within = nullptr);
 
 // Whether the row routines may use the 256-bit vector instructions where the
 // processor has them (the default), or only the 128-bit ones every processor

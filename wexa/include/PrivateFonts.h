@@ -26,6 +26,9 @@ namespace PrivateFonts {
 WEXA_API Gdiplus::FontFamily* FromFile(const wchar_t* path);
 // The same for a "ttf" resource of a module.
 WEXA_API Gdiplus::FontFamily* FromResource(HMODULE module, UINT resourceId);
+// The fonts added so far and the bytes of their files the process keeps for
+// GDI+ (a benchmark's breakdown of the memory).
+WEXA_API size_t KeptFontBytes(int* fonts = nullptr);
 // Every font let go (GDI+ is about to end; tests that need a first load);
 // a later use adds it afresh.
 WEXA_API void Release();

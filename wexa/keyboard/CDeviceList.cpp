@@ -443,7 +443,7 @@ bool CDeviceList::RenderCards(HDC dc, const CRect& area)
     return true;
 }
 
-void CDeviceList::DrawControl(HDC& dc, CRect)
+void CDeviceList::DrawControl(HDC& dc, CRect clip)
 {
     const int cw = m_rcControl.Width(), ch = m_rcControl.Height();
     if (cw <= 0 || ch <= 0) return;
@@ -489,9 +489,11 @@ void CDeviceList::DrawControl(HDC& dc, CRect)
     }
     m_bUpdate = 1;
     ::GdiFlush();
+    // Only the paint's clip is shown: over the home page's animation the
+    // cards are blended where the frame changed, not over their whole area.
     paint::BlendPremultiplied(dc, m_rcControl.left + m_rcCards.left,
                               m_rcControl.top + m_rcCards.top, m_rcCards.Width(),
-                              m_rcCards.Height(), m_pCardBits, m_hMemDC);
+                              m_rcCards.Height(), m_pCardBits, m_hMemDC, &clip);
 }
 
 int CDeviceList::OnControlMouseMove(UINT, CPoint point)

@@ -1,7 +1,8 @@
 // The worker's effect frames, byte for byte against the simulated keyboard: in
 // the visualiser mode each key carries the canvas pixel of its grid cell, the
 // light bars follow the brightness slider, the key items are read under the
-// panel's lock, and a key grid the colour map cannot hold is sampled within it.
+// panel's lock, a key grid the colour map cannot hold is sampled within it, and
+// the tick sends a frame every 16 ms, however long a colour step takes.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -66,6 +67,31 @@ struct TickCounter
     }
 };
 
+// A colour step that takes several ticks of the stream's clock: the first one
+// computed once the clock has counted `from` ticks does not end until the
+// worker has slept `ticks` more times (or, if the worker waits for it, after
+// a few seconds), as a computation that ran long would.
+struct SlowColourStep
+{
+    TickCounter* counter = nullptr;
+    int from = 20;
+    int ticks = 5;
+    std::atomic<bool> done{false};
+    std::atomic<int> ticksDuring{-1};
+
+    static void Observe(void* self)
+    {
+        auto* slow = static_cast<SlowColourStep*>(self);
+        if (slow->done.load() || slow->counter->ticks.load() < slow->from) return;
+        const int start = slow->counter->ticks.load();
+        const DWORD began = GetTickCount();
+        while (slow->counter->ticks.load() < start + slow->ticks && GetTickCount() - began < 5000)
+            ::Sleep(1);
+        slow->ticksDuring = slow->counter->ticks.load() - start;
+        slow->done = true;
+    }
+};
+
 // The window's paints (on its own thread).
 WEXA::PaintManager* g_paintsOf = nullptr;
 int g_paints = 0;
@@ -115,9 +141,46 @@ protected:
         Panel()->LeaveCriSec();
         return keys;
     }
-    // Installed as the worker's clock by the test that counts ticks; it
-    // lives until the worker has stopped.
+    // Installed as the worker's clock by the tests that count ticks; it
+    // lives until the worker has stopped. So does the slow colour step.
     TickCounter ticks_;
+    SlowColourStep slow_;
+    // Counts the worker's ticks with a paced keyboard on the visualiser's
+    // stream, until the clock has given every tick it records.
+    bool CountTicks()
+    {
+        TickCounter& counter = ticks_;
+        counter.harness = &h;
+        counter.port = port;
+        // The counted clock starts where the worker's own stands, so that the
+        // step running now keeps its schedule.
+        counter.now = uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+        Dlg().SetClock(&TickCounter::Clock, &TickCounter::Sleep, &counter);
+        return h.PumpUntil([&] { return counter.ticks.load() > TickCounter::kTicks; }, 60000);
+    }
+    // Each counted tick (the first two may still carry the worker's own
+    // clock) is a whole 16 ms after the last on the stream's clock, and sent
+    // one frame unless it ran a task; returns the ticks that sent a frame.
+    int ExpectAFramePerTick()
+    {
+        TickCounter& counter = ticks_;
+        int framed = 0, tasked = 0;
+        for (int tick = 2; tick <= TickCounter::kTicks; ++tick) {
+            const int sent = counter.frames[tick] - counter.frames[tick - 1];
+            const bool task = counter.tasks[tick] != counter.tasks[tick - 1];
+            if (task) ++tasked;
+            // A step runs a task or the stream's step, never both.
+            EXPECT_EQ(task ? 0 : 1, sent) << "tick " << tick;
+            // No step puts the schedule back, and none is skipped.
+            EXPECT_EQ(16u, counter.asked[tick]) << "tick " << tick;
+            if (sent == 1) ++framed;
+        }
+        RecordProperty("ticks_with_a_task", tasked);
+        EXPECT_GE(framed, TickCounter::kTicks - 4) << "ticks that ran a task: " << tasked;
+        return framed;
+    }
     int Led(int keyCode)
     {
         auto it = KeyboardDlgTestAccess::KeyMap(Dlg()).keyCodeToLed.find(keyCode);
@@ -278,41 +341,39 @@ TEST_F(StreamTest, FramesEveryTickWithAPacedKeyboard)
     OpenTab(kEffectTab);
     ClickTabItem(ids::effect::kModeTab, 0);
     ASSERT_TRUE(WaitForFrames(3));
-    TickCounter& counter = ticks_;
-    counter.harness = &h;
-    counter.port = port;
-    // The counted clock starts where the worker's own stands, so that the
-    // step running now keeps its schedule.
-    counter.now = uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count());
     g_paintsOf = Dlg().GetPaintManager();
     g_paints = 0;
     WEXA::SetPaintSurfaceObserver(&CountPaint);
-    Dlg().SetClock(&TickCounter::Clock, &TickCounter::Sleep, &counter);
     // The panel repaints on the window's thread meanwhile, as it does on screen.
-    const bool counted =
-        h.PumpUntil([&] { return counter.ticks.load() > TickCounter::kTicks; }, 60000);
+    const bool counted = CountTicks();
     WEXA::SetPaintSurfaceObserver(nullptr);
     h.Bus().SetReportPace(0);
     h.Bus().SetRealTime(false);
-    ASSERT_TRUE(counted) << "the worker's clock gave " << counter.ticks.load() << " ticks";
+    ASSERT_TRUE(counted) << "the worker's clock gave " << ticks_.ticks.load() << " ticks";
     EXPECT_GT(g_paints, 10) << "the window was not repainted while the stream ran";
-    // The first two ticks counted may still carry the worker's own clock.
-    int framed = 0, tasked = 0;
-    for (int tick = 2; tick <= TickCounter::kTicks; ++tick) {
-        const int sent = counter.frames[tick] - counter.frames[tick - 1];
-        const bool task = counter.tasks[tick] != counter.tasks[tick - 1];
-        if (task) ++tasked;
-        // A step runs a task or the stream's step, never both.
-        EXPECT_EQ(task ? 0 : 1, sent) << "tick " << tick;
-        // Each tick is a whole 16 ms after the last on the stream's clock: no
-        // step puts the schedule back, and none is skipped.
-        EXPECT_EQ(16u, counter.asked[tick]) << "tick " << tick;
-        if (sent == 1) ++framed;
-    }
-    RecordProperty("ticks_with_a_task", tasked);
-    EXPECT_GE(framed, TickCounter::kTicks - 4) << "ticks that ran a task: " << tasked;
+    ExpectAFramePerTick();
+}
+
+TEST_F(StreamTest, ASlowColourStepDelaysNoFrame)
+{
+    h.Bus().SetRealTime(true);
+    h.Bus().SetReportPace(1);
+    OpenTab(kEffectTab);
+    ClickTabItem(ids::effect::kModeTab, 0);
+    ASSERT_TRUE(WaitForFrames(3));
+    slow_.counter = &ticks_;
+    Dlg().SetEffectColourObserver(&SlowColourStep::Observe, &slow_);
+    const bool counted = CountTicks();
+    Dlg().SetEffectColourObserver(nullptr, nullptr);
+    h.Bus().SetReportPace(0);
+    h.Bus().SetRealTime(false);
+    ASSERT_TRUE(counted) << "the worker's clock gave " << ticks_.ticks.load() << " ticks";
+    ASSERT_TRUE(slow_.done.load()) << "no colour step was computed after tick " << slow_.from;
+    // The worker went on ticking, a frame a tick, while the colours took
+    // their time.
+    EXPECT_GE(slow_.ticksDuring.load(), slow_.ticks)
+        << "the worker's tick waited for the colour step";
+    ExpectAFramePerTick();
 }
 
 }  // namespace

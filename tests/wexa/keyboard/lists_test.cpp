@@ -3,8 +3,10 @@
 // edit window laid over a row); the device cards and the device tile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "CDeviceList.h"
 #include "KeyboardCtrl.h"
@@ -1110,6 +1112,80 @@ TEST_P(BlendPremultiplied, MixedPixelsOfAnyWidthMatchAlphaBlendUpToTheEdges)
     ::DeleteDC(dcB);
     ::DeleteObject(a);
     ::DeleteObject(b);
+}
+
+// Blended within a rectangle (the paint's clip), the picture gives inside it
+// exactly the pixels of the whole blend and leaves every pixel outside it as
+// it was: straight into the picture, and through AlphaBlend (a DC with a
+// clip region of its own).
+TEST_P(BlendPremultiplied, WithinARectangleOnlyItsPixelsChange)
+{
+    const int T = 64;
+    const int x = -5, y = -6, w = 75, h = 77;  // the picture covers the target and more
+    const RECT withins[] = {{10, 12, 40, 52}, {0, 0, 64, 64},   {60, 58, 90, 99},
+                            {-9, 3, 2, 61},   {70, 70, 80, 80}, {20, 20, 20, 30}};
+    UINT32 seed = 777;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    UINT32* source = nullptr;
+    HBITMAP picture =
+        WEXA::MRender::CreateTopDownARGB32Bitmap(nullptr, w, h, reinterpret_cast<void**>(&source));
+    HDC sourceDC = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ oldSource = ::SelectObject(sourceDC, picture);
+    for (int i = 0; i < w * h; ++i) {
+        const UINT32 alpha = (next() >> 24) < 60 ? 0 : (next() >> 24);
+        UINT32 p = alpha << 24;
+        for (int shift = 0; shift < 24; shift += 8) p |= ((next() >> 24) * alpha / 255) << shift;
+        source[i] = p;
+    }
+    for (bool throughAlphaBlend : {false, true}) {
+        for (const RECT& within : withins) {
+            SCOPED_TRACE(testing::Message()
+                         << (throughAlphaBlend ? "AlphaBlend " : "straight ") << within.left << ","
+                         << within.top << " to " << within.right << "," << within.bottom);
+            UINT32 *mine = nullptr, *whole = nullptr;
+            HBITMAP a = WEXA::MRender::CreateTopDownARGB32Bitmap(nullptr, T, T,
+                                                                 reinterpret_cast<void**>(&mine));
+            HBITMAP b = WEXA::MRender::CreateTopDownARGB32Bitmap(nullptr, T, T,
+                                                                 reinterpret_cast<void**>(&whole));
+            HDC dcA = ::CreateCompatibleDC(nullptr), dcB = ::CreateCompatibleDC(nullptr);
+            HGDIOBJ oldA = ::SelectObject(dcA, a), oldB = ::SelectObject(dcB, b);
+            if (throughAlphaBlend) {
+                HRGN all = ::CreateRectRgn(0, 0, T, T);
+                ::SelectClipRgn(dcA, all);
+                ::DeleteObject(all);
+            }
+            std::vector<UINT32> before(size_t(T) * T);
+            for (UINT32& p : before) p = next();
+            std::copy(before.begin(), before.end(), mine);
+            std::copy(before.begin(), before.end(), whole);
+            ::GdiFlush();
+            WEXA::paint::BlendPremultiplied(dcA, x, y, w, h, source, sourceDC, &within);
+            WEXA::paint::BlendPremultiplied(dcB, x, y, w, h, source, sourceDC);
+            ::GdiFlush();
+            size_t wrongInside = 0, changedOutside = 0;
+            for (int row = 0; row < T; ++row)
+                for (int column = 0; column < T; ++column) {
+                    const size_t i = size_t(row) * T + column;
+                    const bool inside = column >= within.left && column < within.right &&
+                                        row >= within.top && row < within.bottom;
+                    if (inside)
+                        wrongInside += mine[i] != whole[i];
+                    else
+                        changedOutside += mine[i] != before[i];
+                }
+            EXPECT_EQ(wrongInside, 0u);
+            EXPECT_EQ(changedOutside, 0u);
+            ::SelectObject(dcA, oldA);
+            ::SelectObject(dcB, oldB);
+            ::DeleteDC(dcA);
+            ::DeleteDC(dcB);
+            ::DeleteObject(a);
+            ::DeleteObject(b);
+        }
+    }
+    ::SelectObject(sourceDC, oldSource);
+    ::DeleteDC(sourceDC);
+    ::DeleteObject(picture);
 }
 
 }  // namespace
