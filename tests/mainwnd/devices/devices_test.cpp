@@ -181,7 +181,7 @@ TEST(DeviceHotPlug, OnlyTheVendorInterfaceOfAConfiguredModeQueuesARescan)
     EXPECT_EQ(h.Dlg().m_changedDeviceType, 101);
     h.Dlg().m_workerPaused = 0;
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_ARRIVED}));
-    h.Pump(50);
+    ASSERT_TRUE(h.HandlePosted());  // what the worker posted for the window
     EXPECT_TRUE(h.Dlg().m_deviceConnected);
     EXPECT_EQ(Card(h, 101).nOnline, 1);
     EXPECT_TRUE(Visible(h, 81));
@@ -208,7 +208,7 @@ TEST(DeviceHotPlug, ARemovalMidTransferFailsItAndTheCardShowsDisconnected)
     for (const sim::Request& request : k87.Received()) EXPECT_NE(request.Command(), 0x15);
     h.SendDeviceChange(false, testutil::DevicePathOf(0x3A7E, 0x8701, 1));
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_REMOVED}));
-    h.Pump(50);
+    ASSERT_TRUE(h.HandlePosted());  // what the worker posted for the window
     EXPECT_FALSE(h.Dlg().m_devicePresent);
     EXPECT_FALSE(h.Dlg().m_deviceConnected);
     EXPECT_EQ(Card(h, 101).nOnline, 0);
@@ -241,7 +241,7 @@ TEST(DeviceReceiver, OnAndOffLineNotificationsFollowTheKeyboard)
     // The keyboard goes off line: the receiver alone is left.
     receiver.SetKeyboardOnline(false, true);
     ASSERT_TRUE(h.PumpUntil([&] { return !dlg.m_deviceConnected && Visible(h, 80); }));
-    h.Pump(100);
+    ASSERT_TRUE(h.Settle());
     EXPECT_FALSE(dlg.m_deviceConnected);
     EXPECT_EQ(Card(h, 103).nOnline, 0);
     EXPECT_FALSE(Visible(h, 81));
@@ -310,7 +310,9 @@ TEST(DeviceReceiver, RepeatedOnLineReportsKeepTheUsersPage)
     for (int i = 0; i < 3; ++i) {
         receiver.PushNotification();
         ASSERT_TRUE(h.PumpUntil([&] { return h.Bus().PendingInput(port) == 0; }));
-        h.Pump(100);
+        // The step that read the notice ends, and what it posted is handled.
+        ASSERT_TRUE(h.WaitForWorkerSteps(1));
+        ASSERT_TRUE(h.HandlePosted());
         EXPECT_EQ(tab->GetSelectItem(), page) << i;
         EXPECT_FALSE(Visible(h, 69)) << i;
     }
@@ -377,7 +379,7 @@ TEST(DeviceReceiver, WakeReportsReadWhileACommandRunsAreHandledOnceAndKeepThePag
         ASSERT_TRUE(h.Click(kRedPreset));
         ASSERT_TRUE(h.WaitForTasks({TASK_WRITE_LIGHT_MODE}, 10000));
         ASSERT_TRUE(h.Settle());
-        h.Pump(300);  // the poll's next rounds
+        ASSERT_TRUE(h.WaitForWorkerSteps(3));  // the poll's next rounds
         ASSERT_TRUE(h.Settle());
     }
     int reportsSent = 0;
@@ -456,7 +458,7 @@ TEST(DeviceReceiver, SleepAndWakeReportsReadWhileACommandRunsAreHandledOnce)
         ASSERT_TRUE(h.PumpUntil([&] { return dlg.m_deviceConnected && Visible(h, 81); }, 20000))
             << "the keyboard did not come back";
         ASSERT_TRUE(h.Settle());
-        h.Pump(300);
+        ASSERT_TRUE(h.WaitForWorkerSteps(3));  // the poll's next rounds
         ASSERT_TRUE(h.Settle());
         DWORD_PTR result = 0;
         EXPECT_NE(SendMessageTimeoutW(h.Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result),
@@ -490,7 +492,7 @@ TEST(DeviceReceiver, AnotherModelComingOnLineIsTakenUpFromTheHomePage)
     EXPECT_EQ(Card(h, 103).nOnline, 0);
     receiver.SetKeyboardOnline(true, true);
     ASSERT_TRUE(h.PumpUntil([&] { return Card(h, 103).nOnline == 1; }));
-    h.Pump(100);
+    ASSERT_TRUE(h.Settle());
     EXPECT_EQ(dlg.m_changedDeviceType, 103);
     // The selection stays with the stored model.
     EXPECT_EQ(dlg.m_deviceType, 101);

@@ -40,7 +40,7 @@ protected:
     void WithWorkerPaused(F read)
     {
         Dlg().m_workerPaused = 1;
-        h.Pump(60);
+        ASSERT_TRUE(h.WaitForWorkerSteps(1));  // a step begun before the pause ends
         read();
         Dlg().m_workerPaused = 0;
     }

@@ -158,7 +158,7 @@ void PageFixture::OpenTab(int position)
     WEXA::MTabCtrl* tab = Dlg().MainTab();
     ASSERT_NE(tab, nullptr);
     tab->SetSelectItem(position);
-    harness->Pump(30);
+    ASSERT_TRUE(harness->HandlePosted());
 }
 
 void PageFixture::RunQueuedTasks()
@@ -167,7 +167,7 @@ void PageFixture::RunQueuedTasks()
     const size_t queued = Dlg().m_taskQueue.Size();
     ASSERT_TRUE(harness->PumpUntil(
         [&] { return Dlg().m_taskQueue.IsEmpty() && harness->Tasks().size() >= before + queued; }));
-    harness->Pump(20);
+    ASSERT_TRUE(harness->HandlePosted());  // what the tasks posted for the window
 }
 
 std::vector<sim::Request> PageFixture::DataRequests() const

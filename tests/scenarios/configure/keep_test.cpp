@@ -137,12 +137,19 @@ void Keep::RecordKeys(const std::vector<WORD>& keys)
     Dlg().SetMacroClock(&Tick, &clock);
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
     ASSERT_TRUE(Dlg().MacroRecording());
+    auto* events = Control<WEXA::CRecordList>(ids::macro::kEventList);
+    // The recording reads the clock when the hook has the key: the clock moves
+    // on only once the key is listed.
+    auto listed = [&](int count) {
+        return harness->PumpUntil([&] { return events->GetItemCount() >= count; });
+    };
+    int count = events->GetItemCount();
     for (WORD vk : keys) {
         TypeKey(vk, false);
-        harness->Pump(60);
+        ASSERT_TRUE(listed(++count)) << "key " << vk << " pressed was not recorded";
         clock += 120;
         TypeKey(vk, true);
-        harness->Pump(60);
+        ASSERT_TRUE(listed(++count)) << "key " << vk << " released was not recorded";
         clock += 80;
     }
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
@@ -151,7 +158,7 @@ void Keep::RecordKeys(const std::vector<WORD>& keys)
 
 POINT Keep::PausePoint(int row)
 {
-    harness->Pump(100);  // the rows are placed by their paint
+    harness->PaintNow();  // the rows are placed by their paint
     auto* events = Control<WEXA::CRecordList>(ids::macro::kEventList);
     // The wheel turned over the list until the row is in view.
     for (int turn = 0; turn < 40 && row < events->GetFirstDrawn(); ++turn) {
@@ -159,7 +166,7 @@ POINT Keep::PausePoint(int row)
         ClientToScreen(harness->Window(), &over);
         SendMessageW(harness->Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA),
                      MAKELPARAM(over.x, over.y));
-        harness->Pump(30);
+        harness->PaintNow();
     }
     EXPECT_GE(row, events->GetFirstDrawn()) << "event " << row << " is not in view";
     CRect r(events->GetRecordItems()[size_t(row)]->rcItem);
@@ -325,7 +332,7 @@ void Keep::MatrixColourBehindOtherWork()
     }
     // The worker is busy with a performance write while the colour is picked.
     Dlg().m_workerPaused = 1;
-    harness->Pump(40);
+    ASSERT_TRUE(harness->WaitForWorkerSteps(1));  // a step begun before the pause ends
     Dlg().AppendTask(TASK_WRITE_PERFORMANCE);
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::matrix::kDefaultColour2));
     Dlg().m_workerPaused = 0;
