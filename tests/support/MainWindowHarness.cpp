@@ -102,6 +102,13 @@ public:
         return text;
     }
     std::atomic<int> offThreadPageSwitches{0};
+    // Worker steps (a task, or an idle step) ended so far.
+    void Run() override
+    {
+        KeyboardDlg::Run();
+        ++workerSteps;
+    }
+    std::atomic<int> workerSteps{0};
 
 private:
     struct Entry
@@ -449,6 +456,36 @@ LRESULT CALLBACK CountKeyUps(int code, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
+namespace {
+
+// Pointer messages of one kind this thread has taken from its queue, counted
+// by a mouse hook on the thread (whoever pumps: Pump, a menu, a move loop).
+std::atomic<unsigned> g_pointerTaken{0};
+UINT g_pointerWatched = 0, g_pointerWatchedToo = 0;
+
+LRESULT CALLBACK CountPointer(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION &&
+        (UINT(wParam) == g_pointerWatched || UINT(wParam) == g_pointerWatchedToo))
+        ++g_pointerTaken;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+bool MainWindowHarness::PointerTaken(UINT message, const std::function<void()>& send,
+                                     DWORD timeoutMs, UINT orMessage)
+{
+    g_pointerWatched = message;
+    g_pointerWatchedToo = orMessage ? orMessage : message;
+    const unsigned before = g_pointerTaken.load();
+    HHOOK hook = SetWindowsHookExW(WH_MOUSE, CountPointer, nullptr, GetCurrentThreadId());
+    send();
+    const bool taken = PumpUntil([&] { return g_pointerTaken.load() != before; }, timeoutMs);
+    if (hook) UnhookWindowsHookEx(hook);
+    return taken;
+}
+
 void MainWindowHarness::MoveMouseTo(POINT client, DWORD glideMs, int steps)
 {
     HWND window = Window();
@@ -466,21 +503,26 @@ void MainWindowHarness::MoveMouseTo(POINT client, DWORD glideMs, int steps)
     }
 }
 
-void MainWindowHarness::ClickAt(POINT client, DWORD moveToClickMs)
+bool MainWindowHarness::ClickAt(POINT client, DWORD moveToClickMs)
 {
     MoveMouseTo(client, 0, 1);
     Pump(moveToClickMs);
     // The finger lifts 30 ms later whatever the window does with the press
     // meanwhile (a press that starts moving the window keeps this thread in
-    // the system's move loop until the button comes up).
-    SendPointerInput(MOUSEEVENTF_LEFTDOWN);
-    std::thread release([] {
-        Sleep(30);
-        SendPointerInput(MOUSEEVENTF_LEFTUP);
-    });
-    Pump(30);
-    release.join();
-    Pump(30);
+    // the system's move loop until the button comes up). The click is over
+    // once this thread has taken the release (in the client area or not).
+    return PointerTaken(
+        WM_LBUTTONUP,
+        [this] {
+            SendPointerInput(MOUSEEVENTF_LEFTDOWN);
+            std::thread release([] {
+                Sleep(30);
+                SendPointerInput(MOUSEEVENTF_LEFTUP);
+            });
+            Pump(30);
+            release.join();
+        },
+        5000, WM_NCLBUTTONUP);
 }
 
 bool MainWindowHarness::TypeKey(WORD vk, bool withCtrl)
@@ -611,6 +653,67 @@ bool MainWindowHarness::WaitForTasks(const std::vector<int>& codes, DWORD timeou
             return true;
         },
         timeoutMs);
+}
+
+namespace {
+
+// A message-only window of this thread that counts the markers it is handed.
+LRESULT CALLBACK CountMarkers(HWND window, UINT msg, WPARAM wparam, LPARAM lparam)
+{
+    if (msg == WM_APP) {
+        auto* handled = reinterpret_cast<std::atomic<unsigned>*>(lparam);
+        ++*handled;
+        return 0;
+    }
+    return DefWindowProcW(window, msg, wparam, lparam);
+}
+
+HWND MarkerWindow()
+{
+    thread_local HWND window = nullptr;
+    if (window && IsWindow(window)) return window;
+    static const ATOM kind = [] {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &CountMarkers;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"KestrovaTestMarkers";
+        return RegisterClassW(&wc);
+    }();
+    if (!kind) return nullptr;
+    window = CreateWindowExW(0, L"KestrovaTestMarkers", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    return window;
+}
+
+}  // namespace
+
+bool MainWindowHarness::HandlePosted(DWORD timeoutMs)
+{
+    static std::atomic<unsigned> handled{0};
+    HWND marker = MarkerWindow();
+    if (!marker) return false;
+    const unsigned until = handled.load() + 1;
+    if (!PostMessageW(marker, WM_APP, 0, reinterpret_cast<LPARAM>(&handled))) return false;
+    return PumpUntil([&] { return handled.load() >= until; }, timeoutMs);
+}
+
+int MainWindowHarness::WorkerSteps() const
+{
+    return dlg_ ? static_cast<HarnessWindow*>(dlg_.get())->workerSteps.load() : 0;
+}
+
+bool MainWindowHarness::WaitForWorkerSteps(int steps, DWORD timeoutMs)
+{
+    const int until = WorkerSteps() + steps;
+    return PumpUntil([&] { return WorkerSteps() >= until; }, timeoutMs);
+}
+
+void MainWindowHarness::PaintNow()
+{
+    HWND window = Window();
+    if (!window) return;
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
 }
 
 bool MainWindowHarness::Settle(DWORD quietMs, DWORD timeoutMs)

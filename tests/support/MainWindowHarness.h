@@ -137,8 +137,14 @@ public:
     void MoveMouseTo(POINT client, DWORD glideMs = 60, int steps = 4);
     // A quick click: the pointer flicks there (one move, as the system merges
     // a fast movement), rests moveToClickMs, and the button goes down and up
-    // again 30 ms later.
-    void ClickAt(POINT client, DWORD moveToClickMs = 100);
+    // again 30 ms later; returns once this thread has taken the release from
+    // its queue (false when it had not within 5 s).
+    bool ClickAt(POINT client, DWORD moveToClickMs = 100);
+    // Runs `send` (real input) and waits, pumping, until this thread has taken
+    // a pointer message `message` (or `orMessage`) from its queue, whichever
+    // loop took it; false when none came within the time.
+    bool PointerTaken(UINT message, const std::function<void()>& send, DWORD timeoutMs = 5000,
+                      UINT orMessage = 0);
     // A key pressed and released (with Ctrl held when asked); returns once the
     // window has taken the key (false when it had not within 5 s).
     bool TypeKey(WORD vk, bool withCtrl = false);
@@ -163,6 +169,12 @@ public:
     std::vector<std::string> SlowDispatches() const;
     template <class Pred>
     bool PumpUntil(Pred done, DWORD timeoutMs = 5000);
+    // Waits (pumping) until every message posted to this thread's windows
+    // before the call has been handled (a marker posted behind them has come
+    // through, whichever loop handed it out): a control's posted notice, a
+    // menu's choice. Messages those handlers post in turn may still wait.
+    // False on timeout.
+    bool HandlePosted(DWORD timeoutMs = 10000);
 
     // ---- what happened ----
     std::vector<TaskRecord> Tasks() const;
@@ -176,6 +188,17 @@ public:
     // no task, and no task has ended for quietMs: what the worker had to do for
     // the window is done and its results are on the screen. False on timeout.
     bool Settle(DWORD quietMs = 300, DWORD timeoutMs = 30000);
+    // Steps the worker has ended (tasks and idle steps alike), and a wait
+    // (pumping messages) until it has ended `steps` more: the step under way
+    // when the wait began ends with the first, so after two at least one whole
+    // step began and ended since (it read the state the test set). False on
+    // timeout.
+    int WorkerSteps() const;
+    bool WaitForWorkerSteps(int steps, DWORD timeoutMs = 10000);
+    // Paints the window now, on this thread (what is invalid and what is not):
+    // controls that place their rows or items when they are drawn have them
+    // placed when this returns.
+    void PaintNow();
     int Exits() const { return exits_; }
     // Blocking window calls the UI thread served for another thread while that
     // thread held the device-state lock (see LockedSendWatch). Stop fails the

@@ -183,8 +183,8 @@ TEST(DeviceHotPlug, OnlyTheVendorInterfaceOfAConfiguredModeQueuesARescan)
     EXPECT_EQ(KeyboardDlgTestAccess::ChangedDeviceType(h.Dlg()), 101);
     KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_ARRIVED}));
-    h.Pump(50);
-    EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
+    ASSERT_TRUE(h.HandlePosted());  // what the worker posted for the window
+    EXPECT_TRUE(h.Dlg().m_deviceConnected);
     EXPECT_EQ(Card(h, 101).nOnline, 1);
     EXPECT_TRUE(Visible(h, 81));
     EXPECT_FALSE(Visible(h, 80));
@@ -210,9 +210,9 @@ TEST(DeviceHotPlug, ARemovalMidTransferFailsItAndTheCardShowsDisconnected)
     for (const sim::Request& request : k87.Received()) EXPECT_NE(request.Command(), 0x15);
     h.SendDeviceChange(false, testutil::DevicePathOf(0x3A7E, 0x8701, 1));
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_REMOVED}));
-    h.Pump(50);
-    EXPECT_FALSE(KeyboardDlgTestAccess::DevicePresent(h.Dlg()));
-    EXPECT_FALSE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
+    ASSERT_TRUE(h.HandlePosted());  // what the worker posted for the window
+    EXPECT_FALSE(h.Dlg().m_devicePresent);
+    EXPECT_FALSE(h.Dlg().m_deviceConnected);
     EXPECT_EQ(Card(h, 101).nOnline, 0);
     EXPECT_TRUE(Visible(h, 80));
     EXPECT_FALSE(Visible(h, 81));
@@ -242,10 +242,9 @@ TEST(DeviceReceiver, OnAndOffLineNotificationsFollowTheKeyboard)
     ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));
     // The keyboard goes off line: the receiver alone is left.
     receiver.SetKeyboardOnline(false, true);
-    ASSERT_TRUE(h.PumpUntil(
-        [&] { return !KeyboardDlgTestAccess::DeviceConnected(dlg) && Visible(h, 80); }));
-    h.Pump(100);
-    EXPECT_FALSE(KeyboardDlgTestAccess::DeviceConnected(dlg));
+    ASSERT_TRUE(h.PumpUntil([&] { return !dlg.m_deviceConnected && Visible(h, 80); }));
+    ASSERT_TRUE(h.Settle());
+    EXPECT_FALSE(dlg.m_deviceConnected);
     EXPECT_EQ(Card(h, 103).nOnline, 0);
     EXPECT_FALSE(Visible(h, 81));
     EXPECT_FALSE(Visible(h, 68));
@@ -314,7 +313,9 @@ TEST(DeviceReceiver, RepeatedOnLineReportsKeepTheUsersPage)
     for (int i = 0; i < 3; ++i) {
         receiver.PushNotification();
         ASSERT_TRUE(h.PumpUntil([&] { return h.Bus().PendingInput(port) == 0; }));
-        h.Pump(100);
+        // The step that read the notice ends, and what it posted is handled.
+        ASSERT_TRUE(h.WaitForWorkerSteps(1));
+        ASSERT_TRUE(h.HandlePosted());
         EXPECT_EQ(tab->GetSelectItem(), page) << i;
         EXPECT_FALSE(Visible(h, 69)) << i;
     }
@@ -382,7 +383,7 @@ TEST(DeviceReceiver, WakeReportsReadWhileACommandRunsAreHandledOnceAndKeepThePag
         ASSERT_TRUE(h.Click(kRedPreset));
         ASSERT_TRUE(h.WaitForTasks({TASK_WRITE_LIGHT_MODE}, 10000));
         ASSERT_TRUE(h.Settle());
-        h.Pump(300);  // the poll's next rounds
+        ASSERT_TRUE(h.WaitForWorkerSteps(3));  // the poll's next rounds
         ASSERT_TRUE(h.Settle());
     }
     int reportsSent = 0;
@@ -462,7 +463,7 @@ TEST(DeviceReceiver, SleepAndWakeReportsReadWhileACommandRunsAreHandledOnce)
             [&] { return KeyboardDlgTestAccess::DeviceConnected(dlg) && Visible(h, 81); }, 20000))
             << "the keyboard did not come back";
         ASSERT_TRUE(h.Settle());
-        h.Pump(300);
+        ASSERT_TRUE(h.WaitForWorkerSteps(3));  // the poll's next rounds
         ASSERT_TRUE(h.Settle());
         DWORD_PTR result = 0;
         EXPECT_NE(SendMessageTimeoutW(h.Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result),
@@ -496,8 +497,8 @@ TEST(DeviceReceiver, AnotherModelComingOnLineIsTakenUpFromTheHomePage)
     EXPECT_EQ(Card(h, 103).nOnline, 0);
     receiver.SetKeyboardOnline(true, true);
     ASSERT_TRUE(h.PumpUntil([&] { return Card(h, 103).nOnline == 1; }));
-    h.Pump(100);
-    EXPECT_EQ(KeyboardDlgTestAccess::ChangedDeviceType(dlg), 103);
+    ASSERT_TRUE(h.Settle());
+    EXPECT_EQ(dlg.m_changedDeviceType, 103);
     // The selection stays with the stored model.
     EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), 101);
     EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));

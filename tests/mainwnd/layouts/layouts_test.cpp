@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "KeyboardCtrl.h"
+#include "LockWaiters.h"
 #include "MPicture.h"
 #include "MTabCtrl.h"
 #include "MText.h"
@@ -262,7 +263,11 @@ TEST(LayoutSelect, ASelectionWaitsForTheWorkersDeviceState)
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
     KeyboardDlg& dlg = h.Dlg();
     dlg.SelectDevice(101);
-    const std::map<int, int> k87Leds = KeyboardDlgTestAccess::KeyMap(dlg).keyCodeToLed;
+    const std::map<int, int> k87Leds = dlg.m_keyMaps.keyCodeToLed;
+    // The worker rests, so that the pick below is the only thread that comes
+    // to wait for the device state.
+    dlg.m_workerPaused = 1;
+    ASSERT_TRUE(h.WaitForWorkerSteps(1));
     // A worker task holds the device state ...
     std::atomic<bool> held{false}, release{false}, selected{false};
     std::thread task([&] {
@@ -276,7 +281,9 @@ TEST(LayoutSelect, ASelectionWaitsForTheWorkersDeviceState)
         dlg.SelectDevice(102);
         selected = true;
     });
-    h.Pump(200);
+    const bool pickWaits = h.PumpUntil(
+        [&] { return testutil::LockWaiters(*dlg.DeviceStateLock().GetSection()) >= 1; }, 10000);
+    EXPECT_TRUE(pickWaits) << "the pick never came to the device state";
     EXPECT_FALSE(selected);
     EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), 101);
     EXPECT_EQ(KeyboardDlgTestAccess::KeyMap(dlg).keyCodeToLed, k87Leds);
@@ -285,7 +292,8 @@ TEST(LayoutSelect, ASelectionWaitsForTheWorkersDeviceState)
     EXPECT_TRUE(h.PumpUntil([&] { return selected.load(); }));
     task.join();
     pick.join();
-    EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), 102);
+    dlg.m_workerPaused = 0;
+    EXPECT_EQ(dlg.m_deviceType, 102);
     EXPECT_EQ(PictureKeys(dlg), 80u);
 }
 

@@ -208,7 +208,7 @@ TEST(MainWindowLateMessages, NothingReachesAnUpdateDialogWhoseWindowIsGone)
     size_t before = h.Tasks().size();
     h.Dlg().AppendTask(TASK_DOWNLOAD_UPDATE);
     ASSERT_TRUE(h.PumpUntil([&] { return h.Tasks().size() > before; }));
-    h.Pump(50);
+    ASSERT_TRUE(h.HandlePosted());  // the close request is posted
     EXPECT_EQ(dialog.closes, 1);
 
     // Its window goes; late progress and a late close find nothing.
@@ -219,7 +219,7 @@ TEST(MainWindowLateMessages, NothingReachesAnUpdateDialogWhoseWindowIsGone)
     ASSERT_TRUE(h.PumpUntil([&] { return h.Tasks().size() > before; }));
     // A dialog opened later (the same object, a new window) is not closed by it.
     ASSERT_TRUE(dialog.Create(h.Window(), L"UpdateProcessDlg", WS_POPUP, 0, CRect(0, 0, 200, 100)));
-    h.Pump(50);
+    ASSERT_TRUE(h.HandlePosted());  // a late close request would have come
     EXPECT_EQ(dialog.closes, 1);
     dialog.DestroyWindow();
     h.Dlg().SetUpdateDialog(nullptr);

@@ -132,6 +132,12 @@ TEST(MainWindowFrame, ThePictureButtonShowsThePictureOverTheOverlay)
     // The overlay is made with the pages, just after the first frame; a real
     // click would build them first.
     ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().PagesBuilt(); }, 20000));
+    // The worker's start-up connects the keyboard, and a connect closes the
+    // secondary windows, the picture window among them (it posts WM_CLOSE to
+    // every window named "UpdateTipDlg"): a picture opened while that runs
+    // ends at once. The picture is opened once the start-up tasks are done.
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
+    ASSERT_TRUE(h.Settle());
     // Other event codes of the button open nothing.
     EXPECT_EQ(h.SendControlEvent(ids::main::kPictureButton, 27), 0);
     EXPECT_EQ(OwnWindowTitled(kAboutVIPDlgWindowName), nullptr);

@@ -164,8 +164,8 @@ TEST(MainWindowStart, PicturesTheHomePageHidesAreReadAfterTheFirstFrame)
     // The lighting page, as its tab opens it.
     tab->SetVisible(1);
     tab->SetSelectItem(1);
-    h.Pump(10);
-    ASSERT_EQ(KeyboardDlgTestAccess::CurrentPage(h.Dlg()), 1);
+    h.PumpUntil([&] { return h.Dlg().m_currentPage == 1; });
+    ASSERT_EQ(h.Dlg().m_currentPage, 1);
     for (UINT id : {35u, 49u, 51u, 53u, 54u, 55u, 58u, 66u, 68u}) {
         auto* control = h.Dlg().CtlAs<WEXA::MControlFont>(id);
         EXPECT_TRUE(control->IsShown()) << id;
@@ -196,7 +196,7 @@ TEST(MainWindowWorker, StepsEveryTickOnlyWhileSomethingStreams)
     EXPECT_TRUE(h.Dlg().WorkerStreams());
     ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().IdleWaitMs() == 0; }));
     tab->SetSelectItem(0);
-    h.Pump(10);
+    ASSERT_TRUE(h.HandlePosted());
     EXPECT_FALSE(h.Dlg().WorkerStreams());
     EXPECT_TRUE(h.PumpUntil([&] { return h.Dlg().IdleWaitMs() == KeyboardDlg::kQuietPollMs; }));
 }
@@ -366,7 +366,8 @@ TEST(MainWindowWorker, SuspendPausesAndResumeContinues)
     EXPECT_EQ(KeyboardDlgTestAccess::WorkerPaused(h.Dlg()), 1);
     size_t before = h.Tasks().size();
     h.Dlg().AppendTask(TASK_CHECK_VERSION);
-    h.Pump(120);
+    // Whole worker steps pass: a paused worker takes nothing.
+    ASSERT_TRUE(h.WaitForWorkerSteps(3));
     EXPECT_EQ(h.Tasks().size(), before);  // the queue keeps its code
     SendMessageW(h.Window(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
     EXPECT_TRUE(h.PumpUntil([&] { return h.Tasks().size() == before + 1; }));
@@ -517,8 +518,8 @@ TEST(MainWindowFrame, EachTabShowsItsPageAndTheKeyTestListensOnlyOnItsPage)
     tab->SetVisible(1);
     for (const Row& r : rows) {
         tab->SetSelectItem(r.position);
-        h.Pump(10);
-        EXPECT_EQ(KeyboardDlgTestAccess::CurrentPage(h.Dlg()), r.page) << "position " << r.position;
+        h.PumpUntil([&] { return h.Dlg().m_currentPage == r.page; });
+        EXPECT_EQ(h.Dlg().m_currentPage, r.page) << "position " << r.position;
         EXPECT_TRUE(h.Dlg().Ctl(r.panel)->IsVisible()) << "position " << r.position;
         for (UINT panel = 69; panel <= 78; ++panel) {
             if (panel != r.panel && panel != 74 && panel != 77) {
@@ -940,7 +941,7 @@ TEST(MainWindowSkin, AnUnreadableBackgroundPictureKeepsThePreviousOneAndSaysWhy)
         KeyboardDlgTestAccess::CurrentPage(dlg) = pageShown;
         h.ClearMessageBoxes();
         EXPECT_EQ(SendMessageW(h.Window(), KBM_SKIN_MENU, 0, 100), 0) << pageShown;
-        h.Pump(50);
+        EXPECT_TRUE(h.HandlePosted()) << pageShown;
         EXPECT_EQ(dlg.RegString(L"theme_bkg"), L"") << pageShown;
         EXPECT_EQ(dlg.RegString(L"theme_bkg_gif"), L"") << pageShown;
         EXPECT_EQ(page->GetImageSize(), pageSize) << pageShown;

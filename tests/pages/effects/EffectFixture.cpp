@@ -51,7 +51,7 @@ void PageTest::TearDown()
 void PageTest::OpenTab(int position)
 {
     Dlg().MainTab()->SetSelectItem(position);
-    h.Pump(30);
+    ASSERT_TRUE(h.HandlePosted());
 }
 
 void PageTest::ClickAt(int x, int y)

@@ -39,8 +39,8 @@ protected:
     template <class F>
     void WithWorkerPaused(F read)
     {
-        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
-        h.Pump(60);
+        Dlg().m_workerPaused = 1;
+        ASSERT_TRUE(h.WaitForWorkerSteps(1));  // a step begun before the pause ends
         read();
         KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
     }

@@ -40,9 +40,9 @@ protected:
     // The worker stands still, so that the queued tasks can be read.
     std::vector<int> QueuedDuring(std::function<void()> action)
     {
-        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
-        h.Pump(40);
-        KeyboardDlgTestAccess::Queue(Dlg()).Clear();
+        Dlg().m_workerPaused = 1;
+        h.WaitForWorkerSteps(1);  // a step begun before the pause ends
+        Dlg().m_taskQueue.Clear();
         action();
         std::vector<int> queued = KeyboardDlgTestAccess::Queue(Dlg()).Clear();
         KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
@@ -125,9 +125,11 @@ TEST_F(MatrixPageTest, OnlyThePresetModeStreams)
     int before = MatrixFrames();
     ASSERT_TRUE(h.PumpUntil([&] { return MatrixFrames() >= before + 3; }, 3000));
     SelectMode(3);
-    h.Pump(40);
+    // The step that read the mode before the change ends (with its frame);
+    // then three whole steps in the new mode send nothing.
+    ASSERT_TRUE(h.WaitForWorkerSteps(1));
     before = MatrixFrames();
-    h.Pump(200);
+    ASSERT_TRUE(h.WaitForWorkerSteps(3));
     EXPECT_EQ(before, MatrixFrames());
 }
 
@@ -186,7 +188,7 @@ TEST_F(MatrixPageTest, PaintedPictureIsWrittenOncePerRelease)
     Reload();
     SelectMode(5);
     ASSERT_TRUE(WaitForTaskCount(TASK_READ_MATRIX_COLORS, 1));
-    h.Pump(50);
+    ASSERT_TRUE(h.HandlePosted());  // what the read posted for the page
     // A colour is picked (the rainbow off first: the colour card is away while
     // it is ticked), then the preview is painted with it.
     if (Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck()) {
@@ -380,8 +382,8 @@ TEST_F(MatrixPageTest, PageOpenedAfterTheProfileLoadShowsTheStoredMode)
     const WEXA::TabItemInfo* item = tab->GetItemInfo(kMatrixTab);
     ASSERT_NE(item, nullptr);
     ClickAt((item->rect.left + item->rect.right) / 2, (item->rect.top + item->rect.bottom) / 2);
-    h.Pump(30);
-    ASSERT_EQ(3, KeyboardDlgTestAccess::CurrentPage(Dlg()));
+    h.PumpUntil([&] { return Dlg().m_currentPage == 3; });
+    ASSERT_EQ(3, Dlg().m_currentPage);
     EXPECT_EQ(0, Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck());
     EXPECT_EQ(40, Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kBrightnessSlider)->GetProgress());
     // Breathing in one colour: every cell red at the breath's level.
@@ -524,14 +526,14 @@ TEST_F(MatrixPageTest, ColourFieldsClampAndColourPicksAreNeverLostBehindOtherTas
     };
     for (const auto& c : behind) {
         SCOPED_TRACE(c.task);
-        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
-        h.Pump(40);
-        KeyboardDlgTestAccess::Queue(Dlg()).Clear();
+        Dlg().m_workerPaused = 1;
+        h.WaitForWorkerSteps(1);  // a step begun before the pause ends
+        Dlg().m_taskQueue.Clear();
         Dlg().AppendTask(c.task);
         ASSERT_TRUE(h.Click(c.button));
-        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
-        ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty(); }));
-        h.Pump(100);
+        Dlg().m_workerPaused = 0;
+        ASSERT_TRUE(h.PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
+        ASSERT_TRUE(h.Settle());  // the task taken is done too
         ASSERT_TRUE(Db().GetLight(Profile(), 16, 3, row));
         EXPECT_EQ(c.colour, row.color_value);
         if (KeyboardDlgTestAccess::Device(Dlg()).generation >= 2) {
@@ -558,7 +560,7 @@ TEST_F(MatrixPageTest, WheelMarkerFollowsTheFieldsColour)
 {
     OpenTab(kMatrixTab);
     Reload();
-    h.Pump(60);  // the wheel is drawn, its colours known
+    h.PaintNow();  // the wheel is drawn, its colours known
     auto* wheel = Dlg().CtlAs<WEXA::CirclePalette>(ids::matrix::kPalette);
     auto fields = [&] {
         std::wstring text;
@@ -575,11 +577,11 @@ TEST_F(MatrixPageTest, WheelMarkerFollowsTheFieldsColour)
                std::abs(GetBValue(got) - GetBValue(expected)) <= 60;
     };
     ASSERT_TRUE(h.Click(ids::matrix::kColourfulCheck));  // the rainbow off: the colour card shows
-    h.Pump(30);
+    ASSERT_TRUE(h.HandlePosted());
     EXPECT_EQ(L"255 0 0 ", fields());
     EXPECT_TRUE(markerNear(0x0000FF)) << "the marker is not on the fields' red";
     ASSERT_TRUE(h.Click(ids::matrix::kDefaultColour4));  // 0x00FF00: green
-    h.Pump(30);
+    ASSERT_TRUE(h.HandlePosted());
     EXPECT_EQ(L"0 255 0 ", fields());
     EXPECT_EQ(COLORREF(0x00FF00), wheel->GetSelectColor());
     EXPECT_TRUE(markerNear(0x00FF00)) << "the marker did not follow the green swatch";

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "EffectFixture.h"
+#include "LockWaiters.h"
 #include "MSlider.h"
 #include "TonePlayer.h"
 #include "NimbrelEffect.h"
@@ -297,13 +298,19 @@ TEST_F(StreamTest, KeyItemsAreReadUnderThePanelsLock)
     OpenTab(kEffectTab);
     ClickTabItem(ids::effect::kModeTab, 1);
     ASSERT_TRUE(WaitForFrames(2));
-    // While another thread holds the key items, no frame goes out.
+    // While another thread holds the key items, no frame goes out. The worker
+    // reads the key items before it sends a frame: once it waits for the lock
+    // (the only thread that takes it in this mode while the window's thread
+    // holds it and paints nothing), the frame it was sending is out.
     Panel()->EnterCriSec();
-    Sleep(60);
+    const bool workerWaits = testutil::WaitForLockWaiter(*Panel()->m_keyLock.GetSection());
     const int before = EffectFrames();
+    // What is tested: nothing goes out while the lock is held (a worker that
+    // read the items without it would send a frame in far less).
     Sleep(200);
     const int during = EffectFrames();
     Panel()->LeaveCriSec();
+    EXPECT_TRUE(workerWaits) << "the worker never came to the key items";
     EXPECT_EQ(before, during);
     EXPECT_TRUE(WaitForFrames(2));
 }
@@ -325,9 +332,14 @@ TEST_F(StreamTest, GridCountsOutsideTheMapAreSampledWithinIt)
             KeyboardDlgTestAccess::KeyGridColumns(Dlg()) = c.columns;
             Dlg().ComputeSpectrumSamples();
         }
-        h.Pump(40);
+        // The step that read the grid before the change ends (with the frame
+        // it sends); every later step reads the new one.
+        ASSERT_TRUE(h.WaitForWorkerSteps(1));
         const int before = EffectFrames();
-        h.Pump(200);
+        if (c.frames)
+            h.PumpUntil([&] { return EffectFrames() > before; });
+        else
+            ASSERT_TRUE(h.WaitForWorkerSteps(3));  // three whole steps with this grid
         EXPECT_EQ(c.frames, EffectFrames() > before);
         for (int y : KeyboardDlgTestAccess::SpectrumRowY(Dlg())) EXPECT_LT(y, 64);
         for (int x : KeyboardDlgTestAccess::SpectrumColumnX(Dlg())) EXPECT_LT(x, 256);

@@ -60,7 +60,15 @@ protected:
     POINT QuietPoint();
     void PressKey(WORD vk, WORD scan = 0, DWORD flags = 0);
     void ReleaseKey(WORD vk, WORD scan = 0, DWORD flags = 0);
-    void Settle() { h->Pump(80); }
+    // What the window posted is handled and, unless the worker is paused, the
+    // tasks queued meanwhile are done.
+    void Settle()
+    {
+        EXPECT_TRUE(h->HandlePosted());
+        if (!Dlg().m_workerPaused.load()) {
+            EXPECT_TRUE(h->Settle(80));
+        }
+    }
     // Task codes taken after the mark.
     size_t MarkTasks() { return h->Tasks().size(); }
     std::vector<int> TasksSince(size_t mark);

@@ -174,7 +174,7 @@ TEST_F(MacroPageTest, RecordingTakesInjectedKeysAndButtonsAndTheKeyboardGetsTheT
     for (int i = 0; i < int(indexes.size()); ++i) EXPECT_EQ(indexes[i], i);
 
     ASSERT_TRUE(h->PumpUntil([&] { return Position(TasksSince(mark), TASK_UPLOAD_MACROS) >= 0; }));
-    h->Pump(50);
+    ASSERT_TRUE(h->HandlePosted());
     const std::string table =
         "AA 55 50 00 0A 00 00 00 1C 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
         "0C 00 00 00 64 00 02 82 18 79 02 02 32 00 5F 81 32 00 5F 01 32 00 02 83 32 00 02 03 "
@@ -273,7 +273,7 @@ TEST_F(MacroPageTest, ARecordingEndsByItselfWhenTheKeyboardsMemoryIsFull)
     EXPECT_EQ(Events()->GetItemCount(), 8);
 
     ASSERT_TRUE(h->PumpUntil([&] { return Position(TasksSince(mark), TASK_UPLOAD_MACROS) >= 0; }));
-    h->Pump(50);
+    ASSERT_TRUE(h->HandlePosted());
     const std::vector<uint8_t> table = KeyboardMacroTable();
     ASSERT_EQ(table.size(), 4096u);
     EXPECT_EQ(Hex(table), Hex(BuildMacroTable(Db(), 4096)));
@@ -347,7 +347,7 @@ TEST_F(MacroPageTest, DeletingAMacroThatKeysUseGivesEachLayerItsDefaultAndQueues
         EXPECT_EQ(row.macro_value2, expected.macro_value2) << b.profile << "/" << b.layer;
     }
     ASSERT_TRUE(h->WaitForTasks({TASK_UPLOAD_MACROS, TASK_WRITE_KEY_FUNCTIONS}));
-    h->Pump(50);
+    ASSERT_TRUE(h->Settle());
     const std::vector<int> codes = TasksSince(mark);
     EXPECT_LT(Position(codes, TASK_UPLOAD_MACROS), Position(codes, TASK_WRITE_KEY_FUNCTIONS));
     // The keyboard: nine macros, the kept one first; the key's default on both layers.
@@ -381,13 +381,12 @@ TEST_F(MacroPageTest, DeletingAMacroNoKeyUsesStillRenumbersTheKeyboardsMacros)
     ASSERT_TRUE(Db().ReplaceMacroRecords(SelectedMacroId(), KeyEvents(4, 'A')));
     SelectMacro(1);
     ASSERT_EQ(Events()->GetItemCount(), 4);
-    h->Pump(100);
+    ASSERT_TRUE(h->Settle());
     const size_t cleared = MarkTasks();
     EXPECT_EQ(h->SendControlEvent(ids::macro::kEventClearButton, 2), 1);
-    ASSERT_TRUE(h->PumpUntil([&] {
-        return !TasksSince(cleared).empty() && KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty();
-    }));
-    h->Pump(150);
+    ASSERT_TRUE(
+        h->PumpUntil([&] { return !TasksSince(cleared).empty() && Dlg().m_taskQueue.IsEmpty(); }));
+    ASSERT_TRUE(h->Settle());
     EXPECT_TRUE(StoredRecords(SelectedMacroId()).empty());
     EXPECT_EQ(TasksSince(cleared), std::vector<int>{TASK_UPLOAD_MACROS});
     EXPECT_EQ(Hex(KeyboardMacroTable()), Hex(BuildMacroTable(Db(), 4096)));
@@ -420,7 +419,7 @@ TEST_F(MacroPageTest, EditsKeepTheStoredOrderAndIndexes)
     EXPECT_EQ(stored[2].delay, 103);
     EXPECT_EQ(indexes, (std::vector<int>{0, 1, 2}));
     ASSERT_TRUE(h->PumpUntil([&] { return !TasksSince(mark).empty(); }));
-    h->Pump(100);
+    ASSERT_TRUE(h->Settle());
     for (int code : TasksSince(mark)) EXPECT_EQ(code, TASK_UPLOAD_MACROS);
 }
 
@@ -433,12 +432,12 @@ TEST_F(MacroPageTest, APauseEditedInTheListIsStoredAndReachesTheKeyboard)
     ASSERT_TRUE(Db().ReplaceMacroRecords(macroId, events));
     SelectMacro(0);
     Dlg().AppendTask(TASK_UPLOAD_MACROS);
-    ASSERT_TRUE(h->PumpUntil([&] { return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty(); }));
-    h->Pump(100);
+    ASSERT_TRUE(h->PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
+    ASSERT_TRUE(h->Settle());  // the task taken is done too
     ASSERT_EQ(Hex(KeyboardMacroTable()), Hex(BuildMacroTable(Db(), 4096)));
 
     // A double click on the second event's pause opens its editor.
-    h->Pump(100);  // the rows are placed by their paint
+    h->PaintNow();  // the rows are placed by their paint
     HWND window = h->Window();
     auto rowPoint = [&](int row) {
         const std::vector<WEXA::RecordItem*> items = Events()->GetRecordItems();
@@ -467,7 +466,7 @@ TEST_F(MacroPageTest, APauseEditedInTheListIsStoredAndReachesTheKeyboard)
     ASSERT_EQ(ListedRecords()[1].delay, 750);
     EXPECT_EQ(StoredRecords(macroId), ListedRecords()) << "the pause is stored";
     ASSERT_TRUE(h->PumpUntil([&] { return Position(TasksSince(mark), TASK_UPLOAD_MACROS) >= 0; }));
-    h->Pump(100);
+    ASSERT_TRUE(h->HandlePosted());
     EXPECT_EQ(Hex(KeyboardMacroTable()), Hex(BuildMacroTable(Db(), 4096)));
     // Another macro and back: the edited pause is what comes back.
     SelectMacro(1);
@@ -491,8 +490,8 @@ TEST_F(MacroPageTest, DeletingTheLastEventResetsTheKeysThatPlayTheMacro)
     ASSERT_GT(Db().ReplaceKeyMacro(row), 0);
     SelectMacro(0);
     Dlg().AppendTask(TASK_UPLOAD_MACROS);
-    ASSERT_TRUE(h->PumpUntil([&] { return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty(); }));
-    h->Pump(100);
+    ASSERT_TRUE(h->PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
+    ASSERT_TRUE(h->Settle());  // the task taken is done too
     const std::vector<uint8_t> before = KeyboardMacroTable();
 
     const size_t mark = MarkTasks();
@@ -503,7 +502,7 @@ TEST_F(MacroPageTest, DeletingTheLastEventResetsTheKeysThatPlayTheMacro)
     }
     EXPECT_TRUE(StoredRecords(macroId).empty());
     ASSERT_TRUE(h->WaitForTasks({TASK_UPLOAD_MACROS, TASK_WRITE_KEY_FUNCTIONS}));
-    h->Pump(100);
+    ASSERT_TRUE(h->Settle());
     const std::vector<int> codes = TasksSince(mark);
     EXPECT_GE(Position(codes, TASK_UPLOAD_MACROS), 0);
     EXPECT_NE(Hex(KeyboardMacroTable()), Hex(before));
@@ -521,8 +520,8 @@ TEST_F(MacroPageTest, AnEmptiedMacroIsSentEmpty)
     ASSERT_TRUE(Db().ReplaceMacroRecords(macroId, KeyEvents(2, 'A')));
     SelectMacro(0);
     Dlg().AppendTask(TASK_UPLOAD_MACROS);
-    ASSERT_TRUE(h->PumpUntil([&] { return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty(); }));
-    h->Pump(100);
+    ASSERT_TRUE(h->PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
+    ASSERT_TRUE(h->Settle());  // the task taken is done too
     const std::vector<uint8_t> before = KeyboardMacroTable();
     ASSERT_EQ(Hex(before), Hex(BuildMacroTable(Db(), 4096)));
 
@@ -558,12 +557,12 @@ TEST_F(MacroPageTest, AFailedSaveKeepsTheStoredEventsShownAndSaysWhy)
     for (UINT button : {222u, 223u}) {
         SCOPED_TRACE(button);
         SelectMacro(0);
-        h->Pump(100);
+        Settle();
         boxes.clear();
         const size_t mark = MarkTasks();
         Events()->SetCurSel(0);
         EXPECT_EQ(h->SendControlEvent(button, 2), 0);
-        h->Pump(150);
+        ASSERT_TRUE(h->HandlePosted());
         EXPECT_EQ(StoredRecords(macroId).size(), 4u);
         EXPECT_EQ(ListedRecords(), StoredRecords(macroId)) << "the list shows what is stored";
         ASSERT_EQ(boxes.size(), 1u);
@@ -637,7 +636,7 @@ TEST_F(MacroPageTest, RefusalsTellTheUserWhy)
     for (const Refusal& r : refusals) {
         boxes.clear();
         EXPECT_EQ(r.act(), 0) << r.what;
-        h->Pump(150);
+        ASSERT_TRUE(h->HandlePosted()) << r.what;
         ASSERT_EQ(boxes.size(), 1u) << r.what;
         EXPECT_EQ(boxes[0].title, text(r.title)) << r.what;
         EXPECT_EQ(boxes[0].message, text(r.message)) << r.what;
@@ -693,8 +692,8 @@ TEST_F(MacroPageTest, ANewOrDeletedMacroTheKeyboardDoesNotTakeIsPutBack)
         const int chosen = Macros()->GetItemData(c.row);
         ASSERT_TRUE(Db().ReplaceMacroRecords(chosen, KeyEvents(4, 'A')));
         Dlg().AppendTask(TASK_UPLOAD_MACROS);
-        ASSERT_TRUE(h->PumpUntil([&] { return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty(); }));
-        h->Pump(100);
+        ASSERT_TRUE(h->PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
+        ASSERT_TRUE(h->Settle());  // the task taken is done too
         const std::vector<uint8_t> table = KeyboardMacroTable();
         ASSERT_EQ(Hex(table), Hex(BuildMacroTable(Db(), 4096)));
         const std::vector<int> ids = StoredMacroIds();
@@ -710,7 +709,7 @@ TEST_F(MacroPageTest, ANewOrDeletedMacroTheKeyboardDoesNotTakeIsPutBack)
             return Position(TasksSince(mark), TASK_UPLOAD_MACROS) >= 0;
         })) << "the table is sent";
         ASSERT_TRUE(h->Settle());
-        h->Pump(200);
+        ASSERT_TRUE(h->HandlePosted());
         EXPECT_EQ(StoredMacroIds(), ids) << "the macros the keyboard holds, in its order";
         EXPECT_EQ(StoredRecords(chosen), events);
         EXPECT_EQ(ListedMacroIds(Macros()), ids) << "the list shows them";

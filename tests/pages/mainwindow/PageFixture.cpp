@@ -159,18 +159,16 @@ void PageFixture::OpenTab(int position)
     WEXA::MTabCtrl* tab = Dlg().MainTab();
     ASSERT_NE(tab, nullptr);
     tab->SetSelectItem(position);
-    harness->Pump(30);
+    ASSERT_TRUE(harness->HandlePosted());
 }
 
 void PageFixture::RunQueuedTasks()
 {
     const size_t before = harness->Tasks().size();
-    const size_t queued = KeyboardDlgTestAccess::Queue(Dlg()).Size();
-    ASSERT_TRUE(harness->PumpUntil([&] {
-        return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty() &&
-               harness->Tasks().size() >= before + queued;
-    }));
-    harness->Pump(20);
+    const size_t queued = Dlg().m_taskQueue.Size();
+    ASSERT_TRUE(harness->PumpUntil(
+        [&] { return Dlg().m_taskQueue.IsEmpty() && harness->Tasks().size() >= before + queued; }));
+    ASSERT_TRUE(harness->HandlePosted());  // what the tasks posted for the window
 }
 
 std::vector<sim::Request> PageFixture::DataRequests() const

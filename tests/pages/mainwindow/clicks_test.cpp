@@ -61,7 +61,7 @@ protected:
         ASSERT_NE(tab, nullptr);
         const RECT r = tab->GetItemInfo(position)->rect;
         harness->ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, moveToClickMs);
-        harness->Pump(60);  // the page slides in
+        harness->PumpUntil([&] { return tab->GetSelectItem() == position; });
         ASSERT_EQ(tab->GetSelectItem(), position) << "the tab click was lost";
     }
 
@@ -78,7 +78,7 @@ protected:
         POINT at;
         ASSERT_TRUE(harness->TilePoint(value, at)) << "tile " << value << " is not drawn";
         harness->ClickAt(at);
-        harness->Pump(50);
+        ASSERT_TRUE(harness->HandlePosted());
     }
 
     // The pointer rests on each key in turn, long enough for its tip.

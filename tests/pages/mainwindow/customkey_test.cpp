@@ -90,7 +90,7 @@ protected:
         EXPECT_NE(field, nullptr);
         if (!field) return nullptr;
         EXPECT_TRUE(harness->Click(ids::keys::kComboField));
-        harness->Pump(20);
+        EXPECT_TRUE(harness->HandlePosted());
         return field;
     }
 
@@ -166,7 +166,7 @@ TEST_F(CustomKeyPage, TheClickedKeysFunctionShowsWhole)
     for (int key : {kKeyF1, kKeyEsc, 0x45 /* F12 */, kKeyA}) {
         SCOPED_TRACE(key);
         ASSERT_TRUE(ClickKey(key));
-        harness->Pump(40);
+        ASSERT_TRUE(harness->HandlePosted());
         const int index = grid->GetSelectItem();
         ASSERT_GE(index, 0);
         ASSERT_EQ(grid->GetItemData(index), key);
@@ -230,7 +230,7 @@ TEST_F(CustomKeyPage, CaptureEndsWhenTheFieldLosesFocusAndGivesTheInputMethodBac
     EXPECT_FALSE(Dlg().KeyTestActive()) << "the key test's raw input is off meanwhile";
     // Another control takes the focus (as a click elsewhere or Alt+Tab does).
     SetFocus(harness->Window());
-    harness->Pump(20);
+    ASSERT_TRUE(harness->HandlePosted());
     EXPECT_FALSE(Dlg().KeyComboCaptureActive());
     EXPECT_EQ(InputHookManager::GetActive(), nullptr) << "no hook is left swallowing keys";
     EXPECT_TRUE(Dlg().KeyTestActive());
@@ -423,8 +423,8 @@ TEST_F(CustomKeyPage, WithNoKeySelectedAPickWritesNothingAndSaysSo)
     SendMessageW(harness->Window(), WM_MOUSEMOVE, 0, at);
     SendMessageW(harness->Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageW(harness->Window(), WM_LBUTTONUP, 0, at);
-    harness->Pump(20);
-    ASSERT_LE(KeyboardDlgTestAccess::SelectedKey(Dlg()), 0);
+    ASSERT_TRUE(harness->HandlePosted());
+    ASSERT_LE(Dlg().m_selectedKey, 0);
     ClearLog();
 
     const int macro = Db().AddMacro(L"Fire");
@@ -506,7 +506,6 @@ TEST_F(CustomKeyPage, AQueuedWriteGoesToTheKeyItWasMadeFor)
     AnswerMessageBox(1, [&] {
         KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
         RunQueuedTasks();
-        harness->Pump(50);
     });
     std::vector<int> offsets;
     for (const sim::Request& r : DataRequests())

@@ -283,7 +283,7 @@ TEST_F(LightingPage, UserModeColoursSurviveAReloadAndAProfileApply)
     for (const auto& r : reloads) {
         SCOPED_TRACE(r.what);
         r.reload();
-        harness->Pump(20);
+        ASSERT_TRUE(harness->HandlePosted());
         EXPECT_EQ(PictureColour(kKeyF1), COLORREF(0x00FF00))
             << "the picture shows the stored colour";
         // The next key press stores what the picture shows: F1 keeps its colour.
@@ -392,7 +392,7 @@ TEST_F(LightingPage, TypingInAColourFieldKeepsItOpenAndTakesEveryCharacter)
         SCOPED_TRACE(id);
         auto* field = Control<WEXA::MEdit>(id);
         ASSERT_TRUE(harness->Click(id));
-        harness->Pump(20);
+        ASSERT_TRUE(harness->HandlePosted());
         HWND edit = field->GetEditHwnd();
         ASSERT_NE(edit, nullptr) << "the click opens the field";
         ASSERT_EQ(GetFocus(), edit);
@@ -404,7 +404,7 @@ TEST_F(LightingPage, TypingInAColourFieldKeepsItOpenAndTakesEveryCharacter)
         EXPECT_EQ(std::wstring(field->GetEditText()), L"128");
         // Leaving the field.
         SetFocus(harness->Window());
-        harness->Pump(20);
+        ASSERT_TRUE(harness->HandlePosted());
     }
     EXPECT_EQ(Row(0, 1).color_value, 0x808080);
     EXPECT_EQ(Row(0, 1).colorful, 0);
@@ -459,7 +459,7 @@ TEST_F(LightingPage, WheelMarkerStandsOnTheColourTheFieldsShow)
     RunQueuedTasks();
     ASSERT_TRUE(
         harness->Click(ids::light::kColourfulCheck));  // the rainbow off: the colour card shows
-    harness->Pump(60);                                 // the wheel is drawn, its colours known
+    harness->PaintNow();                               // the wheel is drawn, its colours known
     auto* wheel = Control<WEXA::CirclePalette>(ids::light::kPalette);
     auto fields = [&] {
         std::wstring text;
@@ -484,11 +484,11 @@ TEST_F(LightingPage, WheelMarkerStandsOnTheColourTheFieldsShow)
          [&] {
              for (UINT id : {146u, 147u}) {
                  ASSERT_TRUE(harness->Click(id));
-                 harness->Pump(20);
+                 ASSERT_TRUE(harness->HandlePosted());
                  Type({VK_END, VK_BACK, VK_BACK, VK_BACK});
                  Type(id == 146 ? std::vector<WPARAM>{'0'} : std::vector<WPARAM>{'2', '5', '5'});
                  SetFocus(harness->Window());
-                 harness->Pump(20);
+                 ASSERT_TRUE(harness->HandlePosted());
              }
          },
          L"0 0 255 ", 0xFF0000},
@@ -496,7 +496,8 @@ TEST_F(LightingPage, WheelMarkerStandsOnTheColourTheFieldsShow)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
-        harness->Pump(30);
+        ASSERT_TRUE(harness->HandlePosted());
+        harness->PaintNow();
         EXPECT_EQ(step.shown, fields());
         EXPECT_TRUE(similar(markerColour(), step.colour))
             << "the marker sits on 0x" << std::hex << markerColour() << ", not on 0x"
@@ -511,7 +512,7 @@ TEST_F(LightingPage, ComingBackToThePageFindsLiveMirroringOff)
     ChooseMode(1);
     auto* live = Control<WEXA::CSwitchButton>(ids::light::kLiveColoursSwitch);
     ASSERT_TRUE(harness->Click(ids::light::kLiveColoursSwitch));
-    harness->Pump(30);
+    ASSERT_TRUE(harness->HandlePosted());
     ASSERT_EQ(1, live->GetCheck());
     ASSERT_EQ(1, KeyboardDlgTestAccess::LiveKeyColors(Dlg()));
     EXPECT_EQ(103, Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyboardCtrlMode());

@@ -44,7 +44,7 @@ protected:
         ASSERT_NE(tab, nullptr);
         const RECT r = tab->GetItemInfo(position)->rect;
         harness->ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-        harness->Pump(60);
+        harness->PumpUntil([&] { return tab->GetSelectItem() == position; });
         ASSERT_EQ(tab->GetSelectItem(), position) << "the tab click was lost";
     }
 
@@ -58,21 +58,33 @@ protected:
     void WheelDown(int notches)
     {
         for (int i = 0; i < notches; ++i) {
-            testutil::SendPointerInput(MOUSEEVENTF_WHEEL, POINT{0, 0}, DWORD(-WHEEL_DELTA));
-            harness->Pump(40);
+            // The notch counts once this thread has taken it from its queue.
+            EXPECT_TRUE(harness->PointerTaken(
+                WM_MOUSEWHEEL,
+                [] {
+                    testutil::SendPointerInput(MOUSEEVENTF_WHEEL, POINT{0, 0}, DWORD(-WHEEL_DELTA));
+                }))
+                << "wheel notch " << i << " never came";
         }
     }
     // The button goes down and up again where the pointer is.
     void Press()
     {
-        testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
-        std::thread release([] {
-            Sleep(30);
-            testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
-        });
-        harness->Pump(30);
-        release.join();
-        harness->Pump(60);
+        // The press is over once this thread has taken the release.
+        EXPECT_TRUE(harness->PointerTaken(
+            WM_LBUTTONUP,
+            [&] {
+                testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
+                std::thread release([] {
+                    Sleep(30);
+                    testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
+                });
+                harness->Pump(30);
+                release.join();
+            },
+            5000, WM_NCLBUTTONUP))
+            << "the button's release never came";
+        EXPECT_TRUE(harness->HandlePosted());
     }
 
     // Opens the drop-down of the combo box with a click on its face.

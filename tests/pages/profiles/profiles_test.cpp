@@ -291,8 +291,8 @@ TEST_P(CutApplyTest, AnApplyCutByAnUnplugIsAppliedAgainAndNeverReadBack)
     h.SendControlEvent(ids::main::kDeviceList, 2);
     ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, before + 1, 10000))
         << "the unfinished apply is done again";
-    h.Pump(100);
-    (this->*c.afterwards)(first, second, KeyboardDlgTestAccess::CurrentProfile(Dlg()));
+    ASSERT_TRUE(h.Settle());
+    (this->*c.afterwards)(first, second, Dlg().m_currentProfile);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -352,8 +352,8 @@ TEST_F(ProfileTest, RowClickWithoutAProfileChangesNothing)
     list->SetSelectItem(-1);
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
     EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 2), 0);
-    h.Pump(100);
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
+    ASSERT_TRUE(h.Settle());  // an apply, had one been queued, would have run
+    EXPECT_EQ(Dlg().m_currentProfile, current);
     EXPECT_EQ(Db().GetActiveProfile(), current);
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before);
     EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Size(), 0u);
@@ -465,7 +465,7 @@ TEST_F(ProfileTest, MoreButtonOpensTheMenuWithoutARename)
     WEXA::ProfileList* list = FrameList(Dlg());
     // The card shows beside a keyboard's pages: the last one, the device page.
     Dlg().MainTab()->SetSelectItem(7);
-    h.Pump(30);
+    ASSERT_TRUE(h.HandlePosted());
     ASSERT_TRUE(list->IsShown());
     InvalidateRect(h.Window(), nullptr, FALSE);
     UpdateWindow(h.Window());
@@ -513,7 +513,7 @@ TEST_F(ProfileTest, RenameFromTheRowMenuTakesTheKeyboardAtOnce)
     LoadProfiles();
     WEXA::ProfileList* list = FrameList(Dlg());
     Dlg().MainTab()->SetSelectItem(7);
-    h.Pump(30);
+    ASSERT_TRUE(h.HandlePosted());
     ASSERT_TRUE(list->IsShown());
     InvalidateRect(h.Window(), nullptr, FALSE);
     UpdateWindow(h.Window());
@@ -551,7 +551,7 @@ TEST_F(ProfileTest, RenameFromTheRowMenuTakesTheKeyboardAtOnce)
         ASSERT_TRUE(h.PumpUntil([&] {
             return chosen && !IsWindowVisible(FindWindowW(L"PavexWindow", L"Menu Window"));
         }));
-        h.Pump(100);
+        ASSERT_TRUE(h.HandlePosted());  // the menu posts its choice
     }
     ASSERT_EQ(list->GetEditItem(), row) << "no rename box";
     testutil::SendKeyInput(VK_CONTROL, false);
@@ -650,8 +650,8 @@ TEST_F(ProfileTest, ManagerConfirmWithoutSelectionChangesNothing)
     });
     EXPECT_EQ(h.SendControlEvent(ids::main::kProfileManagerButton, 2), 1);
     EXPECT_TRUE(act.ran);
-    h.Pump(100);
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
+    ASSERT_TRUE(h.Settle());  // an apply, had one been queued, would have run
+    EXPECT_EQ(Dlg().m_currentProfile, current);
     EXPECT_EQ(Db().GetActiveProfile(), current);
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before);
     EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Size(), 0u);
@@ -688,7 +688,7 @@ TEST_F(ProfileTest, ManagerConfirmWithAnotherProfileAppliesItOnce)
     });
     h.SendControlEvent(ids::main::kProfileManagerButton, 2);
     ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, before + 1));
-    h.Pump(100);
+    ASSERT_TRUE(h.Settle());
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before + 1);
     EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[1]);
     EXPECT_EQ(FrameList(Dlg())->GetCurData(), ids[1]);
@@ -705,8 +705,8 @@ TEST_F(ProfileTest, ManagerClickThenCancelKeepsTheCurrentProfile)
         dialog.OnMessage(ProfileDlg::kCloseId, 2, 0, 0);
     });
     h.SendControlEvent(ids::main::kProfileManagerButton, 2);
-    h.Pump(100);
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[0]);
+    ASSERT_TRUE(h.Settle());  // an apply, had one been queued, would have run
+    EXPECT_EQ(Dlg().m_currentProfile, ids[0]);
     EXPECT_EQ(Db().GetActiveProfile(), ids[2]);  // the dialog's click stays in the database
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before);
 }

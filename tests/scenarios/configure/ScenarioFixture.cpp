@@ -185,7 +185,8 @@ bool Scenario::Shown(UINT id)
 void Scenario::ClickAt(POINT at, WEXA::MControl* expected)
 {
     ClickIn(harness->Window(), Dlg().GetPaintManager(), at, expected);
-    harness->Pump(10);
+    // What the click posted (a control's notice) is handled.
+    EXPECT_TRUE(harness->HandlePosted());
 }
 
 void Scenario::ClickControl(UINT id)
@@ -221,7 +222,7 @@ void Scenario::OpenTab(int position)
     InvalidateRect(harness->Window(), nullptr, FALSE);
     UpdateWindow(harness->Window());
     ClickAt(Centre(tab->GetItemInfo(position)->rect), tab);
-    harness->Pump(60);  // the page slides in
+    harness->PumpUntil([&] { return tab->GetSelectItem() == position; });
     ASSERT_EQ(tab->GetSelectItem(), position);
     Settle();
 }
@@ -263,7 +264,7 @@ void Scenario::ChooseFromCombo(UINT id, long data)
     SendMouse(list, WM_MOUSEMOVE, 0, at);
     SendMouse(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMouse(list, WM_LBUTTONUP, 0, at);
-    harness->Pump(30);
+    harness->PumpUntil([&] { return combo->GetItemData(combo->GetCurSel()) == data; });
     EXPECT_EQ(combo->GetItemData(combo->GetCurSel()), data);
 }
 
@@ -282,6 +283,9 @@ void Scenario::PickTile(int value)
 {
     auto* grid = Control<WEXA::KeyFuncValue>(ids::keys::kFunctionValueList);
     ASSERT_NE(grid, nullptr);
+    // Tiles are placed when they are drawn (a category chosen a moment ago
+    // has none placed until the window paints).
+    harness->PaintNow();
     POINT at;
     ASSERT_TRUE(harness->TilePoint(value, at)) << "tile " << value << " is not drawn";
     ClickAt(at, grid);

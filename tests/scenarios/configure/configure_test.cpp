@@ -228,11 +228,14 @@ void Configure::RecordUploadAndBindAMacro()
     Dlg().SetMacroClock(&Tick, &clock);
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
     ASSERT_TRUE(Dlg().MacroRecording());
+    // The recording reads the clock when the hook has the key: the clock moves
+    // on only once the key is listed.
+    const int before = events->GetItemCount();
     TypeKey('B', false);
-    harness->Pump(60);
+    ASSERT_TRUE(harness->PumpUntil([&] { return events->GetItemCount() >= before + 1; }));
     clock += 120;
     TypeKey('B', true);
-    harness->Pump(60);
+    ASSERT_TRUE(harness->PumpUntil([&] { return events->GetItemCount() >= before + 2; }));
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
     ASSERT_FALSE(Dlg().MacroRecording());
     Settle();

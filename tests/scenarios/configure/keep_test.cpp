@@ -140,12 +140,19 @@ void Keep::RecordKeys(const std::vector<WORD>& keys)
     Dlg().SetMacroClock(&Tick, &clock);
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
     ASSERT_TRUE(Dlg().MacroRecording());
+    auto* events = Control<WEXA::CRecordList>(ids::macro::kEventList);
+    // The recording reads the clock when the hook has the key: the clock moves
+    // on only once the key is listed.
+    auto listed = [&](int count) {
+        return harness->PumpUntil([&] { return events->GetItemCount() >= count; });
+    };
+    int count = events->GetItemCount();
     for (WORD vk : keys) {
         TypeKey(vk, false);
-        harness->Pump(60);
+        ASSERT_TRUE(listed(++count)) << "key " << vk << " pressed was not recorded";
         clock += 120;
         TypeKey(vk, true);
-        harness->Pump(60);
+        ASSERT_TRUE(listed(++count)) << "key " << vk << " released was not recorded";
         clock += 80;
     }
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
@@ -154,7 +161,7 @@ void Keep::RecordKeys(const std::vector<WORD>& keys)
 
 POINT Keep::PausePoint(int row)
 {
-    harness->Pump(100);  // the rows are placed by their paint
+    harness->PaintNow();  // the rows are placed by their paint
     auto* events = Control<WEXA::CRecordList>(ids::macro::kEventList);
     // The wheel turned over the list until the row is in view.
     for (int turn = 0; turn < 40 && row < events->GetFirstDrawn(); ++turn) {
@@ -162,7 +169,7 @@ POINT Keep::PausePoint(int row)
         ClientToScreen(harness->Window(), &over);
         SendMessageW(harness->Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA),
                      MAKELPARAM(over.x, over.y));
-        harness->Pump(30);
+        harness->PaintNow();
     }
     EXPECT_GE(row, events->GetFirstDrawn()) << "event " << row << " is not in view";
     CRect r(events->GetRecordItems()[size_t(row)]->rcItem);
@@ -327,8 +334,8 @@ void Keep::MatrixColourBehindOtherWork()
         Settle();
     }
     // The worker is busy with a performance write while the colour is picked.
-    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
-    harness->Pump(40);
+    Dlg().m_workerPaused = 1;
+    ASSERT_TRUE(harness->WaitForWorkerSteps(1));  // a step begun before the pause ends
     Dlg().AppendTask(TASK_WRITE_PERFORMANCE);
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::matrix::kDefaultColour2));
     KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;

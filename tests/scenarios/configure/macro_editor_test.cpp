@@ -66,7 +66,7 @@ protected:
     // A point on an event's row: its middle, or its "more" button.
     POINT RowPoint(int row, bool more)
     {
-        harness->Pump(60);  // rows are placed when they are drawn
+        harness->PaintNow();  // rows are placed when they are drawn
         const std::vector<WEXA::RecordItem*> items = Events()->GetRecordItems();
         EXPECT_LT(size_t(row), items.size());
         CRect r(items[size_t(row)]->rcItem);
@@ -81,7 +81,7 @@ protected:
     // A point on a row of the macro list, as last drawn.
     POINT MacroRowPoint(int row)
     {
-        harness->Pump(60);
+        harness->PaintNow();  // rows are placed when they are drawn
         auto* macros = Control<WEXA::MacroList>(ids::macro::kMacroList);
         EXPECT_TRUE(row >= macros->GetFirstDrawn() && row <= macros->GetLastDrawn())
             << "macro row " << row << " is not drawn";
@@ -102,7 +102,7 @@ protected:
         const LPARAM where = MAKELPARAM(at.x, at.y);
         SendMessageW(harness->Window(), WM_LBUTTONDBLCLK, MK_LBUTTON, where);
         SendMessageW(harness->Window(), WM_LBUTTONUP, 0, where);
-        harness->Pump(60);
+        ASSERT_TRUE(harness->HandlePosted());
     }
 
     // Runs `open` and clicks the entry of the menu that reports to the window
@@ -125,7 +125,8 @@ protected:
             open();
             ASSERT_TRUE(harness->PumpUntil([&] { return chosen; })) << "menu " << message;
         }
-        harness->Pump(60);
+        // The menu posts its choice to the window.
+        ASSERT_TRUE(harness->HandlePosted()) << "menu " << message;
     }
     // An entry of the event's menu, opened from its "more" button.
     void FromRecordMenu(int row, UINT entry)
@@ -170,7 +171,12 @@ protected:
         for (int i = 0; i < grid->GetItemCount() && index < 0; ++i)
             if (grid->GetItemData(i) == value) index = i;
         ASSERT_GE(index, 0) << "no tile " << value;
+        // Tiles are placed when they are drawn: a category chosen a moment ago
+        // has its tiles without a place until the window paints (a press at
+        // "no place" lands beside every tile and picks nothing).
+        harness->PaintNow();
         CRect tile = grid->GetItemRect(index);
+        ASSERT_FALSE(tile.IsRectEmpty()) << "tile " << value << " is not drawn";
         tile.OffsetRect(grid->GetRect().left, grid->GetRect().top);
         ClickAt(tile.CenterPoint(), grid);
         Settle();
@@ -199,7 +205,10 @@ TEST_P(MacroEditor, AMacroEditedEventByEventIsWhatTheKeyboardPlays)
     for (int i = 0; i < 4; ++i) {
         clock += times[i];
         SendKey(keys[i], i % 2 == 1);
-        harness->Pump(60);
+        // The recording reads the clock when the hook has the key: the clock
+        // moves on for the next key only once this one is listed.
+        ASSERT_TRUE(harness->PumpUntil([&] { return Events()->GetItemCount() == i + 1; }))
+            << "key event " << i << " was not recorded";
     }
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
     ASSERT_FALSE(Dlg().MacroRecording());
@@ -235,9 +244,12 @@ TEST_P(MacroEditor, AMacroEditedEventByEventIsWhatTheKeyboardPlays)
     EXPECT_EQ(Listed()[1], "3|65|10|?  A");
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kEventValueField));
     SendKey('C', false);
-    harness->Pump(60);
     SendKey('C', true);
-    harness->Pump(60);
+    // The keys reach the field through the system's input queue.
+    harness->PumpUntil([&] {
+        return Narrow(static_cast<const wchar_t*>(
+                   Control<WEXA::MEdit>(ids::macro::kEventValueField)->GetEditText())) == "C";
+    });
     EXPECT_EQ(Narrow(static_cast<const wchar_t*>(
                   Control<WEXA::MEdit>(ids::macro::kEventValueField)->GetEditText())),
               "C");

@@ -355,9 +355,9 @@ TEST_P(Races, APressWhileTheWorkerDrawsASlowEffectIsAnsweredAtOnce)
         ASSERT_TRUE(began) << "the worker did not step the panel";
     }
     // The slow step ends, and the worker stands still while the clock goes back.
-    harness->Pump(SlowWorkerSteps::kStepMs + 200);
-    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
-    harness->Pump(60);
+    ASSERT_TRUE(harness->WaitForWorkerSteps(1, SlowWorkerSteps::kStepMs + 20000));
+    Dlg().m_workerPaused = 1;
+    ASSERT_TRUE(harness->WaitForWorkerSteps(1));  // a step begun before the pause ends
     WEXA::NimbrelEffect::SetSources(nullptr);
     KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
     CloseHandle(SlowWorkerSteps::started);

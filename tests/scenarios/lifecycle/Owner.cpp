@@ -172,7 +172,7 @@ void Owner::Drag(POINT from, POINT to)
         SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
     }
     SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
-    Pump(30);
+    harness_->HandlePosted();  // what the drag posted
 }
 
 bool Owner::HoldWorker()

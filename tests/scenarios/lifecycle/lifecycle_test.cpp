@@ -256,7 +256,7 @@ void Lifecycle::SetMatrixScreen()
     modes->SelectData(5);
     owner.H().SendControlEvent(ids::matrix::kModeCombo, 2);
     ASSERT_TRUE(owner.WaitForTaskCount(TASK_READ_MATRIX_COLORS, read + 1));
-    owner.Pump(50);
+    ASSERT_TRUE(owner.H().HandlePosted());  // what the read posted for the page
     if (Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck()) {
         ASSERT_TRUE(
             owner.Click(ids::matrix::kColourfulCheck));  // the rainbow off: the colour card shows
@@ -292,7 +292,7 @@ void Lifecycle::DrawLcdFrame()
 {
     // The LCD page from its tab (item 6).
     ASSERT_TRUE(owner.ClickMainTab(6));
-    owner.Pump(50);
+    ASSERT_TRUE(owner.H().HandlePosted());
     // A new animation below the screen's, one picture, a stroke of the pen
     // across it, saved.
     auto* layers = Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList);
@@ -361,7 +361,7 @@ void Lifecycle::ChangeLanguage()
     ASSERT_TRUE(owner.Click(ids::main::kSettingsButton));  // settings
     ASSERT_TRUE(Dlg().Ctl(ids::main::kSettingsPanel)->IsVisible());
     ASSERT_TRUE(owner.Click(ids::settings::kLanguageChineseRadio));  // simplified Chinese
-    owner.Pump(50);
+    ASSERT_TRUE(owner.H().HandlePosted());
     EXPECT_EQ(2052, GetCurrentLanguageId());
     EXPECT_EQ(2052, LoadLanguageId());
     textsAfterSwitch = ShownTexts(Dlg());

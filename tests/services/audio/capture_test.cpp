@@ -354,11 +354,12 @@ TEST(KeyboardAudioCom, AnswersOnlyItsInterfaces)
 }
 
 // Waits until the capture thread has begun `steps` more steps (each step of an
-// empty stream reads the client once).
+// empty stream reads the client once); the 10 s bound only catches a hang.
 bool WaitForSteps(EmptyCaptureClient& capture, int steps)
 {
     const int target = capture.getBufferCalls.load() + steps;
-    for (int i = 0; i < 2000 && capture.getBufferCalls.load() < target; ++i) Sleep(1);
+    const DWORD start = GetTickCount();
+    while (capture.getBufferCalls.load() < target && GetTickCount() - start < 10000) Sleep(1);
     return capture.getBufferCalls.load() >= target;
 }
 
@@ -484,9 +485,11 @@ TEST(KeyboardAudioLifecycle, SleepsWhileNobodyListens)
     EXPECT_EQ(1, client.starts.load());
 
     audio.SetListening(false);
-    for (int i = 0; i < 200 && client.started.load(); ++i) Sleep(1);
+    const DWORD stopping = GetTickCount();
+    while (client.started.load() && GetTickCount() - stopping < 10000) Sleep(1);
     EXPECT_FALSE(client.started.load()) << "the stream runs on with nobody listening";
-    Sleep(30);  // a step that was under way ends
+    // The thread stops the stream just before it goes to sleep: no step is
+    // under way once the stream is stopped.
     const int resting = capture.getBufferCalls.load();
     Sleep(150);
     EXPECT_EQ(resting, capture.getBufferCalls.load());

@@ -65,6 +65,22 @@ bool WaitFor(const std::atomic<int>& value, int atLeast, DWORD timeoutMs)
     return true;
 }
 
+// Waits until the system's timer thread has run `ticks` ticks of a fresh 5 ms
+// timer: every tick that was due before this call (another timer's, 5 ms
+// apart too) has had its turn by then, so a test that expects none of them to
+// run has given them the chance, however slowly the host runs the thread.
+bool TimerThreadPassedOn(int ticks = 3, DWORD timeoutMs = 10000)
+{
+    struct Sentinel : MTimer
+    {
+        ~Sentinel() override { KillTimer(); }
+        void OnMTimer(UINT) override { ++count; }
+        std::atomic<int> count{0};
+    } sentinel;
+    if (sentinel.SetTimer(5, L"", 0) == 0) return false;
+    return WaitFor(sentinel.count, ticks, timeoutMs);
+}
+
 // Counting stand-ins for the system calls that query, raise and end the resolution.
 std::atomic<int> g_begins{0}, g_ends{0};
 std::atomic<UINT> g_lastBegin{0}, g_lastEnd{0};
@@ -189,8 +205,8 @@ TEST(MTimer, AppTimerCallsBothHandlersIdFirst)
     int plainId = plain.SetTimer(10, L"plain", 0);
     RecordingTimer app;
     int appId = app.SetTimer(10, L"tick", 1);
-    ASSERT_TRUE(WaitFor(plain.ticks, 5, 2000));
-    ASSERT_TRUE(WaitFor(app.ticks, 5, 2000));
+    ASSERT_TRUE(WaitFor(plain.ticks, 5, 10000));
+    ASSERT_TRUE(WaitFor(app.ticks, 5, 10000));
     plain.KillTimer();
     app.KillTimer();
 
@@ -213,11 +229,11 @@ TEST(MTimer, NoTickRunsAfterKillReturns)
     int id = timer.SetTimer(5, L"", 0);
     ASSERT_NE(id, 0);
     // Kill while a tick is in its handler.
-    ASSERT_TRUE(WaitFor(timer.inside, 1, 2000));
+    ASSERT_TRUE(WaitFor(timer.inside, 1, 10000));
     timer.KillTimer(UINT(id));
     EXPECT_EQ(timer.inside.load(), 0);
     int after = timer.finished.load();
-    Sleep(120);
+    ASSERT_TRUE(TimerThreadPassedOn()) << "the timer thread ran no tick within 10 s";
     EXPECT_EQ(timer.finished.load(), after);
 }
 
@@ -235,8 +251,8 @@ TEST(MTimer, HandlerMayKillItsOwnTimer)
         std::atomic<int> left{-1};
     } timer;
     ASSERT_NE(timer.SetTimer(5, L"", 0), 0);
-    ASSERT_TRUE(WaitFor(timer.ticks, 1, 2000));
-    Sleep(50);
+    ASSERT_TRUE(WaitFor(timer.ticks, 1, 10000));
+    ASSERT_TRUE(TimerThreadPassedOn()) << "the timer thread ran no tick within 10 s";
     EXPECT_EQ(timer.ticks.load(), 1);
     EXPECT_EQ(timer.left.load(), 0);
 }
@@ -246,10 +262,11 @@ TEST(MTimer, DestroyingAnObjectDuringATickIsSafe)
     for (int round = 0; round < 3; ++round) {
         auto* timer = new SlowTimer();
         timer->SetTimer(5, L"", 0);
-        ASSERT_TRUE(WaitFor(timer->inside, 1, 2000));
+        ASSERT_TRUE(WaitFor(timer->inside, 1, 10000));
         delete timer;  // waits for the running tick; nothing runs on freed memory
     }
-    Sleep(60);
+    // The ticks the deleted timers would have had come and go.
+    EXPECT_TRUE(TimerThreadPassedOn()) << "the timer thread ran no tick within 10 s";
 }
 
 TEST_F(ResolutionTest, RaisedOnceAndEndedByTheLastRunningTimer)
