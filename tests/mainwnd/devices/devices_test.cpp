@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "CDeviceList.h"
+#include "KeyboardDlgTestAccess.h"
 #include "HangWatchdog.h"
 #include "MTabCtrl.h"
 #include "MText.h"
@@ -184,7 +185,7 @@ TEST(DeviceHotPlug, OnlyTheVendorInterfaceOfAConfiguredModeQueuesARescan)
     KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_ARRIVED}));
     ASSERT_TRUE(h.HandlePosted());  // what the worker posted for the window
-    EXPECT_TRUE(h.Dlg().m_deviceConnected);
+    EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
     EXPECT_EQ(Card(h, 101).nOnline, 1);
     EXPECT_TRUE(Visible(h, 81));
     EXPECT_FALSE(Visible(h, 80));
@@ -211,8 +212,8 @@ TEST(DeviceHotPlug, ARemovalMidTransferFailsItAndTheCardShowsDisconnected)
     h.SendDeviceChange(false, testutil::DevicePathOf(0x3A7E, 0x8701, 1));
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_REMOVED}));
     ASSERT_TRUE(h.HandlePosted());  // what the worker posted for the window
-    EXPECT_FALSE(h.Dlg().m_devicePresent);
-    EXPECT_FALSE(h.Dlg().m_deviceConnected);
+    EXPECT_FALSE(KeyboardDlgTestAccess::DevicePresent(h.Dlg()));
+    EXPECT_FALSE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
     EXPECT_EQ(Card(h, 101).nOnline, 0);
     EXPECT_TRUE(Visible(h, 80));
     EXPECT_FALSE(Visible(h, 81));
@@ -242,9 +243,9 @@ TEST(DeviceReceiver, OnAndOffLineNotificationsFollowTheKeyboard)
     ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));
     // The keyboard goes off line: the receiver alone is left.
     receiver.SetKeyboardOnline(false, true);
-    ASSERT_TRUE(h.PumpUntil([&] { return !dlg.m_deviceConnected && Visible(h, 80); }));
+    ASSERT_TRUE(h.PumpUntil([&] { return !KeyboardDlgTestAccess::DeviceConnected(dlg) && Visible(h, 80); }));
     ASSERT_TRUE(h.Settle());
-    EXPECT_FALSE(dlg.m_deviceConnected);
+    EXPECT_FALSE(KeyboardDlgTestAccess::DeviceConnected(dlg));
     EXPECT_EQ(Card(h, 103).nOnline, 0);
     EXPECT_FALSE(Visible(h, 81));
     EXPECT_FALSE(Visible(h, 68));
@@ -498,7 +499,7 @@ TEST(DeviceReceiver, AnotherModelComingOnLineIsTakenUpFromTheHomePage)
     receiver.SetKeyboardOnline(true, true);
     ASSERT_TRUE(h.PumpUntil([&] { return Card(h, 103).nOnline == 1; }));
     ASSERT_TRUE(h.Settle());
-    EXPECT_EQ(dlg.m_changedDeviceType, 103);
+    EXPECT_EQ(KeyboardDlgTestAccess::ChangedDeviceType(dlg), 103);
     // The selection stays with the stored model.
     EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), 101);
     EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));

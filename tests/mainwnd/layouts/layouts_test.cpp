@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "KeyboardCtrl.h"
+#include "KeyboardDlgTestAccess.h"
 #include "LockWaiters.h"
 #include "MPicture.h"
 #include "MTabCtrl.h"
@@ -263,10 +264,10 @@ TEST(LayoutSelect, ASelectionWaitsForTheWorkersDeviceState)
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
     KeyboardDlg& dlg = h.Dlg();
     dlg.SelectDevice(101);
-    const std::map<int, int> k87Leds = dlg.m_keyMaps.keyCodeToLed;
+    const std::map<int, int> k87Leds = KeyboardDlgTestAccess::KeyMap(dlg).keyCodeToLed;
     // The worker rests, so that the pick below is the only thread that comes
     // to wait for the device state.
-    dlg.m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(dlg) = 1;
     ASSERT_TRUE(h.WaitForWorkerSteps(1));
     // A worker task holds the device state ...
     std::atomic<bool> held{false}, release{false}, selected{false};
@@ -292,8 +293,8 @@ TEST(LayoutSelect, ASelectionWaitsForTheWorkersDeviceState)
     EXPECT_TRUE(h.PumpUntil([&] { return selected.load(); }));
     task.join();
     pick.join();
-    dlg.m_workerPaused = 0;
-    EXPECT_EQ(dlg.m_deviceType, 102);
+    KeyboardDlgTestAccess::WorkerPaused(dlg) = 0;
+    EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), 102);
     EXPECT_EQ(PictureKeys(dlg), 80u);
 }
 

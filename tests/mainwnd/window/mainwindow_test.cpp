@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "BatteryCtrl.h"
+#include "KeyboardDlgTestAccess.h"
 #include "CDeviceList.h"
 #include "CKeyTestCtrl.h"
 #include "ControlRegistry.h"
@@ -164,8 +165,8 @@ TEST(MainWindowStart, PicturesTheHomePageHidesAreReadAfterTheFirstFrame)
     // The lighting page, as its tab opens it.
     tab->SetVisible(1);
     tab->SetSelectItem(1);
-    h.PumpUntil([&] { return h.Dlg().m_currentPage == 1; });
-    ASSERT_EQ(h.Dlg().m_currentPage, 1);
+    h.PumpUntil([&] { return KeyboardDlgTestAccess::CurrentPage(h.Dlg()) == 1; });
+    ASSERT_EQ(KeyboardDlgTestAccess::CurrentPage(h.Dlg()), 1);
     for (UINT id : {35u, 49u, 51u, 53u, 54u, 55u, 58u, 66u, 68u}) {
         auto* control = h.Dlg().CtlAs<WEXA::MControlFont>(id);
         EXPECT_TRUE(control->IsShown()) << id;
@@ -518,8 +519,8 @@ TEST(MainWindowFrame, EachTabShowsItsPageAndTheKeyTestListensOnlyOnItsPage)
     tab->SetVisible(1);
     for (const Row& r : rows) {
         tab->SetSelectItem(r.position);
-        h.PumpUntil([&] { return h.Dlg().m_currentPage == r.page; });
-        EXPECT_EQ(h.Dlg().m_currentPage, r.page) << "position " << r.position;
+        h.PumpUntil([&] { return KeyboardDlgTestAccess::CurrentPage(h.Dlg()) == r.page; });
+        EXPECT_EQ(KeyboardDlgTestAccess::CurrentPage(h.Dlg()), r.page) << "position " << r.position;
         EXPECT_TRUE(h.Dlg().Ctl(r.panel)->IsVisible()) << "position " << r.position;
         for (UINT panel = 69; panel <= 78; ++panel) {
             if (panel != r.panel && panel != 74 && panel != 77) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "MainWindowHarness.h"
+#include "KeyboardDlgTestAccess.h"
 #include "SimKeyboardModels.h"
 #include "services/db/DeviceDataDB.h"
 
@@ -39,7 +40,7 @@ protected:
     template <class F>
     void WithWorkerPaused(F read)
     {
-        Dlg().m_workerPaused = 1;
+        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
         ASSERT_TRUE(h.WaitForWorkerSteps(1));  // a step begun before the pause ends
         read();
         KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;

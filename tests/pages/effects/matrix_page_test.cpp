@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CCheckButton.h"
+#include "KeyboardDlgTestAccess.h"
 #include "CSwitchButton.h"
 #include "CirclePalette.h"
 #include "EffectFixture.h"
@@ -40,9 +41,9 @@ protected:
     // The worker stands still, so that the queued tasks can be read.
     std::vector<int> QueuedDuring(std::function<void()> action)
     {
-        Dlg().m_workerPaused = 1;
+        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
         h.WaitForWorkerSteps(1);  // a step begun before the pause ends
-        Dlg().m_taskQueue.Clear();
+        KeyboardDlgTestAccess::Queue(Dlg()).Clear();
         action();
         std::vector<int> queued = KeyboardDlgTestAccess::Queue(Dlg()).Clear();
         KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
@@ -382,8 +383,8 @@ TEST_F(MatrixPageTest, PageOpenedAfterTheProfileLoadShowsTheStoredMode)
     const WEXA::TabItemInfo* item = tab->GetItemInfo(kMatrixTab);
     ASSERT_NE(item, nullptr);
     ClickAt((item->rect.left + item->rect.right) / 2, (item->rect.top + item->rect.bottom) / 2);
-    h.PumpUntil([&] { return Dlg().m_currentPage == 3; });
-    ASSERT_EQ(3, Dlg().m_currentPage);
+    h.PumpUntil([&] { return KeyboardDlgTestAccess::CurrentPage(Dlg()) == 3; });
+    ASSERT_EQ(3, KeyboardDlgTestAccess::CurrentPage(Dlg()));
     EXPECT_EQ(0, Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck());
     EXPECT_EQ(40, Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kBrightnessSlider)->GetProgress());
     // Breathing in one colour: every cell red at the breath's level.
@@ -526,13 +527,13 @@ TEST_F(MatrixPageTest, ColourFieldsClampAndColourPicksAreNeverLostBehindOtherTas
     };
     for (const auto& c : behind) {
         SCOPED_TRACE(c.task);
-        Dlg().m_workerPaused = 1;
+        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
         h.WaitForWorkerSteps(1);  // a step begun before the pause ends
-        Dlg().m_taskQueue.Clear();
+        KeyboardDlgTestAccess::Queue(Dlg()).Clear();
         Dlg().AppendTask(c.task);
         ASSERT_TRUE(h.Click(c.button));
-        Dlg().m_workerPaused = 0;
-        ASSERT_TRUE(h.PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
+        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
+        ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty(); }));
         ASSERT_TRUE(h.Settle());  // the task taken is done too
         ASSERT_TRUE(Db().GetLight(Profile(), 16, 3, row));
         EXPECT_EQ(c.colour, row.color_value);

@@ -1,4 +1,5 @@
 #include "MacroPageFixture.h"
+#include "KeyboardDlgTestAccess.h"
 
 #include <shlobj.h>
 
@@ -128,8 +129,8 @@ void MacroPageTest::StartWindow(int languageId)
     boxTimer = SetTimer(nullptr, 0, 40, &MacroPageTest::AnswerBoxes);
     Dlg().MainTab()->SetSelectItem(5);
     InvalidateRect(window, nullptr, FALSE);
-    h->PumpUntil([&] { return Dlg().m_currentPage.load() == 5; });
-    ASSERT_EQ(Dlg().m_currentPage.load(), 5);
+    h->PumpUntil([&] { return KeyboardDlgTestAccess::CurrentPage(Dlg()).load() == 5; });
+    ASSERT_EQ(KeyboardDlgTestAccess::CurrentPage(Dlg()).load(), 5);
 }
 
 void MacroPageTest::SelectMacro(int row)

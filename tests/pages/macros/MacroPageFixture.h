@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CRecordList.h"
+#include "KeyboardDlgTestAccess.h"
 #include "MacroList.h"
 #include "MainWindowHarness.h"
 #include "SimKeyboardModels.h"
@@ -65,7 +66,7 @@ protected:
     void Settle()
     {
         EXPECT_TRUE(h->HandlePosted());
-        if (!Dlg().m_workerPaused.load()) {
+        if (!KeyboardDlgTestAccess::WorkerPaused(Dlg()).load()) {
             EXPECT_TRUE(h->Settle(80));
         }
     }

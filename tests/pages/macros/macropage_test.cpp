@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "CCheckButton.h"
+#include "KeyboardDlgTestAccess.h"
 #include "HexText.h"
 #include "MComboBox.h"
 #include "MEdit.h"
@@ -385,7 +386,7 @@ TEST_F(MacroPageTest, DeletingAMacroNoKeyUsesStillRenumbersTheKeyboardsMacros)
     const size_t cleared = MarkTasks();
     EXPECT_EQ(h->SendControlEvent(ids::macro::kEventClearButton, 2), 1);
     ASSERT_TRUE(
-        h->PumpUntil([&] { return !TasksSince(cleared).empty() && Dlg().m_taskQueue.IsEmpty(); }));
+        h->PumpUntil([&] { return !TasksSince(cleared).empty() && KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty(); }));
     ASSERT_TRUE(h->Settle());
     EXPECT_TRUE(StoredRecords(SelectedMacroId()).empty());
     EXPECT_EQ(TasksSince(cleared), std::vector<int>{TASK_UPLOAD_MACROS});
@@ -432,7 +433,7 @@ TEST_F(MacroPageTest, APauseEditedInTheListIsStoredAndReachesTheKeyboard)
     ASSERT_TRUE(Db().ReplaceMacroRecords(macroId, events));
     SelectMacro(0);
     Dlg().AppendTask(TASK_UPLOAD_MACROS);
-    ASSERT_TRUE(h->PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
+    ASSERT_TRUE(h->PumpUntil([&] { return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty(); }));
     ASSERT_TRUE(h->Settle());  // the task taken is done too
     ASSERT_EQ(Hex(KeyboardMacroTable()), Hex(BuildMacroTable(Db(), 4096)));
 
@@ -490,7 +491,7 @@ TEST_F(MacroPageTest, DeletingTheLastEventResetsTheKeysThatPlayTheMacro)
     ASSERT_GT(Db().ReplaceKeyMacro(row), 0);
     SelectMacro(0);
     Dlg().AppendTask(TASK_UPLOAD_MACROS);
-    ASSERT_TRUE(h->PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
+    ASSERT_TRUE(h->PumpUntil([&] { return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty(); }));
     ASSERT_TRUE(h->Settle());  // the task taken is done too
     const std::vector<uint8_t> before = KeyboardMacroTable();
 
@@ -520,7 +521,7 @@ TEST_F(MacroPageTest, AnEmptiedMacroIsSentEmpty)
     ASSERT_TRUE(Db().ReplaceMacroRecords(macroId, KeyEvents(2, 'A')));
     SelectMacro(0);
     Dlg().AppendTask(TASK_UPLOAD_MACROS);
-    ASSERT_TRUE(h->PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
+    ASSERT_TRUE(h->PumpUntil([&] { return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty(); }));
     ASSERT_TRUE(h->Settle());  // the task taken is done too
     const std::vector<uint8_t> before = KeyboardMacroTable();
     ASSERT_EQ(Hex(before), Hex(BuildMacroTable(Db(), 4096)));
@@ -692,7 +693,7 @@ TEST_F(MacroPageTest, ANewOrDeletedMacroTheKeyboardDoesNotTakeIsPutBack)
         const int chosen = Macros()->GetItemData(c.row);
         ASSERT_TRUE(Db().ReplaceMacroRecords(chosen, KeyEvents(4, 'A')));
         Dlg().AppendTask(TASK_UPLOAD_MACROS);
-        ASSERT_TRUE(h->PumpUntil([&] { return Dlg().m_taskQueue.IsEmpty(); }));
+        ASSERT_TRUE(h->PumpUntil([&] { return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty(); }));
         ASSERT_TRUE(h->Settle());  // the task taken is done too
         const std::vector<uint8_t> table = KeyboardMacroTable();
         ASSERT_EQ(Hex(table), Hex(BuildMacroTable(Db(), 4096)));

@@ -1,4 +1,5 @@
 #include "PageFixture.h"
+#include "KeyboardDlgTestAccess.h"
 
 #include <cstdio>
 
@@ -165,9 +166,9 @@ void PageFixture::OpenTab(int position)
 void PageFixture::RunQueuedTasks()
 {
     const size_t before = harness->Tasks().size();
-    const size_t queued = Dlg().m_taskQueue.Size();
+    const size_t queued = KeyboardDlgTestAccess::Queue(Dlg()).Size();
     ASSERT_TRUE(harness->PumpUntil(
-        [&] { return Dlg().m_taskQueue.IsEmpty() && harness->Tasks().size() >= before + queued; }));
+        [&] { return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty() && harness->Tasks().size() >= before + queued; }));
     ASSERT_TRUE(harness->HandlePosted());  // what the tasks posted for the window
 }
 

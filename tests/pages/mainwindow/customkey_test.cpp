@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "CCheckButton.h"
+#include "KeyboardDlgTestAccess.h"
 #include "KeyFuncValue.h"
 #include "KeyLayerCtrl.h"
 #include "KeyboardCtrl.h"
@@ -424,7 +425,7 @@ TEST_F(CustomKeyPage, WithNoKeySelectedAPickWritesNothingAndSaysSo)
     SendMessageW(harness->Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageW(harness->Window(), WM_LBUTTONUP, 0, at);
     ASSERT_TRUE(harness->HandlePosted());
-    ASSERT_LE(Dlg().m_selectedKey, 0);
+    ASSERT_LE(KeyboardDlgTestAccess::SelectedKey(Dlg()), 0);
     ClearLog();
 
     const int macro = Db().AddMacro(L"Fire");

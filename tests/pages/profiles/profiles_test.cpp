@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "KeyboardCtrl.h"
+#include "KeyboardDlgTestAccess.h"
 #include "MControlFont.h"
 #include "RealInput.h"
 #include "MScroll.h"
@@ -292,7 +293,7 @@ TEST_P(CutApplyTest, AnApplyCutByAnUnplugIsAppliedAgainAndNeverReadBack)
     ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, before + 1, 10000))
         << "the unfinished apply is done again";
     ASSERT_TRUE(h.Settle());
-    (this->*c.afterwards)(first, second, Dlg().m_currentProfile);
+    (this->*c.afterwards)(first, second, KeyboardDlgTestAccess::CurrentProfile(Dlg()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -353,7 +354,7 @@ TEST_F(ProfileTest, RowClickWithoutAProfileChangesNothing)
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
     EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 2), 0);
     ASSERT_TRUE(h.Settle());  // an apply, had one been queued, would have run
-    EXPECT_EQ(Dlg().m_currentProfile, current);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
     EXPECT_EQ(Db().GetActiveProfile(), current);
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before);
     EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Size(), 0u);
@@ -651,7 +652,7 @@ TEST_F(ProfileTest, ManagerConfirmWithoutSelectionChangesNothing)
     EXPECT_EQ(h.SendControlEvent(ids::main::kProfileManagerButton, 2), 1);
     EXPECT_TRUE(act.ran);
     ASSERT_TRUE(h.Settle());  // an apply, had one been queued, would have run
-    EXPECT_EQ(Dlg().m_currentProfile, current);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
     EXPECT_EQ(Db().GetActiveProfile(), current);
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before);
     EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Size(), 0u);
@@ -706,7 +707,7 @@ TEST_F(ProfileTest, ManagerClickThenCancelKeepsTheCurrentProfile)
     });
     h.SendControlEvent(ids::main::kProfileManagerButton, 2);
     ASSERT_TRUE(h.Settle());  // an apply, had one been queued, would have run
-    EXPECT_EQ(Dlg().m_currentProfile, ids[0]);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[0]);
     EXPECT_EQ(Db().GetActiveProfile(), ids[2]);  // the dialog's click stays in the database
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before);
 }

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "CColorButton.h"
+#include "KeyboardDlgTestAccess.h"
 #include "CRecordList.h"
 #include "KeyboardCtrl.h"
 #include "MComboBox.h"
@@ -334,7 +335,7 @@ void Keep::MatrixColourBehindOtherWork()
         Settle();
     }
     // The worker is busy with a performance write while the colour is picked.
-    Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
     ASSERT_TRUE(harness->WaitForWorkerSteps(1));  // a step begun before the pause ends
     Dlg().AppendTask(TASK_WRITE_PERFORMANCE);
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::matrix::kDefaultColour2));

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "CDeviceList.h"
+#include "KeyboardDlgTestAccess.h"
 #include "HangWatchdog.h"
 #include "KeyboardCtrl.h"
 #include "MTabCtrl.h"
@@ -356,7 +357,7 @@ TEST_P(Races, APressWhileTheWorkerDrawsASlowEffectIsAnsweredAtOnce)
     }
     // The slow step ends, and the worker stands still while the clock goes back.
     ASSERT_TRUE(harness->WaitForWorkerSteps(1, SlowWorkerSteps::kStepMs + 20000));
-    Dlg().m_workerPaused = 1;
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
     ASSERT_TRUE(harness->WaitForWorkerSteps(1));  // a step begun before the pause ends
     WEXA::NimbrelEffect::SetSources(nullptr);
     KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
