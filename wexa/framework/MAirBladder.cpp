@@ -9,7 +9,6 @@
 #include "Manager.h"
 #include "framework/GdiOwners.h"
 #include "PrivateFonts.h"
-#include "framework/WindowMessages.h"
 
 namespace WEXA {
 
@@ -86,8 +85,7 @@ void MAirBladder::ReleaseGdiplusObjects()
 LONG MAirBladder::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
 {
     bool answered = false;
-    const LONG answer =
-        DispatchWindowMessage<kFocusAndNcDestroyMessages>(*this, msg, wparam, lparam, answered);
+    const LONG answer = DispatchHandlers(msg, wparam, lparam, answered, kFocusAndNcDestroy);
     if (answered) return answer;
     return MWindow::OnWindowMessage(msg, wparam, lparam);
 }
@@ -109,24 +107,9 @@ void MAirBladder::OnDestroyMessage(HWND)
     ReleaseGdiplusObjects();
 }
 
-LONG MAirBladder::OnUserCloseWindow(UINT_PTR wparam, LONG_PTR lparam)
-{
-    if (IsPresent()) ::PostMessageW(m_hWnd, WM_CLOSE, wparam, lparam);
-    return 1;
-}
-
-void MAirBladder::CloseWindow()
-{
-    if (IsPresent()) ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
-}
-
 int MAirBladder::OnCreate(CREATESTRUCTW*)
 {
-    if (!m_hWnd) return 0;
-    DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE));
-    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE,
-                        static_cast<LONG_PTR>((style & 0xFF3BFFFF) | 0x06000008));
-    ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
+    ApplyToolWindowStyles();
     return 0;
 }
 
@@ -138,11 +121,6 @@ int MAirBladder::OnSize(UINT type, int, int)
     return 0;
 }
 
-WEXA_DEFINE_IDLE_INPUT_HANDLERS(MAirBladder)
-int MAirBladder::OnNcActivate(int)
-{
-    return 1;
-}
 int MAirBladder::OnSetFocus(HWND)
 {
     m_bHasFocus = 1;
@@ -157,31 +135,6 @@ int MAirBladder::OnKillFocus(HWND)
     m_bHasFocus = 0;
     if (m_mode != 5 && IsValid() && ::IsWindowVisible(m_hWnd)) ::ShowWindow(m_hWnd, SW_HIDE);
     if (IsValid()) ::KillTimer(m_hWnd, HIDE_TIMER_ID);
-    return 0;
-}
-
-int MAirBladder::OnWindowPosChanging(WINDOWPOS*)
-{
-    return 0;
-}
-int MAirBladder::OnWindowPosChanged(WINDOWPOS*)
-{
-    return 1;
-}
-int MAirBladder::OnNcPaint()
-{
-    return 0;
-}
-int MAirBladder::OnClose()
-{
-    return 1;
-}
-int MAirBladder::PostNcDestroy()
-{
-    return 0;
-}
-int MAirBladder::OnDestroy()
-{
     return 0;
 }
 

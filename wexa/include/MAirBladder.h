@@ -11,14 +11,14 @@
 
 #include "CRect.h"
 #include "CString.h"
-#include "MWindow.h"
+#include "MHandlerWindow.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
 #include "WexaTypes.h"
 
 namespace WEXA {
 
-class WEXA_API MAirBladder : public MWindow
+class WEXA_API MAirBladder : public MHandlerWindow
 {
 public:
     // The hide timer: id and period.
@@ -32,35 +32,12 @@ public:
     int OnInitDialog() override;
     void OnDestroyMessage(HWND hwnd) override;
 
-    virtual LONG OnUserCloseWindow(UINT_PTR wparam, LONG_PTR lparam);
-    virtual void CloseWindow();
-    virtual int OnCreate(CREATESTRUCTW* create);
-    virtual int OnSize(UINT type, int cx, int cy);
-    virtual int OnMouseMove(UINT flags, CPoint point);
-    virtual int OnMouseLeave(UINT_PTR wparam, LONG_PTR lparam);
-    virtual int OnMouseHover(UINT_PTR wparam, LONG_PTR lparam);
-    virtual int OnMouseWheel(UINT flags, short delta, CPoint point);
-    virtual int OnLButtonDown(UINT flags, CPoint point);
-    virtual int OnLButtonUp(UINT flags, CPoint point);
-    virtual int OnLButtonDblClk(UINT flags, CPoint point);
-    virtual int OnRButtonDown(UINT flags, CPoint point);
-    virtual int OnRButtonUp(UINT flags, CPoint point);
-    virtual int OnRButtonDblClk(UINT flags, CPoint point);
-    virtual int OnKeyDown(UINT key, UINT repeat, UINT flags);
-    virtual int OnNcHitTest(CPoint point);
-    virtual int OnGetMinMaxInfo(MINMAXINFO* info);
-    virtual int OnNcCalcSize(int calcValid, NCCALCSIZE_PARAMS* params);
-    virtual int OnNcActivate(int active);
-    virtual int OnSetFocus(HWND previous);
-    virtual int OnKillFocus(HWND next);
-    virtual int OnWindowPosChanging(WINDOWPOS* pos);
-    virtual int OnWindowPosChanged(WINDOWPOS* pos);
-    virtual int OnPaint();
-    virtual void OnTimer(UINT id);
-    virtual int OnNcPaint();
-    virtual int OnClose();
-    virtual int PostNcDestroy();
-    virtual int OnDestroy();
+    int OnCreate(CREATESTRUCTW* create) override;
+    int OnSize(UINT type, int cx, int cy) override;
+    int OnSetFocus(HWND previous) override;
+    int OnKillFocus(HWND next) override;
+    int OnPaint() override;
+    void OnTimer(UINT id) override;
 
     // Background and arrow images from the skin folder (1 when loaded), or
     // from a resource of that type in the program's module.
