@@ -18,11 +18,9 @@ const UINT kFontResource = 106;
 // Takes a freshly loaded image when it is usable: 1, else 0 and no image.
 int TakeImage(Gdiplus::Image* raw, std::unique_ptr<Gdiplus::Image>& image, int& width, int& height)
 {
-    gdi::Owned<Gdiplus::Image> loaded(raw);
-    image.reset();
+    image.reset(MRender::Usable(raw));
     width = height = 0;
-    if (!loaded || loaded->GetLastStatus() != Gdiplus::Ok || loaded->GetWidth() == 0) return 0;
-    image = std::move(loaded);
+    if (!image) return 0;
     width = static_cast<int>(image->GetWidth());
     height = static_cast<int>(image->GetHeight());
     return 1;

@@ -8,13 +8,12 @@
 #include "MRender.h"
 #include "Manager.h"
 #include "framework/GdiOwners.h"
-#include "PrivateFonts.h"
+#include "TipWindow.h"
 
 namespace WEXA {
 
 namespace {
 
-const UINT kFontResource = 106;
 const float kFontSize = 14.0f;
 
 int CountLines(const CString& text)
@@ -25,30 +24,18 @@ int CountLines(const CString& text)
     return lines;
 }
 
-void DeleteImage(Gdiplus::Image*& image)
-{
-    delete image;
-    image = nullptr;
-}
-
 }  // namespace
 
 MAirBladder::MAirBladder()
     : m_ptAnchor{0, 0},
       m_type(static_cast<AIRBLADDER_TYPE>(1)),
       m_mode(static_cast<AIRBLADDER_MODE>(3)),
-      m_pFontFamily(nullptr),
-      m_pStringFormat(nullptr),
-      m_pBkImage(nullptr),
       m_nBkWidth(0),
       m_nBkHeight(0),
-      m_pArrowL(nullptr),
       m_nArrowLWidth(0),
       m_nArrowLHeight(0),
-      m_pArrowR(nullptr),
       m_nArrowRWidth(0),
       m_nArrowRHeight(0),
-      m_pArrowT(nullptr),
       m_nArrowTWidth(0),
       m_nArrowTHeight(0),
       m_backMode(static_cast<enumBackMode>(1)),
@@ -66,14 +53,12 @@ MAirBladder::~MAirBladder()
 
 void MAirBladder::ReleaseGdiplusObjects()
 {
-    delete m_pFontFamily;
-    m_pFontFamily = nullptr;
-    delete m_pStringFormat;
-    m_pStringFormat = nullptr;
-    DeleteImage(m_pBkImage);
-    DeleteImage(m_pArrowL);
-    DeleteImage(m_pArrowR);
-    DeleteImage(m_pArrowT);
+    m_pFontFamily.reset();
+    m_pStringFormat.reset();
+    m_pBkImage.reset();
+    m_pArrowL.reset();
+    m_pArrowR.reset();
+    m_pArrowT.reset();
     m_nBkWidth = m_nBkHeight = 0;
     m_nArrowLWidth = m_nArrowLHeight = 0;
     m_nArrowRWidth = m_nArrowRHeight = 0;
@@ -147,36 +132,17 @@ void MAirBladder::OnTimer(UINT id)
 
 void MAirBladder::SetupRegion(int corner)
 {
-    if (!IsValid()) return;
-    RECT rc;
-    ::GetWindowRect(m_hWnd, &rc);
-    gdi::Region region(
-        ::CreateRoundRectRgn(0, 0, rc.right - rc.left + 1, rc.bottom - rc.top + 1, corner, corner));
-    // The window owns the region once it took it.
-    if (region && ::SetWindowRgn(m_hWnd, region, TRUE)) region.release();
+    SetupRoundRegion(corner);
 }
 
 // ---- images and font ----
 
-int MAirBladder::LoadSkinImage(CString file, Gdiplus::Image*& image, int& width, int& height)
+int MAirBladder::LoadSkinImage(CString file, std::unique_ptr<Gdiplus::Image>& image, int& width,
+                               int& height)
 {
-    DeleteImage(image);
+    image.reset();
     width = height = 0;
-    image = MRender::LoadImageFromFile(GetSkinsPath() + file);
-    if (!image) return 0;
-    width = static_cast<int>(image->GetWidth());
-    height = static_cast<int>(image->GetHeight());
-    return 1;
-}
-
-int MAirBladder::LoadResImage(UINT resId, CString type, Gdiplus::Image*& image, int& width,
-                              int& height)
-{
-    DeleteImage(image);
-    width = height = 0;
-    image = MRender::LoadImageFromIDResource(resId, type, Manager::GetInstance());
-    if (image && (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0))
-        DeleteImage(image);
+    image.reset(MRender::LoadImageFromFile(GetSkinsPath() + file));
     if (!image) return 0;
     width = static_cast<int>(image->GetWidth());
     height = static_cast<int>(image->GetHeight());
@@ -189,7 +155,7 @@ int MAirBladder::LoadBKImage(CString file)
 }
 int MAirBladder::LoadBKImage(UINT resId, CString type)
 {
-    return LoadResImage(resId, type, m_pBkImage, m_nBkWidth, m_nBkHeight);
+    return tipwindow::LoadResImage(resId, type, m_pBkImage, m_nBkWidth, m_nBkHeight);
 }
 int MAirBladder::LoadArrowLImage(CString file)
 {
@@ -197,7 +163,7 @@ int MAirBladder::LoadArrowLImage(CString file)
 }
 int MAirBladder::LoadArrowLImage(UINT resId, CString type)
 {
-    return LoadResImage(resId, type, m_pArrowL, m_nArrowLWidth, m_nArrowLHeight);
+    return tipwindow::LoadResImage(resId, type, m_pArrowL, m_nArrowLWidth, m_nArrowLHeight);
 }
 int MAirBladder::LoadArrowRImage(CString file)
 {
@@ -205,7 +171,7 @@ int MAirBladder::LoadArrowRImage(CString file)
 }
 int MAirBladder::LoadArrowRImage(UINT resId, CString type)
 {
-    return LoadResImage(resId, type, m_pArrowR, m_nArrowRWidth, m_nArrowRHeight);
+    return tipwindow::LoadResImage(resId, type, m_pArrowR, m_nArrowRWidth, m_nArrowRHeight);
 }
 int MAirBladder::LoadArrowTImage(CString file)
 {
@@ -213,7 +179,7 @@ int MAirBladder::LoadArrowTImage(CString file)
 }
 int MAirBladder::LoadArrowTImage(UINT resId, CString type)
 {
-    return LoadResImage(resId, type, m_pArrowT, m_nArrowTWidth, m_nArrowTHeight);
+    return tipwindow::LoadResImage(resId, type, m_pArrowT, m_nArrowTWidth, m_nArrowTHeight);
 }
 
 void MAirBladder::SetBackMode(enumBackMode mode, int parameter)
@@ -224,8 +190,7 @@ void MAirBladder::SetBackMode(enumBackMode mode, int parameter)
 
 void MAirBladder::LoadTempFont()
 {
-    delete m_pFontFamily;
-    m_pFontFamily = PrivateFonts::FromResource(GetLibraryInstance(), kFontResource);
+    tipwindow::LoadEmbeddedFont(m_pFontFamily);
 }
 
 // ---- the message ----
@@ -239,7 +204,7 @@ int MAirBladder::SetAirBladderMsg(const wchar_t* text, POINT anchor, AIRBLADDER_
         return 1;
 
     if (!m_pStringFormat) {
-        m_pStringFormat = new Gdiplus::StringFormat();
+        m_pStringFormat = std::make_unique<Gdiplus::StringFormat>();
         m_pStringFormat->SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
                                         Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
     }
@@ -264,8 +229,9 @@ int MAirBladder::SetAirBladderMsg(const wchar_t* text, POINT anchor, AIRBLADDER_
 Gdiplus::Size MAirBladder::MeasureText() const
 {
     if (!m_pFontFamily || m_strText.IsEmpty()) return Gdiplus::Size(0, 0);
-    Gdiplus::Font font(m_pFontFamily, kFontSize, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
-    return MRender::GetTextBounds(&font, m_pStringFormat, m_strText);
+    Gdiplus::Font font(m_pFontFamily.get(), kFontSize, Gdiplus::FontStyleRegular,
+                       Gdiplus::UnitPixel);
+    return MRender::GetTextBounds(&font, m_pStringFormat.get(), m_strText);
 }
 
 void MAirBladder::AutoFit()
@@ -322,20 +288,20 @@ int MAirBladder::OnPaint()
     {
         Gdiplus::Graphics g(mem.get());
         if (m_pBkImage && m_pBkImage->GetLastStatus() == Gdiplus::Ok)
-            MRender::DrawImageFrame(g, m_pBkImage, CRect(0, 0, w - 1, h - 1), 0, 0, m_nBkWidth,
-                                    m_nBkHeight, 6);
+            MRender::DrawImageFrame(g, m_pBkImage.get(), CRect(0, 0, w - 1, h - 1), 0, 0,
+                                    m_nBkWidth, m_nBkHeight, 6);
         if (!m_strText.IsEmpty() && m_pFontFamily) {
-            Gdiplus::Font font(m_pFontFamily, kFontSize, Gdiplus::FontStyleRegular,
+            Gdiplus::Font font(m_pFontFamily.get(), kFontSize, Gdiplus::FontStyleRegular,
                                Gdiplus::UnitPixel);
             g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-            Gdiplus::Size measure = MRender::GetTextBounds(&font, m_pStringFormat, m_strText);
+            Gdiplus::Size measure = MRender::GetTextBounds(&font, m_pStringFormat.get(), m_strText);
             const int n = m_nPaintLines;
             const int H = measure.Height;
             Gdiplus::RectF layout(8.0f, static_cast<float>((h - n * H) / 2 + n - 1),
                                   static_cast<float>(w - 16), static_cast<float>(n * H + 2));
             Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
             GlyphFaces::DrawString(g, m_strText, m_strText.GetLength(), &font, layout,
-                                   m_pStringFormat, &white);
+                                   m_pStringFormat.get(), &white);
         }
     }
     ::GdiFlush();

@@ -3,6 +3,8 @@
 
 #include <objbase.h>
 #include <process.h>
+
+#include <memory>
 #include <shellapi.h>
 
 #include <cmath>
@@ -358,11 +360,7 @@ Gdiplus::Image* DecodeImageFile(const wchar_t* path)
     // The image holds the stream (and so the file) for as long as it may read it.
     auto* image = new Gdiplus::Image(stream);
     stream->Release();
-    if (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0) {
-        delete image;
-        return nullptr;
-    }
-    return image;
+    return MRender::Usable(image);
 }
 
 // The one preload: its path, its thread (null once joined) and the image the
@@ -504,6 +502,13 @@ Gdiplus::Image* MRender::LoadImageFromFileEx(const wchar_t* path, int width, int
     }
     delete source;
     return copy;
+}
+
+Gdiplus::Image* MRender::Usable(Gdiplus::Image* image)
+{
+    std::unique_ptr<Gdiplus::Image> owned(image);
+    if (owned && (owned->GetLastStatus() != Gdiplus::Ok || owned->GetWidth() == 0)) owned.reset();
+    return owned.release();
 }
 
 Gdiplus::Image* MRender::LoadImageFromIDResource(UINT id, const wchar_t* type, HMODULE module)

@@ -9,6 +9,8 @@
 // library carries as its "ttf" resource 106. UI thread only.
 #include <windows.h>
 
+#include <memory>
+
 #include "CRect.h"
 #include "CString.h"
 #include "MHandlerWindow.h"
@@ -78,26 +80,26 @@ protected:
 
 private:
     void ReleaseGdiplusObjects();
-    static int LoadSkinImage(CString file, Gdiplus::Image*& image, int& width, int& height);
-    static int LoadResImage(UINT resId, CString type, Gdiplus::Image*& image, int& width,
-                            int& height);
+    // The skin file's image even when it did not decode (it then draws nothing).
+    static int LoadSkinImage(CString file, std::unique_ptr<Gdiplus::Image>& image, int& width,
+                             int& height);
 
     CString m_strText;
     POINT m_ptAnchor;
     AIRBLADDER_TYPE m_type;
     AIRBLADDER_MODE m_mode;
-    Gdiplus::FontFamily* m_pFontFamily;
-    Gdiplus::StringFormat* m_pStringFormat;
-    Gdiplus::Image* m_pBkImage;
+    std::unique_ptr<Gdiplus::FontFamily> m_pFontFamily;
+    std::unique_ptr<Gdiplus::StringFormat> m_pStringFormat;
+    std::unique_ptr<Gdiplus::Image> m_pBkImage;
     int m_nBkWidth;
     int m_nBkHeight;
-    Gdiplus::Image* m_pArrowL;
+    std::unique_ptr<Gdiplus::Image> m_pArrowL;
     int m_nArrowLWidth;
     int m_nArrowLHeight;
-    Gdiplus::Image* m_pArrowR;
+    std::unique_ptr<Gdiplus::Image> m_pArrowR;
     int m_nArrowRWidth;
     int m_nArrowRHeight;
-    Gdiplus::Image* m_pArrowT;
+    std::unique_ptr<Gdiplus::Image> m_pArrowT;
     int m_nArrowTWidth;
     int m_nArrowTHeight;
     enumBackMode m_backMode;
