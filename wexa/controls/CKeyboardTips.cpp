@@ -17,7 +17,7 @@ const Gdiplus::ARGB kMainColor = 0xFF141414;
 
 }  // namespace
 
-CKeyboardTips::CKeyboardTips() : m_hFontSmall(nullptr), m_hFontLarge(nullptr) {}
+CKeyboardTips::CKeyboardTips() : MTipWindow(true), m_hFontSmall(nullptr), m_hFontLarge(nullptr) {}
 
 CKeyboardTips::~CKeyboardTips()
 {

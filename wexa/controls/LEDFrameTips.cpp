@@ -15,7 +15,7 @@ const UINT kTextFlags = DT_SINGLELINE | DT_VCENTER | DT_WORD_ELLIPSIS;
 
 }  // namespace
 
-LEDFrameTips::LEDFrameTips() : m_hFont(nullptr) {}
+LEDFrameTips::LEDFrameTips() : MTipWindow(true), m_hFont(nullptr) {}
 
 LEDFrameTips::~LEDFrameTips()
 {

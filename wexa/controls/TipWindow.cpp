@@ -124,7 +124,7 @@ void CopyToWindow(HWND hwnd, HDC source, int width, int height)
 
 }  // namespace tipwindow
 
-MTipWindow::MTipWindow()
+MTipWindow::MTipWindow(bool clickThrough)
     : m_ptAnchor{0, 0},
       m_nType(1),
       m_nMode(3),
@@ -132,15 +132,16 @@ MTipWindow::MTipWindow()
       m_nBkHeight(0),
       m_backMode(BACK_MODE_FRAME),
       m_nBackParam(18),
-      m_bHasFocus(0)
+      m_bHasFocus(0),
+      m_bClickThrough(clickThrough)
 {}
 
 MTipWindow::~MTipWindow() = default;
 
 LONG MTipWindow::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
 {
-    if (msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
-    if (msg == WM_NCHITTEST) return HTTRANSPARENT;
+    if (m_bClickThrough && msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+    if (m_bClickThrough && msg == WM_NCHITTEST) return HTTRANSPARENT;
     bool answered = false;
     const LONG answer = DispatchHandlers(msg, wparam, lparam, answered, kFocusAndNcDestroy);
     if (answered) return answer;

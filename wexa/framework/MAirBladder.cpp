@@ -27,23 +27,16 @@ int CountLines(const CString& text)
 }  // namespace
 
 MAirBladder::MAirBladder()
-    : m_ptAnchor{0, 0},
-      m_type(static_cast<AIRBLADDER_TYPE>(1)),
-      m_mode(static_cast<AIRBLADDER_MODE>(3)),
-      m_nBkWidth(0),
-      m_nBkHeight(0),
+    : MTipWindow(false),
       m_nArrowLWidth(0),
       m_nArrowLHeight(0),
       m_nArrowRWidth(0),
       m_nArrowRHeight(0),
       m_nArrowTWidth(0),
       m_nArrowTHeight(0),
-      m_backMode(static_cast<enumBackMode>(1)),
-      m_nBackParam(18),
       m_nLineCount(1),
       m_nPaintLines(1),
-      m_nTimerArms(0),
-      m_bHasFocus(0)
+      m_nTimerArms(0)
 {}
 
 MAirBladder::~MAirBladder()
@@ -67,35 +60,10 @@ void MAirBladder::ReleaseGdiplusObjects()
 
 // ---- window messages ----
 
-LONG MAirBladder::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
-{
-    bool answered = false;
-    const LONG answer = DispatchHandlers(msg, wparam, lparam, answered, kFocusAndNcDestroy);
-    if (answered) return answer;
-    return MWindow::OnWindowMessage(msg, wparam, lparam);
-}
-
-int MAirBladder::PreTranslateMessage(MSG*)
-{
-    return 0;
-}
-
-int MAirBladder::OnInitDialog()
-{
-    LoadTempFont();
-    return 1;
-}
-
 void MAirBladder::OnDestroyMessage(HWND)
 {
     // The window is gone: its GDI+ objects go with it, while GDI+ still runs.
     ReleaseGdiplusObjects();
-}
-
-int MAirBladder::OnCreate(CREATESTRUCTW*)
-{
-    ApplyToolWindowStyles();
-    return 0;
 }
 
 int MAirBladder::OnSize(UINT type, int, int)
@@ -104,35 +72,6 @@ int MAirBladder::OnSize(UINT type, int, int)
     if (type != SIZE_MINIMIZED) SetupRegion(type == SIZE_MAXIMIZED ? 0 : 3);
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
     return 0;
-}
-
-int MAirBladder::OnSetFocus(HWND)
-{
-    m_bHasFocus = 1;
-    return 1;
-}
-
-int MAirBladder::OnKillFocus(HWND)
-{
-    // Only a focus the balloon really had can be lost (some systems also tell
-    // windows that never had it when the program loses the focus).
-    if (!m_bHasFocus) return 0;
-    m_bHasFocus = 0;
-    if (m_mode != 5 && IsValid() && ::IsWindowVisible(m_hWnd)) ::ShowWindow(m_hWnd, SW_HIDE);
-    if (IsValid()) ::KillTimer(m_hWnd, HIDE_TIMER_ID);
-    return 0;
-}
-
-void MAirBladder::OnTimer(UINT id)
-{
-    if (id != HIDE_TIMER_ID || !IsValid()) return;
-    ::KillTimer(m_hWnd, HIDE_TIMER_ID);
-    if (::IsWindowVisible(m_hWnd)) ::ShowWindow(m_hWnd, SW_HIDE);
-}
-
-void MAirBladder::SetupRegion(int corner)
-{
-    SetupRoundRegion(corner);
 }
 
 // ---- images and font ----
@@ -152,10 +91,6 @@ int MAirBladder::LoadSkinImage(CString file, std::unique_ptr<Gdiplus::Image>& im
 int MAirBladder::LoadBKImage(CString file)
 {
     return LoadSkinImage(file, m_pBkImage, m_nBkWidth, m_nBkHeight);
-}
-int MAirBladder::LoadBKImage(UINT resId, CString type)
-{
-    return tipwindow::LoadResImage(resId, type, m_pBkImage, m_nBkWidth, m_nBkHeight);
 }
 int MAirBladder::LoadArrowLImage(CString file)
 {
@@ -182,17 +117,6 @@ int MAirBladder::LoadArrowTImage(UINT resId, CString type)
     return tipwindow::LoadResImage(resId, type, m_pArrowT, m_nArrowTWidth, m_nArrowTHeight);
 }
 
-void MAirBladder::SetBackMode(enumBackMode mode, int parameter)
-{
-    m_backMode = mode;
-    m_nBackParam = parameter;
-}
-
-void MAirBladder::LoadTempFont()
-{
-    tipwindow::LoadEmbeddedFont(m_pFontFamily);
-}
-
 // ---- the message ----
 
 int MAirBladder::SetAirBladderMsg(const wchar_t* text, POINT anchor, AIRBLADDER_TYPE type,
@@ -200,7 +124,7 @@ int MAirBladder::SetAirBladderMsg(const wchar_t* text, POINT anchor, AIRBLADDER_
 {
     if (!text) return 0;
     if (m_strText == text && m_ptAnchor.x == anchor.x && m_ptAnchor.y == anchor.y &&
-        m_type == type && m_mode == mode)
+        m_nType == type && m_nMode == mode)
         return 1;
 
     if (!m_pStringFormat) {
@@ -213,8 +137,8 @@ int MAirBladder::SetAirBladderMsg(const wchar_t* text, POINT anchor, AIRBLADDER_
 
     m_strText = text;
     m_ptAnchor = anchor;
-    m_type = type;
-    m_mode = mode;
+    m_nType = type;
+    m_nMode = mode;
     m_nLineCount = CountLines(m_strText);
     m_nPaintLines = m_nLineCount;
 
@@ -242,7 +166,7 @@ void MAirBladder::AutoFit()
     const int H = measure.Height;
     const int lines = m_nLineCount;
 
-    if ((lines == 1 || m_mode == 4) && m_pStringFormat) {
+    if ((lines == 1 || m_nMode == 4) && m_pStringFormat) {
         m_pStringFormat->SetAlignment(Gdiplus::StringAlignmentCenter);
         m_pStringFormat->SetLineAlignment(Gdiplus::StringAlignmentCenter);
     }
@@ -250,7 +174,7 @@ void MAirBladder::AutoFit()
     const int c = lines * H;
     const int x = m_ptAnchor.x, y = m_ptAnchor.y;
     CRect rect;
-    switch (static_cast<int>(m_mode)) {
+    switch (m_nMode) {
         case 1: rect = CRect(x, y, x + W + 40, y + c + 20); break;
         case 2: rect = CRect(x - W - 40, y - 27, x, y - 27 + c + 20); break;
         case 3: rect = CRect(x - 25, y, x - 25 + W + 40, y + c + 30); break;

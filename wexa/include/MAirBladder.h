@@ -13,45 +13,39 @@
 
 #include "CRect.h"
 #include "CString.h"
-#include "MHandlerWindow.h"
+#include "TipWindow.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
 #include "WexaTypes.h"
 
 namespace WEXA {
 
-class WEXA_API MAirBladder : public MHandlerWindow
+class WEXA_API MAirBladder : public MTipWindow
 {
 public:
-    // The hide timer: id and period.
-    enum { HIDE_TIMER_ID = 10, HIDE_TIMER_MS = 5000 };
+    // The hide timer's period (its id: HIDE_TIMER_ID).
+    enum { HIDE_TIMER_MS = 5000 };
 
     MAirBladder();
     virtual ~MAirBladder();
 
-    LONG OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam) override;
-    int PreTranslateMessage(MSG* msg) override;
-    int OnInitDialog() override;
     void OnDestroyMessage(HWND hwnd) override;
 
-    int OnCreate(CREATESTRUCTW* create) override;
     int OnSize(UINT type, int cx, int cy) override;
-    int OnSetFocus(HWND previous) override;
-    int OnKillFocus(HWND next) override;
     int OnPaint() override;
-    void OnTimer(UINT id) override;
 
     // Background and arrow images from the skin folder (1 when loaded), or
     // from a resource of that type in the program's module.
+    // (The skin file's background is kept even when it did not decode: it then
+    // draws nothing.)
     int LoadBKImage(CString file);
-    int LoadBKImage(UINT resId, CString type);
+    using MTipWindow::LoadBKImage;
     int LoadArrowLImage(CString file);
     int LoadArrowLImage(UINT resId, CString type);
     int LoadArrowRImage(CString file);
     int LoadArrowRImage(UINT resId, CString type);
     int LoadArrowTImage(CString file);
     int LoadArrowTImage(UINT resId, CString type);
-    void SetBackMode(enumBackMode mode, int parameter);
 
     // Stores text, anchor (screen pixels), type and mode, fits and paints the
     // window and, unless the type is 4, (re)starts the 5-second hide timer.
@@ -63,8 +57,8 @@ public:
     // Read access.
     const CString& GetText() const { return m_strText; }
     POINT GetAnchor() const { return m_ptAnchor; }
-    AIRBLADDER_TYPE GetType() const { return m_type; }
-    AIRBLADDER_MODE GetMode() const { return m_mode; }
+    AIRBLADDER_TYPE GetType() const { return static_cast<AIRBLADDER_TYPE>(m_nType); }
+    AIRBLADDER_MODE GetMode() const { return static_cast<AIRBLADDER_MODE>(m_nMode); }
     int GetLineCount() const { return m_nLineCount; }
     int HasFont() const { return m_pFontFamily != nullptr; }
     int HasBKImage() const { return m_pBkImage != nullptr; }
@@ -74,9 +68,7 @@ public:
     Gdiplus::Size MeasureText() const;
 
 protected:
-    void SetupRegion(int corner);
     void AutoFit();
-    void LoadTempFont();
 
 private:
     void ReleaseGdiplusObjects();
@@ -85,14 +77,6 @@ private:
                              int& height);
 
     CString m_strText;
-    POINT m_ptAnchor;
-    AIRBLADDER_TYPE m_type;
-    AIRBLADDER_MODE m_mode;
-    std::unique_ptr<Gdiplus::FontFamily> m_pFontFamily;
-    std::unique_ptr<Gdiplus::StringFormat> m_pStringFormat;
-    std::unique_ptr<Gdiplus::Image> m_pBkImage;
-    int m_nBkWidth;
-    int m_nBkHeight;
     std::unique_ptr<Gdiplus::Image> m_pArrowL;
     int m_nArrowLWidth;
     int m_nArrowLHeight;
@@ -102,12 +86,9 @@ private:
     std::unique_ptr<Gdiplus::Image> m_pArrowT;
     int m_nArrowTWidth;
     int m_nArrowTHeight;
-    enumBackMode m_backMode;
-    int m_nBackParam;
     int m_nLineCount;
     int m_nPaintLines;
     int m_nTimerArms;
-    int m_bHasFocus;
 };
 
 }  // namespace WEXA

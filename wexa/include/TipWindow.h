@@ -49,21 +49,22 @@ WEXA_API void CopyToWindow(HWND hwnd, HDC source, int width, int height);
 
 }  // namespace tipwindow
 
-// The key and frame tips (CKeyboardTips, LEDFrameTips): a borderless tool
-// window that never takes the activation or a click (the pointer goes
-// through it to the window below, so a click on a key under the tip reaches
-// that key), with the library's embedded font (loaded at creation), a
+// The tips and the balloon (CKeyboardTips, LEDFrameTips, MAirBladder): a
+// borderless tool window with the library's embedded font (loaded at
+// creation), a
 // background image and mode, and a rounded region on sizing. It hides itself
 // when the focus it had is lost (not in mode 5; only a focus it really had:
 // some systems tell windows that never had it when the program loses the
 // focus) or when HIDE_TIMER_ID fires. A tip starts with no anchor, type 1,
-// mode 3 and the frame background with parameter 18.
+// mode 3 and the frame background with parameter 18. A click-through tip
+// never takes the activation or a click: the pointer goes through it to the
+// window below, so a click on a key under a key tip reaches that key.
 class WEXA_API MTipWindow : public MHandlerWindow
 {
 public:
     enum { HIDE_TIMER_ID = 10 };
 
-    MTipWindow();
+    explicit MTipWindow(bool clickThrough);
     ~MTipWindow() override;
 
     LONG OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam) override;
@@ -95,6 +96,9 @@ protected:
     enumBackMode m_backMode;
     int m_nBackParam;
     int m_bHasFocus;
+
+private:
+    bool m_bClickThrough;
 };
 
 }  // namespace WEXA
