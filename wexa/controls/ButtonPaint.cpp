@@ -146,12 +146,7 @@ Gdiplus::Image* LoadSkinImage(const wchar_t* file)
 {
     if (!file || !*file) return nullptr;
     const CString path = GetSkinsPath() + file;
-    Gdiplus::Image* image = MRender::LoadImageFromFile(path);
-    if (image && (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0)) {
-        delete image;
-        image = nullptr;
-    }
-    return image;
+    return MRender::Usable(MRender::LoadImageFromFile(path));
 }
 
 void Repaint(MControl* control, int erase)

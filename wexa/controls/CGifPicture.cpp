@@ -138,11 +138,7 @@ int CGifPicture::SetImageFile(const wchar_t* path)
         ReleaseImage();
     }
     ResetFrameCache();
-    Gdiplus::Image* image = path ? MRender::LoadImageFromFile(path) : nullptr;
-    if (image && (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0)) {
-        delete image;
-        image = nullptr;
-    }
+    Gdiplus::Image* image = path ? MRender::Usable(MRender::LoadImageFromFile(path)) : nullptr;
     if (!image) {
         paint::Repaint(this, 1);
         return 0;

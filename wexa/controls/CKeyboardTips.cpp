@@ -5,7 +5,7 @@
 
 #include "MRender.h"
 #include "Manager.h"
-#include "controls/TipHandlers.h"
+#include "controls/TipCanvas.h"
 #include "framework/GdiOwners.h"
 
 namespace WEXA {
@@ -17,16 +17,10 @@ const Gdiplus::ARGB kMainColor = 0xFF141414;
 
 }  // namespace
 
-CKeyboardTips::CKeyboardTips()
-    : WEXA_TIP_INITIAL_STATE,
-      m_hFontSmall(nullptr),
-      m_hFontLarge(nullptr),
-      m_bHasFocus(0)
-{}
+CKeyboardTips::CKeyboardTips() : MTipWindow(true), m_hFontSmall(nullptr), m_hFontLarge(nullptr) {}
 
 CKeyboardTips::~CKeyboardTips()
 {
-    ReleaseGdiplusObjects();
     if (m_hFontSmall) ::DeleteObject(m_hFontSmall);
     if (m_hFontLarge) ::DeleteObject(m_hFontLarge);
 }
@@ -36,8 +30,6 @@ const CString& CKeyboardTips::GetText(int index) const
     static const CString empty;
     return index >= 1 && index <= 4 ? m_strText[index - 1] : empty;
 }
-
-WEXA_TIP_DEFINE_WINDOW(CKeyboardTips)
 
 HFONT CKeyboardTips::GetGDIFont11()
 {
@@ -94,29 +86,29 @@ int CKeyboardTips::OnPaint()
     {
         Gdiplus::Graphics g(mem);
         if (m_pBkImage && m_pBkImage->GetLastStatus() == Gdiplus::Ok)
-            MRender::DrawImageFrame(g, m_pBkImage, CRect(0, 0, w - 1, h - 1), 0, 0, m_nBkWidth,
-                                    m_nBkHeight, 6);
+            MRender::DrawImageFrame(g, m_pBkImage.get(), CRect(0, 0, w - 1, h - 1), 0, 0,
+                                    m_nBkWidth, m_nBkHeight, 6);
         if (m_pFontFamily && (!m_strCaption.IsEmpty() || !m_strMain.IsEmpty())) {
             if (!m_pStringFormat) {
-                m_pStringFormat = new Gdiplus::StringFormat();
+                m_pStringFormat = std::make_unique<Gdiplus::StringFormat>();
                 m_pStringFormat->SetAlignment(Gdiplus::StringAlignmentCenter);
                 m_pStringFormat->SetLineAlignment(Gdiplus::StringAlignmentCenter);
                 m_pStringFormat->SetFormatFlags(0x1800);
             }
-            Gdiplus::Font small(m_pFontFamily, 14.0f, Gdiplus::FontStyleRegular,
+            Gdiplus::Font small(m_pFontFamily.get(), 14.0f, Gdiplus::FontStyleRegular,
                                 Gdiplus::UnitPixel);
-            Gdiplus::Font large(m_pFontFamily, 18.0f, Gdiplus::FontStyleRegular,
+            Gdiplus::Font large(m_pFontFamily.get(), 18.0f, Gdiplus::FontStyleRegular,
                                 Gdiplus::UnitPixel);
             g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
             Gdiplus::SolidBrush captionBrush{Gdiplus::Color(kCaptionColor)};
             Gdiplus::SolidBrush mainBrush{Gdiplus::Color(kMainColor)};
             const Gdiplus::REAL width = static_cast<Gdiplus::REAL>(w - 20);
             GlyphFaces::DrawString(g, m_strCaption, m_strCaption.GetLength(), &small,
-                                   Gdiplus::RectF(10.0f, 8.0f, width, 20.0f), m_pStringFormat,
+                                   Gdiplus::RectF(10.0f, 8.0f, width, 20.0f), m_pStringFormat.get(),
                                    &captionBrush);
             GlyphFaces::DrawString(g, m_strMain, m_strMain.GetLength(), &large,
-                                   Gdiplus::RectF(10.0f, 35.0f, width, 20.0f), m_pStringFormat,
-                                   &mainBrush);
+                                   Gdiplus::RectF(10.0f, 35.0f, width, 20.0f),
+                                   m_pStringFormat.get(), &mainBrush);
         }
     }
     canvas.Present();

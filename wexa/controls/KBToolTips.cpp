@@ -6,38 +6,19 @@
 namespace WEXA {
 
 KBToolTips::KBToolTips()
-    : m_ptAnchor{0, 0},
-      m_nType(1),
-      m_nMode(3),
-      m_pFontFamily(nullptr),
-      m_pStringFormat(nullptr),
-      m_pBkImage(nullptr),
-      m_nBkWidth(0),
+    : m_nBkWidth(0),
       m_nBkHeight(0),
       m_backMode(BACK_MODE_FRAME),
       m_nBackParam(18)
 {}
 
-KBToolTips::~KBToolTips()
-{
-    delete m_pBkImage;
-    delete m_pFontFamily;
-    delete m_pStringFormat;
-}
+KBToolTips::~KBToolTips() = default;
 
 LONG KBToolTips::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
 {
-    switch (msg) {
-        case WM_ERASEBKGND: return 1;
-        case WM_USER + 66: return OnUserCloseWindow(wparam, lparam);
-        case WM_CREATE: OnCreate(reinterpret_cast<CREATESTRUCTW*>(lparam)); break;
-        case WM_SIZE:
-            OnSize(static_cast<UINT>(wparam), static_cast<short>(LOWORD(lparam)),
-                   static_cast<short>(HIWORD(lparam)));
-            break;
-        case WM_PAINT: OnPaint(); break;
-        default: break;
-    }
+    bool answered = false;
+    const LONG answer = DispatchHandlers(msg, wparam, lparam, answered);
+    if (answered) return answer;
     return MWindow::OnWindowMessage(msg, wparam, lparam);
 }
 
@@ -46,20 +27,9 @@ int KBToolTips::OnInitDialog()
     return 1;
 }
 
-LONG KBToolTips::OnUserCloseWindow(UINT_PTR wparam, LONG_PTR lparam)
-{
-    if (IsPresent()) ::PostMessageW(m_hWnd, WM_CLOSE, wparam, lparam);
-    return 1;
-}
-
-void KBToolTips::CloseWindow()
-{
-    if (IsPresent()) ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
-}
-
 int KBToolTips::OnCreate(CREATESTRUCTW*)
 {
-    tipwindow::ApplyToolWindowStyles(m_hWnd);
+    ApplyToolWindowStyles();
     return 0;
 }
 

@@ -2,7 +2,7 @@
 #include "LEDFrameTips.h"
 
 #include "MRender.h"
-#include "controls/TipHandlers.h"
+#include "controls/TipCanvas.h"
 #include "framework/GdiOwners.h"
 
 namespace WEXA {
@@ -15,15 +15,12 @@ const UINT kTextFlags = DT_SINGLELINE | DT_VCENTER | DT_WORD_ELLIPSIS;
 
 }  // namespace
 
-LEDFrameTips::LEDFrameTips() : WEXA_TIP_INITIAL_STATE, m_hFont(nullptr), m_bHasFocus(0) {}
+LEDFrameTips::LEDFrameTips() : MTipWindow(true), m_hFont(nullptr) {}
 
 LEDFrameTips::~LEDFrameTips()
 {
-    ReleaseGdiplusObjects();
     if (m_hFont) ::DeleteObject(m_hFont);
 }
-
-WEXA_TIP_DEFINE_WINDOW(LEDFrameTips)
 
 HFONT LEDFrameTips::GetGDIFont1()
 {

@@ -6,7 +6,7 @@
 
 #include "MRender.h"
 #include "framework/GdiOwners.h"
-#include "framework/WindowMessages.h"
+#include "TipWindow.h"
 #include "framework/WindowUtil.h"
 
 namespace WEXA {
@@ -18,55 +18,40 @@ const Gdiplus::ARGB kPlainBack = 0xF0FFFFFF;
 }  // namespace
 
 LoadingWnd::LoadingWnd()
-    : m_strFont(L"Arial"),
-      m_pStringFormat(nullptr),
-      m_bk{nullptr, 0, 0},
-      m_logo{nullptr, 0, 0},
-      m_backMode(BACK_MODE_FRAME),
+    : m_backMode(BACK_MODE_FRAME),
       m_nBackParam(18),
-      m_pGif(nullptr),
       m_nGifFrames(0),
       m_frameDimension(Gdiplus::FrameDimensionTime),
       m_bRunning(0),
       m_bTracking(0),
       m_rcClose{0, 0, 0, 0},
       m_nCloseState(0),
-      m_close{nullptr, 0, 0},
       m_nCurFrame(0),
       m_nCycle(18),
       m_nTick(0),
       m_nTicksPerFrame(2)
-{
-    for (Picture& p : m_animate) p = {nullptr, 0, 0};
-    m_pStringFormat = new Gdiplus::StringFormat();
-    m_pStringFormat->SetAlignment(Gdiplus::StringAlignmentCenter);
-    m_pStringFormat->SetLineAlignment(Gdiplus::StringAlignmentCenter);
-    m_pStringFormat->SetFormatFlags(0x1800);
-}
+{}
 
 LoadingWnd::~LoadingWnd()
 {
     m_bRunning = 0;
     if (IsValid()) ::KillTimer(m_hWnd, ANIMATION_TIMER_ID);
-    Free(m_bk);
-    Free(m_logo);
-    Free(m_close);
-    for (Picture& p : m_animate) Free(p);
-    delete m_pGif;
-    delete m_pStringFormat;
 }
 
-void LoadingWnd::Free(Picture& picture)
+int LoadingWnd::Picture::LoadSkin(const CString& file)
 {
-    delete picture.image;
-    picture = {nullptr, 0, 0};
+    return tipwindow::LoadSkinImage(file, image, width, height);
+}
+
+int LoadingWnd::Picture::LoadResource(UINT resId, const CString& type)
+{
+    return tipwindow::LoadResImage(resId, type, image, width, height);
 }
 
 LONG LoadingWnd::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
 {
     bool answered = false;
-    const LONG answer =
-        DispatchWindowMessage<kFocusAndNcDestroyMessages>(*this, msg, wparam, lparam, answered);
+    const LONG answer = DispatchHandlers(msg, wparam, lparam, answered, kFocusAndNcDestroy);
     if (answered) return answer;
     return MWindow::OnWindowMessage(msg, wparam, lparam);
 }
@@ -79,7 +64,7 @@ int LoadingWnd::PreTranslateMessage(MSG*)
 HWND LoadingWnd::CreateDlg(HWND parent, CRect rect)
 {
     LoadGifImage(L"loading\\loading.gif");
-    tipwindow::LoadSkinImage(L"logo\\logo_loading.png", m_logo.image, m_logo.width, m_logo.height);
+    m_logo.LoadSkin(L"logo\\logo_loading.png");
     return Create(parent, L"Loading Window", 0x96020000, 0, rect);
 }
 
@@ -88,8 +73,7 @@ int LoadingWnd::OnInitDialog()
     if (!IsValid()) return 0;
     ::SetTimer(m_hWnd, ANIMATION_TIMER_ID, ANIMATION_TIMER_MS, nullptr);
     m_bRunning = 1;
-    if (tipwindow::LoadSkinImage(L"img_sys_close.png", m_close.image, m_close.width,
-                                 m_close.height)) {
+    if (m_close.LoadSkin(L"img_sys_close.png")) {
         m_close.width /= 4;
         RECT client;
         ::GetClientRect(m_hWnd, &client);
@@ -100,12 +84,12 @@ int LoadingWnd::OnInitDialog()
 
 int LoadingWnd::LoadBKImage(CString file)
 {
-    return tipwindow::LoadSkinImage(file, m_bk.image, m_bk.width, m_bk.height);
+    return m_bk.LoadSkin(file);
 }
 
 int LoadingWnd::LoadBKImage(UINT resId, CString type)
 {
-    return tipwindow::LoadResImage(resId, type, m_bk.image, m_bk.width, m_bk.height);
+    return m_bk.LoadResource(resId, type);
 }
 
 void LoadingWnd::SetBackMode(enumBackMode mode, int parameter)
@@ -116,17 +100,13 @@ void LoadingWnd::SetBackMode(enumBackMode mode, int parameter)
 
 int LoadingWnd::LoadGifImage(CString file)
 {
-    delete m_pGif;
-    m_pGif = nullptr;
     m_nGifFrames = 0;
-    int w = 0, h = 0;
-    if (!tipwindow::LoadSkinImage(file, m_pGif, w, h)) return 0;
-    const UINT dimensions = m_pGif->GetFrameDimensionsCount();
-    if (dimensions == 0) {
-        delete m_pGif;
-        m_pGif = nullptr;
-        return 0;
-    }
+    Picture gif;
+    m_pGif.reset();
+    if (!gif.LoadSkin(file)) return 0;
+    const UINT dimensions = gif.image->GetFrameDimensionsCount();
+    if (dimensions == 0) return 0;
+    m_pGif = std::move(gif.image);
     std::vector<GUID> ids(dimensions);
     m_pGif->GetFrameDimensionsList(ids.data(), dimensions);
     m_nGifFrames = static_cast<int>(m_pGif->GetFrameCount(&ids[0]));
@@ -137,8 +117,7 @@ int LoadingWnd::LoadGifImage(CString file)
 int LoadingWnd::LoadAnimateImage(CString file, int index)
 {
     if (index < 0 || index >= ANIMATION_SLOTS) return 0;
-    Picture& p = m_animate[index];
-    return tipwindow::LoadSkinImage(file, p.image, p.width, p.height);
+    return m_animate[index].LoadSkin(file);
 }
 
 LONG LoadingWnd::OnUserCloseWindow(UINT_PTR, LONG_PTR)
@@ -150,21 +129,16 @@ void LoadingWnd::CloseWindow() {}
 
 int LoadingWnd::OnCreate(CREATESTRUCTW*)
 {
-    tipwindow::ApplyToolWindowStyles(m_hWnd);
+    ApplyToolWindowStyles();
     return 0;
 }
 
 int LoadingWnd::OnSize(UINT type, int, int)
 {
     if (!IsValid() || type == SIZE_MINIMIZED) return 0;
-    SetupRegion(type == SIZE_MAXIMIZED ? 0 : 3);
+    SetupRoundRegion(type == SIZE_MAXIMIZED ? 0 : 3);
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
     return 0;
-}
-
-void LoadingWnd::SetupRegion(int corner)
-{
-    tipwindow::SetupRoundRegion(m_hWnd, corner);
 }
 
 int LoadingWnd::OnMouseMove(UINT, CPoint point)
@@ -198,71 +172,6 @@ int LoadingWnd::OnLButtonUp(UINT, CPoint point)
     } else {
         m_nCloseState = 0;
     }
-    return 0;
-}
-
-int LoadingWnd::OnMouseHover(UINT_PTR, LONG_PTR)
-{
-    return 0;
-}
-int LoadingWnd::OnMouseWheel(UINT, short, CPoint)
-{
-    return 0;
-}
-int LoadingWnd::OnLButtonDblClk(UINT, CPoint)
-{
-    return 0;
-}
-int LoadingWnd::OnRButtonDown(UINT, CPoint)
-{
-    return 0;
-}
-int LoadingWnd::OnRButtonUp(UINT, CPoint)
-{
-    return 0;
-}
-int LoadingWnd::OnRButtonDblClk(UINT, CPoint)
-{
-    return 0;
-}
-int LoadingWnd::OnKeyDown(UINT, UINT, UINT)
-{
-    return 0;
-}
-int LoadingWnd::OnNcHitTest(CPoint)
-{
-    return 0;
-}
-int LoadingWnd::OnGetMinMaxInfo(MINMAXINFO*)
-{
-    return 0;
-}
-int LoadingWnd::OnNcCalcSize(int, NCCALCSIZE_PARAMS*)
-{
-    return 0;
-}
-int LoadingWnd::OnNcActivate(int)
-{
-    return 1;
-}
-int LoadingWnd::OnSetFocus(HWND)
-{
-    return 1;
-}
-int LoadingWnd::OnKillFocus(HWND)
-{
-    return 0;
-}
-int LoadingWnd::OnWindowPosChanging(WINDOWPOS*)
-{
-    return 0;
-}
-int LoadingWnd::OnWindowPosChanged(WINDOWPOS*)
-{
-    return 1;
-}
-int LoadingWnd::OnNcPaint()
-{
     return 0;
 }
 
@@ -305,8 +214,8 @@ void LoadingWnd::DrawInto(HDC dc, int w, int h)
 {
     Gdiplus::Graphics g(dc);
     if (m_bk.image && m_bk.image->GetLastStatus() == Gdiplus::Ok) {
-        MRender::DrawImageFrame(g, m_bk.image, CRect(0, 0, w, h), 0, 0, m_bk.width, m_bk.height,
-                                10);
+        MRender::DrawImageFrame(g, m_bk.image.get(), CRect(0, 0, w, h), 0, 0, m_bk.width,
+                                m_bk.height, 10);
     } else {
         Gdiplus::SolidBrush plain{Gdiplus::Color(kPlainBack)};
         g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
@@ -314,16 +223,16 @@ void LoadingWnd::DrawInto(HDC dc, int w, int h)
         g.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
     }
     if (m_logo.image)
-        g.DrawImage(m_logo.image, (w - m_logo.width) / 2, (h - GIF_HEIGHT) / 2 - m_logo.height - 20,
-                    m_logo.width, m_logo.height);
+        g.DrawImage(m_logo.image.get(), (w - m_logo.width) / 2,
+                    (h - GIF_HEIGHT) / 2 - m_logo.height - 20, m_logo.width, m_logo.height);
     if (m_pGif && m_nGifFrames > 1) {
         if (m_nCurFrame < m_nGifFrames)
             m_pGif->SelectActiveFrame(&m_frameDimension, static_cast<UINT>(m_nCurFrame));
-        g.DrawImage(m_pGif, (w - GIF_WIDTH) / 2, (h - GIF_HEIGHT) / 2, GIF_WIDTH, GIF_HEIGHT);
+        g.DrawImage(m_pGif.get(), (w - GIF_WIDTH) / 2, (h - GIF_HEIGHT) / 2, GIF_WIDTH, GIF_HEIGHT);
     }
     if (m_close.image) {
         const int state = m_nCloseState >= 0 && m_nCloseState < 4 ? m_nCloseState : 0;
-        g.DrawImage(m_close.image,
+        g.DrawImage(m_close.image.get(),
                     Gdiplus::Rect(m_rcClose.left, m_rcClose.top, m_close.width, m_close.height),
                     state * m_close.width, 0, m_close.width, m_close.height, Gdiplus::UnitPixel);
     }

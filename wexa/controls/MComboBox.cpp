@@ -25,7 +25,6 @@ const int kMaxShownRows = 5;
 MComboBox::MComboBox(MObject* owner, UINT id, CRect rect, int visible, int enabled)
     : MControlFont(owner, id, rect, L"", visible, enabled, 1),
       m_nSelect(-1),
-      m_pDropDown(nullptr),
       m_nState(0),
       m_rcText(0, 0, 0, 0),
       m_nMarginLeft(4),
@@ -46,8 +45,18 @@ MComboBox::~MComboBox()
 {
     ReleaseDropDown();
     CAutoLock lock(m_itemLock);
-    for (COMBOITEM_INFO* item : m_items) delete item;
     m_items.clear();
+}
+
+std::unique_ptr<COMBOITEM_INFO> COMBOITEM_INFO::Make(const wchar_t* text, long data,
+                                                     const wchar_t* image, Gdiplus::Color color)
+{
+    auto item = std::make_unique<COMBOITEM_INFO>();
+    item->strText = text ? text : L"";
+    item->strImage = image ? image : L"";
+    item->color = color.GetValue();
+    item->nData = data;
+    return item;
 }
 
 void MComboBox::ReleaseDropDown()
@@ -56,8 +65,7 @@ void MComboBox::ReleaseDropDown()
     // No close notification may reach the face from here on.
     m_pDropDown->SetParent(nullptr);
     if (IsWindow(m_pDropDown->GetSafeHwnd())) m_pDropDown->DestroyWindow();
-    delete m_pDropDown;
-    m_pDropDown = nullptr;
+    m_pDropDown.reset();
 }
 
 void MComboBox::Repaint(int erase)
@@ -94,15 +102,11 @@ int MComboBox::InsertItem(int index, const wchar_t* text, long data, const wchar
     CAutoLock lock(m_itemLock);
     const int count = static_cast<int>(m_items.size());
     if (index != -1 && (index < 0 || index >= count)) return -1;
-    COMBOITEM_INFO* item = new COMBOITEM_INFO;
-    item->strText = text ? text : L"";
-    item->strImage = image ? image : L"";
-    item->color = color.GetValue();
-    item->nData = data;
+    auto item = COMBOITEM_INFO::Make(text, data, image, color);
     if (index == -1)
-        m_items.push_back(item);
+        m_items.push_back(std::move(item));
     else
-        m_items.insert(m_items.begin() + index, item);
+        m_items.insert(m_items.begin() + index, std::move(item));
     return static_cast<int>(m_items.size()) - 1;
 }
 
@@ -160,7 +164,6 @@ int MComboBox::DeleteItem(int index)
 {
     CAutoLock lock(m_itemLock);
     if (index < 0 || index >= static_cast<int>(m_items.size())) return 0;
-    delete m_items[index];
     m_items.erase(m_items.begin() + index);
     return 1;
 }
@@ -171,7 +174,6 @@ int MComboBox::DelAllItems()
         CAutoLock lock(m_itemLock);
         m_nSelect = -1;
         m_strTitle = L"";
-        for (COMBOITEM_INFO* item : m_items) delete item;
         m_items.clear();
     }
     Repaint(1);
@@ -242,10 +244,10 @@ void MComboBox::OpenDropDown()
 {
     const CRect rect = GetDropDownRect();
     ReleaseDropDown();
-    CComboBoxWnd* popup = new CComboBoxWnd;
+    m_pDropDown = std::make_unique<CComboBoxWnd>();
+    CComboBoxWnd* popup = m_pDropDown.get();
     popup->SetScrollResID(m_nScrollVID, m_nScrollHID);
     popup->SetParent(this);
-    m_pDropDown = popup;
     HWND owner = m_pManager ? m_pManager->GetPaintWnd() : nullptr;
     // Topmost, as the system's own drop-down lists are: nothing the list's repaints
     // stir up may restack the window below it over the list while it is open
@@ -261,7 +263,7 @@ void MComboBox::OpenDropDown()
     {
         CAutoLock lock(m_itemLock);
         rows.reserve(m_items.size());
-        for (COMBOITEM_INFO* item : m_items) rows.push_back(*item);
+        for (const auto& item : m_items) rows.push_back(*item);
     }
     for (const COMBOITEM_INFO& item : rows)
         popup->AddItem(item.strText, item.nData, item.strImage, Gdiplus::Color(item.color));
@@ -435,11 +437,11 @@ CComboBoxList::CComboBoxList(MObject* owner, UINT id, CRect rect, int visible, i
       m_nFirst(-1),
       m_nLast(-1),
       m_nFirstOffset(0),
-      m_pFormat(new Gdiplus::StringFormat),
+      m_pFormat(std::make_unique<Gdiplus::StringFormat>()),
       m_clrItemText(0xFFFFFFFF),
-      m_pItemTextBrush(new Gdiplus::SolidBrush(Gdiplus::Color(0xFFFFFFFF))),
+      m_pItemTextBrush(std::make_unique<Gdiplus::SolidBrush>(Gdiplus::Color(0xFFFFFFFF))),
       m_clrHighlight(Manager::GetSelectColor().GetValue()),
-      m_pHighlightBrush(new Gdiplus::SolidBrush(Manager::GetSelectColor()))
+      m_pHighlightBrush(std::make_unique<Gdiplus::SolidBrush>(Manager::GetSelectColor()))
 {
     m_pFormat->SetAlignment(Gdiplus::StringAlignmentNear);
     m_pFormat->SetLineAlignment(Gdiplus::StringAlignmentCenter);
@@ -448,11 +450,7 @@ CComboBoxList::CComboBoxList(MObject* owner, UINT id, CRect rect, int visible, i
 
 CComboBoxList::~CComboBoxList()
 {
-    delete m_pFormat;
-    delete m_pItemTextBrush;
-    delete m_pHighlightBrush;
     CAutoLock lock(m_itemLock);
-    for (COMBOITEM_INFO* item : m_items) delete item;
     m_items.clear();
 }
 
@@ -467,12 +465,7 @@ int CComboBoxList::AddItem(const wchar_t* text, long data, const wchar_t* image,
     int count = 0;
     {
         CAutoLock lock(m_itemLock);
-        COMBOITEM_INFO* item = new COMBOITEM_INFO;
-        item->strText = text ? text : L"";
-        item->strImage = image ? image : L"";
-        item->color = color.GetValue();
-        item->nData = data;
-        m_items.push_back(item);
+        m_items.push_back(COMBOITEM_INFO::Make(text, data, image, color));
         count = static_cast<int>(m_items.size());
     }
     if (count > kMaxShownRows) UpdateBar();
@@ -522,7 +515,6 @@ int CComboBoxList::DelAllItems()
         CAutoLock lock(m_itemLock);
         if (m_items.empty()) return 0;
         m_nHover = m_nSelect = -1;
-        for (COMBOITEM_INFO* item : m_items) delete item;
         m_items.clear();
         m_strTitle = L"";
     }
@@ -533,8 +525,7 @@ int CComboBoxList::DelAllItems()
 void CComboBoxList::SetTextColor(Gdiplus::Color color)
 {
     m_clrItemText = color.GetValue();
-    delete m_pItemTextBrush;
-    m_pItemTextBrush = new Gdiplus::SolidBrush(color);
+    m_pItemTextBrush = std::make_unique<Gdiplus::SolidBrush>(color);
 }
 
 void CComboBoxList::UpdateBar()
@@ -634,20 +625,20 @@ void CComboBoxList::DrawControl(HDC& dc, CRect)
             paint::ControlFont font(this);
             Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
             for (int k = first; k <= last; ++k) {
-                COMBOITEM_INFO* item = m_items[k];
+                COMBOITEM_INFO* item = m_items[k].get();
                 const int y = (k - first) * R;
                 const int top = m_rcControl.top + y - m_nFirstOffset;
                 item->rcItem = {m_rcControl.left, top, m_rcControl.right - m_nScrollThickness,
                                 top + R};
                 const bool marked = k == m_nSelect || k == m_nHover;
                 if (marked && m_pHighlightBrush)
-                    g.FillRectangle(m_pHighlightBrush, 1, y + 3, W - 2, R - 6);
+                    g.FillRectangle(m_pHighlightBrush.get(), 1, y + 3, W - 2, R - 6);
                 if (item->strText.IsEmpty()) continue;
                 GlyphFaces::DrawString(
                     g, item->strText, -1, font.get(),
                     Gdiplus::RectF(3.0f, static_cast<float>(y), static_cast<float>(W - 6),
                                    static_cast<float>(R)),
-                    m_pFormat, marked ? &white : m_pItemTextBrush);
+                    m_pFormat.get(), marked ? &white : m_pItemTextBrush.get());
             }
         }
     }

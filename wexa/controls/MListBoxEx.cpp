@@ -39,30 +39,13 @@ void MListBoxEx::Repaint(int erase)
 
 void MListBoxEx::AddItem(CString text, int data, CString iconFile)
 {
-    PROFILEITEM_INFO* item = new PROFILEITEM_INFO;
-    item->strText = text;
-    item->nData = data;
-    if (!iconFile.IsEmpty()) {
-        CString path = GetSkinsPath() + iconFile;
-        if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) {
-            item->pIcon = MRender::LoadImageFromFile(path);
-            if (item->pIcon) {
-                item->nIconWidth = static_cast<int>(item->pIcon->GetWidth()) / 2;
-                item->nIconHeight = static_cast<int>(item->pIcon->GetHeight());
-            }
-        }
-    }
-    m_items.push_back(item);
+    m_items.push_back(PROFILEITEM_INFO::Make(text, data, iconFile, 2));
 }
 
 void MListBoxEx::ClearList()
 {
     {
         CAutoLock lock(m_itemLock);
-        for (PROFILEITEM_INFO* item : m_items) {
-            delete item->pIcon;
-            delete item;
-        }
         m_items.clear();
         m_nHover = -1;
         m_nSelect = -1;
@@ -200,7 +183,7 @@ void MListBoxEx::DrawControl(HDC& dc, CRect)
         CAutoLock lock(m_itemLock);
         int x = 0, y = -offset;
         for (size_t i = 0; i < m_items.size(); ++i) {
-            PROFILEITEM_INFO* item = m_items[i];
+            PROFILEITEM_INFO* item = m_items[i].get();
             item->rcItem = {x, y, x + m_nItemWidth, y + m_nItemHeight};
             const int frame = static_cast<int>(i) == m_nSelect  ? 2
                               : static_cast<int>(i) == m_nHover ? 1

@@ -23,22 +23,12 @@ namespace {
 Gdiplus::Image* LoadSkin(const wchar_t* name)
 {
     if (!name) return nullptr;
-    Gdiplus::Image* image = MRender::LoadImageFromFile(GetSkinsPath() + name);
-    if (image && (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0)) {
-        delete image;
-        image = nullptr;
-    }
-    return image;
+    return MRender::Usable(MRender::LoadImageFromFile(GetSkinsPath() + name));
 }
 
 Gdiplus::Image* LoadResource(UINT id, const wchar_t* type)
 {
-    Gdiplus::Image* image = MRender::LoadImageFromIDResource(id, type, Manager::GetInstance());
-    if (image && (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0)) {
-        delete image;
-        image = nullptr;
-    }
-    return image;
+    return MRender::Usable(MRender::LoadImageFromIDResource(id, type, Manager::GetInstance()));
 }
 
 // Replaces an owned image slot of the control font part.
@@ -229,11 +219,7 @@ int MPicture::SetImage(UINT resourceId, CString resourceType, int frames)
 
 int MPicture::SetImageFile(const wchar_t* path)
 {
-    Gdiplus::Image* image = path ? MRender::LoadImageFromFile(path) : nullptr;
-    if (image && (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0)) {
-        delete image;
-        image = nullptr;
-    }
+    Gdiplus::Image* image = path ? MRender::Usable(MRender::LoadImageFromFile(path)) : nullptr;
     const int frames = m_nFrameCount;
     ReplaceImage(image, 1);
     m_nFrameCount = frames;
@@ -244,11 +230,7 @@ int MPicture::SetImageFile(const wchar_t* path)
 int MPicture::SetImageFile(const wchar_t* path, int width, int height)
 {
     if (!path || !PathFileExistsW(path)) return 0;
-    Gdiplus::Image* image = MRender::LoadImageFromFileEx(path, width, height);
-    if (image && (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0)) {
-        delete image;
-        image = nullptr;
-    }
+    Gdiplus::Image* image = MRender::Usable(MRender::LoadImageFromFileEx(path, width, height));
     ReplaceImage(image, 1);
     paint::Repaint(this, 1);
     return image ? 1 : 0;

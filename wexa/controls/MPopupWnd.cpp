@@ -3,18 +3,11 @@
 
 #include "MControl.h"
 #include "MDialog.h"
-#include "TipWindow.h"
 #include "framework/EngineWindow.h"
-#include "framework/WindowMessages.h"
 
 namespace WEXA {
 
-MPopupWnd::MPopupWnd()
-    : m_pParentObject(nullptr),
-      m_crKey(0xF1F1F1),
-      m_nAlpha(255),
-      m_nPosChangedDepth(0)
-{}
+MPopupWnd::MPopupWnd() : m_pParentObject(nullptr), m_crKey(0xF1F1F1), m_nAlpha(255) {}
 
 MPopupWnd::~MPopupWnd()
 {
@@ -42,14 +35,9 @@ LONG MPopupWnd::OnMessage(UINT, UINT, UINT_PTR, LONG_PTR)
     return 0;
 }
 
-void MPopupWnd::CloseWindow()
+int MPopupWnd::OnCreate(CREATESTRUCTW*)
 {
-    if (IsPresent()) ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
-}
-
-int MPopupWnd::OnCreate()
-{
-    tipwindow::ApplyToolWindowStyles(m_hWnd);
+    ApplyToolWindowStyles();
     return 1;
 }
 
@@ -63,7 +51,6 @@ int MPopupWnd::OnSize(UINT, int, int)
     return 0;
 }
 
-WEXA_DEFINE_IDLE_INPUT_HANDLERS(MPopupWnd)
 WEXA_DEFINE_ENGINE_WINDOW(MPopupWnd)
 
 int MPopupWnd::OnNcActivate(int active)
@@ -72,28 +59,15 @@ int MPopupWnd::OnNcActivate(int active)
     return 1;
 }
 
-int MPopupWnd::OnWindowPosChanging(WINDOWPOS*)
-{
-    return 0;
-}
-
 int MPopupWnd::OnWindowPosChanged(WINDOWPOS* pos)
 {
-    // The frame refresh below reports its own position change: handle one
-    // level only, so a move costs a bounded number of messages.
-    if (!pos || !IsValid() || m_nPosChangedDepth > 0) return 1;
-    ++m_nPosChangedDepth;
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, 0x433);
-    ::SendMessageW(m_hWnd, WM_MOVE, 0, MAKELPARAM(pos->x, pos->y));
-    ::SendMessageW(m_hWnd, WM_SIZE, 0, MAKELPARAM(pos->cx, pos->cy));
-    OnSize(0, pos->cx, pos->cy);
-    --m_nPosChangedDepth;
+    ReapplyFrame(pos);
     return 1;
 }
 
 void MPopupWnd::SetupRegion(int diameter)
 {
-    tipwindow::SetupRoundRegion(m_hWnd, diameter);
+    SetupRoundRegion(diameter);
 }
 
 int MPopupWnd::SendMessageToParent(UINT code, UINT_PTR wparam, LONG_PTR lparam)

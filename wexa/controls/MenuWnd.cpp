@@ -9,8 +9,6 @@
 #include "MRender.h"
 #include "Manager.h"
 #include "MenuItem.h"
-#include "TipWindow.h"
-#include "controls/MenuShared.h"
 
 namespace WEXA {
 
@@ -30,10 +28,9 @@ void SetEntryLook(MenuItem* entry, int indent, Gdiplus::ARGB hover)
 }  // namespace
 
 MenuWnd::MenuWnd(MObject* owner)
-    : m_pOwner(owner),
+    : MMenuWindow(owner),
       m_crKey(0xFFFFFF),
       m_nAlpha(255),
-      m_uMessage(0),
       m_strFont(L"Roboto-Medium"),
       m_nFontSize(14),
       m_nFontStyle(0),
@@ -43,17 +40,10 @@ MenuWnd::MenuWnd(MObject* owner)
       m_nItemFrameWidth(0),
       m_nTopMargin(12),
       m_nBottomMargin(6),
-      m_hParentWnd(nullptr),
       m_clrHover(Manager::GetHoverColor().GetValue())
-{
-    MenuLifetime::CountMenu(1);
-}
+{}
 
-MenuWnd::~MenuWnd()
-{
-    m_changes.clear();
-    MenuLifetime::CountMenu(-1);
-}
+MenuWnd::~MenuWnd() = default;
 
 // ---- window ----
 
@@ -137,8 +127,6 @@ void MenuWnd::SetupBackTranslucent()
         ::SetLayeredWindowAttributes(m_hWnd, m_crKey, 0, LWA_COLORKEY);
     }
 }
-
-WEXA_MENU_DEFINE_WINDOW(MenuWnd)
 
 // ---- entries ----
 
@@ -306,13 +294,5 @@ void MenuWnd::InitUI(CRect)
 {
     ApplyChanges();
 }
-
-void MenuWnd::UISize(CRect) {}
-
-// ---- notifications ----
-
-// ---- closing ----
-
-// ---- window messages ----
 
 }  // namespace WEXA

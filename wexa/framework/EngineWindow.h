@@ -2,7 +2,7 @@
 // What the library's windows that host an engine of their own (MDialog and
 // MPopupWnd) do alike. Use inside namespace WEXA in their sources.
 //
-// WEXA_DEFINE_ENGINE_WINDOW(Class) defines, for a class derived from MWindow
+// WEXA_DEFINE_ENGINE_WINDOW(Class) defines, for a class derived from MHandlerWindow
 // and MObject with the engine m_pm and the translucency settings m_nAlpha and
 // m_crKey:
 // - OnBaseMessage: the class's OnMessage; OnControlUpdate: the engine's;
@@ -10,20 +10,16 @@
 //   window's previous procedure;
 // - OnDestroyMessage: the engine lets go of its window's data, then
 //   PostNcDestroy;
-// - OnUserCloseWindow: WM_CLOSE posted with the same arguments (1);
 // - LoadBKImage (file or resource), SetBackMode, SetScrollResID,
 //   SetLayeredWindow, CreateControl (kind 1), CreateArea (kind 0) and
 //   GetControl: the engine's, with the window as the controls' owner;
 // - SetupBackTranslucent: a layered window at m_nAlpha when it is not 255,
-//   else keyed on m_crKey when that is not white; nothing else;
-// - OnPaint, OnTimer, OnNcPaint, OnClose (1), PostNcDestroy and OnDestroy:
-//   nothing to do.
+//   else keyed on m_crKey when that is not white; nothing else.
 // ClientRectOf(window): the client rectangle, empty while there is no window.
 #include <windows.h>
 
 #include "CRect.h"
 #include "MWindow.h"
-#include "framework/WindowMessages.h"
 #include "framework/WindowUtil.h"
 
 namespace WEXA {
@@ -54,7 +50,7 @@ inline CRect ClientRectOf(const MWindow& window)
     LONG Class::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)                     \
     {                                                                                           \
         bool answered = false;                                                                  \
-        const LONG answer = DispatchWindowMessage(*this, msg, wparam, lparam, answered);        \
+        const LONG answer = DispatchHandlers(msg, wparam, lparam, answered);                    \
         if (answered) return answer;                                                            \
         LRESULT handled = m_pm.OnWindowMessage(msg, wparam, lparam);                            \
         if (handled) return static_cast<LONG>(handled);                                         \
@@ -64,11 +60,6 @@ inline CRect ClientRectOf(const MWindow& window)
     {                                                                                           \
         if (hwnd && hwnd == m_pm.GetPaintWnd()) m_pm.DestroyData();                             \
         PostNcDestroy();                                                                        \
-    }                                                                                           \
-    LONG Class::OnUserCloseWindow(UINT_PTR wparam, LONG_PTR lparam)                             \
-    {                                                                                           \
-        if (IsPresent()) ::PostMessageW(m_hWnd, WM_CLOSE, wparam, lparam);                      \
-        return 1;                                                                               \
     }                                                                                           \
     int Class::LoadBKImage(CString skinFileName)                                                \
     {                                                                                           \
@@ -116,25 +107,4 @@ inline CRect ClientRectOf(const MWindow& window)
             ModifyExStyle(0, WS_EX_LAYERED);                                                    \
             ::SetLayeredWindowAttributes(m_hWnd, m_crKey, 255, LWA_COLORKEY);                   \
         }                                                                                       \
-    }                                                                                           \
-    int Class::OnPaint()                                                                        \
-    {                                                                                           \
-        return 0;                                                                               \
-    }                                                                                           \
-    void Class::OnTimer(UINT) {}                                                                \
-    int Class::OnNcPaint()                                                                      \
-    {                                                                                           \
-        return 0;                                                                               \
-    }                                                                                           \
-    int Class::OnClose()                                                                        \
-    {                                                                                           \
-        return 1;                                                                               \
-    }                                                                                           \
-    int Class::PostNcDestroy()                                                                  \
-    {                                                                                           \
-        return 0;                                                                               \
-    }                                                                                           \
-    int Class::OnDestroy()                                                                      \
-    {                                                                                           \
-        return 0;                                                                               \
     }

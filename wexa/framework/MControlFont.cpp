@@ -213,14 +213,15 @@ HFONT MControlFont::GetGDIFont()
 
 HFONT MControlFont::CreateGDIFont(LOGFONTW lf, PaintManager* engine, bool libraryFaceOnly)
 {
-    HFONT font = CreateFontIndirectW(&lf);
-    if (!font || GdiHasFace(font, lf.lfFaceName)) return font;
+    gdi::Font font(CreateFontIndirectW(&lf));
+    if (!font || GdiHasFace(font, lf.lfFaceName)) return font.release();
     // The library's faces are named by their private fonts' keys
     // ("Roboto-Medium"), which are no family names GDI knows: GDI would draw a
     // stand-in of its choice (a serif "1", a wide sans in an edit box). Then
     // the private font's own family is taken where the system has it, else a
     // sans face of the system.
-    if (libraryFaceOnly && lstrcmpiW(lf.lfFaceName, Manager::GetFontName()) != 0) return font;
+    if (libraryFaceOnly && lstrcmpiW(lf.lfFaceName, Manager::GetFontName()) != 0)
+        return font.release();
     Gdiplus::FontFamily* family = engine ? engine->FindTempFont(lf.lfFaceName) : nullptr;
     std::vector<std::wstring> faces;
     if (family) {
@@ -231,15 +232,12 @@ HFONT MControlFont::CreateGDIFont(LOGFONTW lf, PaintManager* engine, bool librar
     for (const wchar_t* system : {L"Segoe UI", L"Tahoma", L"Arial"}) faces.push_back(system);
     for (const std::wstring& other : faces) {
         lstrcpynW(lf.lfFaceName, other.c_str(), LF_FACESIZE);
-        HFONT candidate = CreateFontIndirectW(&lf);
+        gdi::Font candidate(CreateFontIndirectW(&lf));
         if (!candidate) continue;
-        if (GdiHasFace(candidate, lf.lfFaceName)) {
-            DeleteObject(font);
-            return candidate;
-        }
-        DeleteObject(candidate);
+        // The first font is freed on the way out.
+        if (GdiHasFace(candidate, lf.lfFaceName)) return candidate.release();
     }
-    return font;
+    return font.release();
 }
 
 void MControlFont::ClearGDIFont()

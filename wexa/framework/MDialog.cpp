@@ -6,7 +6,6 @@
 #include "MControl.h"
 #include "Manager.h"
 #include "framework/EngineWindow.h"
-#include "framework/WindowMessages.h"
 
 namespace WEXA {
 
@@ -104,21 +103,8 @@ int MDialog::OnSize(UINT, int, int)
     return 0;
 }
 
-WEXA_DEFINE_IDLE_INPUT_HANDLERS(MDialog)
 WEXA_DEFINE_ENGINE_WINDOW(MDialog)
 
-int MDialog::OnNcActivate(int)
-{
-    return 0;
-}
-int MDialog::OnWindowPosChanging(WINDOWPOS*)
-{
-    return 1;
-}
-int MDialog::OnWindowPosChanged(WINDOWPOS*)
-{
-    return 1;
-}
 // ---- closing ----
 
 void MDialog::PostCloseRequest(UINT code)

@@ -3,6 +3,8 @@
 
 #include <objbase.h>
 #include <process.h>
+
+#include <memory>
 #include <shellapi.h>
 
 #include <cmath>
@@ -358,11 +360,7 @@ Gdiplus::Image* DecodeImageFile(const wchar_t* path)
     // The image holds the stream (and so the file) for as long as it may read it.
     auto* image = new Gdiplus::Image(stream);
     stream->Release();
-    if (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0) {
-        delete image;
-        return nullptr;
-    }
-    return image;
+    return MRender::Usable(image);
 }
 
 // The one preload: its path, its thread (null once joined) and the image the
@@ -471,39 +469,36 @@ void MRender::DropPreloadedImage()
 Gdiplus::Image* MRender::LoadImageFromFileEx(const wchar_t* path, int width, int height)
 {
     if (width < 0 || height < 0) return nullptr;
-    Gdiplus::Image* source = LoadImageFromFile(path);
+    std::unique_ptr<Gdiplus::Image> source(LoadImageFromFile(path));
     if (!source) return nullptr;
     if (width == 0 && height == 0) {
         width = static_cast<int>(source->GetWidth());
         height = static_cast<int>(source->GetHeight());
     }
-    Gdiplus::Bitmap* copy = nullptr;
-    if (width > 0 && height > 0) {
-        copy = new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB);
-        if (copy->GetLastStatus() == Gdiplus::Ok) {
-            Gdiplus::Graphics g(copy);
-            g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-            g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-            bool sameSize = width == static_cast<int>(source->GetWidth()) &&
-                            height == static_cast<int>(source->GetHeight());
-            g.SetInterpolationMode(sameSize ? Gdiplus::InterpolationModeNearestNeighbor
-                                            : Gdiplus::InterpolationModeHighQualityBicubic);
-            Gdiplus::ImageAttributes attributes;
-            attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-            g.DrawImage(source, Gdiplus::Rect(0, 0, width, height), 0, 0,
-                        static_cast<int>(source->GetWidth()), static_cast<int>(source->GetHeight()),
-                        Gdiplus::UnitPixel, &attributes);
-            if (g.GetLastStatus() != Gdiplus::Ok) {
-                delete copy;
-                copy = nullptr;
-            }
-        } else {
-            delete copy;
-            copy = nullptr;
-        }
-    }
-    delete source;
-    return copy;
+    if (width <= 0 || height <= 0) return nullptr;
+    auto copy = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppARGB);
+    if (copy->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    Gdiplus::Graphics g(copy.get());
+    g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+    g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    bool sameSize = width == static_cast<int>(source->GetWidth()) &&
+                    height == static_cast<int>(source->GetHeight());
+    g.SetInterpolationMode(sameSize ? Gdiplus::InterpolationModeNearestNeighbor
+                                    : Gdiplus::InterpolationModeHighQualityBicubic);
+    Gdiplus::ImageAttributes attributes;
+    attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    g.DrawImage(source.get(), Gdiplus::Rect(0, 0, width, height), 0, 0,
+                static_cast<int>(source->GetWidth()), static_cast<int>(source->GetHeight()),
+                Gdiplus::UnitPixel, &attributes);
+    if (g.GetLastStatus() != Gdiplus::Ok) return nullptr;
+    return copy.release();
+}
+
+Gdiplus::Image* MRender::Usable(Gdiplus::Image* image)
+{
+    std::unique_ptr<Gdiplus::Image> owned(image);
+    if (owned && (owned->GetLastStatus() != Gdiplus::Ok || owned->GetWidth() == 0)) owned.reset();
+    return owned.release();
 }
 
 Gdiplus::Image* MRender::LoadImageFromIDResource(UINT id, const wchar_t* type, HMODULE module)

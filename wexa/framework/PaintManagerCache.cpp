@@ -1,6 +1,7 @@
 // PaintManager: the image cache (skin files, program resources, library
 // resources) and the library's private fonts.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "Manager.h"
@@ -87,12 +88,9 @@ ImgResInfo* PaintManager::AddImgResInfo(const wchar_t* file, int frames)
     CAutoLock lock(m_imagesLock);
     auto it = m_imgByPath.find(key);
     if (it != m_imgByPath.end()) return it->second;
-    Gdiplus::Image* image = MRender::LoadImageFromFile(fullPath);
-    if (!ImageLoaded(image)) {
-        delete image;
-        return nullptr;
-    }
-    ImgResInfo* info = MakeRecord(image, frames, file, 0);
+    std::unique_ptr<Gdiplus::Image> image(MRender::LoadImageFromFile(fullPath));
+    if (!ImageLoaded(image.get())) return nullptr;
+    ImgResInfo* info = MakeRecord(image.release(), frames, file, 0);
     m_imgByPath.emplace(key, info);
     return info;
 }
@@ -106,12 +104,9 @@ ImgResInfo* PaintManager::AddImgResInfo(UINT id, CString type, int frames, int p
     CAutoLock lock(m_imagesLock);
     auto it = cache.find(id);
     if (it != cache.end()) return it->second;
-    Gdiplus::Image* image = MRender::LoadImageFromIDResource(id, type, module);
-    if (!ImageLoaded(image)) {
-        delete image;
-        return nullptr;
-    }
-    ImgResInfo* info = MakeRecord(image, frames, nullptr, id);
+    std::unique_ptr<Gdiplus::Image> image(MRender::LoadImageFromIDResource(id, type, module));
+    if (!ImageLoaded(image.get())) return nullptr;
+    ImgResInfo* info = MakeRecord(image.release(), frames, nullptr, id);
     cache.emplace(id, info);
     return info;
 }

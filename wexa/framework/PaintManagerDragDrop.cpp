@@ -23,9 +23,9 @@ namespace {
 // the message to DefWindowProc takes nothing.
 bool OfferWindowImage(HWND wnd, HBITMAP bitmap)
 {
-    HGDIOBJ previous = reinterpret_cast<HGDIOBJ>(
-        ::SendMessageW(wnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
-    if (previous && previous != bitmap) ::DeleteObject(previous);
+    gdi::Bitmap previous(reinterpret_cast<HBITMAP>(
+        ::SendMessageW(wnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap))));
+    if (previous == bitmap) previous.release();
     return IsLiveWindow(wnd) &&
            reinterpret_cast<HBITMAP>(::SendMessageW(wnd, STM_GETIMAGE, IMAGE_BITMAP, 0)) == bitmap;
 }
@@ -34,8 +34,8 @@ bool OfferWindowImage(HWND wnd, HBITMAP bitmap)
 // not take (or with no window) is deleted.
 void SetWindowImage(HWND wnd, HBITMAP bitmap)
 {
-    if (!bitmap) return;
-    if (!IsLiveWindow(wnd) || !OfferWindowImage(wnd, bitmap)) ::DeleteObject(bitmap);
+    gdi::Bitmap owned(bitmap);
+    if (owned && IsLiveWindow(wnd) && OfferWindowImage(wnd, bitmap)) owned.release();
 }
 
 FORMATETC Accepted(CLIPFORMAT format, DWORD tymed)

@@ -159,7 +159,7 @@ bool PaintManager::PaintAtOnce(const CRect& rect)
     ::GetClientRect(hwnd, &clientRaw);
     CRect client(clientRaw), update;
     if (!update.IntersectRect(&rect, &client)) return true;
-    HDC windowDC = ::GetDC(hwnd);
+    gdi::WindowDC windowDC(hwnd);
     if (!windowDC) return false;
     const bool prepared = PrepareSurface(windowDC, client.Width(), client.Height());
     if (prepared) {
@@ -167,7 +167,6 @@ bool PaintManager::PaintAtOnce(const CRect& rect)
         m_bFrameReady = false;
         PaintArea(windowDC, update, client);
     }
-    ::ReleaseDC(hwnd, windowDC);
     return prepared;
 }
 

@@ -13,7 +13,6 @@
 
 #include "CRect.h"
 #include "CString.h"
-#include "MWindow.h"
 #include "TipWindow.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
@@ -21,15 +20,15 @@
 
 namespace WEXA {
 
-class WEXA_API CKeyboardTips : public MWindow
+class WEXA_API CKeyboardTips : public MTipWindow
 {
 public:
-    enum { BOX_WIDTH = 190, BOX_HEIGHT = 80, HIDE_TIMER_ID = 10 };
+    enum { BOX_WIDTH = 190, BOX_HEIGHT = 80 };
 
     CKeyboardTips();
     virtual ~CKeyboardTips();
 
-    WEXA_KEY_TIP_CALLS
+    int OnPaint() override;
     // Stores the texts (null texts 2 to 4 as empty) and the anchor (screen
     // point: the middle of the box's bottom edge), fits and paints the box;
     // does not show it. The same text 1 at the same anchor changes nothing.
@@ -47,20 +46,14 @@ public:
 protected:
     HFONT GetGDIFont11();
     HFONT GetGDIFont2();
-    void SetupRegion(int corner);
-    void LoadTempFont();
     void AutoFit();
 
 private:
-    void ReleaseGdiplusObjects();
-
     CString m_strCaption;
     CString m_strText[4];
     CString m_strMain;  // the line drawn large
-    WEXA_KEY_TIP_STATE
     HFONT m_hFontSmall;
     HFONT m_hFontLarge;
-    int m_bHasFocus;
 };
 
 }  // namespace WEXA

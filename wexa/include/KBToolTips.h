@@ -4,16 +4,18 @@
 // background loading and its argument checks do something. UI thread only.
 #include <windows.h>
 
+#include <memory>
+
 #include "CRect.h"
 #include "CString.h"
-#include "MWindow.h"
+#include "MHandlerWindow.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
 #include "WexaTypes.h"
 
 namespace WEXA {
 
-class WEXA_API KBToolTips : public MWindow
+class WEXA_API KBToolTips : public MHandlerWindow
 {
 public:
     KBToolTips();
@@ -21,11 +23,9 @@ public:
 
     LONG OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam) override;
     int OnInitDialog() override;
-    virtual LONG OnUserCloseWindow(UINT_PTR wparam, LONG_PTR lparam);
-    virtual void CloseWindow();
-    virtual int OnCreate(CREATESTRUCTW* create);
-    virtual int OnSize(UINT type, int cx, int cy);
-    virtual int OnPaint();
+    int OnCreate(CREATESTRUCTW* create) override;
+    int OnSize(UINT type, int cx, int cy) override;
+    int OnPaint() override;
 
     int LoadBKImage(CString file);
     void SetBackMode(enumBackMode mode, int parameter);
@@ -37,14 +37,7 @@ public:
 
 private:
     CString m_strText1;
-    CString m_strText2;
-    CString m_strText3;
-    POINT m_ptAnchor;
-    int m_nType;
-    int m_nMode;
-    Gdiplus::FontFamily* m_pFontFamily;
-    Gdiplus::StringFormat* m_pStringFormat;
-    Gdiplus::Image* m_pBkImage;
+    std::unique_ptr<Gdiplus::Image> m_pBkImage;
     int m_nBkWidth;
     int m_nBkHeight;
     enumBackMode m_backMode;

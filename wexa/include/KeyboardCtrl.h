@@ -31,6 +31,7 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,7 +143,7 @@ public:
     // (window client coordinates), or hides it. The key's texts are copied
     // under the lock, and only while the record is still in the list.
     void SetTips(KEY_INFO* key, CRect rect, bool show);
-    CKeyboardTips* GetTipsWindow() const { return m_pTips; }
+    CKeyboardTips* GetTipsWindow() const { return m_pTips.get(); }
     // Hover tracking for a drag over the window (client point), without tips.
     void DragMove(CPoint point);
 
@@ -153,13 +154,13 @@ public:
     bool m_bShowTips;
     int m_nHover;
     int m_nPressed;
-    Gdiplus::Image* m_pKeyboardImage;  // owned, guarded by the key lock
+    std::unique_ptr<Gdiplus::Image> m_pKeyboardImage;  // guarded by the key lock
     int m_nMode;
     int m_nOffsetX;
     int m_nOffsetY;
     int m_nPictureWidth;
     int m_nPictureHeight;
-    Gdiplus::Image* m_pStateImage[3];  // owned
+    std::unique_ptr<Gdiplus::Image> m_pStateImage[3];
     int m_nStateWidth[3];
     int m_nStateHeight[3];
     int m_bShowActuation;
@@ -169,8 +170,8 @@ public:
     int m_bBandActive;
     COLORREF m_crSelect;
     Gdiplus::ARGB m_keyboardColor;
-    Gdiplus::StringFormat* m_pTextFormat;  // owned
-    CKeyboardTips* m_pTips;                // owned
+    std::unique_ptr<Gdiplus::StringFormat> m_pTextFormat;
+    std::unique_ptr<CKeyboardTips> m_pTips;
 
 protected:
     void DrawNoneMode(Gdiplus::Graphics& g, int& width, int& height);
@@ -186,7 +187,7 @@ private:
     // Label sizes chosen by the drawing, and the picture and key caps it
     // rendered once and blends since (all under the key lock).
     std::map<std::wstring, int> m_labelFit;
-    BlendCache* m_pBlend;
+    std::unique_ptr<BlendCache> m_pBlend;
     const Gdiplus::Image* m_pBlendPicture;  // the picture the stored renderings are of
     const Gdiplus::Image* m_pCapSource;     // the key-cap strip they are of
 

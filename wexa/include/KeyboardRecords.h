@@ -9,6 +9,8 @@
 // clear, delete or destruction).
 #include <windows.h>
 
+#include <memory>
+
 #include "CRect.h"
 #include "CString.h"
 #include "WexaGdiplus.h"
@@ -47,10 +49,15 @@ struct PROFILEITEM_INFO
 {
     CString strText;
     int nData = 0;
-    Gdiplus::Image* pIcon = nullptr;  // owned by the list
+    std::unique_ptr<Gdiplus::Image> pIcon;
     int nIconWidth = 0;
     int nIconHeight = 0;
     RECT rcItem = {0, 0, 0, 0};  // row rectangle of the last paint
+
+    // A row of that text and data with the skin file's icon (none for an empty
+    // name or a missing file), one frame of `iconFrames` side by side.
+    static std::unique_ptr<PROFILEITEM_INFO> Make(const CString& text, int data,
+                                                  const CString& iconFile, int iconFrames);
 };
 
 // One row of the macro event list (CRecordList).
@@ -61,6 +68,11 @@ struct RecordItem
     int nKeyCode = 0;
     int nTimeStamp = 0;          // the delay after the event in milliseconds
     RECT rcItem = {0, 0, 0, 0};  // row rectangle of the last paint
+
+    // A row of that text and data with the skin file's icon (none for an empty
+    // name or a missing file), one frame of `iconFrames` side by side.
+    static std::unique_ptr<PROFILEITEM_INFO> Make(const CString& text, int data,
+                                                  const CString& iconFile, int iconFrames);
 };
 
 // One row of the macro list (MacroList) and of MListBox.

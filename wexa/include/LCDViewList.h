@@ -23,6 +23,7 @@
 // order and is never held while the owner is notified or asked to repaint.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "CLock.h"
@@ -165,9 +166,9 @@ private:
     int m_previewCount;
     DWORD m_previewTick;
     GUID m_frameDimension;
-    Gdiplus::Image* m_placeholder;  // owned; also the control's image slot
-    Gdiplus::Image* m_normalRowImage;
-    Gdiplus::Image* m_hoverRowImage;
+    std::unique_ptr<Gdiplus::Image> m_placeholder;  // also the control's image slot
+    std::unique_ptr<Gdiplus::Image> m_normalRowImage;
+    std::unique_ptr<Gdiplus::Image> m_hoverRowImage;
     int m_normalRowWidth, m_normalRowHeight, m_hoverRowWidth, m_hoverRowHeight;
     DWORD (*m_pClock)();
 };

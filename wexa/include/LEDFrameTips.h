@@ -7,7 +7,6 @@
 
 #include "CRect.h"
 #include "CString.h"
-#include "MWindow.h"
 #include "TipWindow.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
@@ -15,15 +14,15 @@
 
 namespace WEXA {
 
-class WEXA_API LEDFrameTips : public MWindow
+class WEXA_API LEDFrameTips : public MTipWindow
 {
 public:
-    enum { BOX_HEIGHT = 70, WIDE_WIDTH = 240, NARROW_WIDTH = 160, HIDE_TIMER_ID = 10 };
+    enum { BOX_HEIGHT = 70, WIDE_WIDTH = 240, NARROW_WIDTH = 160 };
 
     LEDFrameTips();
     virtual ~LEDFrameTips();
 
-    WEXA_KEY_TIP_CALLS
+    int OnPaint() override;
     // Stores both texts (a null text 2 as empty) and the anchor, fits and
     // paints; does not show the window. Both texts and the anchor unchanged:
     // nothing. 1; 0 for a null text 1 (nothing changes).
@@ -35,18 +34,12 @@ public:
 
 protected:
     HFONT GetGDIFont1();
-    void SetupRegion(int corner);
-    void LoadTempFont();
     void AutoFit();
 
 private:
-    void ReleaseGdiplusObjects();
-
     CString m_strText1;
     CString m_strText2;
-    WEXA_KEY_TIP_STATE
     HFONT m_hFont;
-    int m_bHasFocus;
 };
 
 }  // namespace WEXA

@@ -7,9 +7,11 @@
 // not delete itself with its window. UI thread only.
 #include <windows.h>
 
+#include <memory>
+
 #include "CRect.h"
 #include "CString.h"
-#include "MWindow.h"
+#include "MHandlerWindow.h"
 #include "TipWindow.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
@@ -17,7 +19,7 @@
 
 namespace WEXA {
 
-class WEXA_API LoadingWnd : public MWindow
+class WEXA_API LoadingWnd : public MHandlerWindow
 {
 public:
     enum {
@@ -35,7 +37,21 @@ public:
     LONG OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam) override;
     int PreTranslateMessage(MSG* msg) override;
     int OnInitDialog() override;
-    WEXA_TIP_WINDOW_HANDLERS
+    // The close request and CloseWindow do nothing: the parent closes the
+    // window.
+    LONG OnUserCloseWindow(UINT_PTR wparam, LONG_PTR lparam) override;
+    void CloseWindow() override;
+    int OnCreate(CREATESTRUCTW* create) override;
+    int OnSize(UINT type, int cx, int cy) override;
+    int OnMouseMove(UINT flags, CPoint point) override;
+    int OnMouseLeave(UINT_PTR wparam, LONG_PTR lparam) override;
+    int OnLButtonDown(UINT flags, CPoint point) override;
+    int OnLButtonUp(UINT flags, CPoint point) override;
+    int OnPaint() override;
+    void OnTimer(UINT id) override;
+    int OnClose() override;
+    int PostNcDestroy() override;
+    int OnDestroy() override;
 
     // Loads "loading\loading.gif" and "logo\logo_loading.png" and creates the
     // visible popup at rect (screen coordinates), owned by parent. Null when
@@ -60,25 +76,24 @@ public:
     void DrawInto(HDC dc, int width, int height);
 
 protected:
-    void SetupRegion(int corner);
     void DrawWindow();
 
 private:
     struct Picture
     {
-        Gdiplus::Image* image;
-        int width;
-        int height;
+        std::unique_ptr<Gdiplus::Image> image;
+        int width = 0;
+        int height = 0;
+        // Replaces the picture by the skin file (or the resource); 1 when it loaded.
+        int LoadSkin(const CString& file);
+        int LoadResource(UINT resId, const CString& type);
     };
-    static void Free(Picture& picture);
 
-    CString m_strFont;
-    Gdiplus::StringFormat* m_pStringFormat;
     Picture m_bk;
     Picture m_logo;
     enumBackMode m_backMode;
     int m_nBackParam;
-    Gdiplus::Image* m_pGif;
+    std::unique_ptr<Gdiplus::Image> m_pGif;
     int m_nGifFrames;
     GUID m_frameDimension;
     int m_bRunning;

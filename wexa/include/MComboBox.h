@@ -13,6 +13,7 @@
 // reports press (1) and release inside (2) to its owner.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "CLock.h"
@@ -30,6 +31,10 @@ struct COMBOITEM_INFO
     Gdiplus::ARGB color = 0xFF000000;  // kept and copied; nothing draws it
     long nData = 0;
     RECT rcItem = {0, 0, 0, 0};  // in the list: the row's last drawn place (client coordinates)
+
+    // A row of the text (null: empty), data, image (null: none) and colour.
+    static std::unique_ptr<COMBOITEM_INFO> Make(const wchar_t* text, long data,
+                                                const wchar_t* image, Gdiplus::Color color);
 };
 
 class CComboBoxList;
@@ -99,14 +104,14 @@ public:
     CRect GetTextRect() const { return m_rcText; }
     int GetState() const { return m_nState; }
     bool IsOpen() const { return m_bOpen; }
-    CComboBoxWnd* GetDropDown() const { return m_pDropDown; }
+    CComboBoxWnd* GetDropDown() const { return m_pDropDown.get(); }
     // The popup's screen rectangle for the current items.
     CRect GetDropDownRect();
 
-    std::vector<COMBOITEM_INFO*> m_items;
+    std::vector<std::unique_ptr<COMBOITEM_INFO>> m_items;
     CCriticalLock m_itemLock;
     int m_nSelect;
-    CComboBoxWnd* m_pDropDown;  // owned
+    std::unique_ptr<CComboBoxWnd> m_pDropDown;
     int m_nState;
     CRect m_rcText;
     int m_nMarginLeft, m_nMarginTop, m_nMarginRight, m_nMarginBottom;
@@ -153,7 +158,7 @@ public:
     int GetFirstVisible();
     int GetLastVisible();
 
-    std::vector<COMBOITEM_INFO*> m_items;
+    std::vector<std::unique_ptr<COMBOITEM_INFO>> m_items;
     CCriticalLock m_itemLock;
     int m_nHover;
     int m_nSelect;
@@ -161,11 +166,11 @@ public:
     int m_nFirst;
     int m_nLast;
     int m_nFirstOffset;
-    Gdiplus::StringFormat* m_pFormat;
+    std::unique_ptr<Gdiplus::StringFormat> m_pFormat;
     Gdiplus::ARGB m_clrItemText;
-    Gdiplus::SolidBrush* m_pItemTextBrush;
+    std::unique_ptr<Gdiplus::SolidBrush> m_pItemTextBrush;
     Gdiplus::ARGB m_clrHighlight;
-    Gdiplus::SolidBrush* m_pHighlightBrush;
+    std::unique_ptr<Gdiplus::SolidBrush> m_pHighlightBrush;
 
 private:
     void UpdateBar();

@@ -17,7 +17,7 @@
 #include "CRect.h"
 #include "CString.h"
 #include "MObject.h"
-#include "MWindow.h"
+#include "MHandlerWindow.h"
 #include "PaintManager.h"
 #include "WexaExport.h"
 #include "WexaTypes.h"
@@ -29,7 +29,7 @@ class MControl;
 // The library's close request; wparam carries the dialog result.
 const UINT WM_USER_CLOSE_WINDOW = WM_USER + 66;
 
-class WEXA_API MDialog : public MWindow, public MObject
+class WEXA_API MDialog : public MHandlerWindow, public MObject
 {
 public:
     MDialog();
@@ -59,34 +59,13 @@ public:
     virtual void InitUI(CRect client);
     virtual void UISize(CRect client);
     virtual LONG OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam);
-    // Posts WM_CLOSE with the same parameters; 1. Override to refuse or change
-    // the result.
-    virtual LONG OnUserCloseWindow(UINT_PTR wparam, LONG_PTR lparam);
-    virtual int OnCreate(CREATESTRUCTW* create);
-    virtual int OnSize(UINT type, int cx, int cy);
-    virtual int OnMouseMove(UINT flags, CPoint point);
-    virtual int OnMouseLeave(UINT_PTR wparam, LONG_PTR lparam);
-    virtual int OnMouseHover(UINT_PTR wparam, LONG_PTR lparam);
-    virtual int OnMouseWheel(UINT flags, short delta, CPoint point);
-    virtual int OnLButtonDown(UINT flags, CPoint point);
-    virtual int OnLButtonUp(UINT flags, CPoint point);
-    virtual int OnLButtonDblClk(UINT flags, CPoint point);
-    virtual int OnRButtonDown(UINT flags, CPoint point);
-    virtual int OnRButtonUp(UINT flags, CPoint point);
-    virtual int OnRButtonDblClk(UINT flags, CPoint point);
-    virtual int OnKeyDown(UINT key, UINT repeat, UINT flags);
-    virtual int OnNcHitTest(CPoint point);
-    virtual int OnGetMinMaxInfo(MINMAXINFO* info);
-    virtual int OnNcCalcSize(int calcValid, NCCALCSIZE_PARAMS* params);
-    virtual int OnNcActivate(int active);
-    virtual int OnWindowPosChanging(WINDOWPOS* pos);
-    virtual int OnWindowPosChanged(WINDOWPOS* pos);
-    virtual int OnPaint();
-    virtual void OnTimer(UINT id);
-    virtual int OnNcPaint();
-    virtual int OnClose();
-    virtual int OnDestroy();
-    virtual int PostNcDestroy();
+    // ---- handlers (the others: MHandlerWindow's) ----
+    // The close request posts WM_CLOSE with the same parameters (1); override
+    // OnUserCloseWindow to refuse it or change the result.
+    // No system frame: the dialog draws everything itself.
+    int OnCreate(CREATESTRUCTW* create) override;
+    // Sets up the translucency and lays the controls out again (UISize).
+    int OnSize(UINT type, int cx, int cy) override;
 
     // ---- closing with a result ----
     void DoOK();

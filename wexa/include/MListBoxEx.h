@@ -53,7 +53,7 @@ public:
     CRect GetItemRect(int index);
     int GetScrollOffset() const { return m_nScrollOffset; }
 
-    std::vector<PROFILEITEM_INFO*> m_items;
+    std::vector<std::unique_ptr<PROFILEITEM_INFO>> m_items;
     CCriticalLock m_itemLock;
     int m_nHover;
     int m_nSelect;

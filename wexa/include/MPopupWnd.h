@@ -14,7 +14,7 @@
 #include <windows.h>
 
 #include "MObject.h"
-#include "MWindow.h"
+#include "MHandlerWindow.h"
 #include "PaintManager.h"
 #include "WexaExport.h"
 #include "WexaTypes.h"
@@ -23,7 +23,7 @@ namespace WEXA {
 
 class MControl;
 
-class WEXA_API MPopupWnd : public MWindow, public MObject
+class WEXA_API MPopupWnd : public MHandlerWindow, public MObject
 {
 public:
     MPopupWnd();
@@ -45,35 +45,14 @@ public:
     virtual void InitUI(CRect client);
     virtual void UISize(CRect client);
     virtual LONG OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam);
-    virtual LONG OnUserCloseWindow(UINT_PTR wparam, LONG_PTR lparam);
-    virtual void CloseWindow();
-    virtual int OnCreate();
-    virtual int OnSize(UINT type, int cx, int cy);
-    virtual int OnMouseMove(UINT flags, CPoint point);
-    virtual int OnMouseLeave(UINT_PTR wparam, LONG_PTR lparam);
-    virtual int OnMouseHover(UINT_PTR wparam, LONG_PTR lparam);
-    virtual int OnMouseWheel(UINT flags, short delta, CPoint point);
-    virtual int OnLButtonDown(UINT flags, CPoint point);
-    virtual int OnLButtonUp(UINT flags, CPoint point);
-    virtual int OnLButtonDblClk(UINT flags, CPoint point);
-    virtual int OnRButtonDown(UINT flags, CPoint point);
-    virtual int OnRButtonUp(UINT flags, CPoint point);
-    virtual int OnRButtonDblClk(UINT flags, CPoint point);
-    virtual int OnKeyDown(UINT key, UINT repeat, UINT flags);
-    virtual int OnNcHitTest(CPoint point);
-    virtual int OnGetMinMaxInfo(MINMAXINFO* info);
-    virtual int OnNcCalcSize(int calcValid, NCCALCSIZE_PARAMS* params);
-    virtual int OnNcActivate(int active);
-    virtual int OnWindowPosChanging(WINDOWPOS* pos);
-    // Refreshes the frame (SetWindowPos with 0x433) and re-sends the move and
-    // size; the refresh's own WM_WINDOWPOSCHANGED is not handled again.
-    virtual int OnWindowPosChanged(WINDOWPOS* pos);
-    virtual int OnPaint();
-    virtual void OnTimer(UINT id);
-    virtual int OnNcPaint();
-    virtual int OnClose();
-    virtual int PostNcDestroy();
-    virtual int OnDestroy();
+
+    // ---- handlers (the others: MHandlerWindow's) ----
+    int OnCreate(CREATESTRUCTW* create) override;
+    int OnSize(UINT type, int cx, int cy) override;
+    // Losing the activation closes the popup.
+    int OnNcActivate(int active) override;
+    // Re-applies the frame (ReapplyFrame).
+    int OnWindowPosChanged(WINDOWPOS* pos) override;
 
     // ---- operations ----
     int LoadBKImage(CString skinFileName);
@@ -96,9 +75,6 @@ public:
     PaintManager m_pm;
     COLORREF m_crKey;
     int m_nAlpha;
-
-private:
-    int m_nPosChangedDepth;  // re-entry guard of OnWindowPosChanged
 };
 
 }  // namespace WEXA

@@ -38,6 +38,9 @@ public:
     // resource is missing; an undecodable resource gives an image whose
     // GetLastStatus() reports the failure.
     static Gdiplus::Image* LoadImageFromIDResource(UINT id, const wchar_t* type, HMODULE module);
+    // Takes an image just loaded (or null): the image when it decoded with a
+    // width, else null, the image freed.
+    static Gdiplus::Image* Usable(Gdiplus::Image* image);
     // The icon the shell associates with the file; null when the file does not exist.
     static HICON LoadIconFromFile(const wchar_t* path);
 

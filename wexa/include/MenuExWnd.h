@@ -11,7 +11,6 @@
 #include "CRect.h"
 #include "CString.h"
 #include "MObject.h"
-#include "MWindow.h"
 #include "MenuWindow.h"
 #include "PaintManager.h"
 #include "WexaExport.h"
@@ -21,7 +20,7 @@ namespace WEXA {
 class MControl;
 class KeyMenuFuncType;
 
-class WEXA_API MenuExWnd : public MWindow, public MObject
+class WEXA_API MenuExWnd : public MMenuWindow
 {
 public:
     enum { LIST_ID = 100, MARGIN = 10 };
@@ -29,13 +28,7 @@ public:
     explicit MenuExWnd(MObject* owner);
     virtual ~MenuExWnd();
 
-    // ---- MWindow part, in slot order (see MenuWindow.h) ----
-    WEXA_MENU_WINDOW_SLOTS
-
-    // ---- MObject part ----
     const wchar_t* GetClassNameW() const override { return L"MenuExWnd"; }
-    LONG OnBaseMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam) override;
-    LONG OnControlUpdate(CRect rect, int erase, MControl* control) override;
 
     // Creates the window titled "Menu Window" at rect (screen) with the
     // background (nine-slice, corner 10, layered) and the function list. 1
@@ -45,21 +38,10 @@ public:
     void AddItem(CString text, CString secondText, int data, CString icon);
     MControl* CreateControl(const wchar_t* className, UINT id, CRect rect, const wchar_t* title,
                             int visible, int enabled);
-    LONG SendMessageToParent(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam);
-    void SetParent(MObject* owner) { m_pOwner = owner; }
     KeyMenuFuncType* GetFuncList() const { return m_pFuncList; }
-    PaintManager* GetPaintManager() { return &m_pm; }
-
-protected:
-    void SetupRegion(int corner);
 
 private:
     KeyMenuFuncType* m_pFuncList;
-    MObject* m_pOwner;
-    PaintManager m_pm;
-    UINT m_uMessage;
-    HWND m_hParentWnd;
-    MenuLifetime m_life;
 };
 
 class WEXA_API KeyMenuWnd : public MenuExWnd

@@ -1,8 +1,7 @@
 #pragma once
-// What the library's popup menu windows (MenuWnd, MenuExWnd) share: the
-// bookkeeping that lets a menu free itself once its window is gone, and the
-// guard that keeps the frame re-application of WM_WINDOWPOSCHANGED from
-// recursing.
+// What the library's popup menu windows (MenuWnd, MenuExWnd) share: their
+// base MMenuWindow, and the bookkeeping that lets a menu free itself once its
+// window is gone (MenuLifetime).
 //
 // A menu is created on the heap and forgotten by its caller; it deletes
 // itself when its window has been destroyed. The window is usually destroyed
@@ -12,55 +11,18 @@
 // has returned; nothing of the object is used after that.
 #include <windows.h>
 
+#include "CRect.h"
+#include "MHandlerWindow.h"
+#include "MObject.h"
+#include "PaintManager.h"
 #include "WexaExport.h"
-
-// The window slots both menu windows declare after their destructor, in slot
-// order: their exported layouts are the same there, so the list is written
-// once. PostNcDestroy: the window is gone, the object deletes itself once
-// nothing of it runs.
-#define WEXA_MENU_WINDOW_SLOTS                                                    \
-    LONG OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam) override;    \
-    int PreTranslateMessage(MSG* msg) override;                                   \
-    int OnInitDialog() override;                                                  \
-    void OnDestroyMessage(HWND hwnd) override;                                    \
-    virtual MObject* GetParent();                                                 \
-    virtual void InitUI(CRect client);                                            \
-    virtual void UISize(CRect client);                                            \
-    virtual LONG OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam); \
-    virtual LONG OnUserCloseWindow(UINT_PTR wparam, LONG_PTR lparam);             \
-    virtual void CloseWindow();                                                   \
-    virtual int OnCreate(CREATESTRUCTW* create);                                  \
-    virtual int OnSize(UINT type, int cx, int cy);                                \
-    virtual int OnMouseMove(UINT flags, CPoint point);                            \
-    virtual int OnMouseLeave(UINT_PTR wparam, LONG_PTR lparam);                   \
-    virtual int OnMouseHover(UINT_PTR wparam, LONG_PTR lparam);                   \
-    virtual int OnMouseWheel(UINT flags, short delta, CPoint point);              \
-    virtual int OnLButtonDown(UINT flags, CPoint point);                          \
-    virtual int OnLButtonUp(UINT flags, CPoint point);                            \
-    virtual int OnLButtonDblClk(UINT flags, CPoint point);                        \
-    virtual int OnRButtonDown(UINT flags, CPoint point);                          \
-    virtual int OnRButtonUp(UINT flags, CPoint point);                            \
-    virtual int OnRButtonDblClk(UINT flags, CPoint point);                        \
-    virtual int OnKeyDown(UINT key, UINT repeat, UINT flags);                     \
-    virtual int OnNcHitTest(CPoint point);                                        \
-    virtual int OnGetMinMaxInfo(MINMAXINFO* info);                                \
-    virtual int OnNcCalcSize(int calcValid, NCCALCSIZE_PARAMS* params);           \
-    virtual int OnNcActivate(int active);                                         \
-    virtual int OnWindowPosChanging(WINDOWPOS* pos);                              \
-    virtual int OnWindowPosChanged(WINDOWPOS* pos);                               \
-    virtual int OnPaint();                                                        \
-    virtual void OnTimer(UINT id);                                                \
-    virtual int OnNcPaint();                                                      \
-    virtual int OnClose();                                                        \
-    virtual int PostNcDestroy();                                                  \
-    virtual int OnDestroy();
 
 namespace WEXA {
 
 class WEXA_API MenuLifetime
 {
 public:
-    MenuLifetime() : m_nDepth(0), m_bDeletePending(0), m_bInWindowPosChanged(0) {}
+    MenuLifetime() : m_nDepth(0), m_bDeletePending(0) {}
 
     // Counts one message of the menu's window on the stack.
     class Scope
@@ -94,15 +56,6 @@ public:
     }
     int Depth() const { return m_nDepth; }
 
-    // Re-entry guard of the window-position handler.
-    bool EnterWindowPosChanged()
-    {
-        if (m_bInWindowPosChanged) return false;
-        m_bInWindowPosChanged = 1;
-        return true;
-    }
-    void LeaveWindowPosChanged() { m_bInWindowPosChanged = 0; }
-
     // How many menu windows exist (objects not yet deleted); a diagnostics aid.
     static long LiveMenus();
     static void CountMenu(int delta);
@@ -110,7 +63,62 @@ public:
 private:
     int m_nDepth;
     int m_bDeletePending;
-    int m_bInWindowPosChanged;
+};
+
+// A borderless tool window with an engine of its own, the owner object of
+// its controls. Control events go to OnMessage, which posts (notification
+// message, wparam, control id) to the parent window and closes the menu on
+// code 2. The menu closes on a close request and when it loses the
+// activation; a change of position re-applies the frame (once) and tells the
+// engine the new place and size. Each message runs inside a MenuLifetime
+// scope: the object deletes itself after the outermost message once its
+// window is gone.
+class WEXA_API MMenuWindow : public MHandlerWindow, public MObject
+{
+public:
+    explicit MMenuWindow(MObject* owner);
+    ~MMenuWindow() override;
+
+    // ---- MWindow part ----
+    LONG OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam) override;
+    int PreTranslateMessage(MSG* msg) override;
+    // Binds the engine to the window and calls InitUI; 1.
+    int OnInitDialog() override;
+    void OnDestroyMessage(HWND hwnd) override;
+
+    // ---- menu hooks ----
+    virtual MObject* GetParent();
+    virtual void InitUI(CRect client);
+    virtual void UISize(CRect client);
+    virtual LONG OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam);
+
+    // ---- handlers ----
+    int OnCreate(CREATESTRUCTW* create) override;
+    int OnSize(UINT type, int cx, int cy) override;
+    int OnNcActivate(int active) override;
+    int OnWindowPosChanged(WINDOWPOS* pos) override;
+    // The window is gone: the object deletes itself once nothing of it runs.
+    int PostNcDestroy() override;
+
+    // ---- MObject part ----
+    LONG OnBaseMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam) override;
+    LONG OnControlUpdate(CRect rect, int erase, MControl* control) override;
+
+    // Posts (message, wparam, lparam) to the parent window; code 2 closes the
+    // menu. 1.
+    LONG SendMessageToParent(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam);
+    void SetParent(MObject* owner) { m_pOwner = owner; }
+    UINT GetNotifyMessage() const { return m_uMessage; }
+    PaintManager* GetPaintManager() { return &m_pm; }
+
+protected:
+    void SetupRegion(int corner);
+
+    MObject* m_pOwner;
+    PaintManager m_pm;
+    UINT m_uMessage;
+    HWND m_hParentWnd;
+    MenuLifetime m_life;
 };
 
 }  // namespace WEXA

@@ -16,7 +16,6 @@
 #include "CRect.h"
 #include "CString.h"
 #include "MObject.h"
-#include "MWindow.h"
 #include "MenuWindow.h"
 #include "PaintManager.h"
 #include "WexaExport.h"
@@ -41,19 +40,15 @@ struct MenuChangeRecord
     int kind;       // 0 title, 1 visible, 2 enable, 3 check
 };
 
-class WEXA_API MenuWnd : public MWindow, public MObject
+class WEXA_API MenuWnd : public MMenuWindow
 {
 public:
     explicit MenuWnd(MObject* owner);
     virtual ~MenuWnd();
 
-    // ---- MWindow part, in slot order (see MenuWindow.h) ----
-    WEXA_MENU_WINDOW_SLOTS
-
-    // ---- MObject part ----
     const wchar_t* GetClassNameW() const override { return L"MenuWnd"; }
-    LONG OnBaseMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam) override;
-    LONG OnControlUpdate(CRect rect, int erase, MControl* control) override;
+    // Applies the changes queued before the window existed.
+    void InitUI(CRect client) override;
 
     // ---- window ----
     // (parent, top-left point on the screen, notification message, background
@@ -76,7 +71,6 @@ public:
     MControl* CreateArea(const wchar_t* className, UINT id, CRect rect, const wchar_t* title,
                          int visible, int enabled);
     void SetupBackTranslucent();
-    void SetParent(MObject* owner) { m_pOwner = owner; }
 
     // ---- entries ----
     // (title, control id, icon skin file, unused, unused): -1.
@@ -89,17 +83,10 @@ public:
     void SetItemEnable(CString key, int enable);
     void SetItemCheck(CString key, int check);
     void SetMenuPoint();
-    // Posts (message, wparam, lparam) to the parent window.
-    LONG SendMessageToParent(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam);
 
     // ---- read access ----
     int GetMenuWidth() const { return m_nWidth; }
     int GetItemHeight() const { return m_nItemHeight; }
-    UINT GetNotifyMessage() const { return m_uMessage; }
-    PaintManager* GetPaintManager() { return &m_pm; }
-
-protected:
-    void SetupRegion(int corner);
 
 private:
     int CreateMenuWindow(HWND parent, CPoint point, UINT message);
@@ -108,11 +95,8 @@ private:
     void ApplyChanges();
     MControl* FindEntry(const MenuChangeRecord& record);
 
-    MObject* m_pOwner;
-    PaintManager m_pm;
     COLORREF m_crKey;
     int m_nAlpha;
-    UINT m_uMessage;
     CString m_strFont;
     int m_nFontSize;
     int m_nFontStyle;
@@ -122,10 +106,8 @@ private:
     int m_nItemFrameWidth;
     int m_nTopMargin;
     int m_nBottomMargin;
-    HWND m_hParentWnd;
     Gdiplus::ARGB m_clrHover;
     std::vector<MenuChangeRecord> m_changes;
-    MenuLifetime m_life;
 };
 
 }  // namespace WEXA

@@ -32,6 +32,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "CLock.h"
@@ -368,7 +369,7 @@ public:
     std::atomic<int> m_colorful;
     std::atomic<COLORREF> m_musicColor;
 
-    Gdiplus::Image* m_gif;
+    std::unique_ptr<Gdiplus::Image> m_gif;
     int m_gifWidth, m_gifHeight;
     std::atomic<int> m_gifFrame;
     std::atomic<int> m_gifFrameCount;
@@ -398,7 +399,7 @@ public:
     ScreenCaptureConfig m_screen;
     DWORD m_lastCapture;
     DWORD m_captureInterval;
-    Gdiplus::StringFormat* m_format;
+    std::unique_ptr<Gdiplus::StringFormat> m_format;
 
     float m_gamePhase;
     std::atomic<int> m_preset;

@@ -84,12 +84,12 @@ public:
     int GetRowOffset() const { return m_nRowOffset; }
     int GetItemHeight() const { return m_nItemHeight; }
 
-    std::vector<PROFILEITEM_INFO*> m_items;
+    std::vector<std::unique_ptr<PROFILEITEM_INFO>> m_items;
     CCriticalLock m_itemLock;
     int m_nHover;
     int m_nSelect;
-    int m_nButtonHover;          // 0 while the pointer is on the hovered row's button, else -1
-    Gdiplus::Image* m_pItemBkg;  // owned
+    int m_nButtonHover;  // 0 while the pointer is on the hovered row's button, else -1
+    std::unique_ptr<Gdiplus::Image> m_pItemBkg;
     int m_nBkgWidth;
     int m_nBkgHeight;
     int m_nItemHeight;

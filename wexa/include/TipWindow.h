@@ -1,77 +1,18 @@
 #pragma once
 // What the library's tip windows share (the key tip, the LCD frame tip, the
-// three-text tip and the loading window): the handler slots of a borderless
-// tool window, in the order the balloon tip has them, and the helpers every
-// one of them needs (embedded font, skin and resource images, rounded region).
-//
-// WEXA_TIP_WINDOW_HANDLERS declares the handlers inside a class derived from
-// MWindow; the sources route a message to them as the balloon does (the
-// library's DispatchWindowMessage with the focus and WM_NCDESTROY handlers):
-// each handled message goes to its handler, whose result is ignored, and then
-// to the previous window procedure; WM_ERASEBKGND answers 1 and the close
-// request 1090 the result of OnUserCloseWindow.
+// three-text tip and the loading window): the helpers every one of them needs
+// (embedded font, skin and resource images, rounded region), and MTipWindow,
+// the base of the key and frame tips.
 #include <windows.h>
+
+#include <memory>
 
 #include "CRect.h"
 #include "CString.h"
-#include "MWindow.h"
+#include "MHandlerWindow.h"
+#include "WexaTypes.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
-
-#define WEXA_TIP_WINDOW_HANDLERS                                        \
-    virtual LONG OnUserCloseWindow(UINT_PTR wparam, LONG_PTR lparam);   \
-    virtual void CloseWindow();                                         \
-    virtual int OnCreate(CREATESTRUCTW* create);                        \
-    virtual int OnSize(UINT type, int cx, int cy);                      \
-    virtual int OnMouseMove(UINT flags, CPoint point);                  \
-    virtual int OnMouseLeave(UINT_PTR wparam, LONG_PTR lparam);         \
-    virtual int OnMouseHover(UINT_PTR wparam, LONG_PTR lparam);         \
-    virtual int OnMouseWheel(UINT flags, short delta, CPoint point);    \
-    virtual int OnLButtonDown(UINT flags, CPoint point);                \
-    virtual int OnLButtonUp(UINT flags, CPoint point);                  \
-    virtual int OnLButtonDblClk(UINT flags, CPoint point);              \
-    virtual int OnRButtonDown(UINT flags, CPoint point);                \
-    virtual int OnRButtonUp(UINT flags, CPoint point);                  \
-    virtual int OnRButtonDblClk(UINT flags, CPoint point);              \
-    virtual int OnKeyDown(UINT key, UINT repeat, UINT flags);           \
-    virtual int OnNcHitTest(CPoint point);                              \
-    virtual int OnGetMinMaxInfo(MINMAXINFO* info);                      \
-    virtual int OnNcCalcSize(int calcValid, NCCALCSIZE_PARAMS* params); \
-    virtual int OnNcActivate(int active);                               \
-    virtual int OnSetFocus(HWND previous);                              \
-    virtual int OnKillFocus(HWND next);                                 \
-    virtual int OnWindowPosChanging(WINDOWPOS* pos);                    \
-    virtual int OnWindowPosChanged(WINDOWPOS* pos);                     \
-    virtual int OnPaint();                                              \
-    virtual void OnTimer(UINT id);                                      \
-    virtual int OnNcPaint();                                            \
-    virtual int OnClose();                                              \
-    virtual int PostNcDestroy();                                        \
-    virtual int OnDestroy();
-
-// The key and frame tips (CKeyboardTips, LEDFrameTips) alike: the calls
-// after their constructor and destructor, and the state between their texts
-// and their GDI fonts.
-#define WEXA_KEY_TIP_CALLS                                                     \
-    LONG OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam) override; \
-    int PreTranslateMessage(MSG* msg) override;                                \
-    int OnInitDialog() override;                                               \
-    WEXA_TIP_WINDOW_HANDLERS                                                   \
-    int LoadBKImage(CString file);                                             \
-    int LoadBKImage(UINT resId, CString type);                                 \
-    void SetBackMode(enumBackMode mode, int parameter);
-
-#define WEXA_KEY_TIP_STATE                  \
-    POINT m_ptAnchor;                       \
-    int m_nType;                            \
-    int m_nMode;                            \
-    Gdiplus::FontFamily* m_pFontFamily;     \
-    Gdiplus::StringFormat* m_pStringFormat; \
-    Gdiplus::Image* m_pBkImage;             \
-    int m_nBkWidth;                         \
-    int m_nBkHeight;                        \
-    enumBackMode m_backMode;                \
-    int m_nBackParam;
 
 namespace WEXA {
 
@@ -85,6 +26,12 @@ WEXA_API void LoadEmbeddedFont(Gdiplus::FontFamily*& family);
 WEXA_API int LoadSkinImage(CString file, Gdiplus::Image*& image, int& width, int& height);
 WEXA_API int LoadResImage(UINT resId, CString type, Gdiplus::Image*& image, int& width,
                           int& height);
+// The same for an owned family or image.
+WEXA_API void LoadEmbeddedFont(std::unique_ptr<Gdiplus::FontFamily>& family);
+WEXA_API int LoadSkinImage(CString file, std::unique_ptr<Gdiplus::Image>& image, int& width,
+                           int& height);
+WEXA_API int LoadResImage(UINT resId, CString type, std::unique_ptr<Gdiplus::Image>& image,
+                          int& width, int& height);
 // Clips the window to a rounded rectangle of its own size.
 WEXA_API void SetupRoundRegion(HWND hwnd, int corner);
 // Style (style AND 0xFF3BFFFF) OR 0x06000008, extended style WS_EX_TOOLWINDOW.
@@ -101,4 +48,57 @@ WEXA_API HFONT CreateLibraryGdiFont(int height);
 WEXA_API void CopyToWindow(HWND hwnd, HDC source, int width, int height);
 
 }  // namespace tipwindow
+
+// The tips and the balloon (CKeyboardTips, LEDFrameTips, MAirBladder): a
+// borderless tool window with the library's embedded font (loaded at
+// creation), a
+// background image and mode, and a rounded region on sizing. It hides itself
+// when the focus it had is lost (not in mode 5; only a focus it really had:
+// some systems tell windows that never had it when the program loses the
+// focus) or when HIDE_TIMER_ID fires. A tip starts with no anchor, type 1,
+// mode 3 and the frame background with parameter 18. A click-through tip
+// never takes the activation or a click: the pointer goes through it to the
+// window below, so a click on a key under a key tip reaches that key.
+class WEXA_API MTipWindow : public MHandlerWindow
+{
+public:
+    enum { HIDE_TIMER_ID = 10 };
+
+    explicit MTipWindow(bool clickThrough);
+    ~MTipWindow() override;
+
+    LONG OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam) override;
+    int PreTranslateMessage(MSG* msg) override;
+    int OnInitDialog() override;
+
+    int OnCreate(CREATESTRUCTW* create) override;
+    int OnSize(UINT type, int cx, int cy) override;
+    int OnSetFocus(HWND previous) override;
+    int OnKillFocus(HWND next) override;
+    void OnTimer(UINT id) override;
+
+    int LoadBKImage(CString file);
+    int LoadBKImage(UINT resId, CString type);
+    void SetBackMode(enumBackMode mode, int parameter);
+
+protected:
+    void SetupRegion(int corner);
+    void LoadTempFont();
+
+    POINT m_ptAnchor;
+    int m_nType;
+    int m_nMode;
+    std::unique_ptr<Gdiplus::FontFamily> m_pFontFamily;
+    std::unique_ptr<Gdiplus::StringFormat> m_pStringFormat;
+    std::unique_ptr<Gdiplus::Image> m_pBkImage;
+    int m_nBkWidth;
+    int m_nBkHeight;
+    enumBackMode m_backMode;
+    int m_nBackParam;
+    int m_bHasFocus;
+
+private:
+    bool m_bClickThrough;
+};
+
 }  // namespace WEXA

@@ -3,7 +3,6 @@
 #include "keyboard/BlendCache.h"
 
 #include "MRender.h"
-#include "framework/GdiOwners.h"
 
 namespace WEXA {
 
@@ -27,11 +26,11 @@ bool BlendCache::Blend(HDC dc, int x, int y, const std::wstring& key, int width,
             render(g);
             g.Flush(Gdiplus::FlushIntentionSync);
         }
-        Surface s;
-        s.bitmap = section.release();
-        s.dc = ::CreateCompatibleDC(dc);
-        s.old = ::SelectObject(s.dc, s.bitmap);
-        found = m_surfaces.emplace(id, s).first;
+        found = m_surfaces.try_emplace(id).first;
+        Surface& s = found->second;
+        s.bitmap = std::move(section);
+        s.dc.Create(dc);
+        s.select.emplace(s.dc, s.bitmap);
     }
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     return ::AlphaBlend(dc, x, y, width, height, found->second.dc, 0, 0, width, height, blend) !=
@@ -40,14 +39,6 @@ bool BlendCache::Blend(HDC dc, int x, int y, const std::wstring& key, int width,
 
 void BlendCache::Clear()
 {
-    for (auto& entry : m_surfaces) {
-        Surface& s = entry.second;
-        if (s.dc) {
-            ::SelectObject(s.dc, s.old);
-            ::DeleteDC(s.dc);
-        }
-        if (s.bitmap) ::DeleteObject(s.bitmap);
-    }
     m_surfaces.clear();
 }
 

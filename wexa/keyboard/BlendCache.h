@@ -8,10 +8,12 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 
 #include "WexaGdiplus.h"
+#include "framework/GdiOwners.h"
 
 namespace WEXA {
 
@@ -19,7 +21,6 @@ class BlendCache
 {
 public:
     BlendCache() = default;
-    ~BlendCache() { Clear(); }
     BlendCache(const BlendCache&) = delete;
     BlendCache& operator=(const BlendCache&) = delete;
 
@@ -35,9 +36,9 @@ public:
 private:
     struct Surface
     {
-        HDC dc = nullptr;
-        HBITMAP bitmap = nullptr;
-        HGDIOBJ old = nullptr;
+        gdi::MemoryDC dc;
+        gdi::Bitmap bitmap;
+        std::optional<gdi::Selection> select;  // undone before the bitmap and the DC go
     };
     std::map<std::tuple<std::wstring, int, int>, Surface> m_surfaces;
 };

@@ -13,6 +13,7 @@
 #include "Manager.h"
 #include "PaintManager.h"
 #include "controls/ControlPaint.h"
+#include "framework/GdiOwners.h"
 
 namespace WEXA {
 
@@ -335,17 +336,11 @@ bool CDeviceList::RenderCards(HDC dc, const CRect& area)
     const int aw = area.Width(), ah = area.Height();
     if (aw <= 0 || ah <= 0) return false;
     void* bits = nullptr;
-    HBITMAP section = MRender::CreateTopDownARGB32Bitmap(nullptr, aw, ah, &bits);
-    if (!section || !bits) {
-        if (section) ::DeleteObject(section);
-        return false;
-    }
+    gdi::Bitmap section(MRender::CreateTopDownARGB32Bitmap(nullptr, aw, ah, &bits));
+    if (!section || !bits) return false;
     HDC sectionDC = ::CreateCompatibleDC(dc);
-    if (!sectionDC) {
-        ::DeleteObject(section);
-        return false;
-    }
-    m_hMemBitmap = section;
+    if (!sectionDC) return false;
+    m_hMemBitmap = section.release();
     m_hMemDC = sectionDC;
     m_hOldMemBitmap = static_cast<HBITMAP>(::SelectObject(sectionDC, section));
     m_nMemWidth = aw;

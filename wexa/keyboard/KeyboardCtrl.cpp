@@ -281,13 +281,11 @@ KeyboardCtrl::KeyboardCtrl(MObject* owner, UINT id, CRect rect, int visible)
       m_bShowTips(false),
       m_nHover(-1),
       m_nPressed(-1),
-      m_pKeyboardImage(nullptr),
       m_nMode(MODE_NONE),
       m_nOffsetX(6),
       m_nOffsetY(6),
       m_nPictureWidth(0),
       m_nPictureHeight(0),
-      m_pStateImage{nullptr, nullptr, nullptr},
       m_nStateWidth{0, 0, 0},
       m_nStateHeight{0, 0, 0},
       m_bShowActuation(0),
@@ -297,9 +295,8 @@ KeyboardCtrl::KeyboardCtrl(MObject* owner, UINT id, CRect rect, int visible)
       m_bBandActive(0),
       m_crSelect(0x000000FF),
       m_keyboardColor(0xFFFFFFFF),
-      m_pTextFormat(new Gdiplus::StringFormat()),
-      m_pTips(nullptr),
-      m_pBlend(new BlendCache()),
+      m_pTextFormat(std::make_unique<Gdiplus::StringFormat>()),
+      m_pBlend(std::make_unique<BlendCache>()),
       m_pBlendPicture(nullptr),
       m_pCapSource(nullptr)
 {
@@ -311,19 +308,9 @@ KeyboardCtrl::~KeyboardCtrl()
 {
     DestroyTips();
     ClearItem();
-    for (Gdiplus::Image*& image : m_pStateImage) {
-        delete image;
-        image = nullptr;
-    }
-    {
-        CAutoLock lock(m_keyLock);
-        delete m_pKeyboardImage;
-        m_pKeyboardImage = nullptr;
-        delete m_pBlend;
-        m_pBlend = nullptr;
-    }
-    delete m_pTextFormat;
-    m_pTextFormat = nullptr;
+    CAutoLock lock(m_keyLock);
+    m_pKeyboardImage.reset();
+    m_pBlend.reset();
 }
 
 void KeyboardCtrl::DestroyTips()
@@ -331,8 +318,7 @@ void KeyboardCtrl::DestroyTips()
     if (!m_pTips) return;
     HWND tips = m_pTips->GetSafeHwnd();
     if (tips && ::IsWindow(tips)) ::DestroyWindow(tips);
-    delete m_pTips;
-    m_pTips = nullptr;
+    m_pTips.reset();
 }
 
 void KeyboardCtrl::Repaint()
@@ -377,20 +363,18 @@ int KeyboardCtrl::OnControlKeyDown(UINT key, UINT repeat, UINT flags)
 
 void KeyboardCtrl::SetKeyboardImage(const wchar_t* skinFileName)
 {
-    Gdiplus::Image* image = nullptr;
+    std::unique_ptr<Gdiplus::Image> image;
     if (skinFileName && *skinFileName)
-        image = MRender::LoadImageFromFile(GetSkinsPath() + skinFileName);
-    Gdiplus::Image* old = nullptr;
+        image.reset(MRender::LoadImageFromFile(GetSkinsPath() + skinFileName));
     {
-        // The drawing holds the key lock while it draws the picture.
+        // The drawing holds the key lock while it draws the picture; the old
+        // one is freed after the lock is given back.
         CAutoLock lock(m_keyLock);
-        old = m_pKeyboardImage;
-        m_pKeyboardImage = image;
+        m_pKeyboardImage.swap(image);
         // A new picture may be loaded where the old one was freed, so the
         // stored renderings are dropped here rather than told apart by address.
         m_pBlendPicture = nullptr;
     }
-    delete old;
 }
 
 void KeyboardCtrl::SetWidthAndHeight(int width, int height)
@@ -622,8 +606,7 @@ void KeyboardCtrl::LoadStateImage(int slot, const wchar_t* skinFileName, int fra
     Gdiplus::Image* image = nullptr;
     if (skinFileName && *skinFileName)
         image = MRender::LoadImageFromFile(GetSkinsPath() + skinFileName);
-    delete m_pStateImage[slot];
-    m_pStateImage[slot] = image;
+    m_pStateImage[slot].reset(image);
     m_nStateWidth[slot] = m_nStateHeight[slot] = 0;
     if (image && image->GetLastStatus() == Gdiplus::Ok) {
         m_nStateWidth[slot] = static_cast<int>(image->GetWidth()) / frames;
@@ -665,7 +648,7 @@ void KeyboardCtrl::DrawControl(HDC& dc, CRect)
         // The picture and the records are drawn under the key lock: another
         // thread may swap the picture or refill the keys meanwhile.
         CAutoLock lock(m_keyLock);
-        Gdiplus::Image* picture = m_pKeyboardImage;
+        Gdiplus::Image* picture = m_pKeyboardImage.get();
         bool pictureDrawn = !picture;
         if (picture) {
             if (m_pBlendPicture != picture) {
@@ -757,8 +740,8 @@ void KeyboardCtrl::DrawKeyCaps(Gdiplus::Graphics& g, bool custom)
             if (custom && lit(i).first)
                 g.DrawEllipse(&roundEdge, r.left, r.top, r.Width(), r.Height());
         }
-        fonts.Draw(g, custom ? key->strName : Legend(key), LabelBox(r), m_pTextFormat,
-                   m_clrText.GetValue(), m_pBlend, hint);
+        fonts.Draw(g, custom ? key->strName : Legend(key), LabelBox(r), m_pTextFormat.get(),
+                   m_clrText.GetValue(), m_pBlend.get(), hint);
     }
 }
 
@@ -789,8 +772,8 @@ void KeyboardCtrl::DrawLightMode(Gdiplus::Graphics& g, int, int)
         MRender::DrawRoundRectange(g, static_cast<float>(r.left), static_cast<float>(r.top),
                                    static_cast<float>(r.Width()), static_cast<float>(r.Height()),
                                    12.0f, edge, 2.0f, TRUE, fill);
-        fonts.Draw(g, Legend(key), LabelBox(r), m_pTextFormat,
-                   unlit ? kUnlitLegend : LegendOn(key->crKey), m_pBlend, hint);
+        fonts.Draw(g, Legend(key), LabelBox(r), m_pTextFormat.get(),
+                   unlit ? kUnlitLegend : LegendOn(key->crKey), m_pBlend.get(), hint);
     }
 }
 
@@ -1003,7 +986,7 @@ void KeyboardCtrl::SetTips(KEY_INFO* key, CRect rect, bool show)
     if (!m_bShowTips) return;
     if (!m_pTips) {
         if (!m_pManager) return;
-        m_pTips = new CKeyboardTips();
+        m_pTips = std::make_unique<CKeyboardTips>();
         m_pTips->Create(m_pManager->GetPaintWnd(), L"KeyboardTip Window",
                         tipwindow::kTipWindowStyle, 0, CRect(), nullptr);
         m_pTips->LoadBKImage(CString(L"img_tip_bk.png"));

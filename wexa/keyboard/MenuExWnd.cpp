@@ -4,24 +4,12 @@
 
 #include "KeyMenuFuncType.h"
 #include "MControl.h"
-#include "TipWindow.h"
-#include "controls/MenuShared.h"
 
 namespace WEXA {
 
-MenuExWnd::MenuExWnd(MObject* owner)
-    : m_pFuncList(nullptr),
-      m_pOwner(owner),
-      m_uMessage(0),
-      m_hParentWnd(nullptr)
-{
-    MenuLifetime::CountMenu(1);
-}
+MenuExWnd::MenuExWnd(MObject* owner) : MMenuWindow(owner), m_pFuncList(nullptr) {}
 
-MenuExWnd::~MenuExWnd()
-{
-    MenuLifetime::CountMenu(-1);
-}
+MenuExWnd::~MenuExWnd() = default;
 
 int MenuExWnd::Create(HWND parent, CRect rect, UINT message, CString backImage)
 {
@@ -48,11 +36,6 @@ MControl* MenuExWnd::CreateControl(const wchar_t* className, UINT id, CRect rect
 {
     return m_pm.CreateControl(this, className, id, rect, title, visible, enabled);
 }
-
-WEXA_MENU_DEFINE_WINDOW(MenuExWnd)
-
-void MenuExWnd::InitUI(CRect) {}
-void MenuExWnd::UISize(CRect) {}
 
 // ---- KeyMenuWnd ----
 

@@ -29,12 +29,28 @@ bool FileExists(const CString& path)
 
 }  // namespace
 
+std::unique_ptr<PROFILEITEM_INFO> PROFILEITEM_INFO::Make(const CString& text, int data,
+                                                         const CString& iconFile, int iconFrames)
+{
+    auto item = std::make_unique<PROFILEITEM_INFO>();
+    item->strText = text;
+    item->nData = data;
+    if (iconFile.IsEmpty()) return item;
+    const CString path = GetSkinsPath() + iconFile;
+    if (!FileExists(path)) return item;
+    item->pIcon.reset(MRender::LoadImageFromFile(path));
+    if (item->pIcon) {
+        item->nIconWidth = static_cast<int>(item->pIcon->GetWidth()) / std::max(iconFrames, 1);
+        item->nIconHeight = static_cast<int>(item->pIcon->GetHeight());
+    }
+    return item;
+}
+
 ProfileList::ProfileList(MObject* owner, UINT id, CRect rect, int visible, int)
     : MPanel(owner, id, rect, visible),
       m_nHover(-1),
       m_nSelect(-1),
       m_nButtonHover(-1),
-      m_pItemBkg(nullptr),
       m_nBkgWidth(0),
       m_nBkgHeight(0),
       m_nItemHeight(50),
@@ -47,14 +63,8 @@ ProfileList::ProfileList(MObject* owner, UINT id, CRect rect, int visible, int)
 
 ProfileList::~ProfileList()
 {
-    delete m_pItemBkg;
-    m_pItemBkg = nullptr;
     listedit::Destroy(m_pEdit);
     CAutoLock lock(m_itemLock);
-    for (PROFILEITEM_INFO* item : m_items) {
-        delete item->pIcon;
-        delete item;
-    }
     m_items.clear();
 }
 
@@ -63,12 +73,11 @@ void ProfileList::SetItemBkg(const wchar_t* skinFileName)
     if (!skinFileName || !*skinFileName) return;
     const CString path = GetSkinsPath() + skinFileName;
     if (!FileExists(path)) return;
-    Gdiplus::Image* image = MRender::LoadImageFromFile(path);
+    std::unique_ptr<Gdiplus::Image> image(MRender::LoadImageFromFile(path));
     if (!image) return;
-    delete m_pItemBkg;
-    m_pItemBkg = image;
-    m_nBkgWidth = static_cast<int>(image->GetWidth()) / 4;
-    m_nBkgHeight = static_cast<int>(image->GetHeight());
+    m_pItemBkg = std::move(image);
+    m_nBkgWidth = static_cast<int>(m_pItemBkg->GetWidth()) / 4;
+    m_nBkgHeight = static_cast<int>(m_pItemBkg->GetHeight());
 }
 
 void ProfileList::UpdateScroll(bool toEnd)
@@ -84,23 +93,11 @@ void ProfileList::UpdateScroll(bool toEnd)
 
 int ProfileList::AddItem(const wchar_t* name, int data, const wchar_t* iconFile)
 {
-    PROFILEITEM_INFO* item = new PROFILEITEM_INFO;
-    item->strText = name;
-    item->nData = data;
-    if (iconFile && *iconFile) {
-        const CString path = GetSkinsPath() + iconFile;
-        if (FileExists(path)) {
-            item->pIcon = MRender::LoadImageFromFile(path);
-            if (item->pIcon) {
-                item->nIconWidth = static_cast<int>(item->pIcon->GetWidth());
-                item->nIconHeight = static_cast<int>(item->pIcon->GetHeight());
-            }
-        }
-    }
+    auto item = PROFILEITEM_INFO::Make(name, data, iconFile ? iconFile : L"", 1);
     int index;
     {
         CAutoLock lock(m_itemLock);
-        m_items.push_back(item);
+        m_items.push_back(std::move(item));
         index = static_cast<int>(m_items.size()) - 1;
     }
     UpdateScroll(true);
@@ -112,10 +109,6 @@ void ProfileList::ClearList()
 {
     {
         CAutoLock lock(m_itemLock);
-        for (PROFILEITEM_INFO* item : m_items) {
-            delete item->pIcon;
-            delete item;
-        }
         m_items.clear();
         m_nHover = m_nSelect = m_nButtonHover = -1;
         m_nFirst = m_nLast = -1;
@@ -133,8 +126,6 @@ void ProfileList::DeleteItem(int index)
     {
         CAutoLock lock(m_itemLock);
         if (index < 0 || index >= static_cast<int>(m_items.size())) return;
-        delete m_items[index]->pIcon;
-        delete m_items[index];
         m_items.erase(m_items.begin() + index);
         m_nHover = m_nSelect = m_nButtonHover = -1;
         m_nFirst = m_nLast = -1;
@@ -278,7 +269,7 @@ void ProfileList::DrawControl(HDC& dc, CRect)
             const int b = (h - 3) / 2;
             m_rcButton = CRect(W - 30, b - 10, W - 10, b + 10);
             for (int i = m_nFirst; i <= m_nLast && i < n; ++i) {
-                PROFILEITEM_INFO* item = m_items[i];
+                PROFILEITEM_INFO* item = m_items[i].get();
                 const int y = (i - m_nFirst) * h;
                 item->rcItem = {0, y, W, y + h - 3};
                 const bool edited = i == m_nEditItem;
@@ -289,8 +280,8 @@ void ProfileList::DrawControl(HDC& dc, CRect)
                 const CRect bkg(kPlateInset, y + 2, W - 7, y + h - 3);
                 const int frame = (edited || selected) ? 2 : hovered ? 1 : -1;
                 if (frame >= 0 && m_pItemBkg && m_nBkgWidth > 0)
-                    MRender::DrawImageFrame(g, m_pItemBkg, bkg, frame * m_nBkgWidth, 0, m_nBkgWidth,
-                                            m_nBkgHeight, 10);
+                    MRender::DrawImageFrame(g, m_pItemBkg.get(), bkg, frame * m_nBkgWidth, 0,
+                                            m_nBkgWidth, m_nBkgHeight, 10);
                 if (m_pImage && m_nFrameWidth > 0) {
                     const bool hot = (edited || selected || hovered) && m_nButtonHover == 0;
                     g.DrawImage(m_pImage,
@@ -330,7 +321,7 @@ int ProfileList::OnControlMouseMove(UINT, CPoint point)
         {
             CAutoLock lock(m_itemLock);
             if (m_nHover >= 0 && m_nHover < static_cast<int>(m_items.size())) {
-                const CRect row = RowWindowRect(m_items[m_nHover]);
+                const CRect row = RowWindowRect(m_items[m_nHover].get());
                 if (row.PtInRect(point)) {
                     stays = true;
                     CRect button = m_rcButton;
@@ -350,7 +341,7 @@ int ProfileList::OnControlMouseMove(UINT, CPoint point)
         ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
         CAutoLock lock(m_itemLock);
         for (int i = m_nFirst; i >= 0 && i <= m_nLast && i < static_cast<int>(m_items.size()); ++i)
-            if (RowWindowRect(m_items[i]).PtInRect(point)) {
+            if (RowWindowRect(m_items[i].get()).PtInRect(point)) {
                 m_nHover = i;
                 break;
             }
@@ -384,7 +375,7 @@ bool ProfileList::OnRowButton(CPoint point)
 {
     CAutoLock lock(m_itemLock);
     if (m_nHover < 0 || m_nHover >= static_cast<int>(m_items.size())) return false;
-    const CRect row = RowWindowRect(m_items[m_nHover]);
+    const CRect row = RowWindowRect(m_items[m_nHover].get());
     CRect button = m_rcButton;
     button.OffsetRect(row.left, row.top);
     return row.PtInRect(point) && button.PtInRect(point);
@@ -403,7 +394,7 @@ int ProfileList::OnControlLButtonUp(UINT, CPoint point)
         select = m_nHover;
         if (select < 0 || select >= static_cast<int>(m_items.size())) return 1;
         m_nSelect = select;
-        row = RowWindowRect(m_items[select]);
+        row = RowWindowRect(m_items[select].get());
     }
     if (!row.PtInRect(point)) return 1;
     button = m_rcButton;
@@ -434,7 +425,7 @@ void ProfileList::GetTextRect(CRect& rect)
     rect = CRect();
     CAutoLock lock(m_itemLock);
     if (m_nEditItem < 0 || m_nEditItem >= static_cast<int>(m_items.size())) return;
-    CRect row = RowWindowRect(m_items[m_nEditItem]);
+    CRect row = RowWindowRect(m_items[m_nEditItem].get());
     const int fs = m_nFontWidth;
     int top, height;
     if (fs == 8) {

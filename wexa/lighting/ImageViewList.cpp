@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "ControlRegistry.h"
 #include "MRender.h"
@@ -237,17 +238,15 @@ bool ImageViewList::SetDelayTime(int ms)
 void ImageViewList::UpdateItemImageFile(int index, CString path)
 {
     if (index < 0 || index >= GetItemCount()) return;
-    Gdiplus::Image* copy = lcd::LoadPictureCopy(path);
-    if (!copy) return;
+    std::unique_ptr<Gdiplus::Image> loaded(lcd::LoadPictureCopy(path));
+    if (!loaded) return;
     {
         CAutoLock lock(m_itemLock);
-        if (index >= static_cast<int>(m_items.size())) {
-            delete copy;
-            return;
-        }
+        if (index >= static_cast<int>(m_items.size())) return;
         IMGITEM_INFO* row = m_items[index];
         row->strEditImagePath = path;
         delete row->pThumbnail;
+        Gdiplus::Image* copy = loaded.release();
         row->pThumbnail = copy;
         row->nThumbWidth = static_cast<int>(copy->GetWidth());
         row->nThumbHeight = static_cast<int>(copy->GetHeight());

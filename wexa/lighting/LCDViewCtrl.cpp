@@ -3,6 +3,8 @@
 
 #include <shlwapi.h>
 
+#include <memory>
+
 #include "ControlRegistry.h"
 #include "LEDFrameTips.h"
 #include "MRender.h"
@@ -100,13 +102,11 @@ void LCDViewCtrl::AddItem(CString path, CString text, CString tip)
 
 void LCDViewCtrl::SetItemInfo(int index, CString path, CString text, CString tip)
 {
-    Gdiplus::Image* image = Thumbnail(path);
+    std::unique_ptr<Gdiplus::Image> loaded(Thumbnail(path));
     {
         CAutoLock lock(m_itemLock);
-        if (index < 0 || index >= static_cast<int>(m_items.size())) {
-            delete image;
-            return;
-        }
+        if (index < 0 || index >= static_cast<int>(m_items.size())) return;
+        Gdiplus::Image* image = loaded.release();
         LEDFRAME_INFO* item = m_items[index];
         SetThumbnail(item, image);
         item->strText = text;

@@ -83,9 +83,6 @@ LCDViewList::LCDViewList(MObject* owner, UINT id, CRect rect, int visible)
       m_previewCount(0),
       m_previewTick(0),
       m_frameDimension(kFrameDimensionTime),
-      m_placeholder(nullptr),
-      m_normalRowImage(nullptr),
-      m_hoverRowImage(nullptr),
       m_normalRowWidth(0),
       m_normalRowHeight(0),
       m_hoverRowWidth(0),
@@ -106,9 +103,6 @@ LCDViewList::~LCDViewList()
         ClearPreview();
     }
     m_pImage = nullptr;
-    delete m_placeholder;
-    delete m_normalRowImage;
-    delete m_hoverRowImage;
 }
 
 void LCDViewList::Repaint()
@@ -137,8 +131,7 @@ int LCDViewList::SetImage(const wchar_t* skinFileName, int frames)
     Gdiplus::Image* image = LoadSkin(skinFileName, w, h);
     if (!image) return 0;
     if (frames < 1) frames = 1;
-    delete m_placeholder;
-    m_placeholder = image;
+    m_placeholder.reset(image);
     m_pImage = image;
     m_nFrameCount = frames;
     m_nFrameWidth = w / frames;
@@ -149,10 +142,8 @@ int LCDViewList::SetImage(const wchar_t* skinFileName, int frames)
 
 int LCDViewList::SetItemImage(const wchar_t* normal, const wchar_t* hover)
 {
-    delete m_normalRowImage;
-    delete m_hoverRowImage;
-    m_normalRowImage = LoadSkin(normal, m_normalRowWidth, m_normalRowHeight);
-    m_hoverRowImage = LoadSkin(hover, m_hoverRowWidth, m_hoverRowHeight);
+    m_normalRowImage.reset(LoadSkin(normal, m_normalRowWidth, m_normalRowHeight));
+    m_hoverRowImage.reset(LoadSkin(hover, m_hoverRowWidth, m_hoverRowHeight));
     return 0;
 }
 
@@ -180,13 +171,10 @@ int LCDViewList::AddString(CString name, CString path, int frames, int ledId)
 
 bool LCDViewList::SetFrameData(int index, CString path, int frames)
 {
-    Gdiplus::Image* image = lcd::LoadPictureCopy(path);
+    std::unique_ptr<Gdiplus::Image> image(lcd::LoadPictureCopy(path));
     CAutoLock lock(m_rowLock);
-    if (index < 0 || index >= static_cast<int>(m_rows.size())) {
-        delete image;
-        return false;
-    }
-    SetThumbnail(m_rows[index], image);
+    if (index < 0 || index >= static_cast<int>(m_rows.size())) return false;
+    SetThumbnail(m_rows[index], image.release());
     m_rows[index]->nFrameCount = frames;
     return true;
 }
@@ -461,7 +449,7 @@ void LCDViewList::DrawControl(HDC& dc, CRect)
                 Gdiplus::Image* picture = nullptr;
                 int pw = 0, ph = 0;
                 if (row->nFrameCount == 0) {
-                    picture = m_placeholder;
+                    picture = m_placeholder.get();
                     pw = m_nFrameWidth;
                     ph = m_nImageHeight;
                 } else if (i == m_hoverRow && m_previewImage) {

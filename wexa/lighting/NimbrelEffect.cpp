@@ -102,7 +102,6 @@ NimbrelEffect::NimbrelEffect(MObject* owner, UINT id, CRect rect, int visible)
       m_musicAmplitude(200),
       m_colorful(1),
       m_musicColor(0xFF9600),
-      m_gif(nullptr),
       m_gifWidth(0),
       m_gifHeight(0),
       m_gifFrame(0),
@@ -121,7 +120,6 @@ NimbrelEffect::NimbrelEffect(MObject* owner, UINT id, CRect rect, int visible)
       m_gridRows(8),
       m_gridColumns(19),
       m_lastCapture(0),
-      m_format(nullptr),
       m_gamePhase(0),
       m_preset(2),
       m_presetPhase(0),
@@ -141,7 +139,7 @@ NimbrelEffect::NimbrelEffect(MObject* owner, UINT id, CRect rect, int visible)
 {
     for (auto& cell : m_colorMap) cell.store(0, std::memory_order_relaxed);
     m_captureInterval = 1000 / (m_screen.fpsChoice * 5 + 10);
-    m_format = new Gdiplus::StringFormat();
+    m_format = std::make_unique<Gdiplus::StringFormat>();
     m_format->SetAlignment(Gdiplus::StringAlignmentCenter);
     m_format->SetLineAlignment(Gdiplus::StringAlignmentCenter);
     m_format->SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
@@ -158,10 +156,7 @@ NimbrelEffect::~NimbrelEffect()
     m_keyboardImage = nullptr;
     if (m_shownBitmap) DeleteObject(m_shownBitmap);
     m_shownBitmap = nullptr;
-    delete m_gif;
-    m_gif = nullptr;
-    delete m_format;
-    m_format = nullptr;
+    m_gif.reset();
 }
 
 void NimbrelEffect::InitControl(PaintManager* manager)
@@ -338,7 +333,7 @@ void NimbrelEffect::FitGIFToKeys()
 
 void NimbrelEffect::SetGIFImage(CStringW path)
 {
-    Gdiplus::Image* image = MRender::LoadImageFromFile(path);
+    std::unique_ptr<Gdiplus::Image> loaded(MRender::LoadImageFromFile(path));
     CAutoLock paint(m_paintLock);
     m_gifLastSwitch = 0;
     m_gifFrame = 0;
@@ -346,14 +341,10 @@ void NimbrelEffect::SetGIFImage(CStringW path)
     m_gifDelay = 0;
     m_offsetX = 20;
     m_offsetY = 25;
-    delete m_gif;
-    m_gif = nullptr;
-    if (!image) return;
-    if (image->GetLastStatus() != Gdiplus::Ok) {
-        delete image;
-        return;
-    }
-    m_gif = image;
+    m_gif.reset();
+    if (!loaded || loaded->GetLastStatus() != Gdiplus::Ok) return;
+    m_gif = std::move(loaded);
+    Gdiplus::Image* image = m_gif.get();
     m_gifScale = 0.0f;
     m_gifAspect = 1.0f;
     m_gifFitScale = 0.0f;
@@ -363,8 +354,7 @@ void NimbrelEffect::SetGIFImage(CStringW path)
     SetDisplaySize();
     const UINT dimensions = image->GetFrameDimensionsCount();
     if (dimensions == 0) {
-        delete m_gif;
-        m_gif = nullptr;
+        m_gif.reset();
         return;
     }
     std::vector<GUID> ids(dimensions);

@@ -387,7 +387,7 @@ void NimbrelEffect::UpdateGIFEffect()
         g.Clear(Gdiplus::Color(0, 0, 0, 0));
         g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-        g.DrawImage(m_gif, 0, 0, width, height);
+        g.DrawImage(m_gif.get(), 0, 0, width, height);
     }
     CAutoLock lock(m_keyLock);
     if (m_keyItems.empty()) return;

@@ -309,8 +309,8 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
         Gdiplus::ImageAttributes edges;
         edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
         graphics.DrawImage(
-            m_gif, Gdiplus::Rect(static_cast<int>(m_gifX), static_cast<int>(m_gifY), dw, dh), 0, 0,
-            m_gifWidth, m_gifHeight, Gdiplus::UnitPixel, &edges);
+            m_gif.get(), Gdiplus::Rect(static_cast<int>(m_gifX), static_cast<int>(m_gifY), dw, dh),
+            0, 0, m_gifWidth, m_gifHeight, Gdiplus::UnitPixel, &edges);
     }
     graphics.Flush(Gdiplus::FlushIntentionSync);
     const bool sample = mode == 2 || mode == 5;
@@ -443,7 +443,7 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
             if (!key.name.IsEmpty()) {
                 Gdiplus::RectF layout(x + 1, y + 1, fw + 1, fh + 1);
                 GlyphFaces::DrawString(graphics, key.name, key.name.GetLength(), &font, layout,
-                                       m_format, &text);
+                                       m_format.get(), &text);
             }
         } else if (key.highlighted) {
             Gdiplus::SolidBrush fill(Manager::m_select_color);
