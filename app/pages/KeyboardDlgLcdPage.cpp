@@ -309,9 +309,9 @@ void KeyboardDlg::LayoutLcdPage(CRect client)
         {ids::lcd::kAnimationsTitleLabel, CRect(312, 348, 560, 376)},
         {ids::lcd::kLayerList, CRect(305, 382, 565, B - 66)},
         {ids::lcd::kControl372, CRect(305, B - 58, 565, B - 21)},
-        {ids::lcd::kLayerAddButton, CRect(309, B - 56, 391, B - 23)},
-        {ids::lcd::kImportGifButton, CRect(393, B - 56, 477, B - 23)},
-        {ids::lcd::kLayerDeleteButton, CRect(479, B - 56, 561, B - 23)},
+        {ids::lcd::kLayerAddButton, CRect(309, B - 54, 391, B - 24)},
+        {ids::lcd::kImportGifButton, CRect(393, B - 54, 477, B - 24)},
+        {ids::lcd::kLayerDeleteButton, CRect(479, B - 54, 561, B - 24)},
         {ids::lcd::kTenBackgroundAreas356, CRect(585, 90, R - 275, B - 11)},
         {ids::lcd::kCanvasTitleLabel, CRect(602, 98, 800, 126)},
         {ids::lcd::kCanvasHelp, CRect(806, 102, 826, 122)},
@@ -358,10 +358,10 @@ void KeyboardDlg::LayoutLcdPage(CRect client)
         {ids::lcd::kControl407, CRect(R - 136, 500, R - 108, 528)},
         {ids::lcd::kDefaultColour5, CRect(R - 98, 500, R - 70, 528)},
         {ids::lcd::kDefaultColourLast, CRect(R - 60, 500, R - 32, 528)},
-        {ids::lcd::kCommandButton, CRect(R - 250, B - 214, R - 26, B - 182)},
-        {ids::lcd::kSaveButton, CRect(R - 250, B - 170, R - 26, B - 138)},
-        {ids::lcd::kExportGifButton, CRect(R - 250, B - 126, R - 26, B - 94)},
-        {ids::lcd::kSendButton, CRect(R - 250, B - 82, R - 26, B - 50)},
+        {ids::lcd::kCommandButton, CRect(R - 250, B - 213, R - 26, B - 183)},
+        {ids::lcd::kSaveButton, CRect(R - 250, B - 169, R - 26, B - 139)},
+        {ids::lcd::kExportGifButton, CRect(R - 250, B - 125, R - 26, B - 95)},
+        {ids::lcd::kSendButton, CRect(R - 250, B - 81, R - 26, B - 51)},
     };
     for (const auto& place : places)
         if (MControl* control = Ctl(place.id)) control->SetRect(place.rect);

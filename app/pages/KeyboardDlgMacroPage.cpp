@@ -165,11 +165,18 @@ void KeyboardDlg::InitMacroPage()
             picture->SetShowMode(SHOW_MODE_FRAME, most > 0 && corner > most ? most : corner);
         }
     };
-    auto text = [&](UINT id, const CString& title, bool themed, int size) {
+    auto text = [&](UINT id, const CString& title, bool themed, int size,
+                    const wchar_t* face = L"Roboto-Regular") {
         if (auto* label = static_cast<MText*>(area(L"MText", id, title))) {
             if (themed) label->SetTextColor(theme);
-            label->SetFont(L"Roboto-Regular", size, Gdiplus::FontStyleRegular);
+            label->SetFont(face, size, Gdiplus::FontStyleRegular);
         }
+    };
+    // The cards' titles are headed as the other pages' sections are: the
+    // medium face, regular, 16 pixels; the page title as the performance
+    // page's, 18 pixels.
+    auto heading = [&](UINT id, const CString& title) {
+        text(id, title, false, 16, L"Roboto-Medium");
     };
     auto button = [&](UINT id, int textId, const wchar_t* image = L"img_button.png") {
         if (auto* b = static_cast<MButton*>(control(L"MButton", id, LangText(textId))))
@@ -181,10 +188,10 @@ void KeyboardDlg::InitMacroPage()
     if (auto* title = static_cast<MText*>(
             area(L"MText", ids::macro::kPageTitleLabel, LangText(texts::kMacroPageTitle)))) {
         title->SetTextColor(theme);
-        title->SetFont(L"Roboto-Bold", 18, Gdiplus::FontStyleBold);
+        title->SetFont(L"Roboto-Medium", 18, Gdiplus::FontStyleRegular);
     }
     background(ids::macro::kMacroListBackgroundPicture, 50);
-    text(ids::macro::kMacroListTitleLabel, LangText(texts::kMacroListTitle), false, 16);
+    heading(ids::macro::kMacroListTitleLabel, LangText(texts::kMacroListTitle));
     background(ids::macro::kEventListAreaPicture, 50);
     if (auto* list = static_cast<MacroList*>(control(L"MacroList", ids::macro::kMacroList))) {
         list->SetTextColor(theme);
@@ -195,7 +202,7 @@ void KeyboardDlg::InitMacroPage()
     button(210, 353);
     button(211, 30);
     background(ids::macro::kEventListBackgroundPicture, 50);
-    text(ids::macro::kEventListTitleLabel, LangText(texts::kEventListTitle), false, 16);
+    heading(ids::macro::kEventListTitleLabel, LangText(texts::kEventListTitle));
     background(ids::macro::kRecordAreaPicture, 36);
     background(ids::macro::kEditorAreaPicture, 36);
     const int headers[] = {388, 389, 390, 420};
@@ -220,7 +227,7 @@ void KeyboardDlg::InitMacroPage()
         record->SetImage(L"img_button.png", 4);
         record->SetIconImage(L"icon\\icon_rec.png", 1);
     }
-    text(ids::macro::kDelaySettingLabel, LangText(texts::kDelaySettingLabel), false, 16);
+    heading(ids::macro::kDelaySettingLabel, LangText(texts::kDelaySettingLabel));
     for (UINT id = ids::macro::kDelayModeRadioFirst; id <= ids::macro::kDelayModeRadioLast; ++id) {
         auto* radio = static_cast<CRadioButton*>(
             control(L"CRadioButton", id, LangText(texts::kDelayNone + int(id - 228))));

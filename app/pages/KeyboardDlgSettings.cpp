@@ -118,8 +118,8 @@ void KeyboardDlg::InitSettingsPage()
     Keep(label(ids::settings::kStartUpLabel, 505, L"Roboto-Medium", Gdiplus::FontStyleRegular,
                kLabelColour));
     // Two labels share id 424: the autorun label and the minimised-start label.
-    m_autorunLabel = label(ids::settings::kAutorunLabel, 506, L"Roboto-Medium",
-                           Gdiplus::FontStyleRegular, kLabelColour);
+    m_autorunLabel = label(ids::settings::kAutorunLabel, 506, L"Roboto-Bold",
+                           Gdiplus::FontStyleBold, kLabelColour);
     m_minimizeLabel =
         label(ids::settings::kAutorunLabel, 507, nullptr, Gdiplus::FontStyleRegular, m_textColor);
     Keep(m_autorunLabel);

@@ -884,6 +884,13 @@ def _bar_marker(tools, name, fw, fh, frames, out):
 
 
 # ------------------------------------------------------------------ surfaces
+# Every card and panel of the skin rounds its corners with this one radius: the
+# one the library's rounded areas (CRoundArea, CArea) draw, so a picture panel
+# and an area laid beside it have the same corners. The panels' nine-slice
+# corners (12 pixels and more) hold the rounding with its 3-pixel inset.
+CARD_RADIUS = 10
+
+
 def panel(fw, fh, r, fid, fill=SURFACE_2, inset=3, edge="#FFFFFF"):
     defs = shadow_filter(fid, dy=1, blur=2, opacity=0.35, color="#000000")
     body = rect(inset, inset, fw - 2 * inset, fh - 2 * inset, r, fill, extra=f'filter="url(#{fid})"')
@@ -897,12 +904,12 @@ def _area(tools, name, fw, fh, frames, out):
     # the pale inner cards laid on them (#F6F6F6, the device page's) show.
     # A hairline edge marks a panel laid on another one (the macro page's
     # groups on its page card).
-    return strip(fw, fh, 1, lambda i: panel(fw, fh, 9, "a0", fill=SURFACE, edge=LINE_SOFT))
+    return strip(fw, fh, 1, lambda i: panel(fw, fh, CARD_RADIUS, "a0", fill=SURFACE, edge=LINE_SOFT))
 
 
 @draws("img_area1.png")
 def _area1(tools, name, fw, fh, frames, out):
-    return strip(fw, fh, 1, lambda i: panel(fw, fh, 7, "a1"))
+    return strip(fw, fh, 1, lambda i: panel(fw, fh, CARD_RADIUS, "a1"))
 
 
 @draws("img_area2.png")
@@ -913,7 +920,7 @@ def _area2(tools, name, fw, fh, frames, out):
     # rectangle, sits beside the card instead of across its edge. The corner
     # radius is the one of the other cards. White, so the pale option rows
     # laid on it (#F6F6F6) show as rows.
-    return strip(fw, fh, 1, lambda i: panel(fw, fh, 12, "a2", fill=SURFACE, inset=24))
+    return strip(fw, fh, 1, lambda i: panel(fw, fh, CARD_RADIUS, "a2", fill=SURFACE, inset=24))
 
 
 # Layered dialogs are shown without a compositor on some systems: there a
@@ -930,7 +937,7 @@ def _msgbox(tools, name, fw, fh, frames, out):
     def frame(i):
         # nine-slice with 30-pixel (message box) or 16-pixel (update) corners;
         # the rounding stays inside the smaller one.
-        return rect(0, 0, fw, fh, 10, SURFACE, "#B4BDCB", extra=CRISP)
+        return rect(0, 0, fw, fh, CARD_RADIUS, SURFACE, "#B4BDCB", extra=CRISP)
     return strip(fw, fh, 1, frame)
 
 

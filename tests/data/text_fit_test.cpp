@@ -42,7 +42,9 @@ const Room kRooms[] = {
     {560, 120, 18, false, "page title 335"},    {561, 160, 16, false, "option 337"},
     {562, 160, 16, false, "option 340"},        {563, 160, 16, false, "option 343"},
     {564, 160, 16, false, "option 346"},        {565, 160, 16, false, "option 349"},
-    {569, 160, 16, false, "option 352"},
+    {569, 160, 16, false, "option 352"},        {350, 200, 18, false, "page title 205"},
+    {352, 150, 16, false, "label 207"},         {355, 140, 16, false, "label 213"},
+    {360, 100, 16, false, "label 227"},
 };
 
 class Fonts

@@ -4,7 +4,10 @@
 // and the tray icon that the program loads as an icon.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "MRender.h"
 #include "Manager.h"
@@ -149,6 +152,58 @@ TEST(SkinFiles, LayeredDialogBackgroundsFillTheWindowWithoutHalfTransparency)
             }
         EXPECT_EQ(halfTransparent, 0);
         EXPECT_EQ(cutOutsideCorners, 0);
+    }
+}
+
+// Every card and panel picture rounds its corners with the radius the library's
+// rounded areas draw (10 pixels), so a picture panel and an area card laid on
+// one page show the same corners. The radius is read back from the pixels: the
+// corner of the fully covered part of the card (its soft shadow and smoothed
+// rim are not) is matched against quarter circles of radii from 4 to 18, and
+// 10 must be among the best matches.
+TEST(SkinFiles, CardPicturesRoundTheirCornersWithTheAreasRadius)
+{
+    const float kAreaRadius = 10.0f;
+    for (const char* file : {"skins/theme1/img_area.png", "skins/theme1/img_area1.png",
+                             "skins/theme1/img_area2.png"}) {
+        SCOPED_TRACE(file);
+        Gdiplus::Bitmap bitmap(BesideExe(file).c_str());
+        ASSERT_EQ(bitmap.GetLastStatus(), Gdiplus::Ok);
+        const int w = int(bitmap.GetWidth()), h = int(bitmap.GetHeight());
+        auto covered = [&](int x, int y) {
+            Gdiplus::Color pixel;
+            bitmap.GetPixel(x, y, &pixel);
+            return pixel.GetAlpha() == 255;
+        };
+        int left = 0, top = 0;
+        while (left < w && !covered(left, h / 2)) ++left;
+        while (top < h && !covered(w / 2, top)) ++top;
+        const int kSquare = 16;
+        ASSERT_LE(left + kSquare, w);
+        ASSERT_LE(top + kSquare, h);
+        int fewest = kSquare * kSquare + 1;
+        std::vector<float> best;
+        for (float r = 4.0f; r <= 18.0f; r += 0.25f) {
+            const float cx = left + r, cy = top + r;
+            int misses = 0;
+            for (int y = top; y < top + kSquare; ++y)
+                for (int x = left; x < left + kSquare; ++x) {
+                    // A pixel is fully covered when its corner nearest the
+                    // rounding lies inside the circle.
+                    const bool inside =
+                        x >= cx || y >= cy || (cx - x) * (cx - x) + (cy - y) * (cy - y) <= r * r;
+                    if (inside != covered(x, y)) ++misses;
+                }
+            if (misses < fewest) best.clear();
+            if (misses <= fewest) {
+                fewest = misses;
+                best.push_back(r);
+            }
+        }
+        std::string fits;
+        for (float r : best) fits += " " + std::to_string(r).substr(0, 5);
+        EXPECT_NE(std::find(best.begin(), best.end(), kAreaRadius), best.end())
+            << "the corner matches a radius of" << fits;
     }
 }
 
