@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "BenchClock.h"
+#include "KeyboardDlgTestAccess.h"
 #include "MPicture.h"
 #include "MTabCtrl.h"
 #include "Manager.h"
@@ -337,7 +338,8 @@ StreamFigures MeasureEffectStream(testutil::MainWindowHarness& h, sim::SimHidBus
     StreamFigures figures;
     HANDLE worker = OpenThread(THREAD_QUERY_INFORMATION, FALSE, h.Dlg().GetThreadId());
     // The effect colour maker computes the stream's colours for the worker.
-    HANDLE maker = OpenThread(THREAD_QUERY_INFORMATION, FALSE, h.Dlg().m_effectMaker.GetThreadId());
+    HANDLE maker = OpenThread(THREAD_QUERY_INFORMATION, FALSE,
+                              KeyboardDlgTestAccess::EffectMaker(h.Dlg()).GetThreadId());
     bus.ClearLog();
     std::vector<double> frames;
     const double cpu0 = ThreadCpuMs(worker);

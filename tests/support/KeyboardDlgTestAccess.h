@@ -75,6 +75,7 @@ public:
     static std::atomic<int>& MatrixStreaming(Dlg& d) { return d.m_matrixStreaming; }
     static std::atomic<int>& EffectMode(Dlg& d) { return d.m_effectMode; }
     static std::atomic<int>& EffectStreaming(Dlg& d) { return d.m_effectStreaming; }
+    static EffectColourMaker& EffectMaker(Dlg& d) { return d.m_effectMaker; }
     static std::atomic<int>& MusicForeMode(Dlg& d) { return d.m_musicForeMode; }
     static Visualizer& MusicVisualizer(Dlg& d) { return d.m_visualizer; }
     static int (&SpectrumRowY(Dlg& d))[8] { return d.m_spectrumRowY; }

@@ -243,7 +243,8 @@ TEST(DeviceReceiver, OnAndOffLineNotificationsFollowTheKeyboard)
     ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));
     // The keyboard goes off line: the receiver alone is left.
     receiver.SetKeyboardOnline(false, true);
-    ASSERT_TRUE(h.PumpUntil([&] { return !KeyboardDlgTestAccess::DeviceConnected(dlg) && Visible(h, 80); }));
+    ASSERT_TRUE(h.PumpUntil(
+        [&] { return !KeyboardDlgTestAccess::DeviceConnected(dlg) && Visible(h, 80); }));
     ASSERT_TRUE(h.Settle());
     EXPECT_FALSE(KeyboardDlgTestAccess::DeviceConnected(dlg));
     EXPECT_EQ(Card(h, 103).nOnline, 0);

@@ -262,7 +262,8 @@ struct YesToQuestions
 KeyMacroData KeyRow(MainWindowHarness& h, int key)
 {
     KeyMacroData row;
-    DeviceDataDB::Instance()->GetKeyMacro(KeyboardDlgTestAccess::CurrentProfile(h.Dlg()), 0, key, row);
+    DeviceDataDB::Instance()->GetKeyMacro(KeyboardDlgTestAccess::CurrentProfile(h.Dlg()), 0, key,
+                                          row);
     return row;
 }
 

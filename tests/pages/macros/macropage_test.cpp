@@ -385,8 +385,9 @@ TEST_F(MacroPageTest, DeletingAMacroNoKeyUsesStillRenumbersTheKeyboardsMacros)
     ASSERT_TRUE(h->Settle());
     const size_t cleared = MarkTasks();
     EXPECT_EQ(h->SendControlEvent(ids::macro::kEventClearButton, 2), 1);
-    ASSERT_TRUE(
-        h->PumpUntil([&] { return !TasksSince(cleared).empty() && KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty(); }));
+    ASSERT_TRUE(h->PumpUntil([&] {
+        return !TasksSince(cleared).empty() && KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty();
+    }));
     ASSERT_TRUE(h->Settle());
     EXPECT_TRUE(StoredRecords(SelectedMacroId()).empty());
     EXPECT_EQ(TasksSince(cleared), std::vector<int>{TASK_UPLOAD_MACROS});

@@ -167,8 +167,10 @@ void PageFixture::RunQueuedTasks()
 {
     const size_t before = harness->Tasks().size();
     const size_t queued = KeyboardDlgTestAccess::Queue(Dlg()).Size();
-    ASSERT_TRUE(harness->PumpUntil(
-        [&] { return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty() && harness->Tasks().size() >= before + queued; }));
+    ASSERT_TRUE(harness->PumpUntil([&] {
+        return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty() &&
+               harness->Tasks().size() >= before + queued;
+    }));
     ASSERT_TRUE(harness->HandlePosted());  // what the tasks posted for the window
 }
 
