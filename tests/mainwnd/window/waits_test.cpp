@@ -347,7 +347,9 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
         ~Finally() { run(); }
     } answerAgain{speedUp};
     // The worker takes a profile to the keyboard and is in its exchange,
-    // holding the device state.
+    // holding the device state. A keyboard that answers at once may take the
+    // whole profile before this thread looks: there, the write begun is
+    // enough.
     CRITICAL_SECTION* state = h.Dlg().DeviceStateLock().GetSection();
     const DWORD worker = h.Dlg().GetThreadId();
     auto busy = [&](int index) {
@@ -356,7 +358,7 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
         const bool inExchange = h.PumpUntil(
             [&] {
                 return testutil::SimulatedHid().WritesTo(index).size() > before &&
-                       DWORD(ULONG_PTR(state->OwningThread)) == worker;
+                       (slow.paceMs == 0 || DWORD(ULONG_PTR(state->OwningThread)) == worker);
             },
             20000);
         return inExchange;

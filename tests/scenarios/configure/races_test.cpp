@@ -293,17 +293,22 @@ TEST_P(Races, APageTheWorkerAsksForWhileTheSettingsPageOpensStaysBehindIt)
 // The effect panel's clock, made slow on the worker alone: each of its steps
 // of the screen mode then takes as long as a drawing with costly layers does
 // under Wine.
+// The panel's step on the thread that makes the stream's colours, made slow
+// once armed: `started` is set as it begins, `ended` when it is over.
 struct SlowWorkerSteps
 {
     static std::atomic<DWORD> worker;
     static std::atomic<int> armed;
     static HANDLE started;
+    static HANDLE ended;
     static const DWORD kStepMs = 3000;
     static DWORD Tick()
     {
         if (armed.load() && GetCurrentThreadId() == worker.load()) {
+            armed = 0;
             SetEvent(started);
             Sleep(kStepMs);
+            SetEvent(ended);
         }
         return GetTickCount();
     }
@@ -311,10 +316,11 @@ struct SlowWorkerSteps
 std::atomic<DWORD> SlowWorkerSteps::worker{0};
 std::atomic<int> SlowWorkerSteps::armed{0};
 HANDLE SlowWorkerSteps::started = nullptr;
+HANDLE SlowWorkerSteps::ended = nullptr;
 
-// Streaming an effect while another page is open, the worker steps the panel
-// itself; a press that needs the device state (restoring a key's default)
-// must not wait for the panel's drawing.
+// Streaming an effect while another page is open, the colour maker steps the
+// panel itself; a press that needs the device state (restoring a key's
+// default) must not wait for the panel's drawing.
 TEST_P(Races, APressWhileTheWorkerDrawsASlowEffectIsAnsweredAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(ClickModelCard());
@@ -337,8 +343,13 @@ TEST_P(Races, APressWhileTheWorkerDrawsASlowEffectIsAnsweredAtOnce)
     ASSERT_TRUE(KeyboardDlgTestAccess::EffectStreaming(Dlg()).load())
         << "the effect streams on the keys page";
 
-    SlowWorkerSteps::worker = Dlg().GetThreadId();
+    // The colour maker starts with the stream's first step.
+    ASSERT_TRUE(harness->PumpUntil([&] {
+        return KeyboardDlgTestAccess::EffectMaker(Dlg()).GetThreadId() != 0;
+    })) << "no colour maker";
+    SlowWorkerSteps::worker = KeyboardDlgTestAccess::EffectMaker(Dlg()).GetThreadId();
     SlowWorkerSteps::started = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    SlowWorkerSteps::ended = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     WEXA::NimbrelEffectSources sources = {};
     sources.tickCount = &SlowWorkerSteps::Tick;
     WEXA::NimbrelEffect::SetSources(&sources);
@@ -355,14 +366,15 @@ TEST_P(Races, APressWhileTheWorkerDrawsASlowEffectIsAnsweredAtOnce)
         SlowWorkerSteps::armed = 0;
         ASSERT_TRUE(began) << "the worker did not step the panel";
     }
-    // The slow step ends, and the worker stands still while the clock goes back.
-    ASSERT_TRUE(harness->WaitForWorkerSteps(1, SlowWorkerSteps::kStepMs + 20000));
-    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
-    ASSERT_TRUE(harness->WaitForWorkerSteps(1));  // a step begun before the pause ends
-    WEXA::NimbrelEffect::SetSources(nullptr);
-    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
+    // The slow step ends. The tick source stays the test's, since the maker
+    // may be reading it; disarmed, it gives the system's tick.
+    ASSERT_TRUE(harness->PumpUntil(
+        [] { return WaitForSingleObject(SlowWorkerSteps::ended, 0) == WAIT_OBJECT_0; },
+        SlowWorkerSteps::kStepMs + 20000))
+        << "the slow step never ended";
     CloseHandle(SlowWorkerSteps::started);
-    SlowWorkerSteps::started = nullptr;
+    CloseHandle(SlowWorkerSteps::ended);
+    SlowWorkerSteps::started = SlowWorkerSteps::ended = nullptr;
     std::printf("[ figure ] a press during a %lu ms effect step answered in %lu ms\n",
                 SlowWorkerSteps::kStepMs, pressMs);
     RecordProperty("press_ms", int(pressMs));
