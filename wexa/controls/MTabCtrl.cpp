@@ -418,9 +418,18 @@ int MTabCtrl::OnControlLButtonDown(UINT, CPoint)
 
 int MTabCtrl::OnControlLButtonUp(UINT, CPoint point)
 {
-    if (!m_bEnabled || !m_rcControl.PtInRect(point) || !ValidIndex(m_nHover)) return 0;
-    if (!RectHolds(m_items[static_cast<size_t>(m_nHover)].rect, point)) return 0;
-    SetSelectItem(m_nHover);
+    if (!m_bEnabled || !m_rcControl.PtInRect(point)) return 0;
+    // The tab under the pointer at the release, whether or not a move came
+    // before the click to set the hover (a click may arrive without one).
+    int under = -1;
+    for (int i = 0; i < GetItemCount(); ++i)
+        if (RectHolds(m_items[static_cast<size_t>(i)].rect, point)) {
+            under = i;
+            break;
+        }
+    if (!ValidIndex(under)) return 0;
+    m_nHover = under;
+    SetSelectItem(under);
     Repaint(0);
     return 0;
 }

@@ -220,6 +220,23 @@ TEST_F(TabTest, ClickOnAHoveredTabSelectsIt)
     EXPECT_EQ(engine->GetTooltipCtrlID(), 0);
 }
 
+// A release selects the tab under the pointer, whatever tab the last move
+// hovered: the press may come with no move before it, or after the tabs were
+// laid out again.
+TEST_F(TabTest, AReleaseSelectsTheTabUnderThePointerWhateverTheHover)
+{
+    MTabCtrl* tab = MakeNavigation();
+    tab->SetSelectItem(0);
+    tab->OnControlMouseMove(0, CPoint(101, 21));  // over the first tab
+    ASSERT_EQ(tab->GetHoverItem(), 0);
+    tab->OnControlLButtonDown(0, CPoint(101, 171));
+    tab->OnControlLButtonUp(0, CPoint(101, 171));
+    EXPECT_EQ(tab->GetSelectItem(), 3);
+    // A release outside every tab selects nothing.
+    tab->OnControlLButtonUp(0, CPoint(600, 600));
+    EXPECT_EQ(tab->GetSelectItem(), 3);
+}
+
 TEST_F(TabTest, SlideEndsOnTheEleventhTickOfAWideStrip)
 {
     MTabCtrl tab(&host, 5, CRect(0, 0, 1005, 60), 1, 1);
