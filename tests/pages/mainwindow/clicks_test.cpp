@@ -61,7 +61,8 @@ protected:
         ASSERT_NE(tab, nullptr);
         const RECT r = tab->GetItemInfo(position)->rect;
         harness->ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, moveToClickMs);
-        harness->PumpUntil([&] { return tab->GetSelectItem() == position; });
+        // The page is in its place once the tab is chosen and its slide is over.
+        harness->PumpUntil([&] { return tab->GetSelectItem() == position && !tab->IsSliding(); });
         ASSERT_EQ(tab->GetSelectItem(), position) << "the tab click was lost";
     }
 

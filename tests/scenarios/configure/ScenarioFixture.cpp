@@ -222,7 +222,8 @@ void Scenario::OpenTab(int position)
     InvalidateRect(harness->Window(), nullptr, FALSE);
     UpdateWindow(harness->Window());
     ClickAt(Centre(tab->GetItemInfo(position)->rect), tab);
-    harness->PumpUntil([&] { return tab->GetSelectItem() == position; });
+    // The page is in its place once the tab is chosen and its slide is over.
+    harness->PumpUntil([&] { return tab->GetSelectItem() == position && !tab->IsSliding(); });
     ASSERT_EQ(tab->GetSelectItem(), position);
     Settle();
 }
