@@ -143,7 +143,23 @@ int TabCtrlEx::OnControlLButtonUp(UINT, CPoint point)
 {
     if (!m_bEnabled) return 0;
     const int before = m_nSelected;
-    const int hover = m_nHover;
+    // The item under the pointer at the release, whatever the last move
+    // hovered (a click may come with no move over the item, or before the
+    // items were laid out).
+    int hover = -1;
+    {
+        CAutoLock lock(m_itemsLock);
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            if (!m_items[i]->visible) continue;
+            RECT r = m_items[i]->rect;
+            ::OffsetRect(&r, m_rcControl.left, m_rcControl.top);
+            if (::PtInRect(&r, point)) {
+                hover = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+    if (hover >= 0) m_nHover = hover;
     if (m_rcControl.PtInRect(point) && hover >= 0 && hover < GetItemCount()) {
         m_nSelected = hover;
         SendMessageW(2, static_cast<UINT_PTR>(hover), 0);
