@@ -23,7 +23,7 @@ struct LAYERITEM_INFO
 {
     CString name;
     int layer;
-    CRect rect;  // control coordinates, set by every drawing
+    CRect rect;  // control coordinates, one entry under the other from the caption down
 };
 
 class WEXA_API KeyLayerCtrl : public MControlFont
@@ -59,6 +59,9 @@ public:
     CRect GetLayerRect(int index);
 
 private:
+    // The entry at a point in the window, or -1.
+    int ItemAt(CPoint point);
+
     std::vector<LAYERITEM_INFO*> m_items;
     CCriticalLock m_itemsLock;
     int m_nHover;

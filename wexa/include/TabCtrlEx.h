@@ -28,7 +28,7 @@ struct TABITEM_INFO
     CString text;
     int data;
     int visible;
-    RECT rect;  // control coordinates, written by the drawing; empty while hidden
+    RECT rect;  // control coordinates, one row under the other; empty while hidden
 };
 
 class WEXA_API TabCtrlEx : public MControlFont
@@ -68,6 +68,11 @@ public:
     bool GetItemInfo(int index, TABITEM_INFO& out);
 
 private:
+    // Under m_itemsLock: gives each visible item its place, one row under the
+    // other; the index of the visible item at the point, or -1.
+    void LayOutLocked();
+    int ItemAtLocked(CPoint point);
+
     std::vector<TABITEM_INFO*> m_items;
     CCriticalLock m_itemsLock;
     int m_nHover;

@@ -34,7 +34,10 @@ void KeyLayerCtrl::AddLayer(CString name, int layer)
 {
     {
         CAutoLock lock(m_itemsLock);
-        m_items.push_back(new LAYERITEM_INFO{name, layer, CRect()});
+        // Each entry has its place from the start, one under the other, so a
+        // press finds it before the list was ever drawn.
+        const int y = FIRST_TOP + ENTRY_HEIGHT * static_cast<int>(m_items.size());
+        m_items.push_back(new LAYERITEM_INFO{name, layer, CRect(2, y, 60, y + ENTRY_HEIGHT)});
     }
     picker::Repaint(this);
 }
@@ -82,30 +85,23 @@ CRect KeyLayerCtrl::GetLayerRect(int index)
     return m_items[static_cast<size_t>(index)]->rect;
 }
 
+int KeyLayerCtrl::ItemAt(CPoint point)
+{
+    if (!m_rcControl.PtInRect(point)) return -1;
+    CAutoLock lock(m_itemsLock);
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        CRect r = m_items[i]->rect;
+        r.OffsetRect(m_rcControl.left, m_rcControl.top);
+        if (r.PtInRect(point)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 int KeyLayerCtrl::OnControlMouseMove(UINT, CPoint point)
 {
     if (!m_bEnabled) return 0;
     const int before = m_nHover;
-    if (!m_rcControl.PtInRect(point)) {
-        m_nHover = -1;
-    } else {
-        CAutoLock lock(m_itemsLock);
-        if (m_nHover >= 0 && m_nHover < static_cast<int>(m_items.size())) {
-            CRect r = m_items[static_cast<size_t>(m_nHover)]->rect;
-            r.OffsetRect(m_rcControl.left, m_rcControl.top);
-            if (r.PtInRect(point)) return 1;
-        }
-        m_nHover = -1;
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            CRect r = m_items[i]->rect;
-            if (r.IsRectEmpty()) continue;
-            r.OffsetRect(m_rcControl.left, m_rcControl.top);
-            if (r.PtInRect(point)) {
-                m_nHover = static_cast<int>(i);
-                break;
-            }
-        }
-    }
+    m_nHover = ItemAt(point);
     if (m_nHover == before) return 0;
     picker::Repaint(this);
     return 1;
@@ -114,9 +110,10 @@ int KeyLayerCtrl::OnControlMouseMove(UINT, CPoint point)
 int KeyLayerCtrl::OnControlLButtonDown(UINT, CPoint point)
 {
     if (!m_bEnabled) return 0;
+    // The entry under the pointer at the press, whatever the last move hovered.
+    const int at = ItemAt(point);
     const int before = m_nSelected;
-    if (m_rcControl.PtInRect(point) && m_nHover >= 0 && m_nHover < GetLayerCount())
-        m_nSelected = m_nHover;
+    if (at >= 0) m_nHover = m_nSelected = at;
     if (m_nSelected != before) picker::Repaint(this);
     return 1;
 }

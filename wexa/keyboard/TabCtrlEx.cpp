@@ -107,27 +107,41 @@ bool TabCtrlEx::GetItemInfo(int index, TABITEM_INFO& out)
     return true;
 }
 
+void TabCtrlEx::LayOutLocked()
+{
+    const int W = m_rcControl.Width();
+    int y = 0;
+    for (TABITEM_INFO* item : m_items) {
+        if (!item->visible) {
+            item->rect = {0, 0, 0, 0};
+            continue;
+        }
+        item->rect = {0, y, W, y + TAB_HEIGHT};
+        y += TAB_HEIGHT;
+    }
+}
+
+int TabCtrlEx::ItemAtLocked(CPoint point)
+{
+    // The places follow the items and the control's size, whether or not the
+    // strip has been drawn since they changed.
+    LayOutLocked();
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (!m_items[i]->visible) continue;
+        RECT r = m_items[i]->rect;
+        ::OffsetRect(&r, m_rcControl.left, m_rcControl.top);
+        if (::PtInRect(&r, point)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 int TabCtrlEx::OnControlMouseMove(UINT, CPoint point)
 {
     if (!m_bEnabled) return 0;
     const int before = m_nHover;
     {
         CAutoLock lock(m_itemsLock);
-        if (m_nHover >= 0 && m_nHover < static_cast<int>(m_items.size())) {
-            RECT r = m_items[static_cast<size_t>(m_nHover)]->rect;
-            ::OffsetRect(&r, m_rcControl.left, m_rcControl.top);
-            if (::PtInRect(&r, point)) return 1;
-        }
-        m_nHover = -1;
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            if (!m_items[i]->visible) continue;
-            RECT r = m_items[i]->rect;
-            ::OffsetRect(&r, m_rcControl.left, m_rcControl.top);
-            if (::PtInRect(&r, point)) {
-                m_nHover = static_cast<int>(i);
-                break;
-            }
-        }
+        m_nHover = ItemAtLocked(point);
     }
     if (m_nHover == before) return 0;
     picker::Repaint(this);
@@ -145,19 +159,11 @@ int TabCtrlEx::OnControlLButtonUp(UINT, CPoint point)
     const int before = m_nSelected;
     // The item under the pointer at the release, whatever the last move
     // hovered (a click may come with no move over the item, or before the
-    // items were laid out).
+    // strip was drawn).
     int hover = -1;
     {
         CAutoLock lock(m_itemsLock);
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            if (!m_items[i]->visible) continue;
-            RECT r = m_items[i]->rect;
-            ::OffsetRect(&r, m_rcControl.left, m_rcControl.top);
-            if (::PtInRect(&r, point)) {
-                hover = static_cast<int>(i);
-                break;
-            }
-        }
+        hover = ItemAtLocked(point);
     }
     if (hover >= 0) m_nHover = hover;
     if (m_rcControl.PtInRect(point) && hover >= 0 && hover < GetItemCount()) {

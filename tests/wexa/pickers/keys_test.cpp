@@ -346,12 +346,15 @@ protected:
 
 TEST_F(Layers, EntriesStackFrom35AndEveryReleaseIsReported)
 {
-    // Before the first drawing nothing can be hovered, so a press selects nothing.
-    Click(layers, CPoint(130, 50 + 70));
-    EXPECT_EQ(layers.GetSelectItem(), 0);
-    DrawOnce(layers);
+    // The entries have their places before the first drawing, and a press
+    // picks the entry under the pointer, with no move over it before.
     const CRect expected[] = {CRect(2, 35, 60, 63), CRect(2, 63, 60, 91), CRect(2, 91, 60, 119),
                               CRect(2, 119, 60, 147)};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(layers.GetLayerRect(i), expected[i]);
+    layers.OnControlLButtonDown(0, CPoint(130, 50 + 70));
+    layers.OnControlLButtonUp(0, CPoint(130, 50 + 70));
+    EXPECT_EQ(layers.GetCurKeyLayer(), 1);
+    DrawOnce(layers);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(layers.GetLayerRect(i), expected[i]);
 
     Click(layers, CPoint(130, 50 + 100));

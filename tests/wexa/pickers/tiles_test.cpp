@@ -93,6 +93,27 @@ TEST_F(Tabs, ReleaseOverATabSelectsItAndReportsItsIndex)
     EXPECT_EQ(tabs.GetSelectItem(), 5);
 }
 
+// A click picks the tab under the pointer before the strip was ever drawn,
+// and after a tab was hidden and the strip not drawn again.
+TEST_F(Tabs, AClickBeforeTheStripIsDrawnPicksTheTabUnderThePointer)
+{
+    for (int data : {2, 6, 12, 13}) tabs.AddItem(L"tab", data);
+    auto click = [&](int row) {
+        tabs.OnControlMouseMove(0, At(row));
+        tabs.OnControlLButtonUp(0, At(row));
+    };
+    click(2);
+    EXPECT_EQ(tabs.GetCurData(), 12);
+    EXPECT_EQ(tabs.GetHoverItem(), 2);
+    tabs.SetItemShow(1, 0);  // the tabs below move up by one
+    click(1);
+    EXPECT_EQ(tabs.GetCurData(), 12);
+    click(2);
+    EXPECT_EQ(tabs.GetCurData(), 13);
+    click(3);  // below the last tab
+    EXPECT_EQ(tabs.GetCurData(), 13);
+}
+
 TEST_F(Tabs, IndexesOutsideTheListAreIgnored)
 {
     EXPECT_EQ(tabs.GetCurData(), 0);  // empty strip
