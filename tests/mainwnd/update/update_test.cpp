@@ -85,7 +85,7 @@ protected:
         SetCurrentLanguageId(1033);
         ASSERT_TRUE(h.Start());
         ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-        h.Pump(50);
+        ASSERT_TRUE(h.HandlePosted());  // the start-up check's result
         h.RecordMessageBoxes([this](const Prompt&) { return answer_.load(); });
         h.Dlg().SetOpenFileFunction(&UpdateTest::OnOpen, this);
         temp_ = GetDataFolder() + L"temp\\";
@@ -120,7 +120,7 @@ protected:
         else
             h.Dlg().AppendTask(code);
         ASSERT_TRUE(h.PumpUntil([&] { return Taken(code) > before; }, 15000));
-        h.Pump(150);
+        ASSERT_TRUE(h.HandlePosted());
     }
 
     // The version check against one case of the server.
@@ -139,7 +139,7 @@ protected:
                 },
                 15000));
         }
-        h.Pump(150);
+        ASSERT_TRUE(h.HandlePosted());
     }
 
     std::wstring Installer() const { return temp_ + L"Kestrova-1.0.3.0.exe"; }
@@ -331,7 +331,8 @@ TEST_F(UpdateTest, TwoResultsCloseTogetherAskOnce)
             return dialog && !IsWindow(dialog->GetSafeHwnd());
         },
         15000));
-    h.Pump(300);
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Exits() > 0; }, 15000));
+    ASSERT_TRUE(h.HandlePosted());
     EXPECT_EQ(h.MessageBoxRecords().size(), 1u);
     EXPECT_EQ(Taken(TASK_DOWNLOAD_UPDATE), 1);
     EXPECT_EQ(h.Exits(), 1);
@@ -463,7 +464,7 @@ TEST_F(UpdateTest, TheOwnersCheckAnswersWithItsOwnResult)
         updatetest::HttpsUrl(L"/kestrova/same/software-upgrade/", true);
     ASSERT_TRUE(h.Click(kCheckButton));
     ASSERT_TRUE(h.PumpUntil([&] { return Taken(TASK_CHECK_VERSION) >= before + 2; }, 15000));
-    h.Pump(200);
+    ASSERT_TRUE(h.HandlePosted());  // the checks' results
     ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
     EXPECT_EQ(h.MessageBoxRecords()[0].message,
               std::wstring(GetLanguageText(texts::kDevicePageText)));

@@ -125,16 +125,19 @@ TEST(WorkerThread, StopJoinsAndRepeatZeroRunsOnce)
 }
 
 // A worker whose queue is empty: it waits for the queue, not for the interval.
+// Its idle wait is far longer than any wait of the test, so that only a wake
+// can end it in time: the test waits for states, not for a time.
 class QueueThread : public CThreadBasic
 {
 public:
+    static const DWORD kIdleWaitMs = 10 * 60 * 1000;
     void Run() override
     {
         int code = 0;
         if (queue.TakeFront(code)) taken.push_back(code);
         ++steps;
     }
-    DWORD IdleWaitMs() override { return queue.IsEmpty() ? 1000 : 0; }
+    DWORD IdleWaitMs() override { return queue.IsEmpty() ? kIdleWaitMs : 0; }
     TaskQueue queue;
     std::atomic<int> steps{0};
     std::vector<int> taken;
@@ -148,18 +151,19 @@ TEST(WorkerThread, WithNothingToDoItWaitsForTheNextTask)
     Sleep(400);
     // Stepping every 16 ms would have made about 25 steps by now.
     EXPECT_LE(thread.steps.load(), 2);
-    // A task wakes it at once, and it goes on waiting afterwards.
+    // A task wakes it at once (its idle wait would end minutes later; the
+    // 30 s bound only catches a thread that was not woken), and it goes on
+    // waiting afterwards.
     const int before = thread.steps.load();
     const DWORD asked = GetTickCount();
     thread.queue.Append(7);
-    while (thread.steps.load() == before && GetTickCount() - asked < 900) Sleep(1);
-    EXPECT_LT(GetTickCount() - asked, 500u);
+    while (thread.steps.load() == before && GetTickCount() - asked < 30000) Sleep(1);
+    EXPECT_GT(thread.steps.load(), before) << "the task did not wake the thread";
     Sleep(300);
     EXPECT_LE(thread.steps.load(), before + 2);
-    // Stopping does not wait out the idle wait.
-    const DWORD stopping = GetTickCount();
-    EXPECT_TRUE(thread.Stop(5000));
-    EXPECT_LT(GetTickCount() - stopping, 500u);
+    // Stopping does not wait out the idle wait: the thread is joined within
+    // the 30 s that Stop is given, minutes before its wait would end.
+    EXPECT_TRUE(thread.Stop(30000));
     EXPECT_EQ(thread.taken, std::vector<int>{7});
 }
 

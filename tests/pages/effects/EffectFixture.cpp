@@ -52,6 +52,8 @@ void PageTest::OpenTab(int position)
 {
     Dlg().MainTab()->SetSelectItem(position);
     ASSERT_TRUE(h.HandlePosted());
+    // The page's controls are in their places once its slide is over.
+    ASSERT_TRUE(h.PumpUntil([&] { return !Dlg().MainTab()->IsSliding(); }));
 }
 
 void PageTest::ClickAt(int x, int y)

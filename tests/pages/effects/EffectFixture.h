@@ -36,16 +36,23 @@ protected:
     // A click on the tab item of a vertical tab control (43 pixels per item).
     void ClickTabItem(UINT id, int index);
     // The worker stands still while `read` runs (the bus and the keyboard's
-    // memory are not read while it writes). The window's own messages are
-    // handled meanwhile: a wait for the worker's step alone left the matrix
-    // music test's last frame lit now and then (cause not yet found).
+    // memory are not read while it writes), and takes a whole step of its own
+    // afterwards. Without that step a caller that reads again and again (a
+    // wait for the keyboard's frames to rest) paused the worker for good: the
+    // wait for the pause ends just after a step, the next read came before
+    // the next step was due, and so every step the worker began found itself
+    // paused and sent nothing.
     template <class F>
     void WithWorkerPaused(F read)
     {
         KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
-        h.Pump(60);
-        read();
+        const bool paused = h.WaitForWorkerSteps(1);  // a step begun before the pause ends
+        if (paused) read();
         KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
+        ASSERT_TRUE(paused) << "the worker's step did not end";
+        // The step under way may be a paused one: after two, a whole step
+        // began and ended unpaused.
+        ASSERT_TRUE(h.WaitForWorkerSteps(2)) << "the worker takes no step";
     }
     // Effect frames (first report of a 0x2E block write) and matrix frames
     // (0x3C) the keyboard received so far.

@@ -292,7 +292,7 @@ TEST_F(EffectPageTest, ScreenSyncSaysWhatItDoesAndRimsItsKeysFinely)
     };
     ASSERT_TRUE(h.PumpUntil(litA, 3000)) << "the white screen does not light A";
     KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
-    h.Pump(80);
+    EXPECT_TRUE(h.WaitForWorkerSteps(1));  // a step begun before the pause ends
     HWND window = h.Window();
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);

@@ -283,7 +283,14 @@ TEST_F(MatrixPageTest, BreathingPreviewShowsTheChosenColourAndBrightness)
     EXPECT_EQ(0, Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck());
     EXPECT_TRUE(Shown(ids::matrix::kStoredColourButton));
     EXPECT_TRUE(Shown(ids::matrix::kPalette));
-    h.Pump(200);  // the next steps draw the red
+    // The next steps draw the red: once the pads show it lit, every sample is red.
+    auto redLit = [&] {
+        const std::vector<COLORREF> colours = pads();
+        for (COLORREF c : colours)
+            if (GetGValue(c) > 12 || GetBValue(c) > 12) return false;
+        return brightest(colours) >= 60;
+    };
+    ASSERT_TRUE(h.PumpUntil(redLit, 10000)) << "the pads never show the red";
     most = 0;
     int notRed = 0;
     for (int i = 0; i < 25; ++i) {

@@ -91,7 +91,7 @@ protected:
         ASSERT_GE(combo->FindData(data), 0) << "combo " << id << " lists no " << data;
         combo->SelectData(data);
         h.SendControlEvent(id, 2);
-        h.Pump(30);
+        ASSERT_TRUE(h.HandlePosted());
     }
 };
 

@@ -115,12 +115,14 @@ protected:
         const int until = EffectFrames() + more;
         return h.PumpUntil([&] { return EffectFrames() >= until; }, timeoutMs);
     }
-    // The visualiser draws one still picture of a tone and stops drawing.
+    // The visualiser draws one still picture of a tone and stops drawing: its
+    // render thread is joined, so that no frame of its own, begun before,
+    // comes after the picture.
     void StillToneCanvas()
     {
         Visualizer& v = KeyboardDlgTestAccess::MusicVisualizer(Dlg());
         v.SetActive(false);
-        h.Pump(40);
+        v.Stop();
         std::vector<float> wave(Visualizer::kInputSize);
         for (int frame = 0; frame < 12; ++frame) {
             for (size_t i = 0; i < wave.size(); ++i)

@@ -106,13 +106,13 @@ protected:
         SendMessageW(window, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN,
                      right ? MK_RBUTTON : MK_LBUTTON, where);
         SendMessageW(window, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, where);
-        h.Pump(30);
+        EXPECT_TRUE(h.HandlePosted());
     }
     void Click(UINT id)
     {
         h.Pump(30);
         ASSERT_TRUE(h.Click(id)) << "control " << id << " cannot be clicked";
-        h.Pump(30);
+        ASSERT_TRUE(h.HandlePosted());
     }
     void Drag(POINT from, POINT to)
     {
@@ -124,7 +124,7 @@ protected:
                 window, WM_MOUSEMOVE, MK_LBUTTON,
                 MAKELPARAM(from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10));
         SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
-        h.Pump(30);
+        EXPECT_TRUE(h.HandlePosted());
     }
 
     // The keyboard's card chosen and the page opened from its tab.
@@ -140,21 +140,19 @@ protected:
         ASSERT_TRUE(h.Settle());
         WEXA::MTabCtrl* tab = Dlg().MainTab();
         ASSERT_TRUE(tab->GetItemVisible(KeyboardDlg::kLcdTabPosition));
-        InvalidateRect(h.Window(), nullptr, FALSE);
-        UpdateWindow(h.Window());
-        h.Pump(50);
+        h.PaintNow();  // the tabs are placed when they are drawn
         ClickAt(Middle(tab->GetItemInfo(KeyboardDlg::kLcdTabPosition)->rect));
         ASSERT_TRUE(Dlg().Ctl(ids::main::kLcdPanel)->IsShown());
-        InvalidateRect(h.Window(), nullptr, FALSE);
-        UpdateWindow(h.Window());
-        h.Pump(100);
+        // The page's controls are in their places once its slide is over and
+        // it is drawn.
+        ASSERT_TRUE(h.PumpUntil([&] { return !tab->IsSliding(); }));
+        h.PaintNow();
     }
     // A row's card in the list as it is painted now (rows 150 pixels apart).
     POINT LayerRow(int row)
     {
-        InvalidateRect(h.Window(), nullptr, FALSE);
-        UpdateWindow(h.Window());
-        h.Pump(30);
+        EXPECT_TRUE(h.HandlePosted());
+        h.PaintNow();  // the rows are placed when the list is drawn
         const RECT list = LayerList()->GetRect();
         const int first = std::max(0, LayerList()->GetFirstVisible());
         return {list.left + 100,
@@ -208,7 +206,7 @@ protected:
         });
         ClickAt(Middle(Canvas()->GetRect()), true);
         ASSERT_TRUE(h.PumpUntil([&] { return chosen; })) << "the canvas menu did not open";
-        h.Pump(100);
+        ASSERT_TRUE(h.HandlePosted());  // the menu's choice
     }
     // What the screen shows at a point of the window's client area, repainted.
     COLORREF ScreenAt(POINT client)
@@ -614,13 +612,13 @@ TEST_P(LcdControls, TheColourFieldsHoldWhatIsTypedToAChannelsRange)
         h.TypeKey('A', true);
         if (!*row.keys) h.TypeKey(VK_BACK);
         h.TypeText(row.keys);
-        h.Pump(30);
+        ASSERT_TRUE(h.HandlePosted());  // the characters the keys made
         const std::wstring shown = row.shown ? row.shown : before;
         EXPECT_EQ(std::wstring(field->GetEditText()), shown);
         EXPECT_EQ(channelOf(row.field), row.channel >= 0 ? row.channel : channelBefore);
         // Leaving the field keeps what it shows.
         SetFocus(h.Window());
-        h.Pump(30);
+        ASSERT_TRUE(h.HandlePosted());
         EXPECT_EQ(std::wstring(field->GetEditText()), shown);
     }
 }

@@ -58,7 +58,7 @@ protected:
     void ClickAt(POINT at)
     {
         ClickIn(h.Window(), at);
-        h.Pump(30);
+        EXPECT_TRUE(h.HandlePosted());
     }
     // Pressed at `from`, moved in steps of 10 pixels with the button held,
     // released at `to`.
@@ -74,7 +74,7 @@ protected:
             SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
         }
         SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
-        h.Pump(30);
+        EXPECT_TRUE(h.HandlePosted());
     }
     static POINT Middle(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
     // A row of the layer list (rows are 150 pixels apart, the card 10 below
@@ -107,9 +107,7 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
     auto* cards = Dlg().CtlAs<WEXA::CDeviceList>(ids::main::kDeviceList);
     ASSERT_NE(cards, nullptr);
     // Cards are placed when they are drawn.
-    InvalidateRect(h.Window(), nullptr, FALSE);
-    UpdateWindow(h.Window());
-    h.Pump(100);
+    h.PaintNow();
     // One card per model; the plugged keyboard's is the one shown online.
     WEXA::DEVICEITEM_INFO device;
     int online = 0;
@@ -133,6 +131,8 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
     const int lcdTab = KeyboardDlg::kLcdTabPosition;
     ASSERT_TRUE(tab->GetItemVisible(lcdTab));
     ClickAt(Middle(tab->GetItemInfo(lcdTab)->rect));
+    // The page's controls are in their places once its slide is over.
+    ASSERT_TRUE(h.PumpUntil([&] { return !tab->IsSliding(); }));
     EXPECT_EQ(KeyboardDlgTestAccess::CurrentPage(Dlg()).load(), 6);
     EXPECT_EQ(tab->GetSelectItem(), lcdTab);
     ASSERT_TRUE(Dlg().Ctl(ids::main::kLcdPanel)->IsShown());
@@ -158,7 +158,9 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
     const int ledId = LayerList()->GetItemLEDId(1);
     chosenPictures = {SourcePicture(L"red.png", 0x0000FF, 320, 180),
                       SourcePicture(L"green.png", 0x00FF00, kLcdScreenWidth, kLcdScreenHeight)};
-    h.Pump(100);
+    // The new row is placed when the list is drawn.
+    ASSERT_TRUE(h.HandlePosted());
+    h.PaintNow();
     ClickAt(LayerRow(1));
     EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), ledId);
     ASSERT_EQ(Strip()->GetItemCount(), 2);
@@ -179,8 +181,10 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
     EXPECT_TRUE(
         Greenish(MiddleColour(static_cast<const wchar_t*>(Strip()->GetItemEditImageFile(0)))));
 
-    // The second frame, chosen, shows for 200 ms.
-    h.Pump(100);
+    // The second frame, chosen, shows for 200 ms. The strip's cards are
+    // placed when it is drawn.
+    ASSERT_TRUE(h.HandlePosted());
+    h.PaintNow();
     ClickAt(Middle(Strip()->GetCardRect(1)));
     ASSERT_EQ(Strip()->GetCurSel(), 1);
     const CRect card = Strip()->GetCardRect(1);

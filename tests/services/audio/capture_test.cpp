@@ -2,7 +2,10 @@
 // through the same capture path that reads a real endpoint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "AudioTestDoubles.h"
 #include "services/audio/KeyboardAudio.h"
@@ -477,26 +480,43 @@ TEST(KeyboardAudioLifecycle, SleepsWhileNobodyListens)
     EXPECT_EQ(0, capture.getBufferCalls.load()) << "the thread stepped with nobody listening";
     EXPECT_FALSE(client.started.load());
 
-    audio.SetListening(true);
-    const DWORD asked = GetTickCount();
-    ASSERT_TRUE(WaitForSteps(capture, 1));
-    EXPECT_LT(GetTickCount() - asked, 100u) << "listening did not start the steps at once";
-    EXPECT_TRUE(client.started.load());
-    EXPECT_EQ(1, client.starts.load());
+    // Listening wakes the sleeping thread at once: the stream starts and the
+    // steps begin. How soon is what is tested; a thread that noticed the flag
+    // only at a poll of its own (every few hundred ms) is late on most rounds,
+    // while a loaded host delays a round now and then, so the middle delay of
+    // five rounds is judged (each wait itself is bounded only against a hang).
+    const int kRounds = 5;
+    std::vector<DWORD> delays;
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const int before = capture.getBufferCalls.load();
+        audio.SetListening(true);
+        const DWORD asked = GetTickCount();
+        while (capture.getBufferCalls.load() == before && GetTickCount() - asked < 10000) Sleep(1);
+        ASSERT_GT(capture.getBufferCalls.load(), before) << "listening started no step";
+        delays.push_back(GetTickCount() - asked);
+        EXPECT_TRUE(client.started.load());
+        EXPECT_EQ(round, client.starts.load());
+        if (round == kRounds) break;
 
-    audio.SetListening(false);
-    const DWORD stopping = GetTickCount();
-    while (client.started.load() && GetTickCount() - stopping < 10000) Sleep(1);
-    EXPECT_FALSE(client.started.load()) << "the stream runs on with nobody listening";
-    // The thread stops the stream just before it goes to sleep: no step is
-    // under way once the stream is stopped.
-    const int resting = capture.getBufferCalls.load();
-    Sleep(150);
-    EXPECT_EQ(resting, capture.getBufferCalls.load());
-
-    audio.SetListening(true);
-    ASSERT_TRUE(WaitForSteps(capture, 2));
-    EXPECT_EQ(2, client.starts.load());
+        audio.SetListening(false);
+        const DWORD stopping = GetTickCount();
+        while (client.started.load() && GetTickCount() - stopping < 10000) Sleep(1);
+        ASSERT_FALSE(client.started.load()) << "the stream runs on with nobody listening";
+        if (round == 1) {
+            // The thread stops the stream just before it goes to sleep: no
+            // step is under way once the stream is stopped.
+            const int resting = capture.getBufferCalls.load();
+            Sleep(150);
+            EXPECT_EQ(resting, capture.getBufferCalls.load());
+        }
+    }
+    std::vector<DWORD> sorted = delays;
+    std::sort(sorted.begin(), sorted.end());
+    std::string all;
+    for (DWORD d : delays) all += std::to_string(d) + " ms ";
+    EXPECT_LT(sorted[kRounds / 2], 100u) << "listening did not start the steps at once: " << all;
+    RecordProperty("listen_to_step_median_ms", int(sorted[kRounds / 2]));
     audio.StopCapture();
     EXPECT_FALSE(client.started.load());
     EXPECT_EQ(1, client.refs.load());

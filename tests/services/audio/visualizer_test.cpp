@@ -397,24 +397,40 @@ TEST(VisualizerThread, IdleAndActiveRhythm)
     EXPECT_GE(fifteen, 4);
 }
 
+// Stop cuts the 500 ms idle wait short, a visualiser active before its thread
+// starts draws without sitting out an idle wait first, and one destroyed while
+// drawing joins its thread. Both times are measured from Start: a wait that
+// Stop did not cut short, or an idle wait before the first frame, ends 500 ms
+// after the thread began it, so after Start, on every round. A loaded host
+// may stall a round, so the quickest of three rounds is judged; the waits
+// themselves are bounded only against a hang.
 TEST(VisualizerThread, StopAndDestructionJoinPromptly)
 {
-    auto t0 = std::chrono::steady_clock::now();
-    {
+    using Clock = std::chrono::steady_clock;
+    auto msSince = [](Clock::time_point t) {
+        return long(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+    };
+    long quickestStop = 1L << 30, quickestFrame = 1L << 30;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
         Visualizer v;
         v.Reset();
+        Clock::time_point started = Clock::now();
         v.Start();  // inactive: waiting 500 ms at a time
         Sleep(20);
         v.Stop();
+        quickestStop = std::min(quickestStop, msSince(started));
         EXPECT_FALSE(v.IsRunning());
         v.SetActive(true);  // active before the thread starts: no 500 ms idle wait to sit out
+        started = Clock::now();
         v.Start();
-        for (int i = 0; i < 30 && v.FrameCount() == 0; ++i) Sleep(10);
-        EXPECT_GT(v.FrameCount(), 0u);
+        while (v.FrameCount() == 0 && msSince(started) < 10000) Sleep(1);
+        ASSERT_GT(v.FrameCount(), 0u);
+        quickestFrame = std::min(quickestFrame, msSince(started));
     }  // destroyed while drawing: the destructor joins the thread
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - t0);
-    EXPECT_LT(ms.count(), 450);  // a 500 ms wait is cut short
+    EXPECT_LT(quickestStop, 500) << "a 500 ms wait is not cut short";
+    EXPECT_LT(quickestFrame, 500) << "the first frame waited out an idle wait";
 }
 
 }  // namespace

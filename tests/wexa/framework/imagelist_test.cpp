@@ -168,6 +168,14 @@ TEST_F(ImageListTest, TwoThreadsShareTheListSafely)
 
     std::thread writer([&] {
         for (int i = 0; i < kAdds; ++i) {
+            // Halfway, the writer waits until the reader has read: on a loaded
+            // host the reader may not have run at all before the writer ends,
+            // and the two would then never share the list (the bound only
+            // catches a reader that never runs).
+            if (i == kAdds / 2) {
+                const DWORD start = GetTickCount();
+                while (reads.load() == 0 && GetTickCount() - start < 10000) Sleep(1);
+            }
             const std::wstring& path = (i % 10 == 0) ? *strip_ : missing;
             if (i % 3 == 0 && list.GetImageCount() > 0)
                 list.InsertImage(0, path.c_str(), i, 3);

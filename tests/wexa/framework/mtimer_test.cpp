@@ -145,10 +145,14 @@ TEST(MTimer, SixteenMillisecondTimerTicksAtItsRate)
     EXPECT_LE(ticks, static_cast<int>(expected * 1.15) + 2) << elapsed << " ms";
     std::lock_guard<std::mutex> g(timer.lock);
     ASSERT_GE(timer.times.size(), 10u);
-    // Over the whole run the ticks keep a 16 ms pace on average.
-    double mean = double(timer.times.back() - timer.times.front()) / (timer.times.size() - 1);
-    EXPECT_GT(mean, 16.0 * 0.7);
-    EXPECT_LT(mean, 16.0 * 1.6);
+    // Over the whole run the ticks keep a 16 ms pace on average. The pace is
+    // taken from the start, not from the first tick: a periodic timer whose
+    // first tick came late catches up with ticks in quick succession, which
+    // shortens the span from the first tick to the last but not the one from
+    // the start (tick n is never due before 16 n ms after it).
+    const double mean = double(timer.times.back() - start) / timer.times.size();
+    EXPECT_GT(mean, 16.0 * 0.7) << timer.times.size() << " ticks";
+    EXPECT_LT(mean, 16.0 * 1.6) << timer.times.size() << " ticks";
 }
 
 TEST(MTimer, RecordsLookupsAndKillResults)
