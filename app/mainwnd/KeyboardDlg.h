@@ -402,7 +402,10 @@ public:
     void RenewDatabase(int deviceType);
     void StartEffectStream();
     void CheckSoftwareVersion();
-    void DownloadSoftwareUpdate();
+    void DownloadSoftwareUpdate(const std::wstring& version);
+    // The newest version a check found newer (copied under its lock).
+    std::wstring ServerVersion() const;
+    void SetServerVersion(const std::wstring& version);
     void DownloadFirmwareTool();
     // Downloads a package over HTTPS into the data folder's temp folder,
     // checks it against the SHA-256 the server publishes beside it
@@ -1119,7 +1122,14 @@ private:
     HttpDownloader m_checkDownloader;  // the version text
     // The installer taken out of a package may be no larger than this.
     uint64_t m_installerCap = 256ull * 1024 * 1024;
-    // The server's version: the worker's check writes it, then posts KBM_VERSION_RESULT.
+    // The newest version a check found newer than this one, under
+    // m_serverVersionLock (a leaf: nothing else is taken, nothing sent or
+    // posted under it). The worker's check writes it before it posts
+    // KBM_VERSION_RESULT 1, and a later check that finds no newer version
+    // leaves it: the result the window handles after two checks close
+    // together always names a version. The window takes a copy; the download
+    // carries that copy in its task.
+    mutable std::mutex m_serverVersionLock;
     std::wstring m_serverVersion;
 
     // -- the effect step's tables (TakeEffectStepInputs reads them under the lock) --

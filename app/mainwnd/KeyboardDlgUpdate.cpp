@@ -102,7 +102,6 @@ void KeyboardDlg::CheckSoftwareVersion()
     // pressed never answers it: the button's own check does.
     const bool asked = m_updateCheckAsked.exchange(false);
     const WPARAM kind = asked ? 3 : 1;
-    m_serverVersion.clear();
     std::wstring version;
     if (!m_upgradeUrl.empty()) {
         CString body;
@@ -118,10 +117,25 @@ void KeyboardDlg::CheckSoftwareVersion()
         ::PostMessageW(GetSafeHwnd(), KBM_VERSION_RESULT, kind, 3);
         return;
     }
-    m_serverVersion = version;
     const int result = CompareVersions(m_softwareVersion.c_str(), version.c_str()) >= 1 ? 1 : 2;
+    // Written before the result goes out, and only by a check that found a
+    // newer version: the window reads it for that result, however many checks
+    // ended before it handled the message.
+    if (result == 1) SetServerVersion(version);
     m_updateCheckResult = result;
     ::PostMessageW(GetSafeHwnd(), KBM_VERSION_RESULT, kind, result);
+}
+
+std::wstring KeyboardDlg::ServerVersion() const
+{
+    std::lock_guard<std::mutex> hold(m_serverVersionLock);
+    return m_serverVersion;
+}
+
+void KeyboardDlg::SetServerVersion(const std::wstring& version)
+{
+    std::lock_guard<std::mutex> hold(m_serverVersionLock);
+    m_serverVersion = version;
 }
 
 CString KeyboardDlg::UpdateCheckText()
@@ -131,7 +145,7 @@ CString KeyboardDlg::UpdateCheckText()
         case 1:
             text.Format(L"%s: v%s",
                         static_cast<const wchar_t*>(LangText(texts::kNewerVersionFound)),
-                        m_serverVersion.c_str());
+                        ServerVersion().c_str());
             break;
         case 2: text = LangText(texts::kDevicePageText); break;
         case 3: text = LangText(texts::kUpdateServerNotReached); break;
@@ -151,12 +165,12 @@ void KeyboardDlg::ShowUpdateCheckText()
         text->SetTitle(UpdateCheckText());
 }
 
-void KeyboardDlg::DownloadSoftwareUpdate()
+void KeyboardDlg::DownloadSoftwareUpdate(const std::wstring& version)
 {
     // The version text names files and an address: only a checked one is used.
-    if (!IsVersionText(m_serverVersion) || m_updateCancelled) return;
-    const std::wstring name = L"Kestrova-" + m_serverVersion + L".zip";
-    const std::wstring installer = L"Kestrova-" + m_serverVersion + L".exe";
+    if (!IsVersionText(version) || m_updateCancelled) return;
+    const std::wstring name = L"Kestrova-" + version + L".zip";
+    const std::wstring installer = L"Kestrova-" + version + L".exe";
     InstallPackage(m_upgradeUrl + L"//" + name, name, installer, &m_updateCancelled);
 }
 
@@ -242,19 +256,20 @@ LONG KeyboardDlg::OnUpdateCheckResult(LONG_PTR result, bool asked)
         // object must not be replaced under its own modal loop.
         if (m_updateOffered) return 1;
         m_updateOffered = true;
+        // One copy names the version in the question and is the one fetched.
+        const std::wstring version = ServerVersion();
         CString message;
         // The question stands on a line of its own, as a sentence of its own.
-        message.Format(L"%s: v%s\n%s",
-                       static_cast<const wchar_t*>(LangText(texts::kNewerVersionFound)),
-                       m_serverVersion.c_str(),
-                       static_cast<const wchar_t*>(LangText(texts::kInstallQuestion)));
+        message.Format(
+            L"%s: v%s\n%s", static_cast<const wchar_t*>(LangText(texts::kNewerVersionFound)),
+            version.c_str(), static_cast<const wchar_t*>(LangText(texts::kInstallQuestion)));
         if (AskUser(message, LangText(texts::kCheckUpdates), 4) == 1) {
             // The dialog is in place before the task is queued, so that the
             // task's end (or its drop by a flush) always finds the one to close.
             auto* dialog = new UpdateProcessDlg;
             SetUpdateDialog(dialog);
             m_updateCancelled = false;
-            AppendTask(TASK_DOWNLOAD_UPDATE);
+            AppendTask(Task{TASK_DOWNLOAD_UPDATE, UpdateVersionData{version}});
             if (dialog->DoModal(GetSafeHwnd()) == IDCANCEL) {
                 // Closed by the user: the download stops where it is.
                 m_updateCancelled = true;

@@ -167,7 +167,9 @@ void KeyboardDlg::RunTask(const Task& task)
         if (code == TASK_CHECK_VERSION) {
             CheckSoftwareVersion();
         } else {
-            DownloadSoftwareUpdate();
+            // The version the owner was asked about comes with the task.
+            const auto* update = std::get_if<UpdateVersionData>(&task.data);
+            DownloadSoftwareUpdate(update ? update->version : std::wstring());
             Pause(100);
             CloseUpdateDialog();
             Pause(100);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -74,8 +75,15 @@ struct FactoryResetData
     int deviceType = 0;
 };
 
-using TaskData =
-    std::variant<std::monostate, KeyWriteData, LcdSendData, DevicePickData, FactoryResetData>;
+// Task 30: the version the owner was asked to install (the one named in the
+// question, whatever a later check found meanwhile).
+struct UpdateVersionData
+{
+    std::wstring version;
+};
+
+using TaskData = std::variant<std::monostate, KeyWriteData, LcdSendData, DevicePickData,
+                              FactoryResetData, UpdateVersionData>;
 
 struct Task
 {

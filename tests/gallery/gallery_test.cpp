@@ -423,7 +423,7 @@ protected:
     void UpdateWindows()
     {
         // The answers of a version check, as the worker posts them.
-        KeyboardDlgTestAccess::ServerVersion(Dlg()) = L"1.0.0.2";
+        KeyboardDlgTestAccess::SetServerVersion(Dlg(), L"1.0.0.2");
         ShootPopup(
             "update_offer", "Update offer", kMessageBoxWindowName,
             [&] { PostMessageW(Window(), KBM_VERSION_RESULT, 1, 1); },

@@ -54,7 +54,9 @@ public:
     static std::wstring& SoftwareVersion(Dlg& d) { return d.m_softwareVersion; }
 
     // ---- software update ----
-    static std::wstring& ServerVersion(Dlg& d) { return d.m_serverVersion; }
+    // The newest version a check found newer (a copy, taken under its lock).
+    static std::wstring ServerVersion(Dlg& d) { return d.ServerVersion(); }
+    static void SetServerVersion(Dlg& d, const std::wstring& v) { d.SetServerVersion(v); }
     static std::atomic<int>& UpdateCheckResult(Dlg& d) { return d.m_updateCheckResult; }
 
     // ---- pages, profile and key ----

@@ -462,16 +462,33 @@ namespace {
 // by a mouse hook on the thread (whoever pumps: Pump, a menu, a move loop).
 std::atomic<unsigned> g_pointerTaken{0};
 UINT g_pointerWatched = 0, g_pointerWatchedToo = 0;
+// When the last of them was taken: milliseconds of the performance counter.
+std::atomic<double> g_pointerTakenAtMs{0};
+
+double CounterMs()
+{
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
 
 LRESULT CALLBACK CountPointer(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HC_ACTION &&
-        (UINT(wParam) == g_pointerWatched || UINT(wParam) == g_pointerWatchedToo))
+        (UINT(wParam) == g_pointerWatched || UINT(wParam) == g_pointerWatchedToo)) {
+        g_pointerTakenAtMs = CounterMs();
         ++g_pointerTaken;
+    }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 }  // namespace
+
+double MainWindowHarness::PointerTakenAtMs() const
+{
+    return g_pointerTakenAtMs.load();
+}
 
 bool MainWindowHarness::PointerTaken(UINT message, const std::function<void()>& send,
                                      DWORD timeoutMs, UINT orMessage)

@@ -145,6 +145,10 @@ public:
     // loop took it; false when none came within the time.
     bool PointerTaken(UINT message, const std::function<void()>& send, DWORD timeoutMs = 5000,
                       UINT orMessage = 0);
+    // When this thread took the pointer message the last PointerTaken (or
+    // ClickAt: the release) waited for, in milliseconds of the performance
+    // counter; the handling of the release comes after it.
+    double PointerTakenAtMs() const;
     // A key pressed and released (with Ctrl held when asked); returns once the
     // window has taken the key (false when it had not within 5 s).
     bool TypeKey(WORD vk, bool withCtrl = false);

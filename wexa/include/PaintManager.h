@@ -69,6 +69,8 @@
 //   held by a page's store around its database call, so it comes before the
 //   database's own lock; nothing else is taken under it, and no message is
 //   sent or posted under it.
+//   The program's server-version lock (KeyboardDlg's m_serverVersionLock): a
+//   leaf; only the version text the update check found is copied under it.
 //
 // The multimedia tick (one winmm thread for every engine and every other
 // MTimer of the process) takes only leaves and the child locks of the

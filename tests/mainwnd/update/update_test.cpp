@@ -112,13 +112,15 @@ protected:
     // Queues one task and waits until the worker took it and the window
     // handled what it posted. With a button, the task is queued by a real click
     // on it, as the user asks for it.
-    void RunTask(int code, UINT button = 0)
+    void RunTask(int code, UINT button = 0) { RunTask(Task{code, {}}, button); }
+    void RunTask(Task task, UINT button = 0)
     {
+        const int code = task.code;
         const int before = Taken(code);
         if (button)
             ASSERT_TRUE(h.Click(button));
         else
-            h.Dlg().AppendTask(code);
+            h.Dlg().AppendTask(std::move(task));
         ASSERT_TRUE(h.PumpUntil([&] { return Taken(code) > before; }, 15000));
         ASSERT_TRUE(h.HandlePosted());
     }
@@ -223,12 +225,11 @@ TEST_F(UpdateTest, NoAnswerOrABadVersionTextOffersNothingAndSaysTheServerWasNotR
 
 TEST_F(UpdateTest, AVersionTextThatIsNoVersionNeverNamesAFile)
 {
-    // Whatever set it, a download with an unchecked version fetches and writes nothing.
+    // Whatever the task carries, a download with an unchecked version fetches and writes nothing.
     KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
         updatetest::HttpsUrl(L"/kestrova/newer/software-upgrade/", true);
     for (const wchar_t* text : {L"..\\..\\evil", L"1.0.3.0\\x", L"", L"1..3", L"12345678901"}) {
-        KeyboardDlgTestAccess::ServerVersion(h.Dlg()) = text;
-        RunTask(TASK_DOWNLOAD_UPDATE);
+        RunTask(Task{TASK_DOWNLOAD_UPDATE, UpdateVersionData{text}});
         EXPECT_TRUE(FilesIn(temp_).empty()) << Narrow(text);
         EXPECT_TRUE(opened_.empty());
         EXPECT_EQ(h.Exits(), 0);
@@ -338,6 +339,41 @@ TEST_F(UpdateTest, TwoResultsCloseTogetherAskOnce)
     EXPECT_EQ(h.Exits(), 1);
 }
 
+TEST_F(UpdateTest, AResultHandledAfterALaterCheckNamesAndFetchesItsOwnVersion)
+{
+    // A check finds a newer version, and a second one, which finds none (the
+    // server errs), ends before the window has handled the first's result:
+    // the question names the version the first found, and that one is fetched.
+    auto checkUnhandled = [&](const wchar_t* kase) {
+        KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+            updatetest::HttpsUrl(std::wstring(L"/kestrova/") + kase + L"/software-upgrade/", true);
+        h.Dlg().AppendTask(TASK_CHECK_VERSION);
+        // The window's thread handles nothing meanwhile: the result waits.
+        const DWORD start = GetTickCount();
+        while (!KeyboardDlgTestAccess::Queue(h.Dlg()).IsIdle()) {
+            if (GetTickCount() - start > 15000) return false;
+            Sleep(5);
+        }
+        return true;
+    };
+    ASSERT_TRUE(checkUnhandled(L"newer"));
+    ASSERT_TRUE(checkUnhandled(L"error"));
+    // The package lies where the first check found its version.
+    KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+        updatetest::HttpsUrl(L"/kestrova/newer/software-upgrade/", true);
+    ASSERT_TRUE(h.PumpUntil(
+        [&] {
+            UpdateProcessDlg* dialog = h.Dlg().UpdateDialog();
+            return dialog && !IsWindow(dialog->GetSafeHwnd());
+        },
+        15000));
+    h.Pump(300);
+    ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
+    EXPECT_EQ(h.MessageBoxRecords()[0].message, L"New version: v1.0.3.0\nUpdate now?");
+    EXPECT_EQ(opened_, std::vector<std::wstring>{Installer()});
+    EXPECT_EQ(h.Exits(), 1);
+}
+
 TEST_F(UpdateTest, APackageThatDoesNotUnpackCompletelyIsNotStarted)
 {
     for (const wchar_t* kase : {L"hostile", L"corrupt"}) {
@@ -436,10 +472,9 @@ TEST_F(UpdateTest, EveryFailedUpdateIsToldInBoundedTimeAndLeavesNothing)
 
 TEST_F(UpdateTest, AnUpdateFromAPlainHttpServerIsNeverFetched)
 {
-    KeyboardDlgTestAccess::ServerVersion(h.Dlg()) = L"1.0.3.0";
     KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
         updatetest::HttpUrl(L"/kestrova/newer/software-upgrade/");
-    RunTask(TASK_DOWNLOAD_UPDATE);
+    RunTask(Task{TASK_DOWNLOAD_UPDATE, UpdateVersionData{L"1.0.3.0"}});
     EXPECT_TRUE(opened_.empty());
     EXPECT_TRUE(FilesIn(temp_).empty());
     ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
