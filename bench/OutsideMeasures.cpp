@@ -164,13 +164,33 @@ double CpuSeconds(int pid)
     return ticks / 100.0;  // the host's clock ticks: 100 a second
 }
 
+namespace {
+
+// The kB figure after `name` in a /proc status text, in MB; -1 without it.
+double StatusMb(const std::string& status, const char* name)
+{
+    const size_t at = status.find(name);
+    if (at == std::string::npos) return -1;
+    return atof(status.c_str() + at + std::strlen(name)) / 1024.0;
+}
+
+}  // namespace
+
 double ResidentMb(int pid)
 {
-    if (pid <= 0) return -1;
+    return ReadHostMemory(pid).rss;
+}
+
+HostMemory ReadHostMemory(int pid)
+{
+    HostMemory memory;
+    if (pid <= 0) return memory;
     const std::string status = ReadHostFile(ProcPath(pid, L"status"));
-    const size_t at = status.find("VmRSS:");
-    if (at == std::string::npos) return -1;
-    return atof(status.c_str() + at + 6) / 1024.0;
+    memory.rss = StatusMb(status, "VmRSS:");
+    memory.anon = StatusMb(status, "RssAnon:");
+    memory.file = StatusMb(status, "RssFile:");
+    memory.shmem = StatusMb(status, "RssShmem:");
+    return memory;
 }
 
 int OwnHostPid()

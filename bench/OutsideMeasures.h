@@ -20,6 +20,13 @@ double CpuSeconds(int pid);
 // Wine's view of /proc/self is not this process: the wineserver opens files
 // for its clients, so "self" there is the wineserver.
 double ResidentMb(int pid);
+// The same by kind: all of it, anonymous, file-backed and shared, in MB (each
+// negative when it cannot be read).
+struct HostMemory
+{
+    double rss = -1, anon = -1, file = -1, shmem = -1;
+};
+HostMemory ReadHostMemory(int pid);
 
 // The host process of this very process (the one running this program on this
 // run's Wine prefix), 0 when it cannot be told apart.

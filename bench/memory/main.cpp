@@ -16,8 +16,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,32 +33,6 @@ namespace {
 double Mb(double bytes)
 {
     return bytes / 1048576.0;
-}
-
-// The host's view of this process: /proc/self/status through Wine's drive of
-// the host's root.
-struct HostMemory
-{
-    double rss = -1, anon = -1, file = -1, shmem = -1;  // MB
-};
-
-HostMemory ReadHostMemory(const char* path)
-{
-    HostMemory memory;
-    FILE* f = std::fopen(path, "r");
-    if (!f) return memory;
-    char line[256];
-    while (std::fgets(line, sizeof(line), f)) {
-        double* into = nullptr;
-        const char* name = nullptr;
-        if (!std::strncmp(line, "VmRSS:", 6)) into = &memory.rss, name = "VmRSS:";
-        if (!std::strncmp(line, "RssAnon:", 8)) into = &memory.anon, name = "RssAnon:";
-        if (!std::strncmp(line, "RssFile:", 8)) into = &memory.file, name = "RssFile:";
-        if (!std::strncmp(line, "RssShmem:", 9)) into = &memory.shmem, name = "RssShmem:";
-        if (into) *into = std::atof(line + std::strlen(name)) / 1024.0;
-    }
-    std::fclose(f);
-    return memory;
 }
 
 // Committed memory of the process by kind, as Windows sees it.
@@ -191,12 +163,8 @@ void PrintProcess(const char* what)
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
                          sizeof(counters));
     // This process as the host names it (/proc/self would be Wine's reader).
-    HostMemory host;
-    if (const int pid = bench::outside::OwnHostPid()) {
-        char path[64];
-        std::snprintf(path, sizeof(path), "Z:\\proc\\%d\\status", pid);
-        host = ReadHostMemory(path);
-    }
+    const bench::outside::HostMemory host =
+        bench::outside::ReadHostMemory(bench::outside::OwnHostPid());
     const Committed c = WalkCommitted();
     std::printf("  %s\n", what);
     if (host.rss >= 0)
@@ -225,9 +193,7 @@ int main()
         Wait(static_cast<DWORD>(settle * 1000));
         const int pid = bare.HostPid();
         if (pid > 0) {
-            char path[64];
-            std::snprintf(path, sizeof(path), "Z:\\proc\\%d\\status", pid);
-            const HostMemory host = ReadHostMemory(path);
+            const HostMemory host = ReadHostMemory(pid);
             std::printf(
                 "  bare Win32 window (own process): resident %.1f MB = anonymous %.1f + files "
                 "%.1f + shared %.1f\n",

@@ -28,6 +28,16 @@ inline bool BeginFrames(MControl* c, HDC& dc, int frames)
     return true;
 }
 
+// The control's look is drawn anew only while its image is not current: the
+// image is then made the control's size over the window content behind it
+// and true is returned, the look to be drawn into it. False when the look is
+// current or no image could be made.
+inline bool BeginLook(MControl* c, HDC& dc)
+{
+    if (c->m_bUpdate && c->m_hMemDC) return false;
+    return BeginFrames(c, dc, 1);
+}
+
 // Copies frame `frame` of the off-screen image to the control's place.
 inline void ShowFrame(MControl* c, HDC& dc, int frame)
 {

@@ -8,6 +8,7 @@
 #include "ControlRegistry.h"
 #include "MObject.h"
 #include "Manager.h"
+#include "controls/ControlPaint.h"
 
 namespace WEXA {
 
@@ -171,10 +172,7 @@ void MSlider::DrawControl(HDC& dc, CRect)
 {
     const int W = m_rcControl.Width(), H = m_rcControl.Height();
     if (W <= 0 || H <= 0) return;
-    if (!m_bUpdate || !m_hMemDC) {
-        UpdateMemDC(dc, W, H);
-        if (!m_hMemDC) return;
-        ::BitBlt(m_hMemDC, 0, 0, W, H, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
+    if (paint::BeginLook(this, dc)) {
         Gdiplus::Graphics g(m_hMemDC);
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         if (m_nMin < m_nMax) {
@@ -203,7 +201,7 @@ void MSlider::DrawControl(HDC& dc, CRect)
             }
         }
     }
-    ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, H, m_hMemDC, 0, 0, SRCCOPY);
+    paint::ShowFrame(this, dc, 0);
 }
 
 }  // namespace WEXA

@@ -158,36 +158,45 @@ TabItemInfo* MTabCtrl::GetItemInfo(int index)
     return ValidIndex(index) ? &m_items[static_cast<size_t>(index)] : nullptr;
 }
 
+namespace {
+
+// The items' size along the strip for SetItemWidth / SetItemHeight: the
+// limits are kept; with items, the maximum, or with a minimum above 0 the
+// room shared by the count items held to the limits. True when size changed.
+bool FitItemSize(int& size, int& maxSize, int& minSize, int room, int count, int maximum,
+                 int minimum)
+{
+    maxSize = maximum;
+    minSize = minimum;
+    if (count <= 0) return false;
+    int s = maximum;
+    if (minimum > 0) {
+        const int f = room / count;
+        s = f < minimum ? minimum : (f >= maximum ? maximum : f);
+    }
+    if (s == size) return false;
+    size = s;
+    return true;
+}
+
+}  // namespace
+
 void MTabCtrl::SetItemWidth(int maximum, int minimum, int layoutNow)
 {
-    m_nItemMaxWidth = maximum;
-    m_nItemMinWidth = minimum;
-    if (m_items.empty()) return;
-    int w = maximum;
-    if (minimum > 0) {
-        int f = (m_rcControl.right - m_nRightPadding - m_nLeftPadding - m_rcControl.left) /
-                GetItemCount();
-        w = f < minimum ? minimum : (f >= maximum ? maximum : f);
-    }
-    if (w == m_nItemWidth) return;
-    m_nItemWidth = w;
-    if (layoutNow) RefreshItems();
+    const int room = m_rcControl.right - m_nRightPadding - m_nLeftPadding - m_rcControl.left;
+    if (FitItemSize(m_nItemWidth, m_nItemMaxWidth, m_nItemMinWidth, room, GetItemCount(), maximum,
+                    minimum) &&
+        layoutNow)
+        RefreshItems();
 }
 
 void MTabCtrl::SetItemHeight(int maximum, int minimum, int layoutNow)
 {
-    m_nItemMaxHeight = maximum;
-    m_nItemMinHeight = minimum;
-    if (m_items.empty()) return;
-    int h = maximum;
-    if (minimum > 0) {
-        int f = (m_rcControl.bottom - m_nBottomPadding - m_nTopPadding - m_rcControl.top) /
-                GetItemCount();
-        h = f < minimum ? minimum : (f >= maximum ? maximum : f);
-    }
-    if (h == m_nItemHeight) return;
-    m_nItemHeight = h;
-    if (layoutNow) RefreshItems();
+    const int room = m_rcControl.bottom - m_nBottomPadding - m_nTopPadding - m_rcControl.top;
+    if (FitItemSize(m_nItemHeight, m_nItemMaxHeight, m_nItemMinHeight, room, GetItemCount(),
+                    maximum, minimum) &&
+        layoutNow)
+        RefreshItems();
 }
 
 void MTabCtrl::PlaceItems(bool skipHidden, int verticalGap)

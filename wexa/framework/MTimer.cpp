@@ -150,36 +150,44 @@ void MTimer::StopRecord(TimerRecord* record)
     delete record;
 }
 
-int MTimer::KillTimer(UINT id)
+namespace {
+
+// Takes the first record that match accepts off the list under the lock
+// (null when none does); left is the number of records then left.
+template <class Records, class Match>
+typename Records::value_type TakeFirst(CCriticalLock& lock, Records& records, int& left,
+                                       Match match)
 {
-    TimerRecord* found = nullptr;
-    m_lock.Lock();
-    for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-        if ((*it)->id == id) {
+    typename Records::value_type found = nullptr;
+    lock.Lock();
+    for (auto it = records.begin(); it != records.end(); ++it) {
+        if (match(*it)) {
             found = *it;
-            m_timers.erase(it);
+            records.erase(it);
             break;
         }
     }
-    int left = static_cast<int>(m_timers.size());
-    m_lock.Unlock();
+    left = static_cast<int>(records.size());
+    lock.Unlock();
+    return found;
+}
+
+}  // namespace
+
+int MTimer::KillTimer(UINT id)
+{
+    int left = 0;
+    TimerRecord* found =
+        TakeFirst(m_lock, m_timers, left, [id](const TimerRecord* r) { return r->id == id; });
     if (found) StopRecord(found);
     return left;
 }
 
 int MTimer::KillTimer(CString name)
 {
-    TimerRecord* found = nullptr;
-    m_lock.Lock();
-    for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-        if ((*it)->name == name) {
-            found = *it;
-            m_timers.erase(it);
-            break;
-        }
-    }
-    int left = static_cast<int>(m_timers.size());
-    m_lock.Unlock();
+    int left = 0;
+    TimerRecord* found = TakeFirst(m_lock, m_timers, left,
+                                   [&name](const TimerRecord* r) { return r->name == name; });
     if (found) StopRecord(found);
     return left;
 }

@@ -7,6 +7,7 @@
 #include "ControlRegistry.h"
 #include "MRender.h"
 #include "keyboard/PickerCommon.h"
+#include "controls/ControlPaint.h"
 
 namespace WEXA {
 
@@ -94,10 +95,7 @@ void BatteryCtrl::DrawControl(HDC& dc, CRect)
 {
     const int W = m_rcControl.Width(), H = m_rcControl.Height();
     if (W <= 0 || H <= 0) return;
-    if (!m_bUpdate || !m_hMemDC) {
-        UpdateMemDC(dc, W, H);
-        if (!m_hMemDC) return;
-        ::BitBlt(m_hMemDC, 0, 0, W, H, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
+    if (paint::BeginLook(this, dc)) {
         m_strTitle = L"";
         if (m_nLevel == 0) {
             // No battery (or none known yet): no badge at all.
@@ -134,7 +132,7 @@ void BatteryCtrl::DrawControl(HDC& dc, CRect)
             }
         }
     }
-    ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, H, m_hMemDC, 0, 0, SRCCOPY);
+    paint::ShowFrame(this, dc, 0);
 }
 
 }  // namespace WEXA

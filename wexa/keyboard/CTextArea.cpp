@@ -4,6 +4,7 @@
 
 #include "ControlRegistry.h"
 #include "keyboard/PickerCommon.h"
+#include "controls/ControlPaint.h"
 
 namespace WEXA {
 
@@ -41,10 +42,7 @@ void CTextArea::DrawControl(HDC& dc, CRect)
 {
     const int W = m_rcControl.Width(), H = m_rcControl.Height();
     if (W <= 0 || H <= 0) return;
-    if (!m_bUpdate || !m_hMemDC) {
-        UpdateMemDC(dc, W, H);
-        if (!m_hMemDC) return;
-        ::BitBlt(m_hMemDC, 0, 0, W, H, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
+    if (paint::BeginLook(this, dc)) {
         Gdiplus::Graphics g(m_hMemDC);
         Gdiplus::SolidBrush box(
             Gdiplus::Color(255, GetRValue(m_crBox), GetGValue(m_crBox), GetBValue(m_crBox)));
@@ -72,7 +70,7 @@ void CTextArea::DrawControl(HDC& dc, CRect)
             }
         }
     }
-    ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, H, m_hMemDC, 0, 0, SRCCOPY);
+    paint::ShowFrame(this, dc, 0);
 }
 
 }  // namespace WEXA

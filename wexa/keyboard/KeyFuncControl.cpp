@@ -6,6 +6,7 @@
 #include "PaintManager.h"
 #include "keyboard/KeyFuncControlKeys.h"
 #include "keyboard/PickerCommon.h"
+#include "controls/ControlPaint.h"
 
 namespace WEXA {
 
@@ -213,10 +214,7 @@ void KeyFuncControl::DrawControl(HDC& dc, CRect)
 {
     const int W = m_rcControl.Width(), H = m_rcControl.Height();
     if (W <= 0 || H <= 0) return;
-    if (!m_bUpdate || !m_hMemDC) {
-        UpdateMemDC(dc, W, H);
-        if (!m_hMemDC) return;
-        ::BitBlt(m_hMemDC, 0, 0, W, H, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
+    if (paint::BeginLook(this, dc)) {
         Gdiplus::Graphics g(m_hMemDC);
         g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
@@ -254,7 +252,7 @@ void KeyFuncControl::DrawControl(HDC& dc, CRect)
                     m_clrText);
         }
     }
-    ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, H, m_hMemDC, 0, 0, SRCCOPY);
+    paint::ShowFrame(this, dc, 0);
 }
 
 }  // namespace WEXA

@@ -5,6 +5,7 @@
 #include "ControlRegistry.h"
 #include "MRender.h"
 #include "Manager.h"
+#include "controls/ControlPaint.h"
 
 namespace WEXA {
 
@@ -180,10 +181,7 @@ void KeyMenuFuncType::DrawControl(HDC& dc, CRect)
 {
     const int W = m_rcControl.Width(), H = m_rcControl.Height();
     if (W <= 0 || H <= 0) return;
-    if (!m_bUpdate || !m_hMemDC) {
-        UpdateMemDC(dc, W, H);
-        if (!m_hMemDC) return;
-        ::BitBlt(m_hMemDC, 0, 0, W, H, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
+    if (paint::BeginLook(this, dc)) {
         ::SetBkMode(m_hMemDC, TRANSPARENT);
         Gdiplus::Graphics g(m_hMemDC);
         g.SetTextRenderingHint(m_textRenderingHint);
@@ -227,7 +225,7 @@ void KeyMenuFuncType::DrawControl(HDC& dc, CRect)
         delete title;
         delete second;
     }
-    ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, H, m_hMemDC, 0, 0, SRCCOPY);
+    paint::ShowFrame(this, dc, 0);
 }
 
 }  // namespace WEXA

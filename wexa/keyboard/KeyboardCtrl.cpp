@@ -20,6 +20,7 @@
 #include "TipWindow.h"
 #include "controls/ButtonPaint.h"
 #include "keyboard/BlendCache.h"
+#include "controls/ControlPaint.h"
 
 namespace WEXA {
 
@@ -641,10 +642,7 @@ void KeyboardCtrl::DrawControl(HDC& dc, CRect)
 {
     const int w = m_rcControl.Width(), h = m_rcControl.Height();
     if (w <= 0 || h <= 0) return;
-    if (!m_bUpdate || !m_hMemDC) {
-        UpdateMemDC(dc, w, h);
-        if (!m_hMemDC) return;
-        ::BitBlt(m_hMemDC, 0, 0, w, h, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
+    if (paint::BeginLook(this, dc)) {
         // The picture and the records are drawn under the key lock: another
         // thread may swap the picture or refill the keys meanwhile.
         CAutoLock lock(m_keyLock);
@@ -680,7 +678,7 @@ void KeyboardCtrl::DrawControl(HDC& dc, CRect)
             default: break;
         }
     }
-    ::BitBlt(dc, m_rcControl.left, m_rcControl.top, w, h, m_hMemDC, 0, 0, SRCCOPY);
+    paint::ShowFrame(this, dc, 0);
 }
 
 void KeyboardCtrl::DrawKeyCaps(Gdiplus::Graphics& g, bool custom)

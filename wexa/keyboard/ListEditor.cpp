@@ -133,6 +133,32 @@ RowWindow Rows(int rows, int rowHeight, int viewHeight, const MScroll* bar)
     return w;
 }
 
+bool BeginRows(MControl* list, HDC& dc, int width, const RowWindow& rows, int& first, int& last,
+               int& rowOffset)
+{
+    if (list->m_bUpdate && list->m_hMemDC && rowOffset == rows.rowOffset && first == rows.first)
+        return false;
+    first = rows.first;
+    last = rows.last;
+    rowOffset = rows.rowOffset;
+    list->UpdateMemDC(dc, width, rows.imageHeight);
+    if (!list->m_hMemDC) return false;
+    const CRect& place = list->m_rcControl;
+    RECT all = {0, 0, width, rows.imageHeight};
+    ::FillRect(list->m_hMemDC, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::BitBlt(list->m_hMemDC, 0, rowOffset, width, place.Height(), dc, place.left, place.top,
+             SRCCOPY);
+    return true;
+}
+
+void ShowRows(MControl* list, HDC dc, int width, int rowOffset)
+{
+    if (!list->m_hMemDC) return;
+    const CRect& place = list->m_rcControl;
+    ::BitBlt(dc, place.left, place.top, width, place.Height(), list->m_hMemDC, 0, rowOffset,
+             SRCCOPY);
+}
+
 int LoadStrip(const wchar_t* skinFileName, int frames, Gdiplus::Image*& image, int& frameWidth,
               int& frameHeight)
 {

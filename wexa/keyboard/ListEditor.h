@@ -47,6 +47,18 @@ struct RowWindow
 // offset) / rowHeight held to the rows.
 RowWindow Rows(int rows, int rowHeight, int viewHeight, const MScroll* bar);
 
+// A drawing of the list's rows begins. When the list's image is not current
+// or other rows are shown than it holds (rows against first and rowOffset),
+// the rows shown are kept in first, last and rowOffset, and the image is made
+// width x rows.imageHeight and cleared to white over what the list stands
+// on: true then, the rows to be drawn into it. False (nothing to draw) when
+// the image is current or could not be made.
+bool BeginRows(MControl* list, HDC& dc, int width, const RowWindow& rows, int& first, int& last,
+               int& rowOffset);
+// The rows' image, rowOffset pixels down, shown in the list's place (nothing
+// without an image).
+void ShowRows(MControl* list, HDC dc, int width, int rowOffset);
+
 // The wheel: 10 row steps down (towards the user) or up, held to the range;
 // repaints the list when the position changed. 1 when scrolled content
 // exists, else 0.

@@ -245,15 +245,7 @@ void ProfileList::DrawControl(HDC& dc, CRect)
     CAutoLock lock(m_itemLock);
     const int n = static_cast<int>(m_items.size());
     const listedit::RowWindow rows = listedit::Rows(n, h, H, m_pScrollVertical);
-    if (!m_bUpdate || !m_hMemDC || m_nRowOffset != rows.rowOffset || m_nFirst != rows.first) {
-        m_nFirst = rows.first;
-        m_nLast = rows.last;
-        m_nRowOffset = rows.rowOffset;
-        UpdateMemDC(dc, W, rows.imageHeight);
-        if (!m_hMemDC) return;
-        RECT all = {0, 0, W, rows.imageHeight};
-        ::FillRect(m_hMemDC, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-        ::BitBlt(m_hMemDC, 0, m_nRowOffset, W, H, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
+    if (listedit::BeginRows(this, dc, W, rows, m_nFirst, m_nLast, m_nRowOffset)) {
         if (n > 0) {
             Gdiplus::Graphics g(m_hMemDC);
             g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
@@ -307,7 +299,7 @@ void ProfileList::DrawControl(HDC& dc, CRect)
             }
         }
     }
-    ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, H, m_hMemDC, 0, m_nRowOffset, SRCCOPY);
+    listedit::ShowRows(this, dc, W, m_nRowOffset);
 }
 
 // ---- pointer ----

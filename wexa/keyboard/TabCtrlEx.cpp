@@ -4,6 +4,7 @@
 
 #include "ControlRegistry.h"
 #include "keyboard/PickerCommon.h"
+#include "controls/ControlPaint.h"
 
 namespace WEXA {
 
@@ -179,10 +180,7 @@ void TabCtrlEx::DrawControl(HDC& dc, CRect)
 {
     const int W = m_rcControl.Width(), H = m_rcControl.Height();
     if (W <= 0 || H <= 0) return;
-    if (!m_bUpdate || !m_hMemDC) {
-        UpdateMemDC(dc, W, H);
-        if (!m_hMemDC) return;
-        ::BitBlt(m_hMemDC, 0, 0, W, H, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
+    if (paint::BeginLook(this, dc)) {
         ::SetBkMode(m_hMemDC, TRANSPARENT);
         Gdiplus::Graphics g(m_hMemDC);
         g.SetTextRenderingHint(m_textRenderingHint);
@@ -224,7 +222,7 @@ void TabCtrlEx::DrawControl(HDC& dc, CRect)
         }
         delete font;
     }
-    ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, H, m_hMemDC, 0, 0, SRCCOPY);
+    paint::ShowFrame(this, dc, 0);
 }
 
 }  // namespace WEXA

@@ -193,10 +193,7 @@ void LCDViewCtrl::DrawControl(HDC& dc, CRect)
 {
     const int W = m_rcControl.Width(), H = m_rcControl.Height();
     if (W <= 0 || H <= 0) return;
-    if (!m_bUpdate || !m_hMemDC) {
-        UpdateMemDC(dc, W, H);
-        if (!m_hMemDC) return;
-        ::BitBlt(m_hMemDC, 0, 0, W, H, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
+    if (paint::BeginLook(this, dc)) {
         // The badges' font first: finding its face may read the engine's
         // fonts, which is not done under the item lock.
         HFONT font = GetGDIFont();
@@ -234,7 +231,7 @@ void LCDViewCtrl::DrawControl(HDC& dc, CRect)
             }
         }
     }
-    ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, H, m_hMemDC, 0, 0, SRCCOPY);
+    paint::ShowFrame(this, dc, 0);
 }
 
 int LCDViewCtrl::OnControlMouseMove(UINT, CPoint point)

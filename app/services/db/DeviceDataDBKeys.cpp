@@ -17,30 +17,36 @@ const char kUpdateKeyMacro[] =
     "UPDATE t_key_macro_data SET macro_type = ?, macro_value = ?, macro_value2 = ?, macro_value3 "
     "= ?, macro_desc = ? WHERE profile = ? AND fn_layer = ? AND key_code = ?;";
 
+// The key a row is for (profile, fn_layer, key_code) from parameter `first` on.
+void BindKey(SQLiteStatement& stmt, int first, const KeyMacroData& r)
+{
+    stmt.BindInt(first, r.profile);
+    stmt.BindInt(first + 1, r.fn_layer);
+    stmt.BindInt(first + 2, r.key_code);
+}
+
+// What the key does (macro_type .. macro_desc) from parameter `first` on.
+void BindMacro(SQLiteStatement& stmt, int first, const KeyMacroData& r)
+{
+    stmt.BindInt(first, r.macro_type);
+    stmt.BindInt(first + 1, r.macro_value);
+    stmt.BindInt(first + 2, r.macro_value2);
+    stmt.BindInt(first + 3, r.macro_value3);
+    BindWide(stmt, first + 4, r.macro_desc);
+}
+
 void BindInsert(SQLiteStatement& stmt, const KeyMacroData& r)
 {
-    stmt.BindInt(1, r.profile);
-    stmt.BindInt(2, r.fn_layer);
-    stmt.BindInt(3, r.key_code);
+    BindKey(stmt, 1, r);
     stmt.BindInt(4, r.layout_value);
     BindWide(stmt, 5, r.layout_desc);
-    stmt.BindInt(6, r.macro_type);
-    stmt.BindInt(7, r.macro_value);
-    stmt.BindInt(8, r.macro_value2);
-    stmt.BindInt(9, r.macro_value3);
-    BindWide(stmt, 10, r.macro_desc);
+    BindMacro(stmt, 6, r);
 }
 
 void BindUpdate(SQLiteStatement& stmt, const KeyMacroData& r)
 {
-    stmt.BindInt(1, r.macro_type);
-    stmt.BindInt(2, r.macro_value);
-    stmt.BindInt(3, r.macro_value2);
-    stmt.BindInt(4, r.macro_value3);
-    BindWide(stmt, 5, r.macro_desc);
-    stmt.BindInt(6, r.profile);
-    stmt.BindInt(7, r.fn_layer);
-    stmt.BindInt(8, r.key_code);
+    BindMacro(stmt, 1, r);
+    BindKey(stmt, 6, r);
 }
 
 // Columns 0..10 of "SELECT *" in table order.

@@ -22,14 +22,31 @@
 
 namespace {
 
-TEST(MainWindowScreens, EachMainTabShowsItsPage)
+// The main window shown in English, a K87 keyboard on the bus.
+class MainWindowScreens : public testing::Test
 {
-    SetSupportedLanguageIds({2052, 1033, 1028});
-    SetCurrentLanguageId(1033);
+protected:
+    void SetUp() override
+    {
+        h.Bus().AddModel(keyboard);
+        ASSERT_TRUE(h.Start(SW_SHOW));
+    }
+
+    // The languages are set before the window is made.
+    struct English
+    {
+        English()
+        {
+            SetSupportedLanguageIds({2052, 1033, 1028});
+            SetCurrentLanguageId(1033);
+        }
+    } english;
     testutil::MainWindowHarness h;
-    sim::SimKeyboard keyboard(sim::Model("Kestrova-K87"));
-    h.Bus().AddModel(keyboard);
-    ASSERT_TRUE(h.Start(SW_SHOW));
+    sim::SimKeyboard keyboard{sim::Model("Kestrova-K87")};
+};
+
+TEST_F(MainWindowScreens, EachMainTabShowsItsPage)
+{
     // The device page shows what the start-up version check found: it has ended.
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}, 15000));
     HWND window = h.Window();
@@ -65,7 +82,7 @@ TEST(MainWindowScreens, EachMainTabShowsItsPage)
 // in a face that has no bold of its own. The exceptions are the headings whose
 // face and weight the product's design fixes: those of the lighting and matrix
 // pages and the settings page's start-up label.
-TEST(MainWindowScreens, PageHeadingsShareOneStyle)
+TEST_F(MainWindowScreens, PageHeadingsShareOneStyle)
 {
     struct Look
     {
@@ -87,12 +104,6 @@ TEST(MainWindowScreens, PageHeadingsShareOneStyle)
         {ids::matrix::kModeLabel, bold},
         {ids::settings::kAutorunLabel, bold},
     };
-    SetSupportedLanguageIds({2052, 1033, 1028});
-    SetCurrentLanguageId(1033);
-    testutil::MainWindowHarness h;
-    sim::SimKeyboard keyboard(sim::Model("Kestrova-K87"));
-    h.Bus().AddModel(keyboard);
-    ASSERT_TRUE(h.Start(SW_SHOW));
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}, 15000));
     // A pick of a model card lays the device pages out (the layout sets some
     // of the texts' sizes).

@@ -986,6 +986,36 @@ INSTANTIATE_TEST_SUITE_P(Rows, BlendPremultiplied, testing::Bool(),
                              return std::string(info.param ? "Wide" : "Narrow");
                          });
 
+// A 32-bit picture (rows top-down or bottom-up) selected into a memory DC of
+// its own; both let go when it goes.
+class Section
+{
+public:
+    Section(int w, int h, bool topDown = true)
+    {
+        void** at = reinterpret_cast<void**>(&bits);
+        bitmap_ = topDown ? WEXA::MRender::CreateTopDownARGB32Bitmap(nullptr, w, h, at)
+                          : WEXA::MRender::CreateARGB32Bitmap(nullptr, w, h, at);
+        dc = ::CreateCompatibleDC(nullptr);
+        old_ = ::SelectObject(dc, bitmap_);
+    }
+    ~Section()
+    {
+        ::SelectObject(dc, old_);
+        ::DeleteDC(dc);
+        ::DeleteObject(bitmap_);
+    }
+    Section(const Section&) = delete;
+    Section& operator=(const Section&) = delete;
+
+    UINT32* bits = nullptr;
+    HDC dc = nullptr;
+
+private:
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};
+
 // The cards' picture is blended straight into the window's picture: every
 // pixel must come out as AlphaBlend gives it, over every backdrop value and
 // every valid premultiplied source, whichever way the picture's rows run and
@@ -993,15 +1023,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, BlendPremultiplied, testing::Bool(),
 TEST_P(BlendPremultiplied, GivesWhatAlphaBlendGivesOnEveryKindOfPicture)
 {
     const int W = 256, H = 256;
-    auto section = [](int w, int h, bool topDown, UINT32** bits) {
-        void** at = reinterpret_cast<void**>(bits);
-        return topDown ? WEXA::MRender::CreateTopDownARGB32Bitmap(nullptr, w, h, at)
-                       : WEXA::MRender::CreateARGB32Bitmap(nullptr, w, h, at);
-    };
-    UINT32* source = nullptr;
-    HBITMAP sourceBitmap = section(W, H, true, &source);
-    HDC sourceDC = ::CreateCompatibleDC(nullptr);
-    HGDIOBJ oldSource = ::SelectObject(sourceDC, sourceBitmap);
+    Section picture(W, H);
+    UINT32* source = picture.bits;
+    HDC sourceDC = picture.dc;
     struct Kind
     {
         const char* name;
@@ -1019,11 +1043,9 @@ TEST_P(BlendPremultiplied, GivesWhatAlphaBlendGivesOnEveryKindOfPicture)
         {"moved origin", false, [](HDC dc) { ::SetViewportOrgEx(dc, 3, -5, nullptr); }},
     };
     for (const Kind& kind : kinds) {
-        UINT32 *mine = nullptr, *theirs = nullptr;
-        HBITMAP a = section(W + 8, H + 8, kind.topDown, &mine);
-        HBITMAP b = section(W + 8, H + 8, kind.topDown, &theirs);
-        HDC dcA = ::CreateCompatibleDC(nullptr), dcB = ::CreateCompatibleDC(nullptr);
-        HGDIOBJ oldA = ::SelectObject(dcA, a), oldB = ::SelectObject(dcB, b);
+        Section a(W + 8, H + 8, kind.topDown), b(W + 8, H + 8, kind.topDown);
+        UINT32 *mine = a.bits, *theirs = b.bits;
+        HDC dcA = a.dc, dcB = b.dc;
         kind.prepare(dcA);
         kind.prepare(dcB);
         size_t differ = 0;
@@ -1045,16 +1067,7 @@ TEST_P(BlendPremultiplied, GivesWhatAlphaBlendGivesOnEveryKindOfPicture)
             for (int i = 0; i < (W + 8) * (H + 8); ++i) differ += mine[i] != theirs[i];
         }
         EXPECT_EQ(differ, 0u) << kind.name;
-        ::SelectObject(dcA, oldA);
-        ::SelectObject(dcB, oldB);
-        ::DeleteDC(dcA);
-        ::DeleteDC(dcB);
-        ::DeleteObject(a);
-        ::DeleteObject(b);
     }
-    ::SelectObject(sourceDC, oldSource);
-    ::DeleteDC(sourceDC);
-    ::DeleteObject(sourceBitmap);
 }
 
 // The same with pixels of every alpha side by side, pictures of widths that
@@ -1067,21 +1080,15 @@ TEST_P(BlendPremultiplied, MixedPixelsOfAnyWidthMatchAlphaBlendUpToTheEdges)
         int x, y, w, h;
     } cases[] = {{0, 0, 1, 1},   {3, 2, 5, 7},    {1, 1, 7, 3},     {2, 0, 9, 64},
                  {-3, 4, 13, 5}, {60, 60, 11, 9}, {-5, -6, 75, 77}, {0, 0, 64, 64}};
-    UINT32 *mine = nullptr, *theirs = nullptr;
-    HBITMAP a =
-        WEXA::MRender::CreateTopDownARGB32Bitmap(nullptr, T, T, reinterpret_cast<void**>(&mine));
-    HBITMAP b =
-        WEXA::MRender::CreateTopDownARGB32Bitmap(nullptr, T, T, reinterpret_cast<void**>(&theirs));
-    HDC dcA = ::CreateCompatibleDC(nullptr), dcB = ::CreateCompatibleDC(nullptr);
-    HGDIOBJ oldA = ::SelectObject(dcA, a), oldB = ::SelectObject(dcB, b);
+    Section a(T, T), b(T, T);
+    UINT32 *mine = a.bits, *theirs = b.bits;
+    HDC dcA = a.dc, dcB = b.dc;
     UINT32 seed = 12345;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     for (const Case& c : cases) {
-        UINT32* source = nullptr;
-        HBITMAP picture = WEXA::MRender::CreateTopDownARGB32Bitmap(
-            nullptr, c.w, c.h, reinterpret_cast<void**>(&source));
-        HDC sourceDC = ::CreateCompatibleDC(nullptr);
-        HGDIOBJ oldSource = ::SelectObject(sourceDC, picture);
+        Section picture(c.w, c.h);
+        UINT32* source = picture.bits;
+        HDC sourceDC = picture.dc;
         for (int i = 0; i < c.w * c.h; ++i) {
             // Clear, opaque and see-through pixels mixed; a few are not truly
             // premultiplied (colour above alpha), whose sums pass a byte.
@@ -1102,16 +1109,7 @@ TEST_P(BlendPremultiplied, MixedPixelsOfAnyWidthMatchAlphaBlendUpToTheEdges)
         size_t differ = 0;
         for (int i = 0; i < T * T; ++i) differ += mine[i] != theirs[i];
         EXPECT_EQ(differ, 0u) << c.x << "," << c.y << " " << c.w << "x" << c.h;
-        ::SelectObject(sourceDC, oldSource);
-        ::DeleteDC(sourceDC);
-        ::DeleteObject(picture);
     }
-    ::SelectObject(dcA, oldA);
-    ::SelectObject(dcB, oldB);
-    ::DeleteDC(dcA);
-    ::DeleteDC(dcB);
-    ::DeleteObject(a);
-    ::DeleteObject(b);
 }
 
 // Blended within a rectangle (the paint's clip), the picture gives inside it
@@ -1126,11 +1124,9 @@ TEST_P(BlendPremultiplied, WithinARectangleOnlyItsPixelsChange)
                             {-9, 3, 2, 61},   {70, 70, 80, 80}, {20, 20, 20, 30}};
     UINT32 seed = 777;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
-    UINT32* source = nullptr;
-    HBITMAP picture =
-        WEXA::MRender::CreateTopDownARGB32Bitmap(nullptr, w, h, reinterpret_cast<void**>(&source));
-    HDC sourceDC = ::CreateCompatibleDC(nullptr);
-    HGDIOBJ oldSource = ::SelectObject(sourceDC, picture);
+    Section picture(w, h);
+    UINT32* source = picture.bits;
+    HDC sourceDC = picture.dc;
     for (int i = 0; i < w * h; ++i) {
         const UINT32 alpha = (next() >> 24) < 60 ? 0 : (next() >> 24);
         UINT32 p = alpha << 24;
@@ -1142,13 +1138,9 @@ TEST_P(BlendPremultiplied, WithinARectangleOnlyItsPixelsChange)
             SCOPED_TRACE(testing::Message()
                          << (throughAlphaBlend ? "AlphaBlend " : "straight ") << within.left << ","
                          << within.top << " to " << within.right << "," << within.bottom);
-            UINT32 *mine = nullptr, *whole = nullptr;
-            HBITMAP a = WEXA::MRender::CreateTopDownARGB32Bitmap(nullptr, T, T,
-                                                                 reinterpret_cast<void**>(&mine));
-            HBITMAP b = WEXA::MRender::CreateTopDownARGB32Bitmap(nullptr, T, T,
-                                                                 reinterpret_cast<void**>(&whole));
-            HDC dcA = ::CreateCompatibleDC(nullptr), dcB = ::CreateCompatibleDC(nullptr);
-            HGDIOBJ oldA = ::SelectObject(dcA, a), oldB = ::SelectObject(dcB, b);
+            Section a(T, T), b(T, T);
+            UINT32 *mine = a.bits, *whole = b.bits;
+            HDC dcA = a.dc, dcB = b.dc;
             if (throughAlphaBlend) {
                 HRGN all = ::CreateRectRgn(0, 0, T, T);
                 ::SelectClipRgn(dcA, all);
@@ -1175,17 +1167,8 @@ TEST_P(BlendPremultiplied, WithinARectangleOnlyItsPixelsChange)
                 }
             EXPECT_EQ(wrongInside, 0u);
             EXPECT_EQ(changedOutside, 0u);
-            ::SelectObject(dcA, oldA);
-            ::SelectObject(dcB, oldB);
-            ::DeleteDC(dcA);
-            ::DeleteDC(dcB);
-            ::DeleteObject(a);
-            ::DeleteObject(b);
         }
     }
-    ::SelectObject(sourceDC, oldSource);
-    ::DeleteDC(sourceDC);
-    ::DeleteObject(picture);
 }
 
 }  // namespace
