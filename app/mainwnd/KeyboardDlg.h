@@ -51,8 +51,8 @@
 //     selected key, light mode, device flags...);
 //   - the device state (database, key maps, widget records, the device
 //     members), under the device-state lock: the worker holds it for each
-//     task and each idle step (but not while it reads the effect panel's
-//     key colours: see EffectStepInputs), so for as long as the
+//     task and each idle step (but not while it copies the effect
+//     colours' snapshot: see EffectStepInputs), so for as long as the
 //     keyboard takes to answer. The UI thread takes it only while the pages
 //     are built (the stored model selected before task 1 is queued) and
 //     once the worker has stopped;
@@ -89,7 +89,8 @@
 //                      locks), the worker only posts under it
 //   task queue lock    leaf (TaskQueue)
 //   effect inputs lock leaf (what the worker and the effect colour maker
-//                      share; nothing is called while it is held)
+//                      share, with the key-colour snapshot; only a swap or a
+//                      copy runs while it is held)
 #include <windows.h>
 // (after windows.h)
 #include <dbt.h>
@@ -423,9 +424,10 @@ public:
     // and draws its picture) on its own thread, without the device-state lock,
     // under the panel's own locks: a drawing with layers takes a few hundred
     // milliseconds under Wine, and a sampling step may wait for the window's
-    // paint. On each tick the worker reads the key colours the panel holds
-    // (under its key-item lock) and sends them as the frame, under the
-    // device-state lock again: it never waits for a computation, and sends
+    // paint. The maker then takes the panel's key colours (under its key-item
+    // lock) into a snapshot; on each tick the worker sends the latest snapshot
+    // as the frame, under the device-state lock again: it never waits for a
+    // computation or a drawing (it takes no lock of the panel), and sends
     // only once the maker has computed colours for the keys and the mode of
     // these inputs, when no pick or layout replaced the keys meanwhile.
     struct EffectStepInputs
@@ -446,8 +448,9 @@ public:
     // Colour maker: computes the colours for the inputs posted last.
     void MakeEffectColours();
     void ComputeEffectColours(const EffectStepInputs& inputs);
-    // Worker: reads the panel's key colours into m_effectItems; false while
-    // the maker has computed none for these inputs' keys and mode.
+    // Worker: copies the maker's latest snapshot of the key colours into
+    // m_effectItems; false while the maker has made none for these inputs'
+    // keys and mode.
     bool ReadEffectColours(const EffectStepInputs& inputs);
     void SendEffectColours(const EffectStepInputs& inputs);
     // Ends the colour maker (after the worker); on the window's thread the
@@ -1136,17 +1139,21 @@ private:
     // Canvas row per key-grid row and canvas column per key-grid column.
     int m_spectrumRowY[8] = {};
     int m_spectrumColumnX[32] = {};
-    // The effect buffers, sized once: the canvas copy (the colour maker's) and
-    // the key items (the worker's).
+    // The effect buffers, sized once: the canvas copy and the key colours
+    // being taken (the colour maker's), and the key items (the worker's).
     std::vector<COLORREF> m_effectCanvas;
+    std::vector<KeyColour> m_effectMaking;
     std::vector<KeyColour> m_effectItems;
     // The colour maker and what it shares with the worker, under the effect
-    // inputs lock (a leaf): the inputs posted last, and the inputs of the last
-    // computation finished (run false: none since the stream began).
+    // inputs lock (a leaf): the inputs posted last, the inputs of the last
+    // computation finished (run false: none since the stream began) and its
+    // key colours (the snapshot, swapped in by the maker and copied by the
+    // worker under the lock).
     EffectColourMaker m_effectMaker{*this};
     CCriticalLock m_effectInputsLock;
     EffectStepInputs m_effectPosted;
     EffectStepInputs m_effectMade;
+    std::vector<KeyColour> m_effectSnapshot;
     std::atomic<EffectColourObserverFn> m_effectColourObserver{nullptr};
     std::atomic<void*> m_effectColourObserverContext{nullptr};
     // The audio capture's consumers: the visualiser, the effect panel (59,

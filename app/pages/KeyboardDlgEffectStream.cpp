@@ -6,9 +6,11 @@
 // The colours are computed on the colour maker's thread, without the
 // device-state lock, under the panel's and the visualiser's own locks, so
 // that neither the window's handlers nor the worker's tick wait for a
-// drawing. The worker reads the key colours the panel holds and sends them on
-// each tick; only the inputs and the frame's transfer need the device-state
-// lock.
+// drawing. The maker then reads the panel's key colours (under its key-item
+// lock) into a finished snapshot and swaps it in under the effect inputs
+// lock; the worker copies the latest snapshot on each tick and sends it: it
+// never takes a lock of the panel. Only the inputs and the frame's transfer
+// need the device-state lock.
 #include <algorithm>
 #include <iterator>
 
@@ -63,18 +65,12 @@ bool SameKeysAndMode(const KeyboardDlg::EffectStepInputs& made,
 
 void KeyboardDlg::PostEffectInputs(const EffectStepInputs& inputs)
 {
-    // On the effect page, in the modes other than the visualiser's, the
-    // window's tick steps the panel: there is nothing to compute.
-    const bool compute = inputs.run && (inputs.mode == 1 || inputs.stepPanel);
     {
         CAutoLock hold(m_effectInputsLock);
         m_effectPosted = inputs;
-        if (!inputs.run)
-            m_effectMade = EffectStepInputs();
-        else if (!compute)
-            m_effectMade = inputs;
+        if (!inputs.run) m_effectMade = EffectStepInputs();
     }
-    if (!compute) return;
+    if (!inputs.run) return;
     // The worker alone starts it; it is stopped once the worker has ended.
     if (!m_effectMaker.IsRunning()) m_effectMaker.Start(16, 1);
     m_effectMaker.Wake();
@@ -88,12 +84,28 @@ void KeyboardDlg::MakeEffectColours()
         inputs = m_effectPosted;
     }
     if (!inputs.run) return;
-    ComputeEffectColours(inputs);
+    // On the effect page, in the modes other than the visualiser's, the
+    // window's tick steps the panel: there is nothing to compute, only the
+    // key colours to take.
+    if (inputs.mode == 1 || inputs.stepPanel) ComputeEffectColours(inputs);
+    NimbrelEffect* panel = CtlAs<NimbrelEffect>(ids::main::kEffectPreview);
+    if (!panel) return;
+    // The key records stay the panel's: they are read under its key-item lock,
+    // so that no other thread clears or recolours them meanwhile; the maker
+    // alone waits for it.
+    m_effectMaking.clear();
+    panel->EnterCriSec();
+    for (const KEYITEM_INFO* item : panel->GetKeyItems())
+        m_effectMaking.push_back({int(item->keyCode), item->color});
+    panel->LeaveCriSec();
     {
         CAutoLock hold(m_effectInputsLock);
         // A stream that ended, or changed its keys or mode, meanwhile keeps
         // nothing of this computation.
-        if (SameKeysAndMode(m_effectPosted, inputs)) m_effectMade = inputs;
+        if (SameKeysAndMode(m_effectPosted, inputs)) {
+            m_effectMade = inputs;
+            m_effectSnapshot.swap(m_effectMaking);
+        }
     }
     if (EffectColourObserverFn observer = m_effectColourObserver.load())
         observer(m_effectColourObserverContext.load());
@@ -168,18 +180,11 @@ void KeyboardDlg::ComputeEffectColours(const EffectStepInputs& inputs)
 bool KeyboardDlg::ReadEffectColours(const EffectStepInputs& inputs)
 {
     m_effectItems.clear();
-    NimbrelEffect* panel = CtlAs<NimbrelEffect>(ids::main::kEffectPreview);
-    if (!panel) return false;
-    {
-        CAutoLock hold(m_effectInputsLock);
-        if (!SameKeysAndMode(m_effectMade, inputs)) return false;
-    }
-    // The key records stay the panel's: they are read under its key-item lock,
-    // so that no other thread clears or recolours them meanwhile.
-    panel->EnterCriSec();
-    for (const KEYITEM_INFO* item : panel->GetKeyItems())
-        m_effectItems.push_back({int(item->keyCode), item->color});
-    panel->LeaveCriSec();
+    // The latest snapshot the maker finished, copied (the buffers keep their
+    // capacity): no lock of the panel is taken, so no drawing delays a frame.
+    CAutoLock hold(m_effectInputsLock);
+    if (!SameKeysAndMode(m_effectMade, inputs)) return false;
+    m_effectItems.assign(m_effectSnapshot.begin(), m_effectSnapshot.end());
     return true;
 }
 

@@ -65,6 +65,10 @@
 //   The program's wait-dialog slot lock, then that dialog's close-latch lock
 //   (app/dialogs/WaitDialogSlot.h, DialogCloseLatch.h): leaves below all of the
 //   above; only PostMessageW runs under them.
+//   The program's effect inputs lock (app/mainwnd/KeyboardDlg.h): a leaf,
+//   never taken under the effect panel's locks; only the colour maker's
+//   finished snapshot of the key colours is swapped in, or copied out by the
+//   worker, under it, so that the worker waits for no drawing.
 //   The program's pending-write journal lock (app/mainwnd/PendingWrites.h):
 //   held by a page's store around its database call, so it comes before the
 //   database's own lock; nothing else is taken under it, and no message is

@@ -1,8 +1,9 @@
 // The worker's effect frames, byte for byte against the simulated keyboard: in
 // the visualiser mode each key carries the canvas pixel of its grid cell, the
 // light bars follow the brightness slider, the key items are read under the
-// panel's lock, a key grid the colour map cannot hold is sampled within it, and
-// the tick sends a frame every 16 ms, however long a colour step takes.
+// panel's lock (by the colour maker, never by the worker), a key grid the
+// colour map cannot hold is sampled within it, and the tick sends a frame
+// every 16 ms, however long a colour step, a paint or a held panel lock takes.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "EffectFixture.h"
@@ -93,6 +95,39 @@ struct SlowColourStep
     }
 };
 
+// One of the panel's locks held by a thread of its own from the tick `from` of
+// the stream's clock until the worker has slept `ticks` more times (or, if the
+// worker waits for it, for a few seconds), as a long paint or a colour step
+// that ran long would hold it.
+struct HeldPanelLock
+{
+    TickCounter* counter = nullptr;
+    CCriticalLock* lock = nullptr;
+    int from = 20;
+    int ticks = 5;
+    std::atomic<int> ticksDuring{-1};
+    std::thread holder;
+
+    void Start()
+    {
+        holder = std::thread([this] {
+            const DWORD began = GetTickCount();
+            while (counter->ticks.load() < from && GetTickCount() - began < 30000) ::Sleep(1);
+            CAutoLock hold(*lock);
+            const int start = counter->ticks.load();
+            const DWORD held = GetTickCount();
+            while (counter->ticks.load() < start + ticks && GetTickCount() - held < 5000)
+                ::Sleep(1);
+            ticksDuring = counter->ticks.load() - start;
+        });
+    }
+    void Join()
+    {
+        if (holder.joinable()) holder.join();
+    }
+    ~HeldPanelLock() { Join(); }
+};
+
 // The window's paints (on its own thread).
 WEXA::PaintManager* g_paintsOf = nullptr;
 int g_paints = 0;
@@ -148,6 +183,7 @@ protected:
     // lives until the worker has stopped. So does the slow colour step.
     TickCounter ticks_;
     SlowColourStep slow_;
+    HeldPanelLock held_;
     // Counts the worker's ticks with a paced keyboard on the visualiser's
     // stream, until the clock has given every tick it records.
     bool CountTicks()
@@ -183,6 +219,27 @@ protected:
         RecordProperty("ticks_with_a_task", tasked);
         EXPECT_GE(framed, TickCounter::kTicks - 4) << "ticks that ran a task: " << tasked;
         return framed;
+    }
+    // A panel lock held for several ticks (a paint, a colour step) on the
+    // paced stream of this mode: the worker goes on ticking, a frame a tick.
+    void ExpectAHeldLockDelaysNoFrame(CCriticalLock& lock, int modeItem)
+    {
+        h.Bus().SetRealTime(true);
+        h.Bus().SetReportPace(1);
+        OpenTab(kEffectTab);
+        ClickTabItem(ids::effect::kModeTab, modeItem);
+        ASSERT_TRUE(WaitForFrames(3));
+        held_.counter = &ticks_;
+        held_.lock = &lock;
+        held_.Start();
+        const bool counted = CountTicks();
+        held_.Join();
+        h.Bus().SetReportPace(0);
+        h.Bus().SetRealTime(false);
+        ASSERT_TRUE(counted) << "the worker's clock gave " << ticks_.ticks.load() << " ticks";
+        EXPECT_GE(held_.ticksDuring.load(), held_.ticks)
+            << "the worker's tick waited for the panel's lock";
+        ExpectAFramePerTick();
     }
     int Led(int keyCode)
     {
@@ -300,20 +357,17 @@ TEST_F(StreamTest, KeyItemsAreReadUnderThePanelsLock)
     OpenTab(kEffectTab);
     ClickTabItem(ids::effect::kModeTab, 1);
     ASSERT_TRUE(WaitForFrames(2));
-    // While another thread holds the key items, no frame goes out. The worker
-    // reads the key items before it sends a frame: once it waits for the lock
-    // (the only thread that takes it in this mode while the window's thread
-    // holds it and paints nothing), the frame it was sending is out.
+    // While another thread holds the key items, the colour maker waits for
+    // them (the only thread that takes them in this mode while the window's
+    // thread holds them and paints nothing), so no colours are taken from a
+    // map half recoloured; the worker goes on sending the last snapshot.
     Panel()->EnterCriSec();
-    const bool workerWaits = testutil::WaitForLockWaiter(*Panel()->m_keyLock.GetSection());
+    const bool makerWaits = testutil::WaitForLockWaiter(*Panel()->m_keyLock.GetSection());
     const int before = EffectFrames();
-    // What is tested: nothing goes out while the lock is held (a worker that
-    // read the items without it would send a frame in far less).
-    Sleep(200);
-    const int during = EffectFrames();
+    const bool framesGoOn = h.PumpUntil([&] { return EffectFrames() >= before + 3; }, 3000);
     Panel()->LeaveCriSec();
-    EXPECT_TRUE(workerWaits) << "the worker never came to the key items";
-    EXPECT_EQ(before, during);
+    EXPECT_TRUE(makerWaits) << "the colour maker never came to the key items";
+    EXPECT_TRUE(framesGoOn) << "the worker waited for the panel's key items";
     EXPECT_TRUE(WaitForFrames(2));
 }
 
@@ -388,6 +442,18 @@ TEST_F(StreamTest, ASlowColourStepDelaysNoFrame)
     EXPECT_GE(slow_.ticksDuring.load(), slow_.ticks)
         << "the worker's tick waited for the colour step";
     ExpectAFramePerTick();
+}
+
+// A held key-item lock (the visualiser's sampling, a paint of the keys) or
+// paint lock (a drawing with layers) delays no frame.
+TEST_F(StreamTest, AHeldKeyItemLockDelaysNoFrame)
+{
+    ExpectAHeldLockDelaysNoFrame(Panel()->m_keyLock, 1);
+}
+
+TEST_F(StreamTest, AHeldPaintLockDelaysNoFrame)
+{
+    ExpectAHeldLockDelaysNoFrame(Panel()->m_paintLock, 0);
 }
 
 }  // namespace
