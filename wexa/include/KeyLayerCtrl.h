@@ -9,6 +9,7 @@
 // draws; the entries are guarded by the control's lock.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "CLock.h"
@@ -59,7 +60,7 @@ public:
     CRect GetLayerRect(int index);
 
 private:
-    std::vector<LAYERITEM_INFO*> m_items;
+    std::vector<std::unique_ptr<LAYERITEM_INFO>> m_items;
     CCriticalLock m_itemsLock;
     int m_nHover;
     int m_nSelected;
