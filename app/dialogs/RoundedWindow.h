@@ -7,6 +7,8 @@
 // already show what lies behind.)
 #include <windows.h>
 
+#include "GdiOwners.h"
+
 namespace dialogs {
 
 // radius: the corner radius of the card in the window's background picture.
@@ -14,10 +16,10 @@ inline void RoundWindowCorners(HWND window, int radius)
 {
     RECT rc;
     if (!window || !::GetWindowRect(window, &rc)) return;
-    HRGN region = ::CreateRoundRectRgn(0, 0, rc.right - rc.left + 1, rc.bottom - rc.top + 1,
-                                       2 * radius, 2 * radius);
+    WEXA::gdi::Region region(::CreateRoundRectRgn(0, 0, rc.right - rc.left + 1,
+                                                  rc.bottom - rc.top + 1, 2 * radius, 2 * radius));
     // The window owns the region once it took it.
-    if (region && !::SetWindowRgn(window, region, TRUE)) ::DeleteObject(region);
+    if (region && ::SetWindowRgn(window, region, TRUE)) region.release();
 }
 
 }  // namespace dialogs

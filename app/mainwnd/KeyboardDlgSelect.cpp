@@ -2,6 +2,7 @@
 // the keyboard picture and the effect preview, the key maps, the light bars,
 // the main tab's items).
 #include "BatteryCtrl.h"
+#include "GdiOwners.h"
 #include "KeyboardCtrl.h"
 #include "MControlFont.h"
 #include "MTabCtrl.h"
@@ -29,9 +30,9 @@ void FitModelCaption(WEXA::MControlFont* title, const std::wstring& name)
     Gdiplus::FontFamily* family = title->GetFontFamily(L"Roboto-Bold");
     int size = kModelCaptionSize;
     if (family && width > 0 && !name.empty()) {
-        HDC screen = GetDC(nullptr);
+        WEXA::gdi::WindowDC screen(nullptr);
         {
-            Gdiplus::Graphics graphics(screen);
+            Gdiplus::Graphics graphics(screen.get());
             for (; size > kModelCaptionSmallest; --size) {
                 Gdiplus::Font font(family, Gdiplus::REAL(size), Gdiplus::FontStyleBold,
                                    Gdiplus::UnitPixel);
@@ -40,7 +41,6 @@ void FitModelCaption(WEXA::MControlFont* title, const std::wstring& name)
                 if (box.Width <= Gdiplus::REAL(width)) break;
             }
         }
-        ReleaseDC(nullptr, screen);
     }
     title->SetFont(L"Roboto-Bold", size, Gdiplus::FontStyleBold);
 }

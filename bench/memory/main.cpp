@@ -116,11 +116,11 @@ void PrintWindowParts(WEXA::PaintManager& engine, RECT client)
         pictureBytes += bytes;
         pictures.push_back({name, bytes});
     };
-    for (const auto& entry : engine.m_imgByPath) add(entry.second, entry.first.first);
+    for (const auto& entry : engine.m_imgByPath) add(entry.second.get(), entry.first.first);
     for (const auto& entry : engine.m_imgByProgramRes)
-        add(entry.second, L"program resource " + std::to_wstring(entry.first));
+        add(entry.second.get(), L"program resource " + std::to_wstring(entry.first));
     for (const auto& entry : engine.m_imgByLibraryRes)
-        add(entry.second, L"library resource " + std::to_wstring(entry.first));
+        add(entry.second.get(), L"library resource " + std::to_wstring(entry.first));
     std::sort(pictures.begin(), pictures.end(),
               [](const Picture& a, const Picture& b) { return a.bytes > b.bytes; });
     std::printf("  pictures of the engine's cache:  %7.2f MB as 32-bit pixels (%zu pictures)\n",

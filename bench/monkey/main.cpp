@@ -72,7 +72,7 @@ void* PixelsOf(HDC dc)
 void AddKeptPictures(WEXA::MControl* control, KeptPictures& kept)
 {
     if (!control) return;
-    for (HDC dc : {control->m_hMemDC, control->m_hAnimateDC}) {
+    for (HDC dc : {control->m_hMemDC.get(), control->m_hAnimateDC.get()}) {
         if (!dc) continue;
         ++kept.count;
         if (void* pixels = PixelsOf(dc)) kept.memory.insert(pixels);

@@ -4,7 +4,7 @@
 #include "ControlRegistry.h"
 #include "MRender.h"
 #include "controls/ButtonPaint.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 
 namespace WEXA {
 

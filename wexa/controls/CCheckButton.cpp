@@ -187,7 +187,7 @@ int TakeImage(T* b, ImgResInfo* info, int frames)
 {
     if (!info) return 0;
     b->m_nFrameCount = frames;
-    b->m_pImage = info->pImage;
+    b->m_pImage = info->pImage.get();
     b->m_nFrameWidth = info->nWidth;
     b->m_nImageHeight = info->nHeight;
     b->m_bUpdate = 0;

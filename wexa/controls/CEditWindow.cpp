@@ -35,7 +35,6 @@ void RepaintControl(MControlFont* control)
 
 CEditWindow::CEditWindow()
     : m_pControl(nullptr),
-      m_hBkBrush(nullptr),
       m_bShown(0),
       m_bBlink(0),
       m_bPassword(0),
@@ -45,17 +44,10 @@ CEditWindow::CEditWindow()
       m_chPassword(0xA1F1),
       m_crBackground(0x363B3E),
       m_crText(0xFFFFFF),
-      m_hFont(nullptr),
       m_ppOwnerSlot(nullptr)
 {}
 
-CEditWindow::~CEditWindow()
-{
-    if (m_hBkBrush) ::DeleteObject(m_hBkBrush);
-    m_hBkBrush = nullptr;
-    if (m_hFont) ::DeleteObject(m_hFont);
-    m_hFont = nullptr;
-}
+CEditWindow::~CEditWindow() = default;
 
 const wchar_t* CEditWindow::GetWindowClassName() const
 {
@@ -125,9 +117,9 @@ void CEditWindow::ShowEditWindow(MControlFont* control, CRect rect)
         lf.lfUnderline = (fontStyle & Gdiplus::FontStyleUnderline) ? TRUE : FALSE;
         lf.lfCharSet = DEFAULT_CHARSET;
         // In a face GDI has: the row's text keeps its look while it is edited.
-        m_hFont = MControlFont::CreateGDIFont(lf, manager, true);
+        m_hFont.reset(MControlFont::CreateGDIFont(lf, manager, true));
     }
-    ::SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), TRUE);
+    ::SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont.get()), TRUE);
     ::SendMessageW(wnd, EM_LIMITTEXT, static_cast<WPARAM>(std::max(m_nLimit, 0)), 0);
     if (m_bPassword) ::SendMessageW(wnd, EM_SETPASSWORDCHAR, m_chPassword, 0);
     ::SetWindowTextW(wnd, control->m_strTitle);
@@ -206,8 +198,8 @@ LONG CEditWindow::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
             HDC dc = reinterpret_cast<HDC>(wparam);
             ::SetBkMode(dc, TRANSPARENT);
             ::SetTextColor(dc, m_crText & 0xFFFFFF);
-            if (!m_hBkBrush) m_hBkBrush = ::CreateSolidBrush(m_crBackground);
-            return static_cast<LONG>(reinterpret_cast<LONG_PTR>(m_hBkBrush));
+            if (!m_hBkBrush) m_hBkBrush.reset(::CreateSolidBrush(m_crBackground));
+            return static_cast<LONG>(reinterpret_cast<LONG_PTR>(m_hBkBrush.get()));
         }
         default: break;
     }
@@ -217,8 +209,7 @@ LONG CEditWindow::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
 void CEditWindow::OnDestroyMessage(HWND)
 {
     RepaintControl(m_pControl);
-    if (m_hBkBrush) ::DeleteObject(m_hBkBrush);
-    m_hBkBrush = nullptr;
+    m_hBkBrush.reset();
     if (m_ppOwnerSlot && *m_ppOwnerSlot == this) *m_ppOwnerSlot = nullptr;
     m_ppOwnerSlot = nullptr;
     delete this;

@@ -32,10 +32,9 @@ CGifPicture::CGifPicture(MObject* owner, UINT id, CRect rect, int visible, int e
       m_nShown(0),
       m_bHoverPlay(false),
       m_nTick(0),
-      m_bOwnImage(false),
       m_dwFrameStart(0),
       m_pClock(nullptr),
-      m_pFrames(new GifFrameCache),
+      m_pFrames(std::make_unique<GifFrameCache>()),
       m_nRenders(0)
 {
     m_bRunTimer = 1;
@@ -45,7 +44,6 @@ CGifPicture::CGifPicture(MObject* owner, UINT id, CRect rect, int visible, int e
 CGifPicture::~CGifPicture()
 {
     ReleaseImage();
-    delete m_pFrames;
 }
 
 size_t CGifPicture::GetFrameCacheBytes() const
@@ -73,9 +71,8 @@ bool CGifPicture::WindowHidden() const
 void CGifPicture::ReleaseImage()
 {
     CAutoLock lock(m_frameLock);
-    if (m_bOwnImage) delete m_pImage;
     m_pImage = nullptr;
-    m_bOwnImage = false;
+    m_ownImage.reset();
     m_delays.clear();
 }
 
@@ -143,8 +140,8 @@ int CGifPicture::SetImageFile(const wchar_t* path)
         paint::Repaint(this, 1);
         return 0;
     }
+    m_ownImage.reset(image);
     m_pImage = image;
-    m_bOwnImage = true;
     m_nFrameWidth = static_cast<int>(image->GetWidth());
     m_nImageHeight = static_cast<int>(image->GetHeight());
     OnSetImage(image);
@@ -156,11 +153,9 @@ int CGifPicture::SetImageFile(const wchar_t* path)
 
 int CGifPicture::SetImage(const wchar_t* skinFileName, int)
 {
-    Gdiplus::Image* before = m_pImage;
-    const bool owned = m_bOwnImage;
     if (MControlFont::SetImage(skinFileName, 4)) {
-        if (owned && before != m_pImage) delete before;
-        m_bOwnImage = false;
+        // The cache's image now: an own one before goes.
+        if (m_ownImage.get() != m_pImage) m_ownImage.reset();
         m_nCurFrame = m_nShown = 0;
         OnSetImage(m_pImage);
         ResetFrameCache();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "CKeyboardTips.h"
 #include "ControlRegistry.h"
 #include "controls/ButtonPaint.h"
 #include "controls/GroupReset.h"
@@ -23,8 +24,7 @@ CIconButton::CIconButton(MObject* owner, UINT id, CRect rect, const wchar_t* tit
       m_rcText{0, 0, 0, 0},
       m_nCheck(0),
       m_nDown(0),
-      m_bShowTips(false),
-      m_pTips(nullptr)
+      m_bShowTips(false)
 {
     m_uAlignment = 1;
 }
@@ -144,7 +144,7 @@ void CIconButton::DrawControl(HDC& dc, CRect)
                                        CRect(i * w, 0, i * w + w, h), 20);
             if (m_pIconImage && m_nIconWidth > 0)
                 g.DrawImage(
-                    m_pIconImage,
+                    m_pIconImage.get(),
                     Gdiplus::Rect(i * w + 10, (h - m_nIconHeight) / 2, m_nIconWidth, m_nIconHeight),
                     0, 0, m_nIconWidth, m_nIconHeight, Gdiplus::UnitPixel);
             if (m_strTitle.IsEmpty()) continue;

@@ -12,7 +12,7 @@ namespace WEXA {
 void CIconButton::SetTips(bool)
 {
     if (!m_bShowTips || m_pTips || !m_pManager) return;
-    m_pTips = new CKeyboardTips();
+    m_pTips = std::make_unique<CKeyboardTips>();
     m_pTips->Create(m_pManager->GetPaintWnd(), L"KeyboardTip Window", tipwindow::kTipWindowStyle, 0,
                     CRect(), nullptr);
     m_pTips->LoadBKImage(CString(L"img_tip_bk.png"));
@@ -23,8 +23,7 @@ void CIconButton::DestroyTips()
     if (!m_pTips) return;
     HWND tips = m_pTips->GetSafeHwnd();
     if (IsLiveWindow(tips)) ::DestroyWindow(tips);
-    delete m_pTips;
-    m_pTips = nullptr;
+    m_pTips.reset();
 }
 
 }  // namespace WEXA

@@ -6,7 +6,7 @@
 #include "MRender.h"
 #include "Manager.h"
 #include "controls/TipCanvas.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 
 namespace WEXA {
 
@@ -17,13 +17,9 @@ const Gdiplus::ARGB kMainColor = 0xFF141414;
 
 }  // namespace
 
-CKeyboardTips::CKeyboardTips() : MTipWindow(true), m_hFontSmall(nullptr), m_hFontLarge(nullptr) {}
+CKeyboardTips::CKeyboardTips() : MTipWindow(true) {}
 
-CKeyboardTips::~CKeyboardTips()
-{
-    if (m_hFontSmall) ::DeleteObject(m_hFontSmall);
-    if (m_hFontLarge) ::DeleteObject(m_hFontLarge);
-}
+CKeyboardTips::~CKeyboardTips() = default;
 
 const CString& CKeyboardTips::GetText(int index) const
 {
@@ -33,13 +29,13 @@ const CString& CKeyboardTips::GetText(int index) const
 
 HFONT CKeyboardTips::GetGDIFont11()
 {
-    if (!m_hFontSmall) m_hFontSmall = tipwindow::CreateLibraryGdiFont(-14);
+    if (!m_hFontSmall) m_hFontSmall.reset(tipwindow::CreateLibraryGdiFont(-14));
     return m_hFontSmall;
 }
 
 HFONT CKeyboardTips::GetGDIFont2()
 {
-    if (!m_hFontLarge) m_hFontLarge = tipwindow::CreateLibraryGdiFont(-18);
+    if (!m_hFontLarge) m_hFontLarge.reset(tipwindow::CreateLibraryGdiFont(-18));
     return m_hFontLarge;
 }
 

@@ -16,8 +16,6 @@ using buttonpaint::Repaint;
 
 CSwitchButton::CSwitchButton(MObject* owner, UINT id, CRect rect, int visible, int enabled)
     : PushControl(owner, id, rect, L"", visible, enabled),
-      m_pOnImage(nullptr),
-      m_pOffImage(nullptr),
       m_nOnWidth(0),
       m_nOnHeight(0),
       m_nOffWidth(0),
@@ -29,26 +27,20 @@ CSwitchButton::CSwitchButton(MObject* owner, UINT id, CRect rect, int visible, i
     m_uVAlignment = DT_VCENTER;
 }
 
-CSwitchButton::~CSwitchButton()
-{
-    delete m_pOnImage;
-    m_pOnImage = nullptr;
-    delete m_pOffImage;
-    m_pOffImage = nullptr;
-}
+CSwitchButton::~CSwitchButton() = default;
 
 int CSwitchButton::SetImage(const wchar_t* on, const wchar_t* off, int frames)
 {
     frames = std::max(frames, 1);
-    delete m_pOnImage;
-    m_pOnImage = buttonpaint::LoadSkinImage(on);
+    m_pOnImage.reset();
+    m_pOnImage.reset(buttonpaint::LoadSkinImage(on));
     if (m_pOnImage) {
         m_nOnWidth = static_cast<int>(m_pOnImage->GetWidth()) / frames;
         m_nOnHeight = static_cast<int>(m_pOnImage->GetHeight());
         m_nFrameCount = frames;
     }
-    delete m_pOffImage;
-    m_pOffImage = buttonpaint::LoadSkinImage(off);
+    m_pOffImage.reset();
+    m_pOffImage.reset(buttonpaint::LoadSkinImage(off));
     if (m_pOffImage) {
         m_nOffWidth = static_cast<int>(m_pOffImage->GetWidth()) / frames;
         m_nOffHeight = static_cast<int>(m_pOffImage->GetHeight());
@@ -130,7 +122,7 @@ void CSwitchButton::DrawControl(HDC& dc, CRect)
     if (buttonpaint::NeedsRender(this, 4)) {
         if (!buttonpaint::BeginStrip(this, dc, 4)) return;
         Gdiplus::Graphics g(m_hMemDC);
-        Gdiplus::Image* image = m_nOn ? m_pOnImage : m_pOffImage;
+        Gdiplus::Image* image = m_nOn ? m_pOnImage.get() : m_pOffImage.get();
         const int fw = m_nOn ? m_nOnWidth : m_nOffWidth;
         const int fh = m_nOn ? m_nOnHeight : m_nOffHeight;
         for (int i = 0; i < 4 && image && fw > 0; ++i) {

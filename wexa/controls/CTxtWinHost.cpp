@@ -9,7 +9,7 @@
 #include "MRichEdit.h"
 #include "MScroll.h"
 #include "PaintManager.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 #include "framework/WindowUtil.h"
 
 namespace WEXA {

@@ -39,7 +39,7 @@ int CirclePalette::SetImage(UINT resourceId, CString resourceType, int frames)
     if (!m_pManager) return 0;
     ImgResInfo* info = m_pManager->AddImgResInfo(resourceId, resourceType, frames, 1);
     if (!info) return 0;
-    m_pImage = info->pImage;
+    m_pImage = info->pImage.get();
     m_nFrameWidth = info->nWidth;
     m_nImageHeight = info->nHeight;
     m_nFrameCount = info->nCount;
@@ -51,7 +51,7 @@ int CirclePalette::SetImage(const wchar_t* skinFileName, int frames)
     if (!m_pManager || !skinFileName) return 0;
     ImgResInfo* info = m_pManager->AddImgResInfo(skinFileName, frames);
     if (!info) return 0;
-    m_pImage = info->pImage;
+    m_pImage = info->pImage.get();
     m_nFrameWidth = info->nWidth;
     m_nImageHeight = info->nHeight;
     m_nFrameCount = info->nCount;

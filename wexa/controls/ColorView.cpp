@@ -31,7 +31,6 @@ ColorView::ColorView(MObject* owner, UINT id, CRect rect, int visible, int enabl
 ColorView::~ColorView()
 {
     CAutoLock lock(m_itemLock);
-    for (COLORVIEW_ITEM* item : m_items) delete item;
     m_items.clear();
 }
 
@@ -40,10 +39,10 @@ void ColorView::InitColorView()
     CAutoLock lock(m_itemLock);
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 8; ++c) {
-            COLORVIEW_ITEM* item = new COLORVIEW_ITEM;
+            auto item = std::make_unique<COLORVIEW_ITEM>();
             item->color = 0xFF000000 | kPalette[r * 8 + c];
             item->rect = {11 + 28 * c, 10 + 28 * r, 33 + 28 * c, 32 + 28 * r};
-            m_items.push_back(item);
+            m_items.push_back(std::move(item));
         }
 }
 
@@ -51,7 +50,6 @@ void ColorView::ClearAllItem()
 {
     {
         CAutoLock lock(m_itemLock);
-        for (COLORVIEW_ITEM* item : m_items) delete item;
         m_items.clear();
         m_nHover = m_nSelect = -1;
     }
@@ -120,7 +118,7 @@ void ColorView::DrawControl(HDC& dc, CRect)
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         CAutoLock lock(m_itemLock);
         for (size_t i = 0; i < m_items.size(); ++i) {
-            const COLORVIEW_ITEM* item = m_items[i];
+            const COLORVIEW_ITEM* item = m_items[i].get();
             const bool marked = static_cast<int>(i) == m_nHover || static_cast<int>(i) == m_nSelect;
             const CRect r(item->rect);
             MRender::DrawRoundRectange(g, static_cast<float>(r.left), static_cast<float>(r.top),

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "CRect.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 
 namespace WEXA {
 namespace paint {

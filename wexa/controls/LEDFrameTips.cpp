@@ -3,7 +3,7 @@
 
 #include "MRender.h"
 #include "controls/TipCanvas.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 
 namespace WEXA {
 
@@ -15,16 +15,13 @@ const UINT kTextFlags = DT_SINGLELINE | DT_VCENTER | DT_WORD_ELLIPSIS;
 
 }  // namespace
 
-LEDFrameTips::LEDFrameTips() : MTipWindow(true), m_hFont(nullptr) {}
+LEDFrameTips::LEDFrameTips() : MTipWindow(true) {}
 
-LEDFrameTips::~LEDFrameTips()
-{
-    if (m_hFont) ::DeleteObject(m_hFont);
-}
+LEDFrameTips::~LEDFrameTips() = default;
 
 HFONT LEDFrameTips::GetGDIFont1()
 {
-    if (!m_hFont) m_hFont = tipwindow::CreateLibraryGdiFont(-16);
+    if (!m_hFont) m_hFont.reset(tipwindow::CreateLibraryGdiFont(-16));
     return m_hFont;
 }
 

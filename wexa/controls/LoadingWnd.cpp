@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "MRender.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 #include "TipWindow.h"
 #include "framework/WindowUtil.h"
 

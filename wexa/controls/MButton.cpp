@@ -89,7 +89,7 @@ void MButton::DrawIconInFrame(Gdiplus::Graphics& g, int frame)
     const int w = m_rcControl.Width();
     const int h = m_rcControl.Height();
     const int iconFrame = frame < m_nIconFrames ? frame : 0;
-    g.DrawImage(m_pIconImage,
+    g.DrawImage(m_pIconImage.get(),
                 Gdiplus::Rect(frame * w + 10, (h - m_nIconHeight) / 2, m_nIconWidth, m_nIconHeight),
                 iconFrame * m_nIconWidth, 0, m_nIconWidth, m_nIconHeight, Gdiplus::UnitPixel);
 }

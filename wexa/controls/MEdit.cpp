@@ -63,13 +63,9 @@ HFONT MakeGdiFont(PaintManager* engine, const wchar_t* face, int size, int bold,
 
 // ---- CEditWnd ----
 
-CEditWnd::CEditWnd() : m_pOwner(nullptr), m_hBkBrush(nullptr), m_bReady(0) {}
+CEditWnd::CEditWnd() : m_pOwner(nullptr), m_bReady(0) {}
 
-CEditWnd::~CEditWnd()
-{
-    if (m_hBkBrush) ::DeleteObject(m_hBkBrush);
-    m_hBkBrush = nullptr;
-}
+CEditWnd::~CEditWnd() = default;
 
 const wchar_t* CEditWnd::GetWindowClassName() const
 {
@@ -112,8 +108,8 @@ LONG CEditWnd::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
             HDC dc = reinterpret_cast<HDC>(wparam);
             ::SetBkMode(dc, TRANSPARENT);
             ::SetTextColor(dc, edit->GetEditTextColor());
-            if (!m_hBkBrush) m_hBkBrush = ::CreateSolidBrush(edit->m_crEditBk);
-            return static_cast<LONG>(reinterpret_cast<LONG_PTR>(m_hBkBrush));
+            if (!m_hBkBrush) m_hBkBrush.reset(::CreateSolidBrush(edit->m_crEditBk));
+            return static_cast<LONG>(reinterpret_cast<LONG_PTR>(m_hBkBrush.get()));
         }
         case WM_KEYDOWN:
             // Ctrl+A selects the whole text (the system's single-line edit
@@ -168,8 +164,7 @@ void CEditWnd::OnDestroyMessage(HWND)
         if (edit->m_pEditWnd == this) edit->m_pEditWnd = nullptr;
     }
     m_pOwner = nullptr;
-    if (m_hBkBrush) ::DeleteObject(m_hBkBrush);
-    m_hBkBrush = nullptr;
+    m_hBkBrush.reset();
     delete this;
 }
 
@@ -188,7 +183,6 @@ MEdit::MEdit(MObject* owner, UINT id, CRect rect, const wchar_t* placeholder, in
       m_nLimitText(120),
       m_chPassword(0xA1F1),
       m_crEditBk(0x222527),
-      m_hEditFont(nullptr),
       m_nState(enabled ? 0 : 3),
       m_nFrameSize(4),
       m_rcIcon{0, 0, 0, 0},
@@ -214,10 +208,7 @@ MEdit::~MEdit()
         else
             delete overlay;
     }
-    if (m_hOverlayFont && m_hOverlayFont != m_hEditFont) ::DeleteObject(m_hOverlayFont);
-    m_hOverlayFont = nullptr;
-    if (m_hEditFont) ::DeleteObject(m_hEditFont);
-    m_hEditFont = nullptr;
+    // The fonts go with the members, after the overlay.
 }
 
 HWND MEdit::OverlayWindow() const
@@ -298,11 +289,12 @@ COLORREF MEdit::GetEditTextColor() const
 
 void MEdit::SetEditFont(const wchar_t* face, int size, int bold, int underline, int italic)
 {
-    HFONT old = m_hEditFont;
-    m_hEditFont = MakeGdiFont(m_pManager, face, size, bold, underline, italic);
+    gdi::Font made(MakeGdiFont(m_pManager, face, size, bold, underline, italic));
     // A live overlay may still draw with the old font: it stays until the
     // overlay is given another one or the control goes.
-    if (old && old != m_hOverlayFont) ::DeleteObject(old);
+    if (m_hEditFont && m_hEditFont.get() == m_hOverlayFont)
+        m_overlayOldFont = std::move(m_hEditFont);
+    m_hEditFont = std::move(made);
 }
 
 void MEdit::SetEditFont()
@@ -453,7 +445,7 @@ void MEdit::ShowEdit()
         }
         HFONT font = GetDefaultFont();
         ::SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-        if (m_hOverlayFont && m_hOverlayFont != font) ::DeleteObject(m_hOverlayFont);
+        if (m_overlayOldFont.get() != font) m_overlayOldFont.reset();
         m_hOverlayFont = font;
         ::SendMessageW(wnd, EM_LIMITTEXT, static_cast<WPARAM>(std::max(m_nLimitText, 0)), 0);
         if (m_bPassword) ::SendMessageW(wnd, EM_SETPASSWORDCHAR, m_chPassword, 0);
@@ -562,7 +554,7 @@ void MEdit::DrawControl(HDC& dc, CRect)
     if (m_pIconImage && m_nIconWidth > 0) {
         Gdiplus::Graphics g(dc);
         const int frame = m_nIconState < m_nIconFrames ? m_nIconState : 0;
-        g.DrawImage(m_pIconImage,
+        g.DrawImage(m_pIconImage.get(),
                     Gdiplus::Rect(m_rcIcon.left, m_rcIcon.top, m_nIconWidth, m_nIconHeight),
                     frame * m_nIconWidth, 0, m_nIconWidth, m_nIconHeight, Gdiplus::UnitPixel);
     }

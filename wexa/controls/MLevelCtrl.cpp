@@ -169,7 +169,7 @@ int MProgress::SetRun(int run, int pos)
 static bool TakeImage(ImgResInfo* info, Gdiplus::Image*& image, int& w, int& h)
 {
     if (!info || !info->pImage) return false;
-    image = info->pImage;
+    image = info->pImage.get();
     w = info->nWidth;
     h = info->nHeight;
     return true;

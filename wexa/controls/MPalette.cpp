@@ -11,7 +11,7 @@
 #include "Manager.h"
 #include "PaintManager.h"
 #include "controls/ControlPaint.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 
 namespace WEXA {
 
@@ -25,11 +25,8 @@ const int kBarColumn = 370;
 
 MPalette::MPalette(MObject* owner, UINT id, CRect rect, int visible)
     : MControlFont(owner, id, rect, L"", visible, 1, 1),
-      m_hPaletteDC(nullptr),
-      m_hPaletteBitmap(nullptr),
       m_hOldPaletteBitmap(nullptr),
       m_bitmapInfo(),
-      m_pThumbImage(nullptr),
       m_nThumbWidth(0),
       m_nThumbHeight(0),
       m_crSelect(HslToRgb(180.0f / 360.0f, 200.0f / 200.0f, 120.0f / 200.0f)),
@@ -48,12 +45,8 @@ MPalette::MPalette(MObject* owner, UINT id, CRect rect, int visible)
 
 MPalette::~MPalette()
 {
-    delete m_pThumbImage;
-    if (m_hPaletteDC) {
-        if (m_hOldPaletteBitmap) SelectObject(m_hPaletteDC, m_hOldPaletteBitmap);
-        DeleteDC(m_hPaletteDC);
-    }
-    if (m_hPaletteBitmap) DeleteObject(m_hPaletteBitmap);
+    // The DC and its bitmap go with the members, the bitmap no longer selected.
+    if (m_hPaletteDC && m_hOldPaletteBitmap) SelectObject(m_hPaletteDC, m_hOldPaletteBitmap);
 }
 
 void MPalette::ComputeRects()
@@ -71,8 +64,8 @@ void MPalette::InitControl(PaintManager* manager)
         HDC reference = manager ? manager->GetPaintDC() : nullptr;
         std::optional<gdi::WindowDC> screen;
         if (!reference) reference = screen.emplace(nullptr);
-        m_hPaletteDC = CreateCompatibleDC(reference);
-        m_hPaletteBitmap = CreateCompatibleBitmap(reference, kBitmapWidth, kBitmapHeight);
+        m_hPaletteDC.reset(CreateCompatibleDC(reference));
+        m_hPaletteBitmap.reset(CreateCompatibleBitmap(reference, kBitmapWidth, kBitmapHeight));
     }
     if (!m_hPaletteDC || !m_hPaletteBitmap) return;
     m_hOldPaletteBitmap = static_cast<HBITMAP>(SelectObject(m_hPaletteDC, m_hPaletteBitmap));
@@ -165,8 +158,7 @@ int MPalette::SetThumbImage(const wchar_t* name)
     if (image && image->GetLastStatus() == Gdiplus::Ok && image->GetWidth() > 0) {
         m_nThumbWidth = static_cast<int>(image->GetWidth()) / 4;
         m_nThumbHeight = static_cast<int>(image->GetHeight());
-        delete m_pThumbImage;
-        m_pThumbImage = image.release();
+        m_pThumbImage = std::move(image);
     }
     return 0;
 }
@@ -235,7 +227,7 @@ void MPalette::DrawControl(HDC& dc, CRect)
         m_rcThumb = CRect(x, cy - m_nThumbHeight / 2, x + m_nThumbWidth,
                           cy - m_nThumbHeight / 2 + m_nThumbHeight);
         Gdiplus::Graphics g(dc);
-        g.DrawImage(m_pThumbImage,
+        g.DrawImage(m_pThumbImage.get(),
                     Gdiplus::Rect(m_rcThumb.left, m_rcThumb.top, m_nThumbWidth, m_nThumbHeight), 0,
                     0, m_nThumbWidth, m_nThumbHeight, Gdiplus::UnitPixel);
     }

@@ -34,8 +34,8 @@ Gdiplus::Image* LoadResource(UINT id, const wchar_t* type)
 // Replaces an owned image slot of the control font part.
 void PutImage(MControlFont* c, Gdiplus::Image* image, int frames)
 {
-    delete c->m_pImage;
     frames = std::max(frames, 1);
+    c->m_ownImage.reset(image);
     c->m_pImage = image;
     c->m_nFrameCount = frames;
     c->m_nFrameWidth = image ? static_cast<int>(image->GetWidth()) / frames : 0;
@@ -192,8 +192,7 @@ MPicture::MPicture(MObject* owner, UINT id, CRect rect, int visible, int enabled
 
 MPicture::~MPicture()
 {
-    delete m_pImage;
-    m_pImage = nullptr;
+    m_pImage = nullptr;  // m_ownImage goes with the control
 }
 
 void MPicture::ReplaceImage(Gdiplus::Image* image, int frames)
@@ -253,7 +252,6 @@ void MPicture::DrawControl(HDC& dc, CRect)
 
 CPhotoFrame::CPhotoFrame(MObject* owner, UINT id, CRect rect, int visible, int enabled)
     : MControlFont(owner, id, rect, L"", visible, enabled, 1),
-      m_pPhoto(nullptr),
       m_nPhotoWidth(0),
       m_nPhotoHeight(0),
       m_nState(0),
@@ -269,8 +267,6 @@ CPhotoFrame::CPhotoFrame(MObject* owner, UINT id, CRect rect, int visible, int e
 
 CPhotoFrame::~CPhotoFrame()
 {
-    delete m_pPhoto;
-    delete m_pImage;
     m_pImage = nullptr;
 }
 
@@ -279,9 +275,8 @@ WEXA_PICTURE_IMAGE_SETTERS(CPhotoFrame)
 static int TakePhoto(CPhotoFrame* c, Gdiplus::Image* image, int frames)
 {
     if (!image) return 0;
-    delete c->m_pPhoto;
     frames = std::max(frames, 1);
-    c->m_pPhoto = image;
+    c->m_pPhoto.reset(image);
     c->m_nPhotoWidth = static_cast<int>(image->GetWidth()) / frames;
     c->m_nPhotoHeight = static_cast<int>(image->GetHeight());
     return 1;
@@ -306,7 +301,7 @@ void CPhotoFrame::DrawControl(HDC& dc, CRect)
         if (!paint::BeginFrames(this, dc, 4)) return;
         {
             Gdiplus::Graphics g(m_hMemDC);
-            DrawInShowMode(g, this, m_pPhoto, m_nPhotoWidth, m_nPhotoHeight, w, h,
+            DrawInShowMode(g, this, m_pPhoto.get(), m_nPhotoWidth, m_nPhotoHeight, w, h,
                            WithoutCustom(m_showMode), CRect(0, 0, 0, 0));
         }
         // Every state shows the photo; the frame image lies over the first three.
@@ -373,7 +368,6 @@ CSliderPicture::CSliderPicture(MObject* owner, UINT id, CRect rect, int visible,
 
 CSliderPicture::~CSliderPicture()
 {
-    delete m_pImage;
     m_pImage = nullptr;
 }
 

@@ -10,7 +10,7 @@
 #include "MRichEdit.h"
 #include "Manager.h"
 #include "PaintManager.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 
 namespace WEXA {
 
@@ -602,7 +602,7 @@ int MRichEdit::SetIconImage(const wchar_t* file, int frames)
     if (!m_pManager) return 0;
     ImgResInfo* info = m_pManager->AddImgResInfo(file, frames);
     if (!info || !info->pImage) return 0;
-    m_pIconImage = info->pImage;
+    m_pIconImage = info->pImage.get();
     m_nIconWidth = info->nWidth;
     m_nIconHeight = info->nHeight;
     m_nIconFrames = frames;

@@ -9,7 +9,7 @@
 #include "MRender.h"
 #include "Manager.h"
 #include "PaintManager.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 
 namespace WEXA {
 
@@ -107,14 +107,11 @@ int MTabCtrl::InsertItem(UINT id, const wchar_t* text, const wchar_t* iconFile, 
     item.tipFlag = 0;
     item.control = page;
     if (iconFile && *iconFile) {
-        item.image = MRender::LoadImageFromFile(GetSkinsPath() + iconFile);
-        if (item.image && item.image->GetLastStatus() == Gdiplus::Ok &&
-            item.image->GetWidth() > 0) {
-            item.imageWidth = static_cast<int>(item.image->GetWidth()) / item.imageCount;
-            item.imageHeight = static_cast<int>(item.image->GetHeight());
-        } else {
-            delete item.image;
-            item.image = nullptr;
+        gdi::Owned<Gdiplus::Image> image(MRender::LoadImageFromFile(GetSkinsPath() + iconFile));
+        if (image && image->GetLastStatus() == Gdiplus::Ok && image->GetWidth() > 0) {
+            item.imageWidth = static_cast<int>(image->GetWidth()) / item.imageCount;
+            item.imageHeight = static_cast<int>(image->GetHeight());
+            item.image = image.release();  // the strip's from here on
         }
     }
     const int w = width != 0 ? width : item.imageWidth;

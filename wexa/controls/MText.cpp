@@ -6,7 +6,7 @@
 #include "ControlRegistry.h"
 #include "MRender.h"
 #include "controls/BackdropRenders.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 
 namespace WEXA {
 
@@ -62,16 +62,13 @@ MText::MText(MObject* owner, UINT id, CRect rect, const wchar_t* title, int visi
       m_nMarkStart(0),
       m_bMultiLine(0),
       m_bVCenter(0),
-      m_pRenders(new BackdropRenders),
+      m_pRenders(std::make_unique<BackdropRenders>()),
       m_nTextRenders(0),
       m_uLastLook(0),
       m_bLookKnown(false)
 {}
 
-MText::~MText()
-{
-    delete m_pRenders;
-}
+MText::~MText() = default;
 
 void MText::Repaint()
 {

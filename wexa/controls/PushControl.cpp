@@ -71,16 +71,13 @@ int PushControl::PushMove(CPoint point, Cursor cursor)
     return 1;
 }
 
-IconStrip::~IconStrip()
-{
-    delete m_pIconImage;
-}
+IconStrip::~IconStrip() = default;
 
 int IconStrip::LoadIconStrip(const wchar_t* file, int frames)
 {
     frames = std::max(frames, 1);
-    delete m_pIconImage;
-    m_pIconImage = buttonpaint::LoadSkinImage(file);
+    m_pIconImage.reset();
+    m_pIconImage.reset(buttonpaint::LoadSkinImage(file));
     if (!m_pIconImage) {
         m_nIconWidth = m_nIconHeight = 0;
         return 0;

@@ -5,7 +5,7 @@
 
 #include "MRender.h"
 #include "TipWindow.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 
 namespace WEXA {
 namespace tipwindow {

@@ -4,7 +4,7 @@
 
 #include "MRender.h"
 #include "Manager.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 #include "PrivateFonts.h"
 #include "framework/WindowUtil.h"
 

@@ -65,15 +65,6 @@ CEnumFormatEtc::CEnumFormatEtc(const std::vector<FORMATETC>& formats)
       m_nPosition(0)
 {}
 
-CEnumFormatEtc::CEnumFormatEtc(const std::vector<FORMATETC*>& formats)
-    : m_lRefCount(0),
-      m_nPosition(0)
-{
-    m_formats.reserve(formats.size());
-    for (FORMATETC* f : formats)
-        if (f) m_formats.push_back(*f);
-}
-
 CEnumFormatEtc::~CEnumFormatEtc() = default;
 
 HRESULT STDMETHODCALLTYPE CEnumFormatEtc::QueryInterface(REFIID riid, void** object)
@@ -153,11 +144,7 @@ CIDataObject::CIDataObject(CIDropSource* source) : m_pDropSource(source), m_lRef
 
 CIDataObject::~CIDataObject()
 {
-    for (size_t i = 0; i < m_media.size(); ++i) {
-        ReleaseStgMedium(m_media[i]);
-        delete m_media[i];
-    }
-    for (FORMATETC* f : m_formats) delete f;
+    for (STGMEDIUM& medium : m_media) ReleaseStgMedium(&medium);
 }
 
 HRESULT STDMETHODCALLTYPE CIDataObject::QueryInterface(REFIID riid, void** object)
@@ -189,10 +176,10 @@ HRESULT STDMETHODCALLTYPE CIDataObject::GetData(FORMATETC* format, STGMEDIUM* me
     if (!format || !medium) return E_INVALIDARG;
     medium->hGlobal = nullptr;
     for (size_t i = 0; i < m_formats.size(); ++i) {
-        const FORMATETC* f = m_formats[i];
+        const FORMATETC* f = &m_formats[i];
         if ((format->tymed & f->tymed) && format->dwAspect == f->dwAspect &&
             format->cfFormat == f->cfFormat) {
-            CopyMedium(medium, m_media[i], m_formats[i]);
+            CopyMedium(medium, &m_media[i], &m_formats[i]);
             return S_OK;
         }
     }
@@ -210,9 +197,9 @@ HRESULT STDMETHODCALLTYPE CIDataObject::QueryGetData(FORMATETC* format)
     if (!(format->dwAspect & DVASPECT_CONTENT)) return DV_E_DVASPECT;
     if (m_formats.empty()) return DV_E_TYMED;
     HRESULT answer = DV_E_TYMED;
-    for (const FORMATETC* f : m_formats) {
-        if (format->tymed & f->tymed) {
-            if (format->cfFormat == f->cfFormat) return S_OK;
+    for (const FORMATETC& f : m_formats) {
+        if (format->tymed & f.tymed) {
+            if (format->cfFormat == f.cfFormat) return S_OK;
             answer = DV_E_CLIPFORMAT;
         } else {
             answer = DV_E_TYMED;
@@ -230,19 +217,20 @@ HRESULT STDMETHODCALLTYPE CIDataObject::GetCanonicalFormatEtc(FORMATETC*, FORMAT
 HRESULT STDMETHODCALLTYPE CIDataObject::SetData(FORMATETC* format, STGMEDIUM* medium, BOOL release)
 {
     if (!format || !medium) return E_INVALIDARG;
-    auto* f = new (std::nothrow) FORMATETC(*format);
-    auto* m = new (std::nothrow) STGMEDIUM();
-    if (!f || !m) {
-        delete f;
-        delete m;
+    // Room first: once the medium is taken or copied, nothing can fail.
+    try {
+        m_formats.reserve(m_formats.size() + 1);
+        m_media.reserve(m_media.size() + 1);
+    } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+    STGMEDIUM m = {};
     if (release) {
-        *m = *medium;
+        m = *medium;
     } else {
-        CopyMedium(m, medium, format);
+        CopyMedium(&m, medium, format);
     }
-    m_formats.push_back(f);
+    m_formats.push_back(*format);
     m_media.push_back(m);
     return S_OK;
 }

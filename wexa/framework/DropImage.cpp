@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 #include "framework/WindowUtil.h"
 
 namespace WEXA {

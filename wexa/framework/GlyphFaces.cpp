@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "CLock.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 
 namespace WEXA {
 

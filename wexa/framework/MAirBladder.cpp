@@ -7,7 +7,7 @@
 
 #include "MRender.h"
 #include "Manager.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 #include "TipWindow.h"
 
 namespace WEXA {

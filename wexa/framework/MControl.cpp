@@ -53,13 +53,9 @@ MControl::MControl(MObject* owner, UINT id, CRect rect, int visible, int enabled
       m_pCurControl(nullptr),
       m_nMemWidth(0),
       m_nMemHeight(0),
-      m_hMemBitmap(nullptr),
-      m_hMemDC(nullptr),
       m_hOldMemBitmap(nullptr),
       m_nAnimateWidth(0),
       m_nAnimateHeight(0),
-      m_hAnimateBitmap(nullptr),
-      m_hAnimateDC(nullptr),
       m_hOldAnimateBitmap(nullptr),
       m_hCursor(nullptr),
       m_nAccelKey(0),
@@ -76,13 +72,9 @@ MControl::~MControl()
 
 void MControl::ReleaseMemDC()
 {
-    if (m_hMemDC) {
-        if (m_hOldMemBitmap) SelectObject(m_hMemDC, m_hOldMemBitmap);
-        DeleteDC(m_hMemDC);
-    }
-    if (m_hMemBitmap) DeleteObject(m_hMemBitmap);
-    m_hMemDC = nullptr;
-    m_hMemBitmap = nullptr;
+    if (m_hMemDC && m_hOldMemBitmap) SelectObject(m_hMemDC, m_hOldMemBitmap);
+    m_hMemDC.reset();
+    m_hMemBitmap.reset();
     m_hOldMemBitmap = nullptr;
     m_nMemWidth = m_nMemHeight = 0;
     m_bUpdate = 0;
@@ -91,15 +83,9 @@ void MControl::ReleaseMemDC()
 void MControl::FreeImages()
 {
     ReleaseMemDC();
-    if (m_hAnimateDC) {
-        if (m_hOldAnimateBitmap) SelectObject(m_hAnimateDC, m_hOldAnimateBitmap);
-        DeleteDC(m_hAnimateDC);
-        m_hAnimateDC = nullptr;
-    }
-    if (m_hAnimateBitmap) {
-        DeleteObject(m_hAnimateBitmap);
-        m_hAnimateBitmap = nullptr;
-    }
+    if (m_hAnimateDC && m_hOldAnimateBitmap) SelectObject(m_hAnimateDC, m_hOldAnimateBitmap);
+    m_hAnimateDC.reset();
+    m_hAnimateBitmap.reset();
     m_hOldAnimateBitmap = nullptr;
 }
 
@@ -327,8 +313,8 @@ void MControl::UpdateMemDC(HDC& dc, int cx, int cy)
     m_bUpdate = 1;
     m_nMemWidth = cx;
     m_nMemHeight = cy;
-    m_hMemDC = CreateCompatibleDC(dc);
-    m_hMemBitmap = CreateCompatibleBitmap(dc, cx, cy);
+    m_hMemDC.reset(CreateCompatibleDC(dc));
+    m_hMemBitmap.reset(CreateCompatibleBitmap(dc, cx, cy));
     m_hOldMemBitmap =
         (m_hMemDC && m_hMemBitmap) ? (HBITMAP)SelectObject(m_hMemDC, m_hMemBitmap) : nullptr;
 }
@@ -338,17 +324,11 @@ void MControl::UpdateAnimateDC(HDC& dc, int cx, int cy)
     m_bAnimate = 1;
     m_nAnimateWidth = cx;
     m_nAnimateHeight = cy;
-    if (m_hAnimateDC) {
-        if (m_hOldAnimateBitmap) SelectObject(m_hAnimateDC, m_hOldAnimateBitmap);
-        DeleteDC(m_hAnimateDC);
-        m_hAnimateDC = nullptr;
-    }
-    if (m_hAnimateBitmap) {
-        DeleteObject(m_hAnimateBitmap);
-        m_hAnimateBitmap = nullptr;
-    }
-    m_hAnimateDC = CreateCompatibleDC(dc);
-    m_hAnimateBitmap = CreateCompatibleBitmap(dc, cx, cy);
+    if (m_hAnimateDC && m_hOldAnimateBitmap) SelectObject(m_hAnimateDC, m_hOldAnimateBitmap);
+    m_hAnimateDC.reset();
+    m_hAnimateBitmap.reset();
+    m_hAnimateDC.reset(CreateCompatibleDC(dc));
+    m_hAnimateBitmap.reset(CreateCompatibleBitmap(dc, cx, cy));
     m_hOldAnimateBitmap = (m_hAnimateDC && m_hAnimateBitmap)
                               ? (HBITMAP)SelectObject(m_hAnimateDC, m_hAnimateBitmap)
                               : nullptr;

@@ -8,19 +8,16 @@
 
 #include "Manager.h"
 #include "PaintManager.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 
 namespace WEXA {
 
 namespace {
 
-Gdiplus::SolidBrush* NewBrush(const Gdiplus::Color& color)
+std::unique_ptr<Gdiplus::SolidBrush> NewBrush(const Gdiplus::Color& color)
 {
-    Gdiplus::SolidBrush* brush = new Gdiplus::SolidBrush(color);
-    if (brush && brush->GetLastStatus() != Gdiplus::Ok) {
-        delete brush;
-        brush = nullptr;
-    }
+    auto brush = std::make_unique<Gdiplus::SolidBrush>(color);
+    if (brush->GetLastStatus() != Gdiplus::Ok) brush.reset();
     return brush;
 }
 
@@ -46,14 +43,12 @@ MControlFont::MControlFont(MObject* owner, UINT id, CRect rect, const wchar_t* t
       m_strFontFace(Manager::GetFontName()),
       m_nFontWidth(Manager::GetFontWidth()),
       m_clrText(Manager::GetTextColor()),
-      m_pTextBrush(nullptr),
       m_fontStyle(Gdiplus::FontStyleRegular),
       m_pFontFamily(nullptr),
       m_uAlignment(DT_LEFT),
       m_uVAlignment(DT_VCENTER),
       m_textRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit),
       m_smoothingMode(Gdiplus::SmoothingModeHighQuality),
-      m_hGDIFont(nullptr),
       m_pImage(nullptr),
       m_nFrameWidth(0),
       m_nImageHeight(0),
@@ -65,8 +60,6 @@ MControlFont::MControlFont(MObject* owner, UINT id, CRect rect, const wchar_t* t
 MControlFont::~MControlFont()
 {
     ClearGDIFont();
-    delete m_pTextBrush;
-    m_pTextBrush = nullptr;
     delete m_pFontFamily;
     m_pFontFamily = nullptr;
 }
@@ -85,8 +78,7 @@ void MControlFont::SetTextFont(CString face)
 
 void MControlFont::SetTextColor(Gdiplus::Color color)
 {
-    delete m_pTextBrush;
-    m_pTextBrush = nullptr;
+    m_pTextBrush.reset();
     m_clrText = color;
     m_pTextBrush = NewBrush(color);
 }
@@ -98,7 +90,7 @@ int MControlFont::SetImage(UINT resourceId, CString resourceType, int frames)
     ImgResInfo* info = m_pManager->AddImgResInfo(resourceId, resourceType, frames, 1);
     if (!info) return 0;
     m_nFrameCount = frames;
-    m_pImage = info->pImage;
+    m_pImage = info->pImage.get();
     m_nFrameWidth = info->nWidth;
     m_nImageHeight = info->nHeight;
     RepaintIfVisible();
@@ -112,7 +104,7 @@ int MControlFont::SetImage(const wchar_t* skinFileName, int frames)
     ImgResInfo* info = m_pManager->AddImgResInfo(skinFileName, frames);
     if (!info) return 0;
     m_nFrameCount = frames;
-    m_pImage = info->pImage;
+    m_pImage = info->pImage.get();
     m_nFrameWidth = info->nWidth;
     m_nImageHeight = info->nHeight;
     RepaintIfVisible();
@@ -185,13 +177,10 @@ Gdiplus::FontFamily* MControlFont::GetFontFamily(const wchar_t* face)
     m_pFontFamily = nullptr;
     Gdiplus::FontFamily* cached = m_pManager->FindTempFont(face ? face : L"");
     if (!cached) return nullptr;
-    Gdiplus::FontFamily* copy = cached->Clone();
-    if (copy && copy->GetLastStatus() != Gdiplus::Ok) {
-        delete copy;
-        copy = nullptr;
-    }
-    m_pFontFamily = copy;
-    return copy;
+    std::unique_ptr<Gdiplus::FontFamily> copy(cached->Clone());
+    if (copy && copy->GetLastStatus() != Gdiplus::Ok) copy.reset();
+    m_pFontFamily = copy.release();
+    return m_pFontFamily;
 }
 
 HFONT MControlFont::GetGDIFont()
@@ -207,7 +196,7 @@ HFONT MControlFont::GetGDIFont()
     if (style & Gdiplus::FontStyleBold) lf.lfWeight = std::min<LONG>(lf.lfWeight + FW_BOLD, 1000);
     if (style & Gdiplus::FontStyleUnderline) lf.lfUnderline = TRUE;
     if (style & Gdiplus::FontStyleItalic) lf.lfItalic = TRUE;
-    m_hGDIFont = CreateGDIFont(lf, m_pManager, false);
+    m_hGDIFont.reset(CreateGDIFont(lf, m_pManager, false));
     return m_hGDIFont;
 }
 
@@ -242,10 +231,7 @@ HFONT MControlFont::CreateGDIFont(LOGFONTW lf, PaintManager* engine, bool librar
 
 void MControlFont::ClearGDIFont()
 {
-    if (m_hGDIFont) {
-        DeleteObject(m_hGDIFont);
-        m_hGDIFont = nullptr;
-    }
+    m_hGDIFont.reset();
 }
 
 void MControlFont::SetImageCount(int frames)

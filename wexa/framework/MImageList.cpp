@@ -24,12 +24,12 @@ int MImageList::InsertImage(int index, const wchar_t* path, int id, int frames)
         CAutoLock lock(m_lock);
         if (index != -1 && (index < 0 || index >= static_cast<int>(m_items.size()))) return -1;
     }
-    auto* item = new _M_IAMGELIST();
+    auto item = std::make_unique<_M_IAMGELIST>();
     item->id = id;
     // The frame count divides the width: fewer than one frame counts as one.
     item->frames = frames < 1 ? 1 : frames;
     item->path = path;
-    item->image = MRender::LoadImageFromFile(path);
+    item->image.reset(MRender::LoadImageFromFile(path));
     item->frameWidth = 0;
     item->height = 0;
     if (item->image) {
@@ -39,12 +39,12 @@ int MImageList::InsertImage(int index, const wchar_t* path, int id, int frames)
 
     CAutoLock lock(m_lock);
     if (index == -1) {
-        m_items.push_back(item);
+        m_items.push_back(std::move(item));
         return static_cast<int>(m_items.size()) - 1;
     }
     // The list may have shrunk while the file loaded.
     if (index > static_cast<int>(m_items.size())) index = static_cast<int>(m_items.size());
-    m_items.insert(m_items.begin() + index, item);
+    m_items.insert(m_items.begin() + index, std::move(item));
     return -1;
 }
 
@@ -59,7 +59,7 @@ void MImageList::DrawItemIcon(Gdiplus::Graphics& g, CRect rect, int index, int s
     if (!item || !item->image) return;
     int frame = state < item->frames - 1 ? state : item->frames - 1;
     if (frame < 0) frame = 0;
-    g.DrawImage(item->image,
+    g.DrawImage(item->image.get(),
                 Gdiplus::Rect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
                 frame * item->frameWidth, 0, item->frameWidth, item->height, Gdiplus::UnitPixel);
 }
@@ -80,14 +80,14 @@ _M_IAMGELIST* MImageList::GetItemImageData(int index)
 {
     CAutoLock lock(m_lock);
     if (index < 0 || index >= static_cast<int>(m_items.size())) return nullptr;
-    return m_items[index];
+    return m_items[index].get();
 }
 
 _M_IAMGELIST* MImageList::GetImageDataByID(int id)
 {
     CAutoLock lock(m_lock);
-    for (_M_IAMGELIST* item : m_items)
-        if (item->id == id) return item;
+    for (const std::unique_ptr<_M_IAMGELIST>& item : m_items)
+        if (item->id == id) return item.get();
     return nullptr;
 }
 
@@ -101,7 +101,7 @@ CString MImageList::GetImagePath(int index)
 CString MImageList::GetImagePathByID(int id)
 {
     CAutoLock lock(m_lock);
-    for (_M_IAMGELIST* item : m_items)
+    for (const std::unique_ptr<_M_IAMGELIST>& item : m_items)
         if (item->id == id) return item->path;
     return CString();
 }
@@ -114,15 +114,12 @@ int MImageList::GetImageCount()
 
 int MImageList::DelAllImages()
 {
-    std::vector<_M_IAMGELIST*> items;
+    std::vector<std::unique_ptr<_M_IAMGELIST>> items;
     {
         CAutoLock lock(m_lock);
         items.swap(m_items);
     }
-    for (_M_IAMGELIST* item : items) {
-        delete item->image;
-        delete item;
-    }
+    items.clear();  // outside the lock
     return 1;
 }
 

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 
 namespace WEXA {
 

@@ -6,7 +6,7 @@
 
 #include "Manager.h"
 #include "PaintManager.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 
 namespace WEXA {
 
@@ -345,7 +345,7 @@ namespace {
 int TakeStrip(MScroll& bar, const ImgResInfo* info, int frames, int columns, int rows)
 {
     if (!info || !info->pImage) return 0;
-    bar.m_pImage = info->pImage;
+    bar.m_pImage = info->pImage.get();
     bar.m_nFrameCount = std::max(frames, 1);
     bar.m_nFrameWidth = static_cast<int>(bar.m_pImage->GetWidth()) / columns;
     bar.m_nImageHeight = static_cast<int>(bar.m_pImage->GetHeight()) / rows;

@@ -8,7 +8,7 @@
 
 #include "MRender.h"
 #include "Manager.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 #include "framework/WindowUtil.h"
 
 namespace WEXA {
@@ -89,7 +89,6 @@ MShadow::MShadow()
       m_bIsImageMode(0),
       m_bShow(0),
       m_bDisabled(0),
-      m_pImage(nullptr),
       m_nImageWidth(0),
       m_nImageHeight(0),
       m_nDarkness(150),
@@ -269,8 +268,7 @@ int MShadow::SetShadowCorner(CRect corner)
 
 void MShadow::ReleaseImage()
 {
-    delete m_pImage;
-    m_pImage = nullptr;
+    m_pImage.reset();
 }
 
 bool MShadow::EnsureImage()
@@ -278,10 +276,10 @@ bool MShadow::EnsureImage()
     if (m_pImage) return true;
     if (!m_sShadowImage.IsEmpty()) {
         CString path = GetSkinsPath() + m_sShadowImage;
-        m_pImage = MRender::LoadImageFromFile(path);
+        m_pImage.reset(MRender::LoadImageFromFile(path));
     } else if (m_uShadowImageRes != 0) {
-        m_pImage =
-            MRender::LoadImageFromIDResource(m_uShadowImageRes, L"PNG", Manager::GetInstance());
+        m_pImage.reset(
+            MRender::LoadImageFromIDResource(m_uShadowImageRes, L"PNG", Manager::GetInstance()));
         if (m_pImage && m_pImage->GetLastStatus() != Gdiplus::Ok) ReleaseImage();
     }
     if (m_pImage) {
@@ -400,7 +398,7 @@ void MShadow::Update(HWND parent)
     if (m_bIsImageMode) {
         if (EnsureImage()) {
             Gdiplus::Graphics g(mem);
-            MRender::DrawImageFrameMID(g, m_pImage, CRect(0, 0, w, h), 0, 0, m_nImageWidth,
+            MRender::DrawImageFrameMID(g, m_pImage.get(), CRect(0, 0, w, h), 0, 0, m_nImageWidth,
                                        m_nImageHeight, m_rcShadowCorner.left, m_rcShadowCorner.top,
                                        m_rcShadowCorner.right, m_rcShadowCorner.bottom);
         }

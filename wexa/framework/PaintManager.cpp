@@ -120,9 +120,7 @@ PaintManager::PaintManager()
       m_nLastDragX(0),
       m_nLastDragY(0),
       m_bDragPending(0),
-      m_hDragBitmap(nullptr),
       m_bLayered(0),
-      m_pBkImage(nullptr),
       m_nBkImageWidth(0),
       m_nBkImageHeight(0),
       m_overlayLevel(MSG_LEVEL_INFO),
@@ -158,13 +156,10 @@ PaintManager::PaintManager()
       m_pTickCurrent(nullptr),
       m_dwTickThread(0),
       m_dwUIThread(0),
-      m_hSurfaceDC(nullptr),
-      m_hSurface(nullptr),
       m_hSurfaceOld(nullptr),
       m_pSurfaceBits(nullptr),
       m_nSurfaceWidth(0),
       m_nSurfaceHeight(0),
-      m_hBackground(nullptr),
       m_pBackgroundBits(nullptr),
       m_backgroundInputs(),
       m_bBackgroundValid(false),
@@ -181,10 +176,7 @@ PaintManager::~PaintManager()
     // No tick may run once the derived part is gone.
     KillMTimer();
     DestroyTooltipAndBalloon();
-    if (m_hDragBitmap) {
-        DeleteObject(m_hDragBitmap);
-        m_hDragBitmap = nullptr;
-    }
+    m_hDragBitmap.reset();
     DestroyData();
     FreeSurface();
     // Controls created before Init (the engine never bound a window) are still ours.
@@ -192,8 +184,7 @@ PaintManager::~PaintManager()
     ClearAllControls();
     ClearImgResInfo();
     ClearTempFont();
-    delete m_pBkImage;
-    m_pBkImage = nullptr;
+    m_pBkImage.reset();
     LiveEngines& live = Engines();
     CAutoLock lock(live.lock);
     live.engines.erase(this);
@@ -238,8 +229,7 @@ void PaintManager::DestroyData()
     if (!m_bInit) return;
     // OLE gives back its references to the drop target.
     if (m_hWndPaint) ::RevokeDragDrop(m_hWndPaint);
-    delete m_pBkImage;
-    m_pBkImage = nullptr;
+    m_pBkImage.reset();
     m_nBkImageWidth = m_nBkImageHeight = 0;
     if (m_hDcPaint) {
         ::ReleaseDC(m_hWndPaint, m_hDcPaint);

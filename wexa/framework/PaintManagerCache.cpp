@@ -32,33 +32,25 @@ bool ImageLoaded(Gdiplus::Image* image)
            image->GetHeight() > 0;
 }
 
-ImgResInfo* MakeRecord(Gdiplus::Image* image, int frames, const wchar_t* name, UINT id)
+std::unique_ptr<ImgResInfo> MakeRecord(std::unique_ptr<Gdiplus::Image> image, int frames,
+                                       const wchar_t* name, UINT id)
 {
-    ImgResInfo* info = new ImgResInfo;
-    info->pImage = image;
+    auto info = std::make_unique<ImgResInfo>();
     info->nCount = frames;
     info->strName = name ? name : L"";
     info->nResID = id;
     info->nHeight = static_cast<int>(image->GetHeight());
     info->nWidth = static_cast<int>(image->GetWidth()) / frames;
+    info->pImage = std::move(image);
     return info;
-}
-
-void DeleteRecord(ImgResInfo* info)
-{
-    if (!info) return;
-    delete info->pImage;
-    delete info;
 }
 
 // A family that can be used to draw (GDI+ reports problems through the status).
 Gdiplus::FontFamily* Checked(Gdiplus::FontFamily* family)
 {
-    if (family && family->GetLastStatus() != Gdiplus::Ok) {
-        delete family;
-        return nullptr;
-    }
-    return family;
+    std::unique_ptr<Gdiplus::FontFamily> owned(family);
+    if (owned && owned->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    return owned.release();
 }
 
 // Module data of a "ttf" resource of the library; null when it is missing.
@@ -87,36 +79,36 @@ ImgResInfo* PaintManager::AddImgResInfo(const wchar_t* file, int frames)
 
     CAutoLock lock(m_imagesLock);
     auto it = m_imgByPath.find(key);
-    if (it != m_imgByPath.end()) return it->second;
+    if (it != m_imgByPath.end()) return it->second.get();
     std::unique_ptr<Gdiplus::Image> image(MRender::LoadImageFromFile(fullPath));
     if (!ImageLoaded(image.get())) return nullptr;
-    ImgResInfo* info = MakeRecord(image.release(), frames, file, 0);
-    m_imgByPath.emplace(key, info);
-    return info;
+    std::unique_ptr<ImgResInfo> info = MakeRecord(std::move(image), frames, file, 0);
+    ImgResInfo* kept = info.get();
+    m_imgByPath.emplace(key, std::move(info));
+    return kept;
 }
 
 ImgResInfo* PaintManager::AddImgResInfo(UINT id, CString type, int frames, int programFlag)
 {
     frames = std::max(frames, 1);
     HMODULE module = programFlag ? Manager::GetInstance() : GetLibraryInstance();
-    std::map<UINT, ImgResInfo*>& cache = programFlag ? m_imgByProgramRes : m_imgByLibraryRes;
+    std::map<UINT, std::unique_ptr<ImgResInfo>>& cache =
+        programFlag ? m_imgByProgramRes : m_imgByLibraryRes;
 
     CAutoLock lock(m_imagesLock);
     auto it = cache.find(id);
-    if (it != cache.end()) return it->second;
+    if (it != cache.end()) return it->second.get();
     std::unique_ptr<Gdiplus::Image> image(MRender::LoadImageFromIDResource(id, type, module));
     if (!ImageLoaded(image.get())) return nullptr;
-    ImgResInfo* info = MakeRecord(image.release(), frames, nullptr, id);
-    cache.emplace(id, info);
-    return info;
+    std::unique_ptr<ImgResInfo> info = MakeRecord(std::move(image), frames, nullptr, id);
+    ImgResInfo* kept = info.get();
+    cache.emplace(id, std::move(info));
+    return kept;
 }
 
 void PaintManager::ClearImgResInfo()
 {
     CAutoLock lock(m_imagesLock);
-    for (auto& entry : m_imgByPath) DeleteRecord(entry.second);
-    for (auto& entry : m_imgByProgramRes) DeleteRecord(entry.second);
-    for (auto& entry : m_imgByLibraryRes) DeleteRecord(entry.second);
     m_imgByPath.clear();
     m_imgByProgramRes.clear();
     m_imgByLibraryRes.clear();

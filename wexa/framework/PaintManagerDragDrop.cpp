@@ -10,7 +10,7 @@
 #include "DragDrop.h"
 #include "DropImage.h"
 #include "PaintManager.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 #include "framework/WindowUtil.h"
 
 namespace WEXA {
@@ -127,8 +127,7 @@ bool PaintManager::OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD*)
 
 void PaintManager::StartControlDrag()
 {
-    gdi::Bitmap dragBitmap(m_hDragBitmap);
-    m_hDragBitmap = nullptr;
+    gdi::Bitmap dragBitmap(std::move(m_hDragBitmap));
     if (!dragBitmap || !IsLiveWindow(m_hWndPaint)) return;
 
     RECT windowRect = {};
@@ -142,7 +141,7 @@ void PaintManager::StartControlDrag()
     data->AddRef();
 
     // The data object keeps copies of its own.
-    HBITMAP copy = static_cast<HBITMAP>(::OleDuplicateData(dragBitmap, CF_BITMAP, 0));
+    gdi::Bitmap copy(static_cast<HBITMAP>(::OleDuplicateData(dragBitmap, CF_BITMAP, 0)));
     if (copy) {
         FORMATETC bitmapFormat = Accepted(CF_BITMAP, TYMED_GDI);
         STGMEDIUM bitmapMedium = {};
@@ -179,7 +178,10 @@ void PaintManager::StartControlDrag()
         RECT imageRect = {0, 0, info.bmWidth, info.bmHeight};
         HRESULT hr =
             helper.InitializeFromBitmap(copy, cursor, imageRect, data, ::GetSysColor(COLOR_WINDOW));
-        if (FAILED(hr)) ::DeleteObject(copy);
+        if (SUCCEEDED(hr))
+            copy.release();  // the helper took it over
+        else
+            copy.reset();
 
         DWORD effect = DROPEFFECT_NONE;
         ::DoDragDrop(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);

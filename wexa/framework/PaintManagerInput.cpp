@@ -356,8 +356,7 @@ int PaintManager::OnLButtonDown(UINT flags, CPoint point)
         PressHovered(*this, flags, point, &MControl::OnLButtonDown, [this](MControl* hover) {
             if (hover->IsDragDrop() && hover->m_bEnabled) {
                 m_bDragPending = 1;
-                if (m_hDragBitmap) DeleteObject(m_hDragBitmap);
-                m_hDragBitmap = hover->GetDropBitmap();
+                m_hDragBitmap.reset(hover->GetDropBitmap());
                 if (!m_hDragBitmap) m_bDragPending = 0;
             }
             m_bPressed = 1;

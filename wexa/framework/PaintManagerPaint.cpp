@@ -199,35 +199,28 @@ void PaintManager::SetBackMode(enumBackMode mode, int corner)
 int PaintManager::LoadBKImage(CString skinFileName)
 {
     ++m_uBackImageLoads;
-    delete m_pBkImage;
-    m_pBkImage = nullptr;
+    m_pBkImage.reset();
     m_nBkImageWidth = m_nBkImageHeight = 0;
-    Gdiplus::Image* image = MRender::LoadImageFromFile(GetSkinsPath() + skinFileName);
-    if (!image || image->GetLastStatus() != Gdiplus::Ok) {
-        delete image;
-        return 0;
-    }
-    m_pBkImage = image;
-    m_nBkImageWidth = static_cast<int>(image->GetWidth());
-    m_nBkImageHeight = static_cast<int>(image->GetHeight());
+    std::unique_ptr<Gdiplus::Image> image(
+        MRender::LoadImageFromFile(GetSkinsPath() + skinFileName));
+    if (!image || image->GetLastStatus() != Gdiplus::Ok) return 0;
+    m_pBkImage = std::move(image);
+    m_nBkImageWidth = static_cast<int>(m_pBkImage->GetWidth());
+    m_nBkImageHeight = static_cast<int>(m_pBkImage->GetHeight());
     return 1;
 }
 
 int PaintManager::LoadBKImage(UINT resourceId, CString resourceType)
 {
     ++m_uBackImageLoads;
-    delete m_pBkImage;
-    m_pBkImage = nullptr;
+    m_pBkImage.reset();
     m_nBkImageWidth = m_nBkImageHeight = 0;
-    Gdiplus::Image* image =
-        MRender::LoadImageFromIDResource(resourceId, resourceType, Manager::GetInstance());
-    if (!image || image->GetLastStatus() != Gdiplus::Ok) {
-        delete image;
-        return 0;
-    }
-    m_pBkImage = image;
-    m_nBkImageWidth = static_cast<int>(image->GetWidth());
-    m_nBkImageHeight = static_cast<int>(image->GetHeight());
+    std::unique_ptr<Gdiplus::Image> image(
+        MRender::LoadImageFromIDResource(resourceId, resourceType, Manager::GetInstance()));
+    if (!image || image->GetLastStatus() != Gdiplus::Ok) return 0;
+    m_pBkImage = std::move(image);
+    m_nBkImageWidth = static_cast<int>(m_pBkImage->GetWidth());
+    m_nBkImageHeight = static_cast<int>(m_pBkImage->GetHeight());
     return 1;
 }
 

@@ -11,7 +11,7 @@
 #include "Manager.h"
 #include "PaintManager.h"
 #include "PaintObservers.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 #include "framework/PaintManagerInternal.h"
 #include "framework/WindowUtil.h"
 
@@ -280,11 +280,11 @@ bool PaintManager::PrepareSurface(HDC reference, int w, int h)
     void* rawBits = nullptr;
     gdi::Bitmap dib(MRender::CreateARGB32Bitmap(reference, w, h, &rawBits));
     if (!dib || !rawBits) return false;
-    HDC dc = ::CreateCompatibleDC(reference);
+    gdi::MemoryDC dc(reference);
     if (!dc) return false;
     m_hSurfaceOld = ::SelectObject(dc, dib);
-    m_hSurfaceDC = dc;
-    m_hSurface = dib.release();
+    m_hSurfaceDC = std::move(dc);
+    m_hSurface = std::move(dib);
     m_pSurfaceBits = static_cast<UINT32*>(rawBits);
     m_nSurfaceWidth = w;
     m_nSurfaceHeight = h;
@@ -293,18 +293,13 @@ bool PaintManager::PrepareSurface(HDC reference, int w, int h)
 
 void PaintManager::FreeSurface()
 {
-    if (m_hSurfaceDC) {
-        if (m_hSurfaceOld) ::SelectObject(m_hSurfaceDC, m_hSurfaceOld);
-        ::DeleteDC(m_hSurfaceDC);
-    }
-    if (m_hSurface) ::DeleteObject(m_hSurface);
-    m_hSurfaceDC = nullptr;
-    m_hSurface = nullptr;
+    if (m_hSurfaceDC && m_hSurfaceOld) ::SelectObject(m_hSurfaceDC, m_hSurfaceOld);
+    m_hSurfaceDC.reset();
+    m_hSurface.reset();
     m_hSurfaceOld = nullptr;
     m_pSurfaceBits = nullptr;
     m_nSurfaceWidth = m_nSurfaceHeight = 0;
-    if (m_hBackground) ::DeleteObject(m_hBackground);
-    m_hBackground = nullptr;
+    m_hBackground.reset();
     m_pBackgroundBits = nullptr;
     m_bBackgroundValid = false;
 }
@@ -317,7 +312,7 @@ void PaintManager::PaintSurfaceBackground(const CRect* skip)
                                      h,
                                      m_crInner,
                                      m_crFrame,
-                                     m_pBkImage,
+                                     m_pBkImage.get(),
                                      m_uBackImageLoads,
                                      m_nBkImageWidth,
                                      m_nBkImageHeight,
@@ -330,11 +325,10 @@ void PaintManager::PaintSurfaceBackground(const CRect* skip)
         // paint starts from a copy of it.
         if (!m_hBackground) {
             void* raw = nullptr;
-            m_hBackground = MRender::CreateARGB32Bitmap(m_hSurfaceDC, w, h, &raw);
+            m_hBackground.reset(MRender::CreateARGB32Bitmap(m_hSurfaceDC, w, h, &raw));
             m_pBackgroundBits = static_cast<UINT32*>(raw);
             if (!m_hBackground || !m_pBackgroundBits) {
-                if (m_hBackground) ::DeleteObject(m_hBackground);
-                m_hBackground = nullptr;
+                m_hBackground.reset();
                 m_pBackgroundBits = nullptr;
                 memset(m_pSurfaceBits, 0, bytes);
                 return;
@@ -357,7 +351,7 @@ void PaintManager::PaintSurfaceBackground(const CRect* skip)
             }
             std::fill(bits + static_cast<size_t>(h - 1) * w, bits + count, frameValue);
         } else {
-            gdi::MemoryDC dc(m_hSurfaceDC);
+            gdi::MemoryDC dc(m_hSurfaceDC.get());
             gdi::Selection select(dc, m_hBackground);
             {
                 Gdiplus::Graphics g(dc.get());
@@ -420,7 +414,7 @@ bool PaintManager::SolidBackgroundValues(UINT32& frame, UINT32& inner) const
     UINT32* pixels = static_cast<UINT32*>(raw);
     std::fill(pixels, pixels + 9, 0u);
     {
-        gdi::MemoryDC dc(m_hSurfaceDC);
+        gdi::MemoryDC dc(m_hSurfaceDC.get());
         gdi::Selection select(dc, probe.get());
         Gdiplus::Graphics g(dc.get());
         FillSolidBackground(g, 3, 3);
@@ -435,9 +429,9 @@ void PaintManager::DrawBackImage(Gdiplus::Graphics& graphics, CRect client)
 {
     if (!m_pBkImage) return;
     if (m_backMode == 0) {
-        graphics.DrawImage(m_pBkImage, 0, 0, m_nBkImageWidth, m_nBkImageHeight);
+        graphics.DrawImage(m_pBkImage.get(), 0, 0, m_nBkImageWidth, m_nBkImageHeight);
     } else if (m_backMode == 1) {
-        MRender::DrawImageFrame(graphics, m_pBkImage, client, 0, 0, m_nBkImageWidth,
+        MRender::DrawImageFrame(graphics, m_pBkImage.get(), client, 0, 0, m_nBkImageWidth,
                                 m_nBkImageHeight, m_nBackCorner);
     }
 }

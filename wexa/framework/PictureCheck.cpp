@@ -359,10 +359,8 @@ PictureFacts CheckPictureFileServing(HWND window, const wchar_t* path, const Pic
     ::CloseHandle(thread);
     if (heldOff && ::IsWindow(window)) ::EnableWindow(window, TRUE);
     if (quit) ::PostQuitMessage(int(quitCode));
-    if (decoded)
-        *decoded = job.image;
-    else
-        delete job.image;
+    std::unique_ptr<Gdiplus::Image> image(job.image);  // the thread is done with the job
+    if (decoded) *decoded = image.release();
     return job.facts;
 }
 

@@ -7,6 +7,8 @@
 // ints); the repaint request goes to the owner from that thread.
 #include <windows.h>
 
+#include <memory>
+
 #include "CRect.h"
 #include "CString.h"
 #include "MControlFont.h"
@@ -46,10 +48,10 @@ public:
 private:
     int m_nLevel;
     int m_nCharging;
-    Gdiplus::Image* m_pIcon;  // owned
+    std::unique_ptr<Gdiplus::Image> m_pIcon;
     int m_nIconWidth;
     int m_nIconHeight;
-    Gdiplus::Image* m_pExtra[2];  // owned; not drawn
+    std::unique_ptr<Gdiplus::Image> m_pExtra[2];  // not drawn
     int m_nExtraWidth[2];
     int m_nExtraHeight[2];
     int m_bShowBattery;

@@ -26,6 +26,7 @@
 // its title, as a tile or as a row). UI thread only.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,9 +123,9 @@ public:
 
     int m_nState;  // 0 normal, 1 hover, 2 pressed
     Gdiplus::Color m_backColor;
-    int m_nDeviceStatus;           // 0: ignores the mouse, grey title
-    int m_nShowMode;               // 0 tile, else row
-    Gdiplus::Image* m_pTileImage;  // owned
+    int m_nDeviceStatus;  // 0: ignores the mouse, grey title
+    int m_nShowMode;      // 0 tile, else row
+    std::unique_ptr<Gdiplus::Image> m_pTileImage;
 
 private:
     void Repaint(int erase);

@@ -19,6 +19,7 @@
 #include <windows.h>
 
 #include "CRect.h"
+#include "GdiOwners.h"
 #include "MControlFont.h"
 #include "MWindow.h"
 #include "WexaExport.h"
@@ -46,7 +47,7 @@ public:
     void ShowEditWindow(MControlFont* control, CRect rect);
 
     MControlFont* m_pControl;  // not owned
-    HBRUSH m_hBkBrush;
+    gdi::Brush m_hBkBrush;
     int m_bShown;
     int m_bBlink;
     int m_bPassword;
@@ -56,7 +57,7 @@ public:
     wchar_t m_chPassword;
     COLORREF m_crBackground;
     COLORREF m_crText;
-    HFONT m_hFont;
+    gdi::Font m_hFont;
     CEditWindow** m_ppOwnerSlot;
 
 private:

@@ -6,6 +6,8 @@
 // It can own a key tip window (SetShowTips, SetTips). UI thread only.
 #include <windows.h>
 
+#include <memory>
+
 #include "CRect.h"
 #include "CString.h"
 #include "MControlFont.h"
@@ -66,7 +68,7 @@ public:
     CString m_strGroupName;
     bool m_bShowTips;
     CString m_strTips[3];
-    CKeyboardTips* m_pTips;  // owned
+    std::unique_ptr<CKeyboardTips> m_pTips;
 
 private:
     void DestroyTips();

@@ -13,6 +13,7 @@
 // thread. The clock is injectable for tests (SetTickClock).
 #include <windows.h>
 
+#include <memory>
 #include <atomic>
 #include <vector>
 
@@ -57,7 +58,7 @@ public:
 private:
     DWORD Now() const { return m_pClock ? m_pClock() : ::GetTickCount(); }
 
-    std::vector<KEYTESTITEM_INFO*> m_items;
+    std::vector<std::unique_ptr<KEYTESTITEM_INFO>> m_items;
     CCriticalLock m_itemsLock;
     std::atomic<int> m_nTicks;
     std::atomic<DWORD> m_dwLastPress;

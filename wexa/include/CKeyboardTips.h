@@ -13,6 +13,7 @@
 
 #include "CRect.h"
 #include "CString.h"
+#include "GdiOwners.h"
 #include "TipWindow.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
@@ -52,8 +53,8 @@ private:
     CString m_strCaption;
     CString m_strText[4];
     CString m_strMain;  // the line drawn large
-    HFONT m_hFontSmall;
-    HFONT m_hFontLarge;
+    gdi::Font m_hFontSmall;
+    gdi::Font m_hFontLarge;
 };
 
 }  // namespace WEXA

@@ -22,6 +22,7 @@
 // against the drawing.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "CEditWindow.h"
@@ -120,21 +121,21 @@ public:
     int m_nFirst;
     int m_nLast;
     int m_nRowOffset;
-    Gdiplus::Image* m_pItemImage;  // owned
+    std::unique_ptr<Gdiplus::Image> m_pItemImage;
     int m_nItemFrameWidth;
     int m_nItemFrameHeight;
-    Gdiplus::Image* m_pMoreImage;  // owned
+    std::unique_ptr<Gdiplus::Image> m_pMoreImage;
     int m_nMoreFrameWidth;
     int m_nMoreFrameHeight;
-    Gdiplus::Image* m_pIconImage;  // owned
+    std::unique_ptr<Gdiplus::Image> m_pIconImage;
     int m_nIconFrameWidth;
     int m_nIconFrameHeight;
     CRect m_rcMore;  // relative to a row's top-left corner
     CRect m_rcIcon;
     MImageList* m_pImageList;  // not owned, not used
     CEditWindow* m_pEdit;
-    RecordItem* m_pEditRecord;         // the row whose delay is being edited
-    Gdiplus::StringFormat* m_pFormat;  // owned
+    RecordItem* m_pEditRecord;  // the row whose delay is being edited
+    std::unique_ptr<Gdiplus::StringFormat> m_pFormat;
 
 private:
     int Scaled() const { return static_cast<int>(m_nItemHeight * m_fScale); }

@@ -5,6 +5,8 @@
 // UI thread only.
 #include <windows.h>
 
+#include <memory>
+
 #include "CRect.h"
 #include "PushControl.h"
 #include "WexaExport.h"
@@ -35,8 +37,8 @@ public:
     // Returns the position; no event.
     int SetCheck(int on);
 
-    Gdiplus::Image* m_pOnImage;   // owned
-    Gdiplus::Image* m_pOffImage;  // owned
+    std::unique_ptr<Gdiplus::Image> m_pOnImage;
+    std::unique_ptr<Gdiplus::Image> m_pOffImage;
     int m_nOnWidth;
     int m_nOnHeight;
     int m_nOffWidth;

@@ -6,6 +6,7 @@
 // colour (GetSelectColor, COLORREF) and sends event 2 (0, 0) to the owner.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "CLock.h"
@@ -39,7 +40,7 @@ public:
     int GetHoverItem() const { return m_nHover; }
     int GetSelectItem() const { return m_nSelect; }
 
-    std::vector<COLORVIEW_ITEM*> m_items;
+    std::vector<std::unique_ptr<COLORVIEW_ITEM>> m_items;
     CCriticalLock m_itemLock;
     int m_nHover;
     int m_nSelect;

@@ -50,7 +50,6 @@ class WEXA_API CEnumFormatEtc : public IEnumFORMATETC
 public:
     // The formats are copied (target-device pointers are copied as pointers).
     explicit CEnumFormatEtc(const std::vector<FORMATETC>& formats);
-    explicit CEnumFormatEtc(const std::vector<FORMATETC*>& formats);
     virtual ~CEnumFormatEtc();
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
@@ -101,8 +100,8 @@ public:
 protected:
     CIDropSource* m_pDropSource;
     int m_lRefCount;
-    std::vector<FORMATETC*> m_formats;  // owned
-    std::vector<STGMEDIUM*> m_media;    // owned, parallel to m_formats
+    std::vector<FORMATETC> m_formats;
+    std::vector<STGMEDIUM> m_media;  // parallel to m_formats; released with the object
 };
 
 class WEXA_API CDragSourceHelper

@@ -5,6 +5,8 @@
 // gave it in the control's own coordinates.
 #include <windows.h>
 
+#include <memory>
+
 #include "CString.h"
 #include "WexaGdiplus.h"
 
@@ -15,15 +17,10 @@ struct FUNCITEM_INFO
     CString text;
     CString secondText;  // the menu rows' second line; empty elsewhere
     int data = 0;
-    Gdiplus::Image* icon = nullptr;  // owned
+    std::unique_ptr<Gdiplus::Image> icon;
     int iconWidth = 0;
     int iconHeight = 0;
     RECT rect = {0, 0, 0, 0};
-
-    FUNCITEM_INFO() = default;
-    FUNCITEM_INFO(const FUNCITEM_INFO&) = delete;
-    FUNCITEM_INFO& operator=(const FUNCITEM_INFO&) = delete;
-    ~FUNCITEM_INFO() { delete icon; }
 };
 
 }  // namespace WEXA

@@ -25,6 +25,7 @@
 // frames and the preview position, the picture lock over the open picture.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "CLock.h"
@@ -193,7 +194,7 @@ private:
     // The picture being edited, owned here. It is not the inherited m_pImage,
     // which holds a skin image of the engine's cache when the inherited
     // setters are used, and must never be deleted here.
-    Gdiplus::Image* m_pPicture = nullptr;
+    std::unique_ptr<Gdiplus::Image> m_pPicture;
     int m_nPictureWidth = 0;
     int m_nPictureHeight = 0;
     // m_pPicture, its size and the two paths.

@@ -20,6 +20,7 @@
 // request is made while it is held), and painting reads them under it.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "CLock.h"
@@ -128,8 +129,8 @@ private:
     int m_nLastVisible;
     int m_nStripOffset;
     CRect m_rcThumb;
-    Gdiplus::Image* m_pCardImage1;
-    Gdiplus::Image* m_pCardImage2;
+    std::unique_ptr<Gdiplus::Image> m_pCardImage1;
+    std::unique_ptr<Gdiplus::Image> m_pCardImage2;
     int m_nCard1Width, m_nCard1Height, m_nCard2Width, m_nCard2Height;
 };
 

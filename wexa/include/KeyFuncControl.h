@@ -10,6 +10,7 @@
 // ClearItems) mean "none".
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "CLock.h"
@@ -27,13 +28,8 @@ struct KEYFUNCITEM_INFO
     int code = 0;
     int data1 = 0;
     int data2 = 0;
-    Gdiplus::Image* icon = nullptr;  // owned
-    RECT rect = {0, 0, 0, 0};        // control coordinates
-
-    KEYFUNCITEM_INFO() = default;
-    KEYFUNCITEM_INFO(const KEYFUNCITEM_INFO&) = delete;
-    KEYFUNCITEM_INFO& operator=(const KEYFUNCITEM_INFO&) = delete;
-    ~KEYFUNCITEM_INFO() { delete icon; }
+    std::unique_ptr<Gdiplus::Image> icon;
+    RECT rect = {0, 0, 0, 0};  // control coordinates
 };
 
 class WEXA_API KeyFuncControl : public MPanel
@@ -78,7 +74,7 @@ private:
     void AddKeyItem(CString label, int code, CRect rect, CString icon);
     bool IsTile(int index) const { return index >= 0 && index < static_cast<int>(m_items.size()); }
 
-    std::vector<KEYFUNCITEM_INFO*> m_items;
+    std::vector<std::unique_ptr<KEYFUNCITEM_INFO>> m_items;
     CCriticalLock m_itemsLock;
     int m_nHover;
     int m_nPressed;

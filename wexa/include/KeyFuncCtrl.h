@@ -12,6 +12,7 @@
 // UI thread only; the groups and tiles are walked under the control's lock.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "CLock.h"
@@ -27,13 +28,8 @@ struct KEYTILE_INFO
 {
     CString label;
     int code = 0;
-    Gdiplus::Image* icon = nullptr;  // owned
-    RECT rect = {0, 0, 0, 0};        // control coordinates
-
-    KEYTILE_INFO() = default;
-    KEYTILE_INFO(const KEYTILE_INFO&) = delete;
-    KEYTILE_INFO& operator=(const KEYTILE_INFO&) = delete;
-    ~KEYTILE_INFO() { delete icon; }
+    std::unique_ptr<Gdiplus::Image> icon;
+    RECT rect = {0, 0, 0, 0};  // control coordinates
 };
 
 class WEXA_API KeyFuncCtrl : public MPanel
@@ -54,15 +50,7 @@ public:
         int expanded = 0;
         int tileAreaHeight = 0;
         RECT header = {0, 0, 0, 0};  // control coordinates, written by the drawing
-        std::vector<KEYTILE_INFO*> tiles;
-
-        ITEM_INFO() = default;
-        ITEM_INFO(const ITEM_INFO&) = delete;
-        ITEM_INFO& operator=(const ITEM_INFO&) = delete;
-        ~ITEM_INFO()
-        {
-            for (KEYTILE_INFO* tile : tiles) delete tile;
-        }
+        std::vector<std::unique_ptr<KEYTILE_INFO>> tiles;
     };
 
     KeyFuncCtrl(MObject* owner, UINT id, CRect rect, int visible);
@@ -120,14 +108,14 @@ private:
     void FollowContent();
     KEYTILE_INFO* HoveredTile();
 
-    std::vector<ITEM_INFO*> m_groups;
+    std::vector<std::unique_ptr<ITEM_INFO>> m_groups;
     CCriticalLock m_groupsLock;
     int m_nHoverGroup;
     int m_nHoverTile;
     int m_nPickedCode;
     int m_nAllHeight;
     int m_nOffset;
-    Gdiplus::Image* m_pArrow;  // owned
+    std::unique_ptr<Gdiplus::Image> m_pArrow;
     int m_nArrowWidth;
     int m_nArrowHeight;
 };

@@ -9,6 +9,7 @@
 // draws; the entries are guarded by the control's lock.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "CLock.h"
@@ -62,7 +63,7 @@ private:
     // The entry at a point in the window, or -1.
     int ItemAt(CPoint point);
 
-    std::vector<LAYERITEM_INFO*> m_items;
+    std::vector<std::unique_ptr<LAYERITEM_INFO>> m_items;
     CCriticalLock m_itemsLock;
     int m_nHover;
     int m_nSelected;

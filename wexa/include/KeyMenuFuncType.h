@@ -9,6 +9,7 @@
 // "KeyMenuFuncType" through the control factories).
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "CLock.h"
@@ -54,7 +55,7 @@ private:
     int HitRow(CPoint point);
     void Repaint();
 
-    std::vector<FUNCITEM_INFO*> m_rows;
+    std::vector<std::unique_ptr<FUNCITEM_INFO>> m_rows;
     CCriticalLock m_rowsLock;
     int m_nHover;
     int m_nSelected;

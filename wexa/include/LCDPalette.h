@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "CRect.h"
+#include "GdiOwners.h"
 #include "MControlFont.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
@@ -129,8 +130,8 @@ public:
     int GetSaturation() const { return m_saturation; }
     CPoint GetMarkerPoint() const { return m_markerPoint; }
 
-    HDC m_gradientDC;
-    HBITMAP m_gradientBitmap;  // 32-bit top-down DIB section
+    gdi::MemoryDC m_gradientDC;
+    gdi::Bitmap m_gradientBitmap;  // 32-bit top-down DIB section
     HGDIOBJ m_oldGradientBitmap;
     BITMAP m_bitmapInfo;
     unsigned char* m_gradientBits;  // the DIB section's pixels

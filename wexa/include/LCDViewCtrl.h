@@ -14,6 +14,7 @@
 // request is made while it is held.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "CLock.h"
@@ -29,7 +30,7 @@ class LEDFrameTips;
 
 struct LEDFRAME_INFO
 {
-    Gdiplus::Image* pThumbnail;  // in-memory copy, owned; null when missing
+    std::unique_ptr<Gdiplus::Image> pThumbnail;  // in-memory copy; null when missing
     int nWidth;
     int nHeight;
     CString strText;  // first line of the tip
@@ -60,7 +61,7 @@ public:
     int DeleteAllItems();
     void SetTips(CString text, CString tip, CRect rect);
     void ResetTips();
-    LEDFrameTips* GetTipsWindow() const { return m_tips; }
+    LEDFrameTips* GetTipsWindow() const { return m_tips.get(); }
     // Where item index lies (relative to the control), whether drawn yet or not.
     static CRect CellRect(int index);
 
@@ -68,11 +69,11 @@ private:
     CRect GetImageRect(int width, int height, CRect box);
     void Repaint();
 
-    std::vector<LEDFRAME_INFO*> m_items;
+    std::vector<std::unique_ptr<LEDFRAME_INFO>> m_items;
     CCriticalLock m_itemLock;
     int m_hoverItem;
     int m_curSel;
-    LEDFrameTips* m_tips;
+    std::unique_ptr<LEDFrameTips> m_tips;
     CRect m_thumbRect;
 };
 

@@ -7,6 +7,7 @@
 
 #include "CRect.h"
 #include "CString.h"
+#include "GdiOwners.h"
 #include "TipWindow.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
@@ -39,7 +40,7 @@ protected:
 private:
     CString m_strText1;
     CString m_strText2;
-    HFONT m_hFont;
+    gdi::Font m_hFont;
 };
 
 }  // namespace WEXA

@@ -43,6 +43,7 @@
 #include "CLock.h"
 #include "CRect.h"
 #include "CString.h"
+#include "GdiOwners.h"
 #include "MObject.h"
 #include "WexaExport.h"
 
@@ -276,14 +277,14 @@ public:
     MControl* m_pCurControl;  // child that gets pointer input; not owned
     int m_nMemWidth;
     int m_nMemHeight;
-    HBITMAP m_hMemBitmap;
-    HDC m_hMemDC;
-    HBITMAP m_hOldMemBitmap;
+    gdi::Bitmap m_hMemBitmap;
+    gdi::MemoryDC m_hMemDC;
+    HBITMAP m_hOldMemBitmap;  // the DC's own bitmap, selected back before it goes
     int m_nAnimateWidth;
     int m_nAnimateHeight;
-    HBITMAP m_hAnimateBitmap;
-    HDC m_hAnimateDC;
-    HBITMAP m_hOldAnimateBitmap;
+    gdi::Bitmap m_hAnimateBitmap;
+    gdi::MemoryDC m_hAnimateDC;
+    HBITMAP m_hOldAnimateBitmap;  // the DC's own bitmap
     CString m_strTooltip;
     HCURSOR m_hCursor;
     UINT m_nAccelKey;

@@ -11,8 +11,11 @@
 // UI thread only, like the rest of the control base.
 #include <windows.h>
 
+#include <memory>
+
 #include "CRect.h"
 #include "CString.h"
+#include "GdiOwners.h"
 #include "MControl.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
@@ -91,15 +94,18 @@ public:
     CString m_strImagePath;
     int m_nFontWidth;  // text size in pixels
     Gdiplus::Color m_clrText;
-    Gdiplus::SolidBrush* m_pTextBrush;  // owned; null when GDI+ could not make one
+    std::unique_ptr<Gdiplus::SolidBrush> m_pTextBrush;  // null when GDI+ could not make one
     Gdiplus::FontStyle m_fontStyle;
     Gdiplus::FontFamily* m_pFontFamily;  // owned; last result of GetFontFamily
     UINT m_uAlignment;                   // DT_LEFT / DT_CENTER / DT_RIGHT
     UINT m_uVAlignment;                  // DT_TOP / DT_VCENTER / DT_BOTTOM
     Gdiplus::TextRenderingHint m_textRenderingHint;
     Gdiplus::SmoothingMode m_smoothingMode;
-    HFONT m_hGDIFont;          // owned
-    Gdiplus::Image* m_pImage;  // belongs to the engine's image cache
+    gdi::Font m_hGDIFont;
+    // The image drawn: one of the engine's image cache (not owned), or the
+    // control's own (m_ownImage) when it loaded one itself.
+    Gdiplus::Image* m_pImage;
+    std::unique_ptr<Gdiplus::Image> m_ownImage;  // the picture controls' own image
     int m_nFrameWidth;
     int m_nImageHeight;
     int m_nFrameCount;

@@ -23,6 +23,7 @@
 
 #include "CRect.h"
 #include "CString.h"
+#include "GdiOwners.h"
 #include "MControlFont.h"
 #include "PushControl.h"
 #include "MWindow.h"
@@ -52,7 +53,7 @@ public:
     void NotePress(DWORD time, POINT screen);
 
     MEdit* m_pOwner;  // not owned; null once the field let go of it
-    HBRUSH m_hBkBrush;
+    gdi::Brush m_hBkBrush;
     int m_bReady;
 
 private:
@@ -141,9 +142,12 @@ public:
     int m_nLimitText;
     wchar_t m_chPassword;
     COLORREF m_crEditBk;
-    HFONT m_hEditFont;  // owned
-    // The font the live overlay was given; kept (owned) while it may still
-    // draw with it after SetEditFont made a new one.
+    gdi::Font m_hEditFont;
+    // The former edit font while the live overlay may still draw with it
+    // (SetEditFont made a new one since): kept until the overlay is given
+    // another font or the control goes.
+    gdi::Font m_overlayOldFont;
+    // The font the live overlay was given: m_hEditFont or m_overlayOldFont.
     HFONT m_hOverlayFont = nullptr;
     int m_nState;
     int m_nFrameSize;

@@ -4,6 +4,7 @@
 // while another thread draws them.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "CLock.h"
@@ -16,12 +17,12 @@ namespace WEXA {
 
 struct _M_IAMGELIST
 {
-    Gdiplus::Image* image;  // owned by the list; null when the file did not load
-    int frameWidth;         // image width / frames
-    int height;             // image height
-    int id;                 // the caller's id
-    int frames;             // frames in the strip (at least 1)
-    CString path;           // the path as given
+    std::unique_ptr<Gdiplus::Image> image;  // null when the file did not load
+    int frameWidth;                         // image width / frames
+    int height;                             // image height
+    int id;                                 // the caller's id
+    int frames;                             // frames in the strip (at least 1)
+    CString path;                           // the path as given
 };
 
 class WEXA_API MImageList
@@ -56,7 +57,7 @@ public:
     int DelAllImages();
 
 private:
-    std::vector<_M_IAMGELIST*> m_items;
+    std::vector<std::unique_ptr<_M_IAMGELIST>> m_items;
     CCriticalLock m_lock;  // guards m_items
     int m_drawWidth;
     int m_drawHeight;

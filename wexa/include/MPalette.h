@@ -10,8 +10,10 @@
 // the colour; 27 (0, 0) on every move while a press drags in the field or bar.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
+#include "GdiOwners.h"
 #include "MControlFont.h"
 #include "WexaExport.h"
 
@@ -47,12 +49,12 @@ public:
     CRect GetBarRect() const { return m_rcBar; }
 
     // ---- data ----
-    HDC m_hPaletteDC;
-    HBITMAP m_hPaletteBitmap;
+    gdi::MemoryDC m_hPaletteDC;
+    gdi::Bitmap m_hPaletteBitmap;
     HBITMAP m_hOldPaletteBitmap;
     BITMAP m_bitmapInfo;
     std::vector<BYTE> m_pixels;
-    Gdiplus::Image* m_pThumbImage;  // owned
+    std::unique_ptr<Gdiplus::Image> m_pThumbImage;
     int m_nThumbWidth;
     int m_nThumbHeight;
     COLORREF m_crSelect;

@@ -11,10 +11,12 @@
 //                   delay is 0 or missing), timed by an injectable clock.
 //
 // MPicture, CPhotoFrame and CSliderPicture load their images themselves and own
-// them; CGifPicture owns what SetImageFile loads, while an image taken from the
-// engine's cache (SetImage) stays the cache's. UI thread only.
+// them (m_ownImage, shown through m_pImage); CGifPicture owns what SetImageFile
+// loads, while an image taken from the engine's cache (SetImage) stays the
+// cache's. UI thread only.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "MControlFont.h"
@@ -101,7 +103,7 @@ public:
     int SetShowModeMID(int left, int top, int right, int bottom);
     int GetState() const { return m_nState; }
 
-    Gdiplus::Image* m_pPhoto;  // owned
+    std::unique_ptr<Gdiplus::Image> m_pPhoto;
     int m_nPhotoWidth;
     int m_nPhotoHeight;
     int m_nState;
@@ -219,7 +221,6 @@ private:
     // not take it (a frame with see-through pixels, or past its budget).
     bool KeepFrame(int frame);
 
-    bool m_bOwnImage;
     // The frame count, the delays and the frame shown: the multimedia tick
     // steps the frames while the UI thread may replace the image. A leaf: no
     // other lock is taken and no repaint is asked for while it is held.
@@ -238,7 +239,7 @@ private:
     DWORD m_dwLastTouch = 0;
     DWORD (*m_pClock)();
     // The frames as drawn (UI thread).
-    GifFrameCache* m_pFrames;
+    std::unique_ptr<GifFrameCache> m_pFrames;
     int m_nRenders;
     // This paint's promise to cover (PromiseCover) and whether the drawing
     // kept it (UI thread).

@@ -13,6 +13,7 @@
 // order) guards the rows against the drawing.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "CEditWindow.h"
@@ -96,17 +97,17 @@ public:
     int m_nFirst;
     int m_nLast;
     int m_nRowOffset;
-    Gdiplus::Image* m_pStrip;  // owned row strip
+    std::unique_ptr<Gdiplus::Image> m_pStrip;  // row strip
     int m_nStripWidth;
     int m_nStripHeight;
-    Gdiplus::Image* m_pEditImage;  // owned
+    std::unique_ptr<Gdiplus::Image> m_pEditImage;
     int m_nEditWidth;
     int m_nEditHeight;
     int m_bShowEdit;
     MImageList* m_pImageList;  // not owned, not used
     CEditWindow* m_pEdit;
-    LISTITEM_INFO* m_pEditRow;         // the row being edited
-    Gdiplus::StringFormat* m_pFormat;  // owned
+    LISTITEM_INFO* m_pEditRow;  // the row being edited
+    std::unique_ptr<Gdiplus::StringFormat> m_pFormat;
 
 protected:
     // Rows itemHeight pixels high (scrolling steps), text in textColour; a

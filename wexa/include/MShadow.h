@@ -6,6 +6,7 @@
 // Every PaintManager owns one. UI thread only.
 #include <windows.h>
 
+#include <memory>
 #include <map>
 
 #include "CRect.h"
@@ -85,7 +86,7 @@ protected:
     int m_bIsImageMode;
     int m_bShow;
     int m_bDisabled;
-    Gdiplus::Image* m_pImage;
+    std::unique_ptr<Gdiplus::Image> m_pImage;
     int m_nImageWidth;
     int m_nImageHeight;
     unsigned char m_nDarkness;

@@ -9,6 +9,7 @@
 // disabled. Null texts given to the setters count as empty. UI thread only.
 #include <windows.h>
 
+#include <memory>
 #include <cstdint>
 
 #include "CRect.h"
@@ -80,7 +81,7 @@ private:
     int m_bVCenter;
     // A see-through label over an animated picture is drawn again on each of
     // the picture's frames: what it drew over each backdrop is kept.
-    BackdropRenders* m_pRenders;
+    std::unique_ptr<BackdropRenders> m_pRenders;
     int m_nTextRenders;
     uint64_t m_uLastLook;  // the look of the last drawing
     bool m_bLookKnown;

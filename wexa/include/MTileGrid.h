@@ -10,6 +10,7 @@
 // UI thread only; the tile list is walked under the control's lock.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "CLock.h"
@@ -56,7 +57,7 @@ protected:
     MTileGrid(MObject* owner, UINT id, CRect rect, int visible, int itemWidth, int itemHeight,
               int allHeight);
 
-    std::vector<FUNCITEM_INFO*> m_items;
+    std::vector<std::unique_ptr<FUNCITEM_INFO>> m_items;
     CCriticalLock m_itemsLock;
     int m_nHover;
     int m_nSelected;

@@ -38,6 +38,7 @@
 #include "CLock.h"
 #include "CRect.h"
 #include "CString.h"
+#include "GdiOwners.h"
 #include "MPanel.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
@@ -432,7 +433,7 @@ private:
     // The picture each on-screen paint is drawn in, kept from one paint to
     // the next (paint lock): a new one each paint had every page of it
     // faulted in afresh.
-    HBITMAP m_shownBitmap = nullptr;
+    gdi::Bitmap m_shownBitmap;
     unsigned char* m_shownBits = nullptr;
     int m_shownWidth = 0, m_shownHeight = 0;
     void DrawKeyboardPicture(Gdiplus::Graphics& graphics, UINT32* pixels, int w, int h,

@@ -115,6 +115,7 @@
 // DestroyData.
 #include <windows.h>
 
+#include <memory>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -126,6 +127,7 @@
 #include "CLock.h"
 #include "CRect.h"
 #include "CString.h"
+#include "GdiOwners.h"
 #include "MShadow.h"
 #include "MTimer.h"
 #include "WexaExport.h"
@@ -145,7 +147,7 @@ class MPanel;
 // stay valid until the engine's data is destroyed.
 struct ImgResInfo
 {
-    Gdiplus::Image* pImage;
+    std::unique_ptr<Gdiplus::Image> pImage;
     int nWidth;       // frame width: image width / frame count
     int nHeight;      // image height
     int nCount;       // frame count (at least 1)
@@ -490,9 +492,9 @@ public:
     int m_nLastDragX;
     int m_nLastDragY;
     int m_bDragPending;
-    HBITMAP m_hDragBitmap;
+    gdi::Bitmap m_hDragBitmap;
     int m_bLayered;
-    Gdiplus::Image* m_pBkImage;
+    std::unique_ptr<Gdiplus::Image> m_pBkImage;
     int m_nBkImageWidth;
     int m_nBkImageHeight;
     MShadow m_shadow;
@@ -541,9 +543,9 @@ public:
     int m_bCaretDrawn;
     int m_bCaretShown;
     MRichEdit* m_pCaretOwner;
-    std::map<std::pair<std::wstring, int>, ImgResInfo*> m_imgByPath;
-    std::map<UINT, ImgResInfo*> m_imgByProgramRes;
-    std::map<UINT, ImgResInfo*> m_imgByLibraryRes;
+    std::map<std::pair<std::wstring, int>, std::unique_ptr<ImgResInfo>> m_imgByPath;
+    std::map<UINT, std::unique_ptr<ImgResInfo>> m_imgByProgramRes;
+    std::map<UINT, std::unique_ptr<ImgResInfo>> m_imgByLibraryRes;
     CCriticalLock m_imagesLock;
     std::vector<ControlTimerRecord*> m_timers;
     CCriticalLock m_timersLock;
@@ -649,13 +651,13 @@ private:
         int corner;
         bool operator==(const BackgroundInputs& o) const;
     };
-    HDC m_hSurfaceDC;
-    HBITMAP m_hSurface;
+    gdi::MemoryDC m_hSurfaceDC;
+    gdi::Bitmap m_hSurface;
     HGDIOBJ m_hSurfaceOld;
     UINT32* m_pSurfaceBits;
     int m_nSurfaceWidth;
     int m_nSurfaceHeight;
-    HBITMAP m_hBackground;  // a DIB of the surface's size
+    gdi::Bitmap m_hBackground;  // a DIB of the surface's size
     UINT32* m_pBackgroundBits;
     BackgroundInputs m_backgroundInputs;
     bool m_bBackgroundValid;

@@ -10,6 +10,8 @@
 // UI thread only, like the rest of the control base.
 #include <windows.h>
 
+#include <memory>
+
 #include "CRect.h"
 #include "MControlFont.h"
 #include "WexaExport.h"
@@ -120,7 +122,7 @@ public:
     // when it does not load (there is then no icon and the frame count stays).
     int LoadIconStrip(const wchar_t* file, int frames);
 
-    Gdiplus::Image* m_pIconImage = nullptr;  // owned
+    std::unique_ptr<Gdiplus::Image> m_pIconImage;
     int m_nIconWidth = 0;
     int m_nIconHeight = 0;
     int m_nIconFrames;

@@ -13,6 +13,7 @@
 // while the UI thread draws; the tab list is guarded by the control's lock.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "CLock.h"
@@ -73,7 +74,7 @@ private:
     void LayOutLocked();
     int ItemAtLocked(CPoint point);
 
-    std::vector<TABITEM_INFO*> m_items;
+    std::vector<std::unique_ptr<TABITEM_INFO>> m_items;
     CCriticalLock m_itemsLock;
     int m_nHover;
     int m_nSelected;

@@ -17,10 +17,8 @@ BatteryCtrl::BatteryCtrl(MObject* owner, UINT id, CRect rect, int visible, int e
     : MControlFont(owner, id, rect, L"", visible, enabled, 1),
       m_nLevel(0),
       m_nCharging(0),
-      m_pIcon(nullptr),
       m_nIconWidth(0),
       m_nIconHeight(0),
-      m_pExtra{nullptr, nullptr},
       m_nExtraWidth{0, 0},
       m_nExtraHeight{0, 0},
       m_bShowBattery(0)
@@ -28,12 +26,7 @@ BatteryCtrl::BatteryCtrl(MObject* owner, UINT id, CRect rect, int visible, int e
     m_nFontWidth = 14;
 }
 
-BatteryCtrl::~BatteryCtrl()
-{
-    delete m_pIcon;
-    delete m_pExtra[0];
-    delete m_pExtra[1];
-}
+BatteryCtrl::~BatteryCtrl() = default;
 
 void BatteryCtrl::InitControl(PaintManager*)
 {
@@ -42,11 +35,10 @@ void BatteryCtrl::InitControl(PaintManager*)
 
 int BatteryCtrl::SetImage(const wchar_t* skinFileName, int frames)
 {
-    delete m_pIcon;
-    m_pIcon = nullptr;
+    m_pIcon.reset();
     m_nIconWidth = m_nIconHeight = 0;
     int width = 0, height = 0;
-    m_pIcon = picker::LoadSkinImage(skinFileName ? skinFileName : L"", false, width, height);
+    m_pIcon.reset(picker::LoadSkinImage(skinFileName ? skinFileName : L"", false, width, height));
     if (!m_pIcon) return 0;
     if (frames < 1) frames = 1;
     m_nIconWidth = static_cast<int>(static_cast<unsigned>(width) / static_cast<unsigned>(frames));
@@ -66,9 +58,9 @@ int BatteryCtrl::SetBatteryIcon(const wchar_t* first, const wchar_t* second)
 {
     const wchar_t* names[2] = {first, second};
     for (int i = 0; i < 2; ++i) {
-        delete m_pExtra[i];
-        m_pExtra[i] = picker::LoadSkinImage(names[i] ? names[i] : L"", false, m_nExtraWidth[i],
-                                            m_nExtraHeight[i]);
+        m_pExtra[i].reset();
+        m_pExtra[i].reset(picker::LoadSkinImage(names[i] ? names[i] : L"", false, m_nExtraWidth[i],
+                                                m_nExtraHeight[i]));
     }
     return 1;
 }
@@ -107,7 +99,7 @@ void BatteryCtrl::DrawControl(HDC& dc, CRect)
         MRender::DrawRoundRectange(g, 1.0f, 1.0f, static_cast<float>(W - 2),
                                    static_cast<float>(H - 2), 12.0f, kBoxColor);
         if (m_pIcon && m_nIconWidth > 0)
-            g.DrawImage(m_pIcon, Gdiplus::Rect(15, 5, m_nIconWidth, m_nIconHeight),
+            g.DrawImage(m_pIcon.get(), Gdiplus::Rect(15, 5, m_nIconWidth, m_nIconHeight),
                         GetShownFrame() * m_nIconWidth, 0, m_nIconWidth, m_nIconHeight,
                         Gdiplus::UnitPixel);
         const int level = m_nLevel;

@@ -13,7 +13,7 @@
 #include <tuple>
 
 #include "WexaGdiplus.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 
 namespace WEXA {
 

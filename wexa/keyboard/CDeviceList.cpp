@@ -13,7 +13,7 @@
 #include "Manager.h"
 #include "PaintManager.h"
 #include "controls/ControlPaint.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 
 namespace WEXA {
 
@@ -338,11 +338,11 @@ bool CDeviceList::RenderCards(HDC dc, const CRect& area)
     void* bits = nullptr;
     gdi::Bitmap section(MRender::CreateTopDownARGB32Bitmap(nullptr, aw, ah, &bits));
     if (!section || !bits) return false;
-    HDC sectionDC = ::CreateCompatibleDC(dc);
+    gdi::MemoryDC sectionDC(dc);
     if (!sectionDC) return false;
-    m_hMemBitmap = section.release();
-    m_hMemDC = sectionDC;
     m_hOldMemBitmap = static_cast<HBITMAP>(::SelectObject(sectionDC, section));
+    m_hMemBitmap = std::move(section);
+    m_hMemDC = std::move(sectionDC);
     m_nMemWidth = aw;
     m_nMemHeight = ah;
     m_rcCards = area;
@@ -549,8 +549,7 @@ CDeviceCtrl::CDeviceCtrl(MObject* owner, UINT id, CRect rect, int visible, int e
       m_nState(0),
       m_backColor(0x3CFFFFFF),
       m_nDeviceStatus(0),
-      m_nShowMode(0),
-      m_pTileImage(nullptr)
+      m_nShowMode(0)
 {
     SetTextColor(Gdiplus::Color(0xFFFFFFFF));
 }
@@ -559,7 +558,6 @@ CDeviceCtrl::~CDeviceCtrl()
 {
     // m_pImage points at the tile's own picture, not at the engine's cache.
     m_pImage = nullptr;
-    delete m_pTileImage;
 }
 
 void CDeviceCtrl::Repaint(int erase)
@@ -569,19 +567,17 @@ void CDeviceCtrl::Repaint(int erase)
 
 int CDeviceCtrl::SetImage(const wchar_t* file, int frames)
 {
-    delete m_pTileImage;
-    m_pTileImage = nullptr;
+    m_pTileImage.reset();
     m_pImage = nullptr;
     m_nFrameWidth = m_nImageHeight = 0;
     if (frames < 1) frames = 1;
     m_nFrameCount = frames;
-    if (file && *file) m_pTileImage = MRender::LoadImageFromFile(file);
+    if (file && *file) m_pTileImage.reset(MRender::LoadImageFromFile(file));
     if (m_pTileImage && m_pTileImage->GetLastStatus() != Gdiplus::Ok) {
-        delete m_pTileImage;
-        m_pTileImage = nullptr;
+        m_pTileImage.reset();
     }
     if (m_pTileImage) {
-        m_pImage = m_pTileImage;
+        m_pImage = m_pTileImage.get();
         m_nFrameWidth = static_cast<int>(m_pTileImage->GetWidth() / static_cast<UINT>(frames));
         m_nImageHeight = static_cast<int>(m_pTileImage->GetHeight());
     }
@@ -620,7 +616,7 @@ void CDeviceCtrl::DrawFrame(Gdiplus::Graphics& g, int x)
     const int fw = m_nFrameWidth, fh = m_nImageHeight;
     auto picture = [&](int px, int py) {
         if (m_pTileImage && fw > 0)
-            g.DrawImage(m_pTileImage, Gdiplus::Rect(x + px, py, fw, fh), 0, 0, fw, fh,
+            g.DrawImage(m_pTileImage.get(), Gdiplus::Rect(x + px, py, fw, fh), 0, 0, fw, fh,
                         Gdiplus::UnitPixel);
     };
     auto title = [&](Gdiplus::RectF box, Gdiplus::ARGB grey) {

@@ -2,6 +2,8 @@
 #include "CKeyTestCtrl.h"
 #include "GlyphFaces.h"
 
+#include <memory>
+
 #include "ControlRegistry.h"
 #include "keyboard/PickerCommon.h"
 #include "controls/ControlPaint.h"
@@ -20,7 +22,6 @@ CKeyTestCtrl::CKeyTestCtrl(MObject* owner, UINT id, CRect rect, int visible, int
 CKeyTestCtrl::~CKeyTestCtrl()
 {
     CAutoLock lock(m_itemsLock);
-    for (KEYTESTITEM_INFO* item : m_items) delete item;
     m_items.clear();
 }
 
@@ -29,7 +30,8 @@ void CKeyTestCtrl::AddKey(CString name, int code)
     m_dwLastPress = Now();
     {
         CAutoLock lock(m_itemsLock);
-        m_items.push_back(new KEYTESTITEM_INFO{name, code, HELD, CRect()});
+        m_items.push_back(
+            std::make_unique<KEYTESTITEM_INFO>(KEYTESTITEM_INFO{name, code, HELD, CRect()}));
     }
     picker::Repaint(this);
 }
@@ -37,7 +39,7 @@ void CKeyTestCtrl::AddKey(CString name, int code)
 void CKeyTestCtrl::RemoveKey(int code)
 {
     CAutoLock lock(m_itemsLock);
-    for (KEYTESTITEM_INFO* item : m_items)
+    for (const std::unique_ptr<KEYTESTITEM_INFO>& item : m_items)
         if (item->code == code && item->level == HELD) {
             item->level = RELEASED;
             break;
@@ -48,7 +50,6 @@ void CKeyTestCtrl::ClearList()
 {
     {
         CAutoLock lock(m_itemsLock);
-        for (KEYTESTITEM_INFO* item : m_items) delete item;
         m_items.clear();
     }
     picker::Repaint(this);
@@ -82,11 +83,10 @@ int CKeyTestCtrl::OnControlTimer()
     {
         CAutoLock lock(m_itemsLock);
         for (size_t i = 0; i < m_items.size(); ++i) {
-            KEYTESTITEM_INFO* item = m_items[i];
+            KEYTESTITEM_INFO* item = m_items[i].get();
             if (item->level == HELD) continue;
             item->level -= FADE_STEP;
             if (item->level >= FADE_END) continue;
-            delete item;
             m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
             break;
         }
@@ -104,9 +104,10 @@ void CKeyTestCtrl::DrawControl(HDC& dc, CRect)
         g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         Gdiplus::FontFamily* family = GetFontFamily(m_strFontFace);
-        Gdiplus::Font* font =
+        std::unique_ptr<Gdiplus::Font> ownedFont(
             family ? new Gdiplus::Font(family, 12.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel)
-                   : nullptr;
+                   : nullptr);
+        Gdiplus::Font* font = ownedFont.get();
         Gdiplus::StringFormat format;
         format.SetAlignment(Gdiplus::StringAlignmentCenter);
         format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
@@ -114,7 +115,7 @@ void CKeyTestCtrl::DrawControl(HDC& dc, CRect)
         CAutoLock lock(m_itemsLock);
         int x = 5;
         for (size_t n = m_items.size(); n-- > 0;) {
-            KEYTESTITEM_INFO* item = m_items[n];
+            KEYTESTITEM_INFO* item = m_items[n].get();
             if (item->name.IsEmpty()) continue;
             item->rect = CRect(x, 1, x + TILE_WIDTH, 31);
             picker::DrawFrame(g, m_pImage, m_nFrameWidth, m_nImageHeight, 0,
@@ -128,7 +129,6 @@ void CKeyTestCtrl::DrawControl(HDC& dc, CRect)
             x += TILE_WIDTH;
             if (x > W - TILE_WIDTH) break;
         }
-        delete font;
     }
     paint::ShowFrame(this, dc, 0);
 }

@@ -48,19 +48,16 @@ CRecordList::CRecordList(MObject* owner, UINT id, CRect rect, int visible)
       m_nFirst(-1),
       m_nLast(-1),
       m_nRowOffset(0),
-      m_pItemImage(nullptr),
       m_nItemFrameWidth(0),
       m_nItemFrameHeight(0),
-      m_pMoreImage(nullptr),
       m_nMoreFrameWidth(0),
       m_nMoreFrameHeight(0),
-      m_pIconImage(nullptr),
       m_nIconFrameWidth(0),
       m_nIconFrameHeight(0),
       m_pImageList(nullptr),
       m_pEdit(nullptr),
       m_pEditRecord(nullptr),
-      m_pFormat(new Gdiplus::StringFormat())
+      m_pFormat(std::make_unique<Gdiplus::StringFormat>())
 {
     m_pFormat->SetAlignment(Gdiplus::StringAlignmentNear);
     m_pFormat->SetLineAlignment(Gdiplus::StringAlignmentCenter);
@@ -73,10 +70,6 @@ CRecordList::~CRecordList()
     listedit::Destroy(m_pEdit);
     m_pEditRecord = nullptr;
     RowsOf(*this).DeleteAll();
-    delete m_pMoreImage;
-    delete m_pItemImage;
-    delete m_pIconImage;
-    delete m_pFormat;
 }
 
 // ---- images and layout ----
@@ -405,7 +398,7 @@ void CRecordList::DrawControl(HDC& dc, CRect)
                     g, t, -1, font.get(),
                     Gdiplus::RectF(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y),
                                    static_cast<Gdiplus::REAL>(w), static_cast<Gdiplus::REAL>(s)),
-                    m_pFormat, &brush);
+                    m_pFormat.get(), &brush);
             };
             const int edited = IndexOf(m_pEditRecord);
             for (int i = m_nFirst; i >= 0 && i <= m_nLast && i < n; ++i) {
@@ -416,7 +409,7 @@ void CRecordList::DrawControl(HDC& dc, CRect)
                 const bool marked = i == m_nSelect || item->nTimeStamp == m_nTimeStampSelect;
                 if (m_pItemImage && m_nItemFrameWidth > 0) {
                     const int frame = (isEdited || i == m_nSelect || i == m_nHover) ? 1 : 0;
-                    g.DrawImage(m_pItemImage, Gdiplus::Rect(0, y, W, s - 1),
+                    g.DrawImage(m_pItemImage.get(), Gdiplus::Rect(0, y, W, s - 1),
                                 frame * m_nItemFrameWidth, 0, m_nItemFrameWidth, m_nItemFrameHeight,
                                 Gdiplus::UnitPixel);
                 }
@@ -425,7 +418,7 @@ void CRecordList::DrawControl(HDC& dc, CRect)
                 text(number, 15, y, 50);
                 if (m_pIconImage && m_nIconFrameWidth > 0) {
                     const int frame = IconBase(item->nEventType, isEdited) + (marked ? 1 : 0);
-                    g.DrawImage(m_pIconImage,
+                    g.DrawImage(m_pIconImage.get(),
                                 Gdiplus::Rect(m_rcIcon.left, y + m_rcIcon.top, m_rcIcon.Width(),
                                               m_rcIcon.Height()),
                                 frame * m_nIconFrameWidth, 0, m_nIconFrameWidth, m_nIconFrameHeight,
@@ -437,7 +430,7 @@ void CRecordList::DrawControl(HDC& dc, CRect)
                     text(number, 220, y, 100);
                 }
                 if (m_pMoreImage && m_nMoreFrameWidth > 0)
-                    g.DrawImage(m_pMoreImage,
+                    g.DrawImage(m_pMoreImage.get(),
                                 Gdiplus::Rect(m_rcMore.left, y + m_rcMore.top, m_rcMore.Width(),
                                               m_rcMore.Height()),
                                 (marked ? 2 : 0) * m_nMoreFrameWidth, 0, m_nMoreFrameWidth,
@@ -456,7 +449,7 @@ void CRecordList::FitText(Gdiplus::Graphics& g, const Gdiplus::Font* font, const
     if (!t || !*t || !font) return;
     const Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y),
                                 static_cast<Gdiplus::REAL>(w), static_cast<Gdiplus::REAL>(h));
-    Gdiplus::StringFormat format(m_pFormat);
+    Gdiplus::StringFormat format(m_pFormat.get());
     format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
     Gdiplus::RectF bounds;
     const Gdiplus::RectF wide(layout.X, layout.Y, 10000.0f, layout.Height);

@@ -3,6 +3,7 @@
 #include "GlyphFaces.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "CCheckButton.h"
 #include "CColorButton.h"
@@ -146,10 +147,11 @@ void DPIControl::DrawControl(HDC& dc, CRect)
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         g.SetTextRenderingHint(m_textRenderingHint);
         Gdiplus::FontFamily* family = m_strTitle.IsEmpty() ? nullptr : GetFontFamily(m_strFontFace);
-        Gdiplus::Font* font =
+        std::unique_ptr<Gdiplus::Font> ownedFont(
             family ? new Gdiplus::Font(family, static_cast<Gdiplus::REAL>(m_nFontWidth - 2),
                                        m_fontStyle, Gdiplus::UnitPixel)
-                   : nullptr;
+                   : nullptr);
+        Gdiplus::Font* font = ownedFont.get();
         Gdiplus::StringFormat format;
         format.SetAlignment(Gdiplus::StringAlignmentCenter);
         format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
@@ -175,7 +177,6 @@ void DPIControl::DrawControl(HDC& dc, CRect)
                                        &format, i ? &checked : &plain);
             }
         }
-        delete font;
     }
     ::BitBlt(dc, m_rcControl.left, m_rcControl.top, w, h, m_hMemDC, m_nCheck ? w : 0, 0, SRCCOPY);
 }

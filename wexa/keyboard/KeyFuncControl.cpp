@@ -22,7 +22,6 @@ KeyFuncControl::KeyFuncControl(MObject* owner, UINT id, CRect rect, int visible)
 KeyFuncControl::~KeyFuncControl()
 {
     CAutoLock lock(m_itemsLock);
-    for (KEYFUNCITEM_INFO* item : m_items) delete item;
     m_items.clear();
 }
 
@@ -34,13 +33,13 @@ void KeyFuncControl::InitControl(PaintManager* manager)
 
 void KeyFuncControl::AddKeyItem(CString label, int code, CRect rect, CString icon)
 {
-    auto* item = new KEYFUNCITEM_INFO;
+    auto item = std::make_unique<KEYFUNCITEM_INFO>();
     item->label = label;
     item->code = code;
     item->rect = rect;
     int width = 0, height = 0;
-    item->icon = picker::LoadSkinImage(icon, false, width, height);
-    m_items.push_back(item);
+    item->icon.reset(picker::LoadSkinImage(icon, false, width, height));
+    m_items.push_back(std::move(item));
 }
 
 void KeyFuncControl::InitItemInfo()
@@ -56,14 +55,13 @@ void KeyFuncControl::InitItemInfo()
 void KeyFuncControl::ClearItems()
 {
     CAutoLock lock(m_itemsLock);
-    for (KEYFUNCITEM_INFO* item : m_items) delete item;
     m_items.clear();
 }
 
 void KeyFuncControl::SetItemDesc(int code, CString text)
 {
     CAutoLock lock(m_itemsLock);
-    for (KEYFUNCITEM_INFO* item : m_items)
+    for (const std::unique_ptr<KEYFUNCITEM_INFO>& item : m_items)
         if (item->code == code) {
             item->label = text;
             break;
@@ -76,7 +74,7 @@ void KeyFuncControl::SetItemCheckByItemData(int code, int data1, int data2)
     if (code != 0) {
         CAutoLock lock(m_itemsLock);
         for (size_t i = 0; i < m_items.size(); ++i) {
-            const KEYFUNCITEM_INFO* item = m_items[i];
+            const KEYFUNCITEM_INFO* item = m_items[i].get();
             if (item->code == code && item->data1 == data1 && item->data2 == data2) {
                 m_nChecked = static_cast<int>(i);
                 break;
@@ -90,7 +88,7 @@ bool KeyFuncControl::GetCurItemData(int&, int& code, int& data1, int& data2, CSt
 {
     CAutoLock lock(m_itemsLock);
     if (!IsTile(m_nPressed)) return false;
-    const KEYFUNCITEM_INFO* item = m_items[static_cast<size_t>(m_nPressed)];
+    const KEYFUNCITEM_INFO* item = m_items[static_cast<size_t>(m_nPressed)].get();
     code = item->code;
     data1 = item->data1;
     data2 = item->data2;
@@ -108,7 +106,7 @@ bool KeyFuncControl::GetItemInfo(int index, CString& label, int& code, CRect& re
 {
     CAutoLock lock(m_itemsLock);
     if (!IsTile(index)) return false;
-    const KEYFUNCITEM_INFO* item = m_items[static_cast<size_t>(index)];
+    const KEYFUNCITEM_INFO* item = m_items[static_cast<size_t>(index)].get();
     label = item->label;
     code = item->code;
     rect = CRect(item->rect);
@@ -161,7 +159,7 @@ int KeyFuncControl::OnControlMouseMove(UINT, CPoint point)
         {
             CAutoLock lock(m_itemsLock);
             if (IsTile(m_nHover)) {
-                const KEYFUNCITEM_INFO* item = m_items[static_cast<size_t>(m_nHover)];
+                const KEYFUNCITEM_INFO* item = m_items[static_cast<size_t>(m_nHover)].get();
                 CRect r(item->rect);
                 r.OffsetRect(dx, dy);
                 if (r.PtInRect(point)) {
@@ -226,7 +224,7 @@ void KeyFuncControl::DrawControl(HDC& dc, CRect)
         Gdiplus::Pen accent(select, 1.0f);
         CAutoLock lock(m_itemsLock);
         for (size_t i = 0; i < m_items.size(); ++i) {
-            const KEYFUNCITEM_INFO* item = m_items[i];
+            const KEYFUNCITEM_INFO* item = m_items[i].get();
             Gdiplus::Rect r(item->rect.left, item->rect.top, item->rect.right - item->rect.left,
                             item->rect.bottom - item->rect.top);
             const int index = static_cast<int>(i);
@@ -239,7 +237,7 @@ void KeyFuncControl::DrawControl(HDC& dc, CRect)
             }
             if (item->icon)
                 g.DrawImage(
-                    item->icon,
+                    item->icon.get(),
                     Gdiplus::Rect(r.X + (r.Width - 20) / 2, r.Y + (r.Height - 20) / 2, 20, 20), 0,
                     0, 20, 20, Gdiplus::UnitPixel);
             else

@@ -3,6 +3,8 @@
 #include "KeyFuncCtrl.h"
 #include "GlyphFaces.h"
 
+#include <memory>
+
 #include "ControlRegistry.h"
 #include "MRender.h"
 #include "MScroll.h"
@@ -22,7 +24,6 @@ KeyFuncCtrl::KeyFuncCtrl(MObject* owner, UINT id, CRect rect, int visible)
       m_nPickedCode(0),
       m_nAllHeight(500),
       m_nOffset(0),
-      m_pArrow(nullptr),
       m_nArrowWidth(0),
       m_nArrowHeight(0)
 {}
@@ -31,10 +32,8 @@ KeyFuncCtrl::~KeyFuncCtrl()
 {
     {
         CAutoLock lock(m_groupsLock);
-        for (ITEM_INFO* group : m_groups) delete group;
         m_groups.clear();
     }
-    delete m_pArrow;
 }
 
 void KeyFuncCtrl::InitControl(PaintManager* manager)
@@ -49,8 +48,7 @@ int KeyFuncCtrl::SetImage(const wchar_t* skinFileName, int frames)
     Gdiplus::Image* image =
         picker::LoadSkinImage(skinFileName ? skinFileName : L"", false, width, height);
     if (!image) return 0;
-    delete m_pArrow;
-    m_pArrow = image;
+    m_pArrow.reset(image);
     if (frames < 1) frames = 1;
     m_nArrowWidth = static_cast<int>(static_cast<unsigned>(width) / static_cast<unsigned>(frames));
     m_nArrowHeight = height;
@@ -59,13 +57,13 @@ int KeyFuncCtrl::SetImage(const wchar_t* skinFileName, int frames)
 
 void KeyFuncCtrl::AddKeyItem(ITEM_INFO* group, CString label, int code, CRect rect, CString icon)
 {
-    auto* tile = new KEYTILE_INFO;
+    auto tile = std::make_unique<KEYTILE_INFO>();
     tile->label = label;
     tile->code = code;
     tile->rect = rect;
     int width = 0, height = 0;
-    tile->icon = picker::LoadSkinImage(icon, false, width, height);
-    group->tiles.push_back(tile);
+    tile->icon.reset(picker::LoadSkinImage(icon, false, width, height));
+    group->tiles.push_back(std::move(tile));
 }
 
 void KeyFuncCtrl::InitItemInfo()
@@ -74,7 +72,7 @@ void KeyFuncCtrl::InitItemInfo()
     size_t count = 0;
     const keyfuncctrl::KeyGroupEntry* table = keyfuncctrl::Groups(count);
     for (size_t g = 0; g < count; ++g) {
-        auto* group = new ITEM_INFO;
+        auto group = std::make_unique<ITEM_INFO>();
         group->name = table[g].name;
         group->expanded = table[g].expanded;
         group->tileAreaHeight = table[g].tileAreaHeight;
@@ -83,12 +81,12 @@ void KeyFuncCtrl::InitItemInfo()
             const int row = static_cast<int>(i / keyfuncctrl::INITIAL_PER_ROW);
             const int x = keyfuncctrl::INITIAL_LEFT + keyfuncctrl::INITIAL_PITCH * column;
             const int y = keyfuncctrl::INITIAL_PITCH * row;
-            AddKeyItem(group, table[g].tiles[i].label, table[g].tiles[i].code,
+            AddKeyItem(group.get(), table[g].tiles[i].label, table[g].tiles[i].code,
                        CRect(x, y, x + keyfuncctrl::INITIAL_TILE, y + keyfuncctrl::INITIAL_TILE),
                        table[g].tiles[i].icon);
         }
         CAutoLock lock(m_groupsLock);
-        m_groups.push_back(group);
+        m_groups.push_back(std::move(group));
     }
     SetControlRect(m_rcControl);
 }
@@ -97,7 +95,6 @@ void KeyFuncCtrl::ClearItems()
 {
     {
         CAutoLock lock(m_groupsLock);
-        for (ITEM_INFO* group : m_groups) delete group;
         m_groups.clear();
         m_nHoverGroup = m_nHoverTile = -1;
     }
@@ -110,7 +107,7 @@ void KeyFuncCtrl::ResetKeyState()
 {
     {
         CAutoLock lock(m_groupsLock);
-        for (ITEM_INFO* group : m_groups) group->expanded = 0;
+        for (const std::unique_ptr<ITEM_INFO>& group : m_groups) group->expanded = 0;
         m_nAllHeight = 120;
     }
     FitScrollBar(m_pScrollVertical, m_nAllHeight, m_rcControl.Height());
@@ -122,7 +119,7 @@ int KeyFuncCtrl::SetItemText(int group, CString name)
     {
         CAutoLock lock(m_groupsLock);
         if (group < 0 || group >= static_cast<int>(m_groups.size())) return 0;
-        ITEM_INFO* item = m_groups[static_cast<size_t>(group)];
+        ITEM_INFO* item = m_groups[static_cast<size_t>(group)].get();
         if (item->name == name) return 1;
         item->name = name;
     }
@@ -135,7 +132,7 @@ void KeyFuncCtrl::SetItemDesc(int code, CString text)
     {
         CAutoLock lock(m_groupsLock);
         if (m_groups.size() >= 3) {
-            for (KEYTILE_INFO* tile : m_groups[2]->tiles)
+            for (const std::unique_ptr<KEYTILE_INFO>& tile : m_groups[2]->tiles)
                 if (tile->code == code) {
                     tile->label = text;
                     break;
@@ -148,9 +145,9 @@ void KeyFuncCtrl::SetItemDesc(int code, CString text)
 KEYTILE_INFO* KeyFuncCtrl::HoveredTile()
 {
     if (m_nHoverGroup < 0 || m_nHoverGroup >= static_cast<int>(m_groups.size())) return nullptr;
-    ITEM_INFO* group = m_groups[static_cast<size_t>(m_nHoverGroup)];
+    ITEM_INFO* group = m_groups[static_cast<size_t>(m_nHoverGroup)].get();
     if (m_nHoverTile < 0 || m_nHoverTile >= static_cast<int>(group->tiles.size())) return nullptr;
-    return group->tiles[static_cast<size_t>(m_nHoverTile)];
+    return group->tiles[static_cast<size_t>(m_nHoverTile)].get();
 }
 
 void KeyFuncCtrl::GetCurValue(int& code, CString& text)
@@ -174,7 +171,7 @@ bool KeyFuncCtrl::GetGroupInfo(int group, int& expanded, int& tileAreaHeight, CR
 {
     CAutoLock lock(m_groupsLock);
     if (group < 0 || group >= static_cast<int>(m_groups.size())) return false;
-    const ITEM_INFO* item = m_groups[static_cast<size_t>(group)];
+    const ITEM_INFO* item = m_groups[static_cast<size_t>(group)].get();
     expanded = item->expanded;
     tileAreaHeight = item->tileAreaHeight;
     header = CRect(item->header);
@@ -193,9 +190,9 @@ bool KeyFuncCtrl::GetTileInfo(int group, int tile, CString& label, int& code, CR
 {
     CAutoLock lock(m_groupsLock);
     if (group < 0 || group >= static_cast<int>(m_groups.size())) return false;
-    const ITEM_INFO* item = m_groups[static_cast<size_t>(group)];
+    const ITEM_INFO* item = m_groups[static_cast<size_t>(group)].get();
     if (tile < 0 || tile >= static_cast<int>(item->tiles.size())) return false;
-    const KEYTILE_INFO* t = item->tiles[static_cast<size_t>(tile)];
+    const KEYTILE_INFO* t = item->tiles[static_cast<size_t>(tile)].get();
     label = t->label;
     code = t->code;
     rect = CRect(t->rect);
@@ -206,7 +203,7 @@ bool KeyFuncCtrl::GetTileInfo(int group, int tile, CString& label, int& code, CR
 int KeyFuncCtrl::ContentHeight()
 {
     int height = 0;
-    for (const ITEM_INFO* group : m_groups)
+    for (const std::unique_ptr<ITEM_INFO>& group : m_groups)
         height += HEADER_HEIGHT + (group->expanded ? group->tileAreaHeight : 0);
     return height;
 }
@@ -313,7 +310,7 @@ int KeyFuncCtrl::OnControlMouseMove(UINT, CPoint point)
         CAutoLock lock(m_groupsLock);
         for (size_t g = 0; g < m_groups.size() && m_nHoverTile < 0; ++g) {
             if (!m_groups[g]->expanded) continue;
-            const std::vector<KEYTILE_INFO*>& tiles = m_groups[g]->tiles;
+            const std::vector<std::unique_ptr<KEYTILE_INFO>>& tiles = m_groups[g]->tiles;
             for (size_t i = 0; i < tiles.size(); ++i) {
                 RECT r = tiles[i]->rect;
                 ::OffsetRect(&r, m_rcControl.left, m_rcControl.top);
@@ -350,7 +347,7 @@ int KeyFuncCtrl::OnControlLButtonUp(UINT, CPoint point)
         CAutoLock lock(m_groupsLock);
         KEYTILE_INFO* tile = HoveredTile();
         if (!tile) {
-            for (ITEM_INFO* group : m_groups) {
+            for (const std::unique_ptr<ITEM_INFO>& group : m_groups) {
                 RECT r = group->header;
                 ::OffsetRect(&r, m_rcControl.left, m_rcControl.top);
                 if (::PtInRect(&r, point)) group->expanded = group->expanded ? 0 : 1;
@@ -403,9 +400,10 @@ void KeyFuncCtrl::DrawControl(HDC& dc, CRect)
         g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         Gdiplus::FontFamily* family = GetFontFamily(m_strFontFace);
-        Gdiplus::Font* font =
+        std::unique_ptr<Gdiplus::Font> ownedFont(
             family ? new Gdiplus::Font(family, 12.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel)
-                   : nullptr;
+                   : nullptr);
+        Gdiplus::Font* font = ownedFont.get();
         Gdiplus::StringFormat headerFormat;
         headerFormat.SetAlignment(Gdiplus::StringAlignmentNear);
         headerFormat.SetLineAlignment(Gdiplus::StringAlignmentCenter);
@@ -418,14 +416,14 @@ void KeyFuncCtrl::DrawControl(HDC& dc, CRect)
         CAutoLock lock(m_groupsLock);
         int y = -m_nOffset;
         for (size_t gi = 0; gi < m_groups.size(); ++gi) {
-            ITEM_INFO* group = m_groups[gi];
+            ITEM_INFO* group = m_groups[gi].get();
             group->header = {0, y, W, y + HEADER_HEIGHT};
             if (group->expanded)
                 DrawRoundRectange(g, 0.0f, static_cast<float>(y), static_cast<float>(W),
                                   static_cast<float>(BAR_HEIGHT), 6.0f, hover, hover);
             if (m_pArrow && m_nArrowWidth > 0)
                 g.DrawImage(
-                    m_pArrow,
+                    m_pArrow.get(),
                     Gdiplus::Rect(W - m_nArrowWidth - 10, y + 5, m_nArrowWidth, m_nArrowHeight),
                     (group->expanded ? 0 : 2) * m_nArrowWidth, 0, m_nArrowWidth, m_nArrowHeight,
                     Gdiplus::UnitPixel);
@@ -439,7 +437,7 @@ void KeyFuncCtrl::DrawControl(HDC& dc, CRect)
                 group->tileAreaHeight = TILE_PITCH;
                 int x = TILE_LEFT, rowTop = y + HEADER_HEIGHT;
                 for (size_t i = 0; i < group->tiles.size(); ++i) {
-                    KEYTILE_INFO* tile = group->tiles[i];
+                    KEYTILE_INFO* tile = group->tiles[i].get();
                     tile->rect = {x, rowTop, x + TILE_SIZE, rowTop + TILE_SIZE};
                     const bool lit =
                         tile->code == m_nPickedCode || (static_cast<int>(gi) == m_nHoverGroup &&
@@ -448,8 +446,8 @@ void KeyFuncCtrl::DrawControl(HDC& dc, CRect)
                                       static_cast<float>(TILE_SIZE), static_cast<float>(TILE_SIZE),
                                       6.0f, lit ? down : hover, normal);
                     if (tile->icon)
-                        g.DrawImage(tile->icon, Gdiplus::Rect(x + 15, rowTop + 15, 20, 20), 0, 0,
-                                    20, 20, Gdiplus::UnitPixel);
+                        g.DrawImage(tile->icon.get(), Gdiplus::Rect(x + 15, rowTop + 15, 20, 20), 0,
+                                    0, 20, 20, Gdiplus::UnitPixel);
                     else
                         picker::DrawKeyLabel(g, family, 12.0f, Gdiplus::FontStyleRegular,
                                              tile->label,
@@ -468,7 +466,6 @@ void KeyFuncCtrl::DrawControl(HDC& dc, CRect)
             }
             y += HEADER_HEIGHT + (group->expanded ? group->tileAreaHeight : 0);
         }
-        delete font;
     }
     ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, H, m_hMemDC, 0, 0, SRCCOPY);
 }

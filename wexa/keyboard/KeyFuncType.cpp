@@ -2,6 +2,8 @@
 #include "KeyFuncType.h"
 #include "GlyphFaces.h"
 
+#include <memory>
+
 #include "ControlRegistry.h"
 #include "MRender.h"
 #include "Manager.h"
@@ -23,9 +25,9 @@ void KeyFuncType::SetItemImage(int index, CString icon)
         CAutoLock lock(m_itemsLock);
         if (index < 0 || index >= static_cast<int>(m_items.size())) return;
         if (::GetFileAttributesW(GetSkinsPath() + icon) == INVALID_FILE_ATTRIBUTES) return;
-        FUNCITEM_INFO* item = m_items[static_cast<size_t>(index)];
-        delete item->icon;
-        item->icon = picker::LoadSkinImage(icon, false, item->iconWidth, item->iconHeight);
+        FUNCITEM_INFO* item = m_items[static_cast<size_t>(index)].get();
+        item->icon.reset();
+        item->icon.reset(picker::LoadSkinImage(icon, false, item->iconWidth, item->iconHeight));
     }
     picker::Repaint(this);
 }
@@ -66,8 +68,9 @@ void KeyFuncType::DrawControl(HDC& dc, CRect)
         g.SetTextRenderingHint(m_textRenderingHint);
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         Gdiplus::FontFamily* family = GetFontFamily(m_strFontFace);
-        Gdiplus::Font* font =
-            family ? new Gdiplus::Font(family, 12.0f, m_fontStyle, Gdiplus::UnitPixel) : nullptr;
+        std::unique_ptr<Gdiplus::Font> ownedFont(
+            family ? new Gdiplus::Font(family, 12.0f, m_fontStyle, Gdiplus::UnitPixel) : nullptr);
+        Gdiplus::Font* font = ownedFont.get();
         Gdiplus::StringFormat format;
         format.SetAlignment(Gdiplus::StringAlignmentCenter);
         format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
@@ -78,7 +81,7 @@ void KeyFuncType::DrawControl(HDC& dc, CRect)
         CAutoLock lock(m_itemsLock);
         int x = 0, y = -m_nOffset;
         for (size_t i = 0; i < m_items.size(); ++i) {
-            FUNCITEM_INFO* item = m_items[i];
+            FUNCITEM_INFO* item = m_items[i].get();
             item->rect = {x, y, x + m_nItemWidth, y + m_nItemHeight};
             const int index = static_cast<int>(i);
             const bool lit = index == m_nSelected || index == m_nHover;
@@ -86,7 +89,7 @@ void KeyFuncType::DrawControl(HDC& dc, CRect)
                 g, static_cast<float>(x), static_cast<float>(y), static_cast<float>(m_nItemWidth),
                 static_cast<float>(m_nItemHeight), 6.0f, lit ? down : normal, 1.0f, normal);
             if (item->icon)
-                g.DrawImage(item->icon, x + (m_nItemWidth - item->iconWidth) / 2, y + 5,
+                g.DrawImage(item->icon.get(), x + (m_nItemWidth - item->iconWidth) / 2, y + 5,
                             item->iconWidth, item->iconHeight);
             if (font)
                 GlyphFaces::DrawString(
@@ -101,7 +104,6 @@ void KeyFuncType::DrawControl(HDC& dc, CRect)
                 y += m_nSplitY + m_nItemHeight;
             }
         }
-        delete font;
     }
     ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, rows, m_hMemDC, 0, 0, SRCCOPY);
 }

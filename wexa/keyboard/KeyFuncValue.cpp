@@ -8,7 +8,7 @@
 #include "ControlRegistry.h"
 #include "PaintManager.h"
 #include "keyboard/PickerCommon.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 
 namespace WEXA {
 
@@ -146,14 +146,14 @@ void KeyFuncValue::DrawControl(HDC& dc, CRect)
         CAutoLock lock(m_itemsLock);
         int x = 0, y = -m_nOffset;
         for (size_t i = 0; i < m_items.size(); ++i) {
-            FUNCITEM_INFO* item = m_items[i];
+            FUNCITEM_INFO* item = m_items[i].get();
             item->rect = {x, y, x + m_nItemWidth, y + m_nItemHeight};
             const int index = static_cast<int>(i);
             const int frame = index == m_nSelected ? 2 : index == m_nHover ? 1 : 0;
             picker::DrawFrame(g, m_pImage, m_nFrameWidth, m_nImageHeight, frame,
                               Gdiplus::Rect(x, y, m_nItemWidth, m_nItemHeight));
             if (item->icon)
-                g.DrawImage(item->icon, x + (m_nItemWidth - item->iconWidth) / 2, y + 5,
+                g.DrawImage(item->icon.get(), x + (m_nItemWidth - item->iconWidth) / 2, y + 5,
                             item->iconWidth, item->iconHeight);
             if (font)
                 GlyphFaces::DrawString(

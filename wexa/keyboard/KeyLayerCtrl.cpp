@@ -2,6 +2,8 @@
 #include "KeyLayerCtrl.h"
 #include "GlyphFaces.h"
 
+#include <memory>
+
 #include "ControlRegistry.h"
 #include "MRender.h"
 #include "Manager.h"
@@ -27,7 +29,6 @@ KeyLayerCtrl::KeyLayerCtrl(MObject* owner, UINT id, CRect rect, int visible, int
 KeyLayerCtrl::~KeyLayerCtrl()
 {
     CAutoLock lock(m_itemsLock);
-    for (LAYERITEM_INFO* item : m_items) delete item;
     m_items.clear();
 }
 
@@ -38,7 +39,8 @@ void KeyLayerCtrl::AddLayer(CString name, int layer)
         // Each entry has its place from the start, one under the other, so a
         // press finds it before the list was ever drawn.
         const int y = FIRST_TOP + ENTRY_HEIGHT * static_cast<int>(m_items.size());
-        m_items.push_back(new LAYERITEM_INFO{name, layer, CRect(2, y, 60, y + ENTRY_HEIGHT)});
+        m_items.push_back(std::make_unique<LAYERITEM_INFO>(
+            LAYERITEM_INFO{name, layer, CRect(2, y, 60, y + ENTRY_HEIGHT)}));
     }
     picker::Repaint(this);
 }
@@ -47,7 +49,6 @@ void KeyLayerCtrl::ClearList()
 {
     {
         CAutoLock lock(m_itemsLock);
-        for (LAYERITEM_INFO* item : m_items) delete item;
         m_items.clear();
     }
     picker::Repaint(this);
@@ -134,10 +135,11 @@ void KeyLayerCtrl::DrawControl(HDC& dc, CRect)
         g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         Gdiplus::FontFamily* family = GetFontFamily(m_strFontFace);
-        Gdiplus::Font* font =
+        std::unique_ptr<Gdiplus::Font> ownedFont(
             family ? new Gdiplus::Font(family, static_cast<Gdiplus::REAL>(m_nFontWidth),
                                        Gdiplus::FontStyleRegular, Gdiplus::UnitPixel)
-                   : nullptr;
+                   : nullptr);
+        Gdiplus::Font* font = ownedFont.get();
         Gdiplus::StringFormat format;
         format.SetAlignment(Gdiplus::StringAlignmentCenter);
         format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
@@ -160,7 +162,7 @@ void KeyLayerCtrl::DrawControl(HDC& dc, CRect)
                 0xFFF6F6F6, 1.0f, TRUE, 0xFFF6F6F6);
         int y = FIRST_TOP;
         for (size_t i = 0; i < m_items.size(); ++i) {
-            LAYERITEM_INFO* item = m_items[i];
+            LAYERITEM_INFO* item = m_items[i].get();
             item->rect = CRect(2, y, 60, y + ENTRY_HEIGHT);
             const int index = static_cast<int>(i);
             const bool lit = index == m_nHover || index == m_nSelected;
@@ -175,7 +177,6 @@ void KeyLayerCtrl::DrawControl(HDC& dc, CRect)
                                        &format, lit ? &white : &plain);
             y += ENTRY_HEIGHT;
         }
-        delete font;
     }
     paint::ShowFrame(this, dc, 0);
 }

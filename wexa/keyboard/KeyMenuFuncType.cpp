@@ -2,6 +2,8 @@
 #include "KeyMenuFuncType.h"
 #include "GlyphFaces.h"
 
+#include <memory>
+
 #include "ControlRegistry.h"
 #include "MRender.h"
 #include "Manager.h"
@@ -22,9 +24,6 @@ KeyMenuFuncType::KeyMenuFuncType(MObject* owner, UINT id, CRect rect, int visibl
 KeyMenuFuncType::~KeyMenuFuncType()
 {
     CAutoLock lock(m_rowsLock);
-    for (FUNCITEM_INFO* row : m_rows) {
-        delete row;
-    }
     m_rows.clear();
 }
 
@@ -40,32 +39,29 @@ void KeyMenuFuncType::SetControlRect(CRect rect)
 
 void KeyMenuFuncType::AddItem(CString text, CString secondText, int data, CString icon)
 {
-    auto* row = new FUNCITEM_INFO;
+    auto row = std::make_unique<FUNCITEM_INFO>();
     row->text = text;
     row->secondText = secondText;
     row->data = data;
     if (!icon.IsEmpty()) {
         CString path = GetSkinsPath() + icon;
         if (::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) {
-            Gdiplus::Image* image = MRender::LoadImageFromFile(path);
+            std::unique_ptr<Gdiplus::Image> image(MRender::LoadImageFromFile(path));
             if (image && image->GetLastStatus() == Gdiplus::Ok && image->GetWidth() > 0) {
-                row->icon = image;
                 row->iconWidth = static_cast<int>(image->GetWidth());
                 row->iconHeight = static_cast<int>(image->GetHeight());
-            } else {
-                delete image;
+                row->icon = std::move(image);
             }
         }
     }
     CAutoLock lock(m_rowsLock);
-    m_rows.push_back(row);
+    m_rows.push_back(std::move(row));
 }
 
 void KeyMenuFuncType::ClearList()
 {
     {
         CAutoLock lock(m_rowsLock);
-        for (FUNCITEM_INFO* row : m_rows) delete row;
         m_rows.clear();
         m_nHover = m_nSelected = -1;
     }
@@ -187,10 +183,12 @@ void KeyMenuFuncType::DrawControl(HDC& dc, CRect)
         g.SetTextRenderingHint(m_textRenderingHint);
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         Gdiplus::FontFamily* family = GetFontFamily(m_strFontFace);
-        Gdiplus::Font* title =
-            family ? new Gdiplus::Font(family, 16.0f, m_fontStyle, Gdiplus::UnitPixel) : nullptr;
-        Gdiplus::Font* second =
-            family ? new Gdiplus::Font(family, 14.0f, m_fontStyle, Gdiplus::UnitPixel) : nullptr;
+        std::unique_ptr<Gdiplus::Font> ownedTitle(
+            family ? new Gdiplus::Font(family, 16.0f, m_fontStyle, Gdiplus::UnitPixel) : nullptr);
+        std::unique_ptr<Gdiplus::Font> ownedSecond(
+            family ? new Gdiplus::Font(family, 14.0f, m_fontStyle, Gdiplus::UnitPixel) : nullptr);
+        Gdiplus::Font* title = ownedTitle.get();
+        Gdiplus::Font* second = ownedSecond.get();
         Gdiplus::StringFormat format;
         format.SetAlignment(Gdiplus::StringAlignmentNear);
         format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
@@ -199,7 +197,7 @@ void KeyMenuFuncType::DrawControl(HDC& dc, CRect)
         CAutoLock lock(m_rowsLock);
         int y = 0;
         for (size_t i = 0; i < m_rows.size(); ++i) {
-            FUNCITEM_INFO* row = m_rows[i];
+            FUNCITEM_INFO* row = m_rows[i].get();
             row->rect = {0, y, W, y + m_nRowHeight};
             const int frame = static_cast<int>(i) == m_nSelected ? 2
                               : static_cast<int>(i) == m_nHover  ? 1
@@ -208,8 +206,8 @@ void KeyMenuFuncType::DrawControl(HDC& dc, CRect)
                 g.DrawImage(m_pImage, Gdiplus::Rect(0, y, W, m_nRowHeight), frame * m_nFrameWidth,
                             0, m_nFrameWidth, m_nImageHeight, Gdiplus::UnitPixel);
             if (row->icon)
-                g.DrawImage(row->icon, 30, y + (m_nRowHeight - row->iconHeight) / 2, row->iconWidth,
-                            row->iconHeight);
+                g.DrawImage(row->icon.get(), 30, y + (m_nRowHeight - row->iconHeight) / 2,
+                            row->iconWidth, row->iconHeight);
             if (title)
                 GlyphFaces::DrawString(
                     g, row->text, row->text.GetLength(), title,
@@ -222,8 +220,6 @@ void KeyMenuFuncType::DrawControl(HDC& dc, CRect)
                                        &format, &brush);
             y += m_nRowHeight;
         }
-        delete title;
-        delete second;
     }
     paint::ShowFrame(this, dc, 0);
 }

@@ -8,7 +8,7 @@
 #include "MRender.h"
 #include "Manager.h"
 #include "PaintManager.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 #include "framework/WindowUtil.h"
 
 namespace WEXA {
@@ -64,10 +64,7 @@ void Open(MControlFont* list, CEditWindow*& slot, CRect box, COLORREF background
 void SetColours(CEditWindow* editor, COLORREF background, COLORREF text)
 {
     if (!editor) return;
-    if (editor->m_crBackground != background && editor->m_hBkBrush) {
-        ::DeleteObject(editor->m_hBkBrush);
-        editor->m_hBkBrush = nullptr;
-    }
+    if (editor->m_crBackground != background) editor->m_hBkBrush.reset();
     editor->SetEditColors(background, text);
 }
 
@@ -159,8 +156,8 @@ void ShowRows(MControl* list, HDC dc, int width, int rowOffset)
              SRCCOPY);
 }
 
-int LoadStrip(const wchar_t* skinFileName, int frames, Gdiplus::Image*& image, int& frameWidth,
-              int& frameHeight)
+int LoadStrip(const wchar_t* skinFileName, int frames, std::unique_ptr<Gdiplus::Image>& image,
+              int& frameWidth, int& frameHeight)
 {
     if (!skinFileName || !*skinFileName) return 0;
     gdi::Owned<Gdiplus::Image> loaded(MRender::LoadImageFromFile(GetSkinsPath() + skinFileName));
@@ -169,8 +166,7 @@ int LoadStrip(const wchar_t* skinFileName, int frames, Gdiplus::Image*& image, i
     if (frames < 1) frames = 1;
     frameWidth = static_cast<int>(loaded->GetWidth() / static_cast<UINT>(frames));
     frameHeight = static_cast<int>(loaded->GetHeight());
-    delete image;
-    image = loaded.release();
+    image = std::move(loaded);
     return 1;
 }
 

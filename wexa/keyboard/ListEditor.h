@@ -4,6 +4,8 @@
 // Internal to the library. UI thread only.
 #include <windows.h>
 
+#include <memory>
+
 #include "CEditWindow.h"
 #include "CRect.h"
 #include "CString.h"
@@ -67,8 +69,8 @@ int Wheel(MControl* list, MScroll* bar, UINT down, int content, int view);
 // Loads skin folder + file as an owned strip of frames side by side (frame
 // counts below 1 count as 1), replacing image with its frame size; 0 and
 // nothing changed when the file does not load.
-int LoadStrip(const wchar_t* skinFileName, int frames, Gdiplus::Image*& image, int& frameWidth,
-              int& frameHeight);
+int LoadStrip(const wchar_t* skinFileName, int frames, std::unique_ptr<Gdiplus::Image>& image,
+              int& frameWidth, int& frameHeight);
 
 // The list's owner repaints it when visible.
 void Repaint(MControl* list);

@@ -28,7 +28,7 @@ void MListBox::DrawRow(Gdiplus::Graphics& g, Gdiplus::Font* font, int index,
     auto icon = [&](int frame) {
         if (!m_pStrip || m_nStripWidth <= 0) return;
         const int x = (m_nIconColumn - m_nStripWidth) / 2;
-        g.DrawImage(m_pStrip,
+        g.DrawImage(m_pStrip.get(),
                     Gdiplus::Rect(x, y + (h - m_nStripHeight) / 2, m_nStripWidth, m_nStripHeight),
                     frame * m_nStripWidth, 0, m_nStripWidth, m_nStripHeight, Gdiplus::UnitPixel);
     };
@@ -53,7 +53,7 @@ void MListBox::DrawRow(Gdiplus::Graphics& g, Gdiplus::Font* font, int index,
         Gdiplus::RectF(static_cast<Gdiplus::REAL>(m_nIconColumn), static_cast<Gdiplus::REAL>(y),
                        static_cast<Gdiplus::REAL>(w - m_nIconColumn),
                        static_cast<Gdiplus::REAL>(h)),
-        m_pFormat, &text);
+        m_pFormat.get(), &text);
 }
 
 int MListBox::OnControlLButtonDown(UINT, CPoint point)

@@ -32,17 +32,15 @@ MRowList::MRowList(MObject* owner, UINT id, CRect rect, int visible, int itemHei
       m_nFirst(-1),
       m_nLast(-1),
       m_nRowOffset(0),
-      m_pStrip(nullptr),
       m_nStripWidth(0),
       m_nStripHeight(0),
-      m_pEditImage(nullptr),
       m_nEditWidth(0),
       m_nEditHeight(0),
       m_bShowEdit(0),
       m_pImageList(nullptr),
       m_pEdit(nullptr),
       m_pEditRow(nullptr),
-      m_pFormat(new Gdiplus::StringFormat()),
+      m_pFormat(std::make_unique<Gdiplus::StringFormat>()),
       m_bScrollToNew(scrollToNew)
 {
     SetTextColor(textColour);
@@ -57,10 +55,7 @@ MRowList::~MRowList()
 {
     listedit::Destroy(m_pEdit);
     m_pEditRow = nullptr;
-    delete m_pEditImage;
-    delete m_pStrip;
     RowsOf(*this).DeleteAll();
-    delete m_pFormat;
 }
 
 int MRowList::SetImage(const wchar_t* skinFileName, int frames)

@@ -19,25 +19,23 @@ MTileGrid::MTileGrid(MObject* owner, UINT id, CRect rect, int visible, int itemW
 MTileGrid::~MTileGrid()
 {
     CAutoLock lock(m_itemsLock);
-    for (FUNCITEM_INFO* item : m_items) delete item;
     m_items.clear();
 }
 
 void MTileGrid::AddItem(CString text, int data, CString icon)
 {
-    auto* item = new FUNCITEM_INFO;
+    auto item = std::make_unique<FUNCITEM_INFO>();
     item->text = text;
     item->data = data;
-    item->icon = picker::LoadSkinImage(icon, true, item->iconWidth, item->iconHeight);
+    item->icon.reset(picker::LoadSkinImage(icon, true, item->iconWidth, item->iconHeight));
     CAutoLock lock(m_itemsLock);
-    m_items.push_back(item);
+    m_items.push_back(std::move(item));
 }
 
 void MTileGrid::ClearList()
 {
     {
         CAutoLock lock(m_itemsLock);
-        for (FUNCITEM_INFO* item : m_items) delete item;
         m_items.clear();
         m_nHover = m_nSelected = -1;
     }

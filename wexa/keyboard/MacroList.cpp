@@ -32,7 +32,7 @@ void MacroList::DrawRow(Gdiplus::Graphics& g, Gdiplus::Font* font, int index,
     else if (index == m_nSelect || index == m_nHover)
         frame = 2;
     if (frame >= 0 && m_pStrip && m_nStripWidth > 0)
-        g.DrawImage(m_pStrip, Gdiplus::Rect(0, y, w, S - 1), frame * m_nStripWidth, 0,
+        g.DrawImage(m_pStrip.get(), Gdiplus::Rect(0, y, w, S - 1), frame * m_nStripWidth, 0,
                     m_nStripWidth, m_nStripHeight, Gdiplus::UnitPixel);
     if (index == edited || item->strText.IsEmpty() || !font) return;
     Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
@@ -41,7 +41,7 @@ void MacroList::DrawRow(Gdiplus::Graphics& g, Gdiplus::Font* font, int index,
         g, item->strText, item->strText.GetLength(), font,
         Gdiplus::RectF(15.0f, static_cast<Gdiplus::REAL>(y), static_cast<Gdiplus::REAL>(w - 50),
                        static_cast<Gdiplus::REAL>(S)),
-        m_pFormat, frame == 2 ? &white : &text);
+        m_pFormat.get(), frame == 2 ? &white : &text);
 }
 
 int MacroList::OnControlLButtonDown(UINT, CPoint point)

@@ -3,6 +3,8 @@
 #include "keyboard/PickerCommon.h"
 #include "GlyphFaces.h"
 
+#include <memory>
+
 #include "MRender.h"
 #include "MScroll.h"
 #include "Manager.h"
@@ -16,16 +18,13 @@ Gdiplus::Image* LoadSkinImage(const CString& name, bool mustExist, int& width, i
     if (name.IsEmpty()) return nullptr;
     const CString path = GetSkinsPath() + name;
     if (mustExist && ::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return nullptr;
-    Gdiplus::Image* image = MRender::LoadImageFromFile(path);
+    std::unique_ptr<Gdiplus::Image> image(MRender::LoadImageFromFile(path));
     if (!image) return nullptr;
-    if (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0 ||
-        image->GetHeight() == 0) {
-        delete image;
+    if (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0 || image->GetHeight() == 0)
         return nullptr;
-    }
     width = static_cast<int>(image->GetWidth());
     height = static_cast<int>(image->GetHeight());
-    return image;
+    return image.release();
 }
 
 void Repaint(MControl* control)

@@ -2,6 +2,8 @@
 #include "TabCtrlEx.h"
 #include "GlyphFaces.h"
 
+#include <memory>
+
 #include "ControlRegistry.h"
 #include "keyboard/PickerCommon.h"
 #include "controls/ControlPaint.h"
@@ -19,15 +21,14 @@ TabCtrlEx::TabCtrlEx(MObject* owner, UINT id, CRect rect, int visible, int enabl
 TabCtrlEx::~TabCtrlEx()
 {
     CAutoLock lock(m_itemsLock);
-    for (TABITEM_INFO* item : m_items) delete item;
     m_items.clear();
 }
 
 int TabCtrlEx::AddItem(CString text, int data)
 {
-    auto* item = new TABITEM_INFO{text, data, 1, {0, 0, 0, 0}};
+    auto item = std::make_unique<TABITEM_INFO>(TABITEM_INFO{text, data, 1, {0, 0, 0, 0}});
     CAutoLock lock(m_itemsLock);
-    m_items.push_back(item);
+    m_items.push_back(std::move(item));
     return static_cast<int>(m_items.size()) - 1;
 }
 
@@ -86,7 +87,6 @@ void TabCtrlEx::ClearAllItems()
 {
     {
         CAutoLock lock(m_itemsLock);
-        for (TABITEM_INFO* item : m_items) delete item;
         m_items.clear();
         m_nHover = -1;
         m_nSelected = 0;
@@ -112,7 +112,7 @@ void TabCtrlEx::LayOutLocked()
 {
     const int W = m_rcControl.Width();
     int y = 0;
-    for (TABITEM_INFO* item : m_items) {
+    for (const auto& item : m_items) {
         if (!item->visible) {
             item->rect = {0, 0, 0, 0};
             continue;
@@ -186,10 +186,11 @@ void TabCtrlEx::DrawControl(HDC& dc, CRect)
         g.SetTextRenderingHint(m_textRenderingHint);
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         Gdiplus::FontFamily* family = GetFontFamily(m_strFontFace);
-        Gdiplus::Font* font =
+        std::unique_ptr<Gdiplus::Font> ownedFont(
             family ? new Gdiplus::Font(family, static_cast<Gdiplus::REAL>(m_nFontWidth),
                                        m_fontStyle, Gdiplus::UnitPixel)
-                   : nullptr;
+                   : nullptr);
+        Gdiplus::Font* font = ownedFont.get();
         Gdiplus::StringFormat format;
         format.SetAlignment(Gdiplus::StringAlignmentCenter);
         format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
@@ -200,7 +201,7 @@ void TabCtrlEx::DrawControl(HDC& dc, CRect)
         CAutoLock lock(m_itemsLock);
         int y = 0;
         for (size_t i = 0; i < m_items.size(); ++i) {
-            TABITEM_INFO* item = m_items[i];
+            TABITEM_INFO* item = m_items[i].get();
             if (!item->visible) {
                 item->rect = {0, 0, 0, 0};
                 continue;
@@ -220,7 +221,6 @@ void TabCtrlEx::DrawControl(HDC& dc, CRect)
                                        &format, lit ? &accent : &plain);
             y += TAB_HEIGHT;
         }
-        delete font;
     }
     paint::ShowFrame(this, dc, 0);
 }

@@ -32,14 +32,12 @@ bool GetEncoderClsid(const wchar_t* mime, CLSID* clsid)
 // some GDI+ versions).
 Gdiplus::Bitmap* Paletted(Gdiplus::Bitmap* source)
 {
-    Gdiplus::Bitmap* copy = source->Clone(Gdiplus::Rect(0, 0, static_cast<INT>(source->GetWidth()),
-                                                        static_cast<INT>(source->GetHeight())),
-                                          PixelFormat8bppIndexed);
-    if (copy && copy->GetLastStatus() != Gdiplus::Ok) {
-        delete copy;
-        copy = nullptr;
-    }
-    return copy;
+    std::unique_ptr<Gdiplus::Bitmap> copy(
+        source->Clone(Gdiplus::Rect(0, 0, static_cast<INT>(source->GetWidth()),
+                                    static_cast<INT>(source->GetHeight())),
+                      PixelFormat8bppIndexed));
+    if (copy && copy->GetLastStatus() != Gdiplus::Ok) copy.reset();
+    return copy.release();
 }
 
 // Skips a chain of data sub-blocks from pos; the position after the
@@ -151,8 +149,7 @@ AnimatedGifWriter::AnimatedGifWriter()
       m_loopCount(0),
       m_refused(false),
       m_started(false),
-      m_firstAdded(false),
-      m_firstFrame(nullptr)
+      m_firstAdded(false)
 {}
 
 AnimatedGifWriter::~AnimatedGifWriter()
@@ -207,9 +204,9 @@ bool AnimatedGifWriter::AddFrame(const wchar_t* picture, unsigned delayMs)
 {
     if (!m_started || m_refused) return false;
     m_delays.push_back(delayMs / 10);
-    auto* canvas = new Gdiplus::Bitmap(m_width, m_height, PixelFormat32bppARGB);
+    auto canvas = std::make_unique<Gdiplus::Bitmap>(m_width, m_height, PixelFormat32bppARGB);
     {
-        Gdiplus::Graphics g(canvas);
+        Gdiplus::Graphics g(canvas.get());
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
         g.Clear(Gdiplus::Color(0, 0, 0, 0));
@@ -223,10 +220,10 @@ bool AnimatedGifWriter::AddFrame(const wchar_t* picture, unsigned delayMs)
         }
     }
     if (!m_firstAdded) {
-        m_firstFrame = canvas;
+        m_firstFrame = std::move(canvas);
         m_firstAdded = true;
     } else {
-        m_frames.push_back(canvas);
+        m_frames.push_back(std::move(canvas));
     }
     return true;
 }
@@ -261,7 +258,7 @@ bool AnimatedGifWriter::Save()
     const CString temp = lcd::TempPathFor(m_path);
     CLSID gif;
     bool ok = GetEncoderClsid(L"image/gif", &gif);
-    std::unique_ptr<Gdiplus::Bitmap> first(ok ? Paletted(m_firstFrame) : nullptr);
+    std::unique_ptr<Gdiplus::Bitmap> first(ok ? Paletted(m_firstFrame.get()) : nullptr);
     ok = ok && first;
     if (ok) {
         SetProperties(first.get());
@@ -273,9 +270,9 @@ bool AnimatedGifWriter::Save()
         params.Parameter[0].NumberOfValues = 1;
         params.Parameter[0].Value = &flag;
         ok = first->Save(temp, &gif, &params) == Gdiplus::Ok;
-        for (Gdiplus::Bitmap* frame : m_frames) {
+        for (const std::unique_ptr<Gdiplus::Bitmap>& frame : m_frames) {
             if (!ok) break;
-            std::unique_ptr<Gdiplus::Bitmap> next(frame ? Paletted(frame) : nullptr);
+            std::unique_ptr<Gdiplus::Bitmap> next(frame ? Paletted(frame.get()) : nullptr);
             if (!next) {
                 ok = false;  // a frame left out would shift every later delay
                 break;
@@ -309,9 +306,7 @@ bool AnimatedGifWriter::Save()
 void AnimatedGifWriter::Clear()
 {
     m_path.Empty();
-    delete m_firstFrame;
-    m_firstFrame = nullptr;
-    for (Gdiplus::Bitmap* frame : m_frames) delete frame;
+    m_firstFrame.reset();
     m_frames.clear();
     m_delays.clear();
     m_firstAdded = false;

@@ -10,6 +10,7 @@
 // added or written then.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "CString.h"
@@ -53,8 +54,8 @@ private:
     bool m_started;
     bool m_firstAdded;
     CString m_path;
-    Gdiplus::Bitmap* m_firstFrame;
-    std::vector<Gdiplus::Bitmap*> m_frames;
+    std::unique_ptr<Gdiplus::Bitmap> m_firstFrame;
+    std::vector<std::unique_ptr<Gdiplus::Bitmap>> m_frames;
     std::vector<unsigned> m_delays;
 };
 

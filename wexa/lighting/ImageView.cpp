@@ -10,7 +10,7 @@
 #include "MRender.h"
 #include "PaintManager.h"
 #include "controls/ControlPaint.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 #include "lighting/LcdImaging.h"
 
 namespace WEXA {
@@ -102,8 +102,7 @@ void ImageView::Repaint()
 void ImageView::ReleasePicture()
 {
     CAutoLock lock(m_pictureLock);
-    delete m_pPicture;
-    m_pPicture = nullptr;
+    m_pPicture.reset();
 }
 
 bool ImageView::HasPicture()
@@ -177,8 +176,7 @@ CString ImageView::SetImage(const wchar_t* path)
     Gdiplus::Image* picture = lcd::LoadPictureCopy(source);
     {
         CAutoLock lock(m_pictureLock);
-        delete m_pPicture;
-        m_pPicture = picture;
+        m_pPicture.reset(picture);
         m_nPictureWidth = picture ? static_cast<int>(picture->GetWidth()) : 0;
         m_nPictureHeight = picture ? static_cast<int>(picture->GetHeight()) : 0;
         m_strSourceFile = source;
@@ -254,7 +252,7 @@ void ImageView::SaveCurrentImage()
         g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         {
             CAutoLock lock(m_pictureLock);
-            if (m_pPicture) g.DrawImage(m_pPicture, 0, 0, w, h);
+            if (m_pPicture) g.DrawImage(m_pPicture.get(), 0, 0, w, h);
         }
         // The layers were drawn on the picture as shown (fitted to the canvas):
         // their points, pen widths and letters grow by the picture's own scale.
@@ -609,7 +607,7 @@ void ImageView::DrawControl(HDC& dc, CRect)
                 CAutoLock lock(m_pictureLock);
                 if (m_pPicture) {
                     m_rcImage = GetImageRect(m_nPictureWidth, m_nPictureHeight, box);
-                    g.DrawImage(m_pPicture, m_rcImage.left, m_rcImage.top, m_rcImage.Width(),
+                    g.DrawImage(m_pPicture.get(), m_rcImage.left, m_rcImage.top, m_rcImage.Width(),
                                 m_rcImage.Height());
                     drawn = true;
                 }

@@ -41,8 +41,6 @@ ImageViewList::ImageViewList(MObject* owner, UINT id, CRect rect, int visible)
       m_nLastVisible(-1),
       m_nStripOffset(0),
       m_rcThumb(3, 2, 179, 104),
-      m_pCardImage1(nullptr),
-      m_pCardImage2(nullptr),
       m_nCard1Width(0),
       m_nCard1Height(0),
       m_nCard2Width(0),
@@ -56,8 +54,6 @@ ImageViewList::ImageViewList(MObject* owner, UINT id, CRect rect, int visible)
 
 ImageViewList::~ImageViewList()
 {
-    delete m_pCardImage1;
-    delete m_pCardImage2;
     CAutoLock lock(m_itemLock);
     for (IMGITEM_INFO* row : m_items) lcd::FreeRow(row);
     m_items.clear();
@@ -73,7 +69,7 @@ int ImageViewList::SetImage(const wchar_t* skinFileName, int frames)
     if (!m_pManager || !skinFileName) return 0;
     ImgResInfo* info = m_pManager->AddImgResInfo(skinFileName, frames);
     if (!info) return 0;
-    m_pImage = info->pImage;
+    m_pImage = info->pImage.get();
     m_nFrameWidth = info->nWidth;
     m_nImageHeight = info->nHeight;
     m_nFrameCount = info->nCount;
@@ -83,10 +79,10 @@ int ImageViewList::SetImage(const wchar_t* skinFileName, int frames)
 
 int ImageViewList::SetItemImage(const wchar_t* first, const wchar_t* second)
 {
-    delete m_pCardImage1;
-    delete m_pCardImage2;
-    m_pCardImage1 = first ? MRender::LoadImageFromFile(GetSkinsPath() + first) : nullptr;
-    m_pCardImage2 = second ? MRender::LoadImageFromFile(GetSkinsPath() + second) : nullptr;
+    m_pCardImage1.reset();
+    m_pCardImage2.reset();
+    if (first) m_pCardImage1.reset(MRender::LoadImageFromFile(GetSkinsPath() + first));
+    if (second) m_pCardImage2.reset(MRender::LoadImageFromFile(GetSkinsPath() + second));
     m_nCard1Width = m_pCardImage1 ? static_cast<int>(m_pCardImage1->GetWidth()) : 0;
     m_nCard1Height = m_pCardImage1 ? static_cast<int>(m_pCardImage1->GetHeight()) : 0;
     m_nCard2Width = m_pCardImage2 ? static_cast<int>(m_pCardImage2->GetWidth()) : 0;

@@ -34,7 +34,7 @@ int LoadMarker(MControlFont* c, const wchar_t* file, int frames)
     if (!c->m_pManager || !file) return 0;
     ImgResInfo* info = c->m_pManager->AddImgResInfo(file, frames);
     if (!info) return 0;
-    c->m_pImage = info->pImage;
+    c->m_pImage = info->pImage.get();
     c->m_nFrameWidth = info->nWidth;
     c->m_nImageHeight = info->nHeight;
     c->m_nFrameCount = info->nCount;
@@ -368,8 +368,6 @@ int LCDPalette2::OnControlScroll(int, UINT down, CPoint point)
 
 LCDPalette3::LCDPalette3(MObject* owner, UINT id, CRect rect, int visible)
     : MControlFont(owner, id, rect, L"", visible, 1, 1),
-      m_gradientDC(nullptr),
-      m_gradientBitmap(nullptr),
       m_oldGradientBitmap(nullptr),
       m_bitmapInfo(),
       m_gradientBits(nullptr),
@@ -393,10 +391,8 @@ void LCDPalette3::Repaint()
 void LCDPalette3::FreeGradient()
 {
     if (m_gradientDC && m_oldGradientBitmap) SelectObject(m_gradientDC, m_oldGradientBitmap);
-    if (m_gradientBitmap) DeleteObject(m_gradientBitmap);
-    if (m_gradientDC) DeleteDC(m_gradientDC);
-    m_gradientDC = nullptr;
-    m_gradientBitmap = nullptr;
+    m_gradientBitmap.reset();
+    m_gradientDC.reset();
     m_oldGradientBitmap = nullptr;
     m_gradientBits = nullptr;
     m_bitmapInfo = BITMAP();
@@ -406,11 +402,11 @@ bool LCDPalette3::EnsureGradient(HDC compatible)
 {
     if (m_gradientBits) return true;
     FreeGradient();
-    m_gradientDC = CreateCompatibleDC(compatible);
+    m_gradientDC.reset(CreateCompatibleDC(compatible));
     if (!m_gradientDC) return false;
     void* bits = nullptr;
-    m_gradientBitmap =
-        MRender::CreateTopDownARGB32Bitmap(m_gradientDC, GRADIENT_WIDTH, GRADIENT_HEIGHT, &bits);
+    m_gradientBitmap.reset(
+        MRender::CreateTopDownARGB32Bitmap(m_gradientDC, GRADIENT_WIDTH, GRADIENT_HEIGHT, &bits));
     if (!m_gradientBitmap) {
         FreeGradient();
         return false;

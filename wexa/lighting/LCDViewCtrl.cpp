@@ -28,8 +28,7 @@ Gdiplus::Image* Thumbnail(const CString& path)
 
 void SetThumbnail(LEDFRAME_INFO* item, Gdiplus::Image* image)
 {
-    delete item->pThumbnail;
-    item->pThumbnail = image;
+    item->pThumbnail.reset(image);
     item->nWidth = image ? static_cast<int>(image->GetWidth()) : 0;
     item->nHeight = image ? static_cast<int>(image->GetHeight()) : 0;
 }
@@ -40,7 +39,6 @@ LCDViewCtrl::LCDViewCtrl(MObject* owner, UINT id, CRect rect, int visible)
     : MPanel(owner, id, rect, visible),
       m_hoverItem(-1),
       m_curSel(-1),
-      m_tips(nullptr),
       m_thumbRect(0, 0, CELL, CELL)
 {
     if (m_pScrollVertical) m_pScrollVertical->SetControlVisible(0);
@@ -51,17 +49,12 @@ LCDViewCtrl::~LCDViewCtrl()
 {
     {
         CAutoLock lock(m_itemLock);
-        for (LEDFRAME_INFO* item : m_items) {
-            delete item->pThumbnail;
-            delete item;
-        }
         m_items.clear();
     }
     if (m_tips) {
         HWND window = m_tips->GetSafeHwnd();
         if (window && ::IsWindow(window)) ::DestroyWindow(window);
-        delete m_tips;
-        m_tips = nullptr;
+        m_tips.reset();
     }
 }
 
@@ -86,16 +79,15 @@ CRect LCDViewCtrl::CellRect(int index)
 
 void LCDViewCtrl::AddItem(CString path, CString text, CString tip)
 {
-    LEDFRAME_INFO* item = new LEDFRAME_INFO();
-    item->pThumbnail = nullptr;
-    SetThumbnail(item, Thumbnail(path));
+    auto item = std::make_unique<LEDFRAME_INFO>();
+    SetThumbnail(item.get(), Thumbnail(path));
     item->strText = text;
     item->strTip = tip;
     item->rcItem = RECT{0, 0, 0, 0};
     {
         CAutoLock lock(m_itemLock);
         item->rcItem = CellRect(static_cast<int>(m_items.size()));
-        m_items.push_back(item);
+        m_items.push_back(std::move(item));
     }
     Repaint();
 }
@@ -107,7 +99,7 @@ void LCDViewCtrl::SetItemInfo(int index, CString path, CString text, CString tip
         CAutoLock lock(m_itemLock);
         if (index < 0 || index >= static_cast<int>(m_items.size())) return;
         Gdiplus::Image* image = loaded.release();
-        LEDFRAME_INFO* item = m_items[index];
+        LEDFRAME_INFO* item = m_items[index].get();
         SetThumbnail(item, image);
         item->strText = text;
         item->strTip = tip;
@@ -135,10 +127,6 @@ int LCDViewCtrl::DeleteAllItems()
 {
     {
         CAutoLock lock(m_itemLock);
-        for (LEDFRAME_INFO* item : m_items) {
-            delete item->pThumbnail;
-            delete item;
-        }
         m_items.clear();
         m_hoverItem = -1;
         m_curSel = -1;
@@ -151,7 +139,7 @@ void LCDViewCtrl::ResetTips()
 {
     {
         CAutoLock lock(m_itemLock);
-        for (LEDFRAME_INFO* item : m_items) {
+        for (const std::unique_ptr<LEDFRAME_INFO>& item : m_items) {
             item->strText.Empty();
             item->strTip.Empty();
         }
@@ -167,7 +155,7 @@ void LCDViewCtrl::SetTips(CString text, CString tip, CRect rect)
     }
     if (!m_pManager) return;
     if (!m_tips) {
-        m_tips = new LEDFrameTips();
+        m_tips = std::make_unique<LEDFrameTips>();
         m_tips->Create(m_pManager->GetPaintWnd(), L"LED Frame Window", tipwindow::kTipWindowStyle,
                        0, CRect(), nullptr);
         m_tips->LoadBKImage(CString(L"img_tip_bk.png"));
@@ -206,14 +194,14 @@ void LCDViewCtrl::DrawControl(HDC& dc, CRect)
             const Gdiplus::ARGB normal = Manager::GetNormalColor().GetValue();
             Gdiplus::SolidBrush black(Gdiplus::Color(0xFF000000));
             for (size_t i = 0; i < m_items.size(); ++i) {
-                LEDFRAME_INFO* item = m_items[i];
+                LEDFRAME_INFO* item = m_items[i].get();
                 const CRect cell = CellRect(static_cast<int>(i));
                 item->rcItem = cell;
                 g.FillRectangle(&black, cell.left, cell.top, CELL, CELL);
                 if (item->pThumbnail) {
                     const CRect fit = GetImageRect(item->nWidth, item->nHeight, m_thumbRect);
-                    g.DrawImage(item->pThumbnail, cell.left + fit.left, cell.top + fit.top + 1,
-                                fit.Width(), fit.Height());
+                    g.DrawImage(item->pThumbnail.get(), cell.left + fit.left,
+                                cell.top + fit.top + 1, fit.Width(), fit.Height());
                 }
                 const bool marked =
                     static_cast<int>(i) == m_hoverItem || static_cast<int>(i) == m_curSel;

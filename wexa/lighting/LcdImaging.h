@@ -16,7 +16,7 @@
 #include "CRect.h"
 #include "CString.h"
 #include "WexaGdiplus.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 
 namespace WEXA {
 namespace lcd {

@@ -9,7 +9,7 @@
 
 #include "ControlRegistry.h"
 #include "PaintManager.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 #include "lighting/MatrixScreenShared.h"
 
 namespace WEXA {

@@ -154,8 +154,7 @@ NimbrelEffect::~NimbrelEffect()
     CAutoLock paint(m_paintLock);
     delete m_keyboardImage;
     m_keyboardImage = nullptr;
-    if (m_shownBitmap) DeleteObject(m_shownBitmap);
-    m_shownBitmap = nullptr;
+    m_shownBitmap.reset();
     m_gif.reset();
 }
 

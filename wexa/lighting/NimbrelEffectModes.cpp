@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "NimbrelEffect.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 #include "lighting/NimbrelEffectShared.h"
 
 namespace WEXA {
@@ -328,13 +328,13 @@ Gdiplus::Bitmap* NimbrelEffect::ConvertSaturation(Gdiplus::Bitmap* bitmap, float
     Gdiplus::ImageAttributes attributes;
     attributes.SetColorMatrix(&matrix);
     const int w = static_cast<int>(bitmap->GetWidth()), h = static_cast<int>(bitmap->GetHeight());
-    Gdiplus::Bitmap* copy = bitmap->Clone(0, 0, w, h, PixelFormat32bppARGB);
+    gdi::Owned<Gdiplus::Bitmap> copy(bitmap->Clone(0, 0, w, h, PixelFormat32bppARGB));
     if (!copy) return bitmap;
     {
         Gdiplus::Graphics g(bitmap);
-        g.DrawImage(copy, Gdiplus::Rect(0, 0, w, h), 0, 0, w, h, Gdiplus::UnitPixel, &attributes);
+        g.DrawImage(copy.get(), Gdiplus::Rect(0, 0, w, h), 0, 0, w, h, Gdiplus::UnitPixel,
+                    &attributes);
     }
-    delete copy;
     return bitmap;
 }
 

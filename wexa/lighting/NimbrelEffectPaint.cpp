@@ -8,7 +8,7 @@
 #include "Manager.h"
 #include "NimbrelEffect.h"
 #include "PaintManager.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 #include "lighting/NimbrelEffectShared.h"
 
 namespace WEXA {
@@ -473,9 +473,9 @@ void NimbrelEffect::DrawControl(HDC& dc, CRect)
         // Painted in a picture of the panel's own, then cached.
         gdi::MemoryDC memDc(dc);
         if (memDc && (!m_shownBitmap || m_shownWidth != w || m_shownHeight != h)) {
-            if (m_shownBitmap) DeleteObject(m_shownBitmap);
+            m_shownBitmap.reset();
             m_shownBits = nullptr;
-            m_shownBitmap = CreateARGB32Bitmap(dc, w, h, &m_shownBits);
+            m_shownBitmap.reset(CreateARGB32Bitmap(dc, w, h, &m_shownBits));
             m_shownWidth = m_shownBitmap ? w : 0;
             m_shownHeight = m_shownBitmap ? h : 0;
         }

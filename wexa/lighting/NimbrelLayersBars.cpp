@@ -37,7 +37,6 @@ void AddRoundCell(Gdiplus::GraphicsPath& path, float x, float y, float w, float 
 class CellRun
 {
 public:
-    ~CellRun() { delete m_path; }
     void Add(Gdiplus::Graphics& g, Gdiplus::ARGB color, float x, float y, float w, float h, float d)
     {
         if (m_open && color != m_color) Fill(g);
@@ -50,7 +49,7 @@ public:
         }
         if (const SampledPixels* sampled = SampledPixels::Workable())
             if (sampled->Covered(AddRoundCell, x, y, w, h, d, m_covered)) return;
-        if (!m_path) m_path = new Gdiplus::GraphicsPath(Gdiplus::FillModeWinding);
+        if (!m_path) m_path = std::make_unique<Gdiplus::GraphicsPath>(Gdiplus::FillModeWinding);
         AddRoundCell(*m_path, x, y, w, h, d);
     }
     void Fill(Gdiplus::Graphics& g)
@@ -59,9 +58,8 @@ public:
         m_open = false;
         if (m_path) {
             Gdiplus::SolidBrush brush{Gdiplus::Color(m_color)};
-            g.FillPath(&brush, m_path);
-            delete m_path;
-            m_path = nullptr;
+            g.FillPath(&brush, m_path.get());
+            m_path.reset();
         }
         if (m_covered.empty()) return;
         // A run of more than one cell is of an opaque colour, so a pixel that
@@ -76,7 +74,7 @@ public:
 private:
     bool m_open = false;
     Gdiplus::ARGB m_color = 0;
-    Gdiplus::GraphicsPath* m_path = nullptr;
+    std::unique_ptr<Gdiplus::GraphicsPath> m_path;
     std::vector<UINT32*> m_covered;
 };
 

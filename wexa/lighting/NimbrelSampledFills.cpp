@@ -17,7 +17,7 @@
 #include "NimbrelEffect.h"
 #include "PolygonCover.h"
 #include "lighting/NimbrelEffectShared.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 
 namespace WEXA {
 namespace nimbrel {

@@ -1,5 +1,5 @@
 #include "PolygonCover.h"
-#include "framework/GdiOwners.h"
+#include "GdiOwners.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,8 +1,8 @@
 #pragma once
-// Owners of GDI handles and GDI+ objects for the library's own drawing code:
-// whatever a function creates is given back on every way out of it, early
-// returns included. Use them in every new piece of drawing code instead of
-// freeing handles by hand.
+// Owners of GDI handles and GDI+ objects, for locals and for members alike:
+// whatever is created is given back on every way out, early returns and
+// destructors included. Use them in every new piece of drawing code instead
+// of freeing handles by hand.
 //
 //     gdi::WindowDC screen(hwnd);                  // GetDC / ReleaseDC
 //     gdi::MemoryDC mem(screen);                   // CreateCompatibleDC / DeleteDC
@@ -15,7 +15,8 @@
 // Declare the selection after the DC and the object it selects, so that it is
 // undone before either goes. `release()` hands a handle on to a new owner (a
 // window region taken by SetWindowRgn, a bitmap returned to the caller).
-// Internal to the library: not exported.
+// Header only (nothing here is exported from the library): the program may
+// use it as well.
 #include <windows.h>
 
 #include <memory>
@@ -80,6 +81,20 @@ public:
     MemoryDC(const MemoryDC&) = delete;
     MemoryDC& operator=(const MemoryDC&) = delete;
 
+    MemoryDC(MemoryDC&& other) noexcept : dc_(other.release()) {}
+    MemoryDC& operator=(MemoryDC&& other) noexcept
+    {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+
+    HDC release() { return std::exchange(dc_, nullptr); }
+    // Deletes the DC held (if any) and keeps `dc` (a memory DC, or null).
+    void reset(HDC dc = nullptr)
+    {
+        if (dc_ && dc_ != dc) ::DeleteDC(dc_);
+        dc_ = dc;
+    }
     HDC get() const { return dc_; }
     operator HDC() const { return dc_; }
     explicit operator bool() const { return dc_ != nullptr; }
