@@ -16,6 +16,11 @@
 // the list's size, the cards and their fields, their pictures, the hover, the
 // selection colour, the fonts and the text faces (LookKey).
 //
+// The setters ask for a repaint only when they changed a card or the
+// selection: the worker sets the link and battery again on every notice a
+// receiver repeats, and a request over the animation would paint the list's
+// whole area for nothing.
+//
 // Threads: the program's worker updates the link and battery state while the
 // UI thread paints and hit-tests. The card lock guards the card vector and
 // every record's fields; repaint requests are made after it is released. The

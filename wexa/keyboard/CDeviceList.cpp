@@ -22,6 +22,14 @@ WEXA_REGISTER_CONTROL(CDeviceCtrl, new CDeviceCtrl(a.owner, a.id, a.rect, a.visi
 
 namespace {
 
+// Sets `field` to `value`; true when that changed it.
+bool Assign(int& field, int value)
+{
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+
 std::unique_ptr<Gdiplus::Font> FontOf(MControlFont* c, const wchar_t* face, float size, int style)
 {
     if (Gdiplus::FontFamily* family = c->GetFontFamily(face))
@@ -130,47 +138,50 @@ int CDeviceList::GetItemCount()
 
 void CDeviceList::SetAllDeviceState(int online)
 {
+    bool changed = false;
     {
         CAutoLock lock(m_itemLock);
         for (DEVICEITEM_INFO* card : m_items) {
-            card->nOnline = online;
-            card->nBattery = 0;
-            card->nCharging = 0;
+            changed |= Assign(card->nOnline, online);
+            changed |= Assign(card->nBattery, 0);
+            changed |= Assign(card->nCharging, 0);
         }
     }
-    Repaint();
+    if (changed) Repaint();
 }
 
 void CDeviceList::SetDeviceState(int id, int link, int online)
 {
+    bool changed = false;
     {
         CAutoLock lock(m_itemLock);
         if (DEVICEITEM_INFO* card = Find(id)) {
             if (link == 0) {
-                card->nOnline = online;
-                card->nLink = 0;
+                changed |= Assign(card->nOnline, online);
+                changed |= Assign(card->nLink, 0);
             } else if (link == 1) {
                 // A card already online over USB stays a USB card.
-                if (card->nOnline == 0) card->nLink = 1;
-                card->nOnline = online;
+                if (card->nOnline == 0) changed |= Assign(card->nLink, 1);
+                changed |= Assign(card->nOnline, online);
             }
         }
     }
-    Repaint();
+    if (changed) Repaint();
 }
 
 void CDeviceList::SetDeviceBattery(int id, int link, int level, int charging)
 {
+    bool changed = false;
     {
         CAutoLock lock(m_itemLock);
         if (DEVICEITEM_INFO* card = Find(id)) {
             if (link == 0 || (link == 1 && card->nBattery == 0)) {
-                card->nBattery = level;
-                card->nCharging = charging;
+                changed |= Assign(card->nBattery, level);
+                changed |= Assign(card->nCharging, charging);
             }
         }
     }
-    Repaint();
+    if (changed) Repaint();
 }
 
 int CDeviceList::GetDeviceState(int id)
@@ -191,6 +202,7 @@ int CDeviceList::GetOnlineCount()
 
 void CDeviceList::SetSelectDevice(int id)
 {
+    bool changed = false;
     {
         CAutoLock lock(m_itemLock);
         int first = -1, match = -1;
@@ -202,9 +214,9 @@ void CDeviceList::SetSelectDevice(int id)
                 break;
             }
         }
-        m_nSelect = match >= 0 ? match : first;
+        changed = Assign(m_nSelect, match >= 0 ? match : first);
     }
-    Repaint();
+    if (changed) Repaint();
 }
 
 int CDeviceList::GetSelectDevice()

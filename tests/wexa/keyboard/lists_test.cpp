@@ -845,6 +845,63 @@ TEST_F(DeviceListTest, TheCardsAreDrawnOnceAndBlendedOverWhateverLiesBehind)
     }
 }
 
+// Counts the repaint requests of the controls it owns.
+class RequestCounter : public MObject
+{
+public:
+    LONG OnControlUpdate(CRect, int, MControl*) override
+    {
+        ++requests;
+        return 0;
+    }
+    int requests = 0;
+};
+
+TEST(DeviceListRepaints, OnlyAChangedCardAsksForARepaint)
+{
+    // The worker sets the link and battery again on every notice a receiver
+    // repeats while its keyboard wakes and sleeps. The list lies over the
+    // home page's animation: a request for its whole area with nothing
+    // changed only costs a paint of that area.
+    RequestCounter owner;
+    CDeviceList list(&owner, 81, CRect(0, 0, 1400, 560), 1, 1);
+    for (int i = 0; i < 5; ++i) list.AddDevice(Fmt(L"Model %d", i), 101 + i, L"", L"");
+    list.SetDeviceState(102, 1, 1);
+    list.SetDeviceBattery(102, 1, 80, 0);
+    list.SetSelectDevice(102);
+    struct Step
+    {
+        const char* name;
+        std::function<void()> apply;
+        bool changes;
+    } steps[] = {
+        {"same link", [&] { list.SetDeviceState(102, 1, 1); }, false},
+        {"same keyboard over USB", [&] { list.SetDeviceState(102, 0, 1); }, true},
+        {"USB again", [&] { list.SetDeviceState(102, 0, 1); }, false},
+        {"the receiver's online while on USB", [&] { list.SetDeviceState(102, 1, 1); }, false},
+        {"same battery", [&] { list.SetDeviceBattery(102, 0, 80, 0); }, false},
+        {"receiver's battery over a known one", [&] { list.SetDeviceBattery(102, 1, 30, 1); },
+         false},
+        {"charging", [&] { list.SetDeviceBattery(102, 0, 80, 1); }, true},
+        {"same selection", [&] { list.SetSelectDevice(102); }, false},
+        {"another card", [&] { list.SetDeviceState(104, 0, 1); }, true},
+        {"another selection", [&] { list.SetSelectDevice(104); }, true},
+        {"unknown card", [&] { list.SetDeviceState(999, 0, 1); }, false},
+        {"all offline", [&] { list.SetAllDeviceState(0); }, true},
+        {"all offline again", [&] { list.SetAllDeviceState(0); }, false},
+    };
+    for (const Step& step : steps) {
+        const int before = owner.requests;
+        step.apply();
+        EXPECT_EQ(owner.requests, before + (step.changes ? 1 : 0)) << step.name;
+    }
+    DEVICEITEM_INFO card;
+    ASSERT_TRUE(list.GetDevice(1, card));
+    EXPECT_EQ(card.nLink, 0);
+    EXPECT_EQ(card.nBattery, 0);
+    EXPECT_EQ(list.GetOnlineCount(), 0);
+}
+
 TEST_F(DeviceListTest, LinkAndBatteryFollowTheirRules)
 {
     list->SetDeviceState(102, 0, 1);
