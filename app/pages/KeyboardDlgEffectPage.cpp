@@ -15,12 +15,14 @@
 #include "MComboBox.h"
 #include "MEdit.h"
 #include "MPicture.h"
+#include "MRender.h"
 #include "MSlider.h"
 #include "MText.h"
 #include "NimbrelEffect.h"
 #include "TabCtrlEx.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "pages/PagePanel.h"
+#include "services/PictureRefusal.h"
 #include "services/db/DeviceDataDB.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/EffectsIds.h"
@@ -177,7 +179,7 @@ void KeyboardDlg::InitEffectPage()
         label->SetTextColor(theme);
         label->SetVisible(0);
     }
-    title(ids::effect::kGIFFileLabel, 670, true);
+    title(ids::effect::kGIFFileLabel, texts::kGIFFileLabel, true);
     if (auto* file = edit(ids::effect::kFileField)) file->SetVisible(0);
     if (auto* browse = As<MButton>(MakeIn(page, L"MButton", ids::effect::kFileButton,
                                           LangText(texts::kGIFBrowseButton)))) {
@@ -299,6 +301,23 @@ LONG KeyboardDlg::OnEffectFileButton()
     std::wstring path;
     if (!ChoosePicture(path)) return 0;
     if (path.empty() || !PathFileExistsW(path.c_str())) return 0;
+    // A file that is no picture, a damaged one or one past the caps would
+    // take the picture in use away (or hold the window up while it decodes):
+    // the effect keeps its picture and the owner is told which file could not
+    // be shown, and why. The decode runs on a thread of its own while the
+    // window keeps painting.
+    const WEXA::PictureLimits limits;
+    Gdiplus::Image* decoded = nullptr;
+    const WEXA::PictureFacts facts =
+        WEXA::CheckPictureFileServing(GetSafeHwnd(), path.c_str(), limits, &decoded);
+    if (facts.fault != WEXA::PictureFault::None) {
+        AskUser(LangText(texts::kEffectPictureCannotShow) + L"\n" + path.c_str() + L"\n" +
+                    PictureRefusalText(facts, limits),
+                LangText(texts::kGIFFileLabel), 0);
+        return 0;
+    }
+    // The panel takes the picture the check decoded.
+    MRender::KeepDecodedImage(path.c_str(), decoded);
     if (auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview))
         preview->SetGIFImage(path.c_str());
     // Shown at once (stored, put in an open box and painted).

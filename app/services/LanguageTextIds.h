@@ -375,6 +375,7 @@ inline constexpr LanguageTextId kLanguageTextIds[] = {
     {L"KB.DIALOG", 1002, "LCD: GIF import, the file is no GIF"},
     {L"KB.DIALOG", 1003, "LCD: GIF export not written"},
     {L"KB.DIALOG", 1004, "LCD: GIF request cancelled before it ran"},
+    {L"KB.DIALOG", 1005, "effect page: chosen picture cannot be shown"},
     {L"KB.DIALOG", 900, "matrix mode 0"},
     {L"KB.DIALOG", 901, "matrix mode 1"},
     {L"KB.DIALOG", 902, "matrix mode 2"},

@@ -145,6 +145,7 @@ inline constexpr int kEffectPreset6 = 626;
 inline constexpr int kEffectPreset7 = 627;
 inline constexpr int kEffectPreset8 = 628;
 inline constexpr int kEffectPreset9 = 629;
+inline constexpr int kGIFFileLabel = 670;
 inline constexpr int kGIFBrowseButton = 671;
 inline constexpr int kMusicLayer1 = 680;
 inline constexpr int kLCDScreenSlotsTitle = 801;
@@ -237,6 +238,7 @@ inline constexpr int kLCDGIFImportRefusedBeforeFile = 1001;
 inline constexpr int kLCDGIFImportFileNoGIF = 1002;
 inline constexpr int kLCDGIFExportNotWritten = 1003;
 inline constexpr int kLCDGIFRequestCancelledBeforeRan = 1004;
+inline constexpr int kEffectPictureCannotShow = 1005;
 inline constexpr int kEffectPageWhatScreenSyncDoes = 1030;
 inline constexpr int kSoftwareUpdate = 1040;
 

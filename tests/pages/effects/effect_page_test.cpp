@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <set>
 
 #include "EffectFixture.h"
+#include "FileDialogTyper.h"
+#include "HostilePictures.h"
 #include "GifWriter.h"
 #include "MText.h"
 #include "WindowTestHelpers.h"
@@ -102,10 +103,8 @@ TEST_F(EffectPageTest, PictureFileReachesThePanelOnlyWhenItExists)
     ClickTabItem(ids::effect::kModeTab, 3);
     auto* field = Dlg().CtlAs<WEXA::MEdit>(ids::effect::kFileField);
     const std::wstring existing = GetDataFolder() + L"effect picture.gif";
-    {
-        std::ofstream file(existing.c_str(), std::ios::binary);
-        file << "GIF89a";
-    }
+    ASSERT_TRUE(testutil::WriteGif(existing, 4, 4,
+                                   {testutil::GifFrame{0, 10, std::vector<unsigned char>(16, 1)}}));
     std::wstring chosen;
     Dlg().SetPictureChooser(ChooseGiven, &chosen);
     const struct
@@ -201,6 +200,137 @@ TEST_F(EffectPageTest, ChosenPictureShowsInTheFieldAndCoversTheKeys)
     EXPECT_GT(red, 10);
     EXPECT_GT(blue, 10);
     Dlg().SetPictureChooser(nullptr, nullptr);
+    DeleteFileW(gif.c_str());
+}
+
+// Keys of the panel in two halves: those left of the middle that show
+// `left`, those right of it that show `right`, and the others (the keys near
+// the middle are not counted).
+struct Halves
+{
+    int left = 0, right = 0, other = 0;
+};
+Halves KeyHalves(WEXA::NimbrelEffect* panel, COLORREF left, COLORREF right)
+{
+    std::vector<std::pair<CRect, COLORREF>> keys;
+    panel->EnterCriSec();
+    for (const WEXA::KEYITEM_INFO* key : panel->GetKeyItems())
+        if (key->keyCode != 255 && !key->rect.IsRectEmpty())
+            keys.push_back({key->rect, key->color});
+    panel->LeaveCriSec();
+    Halves halves;
+    if (keys.empty()) return halves;
+    CRect all = keys[0].first;
+    for (const auto& key : keys) all.UnionRect(&all, &key.first);
+    for (const auto& key : keys) {
+        const int middle = key.first.CenterPoint().x;
+        if (std::abs(middle - all.CenterPoint().x) < all.Width() / 10) continue;
+        const bool onLeft = middle < all.CenterPoint().x;
+        if (key.second == (onLeft ? left : right))
+            ++(onLeft ? halves.left : halves.right);
+        else
+            ++halves.other;
+    }
+    return halves;
+}
+
+// Browse as the owner uses it: a click on the button, the system's file
+// dialog, the path typed into its name field and Enter. A small picture is
+// taken and covers the keys; a file that is no picture, a cut-short GIF and
+// pictures past the caps are refused with a message that names the file and
+// the reason, and the picture in use, its path in the field and the keys'
+// colours stay as they were.
+TEST_F(EffectPageTest, BrowseTakesATypedPictureAndRefusesABrokenOneKeepingTheOneInUse)
+{
+    OpenTab(kEffectTab);
+    ClickTabItem(ids::effect::kModeTab, 3);
+    ASSERT_EQ(5, Panel()->GetNimbrelMode());
+    auto* field = Dlg().CtlAs<WEXA::MEdit>(ids::effect::kFileField);
+    ASSERT_TRUE(field && Shown(ids::effect::kFileButton));
+    const POINT browse = Dlg().Ctl(ids::effect::kFileButton)->GetRect().CenterPoint();
+    h.RecordMessageBoxes(1);
+    // The dialog makes the chosen file's folder the current one (the data
+    // folder, which the tests' end deletes).
+    wchar_t folder[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    struct Restore
+    {
+        const wchar_t* folder;
+        ~Restore() { SetCurrentDirectoryW(folder); }
+    } restore{folder};
+
+    const std::wstring gif = GetDataFolder() + L"typed small.gif";
+    std::vector<unsigned char> pixels(64 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) pixels[size_t(y * 64 + x)] = x < 32 ? 1 : 3;
+    ASSERT_TRUE(testutil::WriteGif(gif, 64, 32, {testutil::GifFrame{0, 10, pixels}}));
+    {
+        testutil::FileDialogTyper typer(gif);
+        ASSERT_TRUE(h.ClickAt(browse));
+        typer.Join();
+        ASSERT_TRUE(typer.Typed()) << "the file dialog did not take the typed path";
+    }
+    EXPECT_EQ(gif, std::wstring(field->GetEditText()));
+    EXPECT_TRUE(h.MessageBoxes().empty());
+    Halves halves;
+    ASSERT_TRUE(h.PumpUntil(
+        [&] {
+            halves = KeyHalves(Panel(), RGB(255, 0, 0), RGB(0, 0, 255));
+            return halves.other == 0 && halves.left > 10 && halves.right > 10;
+        },
+        5000))
+        << halves.left << " red, " << halves.right << " blue, " << halves.other << " other";
+    const SIZE shownSize = Panel()->GetGIFDisplaySize();
+
+    const std::wstring damaged = L"The file is damaged or cut short.";
+    const struct
+    {
+        const char* name;
+        std::wstring file;
+        std::string bytes;
+        std::wstring reason;
+    } broken[] = {
+        {"text as GIF", L"notes.gif", "These are not the pixels you are looking for.\r\n",
+         L"The file is not a picture this program reads (PNG, JPEG, GIF or BMP)."},
+        {"cut-short GIF", L"cut short.gif", testutil::Truncated(testutil::ManyFrameGif(3, 64, 32)),
+         damaged},
+        {"10000-frame GIF", L"10000 frames.gif", testutil::ManyFrameGif(10000, 10, 10),
+         L"The animation has more frames than the program takes (at most 1000)."},
+        {"60000x60000 PNG", L"huge 60000.png", testutil::BlankPng(60000, 60000),
+         L"The picture is 60000 x 60000 pixels; the program takes at most 8192 pixels on a "
+         L"side and 16 million pixels in all."},
+    };
+    for (const auto& c : broken) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = GetDataFolder() + c.file;
+        ASSERT_TRUE(testutil::WriteFileBytes(path, c.bytes));
+        h.ClearMessageBoxes();
+        {
+            testutil::FileDialogTyper typer(path);
+            ASSERT_TRUE(h.ClickAt(browse));
+            typer.Join();
+            ASSERT_TRUE(typer.Typed()) << "the file dialog did not take the typed path";
+        }
+        ASSERT_TRUE(h.HandlePosted());
+        ASSERT_EQ(1u, h.MessageBoxRecords().size()) << "the owner is not told";
+        EXPECT_EQ(L"This picture cannot be shown, so the effect keeps its picture:\n" + path +
+                      L"\n" + c.reason,
+                  h.MessageBoxRecords()[0].message);
+        EXPECT_EQ(L"GIF file", h.MessageBoxRecords()[0].title);
+        // Nothing lost: the field, the picture and the keys' colours.
+        EXPECT_EQ(gif, std::wstring(field->GetEditText()));
+        EXPECT_EQ(1, Panel()->GetGIFFrameCount());
+        EXPECT_EQ(shownSize.cx, Panel()->GetGIFDisplaySize().cx);
+        EXPECT_EQ(shownSize.cy, Panel()->GetGIFDisplaySize().cy);
+        EXPECT_TRUE(h.WaitForWorkerSteps(2));
+        halves = KeyHalves(Panel(), RGB(255, 0, 0), RGB(0, 0, 255));
+        EXPECT_TRUE(halves.other == 0 && halves.left > 10 && halves.right > 10)
+            << halves.left << " red, " << halves.right << " blue, " << halves.other << " other";
+        // The window still answers.
+        EXPECT_TRUE(
+            SendMessageTimeoutW(h.Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, nullptr));
+        DeleteFileW(path.c_str());
+    }
     DeleteFileW(gif.c_str());
 }
 
