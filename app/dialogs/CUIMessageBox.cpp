@@ -2,6 +2,8 @@
 // ShowMessageBox.
 #include "CUIMessageBox.h"
 
+#include <algorithm>
+
 #include "MButton.h"
 #include "MText.h"
 #include "services/LanguageText.h"
@@ -13,6 +15,10 @@ const UINT kTitleId = 31;
 const UINT kMessageId = 32;
 const UINT kFirstButtonId = 33;
 const UINT kSecondButtonId = 34;
+// The most room a long message gets: from this far below the window's top (the
+// title ends at 40) to this far above its bottom (the buttons start at 50).
+const int kBelowTitle = 45;
+const int kAboveButtons = 54;
 
 WEXA::MButton* MakeButton(WEXA::MDialog& dialog, UINT id, CRect rect, int textId)
 {
@@ -60,6 +66,12 @@ void CUIMessageBox::InitUI(CRect client)
         message->SetAlignment(1);
         message->EnableMultiLine(1);
         message->EnableVCenter(1);
+        // A message longer than its band gets more room, about the same middle,
+        // between the title and the buttons: no line of it is cut off.
+        const int needed = message->TextHeight(R - 20 - 20);
+        const int half = std::min(
+            {(needed + 1) / 2 + 2, middle - kBelowTitle, (B - T) - kAboveButtons - middle});
+        if (half > 30) message->SetControlRect(CRect(20, middle - half, R - 20, middle + half));
     }
     if (HasTwoButtons(m_buttonMode)) {
         const int M = (R - L) / 2;

@@ -76,6 +76,56 @@ TEST(MessageBoxDialog, ControlsOfEachMode)
     }
 }
 
+// A message longer than the usual band (a refusal naming a file and its cause)
+// gets room for every line between the title and the buttons, about the same
+// middle; one that fits keeps the usual band.
+TEST(MessageBoxDialog, ALongMessageGetsRoomForEveryLine)
+{
+    struct Case
+    {
+        int language;
+        const wchar_t* message;
+        bool grows;
+    };
+    const Case cases[] = {
+        {2052,
+         L"\x65e0\x6cd5\x663e\x793a\x6b64\x56fe\x7247\xff0c\x6548\x679c\x4fdd\x7559\x5f53"
+         L"\x524d\x56fe\x7247\xff1a\nZ:\\tmp\\pictures\\not-a-picture.gif\n"
+         L"\x6b64\x6587\x4ef6\x4e0d\x662f\x672c\x7a0b\x5e8f\x80fd\x8bfb\x53d6\x7684\x56fe"
+         L"\x7247\xff08PNG\x3001JPEG\x3001GIF \x6216 BMP\xff09",
+         true},
+        {1033,
+         L"This picture cannot be shown, so the effect keeps its picture:\n"
+         L"C:\\Users\\owner\\Pictures\\keyboard\\not-a-picture.gif\n"
+         L"The file is not a picture this program can read (PNG, JPEG, GIF or BMP).",
+         true},
+        {1033, L"Delete the profile?", false},
+    };
+    for (const Case& c : cases) {
+        InLanguage language(c.language);
+        CUIMessageBox box;
+        box.m_title = L"GIF";
+        box.m_message = c.message;
+        ASSERT_NE(box.Create(nullptr, kMessageBoxWindowName, 0x96020000 & ~WS_VISIBLE,
+                             WS_EX_TOOLWINDOW, CRect(0, 0, 500, 260)),
+                  nullptr);
+        auto* message = dynamic_cast<WEXA::MText*>(box.GetControl(32));
+        ASSERT_NE(message, nullptr);
+        const CRect rect = message->GetRect();
+        const int needed = message->TextHeight(rect.Width());
+        EXPECT_GT(needed, 0);
+        EXPECT_LE(needed, rect.Height()) << c.language << ": a line of the message is cut off";
+        EXPECT_EQ(needed > 60, c.grows) << c.language << " needs " << needed;
+        if (!c.grows) {
+            EXPECT_EQ(rect, CRect(20, 100, 480, 160));
+        }
+        EXPECT_GE(rect.top, 45) << "below the title";
+        EXPECT_LE(rect.bottom, 206) << "above the buttons";
+        EXPECT_NEAR((rect.top + rect.bottom) / 2, 130, 1);
+        box.DestroyWindow();
+    }
+}
+
 // Runs ShowMessageBox over a window of ours; act(box window) runs once the box
 // is up, from inside its modal loop.
 int RunBox(int mode, const std::function<void(HWND)>& act)

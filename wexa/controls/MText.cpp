@@ -157,6 +157,25 @@ Gdiplus::Font* MText::MakeFont()
                              Gdiplus::UnitPixel);
 }
 
+int MText::TextHeight(int width)
+{
+    if (m_strTitle.IsEmpty() || width <= 0) return 0;
+    const gdi::Owned<Gdiplus::Font> font(MakeFont());
+    if (!font) return 0;
+    Gdiplus::Bitmap surface(1, 1, PixelFormat32bppPARGB);
+    Gdiplus::Graphics g(&surface);
+    g.SetTextRenderingHint(m_textRenderingHint);
+    Gdiplus::StringFormat format;
+    ApplyAlignment(format, m_uAlignment, m_uVAlignment);
+    format.SetFormatFlags(m_bMultiLine ? 0x4800 : 0x1800);
+    const Gdiplus::RectF layout(0.0f, 0.0f, static_cast<Gdiplus::REAL>(width), 100000.0f);
+    Gdiplus::RectF bounds;
+    if (GlyphFaces::MeasureString(g, m_strTitle, m_strTitle.GetLength(), font.get(), layout,
+                                  &format, &bounds) != Gdiplus::Ok)
+        return 0;
+    return static_cast<int>(bounds.Height + 0.999f);
+}
+
 void MText::GetMarkPositions(int& markX, int& afterX)
 {
     markX = afterX = 0;

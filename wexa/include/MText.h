@@ -48,6 +48,9 @@ public:
     void EnableShadow(int enable) { m_bShadow = enable; }
     void EnableVCenter(int enable) { m_bVCenter = enable; }
     int GetVirtualHeight() const { return 0; }
+    // Height in pixels the title takes when drawn as the label draws it in the
+    // given width (lines wrapped when multi-line); 0 without a font or a title.
+    int TextHeight(int width);
 
     CString GetMarkText() const { return m_strMark; }
     Gdiplus::ARGB GetMarkColor() const { return m_clrMark; }
