@@ -442,9 +442,13 @@ public:
         unsigned layoutSerial = 0;
     };
     EffectStepInputs TakeEffectStepInputs();
-    // Worker: hands the inputs to the colour maker (started on first use) and
-    // wakes it; inputs that do not run end what it made.
+    // Worker: hands the inputs to the colour maker (started on first use);
+    // inputs that do not run end what it made. The worker wakes the maker
+    // (WakeEffectMaker) after the tick's frame, so that the frame's first
+    // report waits for no call to the system: the frame carries the snapshot
+    // the maker finished since the last tick's wake.
     void PostEffectInputs(const EffectStepInputs& inputs);
+    void WakeEffectMaker();
     // Colour maker: computes the colours for the inputs posted last.
     void MakeEffectColours();
     void ComputeEffectColours(const EffectStepInputs& inputs);

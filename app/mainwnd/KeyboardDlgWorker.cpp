@@ -301,6 +301,7 @@ void KeyboardDlg::IdleStep()
     // step): the worker reads the colours the panel holds, and its tick never
     // waits for a computation.
     PostEffectInputs(effect);
+    const bool posted = effect.run;
     if (effect.run && !ReadEffectColours(effect)) effect.run = false;
     if (effect.run || matrix) {
         CAutoLock hold(m_deviceStateLock);
@@ -314,6 +315,8 @@ void KeyboardDlg::IdleStep()
             SendMatrixFrame();
         }
     }
+    // The maker computes the next tick's colours once this tick's frame is out.
+    if (posted) WakeEffectMaker();
     PollDeviceNotify();
 }
 

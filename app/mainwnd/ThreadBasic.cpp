@@ -73,11 +73,13 @@ bool CThreadBasic::Join(DWORD waitMs)
     return Stop(0);
 }
 
-uint64_t CThreadBasic::Now()
+uint64_t CThreadBasic::NowUs()
 {
     if (m_clock) return m_clock(m_clockContext);
+    // In microseconds, not milliseconds: a deadline read to the millisecond
+    // below makes each sleep up to a millisecond too long.
     using namespace std::chrono;
-    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return uint64_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 void CThreadBasic::SleepFor(DWORD milliseconds)
@@ -94,31 +96,38 @@ void CThreadBasic::Loop()
         Run();
         return;
     }
-    // Steps are due on a fixed schedule, every interval from the first: a
-    // sleep that wakes late, or a step that ran long, is made up by a shorter
-    // sleep after the next step instead of putting every later step back.
-    uint64_t due = Now();
+    // Steps are due on a fixed schedule, every interval from the first, kept
+    // in microseconds: a sleep that wakes late, or a step that ran long, is
+    // made up by a shorter sleep after the next step instead of putting every
+    // later step back, and a step late by less than an interval still runs
+    // (after the short pause) rather than being skipped.
+    const uint64_t interval = uint64_t(m_interval) * 1000;
+    uint64_t due = NowUs();
     while (m_running.load()) {
         // The system timer's finest period for the step and the sleep after
         // it: at its default resolution a 16 ms sleep may take 31 ms.
         timeBeginPeriod(1);
         Run();
-        const uint64_t now = Now();
+        // Asked before the clock is read: the sleep that follows is measured
+        // from after it, so the time it takes does not put the deadline back.
         const DWORD idle = m_sleep ? 0 : IdleWaitMs();
+        const uint64_t now = NowUs();
         if (idle > 0 && m_hWakeEvent && m_running.load()) {
             timeEndPeriod(1);
             WaitForSingleObject(m_hWakeEvent, idle);
-            due = Now();
+            due = NowUs();
             continue;
         }
-        due += uint64_t(m_interval);
+        due += interval;
         if (due > now) {
-            if (m_running.load()) SleepFor(DWORD(due - now));
+            // To the nearest millisecond of the deadline: the next step runs
+            // at most half a millisecond early, never a rounding late.
+            if (m_running.load()) SleepFor(DWORD((due - now + 500) / 1000));
         } else {
             // Behind a whole interval or more (a long task, a machine that
             // gave the thread no time): a new schedule starts from now rather
             // than running the missed steps back to back.
-            if (now - due >= uint64_t(m_interval)) due = now;
+            if (now - due >= interval) due = now;
             // A step that took its whole interval still pauses: a thread that
             // waits for a lock the step held gets it before the next step
             // takes it again.

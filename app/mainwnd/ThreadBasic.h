@@ -14,7 +14,8 @@
 // A thread with nothing to do (IdleWaitMs above 0) waits for Wake() instead,
 // at most that long, rather than waking every interval.
 //
-// Tests inject the clock and the sleep (SetClock) to count steps without waiting.
+// Tests inject the clock (in microseconds) and the sleep (SetClock) to count
+// steps without waiting.
 #include <windows.h>
 
 #include <atomic>
@@ -71,7 +72,8 @@ protected:
 
 private:
     void Loop();
-    uint64_t Now();
+    // The time in microseconds: the injected clock's, or the steady clock's.
+    uint64_t NowUs();
     void SleepFor(DWORD milliseconds);
 
     HANDLE m_hThread = nullptr;

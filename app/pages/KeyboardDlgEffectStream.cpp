@@ -72,7 +72,13 @@ void KeyboardDlg::PostEffectInputs(const EffectStepInputs& inputs)
     }
     if (!inputs.run) return;
     // The worker alone starts it; it is stopped once the worker has ended.
+    // It is woken once the tick's frame is out (WakeEffectMaker): a wake is a
+    // call to the system that may wait, and the frame waits for nothing.
     if (!m_effectMaker.IsRunning()) m_effectMaker.Start(16, 1);
+}
+
+void KeyboardDlg::WakeEffectMaker()
+{
     m_effectMaker.Wake();
 }
 

@@ -4,7 +4,9 @@
 // and the frames sent to a simulated keyboard that takes 1 ms per report.
 // Figures: frames per second, ticks skipped (a gap between two frames above
 // 1.5 ticks counts the ticks it spans), the longest gap, and the worker
-// thread's CPU time as a share of one core. Goals: 60 frames per second or
+// thread's CPU time as a share of one core; each gap over 1.5 ticks taken
+// apart (how late the worker's sleep woke, how long from the wake to the
+// frame's first report), beside the bare tick's longest gap around it. Goals: 60 frames per second or
 // more with no tick skipped, under 5 % of a core. Never fails on a figure.
 // The colours are computed on the effect colour maker's thread: its CPU is
 // printed beside the worker's. Beside them, figures a loaded host does not change: the CPU time of a tick
@@ -51,7 +53,7 @@ StepWatch g_watch;
 
 uint64_t WatchClock(void*)
 {
-    return uint64_t(g_watch.Now());
+    return uint64_t(g_watch.Now() * 1000.0);  // microseconds
 }
 
 void WatchSleep(void*, DWORD milliseconds)
@@ -207,6 +209,49 @@ int main(int argc, char** argv)
                 "reports %d, poll %d\n",
                 sum[0] / counted, most[0], sum[1] / counted, most[1], sum[2] / counted, most[2],
                 longest[0], longest[1], longest[2]);
+        // Each gap over 1.5 ticks, taken apart: the wake of the sleep before
+        // the late frame (how late it woke against what it asked) and the
+        // time from that wake to the frame's first report, beside the same
+        // for the frame before; and the bare tick's longest gap around it.
+        {
+            auto wakeBefore = [&](double at) -> int {
+                int found = -1;
+                for (size_t i = 0; i < g_watch.asked.size(); ++i) {
+                    if (g_watch.began[i] + g_watch.took[i] > at) break;
+                    found = int(i);
+                }
+                return found;
+            };
+            int shown = 0;
+            for (size_t i = 1; i < f.frameFirst.size() && shown < 12; ++i) {
+                const double gap = f.frameFirst[i] - f.frameFirst[i - 1];
+                if (gap <= 24.0) continue;
+                ++shown;
+                const int now = wakeBefore(f.frameFirst[i]),
+                          before = wakeBefore(f.frameFirst[i - 1]);
+                auto parts = [&](int s, double first, double& late, double& asked,
+                                 double& toFirst) {
+                    late = asked = toFirst = -1;
+                    if (s < 0) return;
+                    asked = g_watch.asked[size_t(s)];
+                    late = g_watch.took[size_t(s)] - asked;
+                    toFirst = first - (g_watch.began[size_t(s)] + g_watch.took[size_t(s)]);
+                };
+                double l0, a0, t0, l1, a1, t1;
+                parts(before, f.frameFirst[i - 1], l0, a0, t0);
+                parts(now, f.frameFirst[i], l1, a1, t1);
+                double bareMost = 0;
+                for (size_t k = 1; k < bare.wakes.size(); ++k)
+                    if (bare.wakes[k] > f.frameFirst[i - 1] - 40 &&
+                        bare.wakes[k] < f.frameFirst[i] + 40)
+                        bareMost = std::max(bareMost, bare.wakes[k] - bare.wakes[k - 1]);
+                std::printf(
+                    "  gap %.1f ms: before: sleep %.0f woke %.1f late, %.1f to its report; "
+                    "late frame: sleep %.0f woke %.1f late, %.1f to its report; sleeps between %d; "
+                    "bare tick's longest gap around %.1f\n",
+                    gap, a0, l0, t0, a1, l1, t1, now - before, bareMost);
+            }
+        }
         // Figures that do not depend on how loaded the host is: CPU time a
         // tick, paints, pixels.
         double stepCpu = 0;

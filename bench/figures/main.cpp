@@ -82,7 +82,7 @@ uint64_t WatchClock(void*)
             w.armed = false;
         }
     }
-    return uint64_t(now);
+    return uint64_t(now * 1000.0);  // microseconds
 }
 
 void WatchSleep(void*, DWORD milliseconds)

@@ -19,7 +19,7 @@ struct FakeTime
     std::atomic<uint64_t> now{1000};
     std::vector<DWORD> sleeps;
     uint64_t late = 0;
-    static uint64_t Clock(void* self) { return static_cast<FakeTime*>(self)->now.load(); }
+    static uint64_t Clock(void* self) { return static_cast<FakeTime*>(self)->now.load() * 1000; }
     static void Sleep(void* self, DWORD ms)
     {
         auto* time = static_cast<FakeTime*>(self);
@@ -102,6 +102,90 @@ TEST(WorkerThread, KeepsToItsScheduleWhenSleepsWakeLateOrAStepRunsLong)
         std::vector<uint64_t> starts;
         for (uint64_t t : thread.starts) starts.push_back(t - thread.starts.front());
         EXPECT_EQ(starts, r.starts) << r.what;
+    }
+}
+
+// A clock read to the microsecond, and steps of fractional milliseconds: the
+// steps keep to deadlines 16 ms apart to within half a millisecond (each sleep
+// asks for the rest of the interval to the nearest millisecond), and a wake
+// late by less than an interval still gives every deadline its own step.
+struct FineTime
+{
+    std::atomic<uint64_t> us{1000000};
+    std::vector<uint64_t> lateUs;  // how late each sleep wakes, in order (then on time)
+    size_t slept = 0;
+    static uint64_t Clock(void* self) { return static_cast<FineTime*>(self)->us.load(); }
+    static void Sleep(void* self, DWORD ms)
+    {
+        auto* time = static_cast<FineTime*>(self);
+        const size_t n = time->slept++;
+        time->us += uint64_t(ms) * 1000 + (n < time->lateUs.size() ? time->lateUs[n] : 0);
+    }
+};
+
+class FineThread : public CThreadBasic
+{
+public:
+    FineThread(FineTime& time, uint64_t costUs, int stopAfter)
+        : time_(time),
+          cost_(costUs),
+          stopAfter_(stopAfter)
+    {}
+    void Run() override
+    {
+        starts.push_back(time_.us.load());
+        time_.us += cost_;
+        if (int(starts.size()) >= stopAfter_) m_running = 0;
+    }
+    std::vector<uint64_t> starts;
+
+private:
+    FineTime& time_;
+    uint64_t cost_;
+    int stopAfter_;
+};
+
+TEST(WorkerThread, KeepsItsDeadlinesToTheMicrosecond)
+{
+    struct Row
+    {
+        const char* what;
+        uint64_t costUs;
+        std::vector<uint64_t> lateUs;
+        std::vector<int64_t> startsUs;  // from the first step's; empty: on the 16 ms grid
+    };
+    const Row rows[] = {
+        {"5.6 ms steps", 5600, {}, {}},
+        {"5.4 ms steps", 5400, {}, {}},
+        {"14.6 ms steps", 14600, {}, {}},
+        {"wakes 0.3 ms late", 5600, std::vector<uint64_t>(40, 300), {}},
+        // The third deadline's wake comes 12.4 ms late: that step runs late,
+        // the fourth deadline's step follows after the short pause, and the
+        // fifth is on its deadline again (to the rounding of its sleep): no
+        // deadline goes without its step.
+        {"one wake 12.4 ms late", 5000, {0, 12400}, {0, 16000, 44400, 50400, 64400, 80400}},
+    };
+    for (const Row& r : rows) {
+        FineTime time;
+        time.lateUs = r.lateUs;
+        const int steps = r.startsUs.empty() ? 40 : int(r.startsUs.size());
+        FineThread thread(time, r.costUs, steps);
+        thread.SetClock(&FineTime::Clock, &FineTime::Sleep, &time);
+        ASSERT_TRUE(thread.Start(16, 1));
+        ASSERT_TRUE(thread.Join(5000));
+        ASSERT_EQ(size_t(steps), thread.starts.size()) << r.what;
+        std::vector<int64_t> starts;
+        for (uint64_t t : thread.starts) starts.push_back(int64_t(t - thread.starts.front()));
+        if (!r.startsUs.empty()) {
+            EXPECT_EQ(r.startsUs, starts) << r.what;
+            continue;
+        }
+        const int64_t late = r.lateUs.empty() ? 0 : int64_t(r.lateUs.front());
+        for (size_t k = 0; k < starts.size(); ++k) {
+            const int64_t off = starts[k] - int64_t(k) * 16000;
+            EXPECT_LE(off, 500 + late) << r.what << ", step " << k;
+            EXPECT_GE(off, -500 + late) << r.what << ", step " << k;
+        }
     }
 }
 

@@ -51,7 +51,10 @@ struct TickCounter
     std::vector<DWORD> asked;
     std::vector<int> frames, tasks;
 
-    static uint64_t Clock(void* self) { return static_cast<TickCounter*>(self)->now.load(); }
+    static uint64_t Clock(void* self)
+    {
+        return static_cast<TickCounter*>(self)->now.load() * 1000;  // in microseconds
+    }
     static void Sleep(void* self, DWORD milliseconds)
     {
         auto* t = static_cast<TickCounter*>(self);
