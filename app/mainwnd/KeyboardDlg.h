@@ -528,6 +528,7 @@ public:
     void InitSettingsPage();
     void LayoutCustomKeyPage(CRect client);
     void LayoutMacroPage(CRect client);
+    void AlignMacroCardTitles();
     void LayoutLightPage(CRect client);
     void LayoutMatrixScreenPage(CRect client);
     void LayoutEffectPage(CRect client);

@@ -351,6 +351,25 @@ void KeyboardDlg::LayoutMacroPage(CRect client)
                                                         : (const wchar_t*)font->GetTextFont(),
                           place.size, font->GetFontStyle());
     }
+    AlignMacroCardTitles();
+}
+
+// The two cards' titles keep their rectangles, but the event list's sets its
+// text as the macro list's is set: as far in from its card's left edge, in a
+// box as high from the same top, so that both read on one line at one inset.
+void KeyboardDlg::AlignMacroCardTitles()
+{
+    auto* model = CtlAs<MText>(ids::macro::kMacroListTitleLabel);
+    auto* title = CtlAs<MText>(ids::macro::kEventListTitleLabel);
+    MControl* modelCard = Ctl(ids::macro::kMacroListBackgroundPicture);
+    MControl* card = Ctl(ids::macro::kEventListBackgroundPicture);
+    if (!model || !title || !modelCard || !card) return;
+    const CRect m = model->GetRect(), t = title->GetRect();
+    const int inset = static_cast<int>(m.left - modelCard->GetRect().left);
+    const int left = std::max(0, static_cast<int>(card->GetRect().left + inset - t.left));
+    const int top = std::max(0, static_cast<int>(m.top - t.top));
+    const int bottom = std::max(0, static_cast<int>(t.bottom - (t.top + top + m.Height())));
+    title->SetTextMargins(left, top, 0, bottom);
 }
 
 void KeyboardDlg::LoadMacroPage()

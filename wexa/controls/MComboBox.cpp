@@ -575,6 +575,36 @@ int CComboBoxList::ScrollOffset(int count) const
     return static_cast<int>(std::clamp<long long>(offset, 0, hidden));
 }
 
+int CComboBoxList::WheelRows() const
+{
+    UINT lines = 3;
+    if (!::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 3;
+    const int most = std::max(m_rcControl.Height() / std::max(m_nRowHeight, 1) - 1, 1);
+    // A page a notch, where the system asks for that, is as many rows as
+    // keep one row in view.
+    if (lines == WHEEL_PAGESCROLL || lines > static_cast<UINT>(most)) return most;
+    return std::max(static_cast<int>(lines), 1);
+}
+
+bool CComboBoxList::ScrollRows(int rows)
+{
+    CScrollVertical* bar = m_pScrollVertical;
+    const int R = m_nRowHeight;
+    const int hidden = GetItemCount() * R - m_rcControl.Height();
+    const int range = bar ? bar->GetScrollMaxRange() : 0;
+    if (hidden <= 0 || range <= 0 || R <= 0) return false;
+    const int offset = ScrollOffset(GetItemCount());
+    // From the row at the top (a row cut at the top counts as not yet passed
+    // going up), whole rows, so that no notch skips a row's height.
+    const int target = rows > 0 ? std::min((offset / R + rows) * R, hidden)
+                                : std::max(((offset + R - 1) / R + rows) * R, 0);
+    if (target == offset) return false;
+    // The bar position whose offset (rounded down) is exactly the target.
+    const long long pos = (static_cast<long long>(target) * range + hidden - 1) / hidden;
+    bar->SetScrollCurrentPos(static_cast<int>(std::min<long long>(pos, range)));
+    return true;
+}
+
 int CComboBoxList::RowAt(CPoint point)
 {
     if (!m_rcControl.PtInRect(point)) return -1;
@@ -677,8 +707,8 @@ int CComboBoxList::OnControlScroll(int, UINT down, CPoint point)
 {
     const int n = GetItemCount();
     if (n * m_nRowHeight <= m_rcControl.Height() || !m_pScrollVertical) return 0;
-    const int rows = n >= 13 ? 6 : 2;
-    if (m_pScrollVertical->ScrollRow(down == 1 ? rows : -rows)) Repaint();
+    const int rows = WheelRows();
+    if (ScrollRows(down == 1 ? rows : -rows)) Repaint();
     // The pointer did not move, the rows did: the row now under it is hovered.
     SetHover(RowAt(point));
     return 1;

@@ -62,6 +62,7 @@ MText::MText(MObject* owner, UINT id, CRect rect, const wchar_t* title, int visi
       m_nMarkStart(0),
       m_bMultiLine(0),
       m_bVCenter(0),
+      m_rcMargins(0, 0, 0, 0),
       m_pRenders(std::make_unique<BackdropRenders>()),
       m_nTextRenders(0),
       m_uLastLook(0),
@@ -142,6 +143,14 @@ void MText::EnableTextBack(int enable, Gdiplus::ARGB color)
     Repaint();
 }
 
+void MText::SetTextMargins(int left, int top, int right, int bottom)
+{
+    const CRect margins(left, top, right, bottom);
+    if (margins == m_rcMargins) return;
+    m_rcMargins = margins;
+    Repaint();
+}
+
 int MText::FindMark() const
 {
     if (m_strMark.IsEmpty()) return -1;
@@ -205,6 +214,10 @@ uint64_t MText::LookKey()
         .Add(static_cast<uint64_t>(m_bShadow))
         .Add(static_cast<uint64_t>(m_bMultiLine))
         .Add(static_cast<uint64_t>(m_bVCenter))
+        .Add(static_cast<uint64_t>(static_cast<uint32_t>(m_rcMargins.left)))
+        .Add(static_cast<uint64_t>(static_cast<uint32_t>(m_rcMargins.top)))
+        .Add(static_cast<uint64_t>(static_cast<uint32_t>(m_rcMargins.right)))
+        .Add(static_cast<uint64_t>(static_cast<uint32_t>(m_rcMargins.bottom)))
         .Add(static_cast<uint64_t>(m_uAlignment))
         .Add(static_cast<uint64_t>(m_uVAlignment))
         .Add(static_cast<uint64_t>(m_textRenderingHint))
@@ -222,9 +235,16 @@ size_t MText::GetKeptDrawingBytes() const
     return m_pRenders->Bytes();
 }
 
-void MText::PaintTitle(Gdiplus::Graphics& g, int W, int H)
+void MText::PaintTitle(Gdiplus::Graphics& g, int fullWidth, int fullHeight)
 {
     ++m_nTextRenders;
+    // The text's box: the control less its margins, drawn from their corner.
+    const int W = fullWidth - m_rcMargins.left - m_rcMargins.right;
+    const int H = fullHeight - m_rcMargins.top - m_rcMargins.bottom;
+    if (W <= 0 || H <= 0) return;
+    const Gdiplus::GraphicsState state = g.Save();
+    g.TranslateTransform(static_cast<Gdiplus::REAL>(m_rcMargins.left),
+                         static_cast<Gdiplus::REAL>(m_rcMargins.top));
     g.SetTextRenderingHint(m_textRenderingHint);
     g.SetSmoothingMode(m_smoothingMode);
     const gdi::Owned<Gdiplus::Font> font(MakeFont());
@@ -278,6 +298,7 @@ void MText::PaintTitle(Gdiplus::Graphics& g, int W, int H)
             at(after, places.afterX, 0, &text);
         }
     }
+    g.Restore(state);
 }
 
 void MText::DrawControl(HDC& dc, CRect)

@@ -157,6 +157,10 @@ public:
     // The first and last rows that show, at least in part.
     int GetFirstVisible();
     int GetLastVisible();
+    // The rows one wheel notch moves: the system's wheel lines, at least one
+    // and never more than the rows the list shows less one, so that the row
+    // at one edge before a notch still shows after it.
+    int WheelRows() const;
 
     std::vector<std::unique_ptr<COMBOITEM_INFO>> m_items;
     CCriticalLock m_itemLock;
@@ -177,6 +181,9 @@ private:
     void Repaint();
     // How far the rows are scrolled, in pixels, for `count` rows.
     int ScrollOffset(int count) const;
+    // Scrolls by whole rows (down for a positive count), from the row now
+    // at the top, within the list's ends; whether the rows moved.
+    bool ScrollRows(int rows);
     // The row under a point (client coordinates), -1 for none.
     int RowAt(CPoint point);
     void SetHover(int row);

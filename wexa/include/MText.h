@@ -47,6 +47,11 @@ public:
     void EnableMultiLine(int enable) { m_bMultiLine = enable; }
     void EnableShadow(int enable) { m_bShadow = enable; }
     void EnableVCenter(int enable) { m_bVCenter = enable; }
+    // Keeps the text that many pixels inside the control's edges (the
+    // alignment then places it in what is left); none by default. Repaints
+    // when they changed.
+    void SetTextMargins(int left, int top, int right, int bottom);
+    CRect GetTextMargins() const { return m_rcMargins; }
     int GetVirtualHeight() const { return 0; }
     // Height in pixels the title takes when drawn as the label draws it in the
     // given width (lines wrapped when multi-line); 0 without a font or a title.
@@ -82,6 +87,7 @@ private:
     int m_nMarkStart;
     int m_bMultiLine;
     int m_bVCenter;
+    CRect m_rcMargins;  // left, top, right, bottom margins of the text
     // A see-through label over an animated picture is drawn again on each of
     // the picture's frames: what it drew over each backdrop is kept.
     std::unique_ptr<BackdropRenders> m_pRenders;

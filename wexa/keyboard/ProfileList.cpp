@@ -20,6 +20,47 @@ namespace {
 // Left margin of a row's plate and separator, and where its name starts.
 const int kPlateInset = 3;
 const int kTextLeft = 10;
+// The row button: 20 pixels square, and at least this far inside the body
+// of the chosen row's plate on top, bottom and right.
+const int kButtonSide = 20;
+const int kButtonMargin = 2;
+
+// Where a row's plate (the rectangle its picture is drawn over) and its
+// button stand, relative to the row's top-left corner, in a drawing W wide.
+struct RowPlaces
+{
+    CRect plate, button;
+};
+
+// The plate picture shows its body a pixel below its top and two pixels
+// above its bottom (its shadow).
+CRect PlateBody(const CRect& plate)
+{
+    return CRect(plate.left, plate.top + 1, plate.right, plate.bottom - 2);
+}
+
+// A row tall enough keeps its plate inside the row rectangle and the button
+// 20 pixels square, centred in the row, 10 pixels from the right edge. In a
+// shorter row (the sidebar's 23 pixels) the plate takes the row down to its
+// last pixel, so that its body spans the row rectangle, and the button shrinks
+// to fit that body with one margin above, below and on the right: it never
+// meets the chosen row's edge.
+RowPlaces PlaceRow(int W, int h)
+{
+    const int b = (h - 3) / 2;
+    RowPlaces places{CRect(kPlateInset, 2, W - 7, h - 3), CRect(W - 30, b - 10, W - 10, b + 10)};
+    CRect room = PlateBody(places.plate);
+    room.DeflateRect(kButtonMargin, kButtonMargin);
+    if (places.button.top >= room.top && places.button.bottom <= room.bottom &&
+        places.button.right <= room.right)
+        return places;
+    places.plate = CRect(kPlateInset, 1, W - 7, h - 1);
+    room = PlateBody(places.plate);
+    room.DeflateRect(kButtonMargin, kButtonMargin);
+    const int side = std::clamp(static_cast<int>(room.Height()), 0, kButtonSide);
+    places.button = CRect(room.right - side, room.top, room.right, room.top + side);
+    return places;
+}
 
 bool FileExists(const CString& path)
 {
@@ -258,8 +299,8 @@ void ProfileList::DrawControl(HDC& dc, CRect)
             Gdiplus::Pen separator(Gdiplus::Color(0xFFE1E4EA), 1.0f);
             Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
             Gdiplus::SolidBrush text(m_clrText);
-            const int b = (h - 3) / 2;
-            m_rcButton = CRect(W - 30, b - 10, W - 10, b + 10);
+            const RowPlaces places = PlaceRow(W, h);
+            m_rcButton = places.button;
             for (int i = m_nFirst; i <= m_nLast && i < n; ++i) {
                 PROFILEITEM_INFO* item = m_items[i].get();
                 const int y = (i - m_nFirst) * h;
@@ -269,7 +310,8 @@ void ProfileList::DrawControl(HDC& dc, CRect)
                 const bool hovered = i == m_nHover;
                 // The plate stands a little inside the row on every side, so a
                 // chosen row never meets the card's edge or its neighbours.
-                const CRect bkg(kPlateInset, y + 2, W - 7, y + h - 3);
+                CRect bkg = places.plate;
+                bkg.OffsetRect(0, y);
                 const int frame = (edited || selected) ? 2 : hovered ? 1 : -1;
                 if (frame >= 0 && m_pItemBkg && m_nBkgWidth > 0)
                     MRender::DrawImageFrame(g, m_pItemBkg.get(), bkg, frame * m_nBkgWidth, 0,

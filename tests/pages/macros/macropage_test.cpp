@@ -794,6 +794,71 @@ TEST_F(MacroPageTest, TheMouseButtonComboShowsAndSetsTheEventsButton)
     EXPECT_EQ(Hex(KeyboardMacroTable()), Hex(BuildMacroTable(Db(), 4096)));
 }
 
+// The ink of a text drawn in a rectangle of the captured client area: pixels
+// much darker than the rectangle's lightest, as a box (empty for none).
+RECT InkIn(const testutil::PixelBuffer& shot, const RECT& area)
+{
+    int light = 0;
+    auto level = [&](int x, int y) {
+        const COLORREF c = shot.ColorAt(x, y);
+        return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3;
+    };
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) light = std::max(light, level(x, y));
+    RECT ink = {area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (level(x, y) < light - 110) {
+                ink.left = std::min<LONG>(ink.left, x);
+                ink.top = std::min<LONG>(ink.top, y);
+                ink.right = std::max<LONG>(ink.right, x + 1);
+                ink.bottom = std::max<LONG>(ink.bottom, y + 1);
+            }
+    return ink;
+}
+
+// The two cards' titles, "Macro list" and "Events", as the screen shows them:
+// each text starts as far in from its card's left edge, and both stand on
+// one baseline (neither has a descender: the ink's bottom is the baseline).
+TEST_F(MacroPageTest, TheCardTitlesShareOneInsetAndOneBaseline)
+{
+    StartWindow(1033);
+    HWND window = h->Window();
+    h->PaintNow();
+    struct Title
+    {
+        UINT label, card;
+    };
+    const Title titles[] = {
+        {ids::macro::kMacroListTitleLabel, ids::macro::kMacroListBackgroundPicture},
+        {ids::macro::kEventListTitleLabel, ids::macro::kEventListBackgroundPicture}};
+    RECT ink[2], card[2];
+    // The screen holds what was painted once two captures in a row agree.
+    testutil::PixelBuffer shot, again = testutil::CaptureClient(window);
+    ASSERT_TRUE(h->PumpUntil([&] {
+        shot = again;
+        again = testutil::CaptureClient(window);
+        return shot.pixels == again.pixels;
+    }));
+    for (int i = 0; i < 2; ++i) {
+        WEXA::MControl* label = Dlg().Ctl(titles[i].label);
+        WEXA::MControl* back = Dlg().Ctl(titles[i].card);
+        ASSERT_TRUE(label && back);
+        ASSERT_TRUE(label->IsVisible() && label->IsParentVisible());
+        const RECT place = label->GetRect();
+        card[i] = back->GetRect();
+        // From the card's edge to the label's right, so that ink left of
+        // the label would count too.
+        ink[i] = InkIn(shot, RECT{card[i].left + 2, place.top, place.right, place.bottom});
+        ASSERT_LT(ink[i].left, ink[i].right) << "no ink in title " << i;
+    }
+    EXPECT_NEAR(ink[1].left - card[1].left, ink[0].left - card[0].left, 1)
+        << "\"Events\" starts " << ink[1].left - card[1].left << " px in, \"Macro list\" "
+        << ink[0].left - card[0].left;
+    EXPECT_NEAR(ink[1].bottom, ink[0].bottom, 1) << "the titles' baselines differ";
+    EXPECT_NEAR(ink[1].top, ink[0].top, 1) << "the titles' capitals start at other heights";
+}
+
 class MacroPageScreens : public MacroPageTest, public ::testing::WithParamInterface<int>
 {};
 

@@ -5,8 +5,10 @@
 // a double click.
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 #include <thread>
+#include <vector>
 
 #include "KeyboardCtrl.h"
 #include "MButton.h"
@@ -191,6 +193,79 @@ TEST_P(RealListsOf, TheRowUnderThePointerAfterTheWheelIsChosen)
     EXPECT_EQ(list->GetHoverItem(), n - 1);
     Press();
     EXPECT_EQ(combo->GetCurSel(), n - 1);
+}
+
+// The rows that show whole in the drop-down now.
+std::vector<int> WholeRows(WEXA::CComboBoxList* list)
+{
+    std::vector<int> rows;
+    const CRect area = list->GetRect();
+    for (int k = 0; k < list->GetItemCount(); ++k) {
+        const CRect row = list->GetItemRect(k);
+        if (row.top >= area.top && row.bottom <= area.bottom) rows.push_back(k);
+    }
+    return rows;
+}
+
+// Real wheel notches over the open list, down to its end and up to its
+// start: each notch moves the system's wheel lines (never more than the rows
+// shown less one), so the row at the bottom before a notch down is still in
+// view after it, and every row shows whole on the way.
+TEST_P(RealListsOf, EachWheelNotchMovesTheWheelLinesAndPassesNoRowUnseen)
+{
+    const ListCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartShown(c.model));
+    ASSERT_NO_FATAL_FAILURE(ClickTab(c.tab));
+    auto* combo = Control<WEXA::MComboBox>(c.combo);
+    ASSERT_NE(combo, nullptr);
+    const int n = combo->GetCount();
+    ASSERT_GT(n, 5) << "the list fits its drop-down";
+    WEXA::CComboBoxWnd* popup = Open(combo);
+    ASSERT_NE(popup, nullptr);
+    WEXA::CComboBoxList* list = popup->GetList();
+    PointerTo(RowCentre(popup, list->GetFirstVisible()));
+
+    UINT lines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    const int shown = static_cast<int>(WholeRows(list).size());
+    ASSERT_GE(shown, 2);
+    const int step =
+        lines == WHEEL_PAGESCROLL ? shown - 1 : std::clamp(static_cast<int>(lines), 1, shown - 1);
+    std::vector<bool> seen(n, false);
+    auto look = [&] {
+        const std::vector<int> rows = WholeRows(list);
+        for (int k : rows) seen[k] = true;
+        return rows;
+    };
+    std::vector<int> before = look();
+    for (int notch = 0; before.back() < n - 1 && notch < n; ++notch) {
+        WheelDown(1);
+        const std::vector<int> after = look();
+        ASSERT_FALSE(after.empty());
+        const int moved = after.front() - before.front();
+        // Whole steps, but the last one, which stops at the end.
+        if (after.back() < n - 1)
+            EXPECT_EQ(moved, step) << "notch " << notch << " from row " << before.front();
+        else
+            EXPECT_LE(moved, step) << "notch " << notch << " from row " << before.front();
+        EXPECT_LE(after.front(), before.back()) << "rows passed unseen below row " << before.back();
+        before = after;
+    }
+    EXPECT_EQ(before.back(), n - 1) << "the wheel never reached the last row";
+    for (int notch = 0; before.front() > 0 && notch < n; ++notch) {
+        // Up: the notch comes from the other way.
+        EXPECT_TRUE(harness->PointerTaken(WM_MOUSEWHEEL, [] {
+            testutil::SendPointerInput(MOUSEEVENTF_WHEEL, POINT{0, 0}, DWORD(WHEEL_DELTA));
+        }));
+        const std::vector<int> after = look();
+        ASSERT_FALSE(after.empty());
+        EXPECT_LE(before.front() - after.front(), step) << "notch up " << notch;
+        EXPECT_GE(after.back(), before.front())
+            << "rows passed unseen above row " << before.front();
+        before = after;
+    }
+    EXPECT_EQ(before.front(), 0) << "the wheel never brought the first row back";
+    for (int k = 0; k < n; ++k) EXPECT_TRUE(seen[k]) << "row " << k << " never showed whole";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, RealListsOf, ::testing::ValuesIn(kLongLists),

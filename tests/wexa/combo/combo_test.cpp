@@ -2,6 +2,7 @@
 // Windows sends (the virtual display has no window manager).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -184,9 +185,16 @@ TEST(ComboBox, DropDownClosesOnDeactivationWithoutAChoice)
     }
 }
 
-TEST(ComboBox, WheelStepsDependOnTheRowCount)
+// One notch moves the system's wheel lines, in whole rows, and never more
+// than the rows shown less one (five show: at most four), whatever the length
+// of the list.
+TEST(ComboBox, AWheelNotchMovesTheWheelLinesInWholeRows)
 {
-    for (int rows : {12, 13}) {
+    UINT lines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    const int step = lines == WHEEL_PAGESCROLL ? 4 : std::clamp(static_cast<int>(lines), 1, 4);
+    for (int rows : {12, 13, 30}) {
+        SCOPED_TRACE(rows);
         Host host;
         host.Open();
         Fill(host.combo, rows);
@@ -197,11 +205,16 @@ TEST(ComboBox, WheelStepsDependOnTheRowCount)
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->m_bVisible, 1);
         EXPECT_EQ(bar->GetScrollMaxRange(), rows * 36);
-        const int step = bar->GetRowStep();
+        EXPECT_EQ(list->WheelRows(), step);
         EXPECT_EQ(list->OnControlScroll(1, 1, CPoint(20, 20)), 1);
-        EXPECT_EQ(bar->GetScrollCurrentPos(), (rows >= 13 ? 6 : 2) * step) << rows;
+        EXPECT_EQ(list->GetFirstVisible(), step);
+        EXPECT_EQ(list->GetItemRect(step).top, list->GetRect().top) << "not a whole row";
+        EXPECT_EQ(list->OnControlScroll(1, 1, CPoint(20, 20)), 1);
+        EXPECT_EQ(list->GetFirstVisible(), 2 * step);
         list->OnControlScroll(1, 0, CPoint(20, 20));
-        EXPECT_EQ(bar->GetScrollCurrentPos(), 0) << rows;
+        EXPECT_EQ(list->GetFirstVisible(), step);
+        list->OnControlScroll(1, 0, CPoint(20, 20));
+        EXPECT_EQ(bar->GetScrollCurrentPos(), 0);
         host.DestroyWindow();
     }
     // Rows that fit do not scroll.
@@ -227,7 +240,7 @@ TEST(ComboBox, ScrolledToTheEndTheLastRowIsWhole)
         ASSERT_NE(popup, nullptr);
         WEXA::CComboBoxList* list = popup->GetList();
         ASSERT_NE(list, nullptr);
-        for (int notch = 0; notch < 4; ++notch) list->OnControlScroll(1, 1, CPoint(20, 20));
+        for (int notch = 0; notch < rows; ++notch) list->OnControlScroll(1, 1, CPoint(20, 20));
         InvalidateRect(popup->GetSafeHwnd(), nullptr, TRUE);
         UpdateWindow(popup->GetSafeHwnd());
         const CRect area = list->GetRect();

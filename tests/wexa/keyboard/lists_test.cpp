@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -282,6 +283,83 @@ TEST_F(ProfileListTest, RenameBoxOfASmallFontIsTwelvePixelsHigh)
     list->GetTextRect(box);
     EXPECT_EQ(box.Height(), 12);
     list->SetControlFocus(0);
+}
+
+// The sidebar's profile card has 23-pixel rows. There the chosen row's plate
+// holds its "more" button whole, with one margin above, below and on the
+// right, and the button stands at the same place in every row.
+TEST_F(ProfileListTest, AShortRowsPlateHoldsItsButtonWithOneMarginAllRound)
+{
+    list->m_nItemHeight = 23;
+    list->SetControlRect(CRect(24, 20, 221, 89));  // three rows, the sidebar's width
+    list->SetScrollPos(0);
+    list->SetSelectItem(0);
+    const testutil::PixelBuffer shot = Paint(list);
+    const CRect area = list->GetRect();
+    auto channels = [&](int x, int y, int& r, int& g, int& b) {
+        const COLORREF c = shot.ColorAt(x, y);
+        r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    };
+    auto blue = [&](int x, int y) {
+        int r, g, b;
+        channels(x, y, r, g, b);
+        return b > r + 60 && b > g + 30;
+    };
+    auto grey = [&](int x, int y) {
+        int r, g, b;
+        channels(x, y, r, g, b);
+        return std::max({r, g, b}) - std::min({r, g, b}) < 30 && std::max({r, g, b}) < 190;
+    };
+    auto box = [](CRect& into, int x, int y) {
+        into.left = std::min<LONG>(into.left, x);
+        into.top = std::min<LONG>(into.top, y);
+        into.right = std::max<LONG>(into.right, x + 1);
+        into.bottom = std::max<LONG>(into.bottom, y + 1);
+    };
+    const CRect none(100000, 100000, -1, -1);
+    // The chosen row's plate, in the first row.
+    CRect plate = none;
+    for (int y = area.top; y < area.top + 23; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (blue(x, y)) box(plate, x, y);
+    ASSERT_GT(plate.Width(), 100) << "no plate on the chosen row";
+    // The button at the plate's right end, along the plate's middle row and
+    // the button's middle column: plate (blue), button (not blue), plate.
+    const int ym = (plate.top + plate.bottom) / 2;
+    int x = plate.right - 1, right = 0;
+    for (; x > plate.left && blue(x, ym); --x) ++right;
+    const int buttonRight = x + 1;
+    while (x > plate.left && !blue(x, ym)) --x;
+    const int buttonLeft = x + 1;
+    ASSERT_GT(buttonRight - buttonLeft, 6) << "no button on the plate";
+    const int xc = (buttonLeft + buttonRight) / 2;
+    int y = ym, top = 0, bottom = 0;
+    while (y >= plate.top && !blue(xc, y)) --y;
+    for (; y >= plate.top && blue(xc, y); --y) ++top;
+    y = ym;
+    while (y < plate.bottom && !blue(xc, y)) ++y;
+    for (; y < plate.bottom && blue(xc, y); ++y) ++bottom;
+    const CRect button(buttonLeft, 0, buttonRight, 0);
+    EXPECT_GE(top, 2) << "the button meets the plate's top edge";
+    EXPECT_GE(bottom, 2) << "the button meets the plate's bottom edge";
+    EXPECT_GE(right, 2) << "the button meets the plate's right end";
+    EXPECT_LE(std::abs(top - bottom), 1) << top << " above, " << bottom << " below";
+    EXPECT_LE(std::abs(right - top), 1) << top << " above, " << right << " on the right";
+    // Its dots stand at the same place in each row, chosen or not.
+    CRect first;
+    for (int row = 0; row < 3; ++row) {
+        const int rowTop = area.top + 23 * row;
+        CRect dots = none;
+        for (int py = rowTop; py < rowTop + 23; ++py)
+            for (int px = button.left; px < button.right; ++px)
+                if (grey(px, py)) box(dots, px, py);
+        ASSERT_GT(dots.Width(), 3) << "no dots in row " << row;
+        dots.OffsetRect(0, -rowTop);
+        if (row == 0)
+            first = dots;
+        else
+            EXPECT_EQ(dots, first) << "row " << row;
+    }
 }
 
 // ---- macro event list ----
