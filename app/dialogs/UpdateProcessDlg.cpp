@@ -25,7 +25,7 @@ UpdateProcessDlg::~UpdateProcessDlg()
 
 UINT UpdateProcessDlg::DoModal(HWND owner)
 {
-    if (!Create(owner, kUpdateDlgWindowName, 0x96020000, 0x80, CRect(0, 0, 360, kHeight)))
+    if (!Create(owner, kUpdateDlgWindowName, 0x96020000, 0x80, CRect(0, 0, 360, 140)))
         return 0xFFFFFFFF;
     CenterWindow(nullptr);
     return ShowModal(SW_SHOW);
@@ -45,23 +45,22 @@ void UpdateProcessDlg::InitUI(CRect client)
     SetBackMode(WEXA::BACK_MODE_FRAME, 16);
     LoadBKImage(L"bk_msgbox.png");
     const int right = client.right - 20;
-    // The window's title, in the message box's title size and place (as far
-    // down from the top edge), above the caption.
+    // The window's title, in the message box's title size, above the caption.
     if (auto* title = dynamic_cast<WEXA::MText*>(
-            CreateArea(L"MText", kTitleId, CRect(20, 15, client.right - 20, 40),
+            CreateArea(L"MText", kTitleId, CRect(10, 4, client.right - 10, 28),
                        GetLanguageText(texts::kSoftwareUpdate), 1, 1))) {
         title->SetTextColor(Gdiplus::Color(0xFF191919));
         title->SetFontWidth(20);
         title->SetAlignment(1);
     }
     m_captionText =
-        dynamic_cast<WEXA::MText*>(CreateArea(L"MText", 31, CRect(10, 50, right, 70), L"", 1, 1));
+        dynamic_cast<WEXA::MText*>(CreateArea(L"MText", 31, CRect(10, 30, right, 50), L"", 1, 1));
     if (m_captionText) {
         m_captionText->SetTextColor(Gdiplus::Color(0xFF191919));
         m_captionText->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
     }
     m_progress = dynamic_cast<WEXA::MProgress*>(
-        CreateControl(L"MProgress", 32, CRect(10, 80, right, 100), L"", 1, 1));
+        CreateControl(L"MProgress", 32, CRect(10, 60, right, 80), L"", 1, 1));
     if (m_progress) {
         m_progress->SetMaxProgress(100);
         // The theme's accent on a track that shows at 0 % (the default red
@@ -74,7 +73,7 @@ void UpdateProcessDlg::InitUI(CRect client)
     // The way out: the download stops and the window closes.
     const int middle = client.Width() / 2;
     if (auto* cancel = dynamic_cast<WEXA::MButton*>(
-            CreateControl(L"MButton", kCancelId, CRect(middle - 50, 114, middle + 50, 150),
+            CreateControl(L"MButton", kCancelId, CRect(middle - 50, 94, middle + 50, 130),
                           GetLanguageText(texts::kMessageBoxSecondTwoButtons), 1, 1))) {
         cancel->SetImage(L"img_button.png", 4);
         cancel->SetFrameSize(8);

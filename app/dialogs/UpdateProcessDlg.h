@@ -33,10 +33,8 @@ public:
 
     // Control id of the Cancel button.
     static const UINT kCancelId = 33;
-    // The window's height: the title, the caption, the bar and Cancel.
-    static const int kHeight = 160;
 
-    // Creates the 360 x kHeight window centred over owner and runs it modally.
+    // Creates the 360 x 140 window centred over owner and runs it modally.
     UINT DoModal(HWND owner);
     // The bar (values above 100 show as 100, negative ones are ignored) and the
     // caption, the language text followed by the percentage as given.

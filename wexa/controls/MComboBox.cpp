@@ -575,15 +575,9 @@ int CComboBoxList::ScrollOffset(int count) const
     return static_cast<int>(std::clamp<long long>(offset, 0, hidden));
 }
 
-int CComboBoxList::WheelRows() const
+int CComboBoxList::WheelRows()
 {
-    UINT lines = 3;
-    if (!::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 3;
-    const int most = std::max(m_rcControl.Height() / std::max(m_nRowHeight, 1) - 1, 1);
-    // A page a notch, where the system asks for that, is as many rows as
-    // keep one row in view.
-    if (lines == WHEEL_PAGESCROLL || lines > static_cast<UINT>(most)) return most;
-    return std::max(static_cast<int>(lines), 1);
+    return GetItemCount() >= 13 ? 6 : 2;
 }
 
 bool CComboBoxList::ScrollRows(int rows)

@@ -157,10 +157,8 @@ public:
     // The first and last rows that show, at least in part.
     int GetFirstVisible();
     int GetLastVisible();
-    // The rows one wheel notch moves: the system's wheel lines, at least one
-    // and never more than the rows the list shows less one, so that the row
-    // at one edge before a notch still shows after it.
-    int WheelRows() const;
+    // The rows one wheel notch moves: 2, or 6 in a list of 13 rows or more.
+    int WheelRows();
 
     std::vector<std::unique_ptr<COMBOITEM_INFO>> m_items;
     CCriticalLock m_itemLock;

@@ -725,14 +725,12 @@ TEST(UpdateProcessDialog, CaptionAndBarFollowThePercentage)
 {
     SetCurrentLanguageId(1033);
     UpdateProcessDlg dialog;
-    ASSERT_NE(dialog.Create(nullptr, kUpdateDlgWindowName, 0x96020000, 0x80,
-                            CRect(0, 0, 360, UpdateProcessDlg::kHeight)),
+    ASSERT_NE(dialog.Create(nullptr, kUpdateDlgWindowName, 0x96020000, 0x80, CRect(0, 0, 360, 140)),
               nullptr);
     ASSERT_NE(dialog.m_captionText, nullptr);
     ASSERT_NE(dialog.m_progress, nullptr);
-    // Below the window's title: the caption and the bar across x 10 to 340.
-    EXPECT_EQ(CRect(dialog.m_captionText->GetRect()), CRect(10, 50, 340, 70));
-    EXPECT_EQ(CRect(dialog.m_progress->GetRect()), CRect(10, 80, 340, 100));
+    EXPECT_EQ(CRect(dialog.m_captionText->GetRect()), CRect(10, 30, 340, 50));
+    EXPECT_EQ(CRect(dialog.m_progress->GetRect()), CRect(10, 60, 340, 80));
     EXPECT_EQ(dialog.m_progress->GetMaxProgress(), 100);
     struct Row
     {

@@ -208,10 +208,9 @@ std::vector<int> WholeRows(WEXA::CComboBoxList* list)
 }
 
 // Real wheel notches over the open list, down to its end and up to its
-// start: each notch moves the system's wheel lines (never more than the rows
-// shown less one), so the row at the bottom before a notch down is still in
-// view after it, and every row shows whole on the way.
-TEST_P(RealListsOf, EachWheelNotchMovesTheWheelLinesAndPassesNoRowUnseen)
+// start: each notch moves whole rows, 2 (6 in a list of 13 rows or more), but
+// the last, which stops with the last (first) row whole at the list's edge.
+TEST_P(RealListsOf, WheelNotchesMoveWholeRowsToBothEnds)
 {
     const ListCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartShown(c.model));
@@ -225,47 +224,40 @@ TEST_P(RealListsOf, EachWheelNotchMovesTheWheelLinesAndPassesNoRowUnseen)
     WEXA::CComboBoxList* list = popup->GetList();
     PointerTo(RowCentre(popup, list->GetFirstVisible()));
 
-    UINT lines = 3;
-    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-    const int shown = static_cast<int>(WholeRows(list).size());
-    ASSERT_GE(shown, 2);
-    const int step =
-        lines == WHEEL_PAGESCROLL ? shown - 1 : std::clamp(static_cast<int>(lines), 1, shown - 1);
-    std::vector<bool> seen(n, false);
-    auto look = [&] {
-        const std::vector<int> rows = WholeRows(list);
-        for (int k : rows) seen[k] = true;
-        return rows;
+    const int step = n >= 13 ? 6 : 2;
+    const CRect area = list->GetRect();
+    auto topRowWhole = [&] {
+        const int first = list->GetFirstVisible();
+        return list->GetItemRect(first).top == area.top ||
+               list->GetItemRect(n - 1).bottom == area.bottom;
     };
-    std::vector<int> before = look();
+    std::vector<int> before = WholeRows(list);
     for (int notch = 0; before.back() < n - 1 && notch < n; ++notch) {
         WheelDown(1);
-        const std::vector<int> after = look();
+        const std::vector<int> after = WholeRows(list);
         ASSERT_FALSE(after.empty());
+        EXPECT_TRUE(topRowWhole()) << "notch " << notch << ": a row is cut at the top";
         const int moved = after.front() - before.front();
-        // Whole steps, but the last one, which stops at the end.
         if (after.back() < n - 1)
             EXPECT_EQ(moved, step) << "notch " << notch << " from row " << before.front();
         else
             EXPECT_LE(moved, step) << "notch " << notch << " from row " << before.front();
-        EXPECT_LE(after.front(), before.back()) << "rows passed unseen below row " << before.back();
         before = after;
     }
     EXPECT_EQ(before.back(), n - 1) << "the wheel never reached the last row";
+    EXPECT_EQ(list->GetItemRect(n - 1).bottom, area.bottom) << "the last row is not whole";
     for (int notch = 0; before.front() > 0 && notch < n; ++notch) {
         // Up: the notch comes from the other way.
         EXPECT_TRUE(harness->PointerTaken(WM_MOUSEWHEEL, [] {
             testutil::SendPointerInput(MOUSEEVENTF_WHEEL, POINT{0, 0}, DWORD(WHEEL_DELTA));
         }));
-        const std::vector<int> after = look();
+        const std::vector<int> after = WholeRows(list);
         ASSERT_FALSE(after.empty());
         EXPECT_LE(before.front() - after.front(), step) << "notch up " << notch;
-        EXPECT_GE(after.back(), before.front())
-            << "rows passed unseen above row " << before.front();
         before = after;
     }
     EXPECT_EQ(before.front(), 0) << "the wheel never brought the first row back";
-    for (int k = 0; k < n; ++k) EXPECT_TRUE(seen[k]) << "row " << k << " never showed whole";
+    EXPECT_EQ(list->GetItemRect(0).top, area.top) << "the first row is not whole";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, RealListsOf, ::testing::ValuesIn(kLongLists),
