@@ -89,14 +89,26 @@ const WEXA::NimbrelEffectSources kStillEffect = {&StillTick, &StillMilliseconds,
                                                  &FixedRandom};
 const WEXA::MatrixScreenSources kStillMatrix = {&StillTick, &FixedTime, &FixedRandom};
 
-// Stops the spinner of a wait dialog on one frame of its animation.
+// Stops the spinner of a wait dialog on one frame of its animation. The
+// dialog is created visible and builds its controls after that, ending with
+// the spinner's start on its first frame: a stop before that start would be
+// undone by it (or find no spinner), and the capture would show whatever
+// frame the running spinner had reached. So the stop waits until the dialog's
+// thread has taken a message sent to it (it does so only in its modal loop,
+// once its set-up is done) and the spinner runs.
 void StillSpinner(HWND window)
 {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 8000, &answer)) return;
     auto* dialog = dynamic_cast<WEXA::MDialog*>(
         reinterpret_cast<WEXA::MWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
     if (!dialog) return;
-    if (auto* gif = dynamic_cast<WEXA::CGifPicture*>(dialog->GetControl(30)))
-        gif->SetRunState(0, 3);
+    auto* gif = dynamic_cast<WEXA::CGifPicture*>(dialog->GetControl(30));
+    if (!gif) return;
+    const DWORD start = GetTickCount();
+    while (!gif->WantsTicks() && GetTickCount() - start < 8000) Sleep(5);
+    EXPECT_TRUE(gif->WantsTicks()) << "the wait dialog's spinner never started";
+    gif->SetRunState(0, 3);
 }
 
 // A card of colours on the screen beside the window, for screen sync to

@@ -167,8 +167,10 @@ void PageFixture::RunQueuedTasks()
 {
     const size_t before = harness->Tasks().size();
     const size_t queued = KeyboardDlgTestAccess::Queue(Dlg()).Size();
+    // Idle, not only empty: a task the worker took before the count above is
+    // in hand, not queued, and is not counted; it still runs.
     ASSERT_TRUE(harness->PumpUntil([&] {
-        return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty() &&
+        return KeyboardDlgTestAccess::Queue(Dlg()).IsIdle() &&
                harness->Tasks().size() >= before + queued;
     }));
     ASSERT_TRUE(harness->HandlePosted());  // what the tasks posted for the window
