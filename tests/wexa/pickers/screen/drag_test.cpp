@@ -136,7 +136,10 @@ TEST(TileDrag, DroppingATileOnTheKeyPictureGoesThroughOleDragAndDrop)
     // The real button goes down; another thread walks the pointer over to the
     // middle key and lets go there while the drag's modal loop runs here.
     Button(MOUSEEVENTF_LEFTDOWN);
-    testutil::PumpPending();
+    // The drag asks this thread's key state whether the button is still down:
+    // once the real press has been taken from the queue it is. (Before, the
+    // drag would end at once, dropped where it started.)
+    ASSERT_TRUE(testutil::PumpUntil([] { return (::GetKeyState(VK_LBUTTON) & 0x8000) != 0; }));
     const CPoint target = dlg.KeyCentre(1);
     std::thread pointer([&] {
         ::Sleep(150);
