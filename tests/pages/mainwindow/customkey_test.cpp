@@ -176,6 +176,12 @@ TEST_F(CustomKeyPage, TheClickedKeysFunctionShowsWhole)
         const int perRow = (grid->GetRect().Width() - 5 - 1) / pitch;
         const int top =
             (index / perRow) * (WEXA::KeyFuncValue::TILE_HEIGHT + WEXA::KeyFuncValue::TILE_GAP);
+        // What shows is what the grid last drew: wait for the drawing that
+        // follows the scroll.
+        harness->PumpUntil([&] {
+            const int drawn = grid->GetScrollOffset();
+            return drawn <= top && top + WEXA::KeyFuncValue::TILE_HEIGHT <= drawn + H;
+        });
         const int offset = grid->GetScrollOffset();
         EXPECT_LE(offset, top) << "row " << index / perRow;
         EXPECT_LE(top + WEXA::KeyFuncValue::TILE_HEIGHT, offset + H) << "row " << index / perRow;
