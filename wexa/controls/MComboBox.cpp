@@ -577,7 +577,11 @@ int CComboBoxList::ScrollOffset(int count) const
 
 int CComboBoxList::WheelRows()
 {
-    return GetItemCount() >= 13 ? 6 : 2;
+    const int step = GetItemCount() >= 13 ? 6 : 2;
+    // Never more rows than show whole: a notch that passes a row the list
+    // showed only cut would leave that row never shown whole.
+    const int whole = m_nRowHeight > 0 ? m_rcControl.Height() / m_nRowHeight : step;
+    return std::max(1, std::min(step, whole));
 }
 
 bool CComboBoxList::ScrollRows(int rows)

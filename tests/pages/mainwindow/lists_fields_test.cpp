@@ -208,8 +208,10 @@ std::vector<int> WholeRows(WEXA::CComboBoxList* list)
 }
 
 // Real wheel notches over the open list, down to its end and up to its
-// start: each notch moves whole rows, 2 (6 in a list of 13 rows or more), but
-// the last, which stops with the last (first) row whole at the list's edge.
+// start: each notch moves whole rows, 2 (6 in a list of 13 rows or more, but
+// never more than the rows the drop-down shows whole), but the last, which
+// stops with the last (first) row whole at the list's edge; on the way every
+// row shows whole.
 TEST_P(RealListsOf, WheelNotchesMoveWholeRowsToBothEnds)
 {
     const ListCase& c = GetParam();
@@ -224,18 +226,21 @@ TEST_P(RealListsOf, WheelNotchesMoveWholeRowsToBothEnds)
     WEXA::CComboBoxList* list = popup->GetList();
     PointerTo(RowCentre(popup, list->GetFirstVisible()));
 
-    const int step = n >= 13 ? 6 : 2;
     const CRect area = list->GetRect();
+    const int step = std::min(n >= 13 ? 6 : 2, area.Height() / list->GetItemRect(0).Height());
     auto topRowWhole = [&] {
         const int first = list->GetFirstVisible();
         return list->GetItemRect(first).top == area.top ||
                list->GetItemRect(n - 1).bottom == area.bottom;
     };
     std::vector<int> before = WholeRows(list);
+    std::vector<bool> seen(static_cast<size_t>(n), false);
+    for (int row : before) seen[size_t(row)] = true;
     for (int notch = 0; before.back() < n - 1 && notch < n; ++notch) {
         WheelDown(1);
         const std::vector<int> after = WholeRows(list);
         ASSERT_FALSE(after.empty());
+        for (int row : after) seen[size_t(row)] = true;
         EXPECT_TRUE(topRowWhole()) << "notch " << notch << ": a row is cut at the top";
         const int moved = after.front() - before.front();
         if (after.back() < n - 1)
@@ -245,6 +250,8 @@ TEST_P(RealListsOf, WheelNotchesMoveWholeRowsToBothEnds)
         before = after;
     }
     EXPECT_EQ(before.back(), n - 1) << "the wheel never reached the last row";
+    for (int row = 0; row < n; ++row)
+        EXPECT_TRUE(seen[size_t(row)]) << "row " << row << " never shows whole";
     EXPECT_EQ(list->GetItemRect(n - 1).bottom, area.bottom) << "the last row is not whole";
     for (int notch = 0; before.front() > 0 && notch < n; ++notch) {
         // Up: the notch comes from the other way.

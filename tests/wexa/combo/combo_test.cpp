@@ -185,13 +185,15 @@ TEST(ComboBox, DropDownClosesOnDeactivationWithoutAChoice)
     }
 }
 
-// One notch moves 2 rows, or 6 in a list of 13 rows or more, in whole rows,
-// and back up to the start.
+// One notch moves 2 rows, or 6 in a list of 13 rows or more, but never more
+// than the rows the drop-down shows whole (five of 36 pixels in its 186), in
+// whole rows, so that notch by notch every row shows whole once; and back up
+// to the start.
 TEST(ComboBox, WheelStepsDependOnTheRowCountAndMoveWholeRows)
 {
     for (int rows : {12, 13, 30}) {
         SCOPED_TRACE(rows);
-        const int step = rows >= 13 ? 6 : 2;
+        const int step = rows >= 13 ? 5 : 2;
         Host host;
         host.Open();
         Fill(host.combo, rows);
@@ -208,6 +210,18 @@ TEST(ComboBox, WheelStepsDependOnTheRowCountAndMoveWholeRows)
         EXPECT_EQ(list->GetItemRect(step).top, list->GetRect().top) << "not a whole row";
         list->OnControlScroll(1, 0, CPoint(20, 20));
         EXPECT_EQ(bar->GetScrollCurrentPos(), 0);
+        // Notch by notch to the end: each row shows whole at some notch.
+        std::vector<bool> seen(static_cast<size_t>(rows), false);
+        for (int notch = 0; notch <= rows; ++notch) {
+            const CRect area = list->GetRect();
+            for (int row = 0; row < rows; ++row) {
+                const CRect r = list->GetItemRect(row);
+                if (r.top >= area.top && r.bottom <= area.bottom) seen[size_t(row)] = true;
+            }
+            list->OnControlScroll(1, 1, CPoint(20, 20));
+        }
+        for (int row = 0; row < rows; ++row)
+            EXPECT_TRUE(seen[size_t(row)]) << "row " << row << " never shows whole";
         host.DestroyWindow();
     }
     // Rows that fit do not scroll.
