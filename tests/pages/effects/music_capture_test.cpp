@@ -11,12 +11,18 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "EffectFixture.h"
 #include "MComboBox.h"
+#include "MTabCtrl.h"
 #include "MatrixScreen.h"
 #include "NimbrelEffect.h"
+#include "RealInput.h"
+#include "ScreenshotCompare.h"
 #include "TonePlayer.h"
 #include "device/DeviceCommands.h"
 #include "mainwnd/ids/MainWindowIds.h"
@@ -92,6 +98,108 @@ protected:
         combo->SelectData(data);
         h.SendControlEvent(id, 2);
         ASSERT_TRUE(h.HandlePosted());
+    }
+
+    // The window as a user has it, not above every other window: the fixture
+    // keeps it there for its screenshots, and a drop-down list opened from it
+    // then lies under it, out of the pointer's reach.
+    void InFrontAsUsual()
+    {
+        HWND window = h.Window();
+        SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+        SetForegroundWindow(window);
+        h.Pump(50);
+    }
+
+    // The page's tab chosen as a user does: a real click on it.
+    void ClickTab(int position)
+    {
+        WEXA::MTabCtrl* tab = Dlg().MainTab();
+        ASSERT_NE(tab, nullptr);
+        const RECT r = tab->GetItemInfo(position)->rect;
+        ASSERT_TRUE(h.ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+        ASSERT_TRUE(h.PumpUntil([&] {
+            return tab->GetSelectItem() == position && !tab->IsSliding();
+        })) << "the tab click was lost";
+    }
+
+    // A combo's entry chosen by hand: a real click opens the drop-down, the
+    // wheel (real notches, the pointer on the list) brings the entry into
+    // sight, and a real click on its row takes it. A list of 13 rows or more
+    // moves six rows a notch, so some of its entries never show whole (the
+    // sixth of the preset list stays cut by the edge): not chosen here.
+    void ChooseByHand(UINT id, long data)
+    {
+        auto* combo = Dlg().CtlAs<WEXA::MComboBox>(id);
+        ASSERT_NE(nullptr, combo);
+        const int index = combo->FindData(data);
+        ASSERT_GE(index, 0) << "combo " << id << " lists no " << data;
+        ASSERT_TRUE(combo->IsVisible() && combo->IsParentVisible()) << "combo " << id << " unseen";
+        ASSERT_TRUE(h.ClickAt(combo->GetRect().CenterPoint()));
+        WEXA::CComboBoxWnd* popup = nullptr;
+        ASSERT_TRUE(h.PumpUntil([&] {
+            popup = combo->GetDropDown();
+            return popup && IsWindowVisible(popup->GetSafeHwnd()) &&
+                   popup->GetList()->GetLastVisible() >= 0;
+        })) << "the list of "
+            << id << " did not drop down";
+        WEXA::CComboBoxList* list = popup->GetList();
+        HWND wnd = popup->GetSafeHwnd();
+        auto rowOnScreen = [&](int row) {
+            InvalidateRect(wnd, nullptr, FALSE);
+            UpdateWindow(wnd);
+            POINT at = list->GetItemRect(row).CenterPoint();
+            ClientToScreen(wnd, &at);
+            return at;
+        };
+        auto pointerTo = [&](POINT screen) {
+            testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, screen);
+            h.Pump(60);
+        };
+        // Shown whole: a row cut by the list's edge counts as visible to the
+        // list, but shows no text.
+        auto whole = [&] {
+            InvalidateRect(wnd, nullptr, FALSE);
+            UpdateWindow(wnd);
+            const CRect row = list->GetItemRect(index);
+            const CRect area = list->GetRect();
+            return row.top >= area.top && row.bottom <= area.bottom;
+        };
+        pointerTo(rowOnScreen(list->GetFirstVisible()));
+        for (int turn = 0; turn < 40 && !whole(); ++turn) {
+            // Towards the user (down the list) while the entry lies below.
+            const bool down = list->GetItemRect(index).top >= list->GetRect().top;
+            ASSERT_TRUE(h.PointerTaken(WM_MOUSEWHEEL, [down] {
+                testutil::SendPointerInput(MOUSEEVENTF_WHEEL, POINT{0, 0},
+                                           DWORD(down ? -WHEEL_DELTA : WHEEL_DELTA));
+            })) << "a wheel notch never came";
+            InvalidateRect(wnd, nullptr, FALSE);
+            UpdateWindow(wnd);
+        }
+        ASSERT_TRUE(whole()) << "entry " << index << " never showed whole: row "
+                             << list->GetItemRect(index).top << "-"
+                             << list->GetItemRect(index).bottom << " in " << list->GetRect().top
+                             << "-" << list->GetRect().bottom << ", rows "
+                             << list->GetFirstVisible() << "-" << list->GetLastVisible();
+        pointerTo(rowOnScreen(index));
+        ASSERT_TRUE(h.PumpUntil([&] { return list->GetHoverItem() == index; }))
+            << "the pointer is not on entry " << index << " (hover " << list->GetHoverItem() << ")";
+        ASSERT_TRUE(h.PointerTaken(
+            WM_LBUTTONUP,
+            [&] {
+                testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
+                std::thread release([] {
+                    Sleep(30);
+                    testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
+                });
+                h.Pump(30);
+                release.join();
+            },
+            5000, WM_NCLBUTTONUP))
+            << "the click on the entry never came";
+        ASSERT_TRUE(h.HandlePosted());
+        ASSERT_TRUE(h.PumpUntil([&] { return combo->GetCurData() == data; }))
+            << "combo " << id << " took " << combo->GetCurData() << ", not " << data;
     }
 };
 
@@ -219,39 +327,90 @@ protected:
     }
 };
 
-TEST_F(MatrixMusicCapture, PulseAnimationDrawsAndStreamsATone)
+// The preset mode's music animations, each chosen by hand: the pulse, and the
+// bars of the spectrum, whose heights follow the sound.
+struct MusicAnimation
+{
+    long preset;
+    const char* name;
+};
+const MusicAnimation kMusicAnimations[] = {{24, "Pulse"}, {22, "SpectrumBars"}};
+void PrintTo(const MusicAnimation& animation, std::ostream* out)
+{
+    *out << animation.name << " (preset " << animation.preset << ")";
+}
+
+class MatrixMusicAnimation : public MatrixMusicCapture,
+                             public ::testing::WithParamInterface<MusicAnimation>
+{
+protected:
+    // Cells the window shows lit: the middle of each cell as the screen has it.
+    int ShownLit()
+    {
+        HWND window = h.Window();
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        const RECT place = Screen()->GetRect();
+        POINT topLeft = {place.left, place.top}, bottomRight = {place.right, place.bottom};
+        ClientToScreen(window, &topLeft);
+        ClientToScreen(window, &bottomRight);
+        const testutil::PixelBuffer shown =
+            testutil::CaptureScreen(RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y});
+        int lit = 0;
+        for (const WEXA::MATRIXITEM_INFO* cell : Screen()->GetKeyItems()) {
+            const RECT& r = cell->rect;
+            const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+            if (r.right <= r.left || x >= shown.width || y >= shown.height) continue;
+            if (Bright(shown.ColorAt(x, y))) ++lit;
+        }
+        return lit;
+    }
+};
+
+TEST_P(MatrixMusicAnimation, DrawsShowsAndStreamsATone)
 {
     if (!HaveSoundServer())
         GTEST_SKIP() << "No sound server in this run: the capture of a played tone is not tested";
     ASSERT_NO_FATAL_FAILURE(ListenToTheSoundServer());
-    OpenTab(kMatrixTab);
-    // The preset mode with the pulse animation.
-    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::matrix::kModeCombo, 128));
-    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::matrix::kPresetCombo, 24));
-    ASSERT_EQ(24, Screen()->GetPresetMode());
+    InFrontAsUsual();
+    ASSERT_NO_FATAL_FAILURE(ClickTab(kMatrixTab));
+    // The preset mode ("Animations"), then the animation from its list.
+    ASSERT_NO_FATAL_FAILURE(ChooseByHand(ids::matrix::kModeCombo, 128));
+    ASSERT_NO_FATAL_FAILURE(ChooseByHand(ids::matrix::kPresetCombo, GetParam().preset));
+    ASSERT_EQ(GetParam().preset, Screen()->GetPresetMode());
     const int frames = MatrixFrames();
     ASSERT_TRUE(h.PumpUntil([&] { return MatrixFrames() > frames + 3; }, 3000));
 
-    // In silence the pulse stands still on a dark grid.
+    // In silence the animation stands still on a dark grid.
     const int silentDrawn = MostLit(1000, [&] { return DrawnLit(); });
     const int silentStreamed = MostLit(300, [&] { return StreamedLit(); });
     EXPECT_EQ(0, silentDrawn);
     EXPECT_EQ(0, silentStreamed);
+    EXPECT_EQ(0, ShownLit());
 
     TonePlayer tone;
     ASSERT_TRUE(tone.Start(kChord, 6.0)) << "cannot play into the sound server";
     const int drawn = MostLit(2500, [&] { return DrawnLit(); });
+    const int shown = MostLit(500, [&] { return ShownLit(); });
     const int streamed = MostLit(500, [&] { return StreamedLit(); });
     tone.Stop();
     RecordProperty("cells_lit_tone", streamed);
-    EXPECT_GT(drawn, 3) << "the preview's pulse does not follow the tone";
-    EXPECT_GT(streamed, 3) << "the tone's pulse does not reach the keyboard";
+    EXPECT_GT(drawn, 3) << "the preview's animation does not follow the tone";
+    EXPECT_GT(shown, 3) << "the window does not show the preview following the tone";
+    EXPECT_GT(streamed, 3) << "the tone's animation does not reach the keyboard";
 
     EXPECT_TRUE(RestsAtMost(
         0, [&] { return DrawnLit(); }, 4000));
     EXPECT_TRUE(RestsAtMost(
         0, [&] { return StreamedLit(); }, 3000));
+    EXPECT_TRUE(RestsAtMost(
+        0, [&] { return ShownLit(); }, 3000));
 }
+
+INSTANTIATE_TEST_SUITE_P(Presets, MatrixMusicAnimation, ::testing::ValuesIn(kMusicAnimations),
+                         [](const ::testing::TestParamInfo<MusicAnimation>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The keyboard's own "Music pulse" mode (6): its preview moves with the tone
 // and rests in silence.
