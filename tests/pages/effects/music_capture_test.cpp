@@ -125,9 +125,7 @@ protected:
 
     // A combo's entry chosen by hand: a real click opens the drop-down, the
     // wheel (real notches, the pointer on the list) brings the entry into
-    // sight, and a real click on its row takes it. A list of 13 rows or more
-    // moves six rows a notch, so some of its entries never show whole (the
-    // sixth of the preset list stays cut by the edge): not chosen here.
+    // sight, whole, and a real click on its row takes it.
     void ChooseByHand(UINT id, long data)
     {
         auto* combo = Dlg().CtlAs<WEXA::MComboBox>(id);
