@@ -41,10 +41,11 @@ void MatrixScreen::ApplyMusicSpectrumEffect()
     double sum = 0;
     for (float v : w) sum += std::fabs(v);
     const float level = static_cast<float>(sum / 512);
-    if (level > 0.1f) {
+    // The gain follows only a block loud enough to measure, but applies to
+    // every block: a quiet passage keeps the gain the music before it set.
+    if (level > 0.1f)
         s.gain = std::min(5.0f, std::max(0.1f, 0.1f * (50.0f / level) + 0.9f * s.gain));
-        for (float& v : w) v *= s.gain;
-    }
+    for (float& v : w) v *= s.gain;
     if (s.spectrumCalls % 20 == 0) {
         char line[96];
         snprintf(line, sizeof line, "[MatrixScreen] Input level: %.2f, Auto gain: %.3f\n", level,
