@@ -682,6 +682,14 @@ bool Monkey::OpenDevicePages(int deviceType)
     auto* cards = h_.Dlg().CtlAs<WEXA::CDeviceList>(ids::main::kDeviceList);
     if (!cards || !cards->IsVisible()) return false;
     WEXA::DEVICEITEM_INFO card;
+    // A card is placed when it is drawn: its drawing comes after it is added.
+    h_.PumpUntil([&] {
+        for (int i = 0; i < cards->GetItemCount(); ++i)
+            if (cards->GetDevice(i, card) && card.nDeviceId == deviceType &&
+                !IsRectEmpty(&card.rcItem))
+                return true;
+        return false;
+    });
     for (int i = 0; i < cards->GetItemCount(); ++i) {
         if (!cards->GetDevice(i, card) || card.nDeviceId != deviceType) continue;
         RECT at = card.rcItem;

@@ -117,6 +117,13 @@ TEST(MainWindowStart, ThePagesBackgroundIsReadWhenAPageFirstShowsIt)
     auto* cards = h.Dlg().CtlAs<WEXA::CDeviceList>(ids::main::kDeviceList);
     ASSERT_TRUE(h.PumpUntil([&] { return cards->IsVisible() && cards->GetItemCount() > 0; }));
     WEXA::DEVICEITEM_INFO card;
+    // A card is placed when it is drawn: its drawing comes after it is added.
+    h.PumpUntil([&] {
+        for (int i = 0; i < cards->GetItemCount(); ++i)
+            if (cards->GetDevice(i, card) && card.nDeviceId == 101 && !IsRectEmpty(&card.rcItem))
+                return true;
+        return false;
+    });
     RECT at = {};
     for (int i = 0; i < cards->GetItemCount(); ++i)
         if (cards->GetDevice(i, card) && card.nDeviceId == 101) at = card.rcItem;

@@ -164,8 +164,13 @@ TEST_F(EffectPageTest, ChosenPictureShowsInTheFieldAndCoversTheKeys)
     const CRect button = Dlg().Ctl(ids::effect::kFileButton)->GetRect();
     h.ClickAt(button.CenterPoint());
     EXPECT_EQ(gif, std::wstring(field->GetEditText()));
-    h.Pump(100);
-    const testutil::PixelBuffer shown = FieldOnScreen(h.Window(), field);
+    // The field draws itself anew when the window's messages run: the screen
+    // is read until it does (nothing here repaints it).
+    testutil::PixelBuffer shown = FieldOnScreen(h.Window(), field);
+    h.PumpUntil([&] {
+        shown = FieldOnScreen(h.Window(), field);
+        return empty.pixels != shown.pixels;
+    });
     EXPECT_TRUE(empty.pixels != shown.pixels) << "the field still shows what it showed before";
 
     // The keys: the left part red, the right part blue, away from the seam.

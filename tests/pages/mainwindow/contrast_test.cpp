@@ -110,6 +110,7 @@ TEST_F(FrameTextContrast, ChosenEntriesKeepTheirWhiteTextReadable)
 {
     StartOnTopForScreenshots("Kestrova-K87");
     OpenTab(4);
+    harness->PaintNow();  // the profile rows are placed when they are drawn
 
     auto* layers = Dlg().CtlAs<WEXA::KeyLayerCtrl>(ids::main::kKeyLayerTab);
     ASSERT_NE(layers, nullptr);

@@ -51,11 +51,30 @@ protected:
         ASSERT_EQ(tab->GetSelectItem(), position) << "the tab click was lost";
     }
 
-    // The pointer on a point of the screen, then the window's messages run.
+    // The pointer on a point of the screen; returns once this thread has
+    // taken the move and handled what it posted.
     void PointerTo(POINT screen)
     {
-        testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, screen);
-        harness->Pump(60);
+        POINT now;
+        if (GetCursorPos(&now) && now.x == screen.x && now.y == screen.y) {
+            EXPECT_TRUE(harness->HandlePosted());
+            return;
+        }
+        EXPECT_TRUE(harness->PointerTaken(
+            WM_MOUSEMOVE,
+            [&] { testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, screen); }))
+            << "the move to " << screen.x << "," << screen.y << " never came";
+        EXPECT_TRUE(harness->HandlePosted());
+    }
+    // The row the list hovers with the pointer resting over its rows. The
+    // system may follow a move with more: under Wine the window below the
+    // list gets the same move some 10-60 ms later, the list a leave, then
+    // the move again, so that for a moment no row is hovered. A pointer at
+    // rest over the rows ends with a row hovered: that row is returned.
+    int RestingHover(WEXA::CComboBoxList* list)
+    {
+        harness->PumpUntil([&] { return list->GetHoverItem() >= 0; });
+        return list->GetHoverItem();
     }
     // Wheel notches towards the user (down the list), where the pointer is.
     void WheelDown(int notches)
@@ -169,13 +188,13 @@ TEST_P(RealListsOf, TheRowUnderThePointerAfterTheWheelIsChosen)
     WEXA::CComboBoxList* list = popup->GetList();
     const POINT top = RowCentre(popup, list->GetFirstVisible());
     PointerTo(top);
-    EXPECT_EQ(list->GetHoverItem(), list->GetFirstVisible());
+    EXPECT_EQ(RestingHover(list), list->GetFirstVisible());
     const int before = list->GetHoverItem();
     WheelDown(1);
     const int shown = RowShownAt(popup, top);
     ASSERT_GE(shown, 0);
     ASSERT_NE(shown, before) << "the wheel did not move the rows";
-    EXPECT_EQ(list->GetHoverItem(), shown) << "the hover stayed on the row scrolled away";
+    EXPECT_EQ(RestingHover(list), shown) << "the hover stayed on the row scrolled away";
     Press();
     EXPECT_EQ(combo->GetCurSel(), shown) << combo->GetItemText(combo->GetCurSel()).GetString();
     EXPECT_TRUE(harness->PumpUntil([&] { return !combo->GetDropDown() || !combo->IsOpen(); }));
@@ -190,7 +209,7 @@ TEST_P(RealListsOf, TheRowUnderThePointerAfterTheWheelIsChosen)
     const POINT last = RowCentre(popup, n - 1);
     ASSERT_EQ(RowShownAt(popup, last), n - 1);
     PointerTo(last);
-    EXPECT_EQ(list->GetHoverItem(), n - 1);
+    EXPECT_EQ(RestingHover(list), n - 1);
     Press();
     EXPECT_EQ(combo->GetCurSel(), n - 1);
 }

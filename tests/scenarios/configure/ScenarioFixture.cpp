@@ -102,6 +102,11 @@ bool ClickControlIn(HWND window, WEXA::PaintManager* manager, WEXA::MControl* co
 
 POINT ProfileRowPoint(WEXA::ProfileList* list, int index, bool onButton)
 {
+    // The rows are placed when the list is drawn: its window paints first.
+    if (WEXA::PaintManager* manager = list->GetManager()) {
+        InvalidateRect(manager->GetPaintWnd(), nullptr, FALSE);
+        UpdateWindow(manager->GetPaintWnd());
+    }
     EXPECT_TRUE(index >= list->GetFirstDrawn() && index <= list->GetLastDrawn())
         << "row " << index << " is not drawn";
     if (index < 0 || index >= list->GetItemCount()) return POINT{-1, -1};
