@@ -14,6 +14,8 @@
 #include "WindowTestHelpers.h"
 #include "MComboBox.h"
 #include "MEdit.h"
+#include "MTabCtrl.h"
+#include "Manager.h"
 #include "NimbrelEffect.h"
 #include "ScreenshotCompare.h"
 #include "TabCtrlEx.h"
@@ -462,6 +464,108 @@ TEST_F(EffectPageTest, ScreenshotOfEachMode)
         KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
     }
 }
+
+// No key of the effect preview looks chosen: keys chosen on the lighting page
+// stay there, and an effect lights the whole keyboard, so every cap of the
+// preview shows as the picture's plain caps, none in the selection's blue.
+// Real clicks all the way, on two models with pictures of their own.
+class EffectPreviewKeys : public PageTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    EffectPreviewKeys() : PageTest(GetParam()) {}
+
+    void ClickMainTab(int position)
+    {
+        WEXA::MTabCtrl* tab = Dlg().MainTab();
+        ASSERT_TRUE(tab && tab->GetItemInfo(position));
+        const RECT r = tab->GetItemInfo(position)->rect;
+        ASSERT_TRUE(h.ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+        ASSERT_TRUE(h.PumpUntil([&] {
+            return tab->GetSelectItem() == position && !tab->IsSliding();
+        })) << "main tab "
+            << position << " was not opened";
+    }
+};
+
+TEST_P(EffectPreviewKeys, NoKeyIsDrawnChosenInAnyMode)
+{
+    const int kLightingTab = 1, kEsc = 0x29, kEnter = 0x28;
+    ClickMainTab(kLightingTab);
+    for (int code : {kEsc, kEnter}) {
+        POINT at;
+        ASSERT_TRUE(h.KeyPoint(code, at)) << "key " << code << " is not on the picture";
+        ASSERT_TRUE(h.ClickAt(at));
+        ASSERT_TRUE(h.HandlePosted());
+    }
+    ClickMainTab(kEffectTab);
+    auto* panel = Dlg().CtlAs<WEXA::NimbrelEffect>(ids::main::kEffectPreview);
+    ASSERT_TRUE(panel && panel->IsVisible());
+    const Gdiplus::Color chosen = WEXA::Manager::m_select_color;
+    auto nearChosen = [&](COLORREF p) {
+        return std::abs(GetRValue(p) - chosen.GetR()) <= 48 &&
+               std::abs(GetGValue(p) - chosen.GetG()) <= 48 &&
+               std::abs(GetBValue(p) - chosen.GetB()) <= 48;
+    };
+    // The modes that light nothing here (no sound, no picture chosen); screen
+    // sync would show whatever the screen holds.
+    const struct
+    {
+        int item, mode;
+    } modes[] = {{0, 1}, {1, 2}, {3, 5}};
+    const RECT tabs = Dlg().Ctl(ids::effect::kModeTab)->GetRect();
+    for (const auto& m : modes) {
+        SCOPED_TRACE("mode " + std::to_string(m.mode));
+        ASSERT_TRUE(h.ClickAt(POINT{(tabs.left + tabs.right) / 2, tabs.top + 43 * m.item + 21}));
+        ASSERT_TRUE(h.PumpUntil([&] { return panel->GetNimbrelMode() == m.mode; }));
+        KeyboardDlgTestAccess::MusicVisualizer(Dlg()).SetActive(false);
+        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
+        EXPECT_TRUE(h.WaitForWorkerSteps(1));  // a step begun before the pause ends
+        InvalidateRect(h.Window(), nullptr, FALSE);
+        UpdateWindow(h.Window());
+        const testutil::PixelBuffer shown = testutil::CaptureClient(h.Window());
+        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
+
+        struct Key
+        {
+            std::wstring name;
+            CRect rect;
+            int selected;
+        };
+        std::vector<Key> keys;
+        const POINT offset = panel->GetPictureOffset();
+        const CRect place = panel->GetRect();
+        panel->EnterCriSec();
+        for (const WEXA::KEYITEM_INFO* item : panel->GetKeyItems()) {
+            if (item->keyCode == 255 || item->rect.Width() < 10) continue;
+            CRect r = item->rect;
+            r.OffsetRect(place.left + offset.x, place.top + offset.y);
+            keys.push_back({item->name.GetString(), r, item->selected});
+        }
+        panel->LeaveCriSec();
+        ASSERT_GT(keys.size(), 60u);
+        for (const Key& key : keys) {
+            EXPECT_EQ(0, key.selected) << "key " << testing::PrintToString(key.name);
+            int blue = 0;
+            for (int y = key.rect.top; y < key.rect.bottom; ++y)
+                for (int x = key.rect.left; x < key.rect.right; ++x)
+                    if (x >= 0 && y >= 0 && x < shown.width && y < shown.height &&
+                        nearChosen(shown.ColorAt(x, y)))
+                        ++blue;
+            EXPECT_LE(blue, key.rect.Width() * key.rect.Height() / 50)
+                << "key " << testing::PrintToString(key.name)
+                << " is drawn in the selection's blue";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, EffectPreviewKeys,
+                         ::testing::Values("Kestrova-K87", "Kestrova-K80-Matrix"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace effecttest
