@@ -1,7 +1,6 @@
 // Monkey: the seeded input thread, the keyboard's comings and goings and
 // faults, and the watchdog.
 #include "Monkey.h"
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include "CDeviceList.h"
 #include "MControl.h"
 #include "RealInput.h"
+#include "StacksTaker.h"
 #include "MTabCtrl.h"
 #include "mainwnd/TaskQueue.h"
 #include "mainwnd/ids/MainWindowIds.h"
@@ -264,41 +264,10 @@ void Monkey::Fail(const std::string& why, DWORD stalledSince)
         std::fflush(stderr);
     }
     // Where every thread of this process stands, from the debugger when there
-    // is one (Wine's), twice: a thread that moves on is busy, one that stays is
-    // stuck. The debugger is given this process's threads by name: its "bt all"
-    // walks every process of the prefix, which on a loaded machine outlasts any
-    // bound. It is waited for to the end, so that the process is never ended
-    // while the debugger still holds it.
-    wchar_t folder[MAX_PATH] = L"";
-    GetTempPathW(MAX_PATH, folder);
-    wchar_t commands[MAX_PATH] = L"";
-    GetTempFileNameW(folder, L"dbg", 0, commands);
-    if (FILE* out = _wfopen(commands, L"w")) {
-        HANDLE threads = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-        THREADENTRY32 entry = {sizeof(entry)};
-        for (BOOL more = Thread32First(threads, &entry); more; more = Thread32Next(threads, &entry))
-            if (entry.th32OwnerProcessID == GetCurrentProcessId())
-                std::fprintf(out, "bt 0x%lx\n", static_cast<unsigned long>(entry.th32ThreadID));
-        CloseHandle(threads);
-        std::fclose(out);
-    }
-    for (int sample = 0; sample < 2; ++sample) {
-        if (sample) Sleep(3000);
-        wchar_t command[MAX_PATH + 64];
-        swprintf(command, MAX_PATH + 64, L"winedbg --file \"%ls\" %lu", commands,
-                 static_cast<unsigned long>(GetCurrentProcessId()));
-        STARTUPINFOW startup = {sizeof(startup)};
-        PROCESS_INFORMATION debugger = {};
-        if (CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                           &debugger)) {
-            WaitForSingleObject(debugger.hProcess, INFINITE);
-            CloseHandle(debugger.hThread);
-            CloseHandle(debugger.hProcess);
-        }
-    }
-    DeleteFileW(commands);
-    std::fflush(stdout);
-    TerminateProcess(GetCurrentProcess(), 3);
+    // is one (Wine's), twice, 3 s apart; the program is then ended from
+    // outside, since after the debugger's visit it may not end itself (see
+    // StacksTaker.h).
+    TakeStacksAndEnd(3, 3000);
 }
 
 void Monkey::RefreshTargets()
