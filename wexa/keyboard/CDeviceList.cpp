@@ -525,14 +525,19 @@ int CDeviceList::OnControlMouseMove(UINT, CPoint point)
     return 1;
 }
 
-int CDeviceList::OnControlLButtonDown(UINT, CPoint)
-{
-    return m_bEnabled ? 1 : 0;
-}
-
-int CDeviceList::OnControlLButtonUp(UINT, CPoint)
+int CDeviceList::OnControlLButtonDown(UINT flags, CPoint point)
 {
     if (!m_bEnabled) return 0;
+    // The card under the press, even when no move came before it (the card
+    // appeared under a pointer at rest).
+    OnControlMouseMove(flags, point);
+    return 1;
+}
+
+int CDeviceList::OnControlLButtonUp(UINT flags, CPoint point)
+{
+    if (!m_bEnabled) return 0;
+    OnControlMouseMove(flags, point);
     if (m_nHover < 0) return 1;
     bool online = false;
     {

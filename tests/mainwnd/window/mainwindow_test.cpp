@@ -136,6 +136,45 @@ TEST(MainWindowStart, ThePagesBackgroundIsReadWhenAPageFirstShowsIt)
     EXPECT_GT(background->GetImageSize().cx, 0);
 }
 
+// The program started again under a pointer that has not moved since: the
+// card appears where the pointer rests, and a click there, with no move before
+// it, opens the keyboard's pages.
+TEST(MainWindowStart, ACardUnderAPointerThatDidNotMoveOpensWithAClick)
+{
+    POINT at = {};
+    auto startAndClick = [&at](bool first) {
+        MainWindowHarness h;
+        Keyboard k87("Kestrova-K87");
+        ASSERT_TRUE(h.Start());
+        ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
+        auto* cards = h.Dlg().CtlAs<WEXA::CDeviceList>(ids::main::kDeviceList);
+        WEXA::DEVICEITEM_INFO card;
+        // A card is placed when it is drawn.
+        ASSERT_TRUE(h.PumpUntil([&] {
+            for (int i = 0; cards->IsVisible() && i < cards->GetItemCount(); ++i)
+                if (cards->GetDevice(i, card) && card.nDeviceId == 101 &&
+                    !IsRectEmpty(&card.rcItem))
+                    return true;
+            return false;
+        }));
+        RECT r = card.rcItem;
+        OffsetRect(&r, cards->GetRect().left, cards->GetRect().top);
+        const POINT middle = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        if (first) {
+            at = middle;
+        } else {
+            ASSERT_EQ(middle.x, at.x) << "the card is where it was";
+            ASSERT_EQ(middle.y, at.y);
+        }
+        ASSERT_TRUE(h.ClickAt(at));
+        WEXA::MTabCtrl* tab = h.Dlg().MainTab();
+        EXPECT_TRUE(h.PumpUntil([&] { return tab->IsVisible(); }, 20000))
+            << (first ? "first" : "second") << " start: the click opened no page";
+    };
+    startAndClick(true);
+    startAndClick(false);
+}
+
 // The first frame reads only the pictures it shows: the side bar, the profile
 // card, the main tab's items and the keyboard pictures the home page hides are
 // read just after it, and a page opened then shows them all (the gallery
