@@ -276,8 +276,10 @@ int LCDViewCtrl::OnControlLButtonDown(UINT, CPoint)
     return 1;
 }
 
-int LCDViewCtrl::OnControlLButtonUp(UINT, CPoint point)
+int LCDViewCtrl::OnControlLButtonUp(UINT flags, CPoint point)
 {
+    // What lies under the point, even when no move came before the click.
+    if (m_bEnabled) OnControlMouseMove(flags, point);
     if (!m_rcControl.PtInRect(point)) return 0;
     const int hover = m_hoverItem;
     if (hover < 0 || hover >= GetItemCount()) return 0;

@@ -560,8 +560,10 @@ int LCDViewList::OnControlLButtonDown(UINT, CPoint)
     return m_bEnabled ? 1 : 0;
 }
 
-int LCDViewList::OnControlLButtonUp(UINT, CPoint point)
+int LCDViewList::OnControlLButtonUp(UINT flags, CPoint point)
 {
+    // What lies under the point, even when no move came before the click.
+    if (m_bEnabled) OnControlMouseMove(flags, point);
     if (!m_bEnabled || !m_rcControl.PtInRect(point)) return 0;
     const int hover = m_hoverRow;
     if (hover < 0 || hover >= GetItemCount()) return 0;
@@ -578,8 +580,10 @@ int LCDViewList::OnControlLButtonDblClk(UINT, CPoint point)
     return Rows().DoubleClick(m_hoverRow, m_curSel, point);
 }
 
-int LCDViewList::OnControlRButtonUp(UINT, CPoint point)
+int LCDViewList::OnControlRButtonUp(UINT flags, CPoint point)
 {
+    // What lies under the point, even when no move came before the click.
+    if (m_bEnabled) OnControlMouseMove(flags, point);
     return Rows().RightClick(m_hoverRow, m_curSel, point, false);
 }
 
