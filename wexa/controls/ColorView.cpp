@@ -90,9 +90,11 @@ int ColorView::OnControlLButtonDown(UINT, CPoint)
     return m_bEnabled;
 }
 
-int ColorView::OnControlLButtonUp(UINT, CPoint)
+int ColorView::OnControlLButtonUp(UINT flags, CPoint point)
 {
     if (!m_bEnabled) return 0;
+    // What lies under the point, even when no move came before the click.
+    OnControlMouseMove(flags, point);
     Gdiplus::ARGB color = 0;
     {
         CAutoLock lock(m_itemLock);

@@ -243,9 +243,11 @@ int MListBoxEx::OnControlMouseMove(UINT, CPoint point)
     return 1;
 }
 
-int MListBoxEx::OnControlLButtonDown(UINT, CPoint point)
+int MListBoxEx::OnControlLButtonDown(UINT flags, CPoint point)
 {
     if (!m_bEnabled) return 0;
+    // What lies under the point, even when no move came before the click.
+    OnControlMouseMove(flags, point);
     if (m_rcControl.PtInRect(point) && m_nHover >= 0 && m_nHover < GetLightCount()) {
         m_nSelect = m_nHover;
         Repaint(1);
@@ -253,9 +255,11 @@ int MListBoxEx::OnControlLButtonDown(UINT, CPoint point)
     return 1;
 }
 
-int MListBoxEx::OnControlLButtonUp(UINT, CPoint point)
+int MListBoxEx::OnControlLButtonUp(UINT flags, CPoint point)
 {
     if (!m_bEnabled) return 0;
+    // What lies under the point, even when no move came before the click.
+    OnControlMouseMove(flags, point);
     if (m_rcControl.PtInRect(point) && m_nHover >= 0 && m_nHover < GetLightCount())
         SendMessageW(2, 0, m_nSelect);
     return 1;

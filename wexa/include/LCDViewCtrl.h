@@ -67,6 +67,8 @@ public:
 
 private:
     CRect GetImageRect(int width, int height, CRect box);
+    // Makes the cell under point the hover cell when the moves left another.
+    void HoverCellAt(UINT flags, CPoint point);
     void Repaint();
 
     std::vector<std::unique_ptr<LEDFRAME_INFO>> m_items;

@@ -145,6 +145,8 @@ private:
     CRect RowToWindow(const RECT& r) const;
     // The rows as the handlers both LCD lists share see them.
     lcd::RowStrip<LCDITEM_INFO> Rows();
+    // Makes the row under point the hover row when the moves left another.
+    void HoverRowAt(UINT flags, CPoint point);
     void ClearPreview();
     void Repaint();
 

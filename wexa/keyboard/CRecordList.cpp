@@ -475,9 +475,11 @@ int CRecordList::OnControlMouseMove(UINT, CPoint point)
     return RowsOf(*this).MouseMove(point);
 }
 
-int CRecordList::OnControlLButtonDown(UINT, CPoint point)
+int CRecordList::OnControlLButtonDown(UINT flags, CPoint point)
 {
     if (!m_bEnabled) return 1;
+    // What lies under the point, even when no move came before the click.
+    OnControlMouseMove(flags, point);
     if (!m_rcControl.PtInRect(point)) return 1;
     const int before = m_nSelect;
     {
@@ -491,9 +493,11 @@ int CRecordList::OnControlLButtonDown(UINT, CPoint point)
     return 1;
 }
 
-int CRecordList::OnControlLButtonUp(UINT, CPoint point)
+int CRecordList::OnControlLButtonUp(UINT flags, CPoint point)
 {
     if (!m_bEnabled) return 0;
+    // What lies under the point, even when no move came before the click.
+    OnControlMouseMove(flags, point);
     if (!m_rcControl.PtInRect(point) || m_nHover < 0) return 0;
     const int before = m_nSelect;
     CRect row;
@@ -519,9 +523,11 @@ int CRecordList::OnControlLButtonDblClk(UINT, CPoint point)
     return 1;
 }
 
-int CRecordList::OnControlRButtonUp(UINT, CPoint point)
+int CRecordList::OnControlRButtonUp(UINT flags, CPoint point)
 {
     if (!m_bEnabled) return 0;
+    // What lies under the point, even when no move came before the click.
+    OnControlMouseMove(flags, point);
     const int before = m_nSelect;
     m_nSelect = m_nHover < GetItemCount() ? m_nHover : -1;
     if (m_rcControl.PtInRect(point) && m_nSelect >= 0)

@@ -195,9 +195,11 @@ int KeyFuncControl::OnControlMouseMove(UINT, CPoint point)
     return 0;
 }
 
-int KeyFuncControl::OnControlLButtonDown(UINT, CPoint point)
+int KeyFuncControl::OnControlLButtonDown(UINT flags, CPoint point)
 {
     if (!m_bEnabled) return 1;
+    // What lies under the point, even when no move came before the click.
+    OnControlMouseMove(flags, point);
     if (!m_rcControl.PtInRect(point)) return 1;
     {
         CAutoLock lock(m_itemsLock);

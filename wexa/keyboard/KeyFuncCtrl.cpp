@@ -339,8 +339,10 @@ int KeyFuncCtrl::OnControlLButtonDown(UINT, CPoint)
     return m_bEnabled ? 1 : 0;
 }
 
-int KeyFuncCtrl::OnControlLButtonUp(UINT, CPoint point)
+int KeyFuncCtrl::OnControlLButtonUp(UINT flags, CPoint point)
 {
+    // What lies under the point, even when no move came before the click.
+    if (m_bEnabled) OnControlMouseMove(flags, point);
     if (!m_bEnabled || !m_rcControl.PtInRect(point)) return 0;
     bool picked = false;
     {

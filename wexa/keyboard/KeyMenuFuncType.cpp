@@ -153,9 +153,11 @@ int KeyMenuFuncType::OnControlMouseMove(UINT, CPoint point)
     return 1;
 }
 
-int KeyMenuFuncType::OnControlLButtonDown(UINT, CPoint point)
+int KeyMenuFuncType::OnControlLButtonDown(UINT flags, CPoint point)
 {
     if (!m_bEnabled) return 0;
+    // What lies under the point, even when no move came before the click.
+    OnControlMouseMove(flags, point);
     if (!m_rcControl.PtInRect(point) || m_nHover < 0) return 1;
     m_nSelected = m_nHover;
     Repaint();

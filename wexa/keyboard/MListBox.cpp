@@ -56,9 +56,11 @@ void MListBox::DrawRow(Gdiplus::Graphics& g, Gdiplus::Font* font, int index,
         m_pFormat.get(), &text);
 }
 
-int MListBox::OnControlLButtonDown(UINT, CPoint point)
+int MListBox::OnControlLButtonDown(UINT flags, CPoint point)
 {
     if (!m_bEnabled) return 1;
+    // What lies under the point, even when no move came before the click.
+    OnControlMouseMove(flags, point);
     if (m_rcControl.PtInRect(point) && m_nHover >= 0 && m_nHover < GetItemCount()) {
         m_nSelect = m_nHover;
         SendMessageW(1, static_cast<UINT_PTR>(m_nSelect), 0);
@@ -68,8 +70,10 @@ int MListBox::OnControlLButtonDown(UINT, CPoint point)
     return 1;
 }
 
-int MListBox::OnControlLButtonUp(UINT, CPoint point)
+int MListBox::OnControlLButtonUp(UINT flags, CPoint point)
 {
+    // What lies under the point, even when no move came before the click.
+    if (m_bEnabled) OnControlMouseMove(flags, point);
     if (m_rcControl.PtInRect(point) && m_nHover >= 0 && m_nHover < GetItemCount()) {
         m_nSelect = m_nHover;
         SendMessageW(2, static_cast<UINT_PTR>(m_nSelect), 0);

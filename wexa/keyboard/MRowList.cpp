@@ -329,9 +329,11 @@ int MRowList::OnControlLButtonDblClk(UINT, CPoint point)
     return 1;
 }
 
-int MRowList::OnControlRButtonUp(UINT, CPoint point)
+int MRowList::OnControlRButtonUp(UINT flags, CPoint point)
 {
     if (!m_bEnabled) return 0;
+    // What lies under the point, even when no move came before the click.
+    OnControlMouseMove(flags, point);
     const int before = m_nSelect;
     m_nSelect = m_nHover < GetItemCount() ? m_nHover : -1;
     if (m_rcControl.PtInRect(point)) SendMessageW(5, static_cast<UINT_PTR>(m_nSelect), 0);

@@ -139,18 +139,22 @@ int MTileGrid::OnControlMouseMove(UINT, CPoint point)
     return 1;
 }
 
-int MTileGrid::OnControlLButtonDown(UINT, CPoint point)
+int MTileGrid::OnControlLButtonDown(UINT flags, CPoint point)
 {
     if (!m_bEnabled) return 0;
+    // What lies under the point, even when no move came before the click.
+    OnControlMouseMove(flags, point);
     if (!m_rcControl.PtInRect(point) || m_nHover < 0) return 1;
     m_nSelected = m_nHover;
     picker::Repaint(this);
     return 1;
 }
 
-int MTileGrid::OnControlLButtonUp(UINT, CPoint point)
+int MTileGrid::OnControlLButtonUp(UINT flags, CPoint point)
 {
     if (!m_bEnabled) return 0;
+    // What lies under the point, even when no move came before the click.
+    OnControlMouseMove(flags, point);
     if (m_rcControl.PtInRect(point) && m_nHover >= 0)
         SendMessageW(2, 0, static_cast<LONG_PTR>(m_nSelected));
     return 1;

@@ -44,9 +44,11 @@ void MacroList::DrawRow(Gdiplus::Graphics& g, Gdiplus::Font* font, int index,
         m_pFormat.get(), frame == 2 ? &white : &text);
 }
 
-int MacroList::OnControlLButtonDown(UINT, CPoint point)
+int MacroList::OnControlLButtonDown(UINT flags, CPoint point)
 {
     if (!m_bEnabled) return 0;
+    // What lies under the point, even when no move came before the click.
+    OnControlMouseMove(flags, point);
     if (m_rcControl.PtInRect(point) && m_nHover >= 0 && m_nHover < GetItemCount()) {
         m_nSelect = m_nHover;
         HideEdit(0);
@@ -55,9 +57,11 @@ int MacroList::OnControlLButtonDown(UINT, CPoint point)
     return 1;
 }
 
-int MacroList::OnControlLButtonUp(UINT, CPoint point)
+int MacroList::OnControlLButtonUp(UINT flags, CPoint point)
 {
     if (!m_bEnabled) return 0;
+    // What lies under the point, even when no move came before the click.
+    OnControlMouseMove(flags, point);
     if (m_rcControl.PtInRect(point) && m_nHover >= 0) {
         CRect row;
         {

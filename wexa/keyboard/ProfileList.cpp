@@ -387,9 +387,11 @@ int ProfileList::OnControlMouseMove(UINT, CPoint point)
     return 1;
 }
 
-int ProfileList::OnControlLButtonDown(UINT, CPoint point)
+int ProfileList::OnControlLButtonDown(UINT flags, CPoint point)
 {
     if (!m_bEnabled) return 0;
+    // What lies under the point, even when no move came before the click.
+    OnControlMouseMove(flags, point);
     if (!m_rcControl.PtInRect(point)) return 1;
     if (m_nHover < 0) {
         HideEdit(1);
@@ -415,9 +417,11 @@ bool ProfileList::OnRowButton(CPoint point)
     return row.PtInRect(point) && button.PtInRect(point);
 }
 
-int ProfileList::OnControlLButtonUp(UINT, CPoint point)
+int ProfileList::OnControlLButtonUp(UINT flags, CPoint point)
 {
     if (!m_bEnabled) return 0;
+    // What lies under the point, even when no move came before the click.
+    OnControlMouseMove(flags, point);
     if (!m_rcControl.PtInRect(point)) return 1;
     CRect row, button;
     int select = -1;

@@ -386,8 +386,10 @@ int ImageViewList::OnControlMouseMove(UINT, CPoint point)
     return 0;
 }
 
-int ImageViewList::OnControlLButtonDown(UINT, CPoint point)
+int ImageViewList::OnControlLButtonDown(UINT flags, CPoint point)
 {
+    // What lies under the point, even when no move came before the click.
+    if (m_bEnabled) OnControlMouseMove(flags, point);
     if (m_bEnabled && m_rcControl.PtInRect(point) && m_nHover >= 0 && m_nHover < GetItemCount()) {
         m_nSelect = m_nHover;
         Repaint();
@@ -415,8 +417,10 @@ int ImageViewList::OnControlLButtonDblClk(UINT, CPoint point)
     return Cards().DoubleClick(m_nHover, m_nSelect, point);
 }
 
-int ImageViewList::OnControlRButtonUp(UINT, CPoint point)
+int ImageViewList::OnControlRButtonUp(UINT flags, CPoint point)
 {
+    // What lies under the point, even when no move came before the click.
+    if (m_bEnabled) OnControlMouseMove(flags, point);
     return Cards().RightClick(m_nHover, m_nSelect, point, true);
 }
 

@@ -271,13 +271,35 @@ int LCDViewCtrl::OnControlMouseMove(UINT, CPoint point)
     return result;
 }
 
+// Cells may come under a pointer at rest, and a click there comes with no
+// move: the click's own point picks the cell. A move within the hover cell is
+// not repeated (it sets the cell's tips again).
+void LCDViewCtrl::HoverCellAt(UINT flags, CPoint point)
+{
+    int under = -1;
+    if (m_rcControl.PtInRect(point)) {
+        CAutoLock lock(m_itemLock);
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            CRect cell = m_items[i]->rcItem;
+            cell.OffsetRect(m_rcControl.left, m_rcControl.top);
+            if (cell.PtInRect(point)) {
+                under = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+    // A move out of the hover cell clears it and the next one finds the new one.
+    for (int i = 0; i < 2 && under != m_hoverItem; ++i) OnControlMouseMove(flags, point);
+}
+
 int LCDViewCtrl::OnControlLButtonDown(UINT, CPoint)
 {
     return 1;
 }
 
-int LCDViewCtrl::OnControlLButtonUp(UINT, CPoint point)
+int LCDViewCtrl::OnControlLButtonUp(UINT flags, CPoint point)
 {
+    if (m_bEnabled) HoverCellAt(flags, point);
     if (!m_rcControl.PtInRect(point)) return 0;
     const int hover = m_hoverItem;
     if (hover < 0 || hover >= GetItemCount()) return 0;

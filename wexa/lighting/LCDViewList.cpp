@@ -555,13 +555,29 @@ int LCDViewList::OnControlMouseMove(UINT, CPoint point)
     return 0;
 }
 
+// Rows may come under a pointer at rest (the list filled or scrolled), and a
+// click there comes with no move: the click's own point picks the row. A move
+// within the hover row is not repeated (it reports the row's LED id).
+void LCDViewList::HoverRowAt(UINT flags, CPoint point)
+{
+    int under = -1;
+    {
+        CAutoLock lock(m_rowLock);
+        if (m_rcControl.PtInRect(point) && m_firstVisible >= 0 && m_lastVisible >= 0)
+            under = Rows().At(m_firstVisible, m_lastVisible, point);
+    }
+    // A move out of the hover row clears it and the next one finds the new one.
+    for (int i = 0; i < 2 && under != m_hoverRow; ++i) OnControlMouseMove(flags, point);
+}
+
 int LCDViewList::OnControlLButtonDown(UINT, CPoint)
 {
     return m_bEnabled ? 1 : 0;
 }
 
-int LCDViewList::OnControlLButtonUp(UINT, CPoint point)
+int LCDViewList::OnControlLButtonUp(UINT flags, CPoint point)
 {
+    if (m_bEnabled) HoverRowAt(flags, point);
     if (!m_bEnabled || !m_rcControl.PtInRect(point)) return 0;
     const int hover = m_hoverRow;
     if (hover < 0 || hover >= GetItemCount()) return 0;
@@ -578,8 +594,9 @@ int LCDViewList::OnControlLButtonDblClk(UINT, CPoint point)
     return Rows().DoubleClick(m_hoverRow, m_curSel, point);
 }
 
-int LCDViewList::OnControlRButtonUp(UINT, CPoint point)
+int LCDViewList::OnControlRButtonUp(UINT flags, CPoint point)
 {
+    if (m_bEnabled) HoverRowAt(flags, point);
     return Rows().RightClick(m_hoverRow, m_curSel, point, false);
 }
 

@@ -742,6 +742,80 @@ TEST_F(WidgetTest, ListBoxReportsRowsAndDropsADestroyedEdit)
     for (const Event& e : Codes(70)) EXPECT_NE(e.code, 29u);
 }
 
+// Rows the program fills under a pointer at rest: the pointer's last move
+// found the list empty, and a click there with no move before it still takes
+// the row under it (the press and release hit-test their own point).
+TEST_F(WidgetTest, RowsFilledUnderAPointerAtRestTakeAClickWithNoMoveBeforeIt)
+{
+    struct Case
+    {
+        const char* name;
+        UINT id;
+        std::function<MControl*(WidgetHost&)> make;  // empty list
+        std::function<void(MControl*)> fill;
+        CPoint row1;     // the second row's middle once filled
+        Event released;  // what the release reports
+    };
+    const Case cases[] = {
+        {"list box", 70,
+         [](WidgetHost& h) -> MControl* {
+             auto* box = h.Make<MListBox>(L"MListBox", 70, CRect(20, 20, 220, 200));
+             if (box) box->EnableShowEdit(1);
+             return box;
+         },
+         [](MControl* c) {
+             for (int i = 0; i < 3; ++i)
+                 static_cast<MListBox*>(c)->AddString(Fmt(L"Item %d", i), 0L + i, -1);
+         },
+         CPoint(60, 20 + 36 + 18), Event{70, 2, 1, 0}},
+        {"macro list", 209,
+         [](WidgetHost& h) -> MControl* {
+             auto* list = h.Make<MacroList>(L"MacroList", 209, CRect(20, 20, 270, 220));
+             if (!list) return nullptr;
+             list->SetImage(L"img_list_bkg.png", 4);
+             list->SetEditImage(L"btn_more.png", 4);
+             list->SetControlRect(list->GetRect());
+             return list;
+         },
+         [](MControl* c) {
+             for (int i = 0; i < 3; ++i)
+                 static_cast<MacroList*>(c)->AddString(Fmt(L"Macro %d", i + 1), 40L + i, -1);
+         },
+         CPoint(80, 20 + 40 + 20), Event{209, 2, 0, 0}},
+        {"profile list", 53,
+         [](WidgetHost& h) -> MControl* {
+             auto* list = h.Make<ProfileList>(L"ProfileList", 53, CRect(20, 20, 260, 320));
+             if (!list) return nullptr;
+             list->SetImage(L"img_profile_more.png", 2);
+             list->SetItemBkg(L"img_tab_item.png");
+             return list;
+         },
+         [](MControl* c) {
+             for (int i = 0; i < 3; ++i)
+                 static_cast<ProfileList*>(c)->AddItem(Fmt(L"Profile %d", i + 1), 100 + i,
+                                                       L"icon\\icon_profile.png");
+         },
+         CPoint(20 + 60, 20 + 50 + 23), Event{53, 2, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MControl* list = c.make(host);
+        ASSERT_NE(list, nullptr);
+        Paint(list);
+        Mouse(WM_MOUSEMOVE, c.row1.x, c.row1.y);  // the pointer comes to rest over nothing
+        c.fill(list);
+        Paint(list);  // the rows are placed where the pointer rests
+        host.events.clear();
+        Mouse(WM_LBUTTONDOWN, c.row1.x, c.row1.y, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, c.row1.x, c.row1.y);
+        const std::vector<Event> got = Codes(c.id);
+        EXPECT_TRUE(std::find(got.begin(), got.end(), c.released) != got.end())
+            << "the click took no row (" << got.size() << " reports)";
+        list->SetControlFocus(0);
+        host.engine.RemoveControl(list);
+    }
+}
+
 // Each widget is built by the factories that list its name, and only by them.
 TEST_F(WidgetTest, FactoriesBuildEveryWidgetByItsName)
 {
