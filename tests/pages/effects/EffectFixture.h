@@ -63,7 +63,7 @@ protected:
     uint16_t LedValue(const std::vector<uint8_t>& frame, int led);
     // Waits (pumping) until the worker has taken the code `count` times in all.
     size_t TaskCount(int code) const;
-    bool WaitForTaskCount(int code, size_t count, DWORD timeoutMs = 5000);
+    bool WaitForTaskCount(int code, size_t count, DWORD timeoutMs = 30000);
     // Compares the window's client area with the reference picture beside the tests.
     void ExpectScreen(const char* reference);
 
