@@ -39,6 +39,14 @@ const ButtonCase kButtonCases[] = {
     {-1, false, CRect(100, 210, 400, 246), L"OK", CRect(), nullptr},
 };
 
+// The box's window as it is made to be shown, but hidden; false when it was
+// not made.
+bool CreateHidden(CUIMessageBox& box)
+{
+    return box.Create(nullptr, kMessageBoxWindowName, 0x96020000 & ~WS_VISIBLE, WS_EX_TOOLWINDOW,
+                      CRect(0, 0, 500, 260)) != nullptr;
+}
+
 TEST(MessageBoxDialog, ControlsOfEachMode)
 {
     InLanguage english(1033);
@@ -47,9 +55,7 @@ TEST(MessageBoxDialog, ControlsOfEachMode)
         box.m_title = L"Title";
         box.m_message = L"Message";
         box.m_buttonMode = c.mode;
-        ASSERT_NE(box.Create(nullptr, kMessageBoxWindowName, 0x96020000 & ~WS_VISIBLE,
-                             WS_EX_TOOLWINDOW, CRect(0, 0, 500, 260)),
-                  nullptr);
+        ASSERT_TRUE(CreateHidden(box));
         auto* title = dynamic_cast<WEXA::MText*>(box.GetControl(31));
         auto* message = dynamic_cast<WEXA::MText*>(box.GetControl(32));
         ASSERT_TRUE(title && message);
@@ -106,9 +112,7 @@ TEST(MessageBoxDialog, ALongMessageGetsRoomForEveryLine)
         CUIMessageBox box;
         box.m_title = L"GIF";
         box.m_message = c.message;
-        ASSERT_NE(box.Create(nullptr, kMessageBoxWindowName, 0x96020000 & ~WS_VISIBLE,
-                             WS_EX_TOOLWINDOW, CRect(0, 0, 500, 260)),
-                  nullptr);
+        ASSERT_TRUE(CreateHidden(box));
         auto* message = dynamic_cast<WEXA::MText*>(box.GetControl(32));
         ASSERT_NE(message, nullptr);
         const CRect rect = message->GetRect();

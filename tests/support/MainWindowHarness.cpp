@@ -524,6 +524,11 @@ bool MainWindowHarness::ClickAt(POINT client, DWORD moveToClickMs)
 {
     MoveMouseTo(client, 0, 1);
     Pump(moveToClickMs);
+    return ClickHere();
+}
+
+bool MainWindowHarness::ClickHere()
+{
     // The finger lifts 30 ms later whatever the window does with the press
     // meanwhile (a press that starts moving the window keeps this thread in
     // the system's move loop until the button comes up). The click is over
@@ -540,6 +545,14 @@ bool MainWindowHarness::ClickAt(POINT client, DWORD moveToClickMs)
             release.join();
         },
         5000, WM_NCLBUTTONUP);
+}
+
+bool MainWindowHarness::WheelHere(bool towardsUser)
+{
+    return PointerTaken(WM_MOUSEWHEEL, [towardsUser] {
+        SendPointerInput(MOUSEEVENTF_WHEEL, POINT{0, 0},
+                         DWORD(towardsUser ? -WHEEL_DELTA : WHEEL_DELTA));
+    });
 }
 
 bool MainWindowHarness::TypeKey(WORD vk, bool withCtrl)

@@ -140,6 +140,14 @@ public:
     // again 30 ms later; returns once this thread has taken the release from
     // its queue (false when it had not within 5 s).
     bool ClickAt(POINT client, DWORD moveToClickMs = 100);
+    // The button goes down where the pointer rests and up again 30 ms later;
+    // returns once this thread has taken the release from its queue (false
+    // when it had not within 5 s).
+    bool ClickHere();
+    // One wheel notch where the pointer rests, towards the user (down a list)
+    // or away; returns once this thread has taken it from its queue (false
+    // when it had not within 5 s).
+    bool WheelHere(bool towardsUser);
     // Runs `send` (real input) and waits, pumping, until this thread has taken
     // a pointer message `message` (or `orMessage`) from its queue, whichever
     // loop took it; false when none came within the time.

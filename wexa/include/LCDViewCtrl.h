@@ -67,12 +67,14 @@ public:
 
 private:
     CRect GetImageRect(int width, int height, CRect box);
+    // The cell under point (window coordinates), -1 for none.
+    int CellAt(CPoint point) const;
     // Makes the cell under point the hover cell when the moves left another.
     void HoverCellAt(UINT flags, CPoint point);
     void Repaint();
 
     std::vector<std::unique_ptr<LEDFRAME_INFO>> m_items;
-    CCriticalLock m_itemLock;
+    mutable CCriticalLock m_itemLock;
     int m_hoverItem;
     int m_curSel;
     std::unique_ptr<LEDFrameTips> m_tips;

@@ -250,15 +250,7 @@ int LCDViewCtrl::OnControlMouseMove(UINT, CPoint point)
             hover = -1;
             SetTips(CString(), CString(), CRect());
         } else {
-            CAutoLock lock(m_itemLock);
-            for (size_t i = 0; i < m_items.size(); ++i) {
-                CRect cell = m_items[i]->rcItem;
-                cell.OffsetRect(origin.x, origin.y);
-                if (cell.PtInRect(point)) {
-                    hover = static_cast<int>(i);
-                    break;
-                }
-            }
+            hover = CellAt(point);
         }
     } else {
         hover = -1;
@@ -271,23 +263,24 @@ int LCDViewCtrl::OnControlMouseMove(UINT, CPoint point)
     return result;
 }
 
+int LCDViewCtrl::CellAt(CPoint point) const
+{
+    if (!m_rcControl.PtInRect(point)) return -1;
+    CAutoLock lock(m_itemLock);
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        CRect cell = m_items[i]->rcItem;
+        cell.OffsetRect(m_rcControl.left, m_rcControl.top);
+        if (cell.PtInRect(point)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 // Cells may come under a pointer at rest, and a click there comes with no
 // move: the click's own point picks the cell. A move within the hover cell is
 // not repeated (it sets the cell's tips again).
 void LCDViewCtrl::HoverCellAt(UINT flags, CPoint point)
 {
-    int under = -1;
-    if (m_rcControl.PtInRect(point)) {
-        CAutoLock lock(m_itemLock);
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            CRect cell = m_items[i]->rcItem;
-            cell.OffsetRect(m_rcControl.left, m_rcControl.top);
-            if (cell.PtInRect(point)) {
-                under = static_cast<int>(i);
-                break;
-            }
-        }
-    }
+    const int under = CellAt(point);
     // A move out of the hover cell clears it and the next one finds the new one.
     for (int i = 0; i < 2 && under != m_hoverItem; ++i) OnControlMouseMove(flags, point);
 }

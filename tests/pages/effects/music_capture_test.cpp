@@ -13,7 +13,6 @@
 #include <functional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "EffectFixture.h"
@@ -167,10 +166,7 @@ protected:
         for (int turn = 0; turn < 40 && !whole(); ++turn) {
             // Towards the user (down the list) while the entry lies below.
             const bool down = list->GetItemRect(index).top >= list->GetRect().top;
-            ASSERT_TRUE(h.PointerTaken(WM_MOUSEWHEEL, [down] {
-                testutil::SendPointerInput(MOUSEEVENTF_WHEEL, POINT{0, 0},
-                                           DWORD(down ? -WHEEL_DELTA : WHEEL_DELTA));
-            })) << "a wheel notch never came";
+            ASSERT_TRUE(h.WheelHere(down)) << "a wheel notch never came";
             InvalidateRect(wnd, nullptr, FALSE);
             UpdateWindow(wnd);
         }
@@ -182,19 +178,7 @@ protected:
         pointerTo(rowOnScreen(index));
         ASSERT_TRUE(h.PumpUntil([&] { return list->GetHoverItem() == index; }))
             << "the pointer is not on entry " << index << " (hover " << list->GetHoverItem() << ")";
-        ASSERT_TRUE(h.PointerTaken(
-            WM_LBUTTONUP,
-            [&] {
-                testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
-                std::thread release([] {
-                    Sleep(30);
-                    testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
-                });
-                h.Pump(30);
-                release.join();
-            },
-            5000, WM_NCLBUTTONUP))
-            << "the click on the entry never came";
+        ASSERT_TRUE(h.ClickHere()) << "the click on the entry never came";
         ASSERT_TRUE(h.HandlePosted());
         ASSERT_TRUE(h.PumpUntil([&] { return combo->GetCurData() == data; }))
             << "combo " << id << " took " << combo->GetCurData() << ", not " << data;

@@ -223,22 +223,33 @@ protected:
         EXPECT_GE(framed, TickCounter::kTicks - 4) << "ticks that ran a task: " << tasked;
         return framed;
     }
-    // A panel lock held for several ticks (a paint, a colour step) on the
-    // paced stream of this mode: the worker goes on ticking, a frame a tick.
-    void ExpectAHeldLockDelaysNoFrame(CCriticalLock& lock, int modeItem)
+    // The keyboard answers in real time, each report taking its time, and
+    // the effect page streams its mode `modeItem`; fails the test when no
+    // frames come.
+    void StartPacedStream(int modeItem)
     {
         h.Bus().SetRealTime(true);
         h.Bus().SetReportPace(1);
         OpenTab(kEffectTab);
         ClickTabItem(ids::effect::kModeTab, modeItem);
         ASSERT_TRUE(WaitForFrames(3));
+    }
+    void EndPacing()
+    {
+        h.Bus().SetReportPace(0);
+        h.Bus().SetRealTime(false);
+    }
+    // A panel lock held for several ticks (a paint, a colour step) on the
+    // paced stream of this mode: the worker goes on ticking, a frame a tick.
+    void ExpectAHeldLockDelaysNoFrame(CCriticalLock& lock, int modeItem)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartPacedStream(modeItem));
         held_.counter = &ticks_;
         held_.lock = &lock;
         held_.Start();
         const bool counted = CountTicks();
         held_.Join();
-        h.Bus().SetReportPace(0);
-        h.Bus().SetRealTime(false);
+        EndPacing();
         ASSERT_TRUE(counted) << "the worker's clock gave " << ticks_.ticks.load() << " ticks";
         EXPECT_GE(held_.ticksDuring.load(), held_.ticks)
             << "the worker's tick waited for the panel's lock";
@@ -407,19 +418,14 @@ TEST_F(StreamTest, GridCountsOutsideTheMapAreSampledWithinIt)
 
 TEST_F(StreamTest, FramesEveryTickWithAPacedKeyboard)
 {
-    h.Bus().SetRealTime(true);
-    h.Bus().SetReportPace(1);
-    OpenTab(kEffectTab);
-    ClickTabItem(ids::effect::kModeTab, 0);
-    ASSERT_TRUE(WaitForFrames(3));
+    ASSERT_NO_FATAL_FAILURE(StartPacedStream(0));
     g_paintsOf = Dlg().GetPaintManager();
     g_paints = 0;
     WEXA::SetPaintSurfaceObserver(&CountPaint);
     // The panel repaints on the window's thread meanwhile, as it does on screen.
     const bool counted = CountTicks();
     WEXA::SetPaintSurfaceObserver(nullptr);
-    h.Bus().SetReportPace(0);
-    h.Bus().SetRealTime(false);
+    EndPacing();
     ASSERT_TRUE(counted) << "the worker's clock gave " << ticks_.ticks.load() << " ticks";
     EXPECT_GT(g_paints, 10) << "the window was not repainted while the stream ran";
     ExpectAFramePerTick();
@@ -427,17 +433,12 @@ TEST_F(StreamTest, FramesEveryTickWithAPacedKeyboard)
 
 TEST_F(StreamTest, ASlowColourStepDelaysNoFrame)
 {
-    h.Bus().SetRealTime(true);
-    h.Bus().SetReportPace(1);
-    OpenTab(kEffectTab);
-    ClickTabItem(ids::effect::kModeTab, 0);
-    ASSERT_TRUE(WaitForFrames(3));
+    ASSERT_NO_FATAL_FAILURE(StartPacedStream(0));
     slow_.counter = &ticks_;
     Dlg().SetEffectColourObserver(&SlowColourStep::Observe, &slow_);
     const bool counted = CountTicks();
     Dlg().SetEffectColourObserver(nullptr, nullptr);
-    h.Bus().SetReportPace(0);
-    h.Bus().SetRealTime(false);
+    EndPacing();
     ASSERT_TRUE(counted) << "the worker's clock gave " << ticks_.ticks.load() << " ticks";
     ASSERT_TRUE(slow_.done.load()) << "no colour step was computed after tick " << slow_.from;
     // The worker went on ticking, a frame a tick, while the colours took

@@ -77,6 +77,30 @@ void PageFixture::StartOnTopForScreenshots(const char* modelName)
     SetCursorPos(placed.right + 50, placed.bottom + 50);
 }
 
+void PageFixture::StartShown(const char* modelName)
+{
+    Start(modelName, SW_SHOW);
+    // Not made topmost: the window's own popups (the key tip) must stand over
+    // it as they do for a user.
+    HWND window = harness->Window();
+    SetForegroundWindow(window);
+    RECT placed;
+    GetWindowRect(window, &placed);
+    SetCursorPos(placed.right + 40, placed.bottom + 40);
+    harness->Pump(50);
+}
+
+void PageFixture::ClickTab(int position, DWORD moveToClickMs)
+{
+    WEXA::MTabCtrl* tab = Dlg().MainTab();
+    ASSERT_NE(tab, nullptr);
+    const RECT r = tab->GetItemInfo(position)->rect;
+    harness->ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, moveToClickMs);
+    // The page is in its place once the tab is chosen and its slide is over.
+    harness->PumpUntil([&] { return tab->GetSelectItem() == position && !tab->IsSliding(); });
+    ASSERT_EQ(tab->GetSelectItem(), position) << "the tab click was lost";
+}
+
 void PageFixture::Start(const char* modelName, int showCommand)
 {
     model = &sim::Model(modelName);

@@ -32,6 +32,12 @@ protected:
     // Starts it shown and on top of every window, with the pointer moved off
     // it, for pictures taken from the screen.
     void StartOnTopForScreenshots(const char* modelName);
+    // Starts it shown and in front, for real input: the pointer rests beside
+    // the window, as it would before the user reaches for the mouse.
+    void StartShown(const char* modelName);
+    // A real click on a main tab, moveToClickMs after the pointer got there;
+    // fails the test when the tab was not chosen.
+    void ClickTab(int position, DWORD moveToClickMs = 100);
     // Selects the main tab position (as a click on it does) and lets it paint.
     void OpenTab(int position);
     // Runs the worker until the queue is empty and every task taken has run.

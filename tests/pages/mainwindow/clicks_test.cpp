@@ -26,20 +26,7 @@ const int kKeyHome = 0x4A, kKeyDelete = 0x4C, kKeyEnd = 0x4D, kKeyInsert = 0x49;
 class RealClicks : public PageFixture
 {
 protected:
-    void SetUp() override
-    {
-        Start("Kestrova-K87", SW_SHOW);
-        // Not made topmost: the window's own popups (the key tip) must stand
-        // over it as they do for a user.
-        HWND window = harness->Window();
-        SetForegroundWindow(window);
-        // The pointer starts beside the window, as it would before the user
-        // reaches for the mouse.
-        RECT placed;
-        GetWindowRect(window, &placed);
-        SetCursorPos(placed.right + 40, placed.bottom + 40);
-        harness->Pump(50);
-    }
+    void SetUp() override { StartShown("Kestrova-K87"); }
 
     WEXA::KeyboardCtrl* Picture()
     {
@@ -52,18 +39,6 @@ protected:
         POINT at{0, 0};
         EXPECT_TRUE(harness->KeyPoint(code, at)) << "key " << code << " is not on the picture";
         return at;
-    }
-
-    // A click on a main tab, at once after the pointer got there.
-    void ClickTab(int position, DWORD moveToClickMs = 100)
-    {
-        WEXA::MTabCtrl* tab = Dlg().MainTab();
-        ASSERT_NE(tab, nullptr);
-        const RECT r = tab->GetItemInfo(position)->rect;
-        harness->ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, moveToClickMs);
-        // The page is in its place once the tab is chosen and its slide is over.
-        harness->PumpUntil([&] { return tab->GetSelectItem() == position && !tab->IsSliding(); });
-        ASSERT_EQ(tab->GetSelectItem(), position) << "the tab click was lost";
     }
 
     void ClickKey(int code, DWORD moveToClickMs = 100)

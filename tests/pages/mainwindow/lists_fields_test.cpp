@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <thread>
 #include <vector>
 
 #include "KeyboardCtrl.h"
@@ -29,28 +28,6 @@ const int kLightingTab = 1, kMatrixTab = 2, kCustomKeyTab = 4, kPerformanceTab =
 class RealLists : public PageFixture
 {
 protected:
-    void StartShown(const char* modelName)
-    {
-        Start(modelName, SW_SHOW);
-        HWND window = harness->Window();
-        SetForegroundWindow(window);
-        RECT placed;
-        GetWindowRect(window, &placed);
-        SetCursorPos(placed.right + 40, placed.bottom + 40);
-        harness->Pump(50);
-    }
-
-    void ClickTab(int position)
-    {
-        WEXA::MTabCtrl* tab = Dlg().MainTab();
-        ASSERT_NE(tab, nullptr);
-        const RECT r = tab->GetItemInfo(position)->rect;
-        harness->ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-        // The page is in its place once the tab is chosen and its slide is over.
-        harness->PumpUntil([&] { return tab->GetSelectItem() == position && !tab->IsSliding(); });
-        ASSERT_EQ(tab->GetSelectItem(), position) << "the tab click was lost";
-    }
-
     // The pointer on a point of the screen; returns once this thread has
     // taken the move and handled what it posted.
     void PointerTo(POINT screen)
@@ -79,33 +56,13 @@ protected:
     // Wheel notches towards the user (down the list), where the pointer is.
     void WheelDown(int notches)
     {
-        for (int i = 0; i < notches; ++i) {
-            // The notch counts once this thread has taken it from its queue.
-            EXPECT_TRUE(harness->PointerTaken(
-                WM_MOUSEWHEEL,
-                [] {
-                    testutil::SendPointerInput(MOUSEEVENTF_WHEEL, POINT{0, 0}, DWORD(-WHEEL_DELTA));
-                }))
-                << "wheel notch " << i << " never came";
-        }
+        for (int i = 0; i < notches; ++i)
+            EXPECT_TRUE(harness->WheelHere(true)) << "wheel notch " << i << " never came";
     }
     // The button goes down and up again where the pointer is.
     void Press()
     {
-        // The press is over once this thread has taken the release.
-        EXPECT_TRUE(harness->PointerTaken(
-            WM_LBUTTONUP,
-            [&] {
-                testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
-                std::thread release([] {
-                    Sleep(30);
-                    testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
-                });
-                harness->Pump(30);
-                release.join();
-            },
-            5000, WM_NCLBUTTONUP))
-            << "the button's release never came";
+        EXPECT_TRUE(harness->ClickHere()) << "the button's release never came";
         EXPECT_TRUE(harness->HandlePosted());
     }
 
@@ -166,7 +123,20 @@ const ListCase kLongLists[] = {
 };
 
 class RealListsOf : public RealLists, public ::testing::WithParamInterface<ListCase>
-{};
+{
+protected:
+    // The case's page shown and its long list; fails the test when the list
+    // is missing or fits its drop-down.
+    void ShowList(WEXA::MComboBox*& combo)
+    {
+        const ListCase& c = GetParam();
+        ASSERT_NO_FATAL_FAILURE(StartShown(c.model));
+        ASSERT_NO_FATAL_FAILURE(ClickTab(c.tab));
+        combo = Control<WEXA::MComboBox>(c.combo);
+        ASSERT_NE(combo, nullptr);
+        ASSERT_GT(combo->GetCount(), 5) << "the list fits its drop-down";
+    }
+};
 
 // The pointer rests on the top row and the wheel scrolls the list under it:
 // the row now under the pointer is hovered, and a click without moving
@@ -174,14 +144,10 @@ class RealListsOf : public RealLists, public ::testing::WithParamInterface<ListC
 // runs to the end and the last row is picked.
 TEST_P(RealListsOf, TheRowUnderThePointerAfterTheWheelIsChosen)
 {
-    const ListCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(StartShown(c.model));
-    ASSERT_NO_FATAL_FAILURE(ClickTab(c.tab));
-    auto* combo = Control<WEXA::MComboBox>(c.combo);
-    ASSERT_NE(combo, nullptr);
+    WEXA::MComboBox* combo = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowList(combo));
     ASSERT_TRUE(combo->IsVisible() && combo->IsParentVisible());
     const int n = combo->GetCount();
-    ASSERT_GT(n, 5) << "the list fits its drop-down";
 
     WEXA::CComboBoxWnd* popup = Open(combo);
     ASSERT_NE(popup, nullptr);
@@ -233,13 +199,9 @@ std::vector<int> WholeRows(WEXA::CComboBoxList* list)
 // row shows whole.
 TEST_P(RealListsOf, WheelNotchesMoveWholeRowsToBothEnds)
 {
-    const ListCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(StartShown(c.model));
-    ASSERT_NO_FATAL_FAILURE(ClickTab(c.tab));
-    auto* combo = Control<WEXA::MComboBox>(c.combo);
-    ASSERT_NE(combo, nullptr);
+    WEXA::MComboBox* combo = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowList(combo));
     const int n = combo->GetCount();
-    ASSERT_GT(n, 5) << "the list fits its drop-down";
     WEXA::CComboBoxWnd* popup = Open(combo);
     ASSERT_NE(popup, nullptr);
     WEXA::CComboBoxList* list = popup->GetList();
@@ -274,9 +236,7 @@ TEST_P(RealListsOf, WheelNotchesMoveWholeRowsToBothEnds)
     EXPECT_EQ(list->GetItemRect(n - 1).bottom, area.bottom) << "the last row is not whole";
     for (int notch = 0; before.front() > 0 && notch < n; ++notch) {
         // Up: the notch comes from the other way.
-        EXPECT_TRUE(harness->PointerTaken(WM_MOUSEWHEEL, [] {
-            testutil::SendPointerInput(MOUSEEVENTF_WHEEL, POINT{0, 0}, DWORD(WHEEL_DELTA));
-        }));
+        EXPECT_TRUE(harness->WheelHere(false));
         const std::vector<int> after = WholeRows(list);
         ASSERT_FALSE(after.empty());
         EXPECT_LE(before.front() - after.front(), step) << "notch up " << notch;

@@ -94,6 +94,27 @@ std::vector<UINT> CodesOf(const std::vector<Event>& events)
     return codes;
 }
 
+// The profile list as the skin dresses it, with no rows yet.
+ProfileList* MakeProfileList(WidgetHost& host)
+{
+    auto* list = host.Make<ProfileList>(L"ProfileList", 53, CRect(20, 20, 260, 320));
+    if (!list) return nullptr;
+    list->SetImage(L"img_profile_more.png", 2);
+    list->SetItemBkg(L"img_tab_item.png");
+    return list;
+}
+
+// The macro list with its row and edit-button pictures, with no rows yet.
+MacroList* MakeMacroList(WidgetHost& host)
+{
+    auto* list = host.Make<MacroList>(L"MacroList", 209, CRect(20, 20, 270, 220));
+    if (!list) return nullptr;
+    EXPECT_EQ(list->SetImage(L"img_list_bkg.png", 4), 1);
+    EXPECT_EQ(list->SetEditImage(L"btn_more.png", 4), 1);
+    list->SetControlRect(list->GetRect());
+    return list;
+}
+
 // ---- profile list ----
 
 class ProfileListTest : public WidgetTest
@@ -102,10 +123,8 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
-        list = host.Make<ProfileList>(L"ProfileList", 53, CRect(20, 20, 260, 320));
+        list = MakeProfileList(host);
         ASSERT_NE(list, nullptr);
-        list->SetImage(L"img_profile_more.png", 2);
-        list->SetItemBkg(L"img_tab_item.png");
         for (int i = 0; i < 10; ++i)
             list->AddItem(Fmt(L"Profile %d", i + 1), 100 + i, L"icon\\icon_profile.png");
         list->SetScrollPos(0);
@@ -581,13 +600,10 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
-        list = host.Make<MacroList>(L"MacroList", 209, CRect(20, 20, 270, 220));
+        list = MakeMacroList(host);
         ASSERT_NE(list, nullptr);
         list->SetTextColor(Gdiplus::Color(0xFF333333));
         list->EnableShowEdit(1);
-        EXPECT_EQ(list->SetImage(L"img_list_bkg.png", 4), 1);
-        EXPECT_EQ(list->SetEditImage(L"btn_more.png", 4), 1);
-        list->SetControlRect(list->GetRect());
     }
     void Fill(int rows)
     {
@@ -768,28 +784,13 @@ TEST_F(WidgetTest, RowsFilledUnderAPointerAtRestTakeAClickWithNoMoveBeforeIt)
                  static_cast<MListBox*>(c)->AddString(Fmt(L"Item %d", i), 0L + i, -1);
          },
          CPoint(60, 20 + 36 + 18), Event{70, 2, 1, 0}},
-        {"macro list", 209,
-         [](WidgetHost& h) -> MControl* {
-             auto* list = h.Make<MacroList>(L"MacroList", 209, CRect(20, 20, 270, 220));
-             if (!list) return nullptr;
-             list->SetImage(L"img_list_bkg.png", 4);
-             list->SetEditImage(L"btn_more.png", 4);
-             list->SetControlRect(list->GetRect());
-             return list;
-         },
+        {"macro list", 209, [](WidgetHost& h) -> MControl* { return MakeMacroList(h); },
          [](MControl* c) {
              for (int i = 0; i < 3; ++i)
                  static_cast<MacroList*>(c)->AddString(Fmt(L"Macro %d", i + 1), 40L + i, -1);
          },
          CPoint(80, 20 + 40 + 20), Event{209, 2, 0, 0}},
-        {"profile list", 53,
-         [](WidgetHost& h) -> MControl* {
-             auto* list = h.Make<ProfileList>(L"ProfileList", 53, CRect(20, 20, 260, 320));
-             if (!list) return nullptr;
-             list->SetImage(L"img_profile_more.png", 2);
-             list->SetItemBkg(L"img_tab_item.png");
-             return list;
-         },
+        {"profile list", 53, [](WidgetHost& h) -> MControl* { return MakeProfileList(h); },
          [](MControl* c) {
              for (int i = 0; i < 3; ++i)
                  static_cast<ProfileList*>(c)->AddItem(Fmt(L"Profile %d", i + 1), 100 + i,
