@@ -128,14 +128,18 @@ bool LightingOn(int profile)
 
 // With the rainbow ticked the keys take no single colour: the swatch of the
 // mode's colour and the colour card are put away until it is unticked, when
-// they come back with the colour the mode keeps.
-void ShowRainbowChoice(KeyboardDlg& dlg, bool rainbow)
+// they come back with the colour the mode keeps. A mode that takes no colour
+// at all (off, the rainbow wave) offers no colour card, and no heading over
+// an empty section.
+void ShowRainbowChoice(KeyboardDlg& dlg, int caps, bool rainbow)
 {
     MControl* check = dlg.Ctl(ids::light::kColourfulCheck);
     const bool offered = check && check->IsVisible();
+    const bool takesColour = (caps & (kCapColour | kCapUserMode)) != 0;
     dlg.ShowIds({ids::light::kStoredColourButton}, offered && !rainbow);
     dlg.ShowRange(ids::light::kColourAreaPicture, ids::light::kDefaultColour7,
-                  !(offered && rainbow));
+                  takesColour && !(offered && rainbow));
+    dlg.ShowIds({ids::light::kModeLabel}, offered || takesColour);
 }
 
 }  // namespace
@@ -458,7 +462,7 @@ void KeyboardDlg::ShowLightModeControls()
     } else {
         EnableLightColorControls(FALSE);
     }
-    ShowRainbowChoice(*this, (caps & kCapSingleColour) && row.colorful == 1);
+    ShowRainbowChoice(*this, caps, (caps & kCapSingleColour) && row.colorful == 1);
     auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (caps & kCapUserMode) {
         ShowIds(
@@ -675,7 +679,7 @@ LONG KeyboardDlg::OnLightColorfulCheck()
     }
     StoreLight(m_lightZone, m_lightMode, row);
     AppendTask(TASK_WRITE_LIGHT_MODE);
-    ShowRainbowChoice(*this, row.colorful == 1);
+    ShowRainbowChoice(*this, row.config_func, row.colorful == 1);
     ShowLightingOnPicture();
     return 1;
 }

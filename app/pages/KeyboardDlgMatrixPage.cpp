@@ -38,6 +38,8 @@ using pages::Db;
 using pages::TextItem;
 
 const int kMatrixType = 16;
+// The keyboard's mode that shows the picture painted on the preview.
+const int kPaintMode = 5;
 const ColourFields kMatrixFields = {308, 309, 310};
 
 // Presets of mode 128 (from 22 on the music presets, which take an amplitude).
@@ -414,7 +416,12 @@ void KeyboardDlg::ShowMatrixModeControls()
     } else if (speed) {
         speed->SetProgress(0);
     }
-    ShowIds({ids::matrix::kStoredColourButton, ids::matrix::kColourfulCheck}, (caps & 0x20) != 0);
+    // The painted picture takes the colours it is painted with, never a
+    // rainbow: its colour card (the pen's colour) shows, the rainbow check
+    // does not.
+    const bool paint = m_matrixMode == kPaintMode;
+    ShowIds({ids::matrix::kStoredColourButton, ids::matrix::kColourfulCheck},
+            (caps & 0x20) != 0 && !paint);
     if (caps & 0x20) {
         if (auto* swatch = CtlAs<CColorButton>(ids::matrix::kStoredColourButton))
             swatch->SetColor(COLORREF(row.color_value));
@@ -427,12 +434,12 @@ void KeyboardDlg::ShowMatrixModeControls()
     }
     EnableMatrixColorControls((caps & (0x10 | 0x100 | 0x400)) != 0);
     if (caps & 0x10) {
-        const COLORREF shown = row.colorful == 1 ? 0x0000FF : COLORREF(row.color_value);
+        const COLORREF shown = row.colorful == 1 && !paint ? 0x0000FF : COLORREF(row.color_value);
         ShowColour(*this, kMatrixFields, shown);
         if (auto* palette = CtlAs<CirclePalette>(ids::matrix::kPalette))
             palette->SetSelectColor(shown);
     }
-    ShowRainbowChoice(*this, (caps & 0x20) && row.colorful == 1);
+    ShowRainbowChoice(*this, (caps & 0x20) && !paint && row.colorful == 1);
     ShowIds({ids::matrix::kPresetLabel, ids::matrix::kPresetCombo}, (caps & 0x400) != 0);
     if (caps & 0x400) {
         const int preset = ConfigNumber(m_currentProfile, L"matrixlight_preset_mode");

@@ -190,12 +190,13 @@ TEST_F(MatrixPageTest, PaintedPictureIsWrittenOncePerRelease)
     SelectMode(5);
     ASSERT_TRUE(WaitForTaskCount(TASK_READ_MATRIX_COLORS, 1));
     ASSERT_TRUE(h.HandlePosted());  // what the read posted for the page
-    // A colour is picked (the rainbow off first: the colour card is away while
-    // it is ticked), then the preview is painted with it.
-    if (Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck()) {
-        ASSERT_TRUE(h.Click(ids::matrix::kColourfulCheck));
-    }
-    ASSERT_TRUE(h.Click(ids::matrix::kDefaultColour3));
+    // The picture takes the colour it is painted with, never a rainbow: the
+    // colour card shows at once and no rainbow check stands beside it. A real
+    // click picks yellow, then the preview is painted with it.
+    EXPECT_FALSE(Shown(ids::matrix::kColourfulCheck)) << "a rainbow choice for a painted picture";
+    ASSERT_TRUE(Shown(ids::matrix::kPalette)) << "no colour to paint with";
+    ASSERT_TRUE(Shown(ids::matrix::kDefaultColour3));
+    ASSERT_TRUE(h.ClickAt(Dlg().Ctl(ids::matrix::kDefaultColour3)->GetRect().CenterPoint()));
     EXPECT_EQ(COLORREF(0x00FFFF), Screen()->GetSingleColor());
     std::vector<int> queued = QueuedDuring([&] {
         ASSERT_TRUE(h.Click(ids::matrix::kScreen));
@@ -218,6 +219,15 @@ TEST_F(MatrixPageTest, PaintedPictureIsWrittenOncePerRelease)
         if (cell->color) ++painted;
     }
     EXPECT_GT(painted, 0);
+    // The screen shows the painted pad in yellow.
+    InvalidateRect(h.Window(), nullptr, FALSE);
+    UpdateWindow(h.Window());
+    const COLORREF pad =
+        testutil::CaptureClient(h.Window())
+            .ColorAt(Screen()->GetRect().CenterPoint().x, Screen()->GetRect().CenterPoint().y);
+    EXPECT_GT(GetRValue(pad), 150) << std::hex << pad;
+    EXPECT_GT(GetGValue(pad), 150) << std::hex << pad;
+    EXPECT_LT(GetBValue(pad), 60) << std::hex << pad;
     SelectMode(2);
     queued = QueuedDuring([&] { ASSERT_TRUE(h.Click(ids::matrix::kScreen)); });
     EXPECT_TRUE(queued.empty());

@@ -164,17 +164,21 @@ TEST_F(LightingPage, CapabilityBitsDecideWhatShows)
                                        : KeyboardDlgTestAccess::Device(Dlg()).zone2Present;
         EXPECT_EQ(item.visible != 0, present) << "zone " << zone;
     }
+    // A mode that takes no colour (off, the rainbow wave) offers no colour
+    // card and no heading over the empty section; the rainbow, ticked in a new
+    // profile, puts the card away too (the screen shows the page's white
+    // there); the user mode paints keys with the card's colour.
     struct Case
     {
         int mode;
-        bool brightness, speed, direction, singleColour, colourEnabled, userMode;
+        bool brightness, speed, direction, singleColour, colourEnabled, userMode, card, heading;
     };
     const Case cases[] = {
-        {1, true, true, false, true, true, false},    // 0x33
-        {2, true, true, false, false, false, false},  // 0x03
-        {4, true, false, false, true, true, false},   // 0x31
-        {0, false, false, false, false, false, false},
-        {128, true, false, false, false, true, true},  // 0x111
+        {1, true, true, false, true, true, false, false, true},     // 0x33
+        {2, true, true, false, false, false, false, false, false},  // 0x03
+        {4, true, false, false, true, true, false, false, true},    // 0x31
+        {0, false, false, false, false, false, false, false, false},
+        {128, true, false, false, false, true, true, true, true},  // 0x111
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -187,6 +191,20 @@ TEST_F(LightingPage, CapabilityBitsDecideWhatShows)
         EXPECT_EQ(Shown(ids::light::kColourfulCheck), c.singleColour);
         EXPECT_EQ(Shown(ids::light::kUserModeCombo), c.userMode);
         for (UINT id : {141u, 145u, 148u}) EXPECT_EQ(Enabled(id), c.colourEnabled) << id;
+        for (UINT id : {140u, 141u, 145u, 148u}) EXPECT_EQ(Shown(id), c.card) << id;
+        EXPECT_EQ(Shown(ids::light::kModeLabel), c.heading);
+        if (!c.card) {
+            HWND window = harness->Window();
+            InvalidateRect(window, nullptr, FALSE);
+            UpdateWindow(window);
+            const testutil::PixelBuffer picture = testutil::CaptureClient(window);
+            const CRect card = Dlg().Ctl(ids::light::kColourAreaPicture)->GetRect();
+            int drawn = 0;
+            for (int y = card.top; y < card.bottom; ++y)
+                for (int x = card.left; x < card.right; ++x)
+                    drawn += (picture.ColorAt(x, y) & 0xFFFFFF) != 0xFFFFFF;
+            EXPECT_EQ(drawn, 0) << "pixels of a colour card on the screen";
+        }
         EXPECT_EQ(Control<WEXA::CSwitchButton>(ids::light::kEnableSwitch)->GetCheck(), 1);
         Dlg().FlushTasks();
     }

@@ -12,7 +12,6 @@
 #include "LCDViewList.h"
 #include "ImageView.h"
 #include "ImageViewList.h"
-#include "CCheckButton.h"
 #include "MComboBox.h"
 #include "MSlider.h"
 #include "MatrixScreen.h"
@@ -257,10 +256,8 @@ void Lifecycle::SetMatrixScreen()
     owner.H().SendControlEvent(ids::matrix::kModeCombo, 2);
     ASSERT_TRUE(owner.WaitForTaskCount(TASK_READ_MATRIX_COLORS, read + 1));
     ASSERT_TRUE(owner.H().HandlePosted());  // what the read posted for the page
-    if (Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck()) {
-        ASSERT_TRUE(
-            owner.Click(ids::matrix::kColourfulCheck));  // the rainbow off: the colour card shows
-    }
+    // The paint mode shows its colour card (the pen's colour) at once.
+    ASSERT_TRUE(Dlg().Ctl(ids::matrix::kDefaultColour3)->IsVisible());
     ASSERT_TRUE(owner.Click(ids::matrix::kDefaultColour3));
     const size_t written = owner.TaskCount(TASK_WRITE_MATRIX_COLORS);
     ASSERT_TRUE(owner.Click(ids::matrix::kScreen));
