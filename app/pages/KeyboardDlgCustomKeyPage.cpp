@@ -618,10 +618,16 @@ LONG KeyboardDlg::OnKeyFunctionMenuCommand(UINT_PTR)
     return 1;
 }
 
-LONG KeyboardDlg::OnDragOverNotify(LONG_PTR)
+// The notice carries the point the drag is at (screen coordinates, x in the
+// low word, y in the high word), the one the drop will take. The cursor
+// position read now may disagree with it: under Wine it falls back to the
+// display's own pointer when the drag has not moved for 100 ms, and that can
+// still stand where the drag was before, so the key marked under a resting
+// tile was the one it had left, or none.
+LONG KeyboardDlg::OnDragOverNotify(LONG_PTR packed)
 {
-    POINT point;
-    if (!GetCursorPos(&point)) return 1;
+    POINT point = {static_cast<short>(LOWORD(static_cast<DWORD>(packed))),
+                   static_cast<short>(HIWORD(static_cast<DWORD>(packed)))};
     ::ScreenToClient(GetSafeHwnd(), &point);
     if (auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture))
         picture->DragMove(CPoint(point.x, point.y));

@@ -17,6 +17,7 @@
 #include "MButton.h"
 #include "MEdit.h"
 #include "PageFixture.h"
+#include "RealInput.h"
 #include "TabCtrlEx.h"
 #include "device/DeviceCommands.h"
 #include "services/hid/HidDeviceManager.h"
@@ -522,6 +523,50 @@ TEST_F(CustomKeyPage, AQueuedWriteGoesToTheKeyItWasMadeFor)
     EXPECT_EQ(Row(kKeyF1).macro_type, f1Before.macro_type);
     EXPECT_EQ(Row(kKeyEsc).macro_type, escBefore.macro_type);
     EXPECT_EQ(Row(kKeyEsc).macro_value, escBefore.macro_value);
+}
+
+// A tile dragged over the window: each drag-over notice marks the key under
+// the point it carries, wherever the system's cursor is said to be (under
+// Wine a drag resting for 100 ms reads the display's own pointer, which may
+// still stand where the drag was before).
+TEST_F(CustomKeyPage, ADragOverMarksTheKeyUnderItsPoint)
+{
+    auto* picture = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
+    ASSERT_NE(picture, nullptr);
+    const HWND window = harness->Window();
+    const std::vector<WEXA::KEY_INFO*> keys = picture->GetKeyItems();
+    ASSERT_GT(keys.size(), 2u);
+    // A key's hit rectangle in client coordinates.
+    auto hit = [&](size_t k) {
+        CRect r = picture->GetRealRect(CRect(keys[k]->rcKey));
+        r.OffsetRect(picture->GetRect().left, picture->GetRect().top);
+        return r;
+    };
+    // The pointer away from the picture, its move taken.
+    RECT placed;
+    GetWindowRect(window, &placed);
+    const POINT awayOnScreen = {placed.left + 2, placed.top + 2};
+    POINT away = awayOnScreen;
+    ScreenToClient(window, &away);
+    ASSERT_FALSE(picture->GetRect().PtInRect(away));
+    POINT now;
+    if (!GetCursorPos(&now) || now.x != awayOnScreen.x || now.y != awayOnScreen.y) {
+        ASSERT_TRUE(harness->PointerTaken(WM_MOUSEMOVE, [&] {
+            testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, awayOnScreen);
+        }));
+    }
+    ASSERT_TRUE(harness->HandlePosted());
+    for (size_t k : {keys.size() / 3, keys.size() / 2, keys.size() * 2 / 3}) {
+        POINT at = hit(k).CenterPoint();
+        ASSERT_TRUE(picture->GetRect().PtInRect(at)) << "key " << k;
+        int expected = -1;
+        for (size_t i = 0; i < keys.size() && expected < 0; ++i)
+            if (hit(i).PtInRect(at)) expected = static_cast<int>(i);
+        ClientToScreen(window, &at);
+        PostMessageW(window, 2025, 0, MAKELPARAM(at.x, at.y));
+        ASSERT_TRUE(harness->HandlePosted());
+        EXPECT_EQ(picture->GetHoverIndex(), expected) << "key " << k;
+    }
 }
 
 }  // namespace

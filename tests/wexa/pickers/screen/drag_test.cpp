@@ -73,10 +73,11 @@ public:
     LONG OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam) override
     {
         if (msg == WM_DRAG_OVER_NOTIFY) {
-            // As the main window does: the pointer's place marks the key under it.
+            // As the main window does: the point the notice carries marks
+            // the key under it.
             ++dragOvers;
-            POINT pt;
-            ::GetCursorPos(&pt);
+            POINT pt = {static_cast<short>(LOWORD(static_cast<DWORD>(lparam))),
+                        static_cast<short>(HIWORD(static_cast<DWORD>(lparam)))};
             ::ScreenToClient(GetSafeHwnd(), &pt);
             pad->DragMove(CPoint(pt.x, pt.y));
             return 0;
