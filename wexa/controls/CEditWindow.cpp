@@ -122,6 +122,7 @@ void CEditWindow::ShowEditWindow(MControlFont* control, CRect rect)
     ::SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont.get()), TRUE);
     ::SendMessageW(wnd, EM_LIMITTEXT, static_cast<WPARAM>(std::max(m_nLimit, 0)), 0);
     if (m_bPassword) ::SendMessageW(wnd, EM_SETPASSWORDCHAR, m_chPassword, 0);
+    m_strStart = control->m_strTitle;
     ::SetWindowTextW(wnd, control->m_strTitle);
     ::SendMessageW(wnd, EM_SETMODIFY, 0, 0);
     ::SendMessageW(wnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
@@ -156,6 +157,12 @@ LONG CEditWindow::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
                 FinishEdit();
                 return 0;
             }
+            // Esc ends the edit with the text it began with: nothing changes.
+            if (wparam == VK_ESCAPE) {
+                if (m_bShown) ::SetWindowTextW(m_hWnd, m_strStart);
+                FinishEdit();
+                return 0;
+            }
             // Ctrl+A selects the whole text (the system's single-line edit
             // leaves that to its owner).
             if (wparam == 'A' && ::GetKeyState(VK_CONTROL) < 0 && ::GetKeyState(VK_MENU) >= 0) {
@@ -164,8 +171,8 @@ LONG CEditWindow::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
             }
             break;
         case WM_CHAR:
-            // The characters of Return and Ctrl+A: handled above, never typed.
-            if (wparam == L'\r' || wparam == 0x01) return 0;
+            // The characters of Return, Esc and Ctrl+A: handled above, never typed.
+            if (wparam == L'\r' || wparam == 0x1B || wparam == 0x01) return 0;
             break;
         case WM_TIMER:
             if (wparam != kBlinkTimer) break;

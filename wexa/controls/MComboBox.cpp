@@ -645,7 +645,10 @@ void CComboBoxList::DrawControl(HDC& dc, CRect)
         if (!m_hMemDC) return;
         RECT all = {0, 0, W, imageHeight};
         FillRect(m_hMemDC, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        ::BitBlt(m_hMemDC, 0, 0, W, H, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
+        // What lies under the list goes where the picture is shown from (the
+        // part of the first row scrolled away is above it), so that the
+        // rows at the list's bottom stand on it too.
+        ::BitBlt(m_hMemDC, 0, m_nFirstOffset, W, H, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
         if (n > 0) {
             Gdiplus::Graphics g(m_hMemDC);
             g.SetTextRenderingHint(m_textRenderingHint);

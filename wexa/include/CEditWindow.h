@@ -45,6 +45,9 @@ public:
     // the control's title, selects all and gives it the keyboard. Nothing for
     // a control without a window.
     void ShowEditWindow(MControlFont* control, CRect rect);
+    // The text the edit began with, which Esc puts back before it ends the
+    // edit (the owner that fills the box itself tells it here).
+    void SetStartText(const CString& text) { m_strStart = text; }
 
     MControlFont* m_pControl;  // not owned
     gdi::Brush m_hBkBrush;
@@ -63,6 +66,8 @@ public:
 private:
     // Return: the control loses the focus (commits and hides the box).
     void FinishEdit();
+
+    CString m_strStart;
 };
 
 }  // namespace WEXA

@@ -54,6 +54,7 @@ void Open(MControlFont* list, CEditWindow*& slot, CRect box, COLORREF background
     slot->m_bShown = 0;
     ::SetWindowTextW(wnd, content);
     ::SendMessageW(wnd, EM_SETMODIFY, 0, 0);
+    slot->SetStartText(content);
     slot->m_bShown = 1;
     ::ShowWindow(wnd, SW_SHOWNOACTIVATE);
     ::SendMessageW(wnd, EM_SETSEL, static_cast<WPARAM>(content.GetLength()), -1);

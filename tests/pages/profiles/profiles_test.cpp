@@ -508,8 +508,10 @@ TEST_F(ProfileTest, MoreButtonOpensTheMenuWithoutARename)
 
 // The row's menu, then Rename, with the real pointer: the rename box has the
 // keyboard at once, so that Ctrl+A, a new name and Return (keys only, no
-// click into the box) rename the profile.
-TEST_F(ProfileTest, RenameFromTheRowMenuTakesTheKeyboardAtOnce)
+// click into the box) rename the profile. Opened so again, Esc ends the
+// rename with the name kept: the box closes, and a click elsewhere later
+// stores nothing that was typed before the Esc.
+TEST_F(ProfileTest, RenameFromTheRowMenuTakesTheKeyboardAtOnceAndEscCancelsIt)
 {
     LoadProfiles();
     WEXA::ProfileList* list = FrameList(Dlg());
@@ -526,7 +528,7 @@ TEST_F(ProfileTest, RenameFromTheRowMenuTakesTheKeyboardAtOnce)
     rect.OffsetRect(list->GetRect().left, list->GetRect().top - list->GetRowOffset());
     CRect button = list->m_rcButton;
     button.OffsetRect(rect.left, rect.top);
-    {
+    auto renameFromMenu = [&] {
         bool chosen = false, moved = false;
         EveryTick choose([&] {
             HWND window = FindWindowW(L"PavexWindow", L"Menu Window");
@@ -553,7 +555,8 @@ TEST_F(ProfileTest, RenameFromTheRowMenuTakesTheKeyboardAtOnce)
             return chosen && !IsWindowVisible(FindWindowW(L"PavexWindow", L"Menu Window"));
         }));
         ASSERT_TRUE(h.HandlePosted());  // the menu posts its choice
-    }
+    };
+    ASSERT_NO_FATAL_FAILURE(renameFromMenu());
     ASSERT_EQ(list->GetEditItem(), row) << "no rename box";
     testutil::SendKeyInput(VK_CONTROL, false);
     testutil::SendKeyInput('A', false);
@@ -570,6 +573,22 @@ TEST_F(ProfileTest, RenameFromTheRowMenuTakesTheKeyboardAtOnce)
         },
         3000))
         << "typed: " << static_cast<const wchar_t*>(list->GetItemText(row));
+    EXPECT_STREQ(list->GetItemText(row), L"work");
+
+    ASSERT_NO_FATAL_FAILURE(renameFromMenu());
+    ASSERT_EQ(list->GetEditItem(), row) << "no rename box";
+    for (WORD vk : {WORD('X'), WORD('Y')}) ASSERT_TRUE(h.TypeKey(vk));
+    ASSERT_TRUE(h.TypeKey(VK_ESCAPE));
+    ASSERT_TRUE(h.HandlePosted());
+    EXPECT_EQ(list->GetEditItem(), -1) << "the rename box stays open after Esc";
+    EXPECT_STREQ(list->GetItemText(row), L"work");
+    // A click elsewhere afterwards (the page's own tab).
+    const RECT tab = Dlg().MainTab()->GetItemInfo(7)->rect;
+    ASSERT_TRUE(h.ClickAt(POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2}));
+    ASSERT_TRUE(h.HandlePosted());
+    CString stored;
+    ASSERT_TRUE(Db().GetProfileName(id, stored));
+    EXPECT_STREQ(stored, L"work");
     EXPECT_STREQ(list->GetItemText(row), L"work");
 }
 

@@ -9,6 +9,8 @@
 #include "CirclePalette.h"
 #include "MComboBox.h"
 #include "MDialog.h"
+#include "PaintObservers.h"
+#include "PaintManager.h"
 #include "WindowTestHelpers.h"
 
 namespace {
@@ -255,6 +257,60 @@ TEST(ComboBox, ScrolledToTheEndTheLastRowIsWhole)
         EXPECT_EQ(last.bottom, area.bottom) << "last row " << last.top << "-" << last.bottom
                                             << " in " << area.top << "-" << area.bottom;
         EXPECT_EQ(last.Height(), 36);
+        host.DestroyWindow();
+    }
+}
+
+// The drop-down's last paint (its surface, rows from the top).
+struct LastSurface
+{
+    static WEXA::PaintManager* engine;
+    static std::vector<UINT32> pixels;
+    static int width, height;
+    static void Observe(WEXA::PaintManager* e, const UINT32* bits, int w, int h)
+    {
+        if (e != engine) return;
+        width = w;
+        height = h;
+        pixels.assign(bits, bits + size_t(w) * h);
+    }
+    static UINT32 At(int x, int y) { return pixels[size_t(height - 1 - y) * width + x] & 0xFFFFFF; }
+};
+WEXA::PaintManager* LastSurface::engine = nullptr;
+std::vector<UINT32> LastSurface::pixels;
+int LastSurface::width = 0, LastSurface::height = 0;
+
+// Scrolled to its end, where the top row shows only in part, the list keeps
+// one background under every row: the last row is not drawn on another
+// colour than the rows above it.
+TEST(ComboBox, ScrolledToTheEndEveryRowHasTheListsBackground)
+{
+    for (int rows : {8, 12, 22}) {
+        SCOPED_TRACE(rows);
+        Host host;
+        host.Open();
+        Fill(host.combo, rows);
+        Click(host.GetSafeHwnd(), 60, 110);
+        WEXA::CComboBoxWnd* popup = host.combo->GetDropDown();
+        ASSERT_NE(popup, nullptr);
+        WEXA::CComboBoxList* list = popup->GetList();
+        for (int notch = 0; notch < rows; ++notch) list->OnControlScroll(1, 1, CPoint(-5, -5));
+        ASSERT_NE(list->GetItemRect(0).top - list->GetRect().top, 0);
+        LastSurface::engine = list->GetManager();
+        WEXA::SetPaintSurfaceObserver(&LastSurface::Observe);
+        LastSurface::pixels.clear();
+        InvalidateRect(popup->GetSafeHwnd(), nullptr, TRUE);
+        UpdateWindow(popup->GetSafeHwnd());
+        WEXA::SetPaintSurfaceObserver(nullptr);
+        ASSERT_FALSE(LastSurface::pixels.empty()) << "the drop-down did not paint";
+        // Beside each row's text, at its right end.
+        const int x = list->GetItemRect(rows - 1).right - 8;
+        const UINT32 above = LastSurface::At(x, list->GetItemRect(rows - 2).CenterPoint().y);
+        for (int row = rows - 4; row < rows; ++row) {
+            const CRect r = list->GetItemRect(row);
+            for (int y = r.top + 2; y < r.bottom - 2; y += 4)
+                EXPECT_EQ(LastSurface::At(x, y), above) << "row " << row << " at y " << y;
+        }
         host.DestroyWindow();
     }
 }
