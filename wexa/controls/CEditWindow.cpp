@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "GlyphFaces.h"
 #include "PaintManager.h"
 #include "framework/WindowUtil.h"
 
@@ -133,7 +134,31 @@ void CEditWindow::ShowEditWindow(MControlFont* control, CRect rect)
     ::ShowWindow(wnd, SW_SHOWNOACTIVATE);
     ::SetFocus(wnd);
     ::SendMessageW(wnd, EM_SETSEL, 0, -1);
+    FitFaceToText();
     m_bShown = 1;
+}
+
+void CEditWindow::FitFaceToText()
+{
+    if (!m_hFont || !IsLiveWindow(m_hWnd)) return;
+    LOGFONTW lf = {};
+    if (!::GetObjectW(m_hFont.get(), sizeof(lf), &lf)) return;
+    const CString text = WindowText(m_hWnd);
+    const wchar_t* chars = text;
+    const int length = text.GetLength();
+    HFONT wanted = m_hFont.get();
+    const GlyphFaces::Ranges* own = GlyphFaces::FaceRanges(lf.lfFaceName);
+    if (own && length > 0 && !GlyphFaces::Covers(*own, chars, length)) {
+        const std::wstring face = GlyphFaces::SignFaceFor(chars, length);
+        if (!face.empty() && face != m_strTextFace) {
+            ::lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+            m_hTextFont.reset(::CreateFontIndirectW(&lf));
+            m_strTextFace = m_hTextFont ? face : std::wstring();
+        }
+        if (!face.empty() && m_hTextFont) wanted = m_hTextFont.get();
+    }
+    if (reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0)) != wanted)
+        ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(wanted), TRUE);
 }
 
 // Return ends the edit as a click elsewhere does: the list loses the focus,
@@ -185,6 +210,7 @@ LONG CEditWindow::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
             break;
         case WM_COMMAND + kReflect:
             if (HIWORD(wparam) == EN_CHANGE) {
+                FitFaceToText();
                 MControlFont* control = m_pControl;
                 if (m_bShown && control) {
                     const CString text = WindowText(m_hWnd);

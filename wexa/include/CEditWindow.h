@@ -18,6 +18,8 @@
 // reaches the deleted control. UI thread only.
 #include <windows.h>
 
+#include <string>
+
 #include "CRect.h"
 #include "GdiOwners.h"
 #include "MControlFont.h"
@@ -66,6 +68,14 @@ public:
 private:
     // Return: the control loses the focus (commits and hides the box).
     void FinishEdit();
+    // Draws the box's text in a face that holds all its characters: the box's
+    // own font when it does, else the same font in the first fallback face
+    // that does (GDI links no fonts here: a Chinese name in the library's
+    // Latin face would show as boxes).
+    void FitFaceToText();
+
+    gdi::Font m_hTextFont;
+    std::wstring m_strTextFace;
 
     CString m_strStart;
 };

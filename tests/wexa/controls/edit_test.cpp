@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "CEditWindow.h"
+#include "GlyphFaces.h"
 #include "ControlsTestSupport.h"
 #include "MEdit.h"
 #include "MPanel.h"
@@ -383,6 +384,39 @@ TEST_F(EditTest, OverlaysOfTheLibraryFaceDrawInAFaceGdiHas)
         EXPECT_EQ(
             testutil::GdiStandIn(reinterpret_cast<HFONT>(SendMessageW(wnd, WM_GETFONT, 0, 0))), "");
     }
+    window->DestroyWindow();
+}
+
+// GDI links no fonts: a row's Chinese name, or Chinese typed into the box, in
+// the library's Latin face would show as empty boxes. The box draws such text
+// in a face that holds it, and its own face again for Latin text.
+TEST_F(EditTest, TheListRowsEditWindowDrawsChineseInAFaceThatHoldsIt)
+{
+    edit->SetFont(L"Roboto-Medium", 14, Gdiplus::FontStyleRegular);
+    auto* window = new CEditWindow();
+    auto shownFaceCovers = [&](const wchar_t* text) {
+        LOGFONTW lf = {};
+        HFONT font = reinterpret_cast<HFONT>(SendMessageW(window->GetSafeHwnd(), WM_GETFONT, 0, 0));
+        if (!GetObjectW(font, sizeof(lf), &lf)) return std::wstring(L"no font");
+        const GlyphFaces::Ranges* ranges = GlyphFaces::FaceRanges(lf.lfFaceName);
+        if (!ranges || !GlyphFaces::Covers(*ranges, text, lstrlenW(text)))
+            return std::wstring(lf.lfFaceName);
+        return std::wstring();
+    };
+    const wchar_t* const chinese = L"\x9ED8\x8BA4\x914D\x7F6E 2";
+    edit->SetTitle(chinese);
+    window->ShowEditWindow(edit, CRect());
+    ASSERT_TRUE(IsWindow(window->GetSafeHwnd()));
+    const HFONT own = window->m_hFont;
+    EXPECT_EQ(shownFaceCovers(chinese), L"") << "the row's name";
+
+    // Latin typed over it: the box's own face again.
+    SetWindowTextW(window->GetSafeHwnd(), L"Work");
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(window->GetSafeHwnd(), WM_GETFONT, 0, 0)), own);
+    // Chinese typed at the end of a Latin name.
+    SendMessageW(window->GetSafeHwnd(), EM_SETSEL, 4, 4);
+    Type(window->GetSafeHwnd(), L"\x6E38\x620F");
+    EXPECT_EQ(shownFaceCovers(L"Work\x6E38\x620F"), L"") << "typed text";
     window->DestroyWindow();
 }
 
