@@ -270,7 +270,8 @@ int main(int argc, char** argv)
             }
             std::printf(
                 "  colour maker: %zu computations, the longest %.1f ms from the frame's end to "
-                "its colours (CPU: longest %.1f ms);\n      frames sent with the colours before "
+                "its colours (CPU: longest %.1f ms, counted by the system in whole ticks);\n      "
+                "frames sent with the colours before "
                 "(the maker not done): %d\n",
                 f.coloursReady.size(), readyMost, cpuMost, repeated);
         }
