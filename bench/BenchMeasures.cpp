@@ -6,6 +6,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -332,6 +333,38 @@ bool StreamEffects(testutil::MainWindowHarness& h, int mode, Tone& tone, double 
     return playing;
 }
 
+namespace {
+
+// The colour maker's computations, watched from its own thread: when each
+// ended and the CPU time each took.
+struct ColourSteps
+{
+    static const int kMost = 20000;
+    double readyMs[kMost] = {}, cpuMs[kMost] = {};
+    std::atomic<int> count{0};
+    double lastCpu = -1;
+    static void Observe(void* context)
+    {
+        auto* self = static_cast<ColourSteps*>(context);
+        const double cpu = ThreadCpuMs(GetCurrentThread());
+        const int i = self->count.load();
+        if (i < kMost) {
+            self->readyMs[i] = Milliseconds();
+            self->cpuMs[i] = self->lastCpu < 0 ? -1 : cpu - self->lastCpu;
+            self->count = i + 1;
+        }
+        self->lastCpu = cpu;
+    }
+    void Collect(std::vector<double>& ready, std::vector<double>& cpu) const
+    {
+        const int n = count.load();
+        ready.assign(readyMs, readyMs + n);
+        cpu.assign(cpuMs, cpuMs + n);
+    }
+};
+
+}  // namespace
+
 StreamFigures MeasureEffectStream(testutil::MainWindowHarness& h, sim::SimHidBus& bus, int port,
                                   int seconds)
 {
@@ -341,6 +374,11 @@ StreamFigures MeasureEffectStream(testutil::MainWindowHarness& h, sim::SimHidBus
     HANDLE maker = OpenThread(THREAD_QUERY_INFORMATION, FALSE,
                               KeyboardDlgTestAccess::EffectMaker(h.Dlg()).GetThreadId());
     bus.ClearLog();
+    // Static: the maker may still be in the observer once it is taken away.
+    static ColourSteps steps;
+    steps.count = 0;
+    steps.lastCpu = -1;
+    h.Dlg().SetEffectColourObserver(&ColourSteps::Observe, &steps);
     std::vector<double> frames;
     const double cpu0 = ThreadCpuMs(worker);
     const double maker0 = maker ? ThreadCpuMs(maker) : 0.0;
@@ -352,18 +390,25 @@ StreamFigures MeasureEffectStream(testutil::MainWindowHarness& h, sim::SimHidBus
     const double t0 = Milliseconds();
     for (int s = 0; s < seconds; ++s) {
         h.Pump(1000);
-        for (const sim::Request& request : bus.WritesTo(port)) {
+        const sim::SimHidBus::Log log = bus.TakeLog(port);
+        for (const sim::Request& request : log.writes) {
             if (request.Command() != DeviceCommand::kEffectFrame) continue;
             if (request.Offset() == 0) {
                 frames.push_back(request.atMs);
                 figures.frameFirst.push_back(request.atMs);
                 figures.frameLast.push_back(request.atMs);
+                figures.frameHanded.push_back(request.calledMs);
             } else if (!figures.frameLast.empty()) {
                 figures.frameLast.back() = request.atMs;
             }
         }
-        bus.ClearLog();
+        for (const sim::ReadRecord& read : log.reads) {
+            figures.readCalled.push_back(read.calledMs);
+            figures.readReturned.push_back(read.returnedMs);
+        }
     }
+    h.Dlg().SetEffectColourObserver(nullptr, nullptr);
+    steps.Collect(figures.coloursReady, figures.coloursCpuMs);
     const double wall = Milliseconds() - t0;
     const double cpu = ThreadCpuMs(worker) - cpu0;
     const double makerCpu = maker ? ThreadCpuMs(maker) - maker0 : 0.0;

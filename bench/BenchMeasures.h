@@ -90,8 +90,16 @@ struct StreamFigures
     double workerCpuMs = 0, uiCpuMs = 0;
     uint64_t paints = 0, backgroundPixels = 0;
     // When each frame's first report and its last one reached the keyboard
-    // (milliseconds of the performance counter).
-    std::vector<double> frameFirst, frameLast;
+    // (milliseconds of the performance counter), and when the first one was
+    // handed to the transport (the keyboard's pace for one report lies
+    // between that and frameFirst).
+    std::vector<double> frameFirst, frameLast, frameHanded;
+    // The reads of the keyboard's interface the worker made (a drain before a
+    // frame, the answers): when each was called and when it returned.
+    std::vector<double> readCalled, readReturned;
+    // When the colour maker finished each computation, and the CPU time it
+    // spent on it (its thread's CPU since the one before).
+    std::vector<double> coloursReady, coloursCpuMs;
 };
 // Pumps the window for `seconds`, collecting the effect frames written to the
 // port once a second (the bus log is emptied each time) and the worker's CPU.

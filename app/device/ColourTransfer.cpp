@@ -166,7 +166,7 @@ bool ColourTransfer::SendEffectFrame(int deviceType, const std::vector<KeyColour
     uint8_t frame[kEffectFrameBuffer];
     const int length = BuildEffectFrame(items, m_maps.keyCodeToLed, deviceType, frame);
     if (length <= 0) return true;
-    const bool ok = m_hid.TransferDataChecked(DeviceCommand::kEffectFrame, frame, length);
+    const bool ok = m_hid.TransferFrame(DeviceCommand::kEffectFrame, frame, length);
     if (!ok) m_reopenSession = 1;
     return ok;
 }
@@ -178,8 +178,7 @@ bool ColourTransfer::SendMatrixFrame(int deviceType, const std::vector<CellColou
     uint8_t frame[kMatrixFrameLength] = {};
     for (const CellColour& cell : cells)
         if (cell.id >= 0 && cell.id < kMatrixCells) Put565(&frame[2 * cell.id], cell.colour);
-    const bool ok =
-        m_hid.TransferDataChecked(DeviceCommand::kMatrixFrame, frame, kMatrixFrameLength);
+    const bool ok = m_hid.TransferFrame(DeviceCommand::kMatrixFrame, frame, kMatrixFrameLength);
     if (!ok) m_reopenSession = 1;
     return ok;
 }

@@ -6,19 +6,46 @@
 
 #include <chrono>
 
-CThreadBasic::CThreadBasic() : m_hWakeEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+CThreadBasic::CThreadBasic()
+{
+    InitializeCriticalSection(&m_wakeLock);
+}
 
 CThreadBasic::~CThreadBasic()
 {
     // The derived object is gone by now; the owner stops the thread first
     // (Stop). A thread still running here would call a pure virtual function.
     Stop();
-    if (m_hWakeEvent) CloseHandle(m_hWakeEvent);
+    DeleteCriticalSection(&m_wakeLock);
 }
 
 void CThreadBasic::Wake()
 {
-    if (m_hWakeEvent) SetEvent(m_hWakeEvent);
+    EnterCriticalSection(&m_wakeLock);
+    m_wakePending = true;
+    LeaveCriticalSection(&m_wakeLock);
+    WakeConditionVariable(&m_wakeCondition);
+}
+
+void CThreadBasic::WaitForWake(DWORD milliseconds)
+{
+    EnterCriticalSection(&m_wakeLock);
+    if (milliseconds == INFINITE) {
+        while (!m_wakePending) SleepConditionVariableCS(&m_wakeCondition, &m_wakeLock, INFINITE);
+    } else {
+        // A wait woken early by nothing (spuriously) goes on for the rest; by
+        // the steady clock, whatever clock the steps keep.
+        using namespace std::chrono;
+        const auto end = steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (!m_wakePending) {
+            const auto now = steady_clock::now();
+            if (now >= end) break;
+            const auto left = duration_cast<microseconds>(end - now).count();
+            SleepConditionVariableCS(&m_wakeCondition, &m_wakeLock, DWORD((left + 999) / 1000));
+        }
+    }
+    m_wakePending = false;
+    LeaveCriticalSection(&m_wakeLock);
 }
 
 void CThreadBasic::SetClock(ClockFn clock, SleepFn sleep, void* context)
@@ -112,9 +139,9 @@ void CThreadBasic::Loop()
         // from after it, so the time it takes does not put the deadline back.
         const DWORD idle = m_sleep ? 0 : IdleWaitMs();
         const uint64_t now = NowUs();
-        if (idle > 0 && m_hWakeEvent && m_running.load()) {
+        if (idle > 0 && m_running.load()) {
             timeEndPeriod(1);
-            WaitForSingleObject(m_hWakeEvent, idle);
+            WaitForWake(idle);
             due = NowUs();
             continue;
         }

@@ -12,7 +12,11 @@
 // object may be destroyed afterwards.
 //
 // A thread with nothing to do (IdleWaitMs above 0) waits for Wake() instead,
-// at most that long, rather than waking every interval.
+// at most that long, rather than waking every interval. The wake is a flag
+// under a lock of its own (a leaf) and a condition variable, not an event:
+// under Wine an event is set through the Wine server, a round trip that can
+// take milliseconds on a busy machine, and a thread that wakes another every
+// tick (the worker its colour maker) would wait for it every tick.
 //
 // Tests inject the clock (in microseconds) and the sleep (SetClock) to count
 // steps without waiting.
@@ -75,9 +79,14 @@ private:
     // The time in microseconds: the injected clock's, or the steady clock's.
     uint64_t NowUs();
     void SleepFor(DWORD milliseconds);
+    // Waits up to `milliseconds` for Wake() (or one made since the last wait).
+    void WaitForWake(DWORD milliseconds);
 
     HANDLE m_hThread = nullptr;
-    HANDLE m_hWakeEvent = nullptr;  // auto-reset; lives as long as the object
+    // The wake: set by Wake(), taken by the idle wait (as an auto-reset event).
+    CRITICAL_SECTION m_wakeLock;
+    CONDITION_VARIABLE m_wakeCondition = CONDITION_VARIABLE_INIT;
+    bool m_wakePending = false;  // under m_wakeLock
     std::atomic<DWORD> m_threadId{0};
     ClockFn m_clock = nullptr;
     SleepFn m_sleep = nullptr;

@@ -4,15 +4,20 @@
 // and the frames sent to a simulated keyboard that takes 1 ms per report.
 // Figures: frames per second, ticks skipped (a gap between two frames above
 // 1.5 ticks counts the ticks it spans), the longest gap, and the worker
-// thread's CPU time as a share of one core; each gap over 1.5 ticks taken
-// apart (how late the worker's sleep woke, how long from the wake to the
-// frame's first report), beside the bare tick's longest gap around it. Goals: 60 frames per second or
-// more with no tick skipped, under 5 % of a core. Never fails on a figure.
+// thread's CPU time as a share of one core; the worker's longest step; each
+// step's time to its frame's first report taken apart (the program's own
+// work, the transport's reads, the keyboard's pace for that report); the
+// colour maker's longest computation and the frames it was not ready for; and
+// each gap over 1.5 ticks with its cause (a late wake, a step before that ran
+// past the tick, or the part of the lead that grew), beside the bare tick's
+// longest gap around it. Goals: 60 frames per second or more with no tick
+// skipped, under 5 % of a core. Never fails on a figure.
 // The colours are computed on the effect colour maker's thread: its CPU is
-// printed beside the worker's. Beside them, figures a loaded host does not change: the CPU time of a tick
-// (the worker's step, the window thread's paint), paints a second and the
-// background pixels a paint copies; and a bare thread keeping the same 16 ms
-// schedule in the same run, whose skipped ticks are the host's alone.
+// printed beside the worker's. Beside them, figures a loaded host does not
+// change: the CPU time of a tick (the worker's step, the window thread's
+// paint), paints a second and the background pixels a paint copies; and a
+// bare thread keeping the same 16 ms schedule in the same run, whose skipped
+// ticks are the host's alone.
 //
 //     bench_effect_stream [seconds [mode]]   (60 s, mode 1: the visualiser)
 #include <windows.h>
@@ -30,24 +35,31 @@
 
 namespace {
 
-// The worker's clock and sleeps, watched: how long each step ran and how long
-// each sleep asked for and took.
+// The worker's clock and sleeps, watched: how long each sleep asked for and
+// took, and when it began (a step runs from the end of one sleep to the start
+// of the next). Nothing that calls the system is timed inside the step: the
+// worker's CPU is read once for the whole run.
 struct StepWatch
 {
+    StepWatch()
+    {
+        asked.reserve(kMost);
+        took.reserve(kMost);
+        began.reserve(kMost);
+    }
+    static const size_t kMost = 100000;
     double Now() const
     {
-        LARGE_INTEGER now, frequency;
+        LARGE_INTEGER now;
         QueryPerformanceCounter(&now);
-        QueryPerformanceFrequency(&frequency);
-        return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
+        return double(now.QuadPart) * 1000.0 / frequency;
     }
-    std::vector<double> asked, took;
-    // When each sleep began: a step runs from the end of one sleep to the
-    // start of the next.
-    std::vector<double> began;
-    // The worker's CPU time when each sleep began and ended (its steps'
-    // CPU: the time between the end of one sleep and the start of the next).
-    std::vector<double> cpuBegan, cpuEnded;
+    double frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return double(f.QuadPart);
+    }();
+    std::vector<double> asked, took, began;
 };
 StepWatch g_watch;
 
@@ -59,14 +71,11 @@ uint64_t WatchClock(void*)
 void WatchSleep(void*, DWORD milliseconds)
 {
     const double t0 = g_watch.Now();
-    const double cpu0 = bench::ThreadCpuMs(GetCurrentThread());
     ::Sleep(milliseconds);
-    if (g_watch.asked.size() < 100000) {
+    if (g_watch.asked.size() < StepWatch::kMost) {
         g_watch.asked.push_back(milliseconds);
         g_watch.took.push_back(g_watch.Now() - t0);
         g_watch.began.push_back(t0);
-        g_watch.cpuBegan.push_back(cpu0);
-        g_watch.cpuEnded.push_back(bench::ThreadCpuMs(GetCurrentThread()));
     }
 }
 
@@ -164,106 +173,171 @@ int main(int argc, char** argv)
             std::printf("  worker sleeps:      %7zu, asked %.1f ms on average, took %.1f ms\n",
                         g_watch.asked.size(), asked / g_watch.asked.size(),
                         took / g_watch.asked.size());
-        // Where a long gap comes from: a sleep that woke late (the system
-        // gave the thread no time), or a step that ran long (its work, or a
-        // wait for a lock inside it).
+        // Each step of the worker runs from the end of one sleep (its wake)
+        // to the start of the next; its frame's first report reaches the
+        // keyboard after the program's own work (locks, inputs, the frame
+        // built), the transport's reads before it (the drain) and the
+        // keyboard's pace for that report.
+        const size_t sleeps = g_watch.asked.size();
+        auto wakeAt = [&](size_t s) { return g_watch.began[s] + g_watch.took[s]; };
+        // The sleep whose wake began the step that sent the frame handed at `at`.
+        auto sleepBefore = [&](double at) -> int {
+            auto it = std::upper_bound(g_watch.began.begin(), g_watch.began.end(), at);
+            int s = int(it - g_watch.began.begin()) - 1;
+            return s >= 0 && wakeAt(size_t(s)) <= at ? s : -1;
+        };
+        auto readsBetween = [&](double from, double to) {
+            double waited = 0;
+            for (size_t r = 0; r < f.readCalled.size(); ++r)
+                if (f.readCalled[r] >= from && f.readCalled[r] < to)
+                    waited += std::max(0.0, std::min(f.readReturned[r], to) - f.readCalled[r]);
+            return waited;
+        };
+        struct Lead
+        {
+            int sleep = -1;
+            double program = 0, reads = 0, pace = 0, total = 0;
+        };
+        std::vector<Lead> leads(f.frameFirst.size());
+        for (size_t i = 0; i < f.frameFirst.size() && i < f.frameHanded.size(); ++i) {
+            Lead& lead = leads[i];
+            lead.sleep = sleepBefore(f.frameHanded[i]);
+            if (lead.sleep < 0) continue;
+            const double wake = wakeAt(size_t(lead.sleep));
+            lead.reads = readsBetween(wake, f.frameHanded[i]);
+            lead.program = f.frameHanded[i] - wake - lead.reads;
+            lead.pace = f.frameFirst[i] - f.frameHanded[i];
+            lead.total = f.frameFirst[i] - wake;
+        }
         double lateMost = 0, stepMost = 0;
         int late = 0, longSteps = 0;
-        for (size_t i = 0; i < g_watch.asked.size(); ++i) {
+        for (size_t i = 0; i < sleeps; ++i) {
             const double over = g_watch.took[i] - g_watch.asked[i];
             lateMost = std::max(lateMost, over);
             if (over > 8) ++late;
             if (i == 0) continue;
-            const double step = g_watch.began[i] - (g_watch.began[i - 1] + g_watch.took[i - 1]);
+            const double step = g_watch.began[i] - wakeAt(i - 1);
             stepMost = std::max(stepMost, step);
             if (step > 16) ++longSteps;
         }
         std::printf("  sleeps woken over 8 ms late: %d, the latest by %.1f ms\n", late, lateMost);
-        std::printf("  steps over 16 ms:   %7d, the longest %.1f ms\n", longSteps, stepMost);
-        // Each step from the end of its sleep: up to the frame's first report
-        // (the colours computed, the locks taken), the frame's reports, and
-        // from the last report to the next sleep (the notification poll).
-        double most[3] = {}, sum[3] = {};
-        int counted = 0, longest[3] = {};
-        size_t frame = 0;
-        for (size_t i = 1; i < g_watch.asked.size(); ++i) {
-            const double from = g_watch.began[i - 1] + g_watch.took[i - 1], to = g_watch.began[i];
-            while (frame < f.frameFirst.size() && f.frameFirst[frame] < from) ++frame;
-            if (frame >= f.frameFirst.size() || f.frameLast[frame] > to) continue;
-            const double part[3] = {f.frameFirst[frame] - from,
-                                    f.frameLast[frame] - f.frameFirst[frame],
-                                    to - f.frameLast[frame]};
-            int biggest = 0;
-            for (int k = 0; k < 3; ++k) {
-                most[k] = std::max(most[k], part[k]);
-                sum[k] += part[k];
-                if (part[k] > part[biggest]) biggest = k;
-            }
-            ++counted;
-            if (to - from > 16) ++longest[biggest];
-        }
-        if (counted)
-            std::printf(
-                "  a step's parts (mean / longest ms): colours %.1f / %.1f, reports %.1f / %.1f, "
-                "poll %.1f / %.1f;\n      the biggest part of the steps over 16 ms: colours %d, "
-                "reports %d, poll %d\n",
-                sum[0] / counted, most[0], sum[1] / counted, most[1], sum[2] / counted, most[2],
-                longest[0], longest[1], longest[2]);
-        // Each gap over 1.5 ticks, taken apart: the wake of the sleep before
-        // the late frame (how late it woke against what it asked) and the
-        // time from that wake to the frame's first report, beside the same
-        // for the frame before; and the bare tick's longest gap around it.
+        std::printf("  the worker's step (wake to next sleep): longest %.1f ms; over 16 ms: %d\n",
+                    stepMost, longSteps);
         {
-            auto wakeBefore = [&](double at) -> int {
-                int found = -1;
-                for (size_t i = 0; i < g_watch.asked.size(); ++i) {
-                    if (g_watch.began[i] + g_watch.took[i] > at) break;
-                    found = int(i);
+            // Mean / longest of each part: up to the first report (program,
+            // reads, pace), the frame's reports, and the rest of the step
+            // (the maker woken, the notification poll).
+            double most[5] = {}, sum[5] = {};
+            int counted = 0;
+            for (size_t i = 0; i < leads.size(); ++i) {
+                const Lead& lead = leads[i];
+                if (lead.sleep < 0 || size_t(lead.sleep) + 1 >= sleeps) continue;
+                const double rest = g_watch.began[size_t(lead.sleep) + 1] - f.frameLast[i];
+                const double part[5] = {lead.program, lead.reads, lead.pace,
+                                        f.frameLast[i] - f.frameFirst[i], rest};
+                for (int k = 0; k < 5; ++k) {
+                    most[k] = std::max(most[k], part[k]);
+                    sum[k] += part[k];
                 }
-                return found;
-            };
+                ++counted;
+            }
+            if (counted)
+                std::printf(
+                    "  a step's parts (mean / longest ms): to the first report: program %.2f / "
+                    "%.1f, reads %.2f / %.1f, the report's pace %.2f / %.1f;\n      the frame's "
+                    "reports %.1f / %.1f; after them %.2f / %.1f\n",
+                    sum[0] / counted, most[0], sum[1] / counted, most[1], sum[2] / counted, most[2],
+                    sum[3] / counted, most[3], sum[4] / counted, most[4]);
+        }
+        {
+            // The colour maker is woken once a frame is out; its colours go
+            // with the next frame, or, not ready by then, the frame repeats
+            // the colours before.
+            double readyMost = 0, cpuMost = 0;
+            size_t frame = 0;
+            for (size_t k = 0; k < f.coloursReady.size(); ++k) {
+                while (frame + 1 < f.frameLast.size() && f.frameLast[frame + 1] < f.coloursReady[k])
+                    ++frame;
+                if (frame < f.frameLast.size() && f.frameLast[frame] < f.coloursReady[k])
+                    readyMost = std::max(readyMost, f.coloursReady[k] - f.frameLast[frame]);
+                cpuMost = std::max(cpuMost, f.coloursCpuMs[k]);
+            }
+            int repeated = 0;
+            size_t k = 0;
+            for (size_t i = 1; i < f.frameHanded.size(); ++i) {
+                while (k < f.coloursReady.size() && f.coloursReady[k] < f.frameLast[i - 1]) ++k;
+                if (k >= f.coloursReady.size() || f.coloursReady[k] > f.frameHanded[i]) ++repeated;
+            }
+            std::printf(
+                "  colour maker: %zu computations, the longest %.1f ms from the frame's end to "
+                "its colours (CPU: longest %.1f ms, counted by the system in whole ticks);\n      "
+                "frames sent with the colours before "
+                "(the maker not done): %d\n",
+                f.coloursReady.size(), readyMost, cpuMost, repeated);
+        }
+        // Each gap over 1.5 ticks, taken apart: the wake that began the late
+        // frame's step (how late against what it asked), the step before it
+        // when it ran past the next tick's due time, and the lead from the
+        // wake to the first report beside the frame before's. Its cause: the
+        // part that grew the most.
+        {
             int shown = 0;
             for (size_t i = 1; i < f.frameFirst.size() && shown < 12; ++i) {
                 const double gap = f.frameFirst[i] - f.frameFirst[i - 1];
                 if (gap <= 24.0) continue;
                 ++shown;
-                const int now = wakeBefore(f.frameFirst[i]),
-                          before = wakeBefore(f.frameFirst[i - 1]);
-                auto parts = [&](int s, double first, double& late, double& asked,
-                                 double& toFirst) {
-                    late = asked = toFirst = -1;
-                    if (s < 0) return;
-                    asked = g_watch.asked[size_t(s)];
-                    late = g_watch.took[size_t(s)] - asked;
-                    toFirst = first - (g_watch.began[size_t(s)] + g_watch.took[size_t(s)]);
-                };
-                double l0, a0, t0, l1, a1, t1;
-                parts(before, f.frameFirst[i - 1], l0, a0, t0);
-                parts(now, f.frameFirst[i], l1, a1, t1);
+                const Lead &now = leads[i], &before = leads[i - 1];
+                if (now.sleep < 0 || before.sleep < 0) {
+                    std::printf("  gap %.1f ms: no sleep found before it\n", gap);
+                    continue;
+                }
+                const size_t s = size_t(now.sleep);
+                const double wakeLate = g_watch.took[s] - g_watch.asked[s];
+                // The step before ran past the tick: it began its sleep later
+                // than the tick's due time less what that sleep asked.
+                const size_t b = size_t(before.sleep);
+                const double dueNow =
+                    wakeAt(b) - std::max(0.0, g_watch.took[b] - g_watch.asked[b]) + 16.0;
+                const double overran = std::max(0.0, g_watch.began[s] + g_watch.asked[s] - dueNow);
+                const double parts[5] = {wakeLate, overran, now.program - before.program,
+                                         now.reads - before.reads, now.pace - before.pace};
+                const char* names[5] = {"the wake was late", "the step before ran long",
+                                        "the program's work", "the transport's reads",
+                                        "the report's pace"};
+                int cause = 0;
+                for (int k = 1; k < 5; ++k)
+                    if (parts[k] > parts[cause]) cause = k;
                 double bareMost = 0;
                 for (size_t k = 1; k < bare.wakes.size(); ++k)
                     if (bare.wakes[k] > f.frameFirst[i - 1] - 40 &&
                         bare.wakes[k] < f.frameFirst[i] + 40)
                         bareMost = std::max(bareMost, bare.wakes[k] - bare.wakes[k - 1]);
                 std::printf(
-                    "  gap %.1f ms: before: sleep %.0f woke %.1f late, %.1f to its report; "
-                    "late frame: sleep %.0f woke %.1f late, %.1f to its report; sleeps between %d; "
-                    "bare tick's longest gap around %.1f\n",
-                    gap, a0, l0, t0, a1, l1, t1, now - before, bareMost);
+                    "  gap %.1f ms: %s. Sleep asked %.0f, woke %.1f late; step before past the "
+                    "tick by %.1f;\n      to the first report: program %.1f (before %.1f), "
+                    "reads %.1f (%.1f), pace %.1f (%.1f); bare tick's longest gap around %.1f\n",
+                    gap, names[cause], g_watch.asked[s], wakeLate, overran, now.program,
+                    before.program, now.reads, before.reads, now.pace, before.pace, bareMost);
+                if (overran > 0 && size_t(before.sleep) + 1 < sleeps) {
+                    const double rest =
+                        g_watch.began[size_t(before.sleep) + 1] - f.frameLast[i - 1];
+                    std::printf(
+                        "      the step before: %.1f to its first report, %.1f its reports, "
+                        "%.1f after them\n",
+                        before.total, f.frameLast[i - 1] - f.frameFirst[i - 1], rest);
+                }
             }
         }
         // Figures that do not depend on how loaded the host is: CPU time a
         // tick, paints, pixels.
-        double stepCpu = 0;
-        for (size_t i = 1; i < g_watch.asked.size(); ++i)
-            stepCpu += g_watch.cpuBegan[i] - g_watch.cpuEnded[i - 1];
-        const size_t steps = g_watch.asked.size() > 1 ? g_watch.asked.size() - 1 : 0;
+        const size_t steps = g_watch.asked.size();
         const double ticks = f.seconds * 1000.0 / 16.0;
         std::printf(
             "  CPU ms a tick:      worker %.3f (a step: %.3f over %zu steps), window "
             "thread %.3f (%.3f a paint)\n",
-            ticks > 0 ? f.workerCpuMs / ticks : 0.0, steps ? stepCpu / steps : 0.0, steps,
-            ticks > 0 ? f.uiCpuMs / ticks : 0.0, f.paints ? f.uiCpuMs / double(f.paints) : 0.0);
+            ticks > 0 ? f.workerCpuMs / ticks : 0.0, steps ? f.workerCpuMs / double(steps) : 0.0,
+            steps, ticks > 0 ? f.uiCpuMs / ticks : 0.0,
+            f.paints ? f.uiCpuMs / double(f.paints) : 0.0);
         std::printf("  paints a second:    %7.1f; background pixels copied a paint: %.0f\n",
                     f.seconds > 0 ? double(f.paints) / f.seconds : 0.0,
                     f.paints ? double(f.backgroundPixels) / double(f.paints) : 0.0);

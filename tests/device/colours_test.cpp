@@ -138,6 +138,33 @@ TEST_P(ColourTest, MatrixPictureAndFrame)
     EXPECT_EQ((std::vector<uint8_t>{0x3C, 0x10, 0x3B, 0x11, 0x10, 0x3A, 0x11}), Commands());
 }
 
+// A streamed frame (one every tick) takes a report left waiting before it
+// and waits for none more: such a wait would stand before every frame's first
+// report. Each report then has its own answer, none the stale one's.
+TEST_P(ColourTest, StreamedFramesDrainWithoutWaiting)
+{
+    const sim::SimModel& m = GetParam();
+    ColourTransfer colours = Colours();
+    for (bool matrix : {false, true}) {
+        if (matrix && !m.matrix) continue;
+        SCOPED_TRACE(matrix ? "matrix frame" : "effect frame");
+        bus.ClearLog();
+        keyboard->PushInput(Bytes(64, 0x5A));
+        if (matrix)
+            ASSERT_TRUE(colours.SendMatrixFrame(m.deviceType, {{0, RGB(1, 2, 3)}}));
+        else
+            ASSERT_TRUE(colours.SendEffectFrame(m.deviceType, {{m.keys[0].usage, RGB(1, 2, 3)}}));
+        std::vector<int> waits;
+        for (const sim::ReadRecord& read : bus.Reads())
+            if (read.interfaceIndex == port) waits.push_back(read.timeoutMs);
+        ASSERT_FALSE(waits.empty());
+        EXPECT_EQ(0, waits.front());  // the drain
+        waits.erase(waits.begin());
+        EXPECT_THAT(waits, ::testing::Each(36));
+        EXPECT_EQ(bus.WritesTo(port).size(), waits.size());
+    }
+}
+
 TEST_P(ColourTest, EffectStreamStartsOnce)
 {
     ColourTransfer colours = Colours();

@@ -30,6 +30,15 @@ Bytes AckFor(const Request& request)
     return answer;
 }
 
+// Milliseconds of the performance counter.
+double CounterMs()
+{
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
 }  // namespace
 
 Bytes Request::Data() const
@@ -551,12 +560,28 @@ int SimHidBus::OpenHandles() const
     return count;
 }
 
+SimHidBus::Log SimHidBus::TakeLog(int index)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    Log log;
+    for (const Request& r : writes_)
+        if (r.interfaceIndex == index) log.writes.push_back(r);
+    for (const ReadRecord& r : reads_)
+        if (r.interfaceIndex == index) log.reads.push_back(r);
+    writes_.clear();
+    reads_.clear();
+    sleeps_.clear();
+    ++logGeneration_;
+    return log;
+}
+
 void SimHidBus::ClearLog()
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     writes_.clear();
     reads_.clear();
     sleeps_.clear();
+    ++logGeneration_;
     simulatedMs_ = 0;
     failedWrites_ = 0;
 }
@@ -637,6 +662,7 @@ SimHidBus::Handle* SimHidBus::Find(hid_device* device)
 
 int SimHidBus::Write(hid_device* device, const unsigned char* data, size_t length)
 {
+    const double calledMs = CounterMs();
     Wait(reportPaceMs_);
     std::lock_guard<std::recursive_mutex> guard(lock_);
     Handle* handle = Find(device);
@@ -651,12 +677,8 @@ int SimHidBus::Write(hid_device* device, const unsigned char* data, size_t lengt
     Request request;
     request.interfaceIndex = handle->index;
     request.report.assign(data, data + length);
-    {
-        LARGE_INTEGER now, frequency;
-        QueryPerformanceCounter(&now);
-        QueryPerformanceFrequency(&frequency);
-        request.atMs = double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
-    }
+    request.calledMs = calledMs;
+    request.atMs = CounterMs();
 
     SimDevice* dev = port.config.device;
     int fault = -1;
@@ -704,18 +726,20 @@ void SimHidBus::Wait(int milliseconds)
 
 int SimHidBus::ReadTimeout(hid_device* device, unsigned char* data, size_t length, int milliseconds)
 {
-    int index = -1;
+    const double calledMs = CounterMs();
+    size_t logged = 0;
+    uint64_t generation = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         Handle* handle = Find(device);
         if (!handle || handle->closed || !data) {
-            reads_.push_back({-1, milliseconds, -1});
+            reads_.push_back({-1, milliseconds, -1, calledMs, calledMs});
             return -1;
         }
-        index = handle->index;
+        const int index = handle->index;
         Port& port = interfaces_[size_t(index)];
         if (!port.plugged) {
-            reads_.push_back({index, milliseconds, -1});
+            reads_.push_back({index, milliseconds, -1, calledMs, calledMs});
             return -1;
         }
         if (!port.input.empty()) {
@@ -723,12 +747,17 @@ int SimHidBus::ReadTimeout(hid_device* device, unsigned char* data, size_t lengt
             port.input.pop_front();
             const size_t n = std::min(length, report.size());
             std::copy_n(report.begin(), n, data);
-            reads_.push_back({index, milliseconds, int(n)});
+            reads_.push_back({index, milliseconds, int(n), calledMs, CounterMs()});
             return int(n);
         }
-        reads_.push_back({index, milliseconds, 0});
+        reads_.push_back({index, milliseconds, 0, calledMs, calledMs});
+        logged = reads_.size();
+        generation = logGeneration_;
     }
     Wait(milliseconds);
+    // The record says when the wait ended, unless the log was taken meanwhile.
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (logged && generation == logGeneration_) reads_[logged - 1].returnedMs = CounterMs();
     return 0;
 }
 

@@ -65,6 +65,8 @@ struct Request
     Bytes report;
     // When the bus accepted it: milliseconds of the performance counter.
     double atMs = 0;
+    // When hid_write was called: the report's pace lies between the two.
+    double calledMs = 0;
 
     uint8_t Payload(int i) const { return size_t(i + 1) < report.size() ? report[i + 1] : 0; }
     uint8_t Command() const { return Payload(1); }
@@ -78,6 +80,9 @@ struct ReadRecord
     int interfaceIndex;
     int timeoutMs;
     int result;
+    // When the read was called and when it returned (milliseconds of the
+    // performance counter).
+    double calledMs = 0, returnedMs = 0;
 };
 
 class SimHidBus;
@@ -365,6 +370,15 @@ public:
     int InitCount() const { return inits_; }
     int ExitCount() const { return exits_; }
     void ClearLog();
+    // The accepted writes to one interface and the reads of it since the last
+    // ClearLog or TakeLog, taken out of the log at once: a reader on another
+    // thread than the writer's loses no entry logged between the two.
+    struct Log
+    {
+        std::vector<Request> writes;
+        std::vector<ReadRecord> reads;
+    };
+    Log TakeLog(int index);
     // ClearLog, and the requests every device on the bus received, at once
     // (while another thread may be writing).
     void ClearAllLogs();
@@ -407,6 +421,7 @@ private:
     std::vector<ReadRecord> reads_;
     std::vector<int> sleeps_;
     long long simulatedMs_ = 0;
+    uint64_t logGeneration_ = 0;  // counts the times the log was emptied
     int failedWrites_ = 0;
     int closes_ = 0, inits_ = 0, exits_ = 0;
     bool realTime_ = false;

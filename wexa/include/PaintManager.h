@@ -75,6 +75,9 @@
 //   sent or posted under it.
 //   The program's server-version lock (KeyboardDlg's m_serverVersionLock): a
 //   leaf; only the version text the update check found is copied under it.
+//   The program's thread wake locks (CThreadBasic's m_wakeLock, one a thread:
+//   the worker's, the colour maker's): leaves; only the wake flag is set or
+//   taken under them.
 //
 // The multimedia tick (one winmm thread for every engine and every other
 // MTimer of the process) takes only leaves and the child locks of the

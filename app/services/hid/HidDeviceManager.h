@@ -138,6 +138,10 @@ public:
     // As TransferData without the pre-command delay, waiting 36 ms per answer and
     // accepting only answers that echo the command and the chunk's offset.
     bool TransferDataChecked(unsigned char command, unsigned char* data, int length);
+    // As TransferDataChecked for a streamed frame (one every 16 ms): the reports
+    // already waiting are drained without waiting for one more, so that nothing
+    // but the keyboard's own answers stands between the tick and its first report.
+    bool TransferFrame(unsigned char command, unsigned char* data, int length);
     // Polls each receiver for one input report (5 ms) into `buffer` (65 bytes); a
     // receiver's notification kept from the command path comes first. True when one
     // delivered a report; for a notification the receiver's entry is updated and
@@ -165,11 +169,13 @@ private:
     // Report lengths of an open handle (65/65 when it is not known).
     void ReportLengths(hid_device* handle, int* inputLength, int* outputLength) const;
     static int ChunkSize(int outputLength) { return outputLength < 64 ? 24 : 56; }
-    void Drain(hid_device* handle, int count);
+    void Drain(hid_device* handle, int count, int waitMs = 1);
     void PostNotify(const unsigned char* report, int count, const char* prefix);
     // A receiver's notification (65 bytes): its entry's link state and keyboard.
     void TakeNotification(ConnectedDevice& receiver, const unsigned char* report, int* deviceType);
-    bool Transfer(unsigned char command, unsigned char* data, int length, bool checked);
+    // `drainWaitMs`: how long the drain before the first chunk waits for a report.
+    bool Transfer(unsigned char command, unsigned char* data, int length, bool checked,
+                  int drainWaitMs = 1);
     bool ShortCommand(unsigned char* command, bool fast);
     int ExchangeDirect(hid_device* handle, int outputLength, const unsigned char* payload,
                        int payloadLength, unsigned char* answer, int answerSize, int timeoutMs,

@@ -50,10 +50,10 @@ int HidDeviceManager::HIDReadTimeout(hid_device* handle, unsigned char* destinat
     return got;
 }
 
-void HidDeviceManager::Drain(hid_device* handle, int count)
+void HidDeviceManager::Drain(hid_device* handle, int count, int waitMs)
 {
     unsigned char scratch[kMaxReport] = {};
-    HIDReadTimeout(handle, scratch, static_cast<size_t>(count), 1);
+    HIDReadTimeout(handle, scratch, static_cast<size_t>(count), waitMs);
 }
 
 bool HidDeviceManager::ShortCommand(unsigned char* command, bool fast)
@@ -100,7 +100,7 @@ bool HidDeviceManager::SendCommandFast(unsigned char* command)
 }
 
 bool HidDeviceManager::Transfer(unsigned char command, unsigned char* data, int length,
-                                bool checked)
+                                bool checked, int drainWaitMs)
 {
     hid_device* handle = GetCurrentDevice();
     if (!handle) return false;
@@ -112,7 +112,7 @@ bool HidDeviceManager::Transfer(unsigned char command, unsigned char* data, int 
 
     if (!checked) m_platform.Sleep(m_commandDelay);
     std::vector<unsigned char> collected(length > 0 ? static_cast<size_t>(length) : 0);
-    Drain(handle, inputLength);
+    Drain(handle, inputLength, drainWaitMs);
     // Nothing to send, or more than a 16-bit offset can address: fail, send nothing.
     if (length <= 0 || !data || (length - 1) / chunk * chunk > 0xFFFF) return false;
 
@@ -168,6 +168,12 @@ bool HidDeviceManager::TransferData(unsigned char command, unsigned char* data, 
 bool HidDeviceManager::TransferDataChecked(unsigned char command, unsigned char* data, int length)
 {
     return Transfer(command, data, length, true);
+}
+
+bool HidDeviceManager::TransferFrame(unsigned char command, unsigned char* data, int length)
+{
+    // A time-out of 0 takes a report that is there and waits for none.
+    return Transfer(command, data, length, true, 0);
 }
 
 bool HidDeviceManager::GetDeviceNotify(unsigned char* buffer, int* deviceType)
