@@ -55,17 +55,10 @@ LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wparam, LPARAM lparam)
         // low one only what arrived since the queue was last looked at, and
         // taking this message looked at it, so a timer already waiting would
         // not show there.
-        // The same look tells whether a window of the thread waits for its
-        // WM_PAINT: with none, the paint at once asks the server nothing more.
-        const UINT queued = HIWORD(::GetQueueStatus(QS_TIMER | QS_PAINT));
-        const bool timerWaiting = (queued & QS_TIMER) != 0;
+        const bool timerWaiting = (HIWORD(::GetQueueStatus(QS_TIMER)) & QS_TIMER) != 0;
         m_bRepaintTimerSet = timerWaiting && IsLiveWindow(m_hWndPaint) &&
                              ::SetTimer(m_hWndPaint, kRepaintTimer, USER_TIMER_MINIMUM, nullptr);
-        if (!m_bRepaintTimerSet) {
-            g_noPaintPending = (queued & QS_PAINT) == 0;
-            OnRepaintTick();
-            g_noPaintPending = false;
-        }
+        if (!m_bRepaintTimerSet) OnRepaintTick();
         return 1;
     }
     if (msg == TickReviewMessage()) {

@@ -14,13 +14,6 @@ const UINT kProgressTimer = 99;
 // Picks up the repaint requests of other threads (RequestRepaintPickup).
 const UINT kRepaintTimer = 67;
 
-// Window's thread only: the repaint pickup under way looked at the queue and
-// found no window of the thread waiting for its WM_PAINT, and nothing was
-// invalidated since; a paint at once then asks the window server nothing more
-// (each question is a trip to the server, on every frame of an animation).
-// One per thread, as the queue is.
-inline thread_local bool g_noPaintPending = false;
-
 // Paints the message or progress overlay into the off-screen DC when it shows.
 void DrawOverlay(PaintManager& engine, HDC dc);
 

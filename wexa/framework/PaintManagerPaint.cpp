@@ -117,39 +117,27 @@ void PaintManager::FlushRepaintRequests(bool paintAtOnce)
     }
     if (!m_bInit) return;
     CRect atOnce;
-    // Any invalidation here makes an update region the queue's look before
-    // did not see.
-    const bool noPaintPending = g_noPaintPending;
-    g_noPaintPending = false;
-    bool invalidated = false;
     for (const RepaintRequest& request : requests) {
         if (!request.control) {
             // Its requester is gone (ForgetControl): the area alone.
-            if (!request.rect.IsRectEmpty() && IsLiveWindow(m_hWndPaint)) {
+            if (!request.rect.IsRectEmpty() && IsLiveWindow(m_hWndPaint))
                 ::InvalidateRect(m_hWndPaint, m_bLayered ? nullptr : &request.rect, m_bLayered);
-                invalidated = true;
-            }
             continue;
         }
         if (request.panel) {
             request.panel->CompleteControlUpdate(request.rect, request.erase, request.control);
-            invalidated = true;
             continue;
         }
         if (request.erase) request.control->SetUpdate(0, m_crInner);
         const CRect dirty = MarkCoveringControls(request.rect, request.control);
         if (dirty.IsRectEmpty() || !IsLiveWindow(m_hWndPaint)) continue;
-        if (m_bLayered) {
+        if (m_bLayered)
             ::InvalidateRect(m_hWndPaint, nullptr, TRUE);
-            invalidated = true;
-        } else if (paintAtOnce && request.control == m_pOpaqueLayer.load()) {
+        else if (paintAtOnce && request.control == m_pOpaqueLayer.load())
             atOnce.UnionRect(&atOnce, &dirty);
-        } else {
+        else
             ::InvalidateRect(m_hWndPaint, &dirty, FALSE);
-            invalidated = true;
-        }
     }
-    g_noPaintPending = noPaintPending && !invalidated;
     // A frame of the animation under the whole window (the opaque layer) is
     // painted now rather than invalidated: a paint through WM_PAINT costs the
     // invalidation, the message, and the update region's trips to the window
@@ -157,7 +145,6 @@ void PaintManager::FlushRepaintRequests(bool paintAtOnce)
     // requests keep to WM_PAINT, which comes after the posted messages.
     if (!atOnce.IsRectEmpty() && !PaintAtOnce(atOnce))
         ::InvalidateRect(m_hWndPaint, &atOnce, FALSE);
-    g_noPaintPending = false;
 }
 
 UINT PaintManager::RepaintPickupMessage()

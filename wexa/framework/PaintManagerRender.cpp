@@ -154,9 +154,7 @@ bool PaintManager::PaintAtOnce(const CRect& rect)
     // and the paint takes this rectangle with it: a control this paint drew
     // would keep a look made over what the pending paint had yet to draw
     // beneath it, and that paint would not draw it again.
-    // (Not asked when the pickup's look at the queue found no paint waiting
-    // and nothing was invalidated since.)
-    if (!g_noPaintPending && ::GetUpdateRect(hwnd, nullptr, FALSE)) return false;
+    if (::GetUpdateRect(hwnd, nullptr, FALSE)) return false;
     RECT clientRaw;
     ::GetClientRect(hwnd, &clientRaw);
     CRect client(clientRaw), update;
