@@ -149,7 +149,19 @@ TEST(TileDrag, DroppingATileOnTheKeyPictureGoesThroughOleDragAndDrop)
                    top + press.y + (target.y - press.y) * step / 8);
             ::Sleep(40);
         }
-        ::Sleep(100);
+        // Under Wine, GetCursorPos answers from the display's own pointer once
+        // the position has rested 100 ms, and the display can be late to take
+        // a move. OLE's drag reads GetCursorPos for the drop: the finger lifts
+        // once a read after such a rest finds the pointer on the key.
+        const POINT end = {left + target.x, top + target.y};
+        const DWORD until = ::GetTickCount() + 5000;
+        POINT at = {-1, -1};
+        for (;;) {
+            ::Sleep(120);
+            ::GetCursorPos(&at);
+            if ((at.x == end.x && at.y == end.y) || ::GetTickCount() > until) break;
+            MoveTo(end.x, end.y);
+        }
         Button(MOUSEEVENTF_LEFTUP);
     });
     // With the button held, a first move brings the drag point up to date and
