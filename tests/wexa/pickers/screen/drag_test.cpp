@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,13 +31,105 @@ static const bool g_ole = testutil::AtTestStart(
 
 namespace {
 
+// What the drag went through, printed when the drop lands on the wrong key:
+// time-stamped pointer steps, the pointer and mouse messages this thread got
+// (with their points) and sent to itself, the drag-over notices with the key
+// they marked, and the drop.
+std::mutex g_logLock;
+std::vector<std::string> g_log;
+LARGE_INTEGER g_t0;
+KeyboardCtrl* g_pad = nullptr;
+HWND g_dlg = nullptr;
+void Rec(const char* fmt, ...)
+{
+    LARGE_INTEGER now, f;
+    ::QueryPerformanceCounter(&now);
+    ::QueryPerformanceFrequency(&f);
+    char buf[400];
+    int n =
+        std::snprintf(buf, sizeof buf, "%8.1f t%lu ",
+                      (now.QuadPart - g_t0.QuadPart) * 1000.0 / f.QuadPart, ::GetCurrentThreadId());
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf + n, sizeof buf - n, fmt, ap);
+    va_end(ap);
+    std::lock_guard<std::mutex> g(g_logLock);
+    g_log.push_back(buf);
+}
+bool Interesting(UINT m)
+{
+    return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || m == WM_MOUSELEAVE || m == WM_MOUSEHOVER ||
+           m == WM_TIMER || m == WM_DRAG_OVER_NOTIFY || m == WM_DROP_NOTIFY || m == WM_NCACTIVATE ||
+           m == WM_ACTIVATE || m == WM_CAPTURECHANGED || m == WM_KEYDOWN || m == WM_KEYUP ||
+           m == WM_SETCURSOR;
+}
+LRESULT CALLBACK GetMsgHook(int code, WPARAM wp, LPARAM lp)
+{
+    if (code >= 0) {
+        const MSG* m = reinterpret_cast<const MSG*>(lp);
+        if (Interesting(m->message))
+            Rec("GET%s hwnd=%p%s msg=0x%x wp=0x%lx lp=(%d,%d) pt=(%ld,%ld) time=%lu hover=%d",
+                wp == PM_REMOVE ? "" : "(peek)", static_cast<void*>(m->hwnd),
+                m->hwnd == g_dlg ? "(dlg)" : "", m->message, static_cast<unsigned long>(m->wParam),
+                static_cast<short>(LOWORD(m->lParam)), static_cast<short>(HIWORD(m->lParam)),
+                m->pt.x, m->pt.y, m->time, g_pad ? g_pad->GetHoverIndex() : -9);
+    }
+    return ::CallNextHookEx(nullptr, code, wp, lp);
+}
+LRESULT CALLBACK CallWndHook(int code, WPARAM wp, LPARAM lp)
+{
+    if (code >= 0) {
+        const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+        if (Interesting(m->message))
+            Rec("SENT hwnd=%p%s msg=0x%x wp=0x%lx lp=(%d,%d) hover=%d", static_cast<void*>(m->hwnd),
+                m->hwnd == g_dlg ? "(dlg)" : "", m->message, static_cast<unsigned long>(m->wParam),
+                static_cast<short>(LOWORD(m->lParam)), static_cast<short>(HIWORD(m->lParam)),
+                g_pad ? g_pad->GetHoverIndex() : -9);
+    }
+    return ::CallNextHookEx(nullptr, code, wp, lp);
+}
+// Records this thread's messages while it lives.
+struct MessageRecording
+{
+    HHOOK got, sent;
+    MessageRecording(HWND dlg, KeyboardCtrl* pad)
+    {
+        ::QueryPerformanceCounter(&g_t0);
+        g_log.clear();
+        g_pad = pad;
+        g_dlg = dlg;
+        got = ::SetWindowsHookExW(WH_GETMESSAGE, GetMsgHook, nullptr, ::GetCurrentThreadId());
+        sent = ::SetWindowsHookExW(WH_CALLWNDPROC, CallWndHook, nullptr, ::GetCurrentThreadId());
+    }
+    ~MessageRecording() { Stop(); }
+    void Stop()
+    {
+        if (got) ::UnhookWindowsHookEx(got);
+        if (sent) ::UnhookWindowsHookEx(sent);
+        got = sent = nullptr;
+        g_pad = nullptr;
+        g_dlg = nullptr;
+    }
+    void Print()
+    {
+        std::lock_guard<std::mutex> g(g_logLock);
+        for (const auto& line : g_log) std::printf("TRACE %s\n", line.c_str());
+        std::fflush(stdout);
+    }
+};
+
 class DragDialog : public MDialog
 {
 public:
     KeyFuncValue* grid = nullptr;
     KeyboardCtrl* pad = nullptr;
     std::vector<UINT> codes;  // events of the grid
-    int dragOvers = 0, drops = 0;
+    // Read by the pointer thread too: the notices handled so far, and the
+    // point and hovered key of the last one.
+    std::atomic<int> dragOvers{0};
+    std::atomic<LONG_PTR> lastOverPoint{-1};
+    std::atomic<int> lastOverHover{-1};
+    int drops = 0;
     int hoveredAtDrop = -2;
 
     void InitUI(CRect) override
@@ -75,16 +171,26 @@ public:
         if (msg == WM_DRAG_OVER_NOTIFY) {
             // As the main window does: the point the notice carries marks
             // the key under it.
-            ++dragOvers;
             POINT pt = {static_cast<short>(LOWORD(static_cast<DWORD>(lparam))),
                         static_cast<short>(HIWORD(static_cast<DWORD>(lparam)))};
             ::ScreenToClient(GetSafeHwnd(), &pt);
             pad->DragMove(CPoint(pt.x, pt.y));
+            lastOverPoint = lparam;
+            lastOverHover = pad->GetHoverIndex();
+            ++dragOvers;
+            Rec("DRAGOVER screen=(%d,%d) client=(%ld,%ld) hover after=%d",
+                static_cast<short>(LOWORD(static_cast<DWORD>(lparam))),
+                static_cast<short>(HIWORD(static_cast<DWORD>(lparam))), pt.x, pt.y,
+                pad->GetHoverIndex());
             return 0;
         }
         if (msg == WM_DROP_NOTIFY) {
             ++drops;
             hoveredAtDrop = pad->GetHoverIndex();
+            POINT c = {};
+            ::GetCursorPos(&c);
+            Rec("DROPNOTIFY hover=%d cursor=(%ld,%ld) async=0x%x keystate=0x%x", hoveredAtDrop, c.x,
+                c.y, ::GetAsyncKeyState(VK_LBUTTON) & 0xffff, ::GetKeyState(VK_LBUTTON) & 0xffff);
             return 1;
         }
         return MDialog::OnWindowMessage(msg, wparam, lparam);
@@ -119,6 +225,7 @@ TEST(TileDrag, DroppingATileOnTheKeyPictureGoesThroughOleDragAndDrop)
                          CRect(left, top, left + 700, top + 240), nullptr),
               nullptr);
     HWND hwnd = dlg.GetSafeHwnd();
+    MessageRecording recording(hwnd, dlg.pad);
     ::SetForegroundWindow(hwnd);
     UpdateWindow(hwnd);
     testutil::PumpPending();
@@ -142,39 +249,66 @@ TEST(TileDrag, DroppingATileOnTheKeyPictureGoesThroughOleDragAndDrop)
     // drag would end at once, dropped where it started.)
     ASSERT_TRUE(testutil::PumpUntil([] { return (::GetKeyState(VK_LBUTTON) & 0x8000) != 0; }));
     const CPoint target = dlg.KeyCentre(1);
+    Rec("press client=(%ld,%ld) target client=(%ld,%ld) screen=(%ld,%ld) padrect=(%ld,%ld,%ld,%ld)",
+        press.x, press.y, target.x, target.y, left + target.x, top + target.y,
+        dlg.pad->GetRect().left, dlg.pad->GetRect().top, dlg.pad->GetRect().right,
+        dlg.pad->GetRect().bottom);
     std::thread pointer([&] {
         ::Sleep(150);
         for (int step = 1; step <= 8; ++step) {
             MoveTo(left + press.x + (target.x - press.x) * step / 8,
                    top + press.y + (target.y - press.y) * step / 8);
+            POINT c = {};
+            ::GetCursorPos(&c);
+            Rec("PTR step %d to (%ld,%ld) cursor=(%ld,%ld) async=0x%x", step,
+                left + press.x + (target.x - press.x) * step / 8,
+                top + press.y + (target.y - press.y) * step / 8, c.x, c.y,
+                ::GetAsyncKeyState(VK_LBUTTON) & 0xffff);
             ::Sleep(40);
         }
         // Under Wine, GetCursorPos answers from the display's own pointer once
         // the position has rested 100 ms, and the display can be late to take
-        // a move. OLE's drag reads GetCursorPos for the drop: the finger lifts
-        // once a read after such a rest finds the pointer on the key.
+        // a move; the drag itself goes by the points of the messages it gets,
+        // which the system's own position gives, and the two can differ.
+        // The finger lifts once a read after such a rest finds the pointer on
+        // the key and a drag-over notice handled after the rest carried the
+        // key's point and marked it.
         const POINT end = {left + target.x, top + target.y};
+        const LONG_PTR endPoint = MAKELPARAM(end.x, end.y);
         const DWORD until = ::GetTickCount() + 5000;
         POINT at = {-1, -1};
         for (;;) {
+            const int seen = dlg.dragOvers;
             ::Sleep(120);
+            while (dlg.dragOvers == seen && ::GetTickCount() <= until) ::Sleep(5);
+            const bool marked = dlg.lastOverPoint == endPoint && dlg.lastOverHover == 1;
             ::GetCursorPos(&at);
-            if ((at.x == end.x && at.y == end.y) || ::GetTickCount() > until) break;
+            Rec("PTR rest read cursor=(%ld,%ld) async=0x%x marked=%d", at.x, at.y,
+                ::GetAsyncKeyState(VK_LBUTTON) & 0xffff, marked ? 1 : 0);
+            if ((marked && at.x == end.x && at.y == end.y) || ::GetTickCount() > until) break;
             MoveTo(end.x, end.y);
         }
+        Rec("PTR release");
         Button(MOUSEEVENTF_LEFTUP);
+        Rec("PTR released");
     });
     // With the button held, a first move brings the drag point up to date and
     // a short one from there starts the drag; it returns once dropped.
     ::SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x + 1, press.y + 1));
+    Rec("MAIN drag start");
     ::SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x + 2, press.y + 2));
+    Rec("MAIN drag returned hover=%d", dlg.pad->GetHoverIndex());
     pointer.join();
+    Rec("MAIN joined hover=%d", dlg.pad->GetHoverIndex());
     testutil::PumpUntil([&] { return dlg.drops > 0; }, 3000);
     testutil::PumpPending();
+    Rec("MAIN pumped hover=%d", dlg.pad->GetHoverIndex());
+    recording.Stop();
+    if (dlg.hoveredAtDrop != 1) recording.Print();
 
     EXPECT_EQ(dlg.GetPaintManager()->m_bDragPending, 0);
     EXPECT_EQ(dlg.drops, 1);
-    EXPECT_GT(dlg.dragOvers, 0);
+    EXPECT_GT(dlg.dragOvers.load(), 0);
     EXPECT_EQ(dlg.hoveredAtDrop, 1);  // the key under the pointer at the drop
     // The grid reported no click: the dragged tile is its selection.
     EXPECT_TRUE(std::find(dlg.codes.begin(), dlg.codes.end(), 2u) == dlg.codes.end());
