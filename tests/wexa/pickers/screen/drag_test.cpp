@@ -249,10 +249,18 @@ TEST(TileDrag, DroppingATileOnTheKeyPictureGoesThroughOleDragAndDrop)
     // drag would end at once, dropped where it started.)
     ASSERT_TRUE(testutil::PumpUntil([] { return (::GetKeyState(VK_LBUTTON) & 0x8000) != 0; }));
     const CPoint target = dlg.KeyCentre(1);
-    Rec("press client=(%ld,%ld) target client=(%ld,%ld) screen=(%ld,%ld) padrect=(%ld,%ld,%ld,%ld)",
-        press.x, press.y, target.x, target.y, left + target.x, top + target.y,
-        dlg.pad->GetRect().left, dlg.pad->GetRect().top, dlg.pad->GetRect().right,
-        dlg.pad->GetRect().bottom);
+    {
+        RECT window = {};
+        ::GetWindowRect(hwnd, &window);
+        HDC screen = ::GetDC(nullptr);
+        const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+        ::ReleaseDC(nullptr, screen);
+        Rec("press client=(%ld,%ld) target client=(%ld,%ld) screen=(%ld,%ld) "
+            "padrect=(%ld,%ld,%ld,%ld) window=(%ld,%ld,%ld,%ld) dpi=%d",
+            press.x, press.y, target.x, target.y, left + target.x, top + target.y,
+            dlg.pad->GetRect().left, dlg.pad->GetRect().top, dlg.pad->GetRect().right,
+            dlg.pad->GetRect().bottom, window.left, window.top, window.right, window.bottom, dpi);
+    }
     std::thread pointer([&] {
         ::Sleep(150);
         for (int step = 1; step <= 8; ++step) {
