@@ -235,6 +235,20 @@ TEST(ComboBox, WheelStepsDependOnTheRowCountAndMoveWholeRows)
     host.DestroyWindow();
 }
 
+// A host whose drop-down of `rows` rows is open and scrolled, notch by notch,
+// to its end (the pointer at `at` in the list).
+WEXA::CComboBoxList* OpenScrolledToTheEnd(Host& host, int rows, CPoint at)
+{
+    host.Open();
+    Fill(host.combo, rows);
+    Click(host.GetSafeHwnd(), 60, 110);
+    WEXA::CComboBoxWnd* popup = host.combo->GetDropDown();
+    WEXA::CComboBoxList* list = popup ? popup->GetList() : nullptr;
+    if (!list) return nullptr;
+    for (int notch = 0; notch < rows; ++notch) list->OnControlScroll(1, 1, at);
+    return list;
+}
+
 // A few wheel notches bring a long list to its end, its last row whole at its
 // bottom (the matrix page's eight modes, "Animations" last).
 TEST(ComboBox, ScrolledToTheEndTheLastRowIsWhole)
@@ -242,14 +256,9 @@ TEST(ComboBox, ScrolledToTheEndTheLastRowIsWhole)
     for (int rows : {6, 8, 12, 20}) {
         SCOPED_TRACE(rows);
         Host host;
-        host.Open();
-        Fill(host.combo, rows);
-        Click(host.GetSafeHwnd(), 60, 110);
-        WEXA::CComboBoxWnd* popup = host.combo->GetDropDown();
-        ASSERT_NE(popup, nullptr);
-        WEXA::CComboBoxList* list = popup->GetList();
+        WEXA::CComboBoxList* list = OpenScrolledToTheEnd(host, rows, CPoint(20, 20));
         ASSERT_NE(list, nullptr);
-        for (int notch = 0; notch < rows; ++notch) list->OnControlScroll(1, 1, CPoint(20, 20));
+        WEXA::CComboBoxWnd* popup = host.combo->GetDropDown();
         InvalidateRect(popup->GetSafeHwnd(), nullptr, TRUE);
         UpdateWindow(popup->GetSafeHwnd());
         const CRect area = list->GetRect();
@@ -288,13 +297,9 @@ TEST(ComboBox, ScrolledToTheEndEveryRowHasTheListsBackground)
     for (int rows : {8, 12, 22}) {
         SCOPED_TRACE(rows);
         Host host;
-        host.Open();
-        Fill(host.combo, rows);
-        Click(host.GetSafeHwnd(), 60, 110);
+        WEXA::CComboBoxList* list = OpenScrolledToTheEnd(host, rows, CPoint(-5, -5));
+        ASSERT_NE(list, nullptr);
         WEXA::CComboBoxWnd* popup = host.combo->GetDropDown();
-        ASSERT_NE(popup, nullptr);
-        WEXA::CComboBoxList* list = popup->GetList();
-        for (int notch = 0; notch < rows; ++notch) list->OnControlScroll(1, 1, CPoint(-5, -5));
         ASSERT_NE(list->GetItemRect(0).top - list->GetRect().top, 0);
         LastSurface::engine = list->GetManager();
         WEXA::SetPaintSurfaceObserver(&LastSurface::Observe);
