@@ -155,7 +155,7 @@ HRESULT STDMETHODCALLTYPE CIDropTarget::Drop(IDataObject* data, DWORD keyState, 
     if (QueryDrop(keyState, effect) && m_bAllowDrop && m_pSupportedFrmt) {
         STGMEDIUM medium = {};
         if (SUCCEEDED(data->GetData(m_pSupportedFrmt, &medium))) {
-            if (OnDrop(m_pSupportedFrmt, medium, effect)) ReleaseStgMedium(&medium);
+            if (OnDrop(m_pSupportedFrmt, medium, effect, point)) ReleaseStgMedium(&medium);
         }
     }
     m_bAllowDrop = false;

@@ -74,13 +74,14 @@ void PaintManager::OnDragOver(POINTL screenPoint)
     ::PostMessageW(m_hTargetWnd, WM_DRAG_OVER_NOTIFY, 0, MAKELPARAM(screenPoint.x, screenPoint.y));
 }
 
-bool PaintManager::OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD*)
+bool PaintManager::OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD*, POINTL screenPoint)
 {
     // The OLE drag swallowed the button release: hand it to the control
-    // under the pointer.
+    // under the drop's own point, the one the drag went by. (The cursor
+    // position read now can be another: under Wine it may answer from the
+    // display's pointer, which can still stand where the drag began.)
     if (IsLiveWindow(m_hTargetWnd)) {
-        POINT pt = {};
-        ::GetCursorPos(&pt);
+        POINT pt = {screenPoint.x, screenPoint.y};
         ::ScreenToClient(m_hTargetWnd, &pt);
         ::SendMessageW(m_hTargetWnd, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
     }

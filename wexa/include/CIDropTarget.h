@@ -31,8 +31,10 @@ public:
                                    DWORD* effect) override;
 
     virtual ~CIDropTarget();
-    // A drop of an accepted format; true when the caller releases the medium.
-    virtual bool OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD* effect) = 0;
+    // A drop of an accepted format at the screen point the drag reports for it;
+    // true when the caller releases the medium.
+    virtual bool OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD* effect,
+                        POINTL screenPoint) = 0;
     virtual void OnDragOver(POINTL screenPoint) = 0;
 
     void AddSuportedFormat(FORMATETC& format);

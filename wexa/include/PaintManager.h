@@ -191,7 +191,7 @@ public:
     // The engine is a member of its window object and dies with it: dropping
     // the last reference never deletes it.
     ULONG STDMETHODCALLTYPE Release() override;
-    bool OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD* effect) override;
+    bool OnDrop(FORMATETC* format, STGMEDIUM& medium, DWORD* effect, POINTL screenPoint) override;
     void OnDragOver(POINTL screenPoint) override;
 
     // ---- lifetime ----

@@ -29,7 +29,7 @@ class BareTarget : public CIDropTarget
 {
 public:
     BareTarget() : CIDropTarget(nullptr) {}
-    bool OnDrop(FORMATETC*, STGMEDIUM&, DWORD*) override
+    bool OnDrop(FORMATETC*, STGMEDIUM&, DWORD*, POINTL) override
     {
         ++drops;
         return true;
@@ -279,6 +279,9 @@ protected:
     int queries_ = 0;
 };
 
+// A screen point inside the test window.
+const POINTL kInWindow = {260, 200};
+
 std::vector<POINT> PathInWindow()
 {
     return {{260, 200}, {270, 210}, {280, 215}, {300, 230}, {320, 240}};
@@ -348,6 +351,34 @@ TEST_F(EngineTarget, DroppedDibIsShownAndEveryStepIsReported)
     ASSERT_TRUE(GetObjectW(log_.images[0], sizeof(b), &b));
     EXPECT_EQ(b.bmWidth, 7);
     EXPECT_EQ(b.bmHeight, 5);
+}
+
+// The release the drag swallowed goes where the drop is, whatever the cursor
+// position reads by then (under Wine it can answer from the display's pointer,
+// still where the drag began).
+TEST_F(EngineTarget, TheSwallowedReleaseGoesToTheDropsPointNotWhereTheCursorReads)
+{
+    auto* data = new CIDataObject(nullptr);
+    data->AddRef();
+    FORMATETC f = {CF_DIB, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM m = {};
+    m.tymed = TYMED_HGLOBAL;
+    m.hGlobal = ToGlobal(InfoDib(3, 2, 24));
+    data->SetData(&f, &m, TRUE);
+
+    SetCursorPos(kInWindow.x, kInWindow.y);
+    DWORD effect = DROPEFFECT_COPY;
+    ASSERT_EQ(engine_.DragEnter(data, MK_LBUTTON, kInWindow, &effect), S_OK);
+    effect = DROPEFFECT_COPY;
+    const POINTL drop = {320, 240};
+    ASSERT_EQ(engine_.Drop(data, 0, drop, &effect), S_OK);
+    testutil::PumpPending();
+    EXPECT_EQ(data->Release(), 0u);
+
+    EXPECT_EQ(log_.drops, 1);
+    ASSERT_EQ(log_.buttonUps.size(), 1u);
+    EXPECT_EQ(static_cast<short>(LOWORD(log_.buttonUps[0])), drop.x - 200);
+    EXPECT_EQ(static_cast<short>(HIWORD(log_.buttonUps[0])), drop.y - 150);
 }
 
 TEST_F(EngineTarget, MalformedDibsAreRefusedAtTheDrop)
@@ -490,7 +521,7 @@ TEST_F(EngineTarget, PictureTheWindowDoesNotTakeIsDeleted)
         FORMATETC f;
         STGMEDIUM m = c.make(f);
         DWORD effect = DROPEFFECT_COPY;
-        if (engine_.OnDrop(&f, m, &effect)) ReleaseStgMedium(&m);
+        if (engine_.OnDrop(&f, m, &effect, kInWindow)) ReleaseStgMedium(&m);
         ASSERT_EQ(log_.images.size(), 1u);  // the message was sent
         EXPECT_EQ(GetObjectType(log_.images[0]), 0u) << "the picture nobody took still exists";
     }
@@ -529,7 +560,7 @@ TEST_F(EngineTarget, BitmapKeptByItsSourceIsCopiedAndItsMediumReleased)
     m.pUnkForRelease = &owner;
     owner.AddRef();  // the medium's reference
     DWORD effect = DROPEFFECT_COPY;
-    if (!engine_.OnDrop(&f, m, &effect))
+    if (!engine_.OnDrop(&f, m, &effect, kInWindow))
         ADD_FAILURE() << "the medium must be released";
     else
         ReleaseStgMedium(&m);
@@ -570,7 +601,7 @@ TEST_F(EngineTarget, DroppedFilesAndMetafilesAreShown)
     m.tymed = TYMED_HGLOBAL;
     m.hGlobal = ToGlobal(bytes);
     DWORD effect = DROPEFFECT_COPY;
-    EXPECT_TRUE(engine_.OnDrop(&files, m, &effect));
+    EXPECT_TRUE(engine_.OnDrop(&files, m, &effect, kInWindow));
     ReleaseStgMedium(&m);
     ASSERT_EQ(log_.images.size(), 1u);
     BITMAP b = {};
@@ -583,7 +614,7 @@ TEST_F(EngineTarget, DroppedFilesAndMetafilesAreShown)
     bytes.resize(bytes.size() - 4);
     m.hGlobal = ToGlobal(bytes);
     m.tymed = TYMED_HGLOBAL;
-    EXPECT_TRUE(engine_.OnDrop(&files, m, &effect));
+    EXPECT_TRUE(engine_.OnDrop(&files, m, &effect, kInWindow));
     ReleaseStgMedium(&m);
     EXPECT_EQ(log_.images.size(), 1u);
 
@@ -597,7 +628,7 @@ TEST_F(EngineTarget, DroppedFilesAndMetafilesAreShown)
     STGMEDIUM mm = {};
     mm.tymed = TYMED_ENHMF;
     mm.hEnhMetaFile = emf;
-    EXPECT_TRUE(engine_.OnDrop(&meta, mm, &effect));
+    EXPECT_TRUE(engine_.OnDrop(&meta, mm, &effect, kInWindow));
     ReleaseStgMedium(&mm);
     ASSERT_EQ(log_.images.size(), 2u);
     ASSERT_TRUE(GetObjectW(log_.images[1], sizeof(b), &b));
