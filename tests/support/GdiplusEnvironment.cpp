@@ -1,9 +1,14 @@
 // GDI+ started for the whole test program, and the steps registered to run
-// after it starts and before it stops.
+// after it starts and before it stops. Also watched for the whole program: a
+// test that ends with a mouse button or a modifier key still held (a press
+// injected without its release) is named, the input is released, and the
+// program fails: the held state lives in the Wine server the display's next
+// programs share, and would reach their windows as a press they never made.
 #include "GdiplusEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,6 +31,57 @@ std::vector<Step>& Steps()
     return steps;
 }
 
+// The mouse buttons and modifier keys a test may press through SendInput.
+struct HeldInput
+{
+    int key;
+    DWORD up;  // the mouse flag that releases it; 0 for a key
+    const char* name;
+};
+const HeldInput kWatched[] = {
+    {VK_LBUTTON, MOUSEEVENTF_LEFTUP, "the left mouse button"},
+    {VK_RBUTTON, MOUSEEVENTF_RIGHTUP, "the right mouse button"},
+    {VK_MBUTTON, MOUSEEVENTF_MIDDLEUP, "the middle mouse button"},
+    {VK_SHIFT, 0, "Shift"},
+    {VK_CONTROL, 0, "Ctrl"},
+    {VK_MENU, 0, "Alt"},
+};
+
+// Releases what is held and says what it was; empty when nothing was.
+std::string ReleaseHeldInput()
+{
+    std::string held;
+    for (const HeldInput& watched : kWatched) {
+        if (::GetAsyncKeyState(watched.key) >= 0) continue;
+        INPUT in = {};
+        if (watched.up) {
+            in.type = INPUT_MOUSE;
+            in.mi.dwFlags = watched.up;
+        } else {
+            in.type = INPUT_KEYBOARD;
+            in.ki.wVk = static_cast<WORD>(watched.key);
+            in.ki.dwFlags = KEYEVENTF_KEYUP;
+        }
+        ::SendInput(1, &in, sizeof(in));
+        held += held.empty() ? watched.name : std::string(", ") + watched.name;
+    }
+    return held;
+}
+
+class HeldInputWatch : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        const std::string held = ReleaseHeldInput();
+        if (held.empty()) return;
+        if (!found.empty()) found += "; ";
+        found +=
+            std::string(test.test_suite_name()) + "." + test.name() + " left " + held + " held";
+    }
+    std::string found;
+};
+
 class GdiplusEnvironment : public ::testing::Environment
 {
 public:
@@ -34,6 +90,8 @@ public:
         Gdiplus::GdiplusStartupInput input;
         ASSERT_EQ(Gdiplus::GdiplusStartup(&token_, &input, nullptr), Gdiplus::Ok);
         WEXA::Manager::SetInstance(GetModuleHandleW(nullptr));
+        watch_ = new HeldInputWatch;
+        ::testing::UnitTest::GetInstance()->listeners().Append(watch_);
         for (const Step& step : Steps())
             if (step.setUp) step.setUp();
     }
@@ -42,10 +100,12 @@ public:
         for (auto it = Steps().rbegin(); it != Steps().rend(); ++it)
             if (it->tearDown) it->tearDown();
         Gdiplus::GdiplusShutdown(token_);
+        if (watch_ && !watch_->found.empty()) ADD_FAILURE() << watch_->found;
     }
 
 private:
     ULONG_PTR token_ = 0;
+    HeldInputWatch* watch_ = nullptr;  // owned by the listener list
 };
 
 ::testing::Environment* const g_environment =
