@@ -187,6 +187,12 @@ private:
     int m_nPenSize;
     COLORREF m_crColor;
     CPoint m_ptLast;
+    // A press of the canvas's own is on (from its button-down to its
+    // button-up): only its moves draw a stroke or drag a text. A move that
+    // brings the button down without it (a press that began beside the
+    // canvas or in another window) leaves the finished layers as they are.
+    // UI thread only, as the mouse.
+    bool m_bOwnPress = false;
     std::vector<EDITLAYER_INFO*> m_layers;
     std::vector<EDITLAYER_INFO*> m_undone;  // layer lock; the last undone last
     CCriticalLock m_layerLock;

@@ -637,8 +637,11 @@ void ImageView::DrawControl(HDC& dc, CRect)
 
 int ImageView::OnControlLButtonDown(UINT, CPoint point)
 {
+    m_bOwnPress = false;
     if (m_bPreview) return 0;
     if (!EditablePicture()) return 1;
+    m_bOwnPress =
+        m_nDrawMode == MODE_MOVE_TEXT || m_nDrawMode == MODE_PEN || m_nDrawMode == MODE_ERASER;
     if (m_nDrawMode == MODE_MOVE_TEXT) {
         m_nSelect = -1;
         bool hit = false;
@@ -691,6 +694,7 @@ int ImageView::OnControlMouseMove(UINT flags, CPoint point)
         return 0;
     }
     if (!(flags & MK_LBUTTON) && !m_bPressed) return 0;
+    if (!m_bOwnPress) return 0;
     const int dx = point.x - m_ptLast.x, dy = point.y - m_ptLast.y;
     if (m_nDrawMode == MODE_MOVE_TEXT) {
         if (std::abs(dx) <= 2 && std::abs(dy) <= 2) return 0;
@@ -726,6 +730,7 @@ int ImageView::OnControlMouseMove(UINT flags, CPoint point)
 
 int ImageView::OnControlLButtonUp(UINT, CPoint)
 {
+    m_bOwnPress = false;
     if (m_bPreview) return 0;
     Repaint();
     if (m_bModified) {

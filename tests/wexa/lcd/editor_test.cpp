@@ -17,6 +17,7 @@
 #include "ImageView.h"
 #include "LcdFiles.h"
 #include "Manager.h"
+#include "RealInput.h"
 #include "WindowTestHelpers.h"
 
 namespace {
@@ -459,6 +460,94 @@ TEST_F(EditorTest, TheEraserPaintsTheScreenColourOverAStrokeInTheSavedPng)
                                        [](const probe::Event& e) { return e.code == 32; });
     EXPECT_EQ(saves, 2u);
     host.DestroyWindow();
+}
+
+// The editor of a window, with what the pointer brought it.
+class WatchedEditor : public ImageView
+{
+public:
+    using ImageView::ImageView;
+    int OnControlMouseMove(UINT flags, CPoint point) override
+    {
+        moves.push_back({flags, point});
+        return ImageView::OnControlMouseMove(flags, point);
+    }
+    int OnControlLButtonUp(UINT flags, CPoint point) override
+    {
+        ++releases;
+        return ImageView::OnControlLButtonUp(flags, point);
+    }
+    bool Saw(UINT flags, CPoint point) const
+    {
+        return std::any_of(moves.begin(), moves.end(), [&](const std::pair<UINT, CPoint>& m) {
+            return (m.first & flags) == flags && m.second == point;
+        });
+    }
+    std::vector<std::pair<UINT, CPoint>> moves;
+    int releases = 0;
+};
+
+TEST_F(EditorTest, AFinishedStrokeStaysWhenAPressFromBesideIsDraggedAcrossIt)
+{
+    enginetest::HostWindow host;
+    const CRect place(60, 60, 460, 360);
+    ASSERT_NE(host.Create(nullptr, L"editor", WS_POPUP | WS_VISIBLE, 0, place), nullptr);
+    struct Closer
+    {
+        enginetest::HostWindow& window;
+        ~Closer()
+        {
+            if (IsWindow(window.GetSafeHwnd())) window.DestroyWindow();
+        }
+    } closer{host};
+    auto* editor = new WatchedEditor(&host, 377, CRect(10, 20, 330, 260), 1, 1);
+    editor->SetManager(&host.engine);
+    {
+        CAutoLock lock(host.engine.m_controlsLock);
+        host.engine.m_controls.push_back(editor);
+    }
+    const CString edit = editor->SetImage(source.c_str());
+    editor->SetPenSize(6);
+    editor->OnControlLButtonDown(MK_LBUTTON, CPoint(50, 100));
+    editor->OnControlMouseMove(MK_LBUTTON, CPoint(90, 100));
+    editor->OnControlMouseMove(MK_LBUTTON, CPoint(130, 100));
+    editor->OnControlLButtonUp(0, CPoint(130, 100));
+    editor->releases = 0;
+
+    // The button goes down beside the canvas (on the window, on no control)
+    // and the pointer is dragged across the finished stroke before it comes up.
+    auto screen = [&](CPoint client) { return POINT{place.left + client.x, place.top + client.y}; };
+    struct Release
+    {
+        ~Release()
+        {
+            if (GetAsyncKeyState(VK_LBUTTON) < 0) testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
+        }
+    } release;
+    const CPoint beside(370, 280), across[] = {CPoint(150, 160), CPoint(250, 60)};
+    testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, screen(beside));
+    ASSERT_TRUE(testutil::PumpUntil([&] { return editor->Saw(0, beside); }));
+    testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
+    for (const CPoint& at : across) {
+        testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, screen(at));
+        ASSERT_TRUE(testutil::PumpUntil([&] { return editor->Saw(MK_LBUTTON, at); }));
+    }
+    testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(testutil::PumpUntil([&] { return editor->releases == 1; }));
+
+    WEXA::EDITLAYER_INFO layer;
+    ASSERT_EQ(editor->GetLayerCount(), 1);
+    ASSERT_TRUE(editor->GetLayer(0, layer));
+    ASSERT_EQ(layer.nPoints, 3) << "the drag from beside drew on the finished stroke";
+    EXPECT_EQ(layer.points[2].x, 130);
+    EXPECT_EQ(layer.points[2].y, 100);
+    lcdtest::Png png;
+    ASSERT_TRUE(lcdtest::ReadPng(edit.GetString(), png));
+    EXPECT_EQ(png.Rgb(60 - 10, 100 - 20), 0xEE6E01u);
+    EXPECT_EQ(png.Rgb(120 - 10, 100 - 20), 0xEE6E01u);
+    const size_t saves = std::count_if(host.events.begin(), host.events.end(),
+                                       [](const probe::Event& e) { return e.code == 32; });
+    EXPECT_EQ(saves, 1u);
 }
 
 TEST_F(EditorTest, PicturesAreFittedWithTheBoxOfEachCall)
