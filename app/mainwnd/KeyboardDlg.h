@@ -764,6 +764,9 @@ public:
     bool ChooseBackgroundFile(bool home, std::wstring& path);
     // ---- custom-key page ----
     LONG ShowSelectedKeyFunction(UINT code, UINT_PTR wparam, LONG_PTR lparam);
+    // The combination editor (modifier toggles, Key field and the captured
+    // key) shows the selected key's stored key on the current Fn layer.
+    void ShowSelectedKeyCombination();
     // The selected key's row of the current profile and Fn layer; false without
     // a selected key. A key without a row gets one (function fields empty), so
     // what the picture shows is what the database keeps.

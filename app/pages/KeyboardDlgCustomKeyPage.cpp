@@ -59,6 +59,19 @@ const ModifierToggle kModifiers[] = {
     {113, L"RAlt", kModRightAlt, L"Alt"},     {114, L"RWin", kModRightGui, L"RWin"},
 };
 
+// The name the combination field shows for a virtual key: the program's short
+// name of its usage, else the system's name of the key.
+CString ComboKeyName(int vk)
+{
+    CString name = KeyCodeTable::HidUsageToKeyName(KeyCodeTable::VirtualKeyToHidUsage(vk));
+    if (!name.IsEmpty()) return name;
+    UINT scan = MapVirtualKeyExW(UINT(vk), MAPVK_VK_TO_VSC, GetKeyboardLayout(0));
+    if ((vk >= 0x21 && vk <= 0x28) || vk == 0x2D || vk == 0x2E) scan |= 0x100;
+    wchar_t text[260] = {};
+    GetKeyNameTextW(LONG(scan << 16), text, 260);
+    return CString(text);
+}
+
 // Placement of a page control: id and rectangle relative to W (right) and H
 // (bottom) of the client rectangle.
 using pages::Decimal;
@@ -254,6 +267,7 @@ LONG KeyboardDlg::OnKeyFunctionTypeTab()
             break;
         case 13:
             grid->SetVisible(0);
+            ShowSelectedKeyCombination();
             ShowKeyComboControls(true);
             break;
         default: break;
@@ -374,17 +388,11 @@ LONG KeyboardDlg::AskForKey()
 LONG KeyboardDlg::ShowSelectedKeyFunction(UINT code, UINT_PTR, LONG_PTR)
 {
     if (code != 2 || m_selectedKey == 255) return 1;
+    ShowSelectedKeyCombination();
     KeyMacroData row;
     if (m_selectedKey <= 0 ||
         !Db().GetKeyMacro(m_currentProfile, m_currentFnLayer, m_selectedKey, row))
         return 1;
-    // The combination toggles show this key's stored modifiers (none unless it
-    // holds a key with modifiers), so that saving keeps or changes what the
-    // key has, never what another key had.
-    const int modifiers = row.macro_type == 2 ? row.macro_value2 : 0;
-    for (const ModifierToggle& toggle : kModifiers)
-        if (auto* button = CtlAs<MButton3>(toggle.id))
-            button->SetCheck((modifiers & toggle.bit) ? 1 : 0);
     switch (row.macro_type) {
         case 2:
         case 3:
@@ -407,6 +415,30 @@ LONG KeyboardDlg::ShowSelectedKeyFunction(UINT code, UINT_PTR, LONG_PTR)
         default: break;
     }
     return 1;
+}
+
+void KeyboardDlg::ShowSelectedKeyCombination()
+{
+    // The combination editor shows the selected key's stored key and
+    // modifiers (none unless it holds a key or a combination): saving keeps or
+    // changes what the key has, never what another key had, and what the Key
+    // field shows is the key saved and sent.
+    KeyMacroData row;
+    const bool combination =
+        m_selectedKey > 0 && m_selectedKey != 255 &&
+        Db().GetKeyMacro(m_currentProfile, m_currentFnLayer, m_selectedKey, row) &&
+        row.macro_type == 2;
+    const int modifiers = combination ? row.macro_value2 : 0;
+    for (const ModifierToggle& toggle : kModifiers)
+        if (auto* button = CtlAs<MButton3>(toggle.id))
+            button->SetCheck((modifiers & toggle.bit) ? 1 : 0);
+    const int vk = combination ? KeyCodeTable::HidUsageToVirtualKey(row.macro_value) : 0;
+    m_capturedVirtualKey = vk;
+    m_capturedKeyName = vk ? ComboKeyName(vk) : CString();
+    if (auto* field = CtlAs<MEdit>(ids::keys::kComboField)) {
+        field->SetControlTitle(m_capturedKeyName);
+        field->UpdateControl(1, 0);
+    }
 }
 
 LONG KeyboardDlg::OnMacroPlayModeRadio(UINT id)
@@ -461,8 +493,10 @@ LONG KeyboardDlg::OnKeyComboFieldEvent(UINT code, UINT_PTR, LONG_PTR)
         m_capturedVirtualKey = 0;
         m_capturedKeyName.Empty();
         m_hookPurpose = 2;
+        // Emptied where it shows too (the open box already holds the old
+        // name), so that what it shows is what was captured.
         auto* field = CtlAs<MEdit>(ids::keys::kComboField);
-        if (field) field->SetEditText(L"");
+        if (field) field->SetControlTitle(L"");
         HWND edit = field ? field->GetEditHwnd() : nullptr;
         if (edit && !m_keyComboImeTaken) {
             if (HIMC context = ImmGetContext(edit)) {
@@ -532,14 +566,7 @@ LONG KeyboardDlg::OnKeyComboHookKey(UINT_PTR wparam, LONG_PTR lparam)
         default: break;
     }
     if (vk == 0) return 1;
-    CString name = KeyCodeTable::HidUsageToKeyName(KeyCodeTable::VirtualKeyToHidUsage(vk));
-    if (name.IsEmpty()) {
-        UINT scan = MapVirtualKeyExW(UINT(vk), MAPVK_VK_TO_VSC, GetKeyboardLayout(0));
-        if ((vk >= 0x21 && vk <= 0x28) || vk == 0x2D || vk == 0x2E) scan |= 0x100;
-        wchar_t text[260] = {};
-        GetKeyNameTextW(LONG(scan << 16), text, 260);
-        name = text;
-    }
+    const CString name = ComboKeyName(vk);
     m_capturedVirtualKey = vk;
     m_capturedKeyName = name;
     if (field) {
@@ -597,6 +624,8 @@ LONG KeyboardDlg::OnKeyLayerChanged()
     if (auto* layers = CtlAs<KeyLayerCtrl>(ids::main::kKeyLayerTab))
         layer = layers->GetCurKeyLayer();
     m_currentFnLayer = std::min(3, std::max(0, layer));
+    // The selected key's combination on the layer now shown.
+    if (m_keyFuncCategory == 13) ShowSelectedKeyCombination();
     m_taskQueue.AppendUnlessQueued(TASK_LOAD_KEY_LAYER);
     return 1;
 }

@@ -180,7 +180,11 @@ void KeyboardDlg::InitEffectPage()
         label->SetVisible(0);
     }
     title(ids::effect::kGIFFileLabel, texts::kGIFFileLabel, true);
-    if (auto* file = edit(ids::effect::kFileField)) file->SetVisible(0);
+    if (auto* file = edit(ids::effect::kFileField)) {
+        // A long path keeps its file name in sight; the tip holds it whole.
+        file->SetPathEllipsis(1);
+        file->SetVisible(0);
+    }
     if (auto* browse = As<MButton>(MakeIn(page, L"MButton", ids::effect::kFileButton,
                                           LangText(texts::kGIFBrowseButton)))) {
         browse->SetImage(L"img_button.png", 4);
@@ -321,7 +325,10 @@ LONG KeyboardDlg::OnEffectFileButton()
     if (auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview))
         preview->SetGIFImage(path.c_str());
     // Shown at once (stored, put in an open box and painted).
-    if (auto* field = CtlAs<MEdit>(ids::effect::kFileField)) field->SetControlTitle(path.c_str());
+    if (auto* field = CtlAs<MEdit>(ids::effect::kFileField)) {
+        field->SetControlTitle(path.c_str());
+        field->SetTooltip(path.c_str());
+    }
     return 1;
 }
 

@@ -583,6 +583,10 @@ void MEdit::DrawValue(const CString& text, const CRect& area, bool placeholder)
     format.SetTrimming(Gdiplus::StringTrimmingEllipsisCharacter);
     Gdiplus::Graphics g(m_hMemDC);
     g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+    const CString shown = (m_bPathEllipsis && !placeholder && !m_bPassword)
+                              ? FitPath(g, text, font, static_cast<float>(area.Width()))
+                              : text;
+    m_strShown = shown;
     const Gdiplus::Color value = ValueColor();
     for (int i = 0; i < 4; ++i) {
         const Gdiplus::Color color = (placeholder || i == 3) ? Gdiplus::Color(0xFF6B6B6B) : value;
@@ -590,8 +594,53 @@ void MEdit::DrawValue(const CString& text, const CRect& area, bool placeholder)
         const Gdiplus::RectF layout(static_cast<float>(area.left + i * w),
                                     static_cast<float>(area.top), static_cast<float>(area.Width()),
                                     static_cast<float>(area.Height()));
-        GlyphFaces::DrawString(g, text, -1, &font, layout, &format, &brush);
+        GlyphFaces::DrawString(g, shown, -1, &font, layout, &format, &brush);
     }
+}
+
+CString MEdit::FitPath(Gdiplus::Graphics& g, const CString& path, const Gdiplus::Font& font,
+                       float width)
+{
+    Gdiplus::StringFormat format;
+    format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
+                          Gdiplus::StringFormatFlagsMeasureTrailingSpaces);
+    const Gdiplus::RectF unbounded(0.0f, 0.0f, 100000.0f, 1000.0f);
+    auto fits = [&](const CString& text) {
+        Gdiplus::RectF bounds;
+        if (GlyphFaces::MeasureString(g, text, -1, &font, unbounded, &format, &bounds) !=
+            Gdiplus::Ok)
+            return true;  // not measured: drawn as it is
+        return bounds.Width <= width;
+    };
+    if (fits(path)) return path;
+    const CString ellipsis(L"\u2026");
+    // The file name with the separator before it, and the folders before that.
+    const int cut = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+    const CString name = cut >= 0 ? path.Mid(cut) : path;
+    const CString head = cut >= 0 ? path.Left(cut) : CString();
+    // The longest start of the folders that fits before the ellipsis and the
+    // name (the more of it is kept, the wider the text: a binary search).
+    if (fits(ellipsis + name)) {
+        int low = 0, high = head.GetLength();  // head.Left(low) + ... fits
+        while (low < high) {
+            const int mid = (low + high + 1) / 2;
+            if (fits(head.Left(mid) + ellipsis + name))
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        return head.Left(low) + ellipsis + name;
+    }
+    // Even the name alone is too wide: its end (the extension) stays.
+    int low = 0, high = name.GetLength();  // ... + name.Right(low) fits
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (fits(ellipsis + name.Right(mid)))
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return ellipsis + name.Right(low);
 }
 
 Gdiplus::Color MEdit::ValueColor() const

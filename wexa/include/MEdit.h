@@ -105,6 +105,14 @@ public:
     int GetCharMessage() const { return m_bCharMessage; }
     void SetLimitText(int limit) { m_nLimitText = limit; }
     int GetLimitText() const { return m_nLimitText; }
+    // A file path as the value: one too wide for the field loses characters
+    // from its middle, not its end (as DT_PATH_ELLIPSIS): the file name after
+    // the last backslash stays whole where it fits, and an ellipsis marks the
+    // cut. Off by default (a value too wide is cut at its end); no repaint.
+    void SetPathEllipsis(int on) { m_bPathEllipsis = on; }
+    int IsPathEllipsis() const { return m_bPathEllipsis; }
+    // The one-line value as the field last drew it (after a path ellipsis).
+    CString GetShownText() const { return m_strShown; }
 
     // Background of the overlay (0xFFFFFFFF: the system's). A new colour
     // destroys the overlay, so the next edit builds it with the new brush.
@@ -140,6 +148,8 @@ public:
     int m_bNumberOnly;
     int m_bCharMessage;
     int m_nLimitText;
+    int m_bPathEllipsis = 0;
+    CString m_strShown;
     wchar_t m_chPassword;
     COLORREF m_crEditBk;
     gdi::Font m_hEditFont;
@@ -175,6 +185,10 @@ private:
     void DrawValue(const CString& text, const CRect& area, bool placeholder);
     // The colour a value is drawn in.
     Gdiplus::Color ValueColor() const;
+    // The path shortened in its middle until it fits the width (the text
+    // itself when it fits).
+    static CString FitPath(Gdiplus::Graphics& g, const CString& path, const Gdiplus::Font& font,
+                           float width);
 };
 
 }  // namespace WEXA

@@ -95,6 +95,15 @@ unsigned int KeyCodeTable::VirtualKeyToHidUsage(const int& virtualKey)
     return 0;
 }
 
+int KeyCodeTable::HidUsageToVirtualKey(unsigned int usage)
+{
+    if (usage == 0) return 0;
+    // The program's own codes run past the Windows range (the non-US "#" key).
+    for (int vk = 1; vk <= kVkNonUsHash; ++vk)
+        if (VirtualKeyToHidUsage(vk) == usage) return vk;
+    return 0;
+}
+
 unsigned int KeyCodeTable::ModifierUsageToBit(unsigned int usage)
 {
     if (usage >= 224 && usage <= 231) return 1u << (usage - 224);

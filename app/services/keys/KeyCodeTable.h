@@ -23,6 +23,10 @@ public:
     // VK_SHIFT, VK_CONTROL and VK_MENU among them).
     static unsigned int VirtualKeyToHidUsage(const int& virtualKey);
 
+    // The virtual-key code whose usage this is (the left-hand codes of Shift,
+    // Ctrl and Alt); 0 when none has it.
+    static int HidUsageToVirtualKey(unsigned int usage);
+
     // Modifier-byte bit of the usages 224-231 (left Ctrl 1 ... right GUI 128);
     // any other value comes back unchanged.
     static unsigned int ModifierUsageToBit(unsigned int usage);

@@ -2,6 +2,9 @@
 // capture mode's window list and the preset list; what the database stores and
 // what the effect panel and the visualiser are told.
 #include <gtest/gtest.h>
+#include <windows.h>
+// (after windows.h)
+#include <commctrl.h>
 
 #include <cstdlib>
 #include <set>
@@ -16,6 +19,7 @@
 #include "MEdit.h"
 #include "MTabCtrl.h"
 #include "Manager.h"
+#include "PaintManager.h"
 #include "NimbrelEffect.h"
 #include "ScreenshotCompare.h"
 #include "TabCtrlEx.h"
@@ -28,7 +32,8 @@
 namespace effecttest {
 namespace {
 
-const int kEffectTab = 3;  // main-tab position of the effect page
+const int kEffectTab = 3;              // main-tab position of the effect page
+const UINT_PTR kEngineTipTool = 1313;  // the one tool of the window engine's tip
 
 class EffectPageTest : public PageTest
 {
@@ -208,6 +213,73 @@ TEST_F(EffectPageTest, ChosenPictureShowsInTheFieldAndCoversTheKeys)
     EXPECT_GT(blue, 10);
     Dlg().SetPictureChooser(nullptr, nullptr);
     DeleteFileW(gif.c_str());
+}
+
+// A chosen file whose path is far wider than the field (folders in folders):
+// the field keeps the end of the path, the file name, in sight and marks the
+// part it leaves out with an ellipsis, and the pointer resting on the field
+// shows the whole path in the tip.
+TEST_F(EffectPageTest, ALongPathShowsItsFileNameAndAnEllipsisAndTheWholePathInTheTip)
+{
+    OpenTab(kEffectTab);
+    ClickTabItem(ids::effect::kModeTab, 3);
+    ASSERT_EQ(5, Panel()->GetNimbrelMode());
+    auto* field = Dlg().CtlAs<WEXA::MEdit>(ids::effect::kFileField);
+    ASSERT_TRUE(field && Shown(ids::effect::kFileField) && Shown(ids::effect::kFileButton));
+    std::wstring folder = GetDataFolder();
+    std::vector<std::wstring> made;
+    for (const wchar_t* part : {L"pictures for the keyboard effects", L"summer holiday by the sea",
+                                L"evening walks along the harbour"}) {
+        folder += part;
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) ||
+                    GetLastError() == ERROR_ALREADY_EXISTS);
+        made.push_back(folder);
+        folder += L"\\";
+    }
+    const std::wstring name = L"sunset over the water.gif";
+    const std::wstring gif = folder + name;
+    ASSERT_TRUE(testutil::WriteGif(gif, 4, 4,
+                                   {testutil::GifFrame{0, 10, std::vector<unsigned char>(16, 1)}}));
+    std::wstring chosen = gif;
+    Dlg().SetPictureChooser(ChooseGiven, &chosen);
+
+    const POINT browse = Dlg().Ctl(ids::effect::kFileButton)->GetRect().CenterPoint();
+    ASSERT_TRUE(h.ClickAt(browse));
+    EXPECT_EQ(gif, std::wstring(field->GetEditText()));
+    h.PaintNow();
+    const std::wstring shown(field->GetShownText());
+    const std::wstring ellipsis = L"\u2026";
+    EXPECT_NE(gif, shown) << "the path is drawn whole, wider than the field";
+    // The path's start, the ellipsis, and the end of the path with the name.
+    const size_t mark = shown.find(ellipsis);
+    ASSERT_NE(std::wstring::npos, mark)
+        << "nothing marks the cut: " << testing::PrintToString(shown);
+    EXPECT_EQ(gif.substr(0, mark), shown.substr(0, mark));
+    const std::wstring end = shown.substr(mark + ellipsis.size());
+    ASSERT_GE(end.size(), name.size() + 1) << testing::PrintToString(shown);
+    EXPECT_EQ(L"\\" + name, end) << "the file name is not whole";
+    EXPECT_EQ(gif.substr(gif.size() - end.size()), end);
+
+    // The pointer comes to rest on the field: the tip holds the whole path.
+    WEXA::PaintManager* engine = field->GetManager();
+    ASSERT_NE(engine, nullptr);
+    h.MoveMouseTo(field->GetRect().CenterPoint());
+    EXPECT_TRUE(h.PumpUntil([&] { return engine->GetTooltipOwner() == field; }))
+        << "the field shows no tip";
+    ASSERT_NE(engine->m_hWndTooltip, nullptr);
+    std::vector<wchar_t> text(1024, L'\0');
+    TOOLINFOW tool = {};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = h.Window();
+    tool.uId = kEngineTipTool;
+    tool.lpszText = text.data();
+    SendMessageW(engine->m_hWndTooltip, TTM_GETTEXTW, WPARAM(text.size()),
+                 reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(gif, std::wstring(text.data()));
+
+    Dlg().SetPictureChooser(nullptr, nullptr);
+    DeleteFileW(gif.c_str());
+    for (auto it = made.rbegin(); it != made.rend(); ++it) RemoveDirectoryW(it->c_str());
 }
 
 // Keys of the panel in two halves: those left of the middle that show

@@ -96,6 +96,30 @@ protected:
         return field;
     }
 
+    // ---- real input: the system's pointer and keyboard ----
+    // A click on a key of the keyboard picture.
+    bool PressKeyOnPicture(int keyCode)
+    {
+        POINT at;
+        return harness->KeyPoint(keyCode, at) && harness->ClickAt(at) && harness->HandlePosted();
+    }
+    // A click in the middle of a control of the page.
+    bool PressControl(UINT id)
+    {
+        WEXA::MControl* control = Dlg().Ctl(id);
+        return control && harness->ClickAt(control->GetRect().CenterPoint()) &&
+               harness->HandlePosted();
+    }
+    // A key of the real keyboard pressed and released while the combination
+    // field captures; true once the field shows `shown`.
+    bool PressCapturedKey(WORD vk, const wchar_t* shown)
+    {
+        testutil::SendKeyInput(vk, false);
+        testutil::SendKeyInput(vk, true);
+        MEdit* field = Control<MEdit>(ids::keys::kComboField);
+        return harness->PumpUntil([&] { return std::wstring(field->GetEditText()) == shown; });
+    }
+
     // A key event as the global keyboard hook delivers it.
     LRESULT HookKey(UINT message, int vk)
     {
@@ -213,11 +237,100 @@ TEST_F(CustomKeyPage, KeyCombinationReachesTheKeyboard)
     EXPECT_EQ(KeyName(kKeyF1), L"LCtrl+ RShift + A");
 }
 
+// The combination editor's Key field, by real clicks: it shows the selected
+// key's stored key (and the toggles its modifiers), follows the selection from
+// key to key, and Save stores and sends the key it shows.
+TEST_F(CustomKeyPage, TheKeyFieldShowsTheSelectedKeysStoredKeyAndSaveSendsIt)
+{
+    KeyMacroData f1 = Row(kKeyF1);
+    f1.macro_type = 2;
+    f1.macro_value = 0x06;  // C
+    f1.macro_value2 = 0x01;
+    f1.macro_desc = L"LCtrl + C";
+    ASSERT_TRUE(Db().UpdateKeyMacro(f1));
+    KeyMacroData esc = Row(kKeyEsc);
+    esc.macro_type = 2;
+    esc.macro_value = kKeyEsc;
+    esc.macro_value2 = 0;
+    esc.macro_desc = L"Esc";
+    ASSERT_TRUE(Db().UpdateKeyMacro(esc));
+    harness->ChooseCategory(13);
+    MEdit* field = Control<MEdit>(ids::keys::kComboField);
+    auto* lctrl = Control<WEXA::MButton3>(ids::keys::kModifierToggleFirst);
+    auto* rshift = Control<WEXA::MButton3>(ids::keys::kModifierToggle6);
+    ASSERT_TRUE(field && lctrl && rshift);
+    const struct
+    {
+        int key;
+        const wchar_t* shown;
+        bool lctrl;
+    } steps[] = {{kKeyF1, L"C", true}, {kKeyEsc, L"Esc", false}, {kKeyF1, L"C", true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        ASSERT_TRUE(PressKeyOnPicture(step.key));
+        ASSERT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), step.key);
+        EXPECT_EQ(std::wstring(field->GetEditText()), step.shown);
+        EXPECT_EQ(lctrl->GetCheck() != 0, step.lctrl);
+        EXPECT_EQ(rshift->GetCheck(), 0);
+    }
+    // RShift added and saved: the key the field shows goes with it.
+    ASSERT_TRUE(PressControl(ids::keys::kModifierToggle6));
+    ASSERT_TRUE(PressControl(ids::keys::kComboSaveButton));
+    const KeyMacroData row = Row(kKeyF1);
+    EXPECT_EQ(row.macro_type, 2);
+    EXPECT_EQ(row.macro_value, 0x06);
+    EXPECT_EQ(row.macro_value2, 0x21);
+    EXPECT_EQ(std::wstring(row.macro_desc), L"LCtrl+ RShift + C");
+    RunQueuedTasks();
+    ExpectKeyWrite(0x1B, kKeyF1, "10 21 06");
+}
+
+// What the Key field shows is what Save stores and sends, by real clicks and
+// keys: A is captured and saved; the field opened again starts empty (the
+// open box does not keep the name of the key captured before while no key is
+// captured), so LCtrl saved without a new key stores and sends the modifier
+// alone, named alone.
+TEST_F(CustomKeyPage, AKeyFieldOpenedAgainShowsNoKeyUntilOneIsPressed)
+{
+    ASSERT_TRUE(PressKeyOnPicture(kKeyF1));
+    harness->ChooseCategory(13);
+    MEdit* field = Control<MEdit>(ids::keys::kComboField);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(PressControl(ids::keys::kComboField));
+    ASSERT_TRUE(Dlg().KeyComboCaptureActive());
+    EXPECT_EQ(std::wstring(field->GetEditText()), L"") << "an opened field starts empty";
+    ASSERT_TRUE(PressCapturedKey('A', L"A"));
+    ASSERT_TRUE(PressControl(ids::keys::kComboSaveButton));
+    ASSERT_FALSE(Dlg().KeyComboCaptureActive());
+    EXPECT_EQ(Row(kKeyF1).macro_value, kKeyA);
+    EXPECT_EQ(std::wstring(Row(kKeyF1).macro_desc), L"A");
+    RunQueuedTasks();
+    ClearLog();
+
+    // Opened again, no key pressed, LCtrl, saved.
+    ASSERT_TRUE(PressControl(ids::keys::kComboField));
+    ASSERT_TRUE(Dlg().KeyComboCaptureActive());
+    EXPECT_EQ(std::wstring(field->GetEditText()), L"")
+        << "the field shows a key although none is captured";
+    ASSERT_TRUE(PressControl(ids::keys::kModifierToggleFirst));
+    ASSERT_TRUE(PressControl(ids::keys::kComboSaveButton));
+    const KeyMacroData row = Row(kKeyF1);
+    EXPECT_EQ(row.macro_type, 2);
+    EXPECT_EQ(row.macro_value, 0);
+    EXPECT_EQ(row.macro_value2, 0x01);
+    EXPECT_EQ(std::wstring(row.macro_desc), L"LCtrl");
+    EXPECT_EQ(std::wstring(field->GetEditText()), L"");
+    RunQueuedTasks();
+    ExpectKeyWrite(0x1B, kKeyF1, "10 01 00");
+}
+
 TEST_F(CustomKeyPage, EmptyCombinationIsRefused)
 {
     ASSERT_TRUE(ClickKey(kKeyF1));
     ChooseCategory(13);
     const KeyMacroData before = Row(kKeyF1);
+    // The field shows F1's own key until it is opened, which empties it.
+    ASSERT_NE(OpenComboField(), nullptr);
     const std::wstring shown =
         AnswerMessageBox(1, [&] { harness->Click(ids::keys::kComboSaveButton); });
     EXPECT_EQ(shown, LanguageText(1033, 230));

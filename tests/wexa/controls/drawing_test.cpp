@@ -425,6 +425,75 @@ TEST(Fields, ValuesShareOneDarkLegibleInk)
     EXPECT_GE(bright, 20);
 }
 
+// A field holding a file path too wide for it keeps the path's end, the file
+// name, and marks what it leaves out with an ellipsis (as DT_PATH_ELLIPSIS);
+// a name too wide by itself keeps its end (the extension). A path that fits,
+// and a field without the option, show the text as it is. What a cut path
+// draws stays inside the text area.
+TEST(Fields, APathTooWideLosesItsMiddleNotItsFileName)
+{
+    ctltest::RecordingDialog dialog;
+    ASSERT_NE(dialog.Create(nullptr, L"paths", WS_POPUP, 0, CRect(0, 0, 200, 100)), nullptr);
+    const int w = 160, h = 30;
+    const std::wstring folders = L"C:\\Users\\owner\\Pictures\\keyboard effects\\summer by the sea";
+    const std::wstring longName = L"the sun going down over the harbour at the end of the day.gif";
+    const std::wstring cut = L"\u2026";
+    const struct
+    {
+        const char* name;
+        std::wstring text;
+        bool pathEllipsis;
+        std::wstring start, end;  // of what is drawn; both empty: the text whole
+    } cases[] = {
+        {"fits", L"C:\\fx\\sun.gif", true, L"", L""},
+        {"folders too wide", folders + L"\\sunset.gif", true, L"C:\\", cut + L"\\sunset.gif"},
+        {"name too wide", L"C:\\fx\\" + longName, true, cut, L"day.gif"},
+        {"no folders", longName, true, cut, L"day.gif"},
+        {"option off", folders + L"\\sunset.gif", false, L"", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingOwner owner;
+        MEdit edit(&owner, 1, CRect(0, 0, w, h), L"", 1, 1);
+        edit.SetManager(dialog.GetPaintManager());
+        edit.SetAlignment(1);
+        edit.SetTextColor(Gdiplus::Color(0xFF000000));
+        edit.SetPathEllipsis(c.pathEllipsis ? 1 : 0);
+        edit.SetEditText(c.text.c_str());
+        MemoryCanvas canvas(w, h);
+        canvas.Fill(0xFFFFFFFF);
+        Draw(edit, canvas);
+        const std::wstring shown(edit.GetShownText());
+        if (c.start.empty() && c.end.empty()) {
+            EXPECT_EQ(shown, c.text);
+            continue;
+        }
+        EXPECT_EQ(shown.compare(0, c.start.size(), c.start), 0) << testing::PrintToString(shown);
+        ASSERT_GE(shown.size(), c.end.size());
+        EXPECT_EQ(shown.substr(shown.size() - c.end.size()), c.end)
+            << testing::PrintToString(shown);
+        const size_t mark = shown.find(cut);
+        ASSERT_NE(mark, std::wstring::npos);
+        EXPECT_EQ(shown.find(cut, mark + 1), std::wstring::npos) << "one ellipsis";
+        // Before the ellipsis the path's own start, after it the path's end.
+        EXPECT_EQ(c.text.compare(0, mark, shown, 0, mark), 0);
+        const std::wstring after = shown.substr(mark + cut.size());
+        EXPECT_EQ(c.text.substr(c.text.size() - after.size()), after);
+        // The ink lies within the text area (6 pixels in from either side).
+        const CRect area = edit.CalcTextRect(1);
+        int left = w, right = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((canvas.bits()[y * w + x] & 0xFF) < 160) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_LE(left, right) << "nothing is drawn";
+        EXPECT_GE(left, area.left);
+        EXPECT_LT(right, area.right);
+    }
+}
+
 // A text button in an underlined face shows its line under the text, as a
 // link does, in the same letters as the plain face; one in a plain face shows
 // none. The line is the longest run of lit pixels in a row: glyph strokes
