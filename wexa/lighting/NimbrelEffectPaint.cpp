@@ -130,33 +130,127 @@ COLORREF CapTint(COLORREF light, COLORREF cap, COLORREF legend)
     return RGB(scaled(lr), scaled(lg), scaled(lb));
 }
 
+// The platform's GDI+ may fill and outline with hard edges even when asked to
+// smooth them, which leaves the rounded corners of a lit key and the round
+// strip lights stepped. These shapes are therefore blended into the picture
+// here, each pixel by how much of it the shape covers. A pixel (x, y) is the
+// square from x - 0.5 to x + 0.5 (as GDI+ places pixels), and the coverage
+// is taken from the shape's signed distance at the pixel's centre: exact
+// along straight edges, close along curves.
+
+// Signed distance from (px, py) to the rounded rectangle (left, top) -
+// (right, bottom) with corners of radius `radius`: negative inside.
+float RoundedRectDistance(float px, float py, float left, float top, float right, float bottom,
+                          float radius)
+{
+    radius = std::max(0.0f, std::min({radius, (right - left) / 2, (bottom - top) / 2}));
+    const float cx = (left + right) / 2, cy = (top + bottom) / 2;
+    const float qx = std::fabs(px - cx) - ((right - left) / 2 - radius);
+    const float qy = std::fabs(py - cy) - ((bottom - top) / 2 - radius);
+    const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
+}
+
+// Signed distance from (px, py) to the ellipse in the box (left, top) -
+// (right, bottom), negative inside (a close estimate off a circle).
+float EllipseDistance(float px, float py, float left, float top, float right, float bottom)
+{
+    const float a = std::max(0.01f, (right - left) / 2), b = std::max(0.01f, (bottom - top) / 2);
+    const float x = px - (left + right) / 2, y = py - (top + bottom) / 2;
+    const float k0 = std::sqrt((x / a) * (x / a) + (y / b) * (y / b));
+    const float k1 = std::sqrt((x / (a * a)) * (x / (a * a)) + (y / (b * b)) * (y / (b * b)));
+    if (k1 < 1e-6f) return -std::min(a, b);
+    return k0 * (k0 - 1) / k1;
+}
+
+// How much of a pixel a filled shape covers, 0 to 1, from the distance at
+// its centre.
+float FillCover(float distance)
+{
+    return std::clamp(0.5f - distance, 0.0f, 1.0f);
+}
+
+// How much of a pixel an outline of width `pen`, centred on the shape's
+// edge, covers.
+float OutlineCover(float distance, float pen)
+{
+    return std::clamp(pen / 2 + 0.5f - std::fabs(distance), 0.0f, 1.0f) *
+           std::min(1.0f, std::max(pen, 0.0f));
+}
+
+// Blends `colour` (ARGB, its alpha kept) into the pixels of a bottom-up
+// 32-bit picture within (left, top) - (right, bottom), each by the cover
+// `cover(x, y)` gives (0 to 1).
+template <class Cover>
+void BlendCovered(unsigned char* bits, int width, int height, float left, float top, float right,
+                  float bottom, Gdiplus::Color colour, Cover cover)
+{
+    const int colourBgr[3] = {colour.GetB(), colour.GetG(), colour.GetR()};
+    const int x0 = std::max(0, static_cast<int>(std::floor(left)) - 1);
+    const int x1 = std::min(width - 1, static_cast<int>(std::ceil(right)) + 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor(top)) - 1);
+    const int y1 = std::min(height - 1, static_cast<int>(std::ceil(bottom)) + 1);
+    for (int y = y0; y <= y1; ++y) {
+        unsigned char* row = bits + static_cast<size_t>(height - 1 - y) * width * 4;
+        for (int x = x0; x <= x1; ++x) {
+            const float c = cover(static_cast<float>(x), static_cast<float>(y));
+            if (c <= 0) continue;
+            const int weight = static_cast<int>(std::lround(c * colour.GetA()));
+            if (weight <= 0) continue;
+            unsigned char* p = row + static_cast<size_t>(x) * 4;
+            for (int k = 0; k < 3; ++k)
+                p[k] =
+                    static_cast<unsigned char>(p[k] + ((colourBgr[k] - p[k]) * weight + 127) / 255);
+        }
+    }
+}
+
+// A rounded rectangle's outline of width `pen` centred on its edge.
+void BlendRoundOutline(unsigned char* bits, int width, int height, float left, float top,
+                       float right, float bottom, float radius, float pen, Gdiplus::Color colour)
+{
+    const float reach = pen / 2 + 1;
+    BlendCovered(bits, width, height, left - reach, top - reach, right + reach, bottom + reach,
+                 colour, [&](float x, float y) {
+                     return OutlineCover(
+                         RoundedRectDistance(x, y, left, top, right, bottom, radius), pen);
+                 });
+}
+
+// A filled ellipse in the box (left, top) - (right, bottom).
+void BlendEllipse(unsigned char* bits, int width, int height, float left, float top, float right,
+                  float bottom, Gdiplus::Color colour)
+{
+    BlendCovered(bits, width, height, left, top, right, bottom, colour, [&](float x, float y) {
+        return FillCover(EllipseDistance(x, y, left, top, right, bottom));
+    });
+}
+
 // Tints a key's cap in a bottom-up 32-bit picture: every pixel of the rounded
 // rectangle (r, corners of radius 5) moves 0x5A/255 of the way to the tint,
 // less the nearer it is to the legend's brightness, so the legend keeps its
-// colour and its smoothed edges blend into the tinted cap.
+// colour and its smoothed edges blend into the tinted cap; along the rounded
+// edge a pixel moves by as much of it as the rectangle covers.
 void TintCap(unsigned char* bits, int width, int height, const CRect& r, COLORREF tint,
              COLORREF cap, COLORREF legend)
 {
     // Spared: from halfway between the cap's level and the legend's, fully at
     // the legend's.
     const int from = (Level(cap) + Level(legend)) / 2, span = std::max(1, Level(legend) - from);
-    const int radius = 5;
+    const float radius = 5;
     const int colour[3] = {GetBValue(tint), GetGValue(tint), GetRValue(tint)};
-    for (int y = std::max(0, int(r.top)); y < std::min(height, int(r.bottom)); ++y) {
+    const float left = static_cast<float>(r.left), top = static_cast<float>(r.top);
+    const float right = static_cast<float>(r.right), bottom = static_cast<float>(r.bottom);
+    for (int y = std::max(0, int(r.top) - 1); y < std::min(height, int(r.bottom) + 1); ++y) {
         unsigned char* row = bits + static_cast<size_t>(height - 1 - y) * width * 4;
-        for (int x = std::max(0, int(r.left)); x < std::min(width, int(r.right)); ++x) {
-            // Outside the rounded corners the picture stays.
-            const int dx = x < r.left + radius     ? r.left + radius - x
-                           : x >= r.right - radius ? x - (r.right - radius - 1)
-                                                   : 0;
-            const int dy = y < r.top + radius       ? r.top + radius - y
-                           : y >= r.bottom - radius ? y - (r.bottom - radius - 1)
-                                                    : 0;
-            if (dx * dx + dy * dy > radius * radius) continue;
+        for (int x = std::max(0, int(r.left) - 1); x < std::min(width, int(r.right) + 1); ++x) {
+            const float cover = FillCover(RoundedRectDistance(
+                static_cast<float>(x), static_cast<float>(y), left, top, right, bottom, radius));
+            if (cover <= 0) continue;
             unsigned char* p = row + static_cast<size_t>(x) * 4;
             const int level = std::max({p[0], p[1], p[2]});
             const int spare = std::clamp((level - from) * 255 / span, 0, 255);
-            const int weight = 0x5A * (255 - spare) / 255;
+            const int weight = static_cast<int>(std::lround(cover * (0x5A * (255 - spare) / 255)));
             for (int k = 0; k < 3; ++k)
                 p[k] = static_cast<unsigned char>(p[k] + ((colour[k] - p[k]) * weight + 127) / 255);
         }
@@ -428,12 +522,11 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
                 // chosen key with the selection's wider one): a pale light,
                 // as screen sync often samples, would otherwise ring the cap
                 // in a thick white outline.
-                if (key.highlighted)
-                    DrawRoundRectange(graphics, x + 1, y + 1, fw - 2, fh - 3, 5,
-                                      Gdiplus::Color(0, 0, 0, 0), 2, Manager::m_select_color);
-                else
-                    DrawRoundRectange(graphics, x + 1, y + 1, fw - 2, fh - 3, 5,
-                                      Gdiplus::Color(0, 0, 0, 0), 1, light);
+                // Blended here, smoothed, as the tint is: the platform's
+                // outline may come out stepped at the corners.
+                BlendRoundOutline(bits, w, h, x + 1, y + 1, x + fw - 1, y + fh - 2, 5,
+                                  key.highlighted ? 2.0f : 1.0f,
+                                  key.highlighted ? Manager::m_select_color : light);
                 continue;
             }
             const Gdiplus::Color border = key.highlighted ? Manager::m_select_color
@@ -445,17 +538,22 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
                 GlyphFaces::DrawString(graphics, key.name, key.name.GetLength(), &font, layout,
                                        m_format.get(), &text);
             }
-        } else if (key.highlighted) {
-            Gdiplus::SolidBrush fill(Manager::m_select_color);
-            graphics.FillEllipse(&fill, r.left, r.top, width, height);
-        } else if (!Faint(key.color)) {
+        } else if (key.highlighted || !Faint(key.color)) {
             // Only the keyboard picture's strips glow; over the layers
             // themselves a light shows what it sampled.
             const COLORREF glow =
                 pictureShown ? ReadPixel(bits, w, h, (r.left + r.right) / 2, (r.top + r.bottom) / 2)
                              : 0;
-            Gdiplus::SolidBrush fill(StripLightArgb(key.color, glow));
-            graphics.FillEllipse(&fill, r.left, r.top, width, height);
+            const Gdiplus::Color fillColour =
+                key.highlighted ? Manager::m_select_color : StripLightArgb(key.color, glow);
+            if (pictureShown) {
+                // On the picture's strip, smoothed as the keys' rims are.
+                BlendEllipse(bits, w, h, static_cast<float>(r.left), static_cast<float>(r.top),
+                             static_cast<float>(r.right), static_cast<float>(r.bottom), fillColour);
+            } else {
+                Gdiplus::SolidBrush fill(fillColour);
+                graphics.FillEllipse(&fill, r.left, r.top, width, height);
+            }
         }
     }
     if (mode == 2) DrawSelectionFrame(graphics);

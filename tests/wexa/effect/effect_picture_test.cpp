@@ -239,3 +239,73 @@ TEST_F(PictureTest, AStripLightNeverDarkensTheGlowingStrip)
 }
 
 }  // namespace effecttest
+
+namespace effecttest {
+
+namespace {
+
+// How far a pixel moved from `before` towards `light`, 0 (not at all) to 1
+// (all the way), read on the channel where the two differ most.
+double Towards(uint32_t before, uint32_t after, COLORREF light)
+{
+    const int want[3] = {GetRValue(light), GetGValue(light), GetBValue(light)};
+    int best = 0, span = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int d = want[k] - Level(before, 16 - 8 * k);
+        if (std::abs(d) > std::abs(span)) span = d, best = k;
+    }
+    if (span == 0) return 0;
+    return double(Level(after, 16 - 8 * best) - Level(before, 16 - 8 * best)) / span;
+}
+
+}  // namespace
+
+// A lit key's rounded rim and a strip light are smoothed: along a curved edge
+// some pixels take the light only in part. Drawn with hard edges, every pixel
+// there is either the light or left as it was (or only tinted, which moves it
+// a third of the way at most), and the corners look stepped.
+TEST_F(PictureTest, LitKeyCornersAndStripLightsHaveSmoothedEdges)
+{
+    for (int mode : {1, 3}) {
+        SCOPED_TRACE(mode);
+        panel->SetNimbrelMode(mode);
+        SetAll(0);
+        const testutil::PixelBuffer off = Draw();
+        for (COLORREF light : {RGB(255, 0, 0), RGB(0, 255, 255), RGB(255, 255, 255)}) {
+            SCOPED_TRACE(light);
+            SetAll(light);
+            const testutil::PixelBuffer lit = Draw();
+            for (size_t i = 0; i < panel->m_keyItems.size(); ++i) {
+                SCOPED_TRACE(i);
+                const RECT r = Place(int(i));
+                const bool key = r.right - r.left >= 10;
+                // A key's four corners (7 x 7 pixels each, around the rim);
+                // a strip light's whole place and a pixel around it.
+                RECT boxes[4] = {{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1}};
+                int count = 1;
+                if (key) {
+                    boxes[0] = {r.left, r.top, r.left + 7, r.top + 7};
+                    boxes[1] = {r.right - 7, r.top, r.right, r.top + 7};
+                    boxes[2] = {r.left, r.bottom - 8, r.left + 7, r.bottom - 1};
+                    boxes[3] = {r.right - 7, r.bottom - 8, r.right, r.bottom - 1};
+                    count = 4;
+                }
+                for (int b = 0; b < count; ++b) {
+                    const RECT& box = boxes[b];
+                    int partly = 0, changed = 0;
+                    for (int y = box.top; y < box.bottom; ++y)
+                        for (int x = box.left; x < box.right; ++x) {
+                            const double t = Towards(off.At(x, y), lit.At(x, y), light);
+                            changed += t > 0.05;
+                            partly += t > 0.4 && t < 0.85;
+                        }
+                    if (changed == 0) continue;  // the light sits on its own colour
+                    EXPECT_GE(partly, 2) << "edge pixels in part lit, around (" << box.left << ", "
+                                         << box.top << ")";
+                }
+            }
+        }
+    }
+}
+
+}  // namespace effecttest
