@@ -60,7 +60,6 @@ MControlFont::MControlFont(MObject* owner, UINT id, CRect rect, const wchar_t* t
 MControlFont::~MControlFont()
 {
     ClearGDIFont();
-    delete m_pFontFamily;
     m_pFontFamily = nullptr;
 }
 
@@ -173,14 +172,17 @@ void MControlFont::SetFont(const wchar_t* face, int size, Gdiplus::FontStyle sty
 Gdiplus::FontFamily* MControlFont::GetFontFamily(const wchar_t* face)
 {
     if (!m_pManager) return nullptr;
-    delete m_pFontFamily;
-    m_pFontFamily = nullptr;
+    // The engine keeps every family it handed out while it has its fonts.
     Gdiplus::FontFamily* cached = m_pManager->FindTempFont(face ? face : L"");
+    CAutoLock lock(m_fontFamilyLock);
+    m_pFontFamily = nullptr;
     if (!cached) return nullptr;
+    for (const auto& kept : m_fontFamilies)
+        if (kept.first == cached) return m_pFontFamily = kept.second.get();
     std::unique_ptr<Gdiplus::FontFamily> copy(cached->Clone());
-    if (copy && copy->GetLastStatus() != Gdiplus::Ok) copy.reset();
-    m_pFontFamily = copy.release();
-    return m_pFontFamily;
+    if (!copy || copy->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    m_fontFamilies.emplace_back(cached, std::move(copy));
+    return m_pFontFamily = m_fontFamilies.back().second.get();
 }
 
 HFONT MControlFont::GetGDIFont()

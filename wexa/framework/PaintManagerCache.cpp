@@ -144,7 +144,7 @@ Gdiplus::FontFamily* PaintManager::KeepFont(const wchar_t* key, Gdiplus::FontFam
     CAutoLock lock(m_fontsLock);
     auto it = m_fonts.find(key);
     if (it != m_fonts.end()) {
-        delete it->second;
+        m_replacedFonts.emplace_back(it->second);
         it->second = family;
     } else {
         m_fonts.emplace(key, family);
@@ -184,6 +184,7 @@ void PaintManager::ClearTempFont()
     CAutoLock lock(m_fontsLock);
     for (auto& entry : m_fonts) delete entry.second;
     m_fonts.clear();
+    m_replacedFonts.clear();
     for (HANDLE handle : m_gdiFonts) ::RemoveFontMemResourceEx(handle);
     m_gdiFonts.clear();
 }

@@ -12,7 +12,10 @@
 #include <windows.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "CLock.h"
 #include "CRect.h"
 #include "CString.h"
 #include "GdiOwners.h"
@@ -66,9 +69,12 @@ public:
     Gdiplus::FontStyle GetFontStyle() const { return m_fontStyle; }
     void SetTextRenderingHint(Gdiplus::TextRenderingHint hint) { m_textRenderingHint = hint; }
 
-    // The family to draw text with, from the engine's private fonts. The
-    // control owns it and releases it on the next call or when destroyed; null
-    // without an engine or when the engine has no such family.
+    // The family to draw text with, from the engine's private fonts; null
+    // without an engine or when the engine has no such family. Any thread may
+    // ask (the worker measures text while the UI thread draws it): the control
+    // keeps one copy of each engine family it handed out, under its font-family
+    // lock, until it is destroyed, so that a family one thread holds is never
+    // let go by another thread's request.
     Gdiplus::FontFamily* GetFontFamily(const wchar_t* face);
 
     // A GDI font of the library face at the control's size and style, created
@@ -96,7 +102,7 @@ public:
     Gdiplus::Color m_clrText;
     std::unique_ptr<Gdiplus::SolidBrush> m_pTextBrush;  // null when GDI+ could not make one
     Gdiplus::FontStyle m_fontStyle;
-    Gdiplus::FontFamily* m_pFontFamily;  // owned; last result of GetFontFamily
+    Gdiplus::FontFamily* m_pFontFamily;  // last result of GetFontFamily (one of the kept copies)
     UINT m_uAlignment;                   // DT_LEFT / DT_CENTER / DT_RIGHT
     UINT m_uVAlignment;                  // DT_TOP / DT_VCENTER / DT_BOTTOM
     Gdiplus::TextRenderingHint m_textRenderingHint;
@@ -112,6 +118,13 @@ public:
 
 private:
     void RepaintIfVisible();
+
+    // The copies GetFontFamily handed out, each beside the engine family it
+    // copies; they live as long as the control. The font-family lock guards
+    // them and m_pFontFamily: a leaf (see PaintManager.h).
+    CCriticalLock m_fontFamilyLock;
+    std::vector<std::pair<const Gdiplus::FontFamily*, std::unique_ptr<Gdiplus::FontFamily>>>
+        m_fontFamilies;
 };
 
 }  // namespace WEXA

@@ -55,6 +55,11 @@
 //   under it.
 //   The private-font store's lock (PrivateFonts.cpp): a leaf; only GDI+ font
 //   calls run under it (the glyph-face registry is told after it is released).
+//   A text control's font-family lock (MControlFont): a leaf, taken after the
+//   engine's fonts lock is released; only the copy of a family is made under it.
+//   The families it hands out live as long as the control, so the worker
+//   measuring a control's text while the UI thread draws it (each asking for
+//   the family) never makes a font of a family the other let go.
 //   MRender's preload-slot lock (MRender.cpp): a leaf; only the slot's
 //   pointer is swapped under it, and the preload thread is waited for after
 //   it is released.
@@ -473,7 +478,8 @@ public:
     void AddGDITempFont(UINT resourceId);
     // The family of the library font (Manager::GetFontName(): the private font
     // of that name, else the installed one); the face is not consulted. Null
-    // when the font exists neither way.
+    // when the font exists neither way. Any thread: a family handed out stays
+    // until ClearTempFont (one filed again under its key is kept aside).
     Gdiplus::FontFamily* FindTempFont(const wchar_t* face);
     void ClearTempFont();
 
@@ -553,6 +559,8 @@ public:
     std::vector<ControlTimerRecord*> m_timers;
     CCriticalLock m_timersLock;
     std::map<std::wstring, Gdiplus::FontFamily*> m_fonts;
+    // Families filed again under their key: another thread may still use them.
+    std::vector<std::unique_ptr<Gdiplus::FontFamily>> m_replacedFonts;
     std::vector<HANDLE> m_gdiFonts;
     CCriticalLock m_fontsLock;
 

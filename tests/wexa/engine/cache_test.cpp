@@ -2,6 +2,7 @@
 // its private fonts, and how MControlFont uses them.
 #include <atomic>
 #include <string>
+#include <thread>
 
 #include "EngineFixture.h"
 #include "ImportPatch.h"
@@ -75,6 +76,17 @@ Gdiplus::GpStatus WINGDIPAPI CountingAddMemoryFont(Gdiplus::GpFontCollection* co
     ++g_fontsAdded;
     return reinterpret_cast<decltype(&Gdiplus::DllExports::GdipPrivateAddMemoryFont)>(
         g_addMemoryFont)(collection, data, size);
+}
+
+// The GDI+ objects Wexa.dll lets go, watched for one while a patch is in place.
+std::atomic<void*> g_watched{nullptr};
+std::atomic<bool> g_watchedFreed{false};
+void* g_free = nullptr;
+
+void WINGDIPAPI WatchingFree(void* block)
+{
+    if (block && block == g_watched.load()) g_watchedFreed = true;
+    reinterpret_cast<decltype(&Gdiplus::DllExports::GdipFree)>(g_free)(block);
 }
 
 }  // namespace
@@ -262,6 +274,57 @@ TEST_F(EngineTest, EachPrivateFontIsAddedToTheProcessOnce)
     // be new to the process, and nothing is added again afterwards.
     EXPECT_LE(afterFirst, 1);
     EXPECT_EQ(g_fontsAdded.load(), afterFirst);
+}
+
+TEST_F(EngineTest, AFamilyAControlHandedOutOutlivesAnotherThreadsRequest)
+{
+    // The worker fits the model caption to its width (fonts of the caption's
+    // family, measured) while the UI thread draws that caption, whose drawing
+    // asks the control for its family too. A request must leave the family
+    // handed out before usable: let go, the worker's next font was made from
+    // freed memory (a fault in GDI+'s font creation).
+    testutil::ImportPatch patch(GetModuleHandleW(L"Wexa.dll"), "gdiplus.dll", "GdipFree",
+                                reinterpret_cast<void*>(&WatchingFree));
+    ASSERT_TRUE(patch.Patched());
+    g_free = patch.Original();
+    Label label(nullptr);
+    label.SetManager(engine);
+    Gdiplus::FontFamily* held = label.GetFontFamily(L"Roboto-Bold");
+    ASSERT_NE(held, nullptr);
+    g_watchedFreed = false;
+    g_watched = held;
+    std::thread drawing([&label] {
+        for (int i = 0; i < 3; ++i) EXPECT_NE(label.GetFontFamily(L"Roboto-Bold"), nullptr);
+    });
+    drawing.join();
+    g_watched = nullptr;
+    ASSERT_FALSE(g_watchedFreed.load()) << "the family handed out was let go by another request";
+    Gdiplus::Font font(held, 20, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+    EXPECT_EQ(font.GetLastStatus(), Gdiplus::Ok);
+    EXPECT_NE(FamilyName(held).find(L"Roboto"), std::wstring::npos);
+
+    // Both threads at it together, each making and measuring fonts of what it
+    // was handed.
+    std::atomic<int> failed{0};
+    auto fit = [&label, &failed] {
+        Gdiplus::Bitmap surface(8, 8, PixelFormat32bppARGB);
+        Gdiplus::Graphics graphics(&surface);
+        for (int i = 0; i < 400; ++i) {
+            Gdiplus::FontFamily* family = label.GetFontFamily(L"Roboto-Bold");
+            Gdiplus::Font sized(family, Gdiplus::REAL(16 + i % 12), Gdiplus::FontStyleBold,
+                                Gdiplus::UnitPixel);
+            Gdiplus::RectF box;
+            if (!family || sized.GetLastStatus() != Gdiplus::Ok ||
+                graphics.MeasureString(L"Kestrova K80 Matrix", -1, &sized, Gdiplus::PointF(0, 0),
+                                       &box) != Gdiplus::Ok ||
+                box.Width <= 0)
+                ++failed;
+        }
+    };
+    std::thread worker(fit);
+    fit();
+    worker.join();
+    EXPECT_EQ(failed.load(), 0);
 }
 
 TEST_F(EngineTest, MissingLibraryFontGivesNoFamily)
