@@ -183,6 +183,9 @@ TEST(AboutVIPDlg, ClosedWhileItsPictureIsHeldItEndsAtTheRelease)
             return true;
         });
         const UINT result = dlg.ShowModal(SW_SHOW);
+        // A close that ends the move loop at once ends the window's run before
+        // the finger lifts: it lifts now, as a person's would.
+        if (!releasedAt) mouse(MOUSEEVENTF_LEFTUP, body);
         EXPECT_TRUE(pressMoved) << "the press did not start moving the window";
         EXPECT_FALSE(stuck) << "the window's thread stayed in the move loop of a closed window";
         EXPECT_EQ(result, c.result);
