@@ -159,7 +159,12 @@ bool PaintManager::PaintAtOnce(const CRect& rect)
     ::GetClientRect(hwnd, &clientRaw);
     CRect client(clientRaw), update;
     if (!update.IntersectRect(&rect, &client)) return true;
-    gdi::WindowDC windowDC(hwnd);
+    // Through the window's DC the engine keeps (Init to DestroyData), not one
+    // taken for the frame: a DC taken anew is set up afresh by the display
+    // driver (its font, its clip sent to the X server) on every frame of the
+    // animation. Only the copy below draws through it, and the system keeps
+    // its visible region up to date as the window moves.
+    HDC windowDC = m_hDcPaint;
     if (!windowDC) return false;
     const bool prepared = PrepareSurface(windowDC, client.Width(), client.Height());
     if (prepared) {

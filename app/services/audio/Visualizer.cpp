@@ -262,11 +262,38 @@ void Visualizer::Wait(DWORD ms)
     m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !m_running.load(); });
 }
 
+void Visualizer::SetActive(bool active)
+{
+    {
+        // Under the wake lock: the render thread cannot miss it between
+        // reading the flag and starting its wait.
+        std::lock_guard<std::mutex> lock(m_wakeLock);
+        m_active.store(active);
+    }
+    if (active) m_wake.notify_all();
+}
+
+void Visualizer::WaitUntilActive()
+{
+    // A replaced wait (tests) is taken 500 ms at a time, as the thread looks
+    // at the flag again after each.
+    if (m_sleep) {
+        m_sleep(500);
+        return;
+    }
+    // Otherwise no time-out: a thread that woke every 500 ms only to find the
+    // flag still clear cost the process a wake twice a second for as long as
+    // the program ran with no music lighting.
+    std::unique_lock<std::mutex> lock(m_wakeLock);
+    m_wake.wait(lock, [this] { return m_active.load() || !m_running.load(); });
+}
+
 void Visualizer::RenderLoop()
 {
     while (m_running.load()) {
         if (!m_active.load()) {
-            Wait(500);
+            WaitUntilActive();
+            ++m_idleWakes;
             continue;
         }
         RenderFrame();

@@ -50,8 +50,9 @@ public:
     void PushSamples(const float* samples, int count);
     bool IsDataReady() const;
 
-    // The render flag: frames are drawn only while it is set.
-    void SetActive(bool active) { m_active.store(active); }
+    // The render flag: frames are drawn only while it is set. While it is
+    // clear the render thread sleeps until it is set (or the thread stops).
+    void SetActive(bool active);
     bool IsActive() const { return m_active.load(); }
 
     void SetForegroundScheme(int scheme) { m_foreScheme.store(scheme); }
@@ -73,6 +74,8 @@ public:
     void RenderFrame();
     // Number of frames drawn so far.
     unsigned FrameCount() const { return m_frameCount.load(); }
+    // Number of times the render thread came out of an idle wait so far.
+    unsigned IdleWakeCount() const { return m_idleWakes.load(); }
 
     // Copies the front canvas (kPixels colours 0x00BBGGRR, row-major, row 0 on top).
     void CopyFrontCanvas(COLORREF* out) const;
@@ -107,6 +110,8 @@ public:
 private:
     void RenderLoop();
     void Wait(DWORD ms);
+    // The wait of the render thread while inactive.
+    void WaitUntilActive();
     void Analyse();
     void FillLayerLocked(COLORREF* layer, int scheme, int brightnessPercent);
     void FillPalette(COLORREF* layer, const COLORREF* colours, int n, int c);
@@ -124,6 +129,7 @@ private:
     std::atomic<int> m_amplitude{270};
     std::atomic<int> m_sourceIndex{0};
     std::atomic<unsigned> m_frameCount{0};
+    std::atomic<unsigned> m_idleWakes{0};
 
     mutable std::mutex m_sourcesLock;
     std::vector<std::wstring> m_sources;

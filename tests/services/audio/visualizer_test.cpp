@@ -433,4 +433,25 @@ TEST(VisualizerThread, StopAndDestructionJoinPromptly)
     EXPECT_LT(quickestFrame, 500) << "the first frame waited out an idle wait";
 }
 
+// An idle visualiser sleeps until it is made active, and then draws at once:
+// its thread does not wake every so often only to find the flag still clear
+// (a wake of a thread of the program, twice a second for as long as it ran
+// with no music lighting). More than a second inactive: no idle wait ends.
+TEST(VisualizerThread, IdleThreadSleepsUntilActivated)
+{
+    Visualizer v;
+    v.Reset();
+    v.Start();
+    Sleep(1200);
+    EXPECT_EQ(0u, v.IdleWakeCount()) << "the idle thread woke with nothing to do";
+    EXPECT_EQ(0u, v.FrameCount());
+    v.SetActive(true);
+    const DWORD start = GetTickCount();
+    while (v.FrameCount() == 0 && GetTickCount() - start < 10000) Sleep(1);
+    EXPECT_GT(v.FrameCount(), 0u);
+    EXPECT_EQ(1u, v.IdleWakeCount());  // woken by the activation
+    v.Stop();
+    EXPECT_FALSE(v.IsRunning());
+}
+
 }  // namespace
