@@ -10,6 +10,7 @@
 #include "DialogTestSupport.h"
 #include "MButton.h"
 #include "MEdit.h"
+#include "RealInput.h"
 #include "ScreenshotCompare.h"
 #include "services/RegistrySettings.h"
 #include "services/LanguageText.h"
@@ -128,6 +129,12 @@ TEST(FrameDelayDialog, ColoursFollowTheTheme)
 
 TEST(DialogScreens, FrameDelayDialog)
 {
+    // The pointer rests off the dialog before it opens: a dialog opening under
+    // it (where an earlier program on this display left it) takes a move and
+    // shows the button there hovered, and moving it away afterwards is told
+    // only by the system's later leave check.
+    testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, POINT{0, 0});
+    SetCursorPos(0, 0);
     LCDDelayEditDlg dialog;
     bool captured = false;
     RunDialog(dialog, L"120", [&](LCDDelayEditDlg& d, HWND window) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Manager.h"
+#include "RealInput.h"
 #include "WexaGdiplus.h"
 
 namespace testutil {
@@ -29,43 +30,6 @@ std::vector<Step>& Steps()
 {
     static std::vector<Step> steps;
     return steps;
-}
-
-// The mouse buttons and modifier keys a test may press through SendInput.
-struct HeldInput
-{
-    int key;
-    DWORD up;  // the mouse flag that releases it; 0 for a key
-    const char* name;
-};
-const HeldInput kWatched[] = {
-    {VK_LBUTTON, MOUSEEVENTF_LEFTUP, "the left mouse button"},
-    {VK_RBUTTON, MOUSEEVENTF_RIGHTUP, "the right mouse button"},
-    {VK_MBUTTON, MOUSEEVENTF_MIDDLEUP, "the middle mouse button"},
-    {VK_SHIFT, 0, "Shift"},
-    {VK_CONTROL, 0, "Ctrl"},
-    {VK_MENU, 0, "Alt"},
-};
-
-// Releases what is held and says what it was; empty when nothing was.
-std::string ReleaseHeldInput()
-{
-    std::string held;
-    for (const HeldInput& watched : kWatched) {
-        if (::GetAsyncKeyState(watched.key) >= 0) continue;
-        INPUT in = {};
-        if (watched.up) {
-            in.type = INPUT_MOUSE;
-            in.mi.dwFlags = watched.up;
-        } else {
-            in.type = INPUT_KEYBOARD;
-            in.ki.wVk = static_cast<WORD>(watched.key);
-            in.ki.dwFlags = KEYEVENTF_KEYUP;
-        }
-        ::SendInput(1, &in, sizeof(in));
-        held += held.empty() ? watched.name : std::string(", ") + watched.name;
-    }
-    return held;
 }
 
 class HeldInputWatch : public ::testing::EmptyTestEventListener

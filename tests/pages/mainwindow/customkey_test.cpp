@@ -301,7 +301,10 @@ TEST_F(CustomKeyPage, AKeyFieldOpenedAgainShowsNoKeyUntilOneIsPressed)
     EXPECT_EQ(std::wstring(field->GetEditText()), L"") << "an opened field starts empty";
     ASSERT_TRUE(PressCapturedKey('A', L"A"));
     ASSERT_TRUE(PressControl(ids::keys::kComboSaveButton));
-    ASSERT_FALSE(Dlg().KeyComboCaptureActive());
+    // The field's box is a window of its own: the click elsewhere ends the
+    // capture when the system moves the keyboard focus, which under Wine
+    // can come after the click itself was handled.
+    ASSERT_TRUE(harness->PumpUntil([&] { return !Dlg().KeyComboCaptureActive(); }));
     EXPECT_EQ(Row(kKeyF1).macro_value, kKeyA);
     EXPECT_EQ(std::wstring(Row(kKeyF1).macro_desc), L"A");
     RunQueuedTasks();

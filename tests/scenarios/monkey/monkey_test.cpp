@@ -20,6 +20,7 @@
 
 #include "HangWatchdog.h"
 #include "MainWindowHarness.h"
+#include "RealInput.h"
 #include "Monkey.h"
 #include "SimKeyboard.h"
 #include "SimKeyboardModels.h"
@@ -149,6 +150,9 @@ ChildRun RunInChild(const char* test, const char* flag, DWORD timeoutMs)
         GetExitCodeProcess(child.hProcess, &run.code);
         CloseHandle(child.hThread);
         CloseHandle(child.hProcess);
+        // A child its watchdog ended may have been mid-press: what its input
+        // left held is released here, so that it reaches no later window.
+        testutil::ReleaseHeldInput();
     }
     std::ifstream file(log, std::ios::binary);
     std::stringstream text;
