@@ -72,6 +72,24 @@ protected:
 
     CString oldDevice;
     std::wstring folder, source;
+
+    // Puts `editor` in `host`'s engine, opens the source picture in it and
+    // draws a pen stroke from (50, 100) to (130, 100); the edited file's path.
+    CString AddWithAStroke(enginetest::HostWindow& host, ImageView* editor)
+    {
+        editor->SetManager(&host.engine);
+        {
+            CAutoLock lock(host.engine.m_controlsLock);
+            host.engine.m_controls.push_back(editor);
+        }
+        const CString edit = editor->SetImage(source.c_str());
+        editor->SetPenSize(6);
+        editor->OnControlLButtonDown(MK_LBUTTON, CPoint(50, 100));
+        editor->OnControlMouseMove(MK_LBUTTON, CPoint(90, 100));
+        editor->OnControlMouseMove(MK_LBUTTON, CPoint(130, 100));
+        editor->OnControlLButtonUp(0, CPoint(130, 100));
+        return edit;
+    }
     probe::RecordingOwner owner;
     std::unique_ptr<ImageView> view;
 };
@@ -415,17 +433,7 @@ TEST_F(EditorTest, TheEraserPaintsTheScreenColourOverAStrokeInTheSavedPng)
     ASSERT_NE(host.Create(nullptr, L"editor", WS_POPUP | WS_VISIBLE, 0, CRect(60, 60, 460, 360)),
               nullptr);
     auto* editor = new ImageView(&host, 377, CRect(10, 20, 330, 260), 1, 1);
-    editor->SetManager(&host.engine);
-    {
-        CAutoLock lock(host.engine.m_controlsLock);
-        host.engine.m_controls.push_back(editor);
-    }
-    const CString edit = editor->SetImage(source.c_str());
-    editor->SetPenSize(6);
-    editor->OnControlLButtonDown(MK_LBUTTON, CPoint(50, 100));
-    editor->OnControlMouseMove(MK_LBUTTON, CPoint(90, 100));
-    editor->OnControlMouseMove(MK_LBUTTON, CPoint(130, 100));
-    editor->OnControlLButtonUp(0, CPoint(130, 100));
+    const CString edit = AddWithAStroke(host, editor);
     auto shown = [&](int x, int y) {
         HDC dc = GetDC(host.GetSafeHwnd());
         const COLORREF c = GetPixel(dc, x, y);
@@ -501,17 +509,7 @@ TEST_F(EditorTest, AFinishedStrokeStaysWhenAPressFromBesideIsDraggedAcrossIt)
         }
     } closer{host};
     auto* editor = new WatchedEditor(&host, 377, CRect(10, 20, 330, 260), 1, 1);
-    editor->SetManager(&host.engine);
-    {
-        CAutoLock lock(host.engine.m_controlsLock);
-        host.engine.m_controls.push_back(editor);
-    }
-    const CString edit = editor->SetImage(source.c_str());
-    editor->SetPenSize(6);
-    editor->OnControlLButtonDown(MK_LBUTTON, CPoint(50, 100));
-    editor->OnControlMouseMove(MK_LBUTTON, CPoint(90, 100));
-    editor->OnControlMouseMove(MK_LBUTTON, CPoint(130, 100));
-    editor->OnControlLButtonUp(0, CPoint(130, 100));
+    const CString edit = AddWithAStroke(host, editor);
     editor->releases = 0;
 
     // The button goes down beside the canvas (on the window, on no control)
