@@ -269,6 +269,15 @@ void NimbrelEffect::UpdateScreenEffect()
                 }
             }
         }
+        // Keys right of the grid (a layout wider than its columns: F12, the
+        // navigation block) take the screen's right edge, as the keys beside
+        // them do, not a cell no capture writes (black, or what another mode
+        // left there).
+        for (int x = columns; x < 32; ++x)
+            for (int y = 0; y < rows && y < 8; ++y)
+                m_colorMap[x * 8 + y].store(
+                    m_colorMap[(columns - 1) * 8 + y].load(std::memory_order_relaxed),
+                    std::memory_order_relaxed);
     }
     SetKeysFromColorMap();
 }

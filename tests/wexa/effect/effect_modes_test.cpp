@@ -157,6 +157,34 @@ TEST_F(EffectTest, ScreenSyncCapturesTheScreen)
     EXPECT_EQ(KeyColor(0), RGB(156, 156, 156));  // 100 x 1.2 = 120, x 1.3
 }
 
+// A layout wider than the grid: its keys right of the last column show the
+// screen's right edge, in both kinds of capture, never a cell no capture writes.
+TEST_F(EffectTest, ScreenSyncGivesKeysRightOfTheGridTheScreensRightEdge)
+{
+    ColourWindow cover(Screen(), RGB(0, 0, 200), RGB(200, 0, 0), 0.5);
+    AddGrid(19, 8);
+    AddKey(2000, 19, 0);
+    AddKey(2001, 21, 3);
+    panel->SetColorMap(19, 0, 0x123456);  // left by another mode
+    panel->SetNimbrelMode(3);
+    WEXA::ScreenCaptureConfig c;
+    c.effectType = WEXA::SCREEN_EFFECT_PER_CELL;
+    panel->SetScreenConfig(c);
+    panel->OnControlTimer();
+    EXPECT_EQ(KeyColor(0), RGB(0, 0, 255));  // the screen's left half
+    const COLORREF rightEdge = KeyColor(18);
+    EXPECT_EQ(rightEdge, RGB(255, 0, 0));
+    EXPECT_EQ(ColorOf(2000), rightEdge);
+    EXPECT_EQ(ColorOf(2001), KeyColor(3 * 19 + 18));
+
+    c.effectType = WEXA::SCREEN_EFFECT_AVERAGE;
+    panel->SetScreenConfig(c);
+    FakeSources::tick += 40;
+    panel->OnControlTimer();
+    EXPECT_EQ(ColorOf(2000), KeyColor(0));
+    EXPECT_EQ(ColorOf(2001), KeyColor(0));
+}
+
 TEST_F(EffectTest, ScreenSyncFallsBackToThePrimaryDisplay)
 {
     ColourWindow cover(Screen(), RGB(0, 0, 200), RGB(0, 0, 200), 1.0);
