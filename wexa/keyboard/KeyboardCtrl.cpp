@@ -390,7 +390,6 @@ void KeyboardCtrl::SetLightModeImage(const wchar_t* skinFileName)
         m_pLightModeImage.swap(image);
         m_pBlendPicture = nullptr;
     }
-    Repaint();
 }
 
 void KeyboardCtrl::SetLightStrips(std::vector<LIGHT_STRIP> strips)
