@@ -136,6 +136,13 @@ void KeyboardDlg::ApplyLayout(const KeyboardLayout& layout)
     if (picture) {
         picture->SetRect(rect);
         picture->SetKeyboardImage(layout.image.c_str());
+        // The lighting page's picture of a model with light strips: the same
+        // with the strips unlit, over which the page lights them as set.
+        std::wstring stripsOff;
+        const size_t dot = layout.image.rfind(L'.');
+        if ((m_deviceType == 101 || m_deviceType == 102) && dot != std::wstring::npos)
+            stripsOff = layout.image.substr(0, dot) + L"_strips_off" + layout.image.substr(dot);
+        picture->SetLightModeImage(stripsOff.c_str());
         picture->SetWidthAndHeight(layout.width, layout.height);
         picture->SetKeyboardColor(layout.background);
     }

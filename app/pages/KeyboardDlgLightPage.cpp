@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "CArea.h"
 #include "CCheckButton.h"
@@ -124,6 +126,73 @@ bool LightingOn(int profile)
     CString value;
     Db().GetConfigValue(profile, L"enable_light", value);
     return value == L"1";
+}
+
+// What the picture shows of a zone's built-in mode: nothing lit (the lighting
+// off, mode 0, no row, or a user mode, whose colours are the keys' own), its
+// single colour, or the hues in a row: a mode without a colour of its own
+// runs through them, and so does one whose rainbow is ticked.
+struct ZoneLook
+{
+    bool lit = false;
+    bool rainbow = false;
+    COLORREF colour = 0;
+};
+
+ZoneLook LookOfZone(int profile, int zone)
+{
+    ZoneLook look;
+    const int mode = LightingOn(profile) ? Db().GetActiveLightMode(profile, zone) : 0;
+    LightData row;
+    if (mode <= 0 || mode >= kFirstUserMode || !Db().GetLight(profile, zone, mode, row))
+        return look;
+    const bool coloured = (row.config_func & (kCapColour | kCapSingleColour)) != 0;
+    look.lit = true;
+    look.rainbow = !coloured || (row.colorful == 1 && (row.config_func & kCapSingleColour));
+    look.colour = COLORREF(row.color_value);
+    return look;
+}
+
+// The light strips of a model, by the zone that lights them, at the light
+// guides the lighting page's picture draws (scripts/generate-keyboards; key
+// rectangle coordinates): the side lights (zone 1) left and right and the top
+// strip (zone 2) of device type 101, the light bar (zone 2) of 102.
+struct StripGuide
+{
+    int zone;
+    RECT rect;
+    bool vertical;
+};
+
+std::vector<StripGuide> StripGuides(int deviceType)
+{
+    if (deviceType == 101)
+        return {
+            {1, {1, 1, 9, 251}, true}, {1, {809, 1, 817, 251}, true}, {2, {1, 1, 817, 9}, false}};
+    if (deviceType == 102) return {{2, {18, 311, 784, 319}, false}};
+    return {};
+}
+
+// The strips lit as their zones are set, by the keys' rule: a single colour
+// as it is, the hues from one end of the strip to the other, and a strip
+// whose zone is unlit left dark, as the lighting page's picture draws it.
+void ShowStripLighting(KeyboardCtrl& picture, int deviceType, int profile)
+{
+    std::vector<LIGHT_STRIP> strips;
+    const ZoneLook zones[] = {ZoneLook(), LookOfZone(profile, 1), LookOfZone(profile, 2)};
+    for (const StripGuide& guide : StripGuides(deviceType)) {
+        const ZoneLook& look = zones[guide.zone];
+        if (!look.lit) continue;
+        LIGHT_STRIP strip;
+        strip.rcStrip = guide.rect;
+        strip.bVertical = guide.vertical;
+        if (look.rainbow)
+            for (int hue = 0; hue <= 300; hue += 60) strip.colours.push_back(HueColour(hue));
+        else
+            strip.colours.push_back(look.colour);
+        strips.push_back(std::move(strip));
+    }
+    picture.SetLightStrips(std::move(strips));
 }
 
 // With the rainbow ticked the keys take no single colour: the swatch of the
@@ -488,6 +557,7 @@ void KeyboardDlg::ShowStoredUserKeyColors()
 {
     auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (!picture) return;
+    ShowStripLighting(*picture, m_deviceType, m_currentProfile);
     picture->ResetAllItemsColor(0);
     std::vector<UserLightRgbData*> colours;
     Db().GetUserLightRgb(m_currentProfile, m_lightMode, colours);
@@ -501,6 +571,7 @@ void KeyboardDlg::ShowLightingOnPicture()
 {
     auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (!picture) return;
+    ShowStripLighting(*picture, m_deviceType, m_currentProfile);
     picture->SetKeyboardCtrlMode(103);
     // The user mode being coloured shows its own colours; mirrored colours
     // are the keyboard's, written by the worker.
@@ -511,18 +582,15 @@ void KeyboardDlg::ShowLightingOnPicture()
     const int profile = m_currentProfile;
     const int mode = LightingOn(profile) ? Db().GetActiveLightMode(profile, 0) : 0;
     picture->ResetAllItemsColor(0);
+    const ZoneLook look = LookOfZone(profile, 0);
     if (mode >= kFirstUserMode) {
         std::vector<UserLightRgbData*> colours;
         Db().GetUserLightRgb(profile, mode, colours);
         for (const UserLightRgbData* colour : colours)
             picture->SetKeyColor(colour->key_code, COLORREF(colour->key_rgb));
         FreeRecordList(colours);
-    } else if (LightData row; mode > 0 && Db().GetLight(profile, 0, mode, row)) {
-        // A mode without a colour of its own runs through the hues; so does
-        // one whose rainbow is ticked.
-        const bool coloured = (row.config_func & (kCapColour | kCapSingleColour)) != 0;
-        const bool rainbow =
-            !coloured || (row.colorful == 1 && (row.config_func & kCapSingleColour));
+    } else if (look.lit) {
+        const bool rainbow = look.rainbow;
         std::vector<KEY_INFO*> keys = picture->GetKeyItems();
         int left = INT_MAX, right = INT_MIN;
         for (const KEY_INFO* key : keys) {
@@ -533,7 +601,7 @@ void KeyboardDlg::ShowLightingOnPicture()
         for (KEY_INFO* key : keys) {
             const int middle = int(key->rcKey.left + key->rcKey.right) / 2;
             key->crKey = rainbow ? HueColour(300.0 * (middle - left) / std::max(1, right - left))
-                                 : COLORREF(row.color_value);
+                                 : look.colour;
         }
         picture->LeaveCriSec();
     }
@@ -762,7 +830,10 @@ LONG KeyboardDlg::OnLightModeSelect(UINT code, UINT_PTR, LONG_PTR)
     }
     StoreConfigValue(PendingWriter::Light, L"enable_light", L"1");
     if (auto* on = CtlAs<CSwitchButton>(ids::light::kEnableSwitch)) on->SetCheck(1);
-    if (m_lightMode < kFirstUserMode) ShowLightingOnPicture();
+    if (m_lightMode < kFirstUserMode)
+        ShowLightingOnPicture();
+    else if (picture)
+        ShowStripLighting(*picture, m_deviceType, m_currentProfile);
     return 1;
 }
 

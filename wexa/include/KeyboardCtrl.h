@@ -7,7 +7,8 @@
 //   100 none        key caps (frame 0 of the control's sprite) with the description
 //   101 custom      key caps, frame 1 for the pressed, hovered or checked key, with the name
 //   102             the picture alone (as every other unknown value)
-//   103 light       keys filled with their key colour, description in white
+//   103 light       keys filled with their key colour, description in white; the
+//                   light-page picture (when one is set) and the lit light strips
 //   104 user light  keys outlined in their key colour
 // A key with code 255 is round (an ellipse in 100 and 101, nothing in 103).
 //
@@ -48,6 +49,16 @@ namespace WEXA {
 class CKeyboardTips;
 class BlendCache;
 
+// A lit light strip of the keyboard picture in the light mode: its rectangle
+// (picture coordinates, as a key's) and its colours spread evenly along it,
+// from the left or the top (one colour: the whole strip in it).
+struct LIGHT_STRIP
+{
+    RECT rcStrip = {0, 0, 0, 0};
+    bool bVertical = false;
+    std::vector<COLORREF> colours;
+};
+
 class WEXA_API KeyboardCtrl : public MPanel
 {
 public:
@@ -85,6 +96,13 @@ public:
     // Stored as opaque ARGB; nothing draws it.
     void SetKeyboardColor(COLORREF color);
     void SetKeyboardCtrlMode(int mode);
+    // The picture the light mode draws instead (skin folder + name; none, or
+    // one that does not load: the light mode draws the picture above), and
+    // the strips it lights over it; strips not listed show as that picture
+    // has them. Both are freed under the key lock; ClearItem drops the strips.
+    void SetLightModeImage(const wchar_t* skinFileName);
+    void SetLightStrips(std::vector<LIGHT_STRIP> strips);
+    std::vector<LIGHT_STRIP> GetLightStrips();
     int GetKeyboardCtrlMode() const { return m_nMode; }
     CPoint GetPictureOffset() const { return CPoint(m_nOffsetX, m_nOffsetY); }
     // The rectangle moved by the picture offset.
@@ -154,7 +172,9 @@ public:
     bool m_bShowTips;
     int m_nHover;
     int m_nPressed;
-    std::unique_ptr<Gdiplus::Image> m_pKeyboardImage;  // guarded by the key lock
+    std::unique_ptr<Gdiplus::Image> m_pKeyboardImage;   // guarded by the key lock
+    std::unique_ptr<Gdiplus::Image> m_pLightModeImage;  // guarded by the key lock
+    std::vector<LIGHT_STRIP> m_lightStrips;             // guarded by the key lock
     int m_nMode;
     int m_nOffsetX;
     int m_nOffsetY;
@@ -204,6 +224,7 @@ private:
         return index >= 0 && index < static_cast<int>(m_keys.size());
     }
     void DrawKeyCaps(Gdiplus::Graphics& g, bool custom);
+    void DrawLightStrips(Gdiplus::Graphics& g);  // lock held
     void LoadStateImage(int slot, const wchar_t* skinFileName, int frames);
     void DestroyTips();
 };

@@ -311,6 +311,7 @@ KeyboardCtrl::~KeyboardCtrl()
     ClearItem();
     CAutoLock lock(m_keyLock);
     m_pKeyboardImage.reset();
+    m_pLightModeImage.reset();
     m_pBlend.reset();
 }
 
@@ -378,6 +379,34 @@ void KeyboardCtrl::SetKeyboardImage(const wchar_t* skinFileName)
     }
 }
 
+void KeyboardCtrl::SetLightModeImage(const wchar_t* skinFileName)
+{
+    std::unique_ptr<Gdiplus::Image> image;
+    if (skinFileName && *skinFileName)
+        image.reset(MRender::LoadImageFromFile(GetSkinsPath() + skinFileName));
+    if (image && image->GetLastStatus() != Gdiplus::Ok) image.reset();
+    {
+        CAutoLock lock(m_keyLock);
+        m_pLightModeImage.swap(image);
+        m_pBlendPicture = nullptr;
+    }
+}
+
+void KeyboardCtrl::SetLightStrips(std::vector<LIGHT_STRIP> strips)
+{
+    {
+        CAutoLock lock(m_keyLock);
+        m_lightStrips.swap(strips);
+    }
+    Repaint();
+}
+
+std::vector<LIGHT_STRIP> KeyboardCtrl::GetLightStrips()
+{
+    CAutoLock lock(m_keyLock);
+    return m_lightStrips;
+}
+
 void KeyboardCtrl::SetWidthAndHeight(int width, int height)
 {
     m_nPictureWidth = width;
@@ -439,6 +468,7 @@ void KeyboardCtrl::ClearItem()
         delete key;
     }
     m_keys.clear();
+    m_lightStrips.clear();
     m_nHover = -1;
     m_nPressed = -1;
 }
@@ -646,7 +676,9 @@ void KeyboardCtrl::DrawControl(HDC& dc, CRect)
         // The picture and the records are drawn under the key lock: another
         // thread may swap the picture or refill the keys meanwhile.
         CAutoLock lock(m_keyLock);
-        Gdiplus::Image* picture = m_pKeyboardImage.get();
+        Gdiplus::Image* picture = m_nMode == MODE_LIGHT && m_pLightModeImage
+                                      ? m_pLightModeImage.get()
+                                      : m_pKeyboardImage.get();
         bool pictureDrawn = !picture;
         if (picture) {
             if (m_pBlendPicture != picture) {
@@ -759,6 +791,7 @@ void KeyboardCtrl::DrawLightMode(Gdiplus::Graphics& g, int, int)
     const Gdiplus::TextRenderingHint hint = m_textRenderingHint;
     const Gdiplus::ARGB select = Manager::m_select_color.GetValue();
     CAutoLock lock(m_keyLock);
+    DrawLightStrips(g);
     for (const KEY_INFO* key : m_keys) {
         if (key->nKeyCode == ROUND_KEY_CODE) continue;
         const CRect r = DrawRect(key);
@@ -773,6 +806,67 @@ void KeyboardCtrl::DrawLightMode(Gdiplus::Graphics& g, int, int)
         fonts.Draw(g, Legend(key), LabelBox(r), m_pTextFormat.get(),
                    unlit ? kUnlitLegend : LegendOn(key->crKey), m_pBlend.get(), hint);
     }
+}
+
+void KeyboardCtrl::DrawLightStrips(Gdiplus::Graphics& g)
+{
+    // Each strip glows as the picture's lit guides do: a soft halo of its
+    // light around it, the guide filled with it, a faint sheen along it.
+    const Gdiplus::SmoothingMode smoothing = g.GetSmoothingMode();
+    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    for (const LIGHT_STRIP& strip : m_lightStrips) {
+        if (strip.colours.empty()) continue;
+        CRect r(strip.rcStrip);
+        r.OffsetRect(m_nOffsetX, m_nOffsetY);
+        struct Layer
+        {
+            float grow;
+            BYTE alpha;
+        };
+        for (const Layer& layer :
+             {Layer{5.0f, 0x24}, Layer{3.0f, 0x40}, Layer{1.5f, 0x70}, Layer{0.0f, 0xFF}}) {
+            const Gdiplus::RectF box(r.left - layer.grow, r.top - layer.grow,
+                                     r.Width() + 2 * layer.grow, r.Height() + 2 * layer.grow);
+            const float radius = std::min(box.Width, box.Height) / 2;
+            Gdiplus::GraphicsPath path;
+            path.AddArc(box.X, box.Y, 2 * radius, 2 * radius, 180, 90);
+            path.AddArc(box.GetRight() - 2 * radius, box.Y, 2 * radius, 2 * radius, 270, 90);
+            path.AddArc(box.GetRight() - 2 * radius, box.GetBottom() - 2 * radius, 2 * radius,
+                        2 * radius, 0, 90);
+            path.AddArc(box.X, box.GetBottom() - 2 * radius, 2 * radius, 2 * radius, 90, 90);
+            path.CloseFigure();
+            auto argb = [&](COLORREF c) {
+                return Gdiplus::Color(layer.alpha, GetRValue(c), GetGValue(c), GetBValue(c));
+            };
+            if (strip.colours.size() == 1) {
+                Gdiplus::SolidBrush fill(argb(strip.colours.front()));
+                g.FillPath(&fill, &path);
+                continue;
+            }
+            // The brush spans the box and a pixel more, so that no stop wraps
+            // round at its edges.
+            const Gdiplus::RectF span(box.X - 1, box.Y - 1, box.Width + 2, box.Height + 2);
+            Gdiplus::LinearGradientBrush fill(
+                span, argb(strip.colours.front()), argb(strip.colours.back()),
+                strip.bVertical ? Gdiplus::LinearGradientModeVertical
+                                : Gdiplus::LinearGradientModeHorizontal);
+            std::vector<Gdiplus::Color> colours;
+            std::vector<Gdiplus::REAL> places;
+            const size_t count = strip.colours.size();
+            for (size_t i = 0; i < count; ++i) {
+                colours.push_back(argb(strip.colours[i]));
+                places.push_back(static_cast<Gdiplus::REAL>(i) / (count - 1));
+            }
+            fill.SetInterpolationColors(colours.data(), places.data(), static_cast<INT>(count));
+            g.FillPath(&fill, &path);
+        }
+        Gdiplus::SolidBrush sheen(Gdiplus::Color(0x40, 0xFF, 0xFF, 0xFF));
+        if (strip.bVertical)
+            g.FillRectangle(&sheen, r.left + 2, r.top + 2, 2, std::max(0, r.Height() - 4));
+        else
+            g.FillRectangle(&sheen, r.left + 2, r.top + 2, std::max(0, r.Width() - 4), 2);
+    }
+    g.SetSmoothingMode(smoothing);
 }
 
 void KeyboardCtrl::DrawUserLightMode(Gdiplus::Graphics& g, int, int)

@@ -1,6 +1,7 @@
 // The lighting page, driven through the real main window: the default modes,
 // what each mode's capability bits show, colours and the user modes coloured
 // key by key, checked against the database and the simulated keyboard.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -17,6 +18,7 @@
 #include "MEdit.h"
 #include "MSlider.h"
 #include "PageFixture.h"
+#include "RealInput.h"
 #include "TabCtrlEx.h"
 #include "WindowTestHelpers.h"
 #include "mainwnd/ids/MainWindowIds.h"
@@ -671,6 +673,160 @@ TEST_F(LightingPage, ColourCardsHoldTheirFieldsAndSwatches)
         }
     }
 }
+
+}  // namespace
+}  // namespace pagetest
+
+namespace pagetest {
+namespace {
+
+// A light zone of a model with light strips, and a point in the middle of
+// one of its strips (key rectangle coordinates of the keyboard picture).
+struct StripCase
+{
+    const char* model;
+    int zone;
+    POINT strip;
+    POINT otherZoneStrip;  // {-1, -1}: the model has no other strip zone
+};
+
+const StripCase kStripCases[] = {
+    {"Kestrova-K87", 1, {5, 126}, {409, 5}},           // side lights (left); the top strip
+    {"Kestrova-K87", 2, {409, 5}, {813, 126}},         // the top strip; the right side light
+    {"Kestrova-K80-Matrix", 2, {401, 315}, {-1, -1}},  // the light bar
+};
+
+class LightStripsOf : public PageFixture, public ::testing::WithParamInterface<StripCase>
+{
+protected:
+    // The colour the screen shows at a point of the keyboard picture.
+    COLORREF Shown(POINT at)
+    {
+        HWND window = harness->Window();
+        InvalidateRect(window, nullptr, FALSE);
+        harness->PaintNow();
+        auto* picture = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
+        const CRect place = picture->GetRealRect(CRect(at.x, at.y, at.x + 1, at.y + 1));
+        return testutil::CaptureClient(window).ColorAt(picture->GetRect().left + place.left,
+                                                       picture->GetRect().top + place.top);
+    }
+
+    // A click on the zone tab carrying the zone, as a user clicks it.
+    void ClickZone(int zone)
+    {
+        auto* zones = Control<WEXA::TabCtrlEx>(ids::light::kZoneTab);
+        int row = 0, index = -1;
+        for (int i = 0; i < zones->GetItemCount(); ++i) {
+            WEXA::TABITEM_INFO info;
+            if (!zones->GetItemInfo(i, info) || !info.visible) continue;
+            if (info.data == zone) {
+                index = i;
+                break;
+            }
+            ++row;
+        }
+        ASSERT_GE(index, 0) << "no tab shows zone " << zone;
+        const CRect r = zones->GetRect();
+        harness->ClickAt(POINT{r.CenterPoint().x, r.top + row * WEXA::TabCtrlEx::TAB_HEIGHT +
+                                                      WEXA::TabCtrlEx::TAB_HEIGHT / 2});
+        ASSERT_TRUE(harness->HandlePosted());
+        ASSERT_EQ(zones->GetCurData(), zone) << "the tab click was lost";
+    }
+
+    // The mode chosen in the mode list's drop-down with clicks.
+    void ClickMode(int mode)
+    {
+        auto* modes = Control<WEXA::MComboBox>(ids::light::kModeCombo);
+        int row = -1;
+        for (int i = 0; i < modes->GetCount(); ++i)
+            if (modes->GetItemData(i) == mode) row = i;
+        ASSERT_GE(row, 0) << "no mode " << mode;
+        harness->ClickAt(modes->GetRect().CenterPoint());
+        WEXA::CComboBoxWnd* popup = nullptr;
+        ASSERT_TRUE(harness->PumpUntil([&] {
+            popup = modes->GetDropDown();
+            return popup && IsWindowVisible(popup->GetSafeHwnd()) &&
+                   popup->GetList()->GetLastVisible() >= row;
+        })) << "the list did not drop down with row "
+            << row << " in sight";
+        HWND list = popup->GetSafeHwnd();
+        InvalidateRect(list, nullptr, FALSE);
+        UpdateWindow(list);
+        POINT at = popup->GetList()->GetItemRect(row).CenterPoint();
+        ClientToScreen(list, &at);
+        // The pointer rests on the row until the list hovers it, then presses.
+        ASSERT_TRUE(harness->PointerTaken(
+            WM_MOUSEMOVE,
+            [&] { testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at); }))
+            << "the move to row " << row << " never came";
+        ASSERT_TRUE(harness->PumpUntil([&] { return popup->GetList()->GetHoverItem() == row; }))
+            << "the list does not hover row " << row;
+        ASSERT_TRUE(harness->ClickHere());
+        ASSERT_TRUE(harness->HandlePosted());
+        ASSERT_EQ(modes->GetCurData(), mode) << "the row click was lost";
+    }
+};
+
+bool Unlit(COLORREF c)
+{
+    return std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) < 0x60;
+}
+
+// The light strips on the lighting page's picture show what their zone is
+// set to, chosen with clicks: Off leaves them dark (no glow), Static with its
+// rainbow unticked shows the stored red, the rainbow ticked again runs
+// through the hues along the strip; a strip of another zone keeps its own
+// lighting meanwhile.
+TEST_P(LightStripsOf, ShowWhatTheirZoneIsSetTo)
+{
+    const StripCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartShown(c.model));
+    ASSERT_NO_FATAL_FAILURE(ClickTab(kLightingTab));
+    ASSERT_NO_FATAL_FAILURE(ClickZone(c.zone));
+    const bool other = c.otherZoneStrip.x >= 0;
+    const COLORREF otherBefore = other ? Shown(c.otherZoneStrip) : 0;
+
+    ASSERT_NO_FATAL_FAILURE(ClickMode(0));
+    const COLORREF off = Shown(c.strip);
+    EXPECT_TRUE(Unlit(off)) << "a strip set to Off glows 0x" << std::hex << off;
+    if (other) {
+        EXPECT_EQ(Shown(c.otherZoneStrip), otherBefore) << "another zone's strip changed";
+    }
+
+    ASSERT_NO_FATAL_FAILURE(ClickMode(1));
+    auto* rainbow = Control<WEXA::CCheckButton>(ids::light::kColourfulCheck);
+    if (rainbow->GetCheck()) {
+        ASSERT_TRUE(harness->ClickAt(rainbow->GetRect().CenterPoint()));
+    }
+    ASSERT_TRUE(harness->HandlePosted());
+    ASSERT_EQ(0, rainbow->GetCheck());
+    LightData row;
+    ASSERT_TRUE(Db().GetLight(1, c.zone, 1, row));
+    ASSERT_EQ(0x0000FF, row.color_value);
+    const COLORREF red = Shown(c.strip);
+    EXPECT_GE(GetRValue(red), 200) << "a strip set to red shows 0x" << std::hex << red;
+    EXPECT_LE(GetGValue(red) + GetBValue(red), 60)
+        << "a strip set to red shows 0x" << std::hex << red;
+    if (other) {
+        EXPECT_EQ(Shown(c.otherZoneStrip), otherBefore) << "another zone's strip changed";
+    }
+
+    ASSERT_TRUE(harness->ClickAt(rainbow->GetRect().CenterPoint()));
+    ASSERT_TRUE(harness->HandlePosted());
+    ASSERT_EQ(1, rainbow->GetCheck());
+    // The hues run along the strip: its two ends show different lights.
+    const bool vertical = c.zone == 1;
+    const POINT start = vertical ? POINT{c.strip.x, 40} : POINT{c.strip.x - 300, c.strip.y};
+    const POINT end = vertical ? POINT{c.strip.x, 210} : POINT{c.strip.x + 300, c.strip.y};
+    const COLORREF a = Shown(start), b = Shown(end);
+    EXPECT_FALSE(Unlit(a) || Unlit(b)) << "the rainbow strip is dark";
+    EXPECT_GT(std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+                  std::abs(GetBValue(a) - GetBValue(b)),
+              120)
+        << "one colour along the rainbow strip: 0x" << std::hex << a << ", 0x" << b;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, LightStripsOf, ::testing::ValuesIn(kStripCases));
 
 }  // namespace
 }  // namespace pagetest
