@@ -51,21 +51,19 @@ inline void ShowFrame(MControl* c, HDC& dc, int frame)
 class ControlFont
 {
 public:
-    explicit ControlFont(MControlFont* c)
+    // The font is read once (another thread may set it meanwhile).
+    explicit ControlFont(MControlFont* c) : ControlFont(c, c->GetFontSpec()) {}
+    ControlFont(MControlFont* c, const MControlFont::FontSpec& spec)
     {
-        Gdiplus::FontFamily* family = c->GetFontFamily(c->m_strFontFace);
+        const auto size = static_cast<Gdiplus::REAL>(spec.size);
+        Gdiplus::FontFamily* family = c->GetFontFamily(spec.face);
         if (family) {
-            m_font.reset(new Gdiplus::Font(family, static_cast<Gdiplus::REAL>(c->m_nFontWidth),
-                                           c->m_fontStyle, Gdiplus::UnitPixel));
+            m_font.reset(new Gdiplus::Font(family, size, spec.style, Gdiplus::UnitPixel));
         } else {
-            const wchar_t* face =
-                c->m_strFontFace.IsEmpty() ? L"Arial" : c->m_strFontFace.GetString();
-            m_font.reset(new Gdiplus::Font(face, static_cast<Gdiplus::REAL>(c->m_nFontWidth),
-                                           c->m_fontStyle, Gdiplus::UnitPixel));
+            const wchar_t* face = spec.face.IsEmpty() ? L"Arial" : spec.face.GetString();
+            m_font.reset(new Gdiplus::Font(face, size, spec.style, Gdiplus::UnitPixel));
             if (m_font->GetLastStatus() != Gdiplus::Ok)
-                m_font.reset(new Gdiplus::Font(L"Arial",
-                                               static_cast<Gdiplus::REAL>(c->m_nFontWidth),
-                                               c->m_fontStyle, Gdiplus::UnitPixel));
+                m_font.reset(new Gdiplus::Font(L"Arial", size, spec.style, Gdiplus::UnitPixel));
         }
     }
     Gdiplus::Font* get() const { return m_font.get(); }

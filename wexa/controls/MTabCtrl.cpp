@@ -619,10 +619,11 @@ void MTabCtrl::DrawControlVertical(HDC& dc)
         Gdiplus::Graphics g(m_hMemDC);
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
-        Gdiplus::FontFamily* family = GetFontFamily(m_strFontFace);
+        const FontSpec spec = GetFontSpec();
+        Gdiplus::FontFamily* family = GetFontFamily(spec.face);
         gdi::Owned<Gdiplus::Font> font(
-            family ? new Gdiplus::Font(family, static_cast<Gdiplus::REAL>(m_nFontWidth),
-                                       m_fontStyle, Gdiplus::UnitPixel)
+            family ? new Gdiplus::Font(family, static_cast<Gdiplus::REAL>(spec.size), spec.style,
+                                       Gdiplus::UnitPixel)
                    : nullptr);
         Gdiplus::StringFormat format;
         format.SetAlignment(Gdiplus::StringAlignmentNear);

@@ -116,7 +116,7 @@ void MText::SetMarkText(const wchar_t* mark, Gdiplus::ARGB color, int start)
 
 void MText::SetMarkText(const wchar_t* title, const wchar_t* mark, Gdiplus::ARGB color, int start)
 {
-    if (m_strTitle == OrEmpty(title) && m_strMark == OrEmpty(mark) && m_clrMark == color &&
+    if (GetControlTitle() == OrEmpty(title) && m_strMark == OrEmpty(mark) && m_clrMark == color &&
         m_nMarkStart == start)
         return;
     SetControlTitle(OrEmpty(title));
@@ -128,7 +128,7 @@ void MText::SetMarkText(const wchar_t* title, const wchar_t* mark, Gdiplus::ARGB
 
 void MText::SetTitleMarkText(const wchar_t* title, const wchar_t* mark, int)
 {
-    if (m_strTitle == OrEmpty(title) && m_strMark == OrEmpty(mark)) return;
+    if (GetControlTitle() == OrEmpty(title) && m_strMark == OrEmpty(mark)) return;
     SetControlTitle(OrEmpty(title));
     m_strMark = OrEmpty(mark);
     Repaint();
@@ -153,23 +153,34 @@ void MText::SetTextMargins(int left, int top, int right, int bottom)
 
 int MText::FindMark() const
 {
-    if (m_strMark.IsEmpty()) return -1;
-    if (m_nMarkStart < 0 || m_nMarkStart > m_strTitle.GetLength()) return -1;
-    return m_strTitle.Find(m_strMark, m_nMarkStart);
+    CString title;
+    FontSpec font;
+    GetTitleAndFont(title, font);
+    return FindMark(title);
 }
 
-Gdiplus::Font* MText::MakeFont()
+int MText::FindMark(const CString& title) const
 {
-    Gdiplus::FontFamily* family = GetFontFamily(m_strFontFace);
+    if (m_strMark.IsEmpty()) return -1;
+    if (m_nMarkStart < 0 || m_nMarkStart > title.GetLength()) return -1;
+    return title.Find(m_strMark, m_nMarkStart);
+}
+
+Gdiplus::Font* MText::MakeFont(const FontSpec& font)
+{
+    Gdiplus::FontFamily* family = GetFontFamily(font.face);
     if (!family) return nullptr;
-    return new Gdiplus::Font(family, static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle,
+    return new Gdiplus::Font(family, static_cast<Gdiplus::REAL>(font.size), font.style,
                              Gdiplus::UnitPixel);
 }
 
 int MText::TextHeight(int width)
 {
-    if (m_strTitle.IsEmpty() || width <= 0) return 0;
-    const gdi::Owned<Gdiplus::Font> font(MakeFont());
+    CString title;
+    FontSpec spec;
+    GetTitleAndFont(title, spec);
+    if (title.IsEmpty() || width <= 0) return 0;
+    const gdi::Owned<Gdiplus::Font> font(MakeFont(spec));
     if (!font) return 0;
     Gdiplus::Bitmap surface(1, 1, PixelFormat32bppPARGB);
     Gdiplus::Graphics g(&surface);
@@ -179,8 +190,8 @@ int MText::TextHeight(int width)
     format.SetFormatFlags(m_bMultiLine ? 0x4800 : 0x1800);
     const Gdiplus::RectF layout(0.0f, 0.0f, static_cast<Gdiplus::REAL>(width), 100000.0f);
     Gdiplus::RectF bounds;
-    if (GlyphFaces::MeasureString(g, m_strTitle, m_strTitle.GetLength(), font.get(), layout,
-                                  &format, &bounds) != Gdiplus::Ok)
+    if (GlyphFaces::MeasureString(g, title, title.GetLength(), font.get(), layout, &format,
+                                  &bounds) != Gdiplus::Ok)
         return 0;
     return static_cast<int>(bounds.Height + 0.999f);
 }
@@ -188,24 +199,27 @@ int MText::TextHeight(int width)
 void MText::GetMarkPositions(int& markX, int& afterX)
 {
     markX = afterX = 0;
-    const int p = FindMark();
+    CString title;
+    FontSpec spec;
+    GetTitleAndFont(title, spec);
+    const int p = FindMark(title);
     if (p < 0) return;
-    const gdi::Owned<Gdiplus::Font> font(MakeFont());
+    const gdi::Owned<Gdiplus::Font> font(MakeFont(spec));
     if (!font) return;
     Gdiplus::StringFormat format;
     ApplyAlignment(format, m_uAlignment, m_uVAlignment);
     format.SetFormatFlags(m_bMultiLine ? 0x4800 : 0x1800);
-    const MarkPlaces places = PlaceMark(font.get(), format, m_strTitle.Left(p), m_strMark);
+    const MarkPlaces places = PlaceMark(font.get(), format, title.Left(p), m_strMark);
     markX = places.markX;
     afterX = places.afterX;
 }
 
-uint64_t MText::LookKey()
+uint64_t MText::LookKey(const CString& title, const FontSpec& font)
 {
     WEXA::LookKey key;
     key.Add(static_cast<uint64_t>(m_rcControl.Width()))
         .Add(static_cast<uint64_t>(m_rcControl.Height()))
-        .Add(m_strTitle.GetString())
+        .Add(title.GetString())
         .Add(m_strMark.GetString())
         .Add(static_cast<uint64_t>(m_nMarkStart))
         .Add(static_cast<uint64_t>(m_clrText.GetValue()))
@@ -222,10 +236,10 @@ uint64_t MText::LookKey()
         .Add(static_cast<uint64_t>(m_uVAlignment))
         .Add(static_cast<uint64_t>(m_textRenderingHint))
         .Add(static_cast<uint64_t>(m_smoothingMode))
-        .Add(m_strFontFace.GetString())
-        .Add(static_cast<uint64_t>(m_nFontWidth))
-        .Add(static_cast<uint64_t>(m_fontStyle))
-        .Add(static_cast<const void*>(GetFontFamily(m_strFontFace)));
+        .Add(font.face.GetString())
+        .Add(static_cast<uint64_t>(font.size))
+        .Add(static_cast<uint64_t>(font.style))
+        .Add(static_cast<const void*>(GetFontFamily(font.face)));
     for (const std::wstring& face : GlyphFaces::FallbackFaces()) key.Add(face.c_str());
     return key.Value();
 }
@@ -235,7 +249,8 @@ size_t MText::GetKeptDrawingBytes() const
     return m_pRenders->Bytes();
 }
 
-void MText::PaintTitle(Gdiplus::Graphics& g, int fullWidth, int fullHeight)
+void MText::PaintTitle(Gdiplus::Graphics& g, int fullWidth, int fullHeight, const CString& title,
+                       const FontSpec& spec)
 {
     ++m_nTextRenders;
     // The text's box: the control less its margins, drawn from their corner.
@@ -247,8 +262,8 @@ void MText::PaintTitle(Gdiplus::Graphics& g, int fullWidth, int fullHeight)
                          static_cast<Gdiplus::REAL>(m_rcMargins.top));
     g.SetTextRenderingHint(m_textRenderingHint);
     g.SetSmoothingMode(m_smoothingMode);
-    const gdi::Owned<Gdiplus::Font> font(MakeFont());
-    if (font && !m_strTitle.IsEmpty()) {
+    const gdi::Owned<Gdiplus::Font> font(MakeFont(spec));
+    if (font && !title.IsEmpty()) {
         Gdiplus::StringFormat format;
         ApplyAlignment(format, m_uAlignment, m_uVAlignment);
         if (m_bMultiLine) {
@@ -259,21 +274,20 @@ void MText::PaintTitle(Gdiplus::Graphics& g, int fullWidth, int fullHeight)
         }
         Gdiplus::SolidBrush text(m_clrText);
         Gdiplus::SolidBrush shadow{Gdiplus::Color(m_clrShadow)};
-        const int p = FindMark();
+        const int p = FindMark(title);
         if (p < 0) {
             if (m_bShadow) {
                 Gdiplus::RectF box(1.0f, 1.0f, static_cast<Gdiplus::REAL>(W),
                                    static_cast<Gdiplus::REAL>(H));
-                GlyphFaces::DrawString(g, m_strTitle, m_strTitle.GetLength(), font.get(), box,
-                                       &format, &shadow);
+                GlyphFaces::DrawString(g, title, title.GetLength(), font.get(), box, &format,
+                                       &shadow);
             }
             Gdiplus::RectF box(0.0f, 0.0f, static_cast<Gdiplus::REAL>(W),
                                static_cast<Gdiplus::REAL>(H));
-            GlyphFaces::DrawString(g, m_strTitle, m_strTitle.GetLength(), font.get(), box, &format,
-                                   &text);
+            GlyphFaces::DrawString(g, title, title.GetLength(), font.get(), box, &format, &text);
         } else {
-            CString before = m_strTitle.Left(p);
-            CString after = m_strTitle.Mid(p + m_strMark.GetLength());
+            CString before = title.Left(p);
+            CString after = title.Mid(p + m_strMark.GetLength());
             const MarkPlaces places = PlaceMark(font.get(), format, before, m_strMark);
             Gdiplus::SolidBrush mark{Gdiplus::Color(m_clrMark)};
             // Each piece starts at its x; the label's vertical alignment
@@ -306,6 +320,11 @@ void MText::DrawControl(HDC& dc, CRect)
     const int W = m_rcControl.Width(), H = m_rcControl.Height();
     if (W <= 0 || H <= 0) return;
     if (!m_bUpdate || !m_hMemDC) {
+        // One copy of the title and the font for the whole drawing: another
+        // thread may set them meanwhile (and asks for a repaint after).
+        CString title;
+        FontSpec font;
+        GetTitleAndFont(title, font);
         UpdateMemDC(dc, W, H);
         if (!m_hMemDC) return;
         if (m_bBack) {
@@ -317,7 +336,7 @@ void MText::DrawControl(HDC& dc, CRect)
             g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
             g.FillRectangle(&back, 0, 0, W, H);
             g.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
-            PaintTitle(g, W, H);
+            PaintTitle(g, W, H, title, font);
         } else {
             ::BitBlt(m_hMemDC, 0, 0, W, H, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
             // Drawn again with the same look: the backdrop changed (an
@@ -325,18 +344,18 @@ void MText::DrawControl(HDC& dc, CRect)
             // over each backdrop is kept, and over a backdrop seen before it
             // is copied back. A label whose backdrop never changes keeps
             // nothing.
-            const uint64_t look = LookKey();
+            const uint64_t look = LookKey(title, font);
             const bool again = m_bLookKnown && look == m_uLastLook;
             m_uLastLook = look;
             m_bLookKnown = true;
             if (!again) {
                 m_pRenders->Clear();
                 Gdiplus::Graphics g(m_hMemDC);
-                PaintTitle(g, W, H);
+                PaintTitle(g, W, H, title, font);
             } else if (!m_pRenders->Use(m_hMemDC, m_hMemBitmap, W, H, look)) {
                 {
                     Gdiplus::Graphics g(m_hMemDC);
-                    PaintTitle(g, W, H);
+                    PaintTitle(g, W, H, title, font);
                 }
                 m_pRenders->Keep(m_hMemDC, m_hMemBitmap);
             }

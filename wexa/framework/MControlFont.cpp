@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Manager.h"
@@ -72,7 +73,8 @@ void MControlFont::RepaintIfVisible()
 
 void MControlFont::SetTextFont(CString face)
 {
-    m_strFontFace = face;
+    CAutoLock lock(m_textLock);
+    std::swap(m_strFontFace, face);
 }
 
 void MControlFont::SetTextColor(Gdiplus::Color color)
@@ -112,11 +114,16 @@ int MControlFont::SetImage(const wchar_t* skinFileName, int frames)
 
 void MControlFont::SetControlTitle(const wchar_t* title)
 {
-    m_strTitle = title ? title : L"";
+    // The new text is made before the lock and the old one freed after it:
+    // only the swap happens under it.
+    CString text(title ? title : L"");
+    CAutoLock lock(m_textLock);
+    std::swap(m_strTitle, text);
 }
 
 CString MControlFont::GetControlTitle()
 {
+    CAutoLock lock(m_textLock);
     return m_strTitle;
 }
 
@@ -164,9 +171,54 @@ void MControlFont::GetAlignment(UINT& horizontal, UINT& vertical) const
 
 void MControlFont::SetFont(const wchar_t* face, int size, Gdiplus::FontStyle style)
 {
-    m_strFontFace = face ? face : L"";
+    CString name(face ? face : L"");
+    CAutoLock lock(m_textLock);
+    std::swap(m_strFontFace, name);
     m_nFontWidth = size;
     m_fontStyle = style;
+}
+
+CString MControlFont::GetTextFont() const
+{
+    CAutoLock lock(m_textLock);
+    return m_strFontFace;
+}
+
+void MControlFont::SetFontWidth(int size)
+{
+    CAutoLock lock(m_textLock);
+    m_nFontWidth = size;
+}
+
+int MControlFont::GetFontWidth() const
+{
+    CAutoLock lock(m_textLock);
+    return m_nFontWidth;
+}
+
+void MControlFont::SetFontStyle(Gdiplus::FontStyle style)
+{
+    CAutoLock lock(m_textLock);
+    m_fontStyle = style;
+}
+
+Gdiplus::FontStyle MControlFont::GetFontStyle() const
+{
+    CAutoLock lock(m_textLock);
+    return m_fontStyle;
+}
+
+MControlFont::FontSpec MControlFont::GetFontSpec() const
+{
+    CAutoLock lock(m_textLock);
+    return FontSpec{m_strFontFace, m_nFontWidth, m_fontStyle};
+}
+
+void MControlFont::GetTitleAndFont(CString& title, FontSpec& font) const
+{
+    CAutoLock lock(m_textLock);
+    title = m_strTitle;
+    font = FontSpec{m_strFontFace, m_nFontWidth, m_fontStyle};
 }
 
 Gdiplus::FontFamily* MControlFont::GetFontFamily(const wchar_t* face)
@@ -187,18 +239,29 @@ Gdiplus::FontFamily* MControlFont::GetFontFamily(const wchar_t* face)
 
 HFONT MControlFont::GetGDIFont()
 {
-    if (m_hGDIFont) return m_hGDIFont;
+    int size = 0;
+    int style = 0;
+    {
+        CAutoLock lock(m_textLock);
+        if (m_hGDIFont) return m_hGDIFont;
+        size = m_nFontWidth;
+        style = static_cast<int>(m_fontStyle);
+    }
+    // Made outside the lock (the engine's fonts lock is taken on the way).
     LOGFONTW lf = {};
     GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
     // LOGFONTW holds 32 characters: at most 31 of the face and the terminator.
     lstrcpynW(lf.lfFaceName, Manager::GetFontName(), LF_FACESIZE);
     lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfHeight = -m_nFontWidth;
-    const int style = static_cast<int>(m_fontStyle);
+    lf.lfHeight = -size;
     if (style & Gdiplus::FontStyleBold) lf.lfWeight = std::min<LONG>(lf.lfWeight + FW_BOLD, 1000);
     if (style & Gdiplus::FontStyleUnderline) lf.lfUnderline = TRUE;
     if (style & Gdiplus::FontStyleItalic) lf.lfItalic = TRUE;
-    m_hGDIFont.reset(CreateGDIFont(lf, m_pManager, false));
+    gdi::Font made(CreateGDIFont(lf, m_pManager, false));
+    CAutoLock lock(m_textLock);
+    // Another thread made one meanwhile: that one is kept, this one freed on
+    // the way out.
+    if (!m_hGDIFont) m_hGDIFont = std::move(made);
     return m_hGDIFont;
 }
 
@@ -233,7 +296,11 @@ HFONT MControlFont::CreateGDIFont(LOGFONTW lf, PaintManager* engine, bool librar
 
 void MControlFont::ClearGDIFont()
 {
-    m_hGDIFont.reset();
+    gdi::Font dropped;
+    {
+        CAutoLock lock(m_textLock);
+        dropped = std::move(m_hGDIFont);
+    }
 }
 
 void MControlFont::SetImageCount(int frames)

@@ -3,10 +3,13 @@
 // device status strip (0 low, 1 middle, 2 high, 3 charging) and the stepped
 // charge "%d%%" (25 up to 30, 50 up to 60, 75 up to 80, 90 up to 95, the level
 // itself from 96). Level 0 (the start, and a keyboard without a battery) draws
-// no badge. Level and charging flag are set by the program's worker (plain
-// ints); the repaint request goes to the owner from that thread.
+// no badge. Level and charging flag are set by the program's worker (atomics:
+// the UI thread draws them meanwhile; a pair read between the two stores is
+// drawn over by the repaint that follows); the repaint request goes to the
+// owner from that thread.
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 
 #include "CRect.h"
@@ -46,8 +49,8 @@ public:
     static int SteppedLevel(int level);
 
 private:
-    int m_nLevel;
-    int m_nCharging;
+    std::atomic<int> m_nLevel;
+    std::atomic<int> m_nCharging;
     std::unique_ptr<Gdiplus::Image> m_pIcon;
     int m_nIconWidth;
     int m_nIconHeight;

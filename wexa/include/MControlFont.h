@@ -8,7 +8,16 @@
 // Defaults come from Manager at construction time (font face and size, text
 // colour): later changes of the library defaults do not reach existing controls.
 // The image belongs to the engine's image cache, never to the control.
-// UI thread only, like the rest of the control base.
+//
+// Threads: the title and the font (face, size, style) with the GDI font made
+// from them may be set from any thread while the UI thread draws the control
+// (the program's worker names the chosen model in its caption). They are kept
+// under the control's text lock, a leaf: the setters write under it and the
+// getters return a copy taken under it; nothing else is called while it is
+// held. A control that another thread may change reads them through the
+// getters (GetTitleAndFont gives one consistent copy of both for a drawing),
+// never through the fields. Everything else is UI thread only, like the rest of
+// the control base.
 #include <windows.h>
 
 #include <memory>
@@ -28,6 +37,14 @@ namespace WEXA {
 class WEXA_API MControlFont : public MControl
 {
 public:
+    // The font of a control's text: face, pixel size and GDI+ style bits.
+    struct FontSpec
+    {
+        CString face;
+        int size = 0;
+        Gdiplus::FontStyle style = Gdiplus::FontStyleRegular;
+    };
+
     // A null title gives "".
     MControlFont(MObject* owner, UINT id, CRect rect, const wchar_t* title, int visible,
                  int enabled, int mouseResponse);
@@ -43,8 +60,9 @@ public:
     virtual int SetImage(UINT resourceId, CString resourceType, int frames);
     // Image strip from a skin file (skin folder + name); same results.
     virtual int SetImage(const wchar_t* skinFileName, int frames);
-    // Stores the title (null: "").
+    // Stores the title (null: ""), under the text lock.
     virtual void SetControlTitle(const wchar_t* title);
+    // A copy of the title, taken under the text lock.
     virtual CString GetControlTitle();
 
     // ---- title ----
@@ -60,13 +78,19 @@ public:
     void GetAlignment(UINT& horizontal, UINT& vertical) const;
 
     // ---- font ----
-    // Stores face (null: ""), size and style; no repaint; the GDI font stays.
+    // Stores face (null: ""), size and style at once; no repaint; the GDI
+    // font stays.
     void SetFont(const wchar_t* face, int size, Gdiplus::FontStyle style);
-    CString GetTextFont() const { return m_strFontFace; }
-    void SetFontWidth(int size) { m_nFontWidth = size; }
-    int GetFontWidth() const { return m_nFontWidth; }
-    void SetFontStyle(Gdiplus::FontStyle style) { m_fontStyle = style; }
-    Gdiplus::FontStyle GetFontStyle() const { return m_fontStyle; }
+    // Each of these reads or writes under the text lock.
+    CString GetTextFont() const;
+    void SetFontWidth(int size);
+    int GetFontWidth() const;
+    void SetFontStyle(Gdiplus::FontStyle style);
+    Gdiplus::FontStyle GetFontStyle() const;
+    // Face, size and style as one consistent copy.
+    FontSpec GetFontSpec() const;
+    // The title and the font as one consistent copy (what one drawing shows).
+    void GetTitleAndFont(CString& title, FontSpec& font) const;
     void SetTextRenderingHint(Gdiplus::TextRenderingHint hint) { m_textRenderingHint = hint; }
 
     // The family to draw text with, from the engine's private fonts; null
@@ -78,7 +102,8 @@ public:
     Gdiplus::FontFamily* GetFontFamily(const wchar_t* face);
 
     // A GDI font of the library face at the control's size and style, created
-    // once and cached (until the title changes or ClearGDIFont).
+    // once and cached (until the title changes or ClearGDIFont). The handle is
+    // the UI thread's to draw with: a title set on another thread drops it.
     HFONT GetGDIFont();
     void ClearGDIFont();
     // A GDI font of the description, in a face GDI really draws: a face GDI
@@ -95,6 +120,8 @@ public:
     const wchar_t* GetImagePath() const { return m_strImagePath; }
 
     // ---- data ----
+    // The title and the font fields are written under the text lock (see the
+    // top of this file); code that another thread may race reads the getters.
     CString m_strTitle;
     CString m_strFontFace;
     CString m_strImagePath;
@@ -118,6 +145,10 @@ public:
 
 private:
     void RepaintIfVisible();
+
+    // The text lock: guards m_strTitle, m_strFontFace, m_nFontWidth,
+    // m_fontStyle and the m_hGDIFont pointer. A leaf (see PaintManager.h).
+    mutable CCriticalLock m_textLock;
 
     // The copies GetFontFamily handed out, each beside the engine family it
     // copies; they live as long as the control. The font-family lock guards

@@ -73,10 +73,13 @@ public:
 
 private:
     void Repaint();
-    Gdiplus::Font* MakeFont();
+    // The drawing and measuring steps read the title and the font once, as
+    // one copy (another thread may set them meanwhile), and pass it on.
+    Gdiplus::Font* MakeFont(const FontSpec& font);
+    int FindMark(const CString& title) const;
     // Everything that sets how the text looks, the control's size included.
-    uint64_t LookKey();
-    void PaintTitle(Gdiplus::Graphics& g, int W, int H);
+    uint64_t LookKey(const CString& title, const FontSpec& font);
+    void PaintTitle(Gdiplus::Graphics& g, int W, int H, const CString& title, const FontSpec& font);
 
     int m_bShadow;
     int m_bBack;

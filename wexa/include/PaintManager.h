@@ -60,6 +60,12 @@
 //   The families it hands out live as long as the control, so the worker
 //   measuring a control's text while the UI thread draws it (each asking for
 //   the family) never makes a font of a family the other let go.
+//   A text control's text lock (MControlFont): a leaf, guarding its title, its
+//   font (face, size, style) and its cached GDI font, so that the worker may
+//   set the model caption while the UI thread draws it. Only the fields are
+//   copied or swapped under it: no font, family or repaint request is made,
+//   and no other lock is taken, while it is held; a drawing takes one copy of
+//   title and font under it first and draws from the copy.
 //   MRender's preload-slot lock (MRender.cpp): a leaf; only the slot's
 //   pointer is swapped under it, and the preload thread is waited for after
 //   it is released.

@@ -2,6 +2,7 @@
 #include "BatteryCtrl.h"
 #include "GlyphFaces.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ControlRegistry.h"
@@ -76,10 +77,11 @@ int BatteryCtrl::SteppedLevel(int level)
 
 int BatteryCtrl::GetShownFrame() const
 {
-    if (m_nLevel == 0) return -1;  // no battery
-    if (m_nCharging == 1) return 3;
-    if (m_nLevel < 20) return 0;
-    if (m_nLevel < 75) return 1;
+    const int level = m_nLevel.load();
+    if (level == 0) return -1;  // no battery
+    if (m_nCharging.load() == 1) return 3;
+    if (level < 20) return 0;
+    if (level < 75) return 1;
     return 2;
 }
 
@@ -88,8 +90,10 @@ void BatteryCtrl::DrawControl(HDC& dc, CRect)
     const int W = m_rcControl.Width(), H = m_rcControl.Height();
     if (W <= 0 || H <= 0) return;
     if (paint::BeginLook(this, dc)) {
-        m_strTitle = L"";
-        if (m_nLevel == 0) {
+        SetControlTitle(L"");
+        // Read once: the worker may store another level meanwhile.
+        const int level = m_nLevel.load();
+        if (level == 0) {
             // No battery (or none known yet): no badge at all.
             ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, H, m_hMemDC, 0, 0, SRCCOPY);
             return;
@@ -100,17 +104,17 @@ void BatteryCtrl::DrawControl(HDC& dc, CRect)
                                    static_cast<float>(H - 2), 12.0f, kBoxColor);
         if (m_pIcon && m_nIconWidth > 0)
             g.DrawImage(m_pIcon.get(), Gdiplus::Rect(15, 5, m_nIconWidth, m_nIconHeight),
-                        GetShownFrame() * m_nIconWidth, 0, m_nIconWidth, m_nIconHeight,
+                        std::max(GetShownFrame(), 0) * m_nIconWidth, 0, m_nIconWidth, m_nIconHeight,
                         Gdiplus::UnitPixel);
-        const int level = m_nLevel;
-        if (level != 0) {
+        {
             wchar_t text[32];
             std::swprintf(text, 32, L"%d%%", SteppedLevel(level));
-            m_strTitle = text;
+            SetControlTitle(text);
             g.SetTextRenderingHint(m_textRenderingHint);
-            Gdiplus::FontFamily* family = GetFontFamily(m_strFontFace);
+            const FontSpec spec = GetFontSpec();
+            Gdiplus::FontFamily* family = GetFontFamily(spec.face);
             if (family) {
-                Gdiplus::Font font(family, static_cast<Gdiplus::REAL>(m_nFontWidth), m_fontStyle,
+                Gdiplus::Font font(family, static_cast<Gdiplus::REAL>(spec.size), spec.style,
                                    Gdiplus::UnitPixel);
                 Gdiplus::StringFormat format;
                 format.SetAlignment(Gdiplus::StringAlignmentNear);
@@ -118,7 +122,7 @@ void BatteryCtrl::DrawControl(HDC& dc, CRect)
                 format.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
                 Gdiplus::SolidBrush brush(m_clrText);
                 GlyphFaces::DrawString(
-                    g, m_strTitle, m_strTitle.GetLength(), &font,
+                    g, text, static_cast<int>(wcslen(text)), &font,
                     Gdiplus::RectF(40.0f, 0.0f, 50.0f, static_cast<Gdiplus::REAL>(H)), &format,
                     &brush);
             }

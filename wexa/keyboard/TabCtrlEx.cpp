@@ -185,10 +185,11 @@ void TabCtrlEx::DrawControl(HDC& dc, CRect)
         Gdiplus::Graphics g(m_hMemDC);
         g.SetTextRenderingHint(m_textRenderingHint);
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-        Gdiplus::FontFamily* family = GetFontFamily(m_strFontFace);
+        const FontSpec spec = GetFontSpec();
+        Gdiplus::FontFamily* family = GetFontFamily(spec.face);
         std::unique_ptr<Gdiplus::Font> ownedFont(
-            family ? new Gdiplus::Font(family, static_cast<Gdiplus::REAL>(m_nFontWidth),
-                                       m_fontStyle, Gdiplus::UnitPixel)
+            family ? new Gdiplus::Font(family, static_cast<Gdiplus::REAL>(spec.size), spec.style,
+                                       Gdiplus::UnitPixel)
                    : nullptr);
         Gdiplus::Font* font = ownedFont.get();
         Gdiplus::StringFormat format;
