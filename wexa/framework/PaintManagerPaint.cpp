@@ -21,6 +21,38 @@ bool Overlaps(const RECT& a, const RECT& b)
 
 }  // namespace
 
+void PaintManager::MarkStale(MControl* control, const CRect& rect, CRect& dirty)
+{
+    if (!control->DrawsOnlyChildren()) {
+        // Its picture is made again whole, over what lies under all of it.
+        dirty.UnionRect(&dirty, &control->m_rcControl);
+        control->SetUpdate(0, m_crInner);
+        return;
+    }
+    // A container that draws nothing of its own (the home page's panel over
+    // the animated background): only what it holds over the change is made
+    // again, not everything it holds. Its areas and children lie where they
+    // are drawn, in window coordinates, as it is not scrolled.
+    // One hidden now is marked too, and drawn again once shown.
+    auto over = [&](std::vector<MControl*>& list) {
+        for (MControl* inner : list) {
+            if (!inner || !Overlaps(inner->m_rcControl, control->m_rcControl) ||
+                !Overlaps(inner->m_rcControl, rect))
+                continue;
+            if (inner->m_bVisible)
+                MarkStale(inner, rect, dirty);
+            else
+                inner->SetUpdate(0, m_crInner);
+        }
+    };
+    {
+        CAutoLock lock(control->m_areaLock);
+        over(control->m_areas);
+    }
+    CAutoLock lock(control->m_childLock);
+    over(control->m_controls);
+}
+
 CRect PaintManager::MarkCoveringControls(const CRect& rect, MControl* requester)
 {
     // Everything filed after the requester and overlapping the request is
@@ -37,10 +69,8 @@ CRect PaintManager::MarkCoveringControls(const CRect& rect, MControl* requester)
                 if (entry == requester) passed = true;
                 continue;
             }
-            if (entry->m_bVisible && Overlaps(entry->m_rcControl, rect)) {
-                dirty.UnionRect(&dirty, &entry->m_rcControl);
-                entry->SetUpdate(0, m_crInner);
-            }
+            if (entry->m_bVisible && Overlaps(entry->m_rcControl, rect))
+                MarkStale(entry, rect, dirty);
         }
     };
     {
@@ -108,7 +138,7 @@ bool PaintManager::QueueRepaint(MPanel* panel, CRect rect, int erase, MControl* 
     return true;
 }
 
-void PaintManager::FlushRepaintRequests(bool paintAtOnce)
+void PaintManager::FlushRepaintRequests(bool paintAtOnce, bool noPaintWaiting)
 {
     std::vector<RepaintRequest> requests;
     {
@@ -120,12 +150,15 @@ void PaintManager::FlushRepaintRequests(bool paintAtOnce)
     for (const RepaintRequest& request : requests) {
         if (!request.control) {
             // Its requester is gone (ForgetControl): the area alone.
-            if (!request.rect.IsRectEmpty() && IsLiveWindow(m_hWndPaint))
+            if (!request.rect.IsRectEmpty() && IsLiveWindow(m_hWndPaint)) {
                 ::InvalidateRect(m_hWndPaint, m_bLayered ? nullptr : &request.rect, m_bLayered);
+                noPaintWaiting = false;
+            }
             continue;
         }
         if (request.panel) {
             request.panel->CompleteControlUpdate(request.rect, request.erase, request.control);
+            noPaintWaiting = false;  // (it may have invalidated)
             continue;
         }
         if (request.erase) request.control->SetUpdate(0, m_crInner);
@@ -137,13 +170,15 @@ void PaintManager::FlushRepaintRequests(bool paintAtOnce)
             atOnce.UnionRect(&atOnce, &dirty);
         else
             ::InvalidateRect(m_hWndPaint, &dirty, FALSE);
+        if (m_bLayered || !(paintAtOnce && request.control == m_pOpaqueLayer.load()))
+            noPaintWaiting = false;
     }
     // A frame of the animation under the whole window (the opaque layer) is
     // painted now rather than invalidated: a paint through WM_PAINT costs the
     // invalidation, the message, and the update region's trips to the window
     // server on each side of it, on every frame, while nobody looks. Other
     // requests keep to WM_PAINT, which comes after the posted messages.
-    if (!atOnce.IsRectEmpty() && !PaintAtOnce(atOnce))
+    if (!atOnce.IsRectEmpty() && !PaintAtOnce(atOnce, noPaintWaiting))
         ::InvalidateRect(m_hWndPaint, &atOnce, FALSE);
 }
 
@@ -160,7 +195,7 @@ void PaintManager::RequestRepaintPickup()
         m_bRepaintPickup = false;
 }
 
-void PaintManager::OnRepaintTick()
+void PaintManager::OnRepaintTick(bool noPaintWaiting)
 {
     // Only a timer that was set is killed: each call is a trip to the server.
     if (m_bRepaintTimerSet && IsLiveWindow(m_hWndPaint)) ::KillTimer(m_hWndPaint, kRepaintTimer);
@@ -168,7 +203,7 @@ void PaintManager::OnRepaintTick()
     // Cleared first: a request made from here on posts again.
     m_bRepaintPickup = false;
     ++m_uRepaintPickups;
-    FlushRepaintRequests(::GetTickCount() - m_dwPickupEnded >= kPaintAtOnceGap);
+    FlushRepaintRequests(::GetTickCount() - m_dwPickupEnded >= kPaintAtOnceGap, noPaintWaiting);
     m_dwPickupEnded = ::GetTickCount();
 }
 
