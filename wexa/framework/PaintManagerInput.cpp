@@ -55,14 +55,10 @@ LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wparam, LPARAM lparam)
         // low one only what arrived since the queue was last looked at, and
         // taking this message looked at it, so a timer already waiting would
         // not show there.
-        // The same look tells whether a window of the thread waits for a
-        // paint: with none, a frame painted at once need not ask the window
-        // server for the window's update region.
-        const UINT waiting = HIWORD(::GetQueueStatus(QS_TIMER | QS_PAINT));
-        const bool timerWaiting = (waiting & QS_TIMER) != 0;
+        const bool timerWaiting = (HIWORD(::GetQueueStatus(QS_TIMER)) & QS_TIMER) != 0;
         m_bRepaintTimerSet = timerWaiting && IsLiveWindow(m_hWndPaint) &&
                              ::SetTimer(m_hWndPaint, kRepaintTimer, USER_TIMER_MINIMUM, nullptr);
-        if (!m_bRepaintTimerSet) OnRepaintTick((waiting & QS_PAINT) == 0);
+        if (!m_bRepaintTimerSet) OnRepaintTick();
         return 1;
     }
     if (msg == TickReviewMessage()) {

@@ -21,9 +21,9 @@ bool Overlaps(const RECT& a, const RECT& b)
 
 }  // namespace
 
-void PaintManager::MarkStale(MControl* control, const CRect& rect, CRect& dirty)
+void PaintManager::MarkStale(MControl* control, const CRect& rect, CRect& dirty, bool frame)
 {
-    if (!control->DrawsOnlyChildren()) {
+    if (!frame || !control->DrawsOnlyChildren()) {
         // Its picture is made again whole, over what lies under all of it.
         dirty.UnionRect(&dirty, &control->m_rcControl);
         control->SetUpdate(0, m_crInner);
@@ -40,7 +40,7 @@ void PaintManager::MarkStale(MControl* control, const CRect& rect, CRect& dirty)
                 !Overlaps(inner->m_rcControl, rect))
                 continue;
             if (inner->m_bVisible)
-                MarkStale(inner, rect, dirty);
+                MarkStale(inner, rect, dirty, frame);
             else
                 inner->SetUpdate(0, m_crInner);
         }
@@ -61,6 +61,11 @@ CRect PaintManager::MarkCoveringControls(const CRect& rect, MControl* requester)
     // never used, so a request for a control deleted meanwhile is harmless.
     CRect dirty = rect;
     bool passed = false;
+    // A frame of the opaque layer (the animated background) changes a small
+    // part under containers that draw nothing of their own: only their
+    // children over it are made again (MarkStale). Other requests make every
+    // covering control again whole.
+    const bool frame = requester && requester == m_pOpaqueLayer.load();
     auto scan = [&](std::vector<MControl*>& list) {
         for (size_t i = 0; i < list.size(); ++i) {
             MControl* entry = list[i];
@@ -70,7 +75,7 @@ CRect PaintManager::MarkCoveringControls(const CRect& rect, MControl* requester)
                 continue;
             }
             if (entry->m_bVisible && Overlaps(entry->m_rcControl, rect))
-                MarkStale(entry, rect, dirty);
+                MarkStale(entry, rect, dirty, frame);
         }
     };
     {
@@ -138,7 +143,7 @@ bool PaintManager::QueueRepaint(MPanel* panel, CRect rect, int erase, MControl* 
     return true;
 }
 
-void PaintManager::FlushRepaintRequests(bool paintAtOnce, bool noPaintWaiting)
+void PaintManager::FlushRepaintRequests(bool paintAtOnce)
 {
     std::vector<RepaintRequest> requests;
     {
@@ -150,15 +155,12 @@ void PaintManager::FlushRepaintRequests(bool paintAtOnce, bool noPaintWaiting)
     for (const RepaintRequest& request : requests) {
         if (!request.control) {
             // Its requester is gone (ForgetControl): the area alone.
-            if (!request.rect.IsRectEmpty() && IsLiveWindow(m_hWndPaint)) {
+            if (!request.rect.IsRectEmpty() && IsLiveWindow(m_hWndPaint))
                 ::InvalidateRect(m_hWndPaint, m_bLayered ? nullptr : &request.rect, m_bLayered);
-                noPaintWaiting = false;
-            }
             continue;
         }
         if (request.panel) {
             request.panel->CompleteControlUpdate(request.rect, request.erase, request.control);
-            noPaintWaiting = false;  // (it may have invalidated)
             continue;
         }
         if (request.erase) request.control->SetUpdate(0, m_crInner);
@@ -170,15 +172,13 @@ void PaintManager::FlushRepaintRequests(bool paintAtOnce, bool noPaintWaiting)
             atOnce.UnionRect(&atOnce, &dirty);
         else
             ::InvalidateRect(m_hWndPaint, &dirty, FALSE);
-        if (m_bLayered || !(paintAtOnce && request.control == m_pOpaqueLayer.load()))
-            noPaintWaiting = false;
     }
     // A frame of the animation under the whole window (the opaque layer) is
     // painted now rather than invalidated: a paint through WM_PAINT costs the
     // invalidation, the message, and the update region's trips to the window
     // server on each side of it, on every frame, while nobody looks. Other
     // requests keep to WM_PAINT, which comes after the posted messages.
-    if (!atOnce.IsRectEmpty() && !PaintAtOnce(atOnce, noPaintWaiting))
+    if (!atOnce.IsRectEmpty() && !PaintAtOnce(atOnce))
         ::InvalidateRect(m_hWndPaint, &atOnce, FALSE);
 }
 
@@ -195,7 +195,7 @@ void PaintManager::RequestRepaintPickup()
         m_bRepaintPickup = false;
 }
 
-void PaintManager::OnRepaintTick(bool noPaintWaiting)
+void PaintManager::OnRepaintTick()
 {
     // Only a timer that was set is killed: each call is a trip to the server.
     if (m_bRepaintTimerSet && IsLiveWindow(m_hWndPaint)) ::KillTimer(m_hWndPaint, kRepaintTimer);
@@ -203,7 +203,7 @@ void PaintManager::OnRepaintTick(bool noPaintWaiting)
     // Cleared first: a request made from here on posts again.
     m_bRepaintPickup = false;
     ++m_uRepaintPickups;
-    FlushRepaintRequests(::GetTickCount() - m_dwPickupEnded >= kPaintAtOnceGap, noPaintWaiting);
+    FlushRepaintRequests(::GetTickCount() - m_dwPickupEnded >= kPaintAtOnceGap);
     m_dwPickupEnded = ::GetTickCount();
 }
 

@@ -143,7 +143,7 @@ int PaintManager::OnPaint()
     return 1;
 }
 
-bool PaintManager::PaintAtOnce(const CRect& rect, bool noPaintWaiting)
+bool PaintManager::PaintAtOnce(const CRect& rect)
 {
     HWND hwnd = m_hWndPaint;
     // A layered window shows its whole picture on each paint, and one not
@@ -154,7 +154,7 @@ bool PaintManager::PaintAtOnce(const CRect& rect, bool noPaintWaiting)
     // and the paint takes this rectangle with it: a control this paint drew
     // would keep a look made over what the pending paint had yet to draw
     // beneath it, and that paint would not draw it again.
-    if (!noPaintWaiting && ::GetUpdateRect(hwnd, nullptr, FALSE)) return false;
+    if (::GetUpdateRect(hwnd, nullptr, FALSE)) return false;
     RECT clientRaw;
     ::GetClientRect(hwnd, &clientRaw);
     CRect client(clientRaw), update;

@@ -361,10 +361,8 @@ public:
     // closely (a fast animation, a busy thread) keep to WM_PAINT, at whose
     // end the pixels are put on the screen even while the thread never
     // waits for messages.
-    // noPaintWaiting: the thread's queue status, read just before, showed no
-    // window of the thread with anything to paint (QS_PAINT clear).
     static const DWORD kPaintAtOnceGap = 40;
-    void OnRepaintTick(bool noPaintWaiting = false);
+    void OnRepaintTick();
     // Repaint ticks run so far (picked-up queues), for tests.
     unsigned GetRepaintPickups() const { return m_uRepaintPickups.load(); }
     // Paints the update rectangle into the engine's surface (kept between
@@ -589,23 +587,20 @@ private:
     // Marks every visible area and control filed after the requester and
     // overlapping rect stale; returns rect grown by their rectangles.
     CRect MarkCoveringControls(const CRect& rect, MControl* requester);
-    // Marks the control stale where it overlaps rect (a container that draws
-    // nothing of its own: only its areas and children there) and grows dirty
-    // by what is made again.
-    void MarkStale(MControl* control, const CRect& rect, CRect& dirty);
+    // Marks the control stale where it overlaps rect and grows dirty by what
+    // is made again: the whole control, or for a frame of the opaque layer
+    // under a container that draws nothing of its own, only its areas and
+    // children over rect.
+    void MarkStale(MControl* control, const CRect& rect, CRect& dirty, bool frame);
     // Completes the repaint requests other threads queued (UI thread): the
     // areas they cover are invalidated, or with paintAtOnce, for the opaque
     // layer's, painted at once where the window can be (see PaintAtOnce).
-    // noPaintWaiting as for OnRepaintTick.
-    void FlushRepaintRequests(bool paintAtOnce = false, bool noPaintWaiting = false);
+    void FlushRepaintRequests(bool paintAtOnce = false);
     // Paints rect (client coordinates) now, through the window's DC, as a
     // WM_PAINT over it would. False, with nothing drawn, for a layered,
     // hidden or minimised window and for one with an update region of its
-    // own: the caller invalidates rect, and it joins that WM_PAINT. With
-    // noPaintWaiting (the queue status showed none, and nothing was
-    // invalidated since), the window's update region is known empty and is
-    // not asked for: two trips to the window server less on each frame.
-    bool PaintAtOnce(const CRect& rect, bool noPaintWaiting = false);
+    // own: the caller invalidates rect, and it joins that WM_PAINT.
+    bool PaintAtOnce(const CRect& rect);
     // The paint of `update` into the surface (prepared for the client size)
     // and from there onto the window.
     void PaintArea(HDC windowDC, const CRect& update, const CRect& client);
