@@ -4,6 +4,7 @@
 #include "GlyphFaces.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "ControlRegistry.h"
 #include "MRender.h"
@@ -690,6 +691,11 @@ int MTabLayout::DrawSubControls(HDC& dc, CRect clip)
         (m_nVirtualHeight > m_rcControl.Height() || m_nVirtualWidth > m_rcControl.Width()))
         return 1;
     return MControl::DrawSubControls(dc, clip);
+}
+
+bool MTabLayout::DrawsOnlyChildren() const
+{
+    return typeid(*this) == typeid(MTabLayout) && !IsContentScrolled();
 }
 
 int MTabLayout::OnCheckMouseResponse(UINT, CPoint point)

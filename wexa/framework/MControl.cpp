@@ -539,6 +539,11 @@ bool MControl::KeptCover()
     return false;
 }
 
+bool MControl::DrawsOnlyChildren() const
+{
+    return false;
+}
+
 UINT MControl::TickPeriod() const
 {
     return 0;

@@ -2,6 +2,7 @@
 #include "MPanel.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <cstdint>
 
 #include "MScroll.h"
@@ -252,6 +253,11 @@ int MPanel::DrawSubControls(HDC& dc, CRect clip)
 {
     if (IsContentScrolled()) return 1;
     return MControl::DrawSubControls(dc, clip);
+}
+
+bool MPanel::DrawsOnlyChildren() const
+{
+    return typeid(*this) == typeid(MPanel) && !IsContentScrolled();
 }
 
 int MPanel::OnCheckMouseResponse(UINT, CPoint)

@@ -21,6 +21,38 @@ bool Overlaps(const RECT& a, const RECT& b)
 
 }  // namespace
 
+void PaintManager::MarkStale(MControl* control, const CRect& rect, CRect& dirty, bool frame)
+{
+    if (!frame || !control->DrawsOnlyChildren()) {
+        // Its picture is made again whole, over what lies under all of it.
+        dirty.UnionRect(&dirty, &control->m_rcControl);
+        control->SetUpdate(0, m_crInner);
+        return;
+    }
+    // A container that draws nothing of its own (the home page's panel over
+    // the animated background): only what it holds over the change is made
+    // again, not everything it holds. Its areas and children lie where they
+    // are drawn, in window coordinates, as it is not scrolled.
+    // One hidden now is marked too, and drawn again once shown.
+    auto over = [&](std::vector<MControl*>& list) {
+        for (MControl* inner : list) {
+            if (!inner || !Overlaps(inner->m_rcControl, control->m_rcControl) ||
+                !Overlaps(inner->m_rcControl, rect))
+                continue;
+            if (inner->m_bVisible)
+                MarkStale(inner, rect, dirty, frame);
+            else
+                inner->SetUpdate(0, m_crInner);
+        }
+    };
+    {
+        CAutoLock lock(control->m_areaLock);
+        over(control->m_areas);
+    }
+    CAutoLock lock(control->m_childLock);
+    over(control->m_controls);
+}
+
 CRect PaintManager::MarkCoveringControls(const CRect& rect, MControl* requester)
 {
     // Everything filed after the requester and overlapping the request is
@@ -29,6 +61,11 @@ CRect PaintManager::MarkCoveringControls(const CRect& rect, MControl* requester)
     // never used, so a request for a control deleted meanwhile is harmless.
     CRect dirty = rect;
     bool passed = false;
+    // A frame of the opaque layer (the animated background) changes a small
+    // part under containers that draw nothing of their own: only their
+    // children over it are made again (MarkStale). Other requests make every
+    // covering control again whole.
+    const bool frame = requester && requester == m_pOpaqueLayer.load();
     auto scan = [&](std::vector<MControl*>& list) {
         for (size_t i = 0; i < list.size(); ++i) {
             MControl* entry = list[i];
@@ -37,10 +74,8 @@ CRect PaintManager::MarkCoveringControls(const CRect& rect, MControl* requester)
                 if (entry == requester) passed = true;
                 continue;
             }
-            if (entry->m_bVisible && Overlaps(entry->m_rcControl, rect)) {
-                dirty.UnionRect(&dirty, &entry->m_rcControl);
-                entry->SetUpdate(0, m_crInner);
-            }
+            if (entry->m_bVisible && Overlaps(entry->m_rcControl, rect))
+                MarkStale(entry, rect, dirty, frame);
         }
     };
     {

@@ -114,6 +114,11 @@ public:
     // default: no promise.
     virtual bool PromiseCover(const CRect& clip, const CRect& surface, CRect& cover);
     virtual bool KeptCover();
+    // Whether the control puts nothing of its own on the picture: its children
+    // (and areas) are drawn straight where they lie, nothing else. A change
+    // beneath such a control is drawn again only where its children over the
+    // change lie, not over the whole control. By default: no.
+    virtual bool DrawsOnlyChildren() const;
     virtual HBITMAP GetControlDropBitmap();
     virtual int OnControlMouseMove(UINT flags, CPoint point);
     // Shows the control's cursor while the point lies in the control.

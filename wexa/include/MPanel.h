@@ -59,6 +59,9 @@ public:
     void DrawControl(HDC& dc, CRect clip) override;  // nothing of its own
     // The children are drawn only while the content fits (or scrolling is off).
     int DrawSubControls(HDC& dc, CRect clip) override;
+    // A plain panel whose content is not scrolled (a kind derived from it
+    // may draw something of its own, and says so itself).
+    bool DrawsOnlyChildren() const override;
     // Adds the scroll offsets while the content does not fit; 1 then.
     int OnMousePointChange(CPoint& point) override;
     int OnCheckMouseResponse(UINT flags, CPoint point) override;

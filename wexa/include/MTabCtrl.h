@@ -178,6 +178,8 @@ public:
 
     void DrawControl(HDC& dc, CRect clip) override;
     int DrawSubControls(HDC& dc, CRect clip) override;
+    // Nothing of its own while its content is not scrolled.
+    bool DrawsOnlyChildren() const override;
     // Takes the mouse only where a visible child lies.
     int OnCheckMouseResponse(UINT flags, CPoint point) override;
 };

@@ -593,6 +593,11 @@ private:
     // Marks every visible area and control filed after the requester and
     // overlapping rect stale; returns rect grown by their rectangles.
     CRect MarkCoveringControls(const CRect& rect, MControl* requester);
+    // Marks the control stale where it overlaps rect and grows dirty by what
+    // is made again: the whole control, or for a frame of the opaque layer
+    // under a container that draws nothing of its own, only its areas and
+    // children over rect.
+    void MarkStale(MControl* control, const CRect& rect, CRect& dirty, bool frame);
     // Completes the repaint requests other threads queued (UI thread): the
     // areas they cover are invalidated, or with paintAtOnce, for the opaque
     // layer's, painted at once where the window can be (see PaintAtOnce).

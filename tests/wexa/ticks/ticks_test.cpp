@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "MPanel.h"
 #include "TickGates.h"
 #include "WindowTestHelpers.h"
 #include "EngineFixture.h"
@@ -492,6 +493,58 @@ TEST_F(TickLockTest, RepaintRequestFromAnotherThreadIsCompletedByThePaint)
     engine->RemoveControl(over);
     UpdateWindow(hwnd);
     EXPECT_EQ(apart->renders, apartRenders);
+}
+
+TEST_F(TickLockTest, AFrameUnderAPanelOfChildrenRendersOnlyTheChildrenOverItsChange)
+{
+    // The home page: the animated background under a panel that draws nothing
+    // of its own, holding one control over the strip the frame changes and
+    // one away from it, and a plain panel inside it holding the same two.
+    Hooked* background = AddTop(1, CRect(0, 0, 400, 300));
+    auto* panel = new WEXA::MPanel(&host, 2, CRect(0, 0, 400, 300), 1);
+    panel->SetManager(engine);
+    {
+        CAutoLock lock(engine->m_controlsLock);
+        engine->m_controls.push_back(panel);
+    }
+    auto* inner = new WEXA::MPanel(panel, 3, CRect(200, 0, 400, 300), 1);
+    inner->SetManager(engine);
+    auto add = [&](WEXA::MPanel* in, UINT id, CRect rect) {
+        auto* child = new Hooked(in, id, rect);
+        child->SetManager(engine);
+        CAutoLock lock(in->m_childLock);
+        in->m_controls.push_back(child);
+        return child;
+    };
+    {
+        CAutoLock lock(panel->m_childLock);
+        panel->m_controls.push_back(inner);
+    }
+    Hooked* nearBox = add(panel, 4, CRect(20, 250, 120, 290));
+    Hooked* farBox = add(panel, 5, CRect(20, 20, 120, 120));
+    Hooked* innerNear = add(inner, 6, CRect(220, 260, 320, 280));
+    Hooked* innerFar = add(inner, 7, CRect(220, 20, 320, 120));
+    engine->SetOpaqueLayer(background);
+    Paint();
+    ValidateRect(hwnd, nullptr);
+    const int nearRenders = nearBox->renders, farRenders = farBox->renders,
+              innerNearRenders = innerNear->renders, innerFarRenders = innerFar->renders;
+    ASSERT_GE(nearRenders, 1);
+    ASSERT_GE(farRenders, 1);
+
+    // A frame that changes a strip along the floor, asked from the tick.
+    const CRect strip(0, 270, 400, 274);
+    std::thread([&] { background->UpdateControl(strip, 0, 0); }).join();
+    ASSERT_TRUE(PickUpRepaints());
+    // The controls over the strip are made again and shown whole; those away
+    // from it keep their looks and are not drawn again, nor is the panel's
+    // whole rectangle.
+    EXPECT_EQ(nearBox->renders, nearRenders + 1);
+    EXPECT_EQ(innerNear->renders, innerNearRenders + 1);
+    EXPECT_EQ(farBox->renders, farRenders);
+    EXPECT_EQ(innerFar->renders, innerFarRenders);
+    EXPECT_EQ(nearBox->lastClip, CRect(0, 250, 400, 290));
+    EXPECT_FALSE(Invalid(CRect(0, 250, 400, 290)));
 }
 
 TEST_F(TickLockTest, RepaintRequestJoinsAPaintTheWindowHasPending)
