@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
+#include <string>
 
 #include "CCheckButton.h"
 #include "DialogTestSupport.h"
@@ -99,6 +101,82 @@ TEST(FrameDelayDialog, ChoicesAndResults)
         EXPECT_EQ(std::wstring(dialog.m_thisFrameValue), c.thisValue) << c.name;
         EXPECT_EQ(std::wstring(dialog.m_allFramesValue), c.allValue) << c.name;
     }
+}
+
+// As in every text field, by real clicks and keys: a double click on the
+// number chooses it whole, so what is typed replaces it; Ctrl+A chooses the
+// whole text; OK hands back what the field shows.
+TEST(FrameDelayDialog, ADoubleClickChoosesTheNumberAndCtrlAChoosesAll)
+{
+    testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, POINT{0, 0});
+    LCDDelayEditDlg dialog;
+    dialog.m_title = GetLanguageText(texts::kLCDFrameDelayTitle);
+    dialog.m_thisFrameValue = L"0";
+    auto clickAt = [](HWND window, CPoint at) {
+        ClientToScreen(window, &at);
+        testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
+        testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
+        testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
+    };
+    auto press = [](std::initializer_list<WORD> keys) {
+        for (WORD key : keys) testutil::SendKeyInput(key, false);
+        for (auto key = keys.end(); key != keys.begin();) testutil::SendKeyInput(*--key, true);
+    };
+    // Each step's input goes once; the next step waits (bounded) for what it
+    // should have done, so a field that does not do it fails below, never hangs.
+    int step = 0;
+    DWORD shownAt = 0, stepAt = 0;
+    std::wstring afterDoubleClick, afterCtrlA;
+    EveryTick tick([&] {
+        HWND window = FindWindowW(nullptr, kDelayDialogWindowName);
+        if (!window || !IsWindowVisible(window)) return false;
+        const DWORD now = GetTickCount();
+        if (!shownAt) shownAt = now;
+        if (now - shownAt < 150) return false;
+        WEXA::MEdit* field = dialog.m_thisFrameField;
+        const std::wstring text(field->GetEditText());
+        const bool waited = now - stepAt > 3000;
+        switch (step) {
+            case 0:  // the first click opens the field's box
+                clickAt(window, Centre(field->GetRect()));
+                break;
+            case 1:  // the second, on the box, while it is a double click
+                if (!field->GetEditHwnd() && !waited) return false;
+                clickAt(window, Centre(field->GetRect()));
+                break;
+            case 2: {
+                HWND edit = field->GetEditHwnd();
+                DWORD from = 0, to = 0;
+                if (edit) SendMessageW(edit, EM_GETSEL, WPARAM(&from), LPARAM(&to));
+                if ((from != 0 || to != 1) && !waited) return false;
+                press({'5'});
+                break;
+            }
+            case 3:
+                if (text == L"0" && !waited) return false;
+                afterDoubleClick = text;
+                press({VK_CONTROL, 'A'});
+                press({'7'});
+                press({'7'});
+                break;
+            case 4:
+                if (text != L"77" && !waited) return false;
+                afterCtrlA = text;
+                clickAt(window, Centre(dialog.m_okButton->GetRect()));
+                break;
+            default:
+                if (waited) dialog.DoCancel();
+                return waited;
+        }
+        ++step;
+        stepAt = now;
+        return false;
+    });
+    const int result = dialog.Run(nullptr);
+    EXPECT_EQ(afterDoubleClick, L"5") << "the double click did not choose the number";
+    EXPECT_EQ(afterCtrlA, L"77") << "Ctrl+A did not choose the whole text";
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(std::wstring(dialog.m_thisFrameValue), L"77");
 }
 
 TEST(FrameDelayDialog, ColoursFollowTheTheme)
