@@ -52,18 +52,18 @@ class ControlFont
 {
 public:
     // The font is read once (another thread may set it meanwhile).
-    explicit ControlFont(MControlFont* c) : ControlFont(c, c->GetFontSpec()) {}
-    ControlFont(MControlFont* c, const MControlFont::FontSpec& spec)
+    explicit ControlFont(MControlFont* c) : ControlFont(c, c->GetFontLook()) {}
+    ControlFont(MControlFont* c, const MControlFont::FontLook& look)
     {
-        const auto size = static_cast<Gdiplus::REAL>(spec.size);
-        Gdiplus::FontFamily* family = c->GetFontFamily(spec.face);
+        const auto size = static_cast<Gdiplus::REAL>(look.size);
+        Gdiplus::FontFamily* family = c->GetFontFamily(look.face);
         if (family) {
-            m_font.reset(new Gdiplus::Font(family, size, spec.style, Gdiplus::UnitPixel));
+            m_font.reset(new Gdiplus::Font(family, size, look.style, Gdiplus::UnitPixel));
         } else {
-            const wchar_t* face = spec.face.IsEmpty() ? L"Arial" : spec.face.GetString();
-            m_font.reset(new Gdiplus::Font(face, size, spec.style, Gdiplus::UnitPixel));
+            const wchar_t* face = look.face.IsEmpty() ? L"Arial" : look.face.GetString();
+            m_font.reset(new Gdiplus::Font(face, size, look.style, Gdiplus::UnitPixel));
             if (m_font->GetLastStatus() != Gdiplus::Ok)
-                m_font.reset(new Gdiplus::Font(L"Arial", size, spec.style, Gdiplus::UnitPixel));
+                m_font.reset(new Gdiplus::Font(L"Arial", size, look.style, Gdiplus::UnitPixel));
         }
     }
     Gdiplus::Font* get() const { return m_font.get(); }

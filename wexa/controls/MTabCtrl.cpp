@@ -620,10 +620,10 @@ void MTabCtrl::DrawControlVertical(HDC& dc)
         Gdiplus::Graphics g(m_hMemDC);
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
-        const FontSpec spec = GetFontSpec();
-        Gdiplus::FontFamily* family = GetFontFamily(spec.face);
+        const FontLook look = GetFontLook();
+        Gdiplus::FontFamily* family = GetFontFamily(look.face);
         gdi::Owned<Gdiplus::Font> font(
-            family ? new Gdiplus::Font(family, static_cast<Gdiplus::REAL>(spec.size), spec.style,
+            family ? new Gdiplus::Font(family, static_cast<Gdiplus::REAL>(look.size), look.style,
                                        Gdiplus::UnitPixel)
                    : nullptr);
         Gdiplus::StringFormat format;

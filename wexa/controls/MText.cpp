@@ -154,7 +154,7 @@ void MText::SetTextMargins(int left, int top, int right, int bottom)
 int MText::FindMark() const
 {
     CString title;
-    FontSpec font;
+    FontLook font;
     GetTitleAndFont(title, font);
     return FindMark(title);
 }
@@ -166,7 +166,7 @@ int MText::FindMark(const CString& title) const
     return title.Find(m_strMark, m_nMarkStart);
 }
 
-Gdiplus::Font* MText::MakeFont(const FontSpec& font)
+Gdiplus::Font* MText::MakeFont(const FontLook& font)
 {
     Gdiplus::FontFamily* family = GetFontFamily(font.face);
     if (!family) return nullptr;
@@ -177,10 +177,10 @@ Gdiplus::Font* MText::MakeFont(const FontSpec& font)
 int MText::TextHeight(int width)
 {
     CString title;
-    FontSpec spec;
-    GetTitleAndFont(title, spec);
+    FontLook look;
+    GetTitleAndFont(title, look);
     if (title.IsEmpty() || width <= 0) return 0;
-    const gdi::Owned<Gdiplus::Font> font(MakeFont(spec));
+    const gdi::Owned<Gdiplus::Font> font(MakeFont(look));
     if (!font) return 0;
     Gdiplus::Bitmap surface(1, 1, PixelFormat32bppPARGB);
     Gdiplus::Graphics g(&surface);
@@ -200,11 +200,11 @@ void MText::GetMarkPositions(int& markX, int& afterX)
 {
     markX = afterX = 0;
     CString title;
-    FontSpec spec;
-    GetTitleAndFont(title, spec);
+    FontLook look;
+    GetTitleAndFont(title, look);
     const int p = FindMark(title);
     if (p < 0) return;
-    const gdi::Owned<Gdiplus::Font> font(MakeFont(spec));
+    const gdi::Owned<Gdiplus::Font> font(MakeFont(look));
     if (!font) return;
     Gdiplus::StringFormat format;
     ApplyAlignment(format, m_uAlignment, m_uVAlignment);
@@ -214,7 +214,7 @@ void MText::GetMarkPositions(int& markX, int& afterX)
     afterX = places.afterX;
 }
 
-uint64_t MText::LookKey(const CString& title, const FontSpec& font)
+uint64_t MText::LookKey(const CString& title, const FontLook& font)
 {
     WEXA::LookKey key;
     key.Add(static_cast<uint64_t>(m_rcControl.Width()))
@@ -250,7 +250,7 @@ size_t MText::GetKeptDrawingBytes() const
 }
 
 void MText::PaintTitle(Gdiplus::Graphics& g, int fullWidth, int fullHeight, const CString& title,
-                       const FontSpec& spec)
+                       const FontLook& look)
 {
     ++m_nTextRenders;
     // The text's box: the control less its margins, drawn from their corner.
@@ -262,7 +262,7 @@ void MText::PaintTitle(Gdiplus::Graphics& g, int fullWidth, int fullHeight, cons
                          static_cast<Gdiplus::REAL>(m_rcMargins.top));
     g.SetTextRenderingHint(m_textRenderingHint);
     g.SetSmoothingMode(m_smoothingMode);
-    const gdi::Owned<Gdiplus::Font> font(MakeFont(spec));
+    const gdi::Owned<Gdiplus::Font> font(MakeFont(look));
     if (font && !title.IsEmpty()) {
         Gdiplus::StringFormat format;
         ApplyAlignment(format, m_uAlignment, m_uVAlignment);
@@ -323,7 +323,7 @@ void MText::DrawControl(HDC& dc, CRect)
         // One copy of the title and the font for the whole drawing: another
         // thread may set them meanwhile (and asks for a repaint after).
         CString title;
-        FontSpec font;
+        FontLook font;
         GetTitleAndFont(title, font);
         UpdateMemDC(dc, W, H);
         if (!m_hMemDC) return;

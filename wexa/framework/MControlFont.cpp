@@ -208,17 +208,17 @@ Gdiplus::FontStyle MControlFont::GetFontStyle() const
     return m_fontStyle;
 }
 
-MControlFont::FontSpec MControlFont::GetFontSpec() const
+MControlFont::FontLook MControlFont::GetFontLook() const
 {
     CAutoLock lock(m_textLock);
-    return FontSpec{m_strFontFace, m_nFontWidth, m_fontStyle};
+    return FontLook{m_strFontFace, m_nFontWidth, m_fontStyle};
 }
 
-void MControlFont::GetTitleAndFont(CString& title, FontSpec& font) const
+void MControlFont::GetTitleAndFont(CString& title, FontLook& font) const
 {
     CAutoLock lock(m_textLock);
     title = m_strTitle;
-    font = FontSpec{m_strFontFace, m_nFontWidth, m_fontStyle};
+    font = FontLook{m_strFontFace, m_nFontWidth, m_fontStyle};
 }
 
 Gdiplus::FontFamily* MControlFont::GetFontFamily(const wchar_t* face)

@@ -38,7 +38,7 @@ class WEXA_API MControlFont : public MControl
 {
 public:
     // The font of a control's text: face, pixel size and GDI+ style bits.
-    struct FontSpec
+    struct FontLook
     {
         CString face;
         int size = 0;
@@ -88,9 +88,9 @@ public:
     void SetFontStyle(Gdiplus::FontStyle style);
     Gdiplus::FontStyle GetFontStyle() const;
     // Face, size and style as one consistent copy.
-    FontSpec GetFontSpec() const;
+    FontLook GetFontLook() const;
     // The title and the font as one consistent copy (what one drawing shows).
-    void GetTitleAndFont(CString& title, FontSpec& font) const;
+    void GetTitleAndFont(CString& title, FontLook& font) const;
     void SetTextRenderingHint(Gdiplus::TextRenderingHint hint) { m_textRenderingHint = hint; }
 
     // The family to draw text with, from the engine's private fonts; null

@@ -75,11 +75,11 @@ private:
     void Repaint();
     // The drawing and measuring steps read the title and the font once, as
     // one copy (another thread may set them meanwhile), and pass it on.
-    Gdiplus::Font* MakeFont(const FontSpec& font);
+    Gdiplus::Font* MakeFont(const FontLook& font);
     int FindMark(const CString& title) const;
     // Everything that sets how the text looks, the control's size included.
-    uint64_t LookKey(const CString& title, const FontSpec& font);
-    void PaintTitle(Gdiplus::Graphics& g, int W, int H, const CString& title, const FontSpec& font);
+    uint64_t LookKey(const CString& title, const FontLook& font);
+    void PaintTitle(Gdiplus::Graphics& g, int W, int H, const CString& title, const FontLook& font);
 
     int m_bShadow;
     int m_bBack;

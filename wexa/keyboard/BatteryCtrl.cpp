@@ -111,10 +111,10 @@ void BatteryCtrl::DrawControl(HDC& dc, CRect)
             std::swprintf(text, 32, L"%d%%", SteppedLevel(level));
             SetControlTitle(text);
             g.SetTextRenderingHint(m_textRenderingHint);
-            const FontSpec spec = GetFontSpec();
-            Gdiplus::FontFamily* family = GetFontFamily(spec.face);
+            const FontLook look = GetFontLook();
+            Gdiplus::FontFamily* family = GetFontFamily(look.face);
             if (family) {
-                Gdiplus::Font font(family, static_cast<Gdiplus::REAL>(spec.size), spec.style,
+                Gdiplus::Font font(family, static_cast<Gdiplus::REAL>(look.size), look.style,
                                    Gdiplus::UnitPixel);
                 Gdiplus::StringFormat format;
                 format.SetAlignment(Gdiplus::StringAlignmentNear);

@@ -185,10 +185,10 @@ void TabCtrlEx::DrawControl(HDC& dc, CRect)
         Gdiplus::Graphics g(m_hMemDC);
         g.SetTextRenderingHint(m_textRenderingHint);
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-        const FontSpec spec = GetFontSpec();
-        Gdiplus::FontFamily* family = GetFontFamily(spec.face);
+        const FontLook look = GetFontLook();
+        Gdiplus::FontFamily* family = GetFontFamily(look.face);
         std::unique_ptr<Gdiplus::Font> ownedFont(
-            family ? new Gdiplus::Font(family, static_cast<Gdiplus::REAL>(spec.size), spec.style,
+            family ? new Gdiplus::Font(family, static_cast<Gdiplus::REAL>(look.size), look.style,
                                        Gdiplus::UnitPixel)
                    : nullptr);
         Gdiplus::Font* font = ownedFont.get();

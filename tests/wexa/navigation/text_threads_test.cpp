@@ -73,10 +73,10 @@ TEST_F(TextThreadsTest, ATitleAndFontSetOnAnotherThreadAreReadAndDrawnWhole)
             titles.end()) {
             if (!badTitles++) firstBad = title.GetString();
         }
-        const WEXA::MControlFont::FontSpec spec = label->GetFontSpec();
-        if (!IsFont(fonts, spec.face, spec.size, spec.style)) ++badFonts;
+        const WEXA::MControlFont::FontLook look = label->GetFontLook();
+        if (!IsFont(fonts, look.face, look.size, look.style)) ++badFonts;
         CString both;
-        WEXA::MControlFont::FontSpec bothFont;
+        WEXA::MControlFont::FontLook bothFont;
         label->GetTitleAndFont(both, bothFont);
         if (!IsFont(fonts, bothFont.face, bothFont.size, bothFont.style)) ++badFonts;
         HDC dc = canvas.dc();
