@@ -154,9 +154,8 @@ ZoneLook LookOfZone(int profile, int zone)
 }
 
 // The light strips of a model, by the zone that lights them, at the light
-// guides the lighting page's picture draws (scripts/generate-keyboards; key
-// rectangle coordinates): the side lights (zone 1) left and right and the top
-// strip (zone 2) of device type 101, the light bar (zone 2) of 102.
+// guides the lighting page's picture draws (key rectangle coordinates; both
+// written by scripts/generate-keyboards from one table).
 struct StripGuide
 {
     int zone;
@@ -166,10 +165,7 @@ struct StripGuide
 
 std::vector<StripGuide> StripGuides(int deviceType)
 {
-    if (deviceType == 101)
-        return {
-            {1, {1, 1, 9, 251}, true}, {1, {809, 1, 817, 251}, true}, {2, {1, 1, 817, 9}, false}};
-    if (deviceType == 102) return {{2, {18, 311, 784, 319}, false}};
+#include "KeyboardStripGuides.inc"
     return {};
 }
 
