@@ -181,6 +181,11 @@ double ResidentMb(int pid)
     return ReadHostMemory(pid).rss;
 }
 
+std::string ReadHostProcFile(int pid, const wchar_t* name)
+{
+    return pid > 0 ? ReadHostFile(ProcPath(pid, name)) : std::string();
+}
+
 HostMemory ReadHostMemory(int pid)
 {
     HostMemory memory;

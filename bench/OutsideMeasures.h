@@ -31,6 +31,8 @@ HostMemory ReadHostMemory(int pid);
 // The host process of this very process (the one running this program on this
 // run's Wine prefix), 0 when it cannot be told apart.
 int OwnHostPid();
+// A /proc file of a host process (status, smaps); empty when unreadable.
+std::string ReadHostProcFile(int pid, const wchar_t* name);
 // The resident anonymous memory of a host process's glibc malloc arenas (the
 // 64 MB regions its threads other than the first allocate from: the Unix side
 // of Wine), in MB; negative when it cannot be read.

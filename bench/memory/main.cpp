@@ -73,6 +73,112 @@ size_t BitmapBytes(HDC dc)
     return size_t(b.bmWidthBytes) * size_t(b.bmHeight);
 }
 
+// One range of this process's memory the program knows the purpose of.
+struct Known
+{
+    const char* kind;
+    ULONG_PTR start, end;
+};
+
+// The process's heaps (bytes in blocks in use, and the large blocks among
+// them: a picture's pixels, a table, a buffer), its thread stacks, and then
+// every anonymous mapping the host holds resident beyond 1 MB, told by what
+// lies in it.
+void PrintHeapsAndMappings(const std::vector<Known>& extra)
+{
+    std::vector<Known> known = extra;
+    std::vector<HANDLE> heaps(64);
+    const DWORD count = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
+    heaps.resize(std::min<size_t>(count, heaps.size()));
+    double busy = 0, large = 0;
+    size_t blocks = 0;
+    std::vector<size_t> largest;
+    for (HANDLE heap : heaps) {
+        if (!HeapLock(heap)) continue;
+        PROCESS_HEAP_ENTRY entry = {};
+        while (HeapWalk(heap, &entry)) {
+            if (entry.wFlags & PROCESS_HEAP_REGION) {
+                known.push_back({"heap region", ULONG_PTR(entry.Region.lpFirstBlock),
+                                 ULONG_PTR(entry.Region.lpLastBlock)});
+                continue;
+            }
+            if (!(entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)) continue;
+            busy += double(entry.cbData);
+            ++blocks;
+            if (entry.cbData >= (256u << 10)) {
+                large += double(entry.cbData);
+                largest.push_back(entry.cbData);
+                known.push_back({"large heap block", ULONG_PTR(entry.lpData),
+                                 ULONG_PTR(entry.lpData) + entry.cbData});
+            }
+        }
+        HeapUnlock(heap);
+    }
+    std::sort(largest.rbegin(), largest.rend());
+    std::printf(
+        "  heaps (%zu): %.2f MB in %zu blocks in use; %.2f MB of it in %zu blocks of 256 KB "
+        "or more:",
+        heaps.size(), Mb(busy), blocks, Mb(large), largest.size());
+    for (size_t i = 0; i < largest.size() && i < 12; ++i)
+        std::printf(" %.2f", Mb(double(largest[i])));
+    std::printf("\n");
+    // Thread stacks: the committed part above each stack's guard page.
+    double stacks = 0;
+    int threads = 0;
+    MEMORY_BASIC_INFORMATION info = {};
+    const char* at = nullptr;
+    while (VirtualQuery(at, &info, sizeof(info)) == sizeof(info)) {
+        const char* next = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
+        if (info.State == MEM_COMMIT && (info.Protect & PAGE_GUARD)) {
+            MEMORY_BASIC_INFORMATION above = {};
+            if (VirtualQuery(next, &above, sizeof(above)) == sizeof(above) &&
+                above.State == MEM_COMMIT && above.AllocationBase == info.AllocationBase) {
+                stacks += double(above.RegionSize);
+                ++threads;
+                known.push_back({"thread stack", ULONG_PTR(info.AllocationBase),
+                                 ULONG_PTR(above.BaseAddress) + above.RegionSize});
+            }
+        }
+        if (next <= at) break;
+        at = next;
+    }
+    std::printf("  thread stacks: %.2f MB committed (%d stacks)\n", Mb(stacks), threads);
+    // The host's anonymous mappings, resident beyond 1 MB.
+    const std::string smaps =
+        bench::outside::ReadHostProcFile(bench::outside::OwnHostPid(), L"smaps");
+    std::printf("  anonymous mappings resident beyond 1 MB (host):\n");
+    size_t pos = 0;
+    ULONG_PTR start = 0, end = 0;
+    bool anonymous = false;
+    while (pos < smaps.size()) {
+        size_t eol = smaps.find('\n', pos);
+        if (eol == std::string::npos) eol = smaps.size();
+        const std::string line = smaps.substr(pos, eol - pos);
+        pos = eol + 1;
+        unsigned long long a = 0, b = 0;
+        char perms[8] = {};
+        int name = 0;
+        if (std::sscanf(line.c_str(), "%llx-%llx %7s %*s %*s %*s %n", &a, &b, perms, &name) >= 3 &&
+            line.find('-') < 17 && line.compare(0, 4, "Rss:") != 0) {
+            start = ULONG_PTR(a);
+            end = ULONG_PTR(b);
+            anonymous = name > 0 && size_t(name) >= line.size();
+            continue;
+        }
+        unsigned kb = 0;
+        if (!anonymous || std::sscanf(line.c_str(), "Rss: %u kB", &kb) != 1 || kb < 1024) continue;
+        std::printf("      %6.2f MB resident of %6.2f MB:", kb / 1024.0, Mb(double(end - start)));
+        int told = 0;
+        for (const Known& k : known) {
+            if (k.end <= start || k.start >= end) continue;
+            if (told++ < 4) std::printf(" %s %.2f MB;", k.kind, Mb(double(k.end - k.start)));
+        }
+        if (told > 4) std::printf(" (%d in all)", told);
+        if (!told) std::printf(" nothing known");
+        std::printf("\n");
+    }
+}
+
 struct ControlParts
 {
     size_t offscreen = 0;  // the controls' own pictures (memory and animation DCs)
@@ -220,6 +326,14 @@ int main()
         RECT client = {};
         GetClientRect(h.Window(), &client);
         PrintWindowParts(*h.Dlg().GetPaintManager(), client);
+        std::vector<Known> known;
+        BITMAP surface = {};
+        if (HBITMAP bitmap = h.Dlg().GetPaintManager()->GetPaintSurface())
+            if (GetObjectW(bitmap, sizeof(surface), &surface) == sizeof(surface) && surface.bmBits)
+                known.push_back({"window surface", ULONG_PTR(surface.bmBits),
+                                 ULONG_PTR(surface.bmBits) +
+                                     ULONG_PTR(surface.bmWidthBytes) * surface.bmHeight});
+        PrintHeapsAndMappings(known);
         // The home page's animation, whatever its class says.
         if (auto* gif = static_cast<WEXA::CGifPicture*>(h.Dlg().Ctl(ids::main::kBackgroundGif)))
             std::printf("  the home animation's kept frames: %6.2f MB (%d frames)\n",

@@ -74,6 +74,48 @@ void CGifPicture::ReleaseImage()
     m_pImage = nullptr;
     m_ownImage.reset();
     m_delays.clear();
+    m_packed.clear();
+    m_packed.shrink_to_fit();
+    m_bPacked = false;
+    m_imagePath.clear();
+}
+
+bool CGifPicture::HasFrames() const
+{
+    return m_pImage || m_bPacked;
+}
+
+void CGifPicture::PackImage()
+{
+    // Only a picture of its own, read from a file, whose every frame the
+    // cache holds: the decoded picture (a whole frame in 32 bits, and the
+    // decoder's state) is then needed only should the cache be reset (a new
+    // size), and is decoded again from the file's bytes kept here.
+    if (m_bPacked || !m_ownImage || m_pImage != m_ownImage.get() || m_imagePath.empty()) return;
+    std::vector<BYTE> bytes;
+    if (!MRender::ReadPictureFile(m_imagePath.c_str(), bytes)) return;
+    CAutoLock lock(m_frameLock);
+    m_packed.swap(bytes);
+    m_bPacked = true;
+    m_pImage = nullptr;
+    m_ownImage.reset();
+}
+
+bool CGifPicture::UnpackImage()
+{
+    if (m_pImage) return true;
+    if (!m_bPacked) return false;
+    // The same bytes as before: the same frames, sizes and delays.
+    Gdiplus::Image* image =
+        MRender::Usable(MRender::LoadImageFromBytes(m_packed.data(), m_packed.size()));
+    if (!image) return false;
+    CAutoLock lock(m_frameLock);
+    m_ownImage.reset(image);
+    m_pImage = image;
+    m_bPacked = false;
+    m_packed.clear();
+    m_packed.shrink_to_fit();
+    return true;
 }
 
 DWORD CGifPicture::GetFrameDelay(int frame) const
@@ -136,6 +178,7 @@ int CGifPicture::SetImageFile(const wchar_t* path)
     }
     ResetFrameCache();
     Gdiplus::Image* image = path ? MRender::Usable(MRender::LoadImageFromFile(path)) : nullptr;
+    if (image) m_imagePath = path;
     if (!image) {
         paint::Repaint(this, 1);
         return 0;
@@ -156,6 +199,12 @@ int CGifPicture::SetImage(const wchar_t* skinFileName, int)
     if (MControlFont::SetImage(skinFileName, 4)) {
         // The cache's image now: an own one before goes.
         if (m_ownImage.get() != m_pImage) m_ownImage.reset();
+        {
+            CAutoLock lock(m_frameLock);
+            m_packed.clear();
+            m_bPacked = false;
+            m_imagePath.clear();
+        }
         m_nCurFrame = m_nShown = 0;
         OnSetImage(m_pImage);
         ResetFrameCache();
@@ -222,7 +271,7 @@ bool CGifPicture::WantsTicks() const
 {
     {
         CAutoLock lock(m_frameLock);
-        if (!m_bRun || m_bHeld || m_bStill || !m_pImage || m_nFrameCount2 < 2) return false;
+        if (!m_bRun || m_bHeld || m_bStill || !HasFrames() || m_nFrameCount2 < 2) return false;
     }
     return !WindowHidden();
 }
@@ -261,7 +310,7 @@ int CGifPicture::OnControlTimer()
         PaintManager* manager = m_pManager;
         const DWORD early = manager ? manager->GetRunningTickPeriod() / 2 : 0;
         CAutoLock lock(m_frameLock);
-        if (!m_bRun || m_bHeld || m_bStill || !m_bVisible || !m_pImage || m_nFrameCount2 < 1)
+        if (!m_bRun || m_bHeld || m_bStill || !m_bVisible || !HasFrames() || m_nFrameCount2 < 1)
             return 0;
         const DWORD now = Now();
         if (m_dwStillAfter && now - m_dwLastTouch >= m_dwStillAfter) {
@@ -290,7 +339,7 @@ int CGifPicture::OnControlTimer()
         // takes: it may have become 0 since the check.
         CAutoLock lock(m_frameLock);
         const int count = m_nFrameCount2;
-        if (!m_bRun || m_bHeld || m_bStill || !m_pImage || count < 1) return 0;
+        if (!m_bRun || m_bHeld || m_bStill || !HasFrames() || count < 1) return 0;
         m_nShown = (m_nShown + 1) % count;
         // The frames before were all shown whole or in the parts they
         // changed: only the part this one changes is drawn again.
@@ -323,7 +372,7 @@ void CGifPicture::RenderFrame(HDC& dc)
     const int w = m_rcControl.Width(), h = m_rcControl.Height();
     if (!paint::BeginFrames(this, dc, 1)) return;
     // An image without frames shows nothing.
-    if (!m_pImage || m_nFrameCount2 <= 0) return;
+    if (!UnpackImage() || m_nFrameCount2 <= 0) return;
     const int frame = m_nShown;
     if (m_nFrameCount2 > 1 && frame < m_nFrameCount2)
         m_pImage->SelectActiveFrame(&m_dimension, static_cast<UINT>(frame));
@@ -339,7 +388,7 @@ void CGifPicture::RenderFrame(HDC& dc)
 bool CGifPicture::KeepFrame(int frame)
 {
     const int w = m_rcControl.Width(), h = m_rcControl.Height();
-    if (!m_pImage || frame < 0 || frame >= m_nFrameCount2 || w <= 0 || h <= 0) {
+    if (!UnpackImage() || frame < 0 || frame >= m_nFrameCount2 || w <= 0 || h <= 0) {
         m_pFrames->Refuse(frame);
         return false;
     }
@@ -389,7 +438,7 @@ bool CGifPicture::PromiseCover(const CRect& clip, const CRect& surface, CRect& c
     const int w = m_rcControl.Width(), h = m_rcControl.Height();
     // As DrawControl's copy of a kept frame will go (anything else draws
     // the paint again, so a wrong guess costs time, never pixels).
-    if (!IsShown() || !m_pImage || m_nFrameCount2 <= 1 || w <= 0 || h <= 0) return false;
+    if (!IsShown() || !HasFrames() || m_nFrameCount2 <= 1 || w <= 0 || h <= 0) return false;
     if (m_pFrames->Width() != w || m_pFrames->Height() != h ||
         m_pFrames->Frames() != m_nFrameCount2 || !m_pFrames->Has(m_nShown))
         return false;
@@ -411,7 +460,7 @@ bool CGifPicture::KeptCover()
 void CGifPicture::DrawControl(HDC& dc, CRect clip)
 {
     const int w = m_rcControl.Width(), h = m_rcControl.Height();
-    if (m_pImage && m_nFrameCount2 > 1 && w > 0 && h > 0) {
+    if (HasFrames() && m_nFrameCount2 > 1 && w > 0 && h > 0) {
         // An animation: each frame is decoded and drawn once, then copied.
         if (m_pFrames->Width() != w || m_pFrames->Height() != h ||
             m_pFrames->Frames() != m_nFrameCount2)
@@ -422,12 +471,16 @@ void CGifPicture::DrawControl(HDC& dc, CRect clip)
             paint::ShowFrame(this, dc, 0);
             return;
         }
-        if (m_hMemDC && m_pFrames->Complete()) {
-            // Every frame is kept or never will be: the off-screen image is
-            // needed again only for a frame that is not kept.
+        if ((m_hMemDC || m_ownImage) && m_pFrames->Complete()) {
+            // Every frame is kept or never will be: the off-screen image, and
+            // the decoded picture, are needed again only for a frame that is
+            // not kept.
             bool all = true;
             for (int i = 0; i < m_pFrames->Frames(); ++i) all = all && m_pFrames->Has(i);
-            if (all) ReleaseMemDC();
+            if (all) {
+                if (m_hMemDC) ReleaseMemDC();
+                PackImage();
+            }
         }
         const POINT at = {m_rcControl.left, m_rcControl.top};
         CRect written;

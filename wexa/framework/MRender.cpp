@@ -245,6 +245,9 @@ bool HasFraction(float v)
 
 namespace {
 
+// No picture file is read beyond this many bytes.
+const size_t kMaxPictureFileBytes = 512u * 1024 * 1024;
+
 // A stream over a file's bytes read into memory at once, which keeps the file
 // open (others may read it, not change or delete it) for as long as the
 // stream lives, as a stream on the file would. The decoders read it far
@@ -261,7 +264,7 @@ public:
         IStream* memory = nullptr;
         LARGE_INTEGER size = {};
         if (::GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
-            size.QuadPart <= 512 * 1024 * 1024) {
+            size.QuadPart <= static_cast<LONGLONG>(kMaxPictureFileBytes)) {
             const DWORD bytes = static_cast<DWORD>(size.QuadPart);
             HGLOBAL block = ::GlobalAlloc(GMEM_FIXED, bytes);
             DWORD done = 0;
@@ -510,6 +513,12 @@ Gdiplus::Image* MRender::LoadImageFromIDResource(UINT id, const wchar_t* type, H
     HGLOBAL resource = ::LoadResource(module, info);
     const void* data = resource ? ::LockResource(resource) : nullptr;
     if (!data || size == 0) return nullptr;
+    return LoadImageFromBytes(data, size);
+}
+
+Gdiplus::Image* MRender::LoadImageFromBytes(const void* data, size_t size)
+{
+    if (!data || size == 0 || size > kMaxPictureFileBytes) return nullptr;
     HGLOBAL block = ::GlobalAlloc(GMEM_FIXED, size);
     if (!block) return nullptr;
     memcpy(block, data, size);  // a fixed block's handle is its address
@@ -523,6 +532,27 @@ Gdiplus::Image* MRender::LoadImageFromIDResource(UINT id, const wchar_t* type, H
     auto* image = new Gdiplus::Image(stream);
     stream->Release();
     return image;
+}
+
+bool MRender::ReadPictureFile(const wchar_t* path, std::vector<BYTE>& bytes)
+{
+    bytes.clear();
+    if (!path || !*path) return false;
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size = {};
+    DWORD done = 0;
+    bool read = ::GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
+                size.QuadPart <= static_cast<LONGLONG>(kMaxPictureFileBytes);
+    if (read) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        read = ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
+               done == bytes.size();
+    }
+    ::CloseHandle(file);
+    if (!read) bytes.clear();
+    return read;
 }
 
 HICON MRender::LoadIconFromFile(const wchar_t* path)

@@ -194,6 +194,9 @@ public:
     // kept for that take.
     int GetFrameRenders() const { return m_nRenders; }
     size_t GetFrameCacheBytes() const;
+    // The picture is held decoded (not only its file's bytes, once every frame
+    // is kept).
+    bool HoldsDecodedImage() const { return m_pImage != nullptr; }
 
     int m_bRun;
     int m_nFrameCount2;
@@ -211,6 +214,14 @@ protected:
 
 private:
     void ReleaseImage();
+    // A picture to draw from: decoded, or its file's bytes kept to decode it
+    // again (read under m_frameLock by the tick).
+    bool HasFrames() const;
+    // Once the frame cache holds every frame, lets the decoded picture go and
+    // keeps its file's bytes; decodes them again when a frame is drawn
+    // through GDI+ once more. Both UI thread.
+    void PackImage();
+    bool UnpackImage();
     DWORD Now() const { return m_pClock ? m_pClock() : GetTickCount(); }
     // The window shows nothing of the control: minimised or hidden.
     bool WindowHidden() const;
@@ -241,6 +252,11 @@ private:
     // The frames as drawn (UI thread).
     std::unique_ptr<GifFrameCache> m_pFrames;
     int m_nRenders;
+    // The file an own picture was read from, and its bytes while the decoded
+    // picture is let go (m_bPacked, under m_frameLock).
+    std::wstring m_imagePath;
+    std::vector<BYTE> m_packed;
+    bool m_bPacked = false;
     // This paint's promise to cover (PromiseCover) and whether the drawing
     // kept it (UI thread).
     CRect m_promisedCover;

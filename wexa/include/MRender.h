@@ -6,6 +6,8 @@
 // loading functions belong to the caller, who deletes them.
 #include <windows.h>
 
+#include <vector>
+
 #include "CRect.h"
 #include "CString.h"
 #include "WexaExport.h"
@@ -38,6 +40,11 @@ public:
     // resource is missing; an undecodable resource gives an image whose
     // GetLastStatus() reports the failure.
     static Gdiplus::Image* LoadImageFromIDResource(UINT id, const wchar_t* type, HMODULE module);
+    // The image of a picture's bytes (copied: the caller's stay its own).
+    static Gdiplus::Image* LoadImageFromBytes(const void* data, size_t size);
+    // The bytes of a picture file, no more than LoadImageFromFile reads; false
+    // when it cannot be read whole.
+    static bool ReadPictureFile(const wchar_t* path, std::vector<BYTE>& bytes);
     // Takes an image just loaded (or null): the image when it decoded with a
     // width, else null, the image freed.
     static Gdiplus::Image* Usable(Gdiplus::Image* image);

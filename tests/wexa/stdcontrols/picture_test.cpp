@@ -457,6 +457,57 @@ TEST(GifPicture, FramesThatDifferInASmallBlockKeepOnlyThatBlockBesideOneWholeFra
     EXPECT_LE(gif.GetFrameCacheBytes(), size_t(w * h + 3 * 80 * 4));
 }
 
+// Once every frame of a picture read from a file is kept, the decoded picture
+// is let go and only the file's bytes stay; a new size decodes those bytes
+// again (not the file, changed since), and every frame looks as drawn by a
+// picture made at that size.
+TEST(GifPicture, AllFramesKeptLetTheDecodedPictureGoAndANewSizeDecodesItsBytesAgain)
+{
+    const std::wstring path = Skins() + L"packed.gif";
+    ASSERT_TRUE(testutil::WriteGif(path, 16, 12, BlockFrames()));
+    auto drawAll = [](WEXA::CGifPicture& gif, CRect rect) {
+        std::vector<testutil::PixelBuffer> shown;
+        for (int frame = 0; frame < 3; ++frame) {
+            gif.SetRunState(0, frame);
+            testutil::MemoryCanvas canvas(rect.right, rect.bottom);
+            HDC dc = canvas.dc();
+            gif.DrawControl(dc, CRect(0, 0, rect.right, rect.bottom));
+            shown.push_back(canvas.Read());
+        }
+        return shown;
+    };
+    const CRect small(0, 0, 16, 12), large(0, 0, 32, 24);
+    std::vector<testutil::PixelBuffer> wantLarge;
+    {
+        Recorder owner;
+        WEXA::CGifPicture fresh(&owner, 9, large, 1, 1);
+        ASSERT_EQ(fresh.SetImageFile(path.c_str()), 1);
+        wantLarge = drawAll(fresh, large);
+    }
+    Recorder owner;
+    WEXA::CGifPicture gif(&owner, 8, small, 1, 1);
+    ASSERT_EQ(gif.SetImageFile(path.c_str()), 1);
+    EXPECT_TRUE(gif.HoldsDecodedImage());
+    const std::vector<testutil::PixelBuffer> first = drawAll(gif, small);
+    EXPECT_FALSE(gif.HoldsDecodedImage());
+    const std::vector<testutil::PixelBuffer> again = drawAll(gif, small);
+    EXPECT_EQ(gif.GetFrameRenders(), 3);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_TRUE(again[frame].pixels == first[frame].pixels) << "frame " << frame;
+    // Still animated while only the bytes are held.
+    EXPECT_EQ(gif.SetRunState(1, 0), 1);
+    EXPECT_TRUE(gif.WantsTicks());
+    // The file now holds other frames: the picture shown stays the one read.
+    std::vector<testutil::GifFrame> other = BlockFrames();
+    for (auto& frame : other) std::fill(frame.pixels.begin(), frame.pixels.end(), 2);
+    ASSERT_TRUE(testutil::WriteGif(path, 16, 12, other));
+    gif.SetRect(large);
+    const std::vector<testutil::PixelBuffer> resized = drawAll(gif, large);
+    EXPECT_GE(gif.GetFrameRenders(), 6);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_TRUE(resized[frame].pixels == wantLarge[frame].pixels) << "frame " << frame;
+}
+
 // Held by its owner, or untouched for the time it was given, a running
 // animation asks for no tick and steps no frame; let go or touched, it goes
 // on from the frame it showed, that frame shown its whole delay first.
