@@ -26,6 +26,9 @@ int KeyboardDlg::OnInitDialog()
     // Before any control exists: the texts of Chinese need a face with their characters.
     MarkStartPhase("window object made");
     UseFontForLanguage(CurrentLanguageId.load());
+    // Nothing is dropped on the window before its pages exist: OLE's
+    // registration waits until after the first frame (BuildPages).
+    m_pm.SetDropTargetLater(true);
     WEXA::MDialog::OnInitDialog();
     InitMainWindow();
     MarkStartPhase("window set up");
