@@ -140,6 +140,7 @@ void KeyboardDlg::BuildPages()
     m_pagesBuilt = true;
     MarkStartPhase("deferred start-up begins");
     m_pm.InitDragDrop();
+    TurnOffInputMethod();
     // Before anything can show them: no page opens before this message.
     LoadPicturesShownLater();
     MarkStartPhase("pictures of the other pages read");
