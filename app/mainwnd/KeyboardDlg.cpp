@@ -98,6 +98,7 @@ HWND KeyboardDlg::CreateMainWindow(int showCommand)
     }
     CenterWindow(nullptr);
     if (!IsMinimisingShow(showCommand)) m_pm.RenderFrame();
+    WEXA::MRender::DropPreloadedImage();  // as ShowMainWindow does
     ShowWindow(showCommand);
     if (!IsMinimisingShow(showCommand)) ::UpdateWindow(window);
     return window;
@@ -121,6 +122,9 @@ UINT KeyboardDlg::ShowMainWindow(int showCommand)
     CenterWindow(nullptr);
     MarkStartPhase("window created");
     if (!IsMinimisingShow(showCommand)) m_pm.RenderFrame();
+    // The background's first frame, drawn by the preload's thread, was taken
+    // by that paint or is not needed any more (a minimised start).
+    WEXA::MRender::DropPreloadedImage();
     MarkStartPhase("first frame drawn");
     const UINT result = ShowModal(showCommand);
     WEXA::MRender::DropPreloadedImage();

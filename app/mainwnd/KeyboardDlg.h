@@ -241,9 +241,10 @@ public:
     void WakeWorker() { Wake(); }
 
     // ---- start-up ----
-    // The window's own set-up, before its first frame: its property, icon
-    // and input context.
+    // The window's own set-up, before its first frame: its property and icon.
     void InitMainWindow();
+    // Closes the window's input method context (after the first frame).
+    void TurnOffInputMethod();
     // What the home page does not show: the tray icon, the key functions and
     // the device table (the model list, the chosen model's database and
     // layout). Made first thing in BuildPages, in this order.

@@ -139,6 +139,8 @@ void KeyboardDlg::BuildPages()
     if (m_pagesBuilt) return;
     m_pagesBuilt = true;
     MarkStartPhase("deferred start-up begins");
+    m_pm.InitDragDrop();
+    TurnOffInputMethod();
     // Before anything can show them: no page opens before this message.
     LoadPicturesShownLater();
     MarkStartPhase("pictures of the other pages read");

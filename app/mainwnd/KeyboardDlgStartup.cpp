@@ -26,6 +26,9 @@ int KeyboardDlg::OnInitDialog()
     // Before any control exists: the texts of Chinese need a face with their characters.
     MarkStartPhase("window object made");
     UseFontForLanguage(CurrentLanguageId.load());
+    // Nothing is dropped on the window before its pages exist: OLE's
+    // registration waits until after the first frame (BuildPages).
+    m_pm.SetDropTargetLater(true);
     WEXA::MDialog::OnInitDialog();
     InitMainWindow();
     MarkStartPhase("window set up");
@@ -54,12 +57,20 @@ void KeyboardDlg::InitMainWindow()
     CString name = WEXA::Manager::GetDeviceName();
     SetPropW(window, name, reinterpret_cast<HANDLE>(1));
     SetIcon(107);
+    HidDeviceManager::Instance().m_hNotifyWnd = window;
+}
+
+void KeyboardDlg::TurnOffInputMethod()
+{
+    // After the first frame, in BuildPages: its posted message is taken
+    // before any input the shown window gets. The input method's calls would
+    // delay the first frame.
+    HWND window = GetSafeHwnd();
     if (HIMC context = ImmGetContext(window)) {
         ImmSetOpenStatus(context, FALSE);
         ImmReleaseContext(window, context);
     }
     ImmAssociateContext(window, nullptr);
-    HidDeviceManager::Instance().m_hNotifyWnd = window;
 }
 
 void KeyboardDlg::InitTrayAndDevices()

@@ -2,6 +2,7 @@
 // drawn through the frame cache.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ControlRegistry.h"
@@ -392,17 +393,22 @@ bool CGifPicture::KeepFrame(int frame)
         m_pFrames->Refuse(frame);
         return false;
     }
-    if (m_nFrameCount2 > 1) m_pImage->SelectActiveFrame(&m_dimension, static_cast<UINT>(frame));
     // Drawn once, on nothing: only a frame whose every pixel is opaque looks
     // the same whatever lies behind it, and such a frame's pixels are what a
-    // draw on any picture gives. They go to the cache as they are.
-    Gdiplus::Bitmap cover(w, h, PixelFormat32bppARGB);
-    {
-        Gdiplus::Graphics g(&cover);
+    // draw on any picture gives. They go to the cache as they are. The first
+    // frame of a preloaded picture shown at its own size was drawn so by the
+    // preload's thread.
+    std::unique_ptr<Gdiplus::Bitmap> drawn(frame == 0 ? MRender::TakeFirstFrame(m_pImage, w, h)
+                                                      : nullptr);
+    if (!drawn) {
+        if (m_nFrameCount2 > 1) m_pImage->SelectActiveFrame(&m_dimension, static_cast<UINT>(frame));
+        drawn = std::make_unique<Gdiplus::Bitmap>(w, h, PixelFormat32bppARGB);
+        Gdiplus::Graphics g(drawn.get());
         g.DrawImage(m_pImage, Gdiplus::Rect(0, 0, w, h), 0, 0,
                     static_cast<int>(m_pImage->GetWidth()), static_cast<int>(m_pImage->GetHeight()),
                     Gdiplus::UnitPixel);
     }
+    Gdiplus::Bitmap& cover = *drawn;
     ++m_nRenders;
     bool kept = false;
     Gdiplus::BitmapData data;

@@ -374,7 +374,19 @@ struct Preload
     std::wstring path;
     HANDLE thread = nullptr;
     Gdiplus::Image* image = nullptr;
+    // An animation's first frame drawn at the image's own size (as
+    // TakeFirstFrame hands it), or null.
+    Gdiplus::Bitmap* firstFrame = nullptr;
 };
+
+// The first frame of the preloaded image that LoadImageFromFile handed out,
+// kept for TakeFirstFrame; guarded by PreloadLock.
+struct HandedFirstFrame
+{
+    Gdiplus::Image* image = nullptr;
+    Gdiplus::Bitmap* frame = nullptr;
+};
+HandedFirstFrame g_handed;
 
 CRITICAL_SECTION* PreloadLock()
 {
@@ -386,6 +398,38 @@ CRITICAL_SECTION* PreloadLock()
 
 Preload* g_preload = nullptr;
 
+// An animation's first frame, drawn on nothing at the image's own size as the
+// animated picture draws a frame it keeps: the thread does it while the window
+// is built, and the first paint only copies it. Null for a still picture.
+Gdiplus::Bitmap* DrawFirstFrame(Gdiplus::Image* image)
+{
+    const UINT dimensions = image->GetFrameDimensionsCount();
+    if (dimensions == 0) return nullptr;
+    std::vector<GUID> ids(dimensions);
+    if (image->GetFrameDimensionsList(ids.data(), dimensions) != Gdiplus::Ok) return nullptr;
+    if (image->GetFrameCount(&ids[0]) <= 1) return nullptr;
+    const int w = static_cast<int>(image->GetWidth()), h = static_cast<int>(image->GetHeight());
+    auto* frame = new Gdiplus::Bitmap(w, h, PixelFormat32bppARGB);
+    if (frame->GetLastStatus() != Gdiplus::Ok) {
+        delete frame;
+        return nullptr;
+    }
+    {
+        Gdiplus::Graphics g(frame);
+        g.DrawImage(image, Gdiplus::Rect(0, 0, w, h), 0, 0, w, h, Gdiplus::UnitPixel);
+    }
+    return frame;
+}
+
+void DropHandedFirstFrame()
+{
+    ::EnterCriticalSection(PreloadLock());
+    Gdiplus::Bitmap* frame = g_handed.frame;
+    g_handed = HandedFirstFrame();
+    ::LeaveCriticalSection(PreloadLock());
+    delete frame;
+}
+
 unsigned __stdcall PreloadThread(void* param)
 {
     auto* job = static_cast<Preload*>(param);
@@ -393,6 +437,7 @@ unsigned __stdcall PreloadThread(void* param)
     // multithreaded apartment while it decodes.
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     job->image = DecodeImageFile(job->path.c_str());
+    if (job->image) job->firstFrame = DrawFirstFrame(job->image);
     if (SUCCEEDED(com)) ::CoUninitialize();
     return 0;
 }
@@ -423,10 +468,38 @@ Gdiplus::Image* MRender::LoadImageFromFile(const wchar_t* path)
     if (!path || !*path) return nullptr;
     if (Preload* job = TakePreload(path)) {
         Gdiplus::Image* image = job->image;
+        Gdiplus::Bitmap* firstFrame = job->firstFrame;
         delete job;
+        DropHandedFirstFrame();
+        if (image && firstFrame) {
+            ::EnterCriticalSection(PreloadLock());
+            g_handed.image = image;
+            g_handed.frame = firstFrame;
+            ::LeaveCriticalSection(PreloadLock());
+        } else {
+            delete firstFrame;
+        }
         if (image) return image;
     }
     return DecodeImageFile(path);
+}
+
+Gdiplus::Bitmap* MRender::TakeFirstFrame(Gdiplus::Image* image, int width, int height)
+{
+    if (!image) return nullptr;
+    ::EnterCriticalSection(PreloadLock());
+    Gdiplus::Bitmap* frame = nullptr;
+    if (g_handed.image == image) {
+        frame = g_handed.frame;
+        g_handed = HandedFirstFrame();
+    }
+    ::LeaveCriticalSection(PreloadLock());
+    if (frame && (static_cast<int>(frame->GetWidth()) != width ||
+                  static_cast<int>(frame->GetHeight()) != height)) {
+        delete frame;
+        frame = nullptr;
+    }
+    return frame;
 }
 
 void MRender::PreloadImageFile(const wchar_t* path)
@@ -464,9 +537,11 @@ void MRender::KeepDecodedImage(const wchar_t* path, Gdiplus::Image* image)
 void MRender::DropPreloadedImage()
 {
     if (Preload* job = TakePreload(nullptr)) {
+        delete job->firstFrame;
         delete job->image;
         delete job;
     }
+    DropHandedFirstFrame();
 }
 
 Gdiplus::Image* MRender::LoadImageFromFileEx(const wchar_t* path, int width, int height)

@@ -216,7 +216,7 @@ void PaintManager::Init(HWND window, MWindow* dialog)
     }
     m_dwUIThread = ::GetWindowThreadProcessId(window, nullptr);
     m_pDialog = dialog;
-    InitDragDrop();
+    if (!m_bDropTargetLater) InitDragDrop();
     SetTargetWnd(window);
     LoadPrivateFonts();
     m_bInit = 1;

@@ -31,7 +31,14 @@ public:
     // path takes it instead of decoding the file again. The image is
     // MRender's from then on; a new call, or a preload, drops it untaken.
     static void KeepDecodedImage(const wchar_t* path, Gdiplus::Image* image);
-    // Waits for a preload nobody took and frees its image: before GDI+ ends.
+    // The first frame of an animation that LoadImageFromFile handed out from
+    // a preload, drawn by the preload's thread on a clear 32-bit ARGB bitmap
+    // at the image's own size (Graphics::DrawImage of the whole image): the
+    // caller's, or null when there is none for this image or it is not
+    // width x height. Taken once; DropPreloadedImage drops one left untaken.
+    static Gdiplus::Bitmap* TakeFirstFrame(Gdiplus::Image* image, int width, int height);
+    // Waits for a preload nobody took and frees its image (and a first frame
+    // left untaken): before GDI+ ends.
     static void DropPreloadedImage();
     // An in-memory copy of width x height (the image's own size when both are 0);
     // the file is released at once.

@@ -209,6 +209,10 @@ public:
     // Binds the engine to a live window: its DC, drop target, private fonts,
     // default scroll-bar image ids (102 vertical, 101 horizontal).
     void Init(HWND window, MWindow* dialog);
+    // Set before Init: Init leaves the window unregistered as a drop target,
+    // and the owner calls InitDragDrop itself once it takes drops (a window
+    // whose first frame must not wait for OLE's registration).
+    void SetDropTargetLater(bool later) { m_bDropTargetLater = later; }
     // Tears everything down once (no-op unless initialised).
     void DestroyData();
     void OnDestroyMessage(HWND window);
@@ -490,11 +494,13 @@ public:
     void ClearTempFont();
 
     // ---- drag and drop ----
+    // Registers the window as a drop target (see SetDropTargetLater).
     int InitDragDrop();
 
     // ---- data, in declaration order ----
     MWindow* m_pDialog;
     int m_bInit;
+    bool m_bDropTargetLater = false;
     HWND m_hWndPaint;
     HDC m_hDcPaint;
     COLORREF m_crInner;

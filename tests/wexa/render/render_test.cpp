@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "GifWriter.h"
 #include "MRender.h"
 #include "WindowTestHelpers.h"
 
@@ -796,6 +798,85 @@ TEST(MRenderLoad, PreloadedFileGoesToTheFirstLoadOfItsPath)
     MRender::PreloadImageFile(path.c_str());
     EXPECT_EQ(MRender::LoadImageFromFile(path.c_str()), nullptr);
     MRender::DropPreloadedImage();
+}
+
+// An animation's first frame is drawn by the preload's thread: the load that
+// takes the preload hands it on, at the image's own size only, once, with the
+// pixels a draw of the image on a clear bitmap gives; a still picture, another
+// image or the drop leave nothing to take.
+TEST(MRenderLoad, PreloadedAnimationHandsOnItsFirstFrameDrawnOnce)
+{
+    const std::wstring path = TempPath(L"preload_anim.gif");
+    const int w = 6, h = 4;
+    std::vector<unsigned char> pixels(w * h);
+    for (int i = 0; i < w * h; ++i) pixels[i] = static_cast<unsigned char>(i % 4);
+    ASSERT_TRUE(testutil::WriteGif(path, w, h, {{0, 10, pixels}, {2, 10}}));
+
+    auto expected = [&](Gdiplus::Image* image) {
+        Gdiplus::Bitmap drawn(w, h, PixelFormat32bppARGB);
+        Gdiplus::Graphics g(&drawn);
+        g.DrawImage(image, Gdiplus::Rect(0, 0, w, h), 0, 0, w, h, Gdiplus::UnitPixel);
+        std::vector<Gdiplus::ARGB> out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                Gdiplus::Color c;
+                drawn.GetPixel(x, y, &c);
+                out.push_back(c.GetValue());
+            }
+        return out;
+    };
+    auto pixelsOf = [&](Gdiplus::Bitmap* bitmap) {
+        std::vector<Gdiplus::ARGB> out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                Gdiplus::Color c;
+                bitmap->GetPixel(x, y, &c);
+                out.push_back(c.GetValue());
+            }
+        return out;
+    };
+
+    MRender::PreloadImageFile(path.c_str());
+    std::unique_ptr<Gdiplus::Image> image(MRender::LoadImageFromFile(path.c_str()));
+    ASSERT_NE(image, nullptr);
+    std::unique_ptr<Gdiplus::Image> other(MRender::LoadImageFromFile(path.c_str()));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(MRender::TakeFirstFrame(other.get(), w, h), nullptr);
+    std::unique_ptr<Gdiplus::Bitmap> first(MRender::TakeFirstFrame(image.get(), w, h));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(pixelsOf(first.get()), expected(image.get()));
+    EXPECT_EQ(pixelsOf(first.get())[1], 0xFFFF0000u);                // the first frame's own pixels
+    EXPECT_EQ(MRender::TakeFirstFrame(image.get(), w, h), nullptr);  // taken once
+
+    // Another size: nothing (the caller draws it itself).
+    MRender::PreloadImageFile(path.c_str());
+    image.reset(MRender::LoadImageFromFile(path.c_str()));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(MRender::TakeFirstFrame(image.get(), w + 1, h), nullptr);
+    EXPECT_EQ(MRender::TakeFirstFrame(image.get(), w, h), nullptr);
+
+    // Dropped untaken.
+    MRender::PreloadImageFile(path.c_str());
+    image.reset(MRender::LoadImageFromFile(path.c_str()));
+    MRender::DropPreloadedImage();
+    EXPECT_EQ(MRender::TakeFirstFrame(image.get(), w, h), nullptr);
+    image.reset();
+    other.reset();
+
+    // A still picture has no first frame to hand on.
+    const std::wstring still = TempPath(L"preload_still.bmp");
+    HBITMAP bmp = MakeBitmap(32);
+    ASSERT_EQ(MRender::SaveBitmapToFile(bmp, still.c_str()), 1);
+    DeleteObject(bmp);
+    MRender::PreloadImageFile(still.c_str());
+    image.reset(MRender::LoadImageFromFile(still.c_str()));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(MRender::TakeFirstFrame(image.get(), int(image->GetWidth()), int(image->GetHeight())),
+              nullptr);
+    image.reset();
+    MRender::DropPreloadedImage();
+    DeleteFileW(still.c_str());
+    DeleteFileW(path.c_str());
 }
 
 TEST(MRenderLoad, ResourceImageAndIcons)
