@@ -537,11 +537,17 @@ bool MainWindowHarness::ClickHere()
         WM_LBUTTONUP,
         [this] {
             SendPointerInput(MOUSEEVENTF_LEFTDOWN);
-            std::thread release([] {
+            // This thread pumps until the release is sent: a low-level hook
+            // of the window's own (a key capture) is called on this thread,
+            // and the release's SendInput waits for it.
+            std::atomic<bool> sent{false};
+            std::thread release([&sent] {
                 Sleep(30);
                 SendPointerInput(MOUSEEVENTF_LEFTUP);
+                sent = true;
             });
             Pump(30);
+            PumpUntil([&] { return sent.load(); }, 10000);
             release.join();
         },
         5000, WM_NCLBUTTONUP);
