@@ -515,6 +515,11 @@ void MainWindowHarness::MoveMouseTo(POINT client, DWORD glideMs, int steps)
     for (int i = 1; i <= steps; ++i) {
         const POINT at = {from.x + (to.x - from.x) * i / steps,
                           from.y + (to.y - from.y) * i / steps};
+        // The display's pointer goes there first: Wine moves it for an
+        // injected move only when the move is not held by a low-level mouse
+        // hook (a key capture's), and a pointer left behind on the display
+        // later pulls the system's back (a click then lands where it was).
+        SetCursorPos(at.x, at.y);
         SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
         Pump(glideMs / DWORD(steps));
     }
