@@ -490,6 +490,11 @@ LONG KeyboardDlg::StoreMacroPlayMode(UINT, UINT_PTR, LONG_PTR)
 LONG KeyboardDlg::OnKeyComboFieldEvent(UINT code, UINT_PTR, LONG_PTR)
 {
     if (code == 30) {
+        // An opening heard after the box lost the keyboard again (the focus
+        // moved on meanwhile) starts nothing: no kill focus would end it.
+        auto* opened = CtlAs<MEdit>(ids::keys::kComboField);
+        HWND box = opened ? opened->GetEditHwnd() : nullptr;
+        if (!box || ::GetFocus() != box) return 1;
         m_capturedVirtualKey = 0;
         m_capturedKeyName.Empty();
         m_hookPurpose = 2;
@@ -584,6 +589,8 @@ LONG KeyboardDlg::OnKeyComboSave()
     CString keyName = CtlAs<MEdit>(ids::keys::kComboField)
                           ? CtlAs<MEdit>(ids::keys::kComboField)->GetControlTitle()
                           : CString();
+    // Saving ends the capture, whatever order the focus messages come in.
+    if (KeyComboCaptureActive()) EndKeyComboCapture();
     const int usage =
         m_capturedVirtualKey ? int(KeyCodeTable::VirtualKeyToHidUsage(m_capturedVirtualKey)) : 0;
     int bits = 0;

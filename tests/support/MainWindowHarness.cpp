@@ -515,6 +515,11 @@ void MainWindowHarness::MoveMouseTo(POINT client, DWORD glideMs, int steps)
     for (int i = 1; i <= steps; ++i) {
         const POINT at = {from.x + (to.x - from.x) * i / steps,
                           from.y + (to.y - from.y) * i / steps};
+        // The display's pointer goes there first: Wine moves it for an
+        // injected move only when the move is not held by a low-level mouse
+        // hook (a key capture's), and a pointer left behind on the display
+        // later pulls the system's back (a click then lands where it was).
+        SetCursorPos(at.x, at.y);
         SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
         Pump(glideMs / DWORD(steps));
     }
@@ -537,11 +542,17 @@ bool MainWindowHarness::ClickHere()
         WM_LBUTTONUP,
         [this] {
             SendPointerInput(MOUSEEVENTF_LEFTDOWN);
-            std::thread release([] {
+            // This thread pumps until the release is sent: a low-level hook
+            // of the window's own (a key capture) is called on this thread,
+            // and the release's SendInput waits for it.
+            std::atomic<bool> sent{false};
+            std::thread release([&sent] {
                 Sleep(30);
                 SendPointerInput(MOUSEEVENTF_LEFTUP);
+                sent = true;
             });
             Pump(30);
+            PumpUntil([&] { return sent.load(); }, 10000);
             release.join();
         },
         5000, WM_NCLBUTTONUP);

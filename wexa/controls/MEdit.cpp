@@ -404,6 +404,10 @@ void MEdit::ShowEdit()
 
     CRect rc = m_bTextRectFixed ? CRect(m_rcText) : CalcTextRect(1);
     HWND wnd = OverlayWindow();
+    // A box already open with the keyboard (the focus given to the field and
+    // then its own press, in one click) is not opened again: the owner hears
+    // of one opening (30) per opening.
+    const bool alreadyOpen = m_bFocused && wnd && ::IsWindowVisible(wnd) && ::GetFocus() == wnd;
     if (wnd) {
         CRect place = rc;
         place.OffsetRect(origin.x, origin.y);
@@ -466,7 +470,7 @@ void MEdit::ShowEdit()
     ::SendMessageW(wnd, EM_SETSEL, static_cast<WPARAM>(m_strTitle.GetLength()), -1);
     ::SetFocus(wnd);
     m_bFocused = 1;
-    SendMessageW(30, 0, 0);
+    if (!alreadyOpen) SendMessageW(30, 0, 0);
 }
 
 void MEdit::HideEdit()

@@ -369,6 +369,14 @@ TEST_F(CustomKeyPage, CaptureEndsWhenTheFieldLosesFocusAndGivesTheInputMethodBac
     KeyboardDlgTestAccess::HookPurpose(Dlg()) = 2;  // as if the field's end never arrived
     EXPECT_EQ(HookKey(WM_KEYDOWN, 'B'), 0);
     EXPECT_FALSE(Dlg().KeyComboCaptureActive());
+
+    // The field's opening heard late, when its box (still shown) no longer
+    // has the keyboard, starts no capture: no focus loss would come to end it.
+    ASSERT_NE(field->GetEditHwnd(), nullptr);
+    ASSERT_NE(GetFocus(), field->GetEditHwnd());
+    harness->SendControlEvent(ids::keys::kComboField, 30);
+    EXPECT_FALSE(Dlg().KeyComboCaptureActive());
+    EXPECT_EQ(InputHookManager::GetActive(), nullptr) << "no hook is left swallowing keys";
 }
 
 TEST_F(CustomKeyPage, KeyWithoutARowGetsOne)

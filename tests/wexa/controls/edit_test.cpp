@@ -451,6 +451,33 @@ TEST_F(EditTest, EditWindowOverAControl)
     EXPECT_EQ(slot, nullptr);
 }
 
+// A press on a field inside a panel, through the window: the engine gives
+// the field the focus and then the press, and the owner hears of the opening
+// once (a second 30 would start its capture over).
+TEST_F(EditTest, APressOnAFieldInAPanelOpensItOnce)
+{
+    auto* panel = new MPanel(&dialog, 40, CRect(0, 80, 400, 200), 1);
+    panel->SetManager(dialog.GetPaintManager());
+    {
+        CAutoLock lock(dialog.GetPaintManager()->m_controlsLock);
+        dialog.GetControls().push_back(panel);
+    }
+    auto* inner = static_cast<MEdit*>(
+        panel->CreateControl(L"MEdit", 41, CRect(20, 100, 220, 140), L"", 1, 1));
+    ASSERT_NE(inner, nullptr);
+    HWND window = dialog.GetSafeHwnd();
+    const LPARAM at = MAKELPARAM(60, 120);
+    SendMessageW(window, WM_MOUSEMOVE, 0, at);
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(window, WM_LBUTTONUP, 0, at);
+    ASSERT_NE(inner->GetEditHwnd(), nullptr);
+    EXPECT_EQ(GetFocus(), inner->GetEditHwnd());
+    std::vector<UINT> codes;
+    for (const Event& e : dialog.events)
+        if (e.id == 41) codes.push_back(e.code);
+    EXPECT_EQ(codes, (std::vector<UINT>{30, 1, 2}));
+}
+
 TEST_F(EditTest, HoverFocusFromTheEngineAndDisabled)
 {
     EXPECT_EQ(edit->OnControlMouseMove(0, inside), 1);
