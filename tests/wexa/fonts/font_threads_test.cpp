@@ -37,6 +37,14 @@ void OnThreadsAtOnce(Body body)
         HANDLE go;
         Body* body;
         int index;
+        // A thread's start: the calling convention of the system's, on both builds.
+        static DWORD WINAPI Run(void* p)
+        {
+            Start* s = static_cast<Start*>(p);
+            WaitForSingleObject(s->go, INFINITE);
+            (*s->body)(s->index);
+            return 0;
+        }
     };
     HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ASSERT_NE(nullptr, go);
@@ -44,15 +52,7 @@ void OnThreadsAtOnce(Body body)
     for (int i = 0; i < kThreads; ++i) starts.push_back({go, &body, i});
     std::vector<HANDLE> threads;
     for (Start& start : starts) {
-        HANDLE thread = CreateThread(
-            nullptr, 0,
-            [](void* p) -> DWORD {
-                Start* s = static_cast<Start*>(p);
-                WaitForSingleObject(s->go, INFINITE);
-                (*s->body)(s->index);
-                return 0;
-            },
-            &start, 0, nullptr);
+        HANDLE thread = CreateThread(nullptr, 0, &Start::Run, &start, 0, nullptr);
         ASSERT_NE(nullptr, thread);
         threads.push_back(thread);
     }
