@@ -335,31 +335,72 @@ bool MainWindowHarness::Click(UINT id)
     WEXA::MControl* control = dlg_->Ctl(id);
     if (!control || !control->IsVisible()) return false;
     RECT rect = control->GetRect();
-    // A control without a place cannot be clicked: a press over nothing goes
-    // to the window itself, which starts moving the window, and Wine's move
-    // loop then waits for a real button release that never comes.
+    // A control without a place cannot be clicked.
     if (IsRectEmpty(&rect)) return false;
-    LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    return SendClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+}
+
+bool MainWindowHarness::SendHoverAt(POINT client)
+{
     HWND window = Window();
+    const LPARAM at = MAKELPARAM(client.x, client.y);
     SendMessageW(window, WM_MOUSEMOVE, 0, at);
-    if (!dlg_->GetPaintManager()->GetHoverControl()) {
-        // Under Wine the first move a shown window gets may hover nothing.
-        MSG msg;
-        while (PeekMessageW(&msg, window, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        SendMessageW(window, WM_MOUSEMOVE, 0, at);
-        if (!dlg_->GetPaintManager()->GetHoverControl()) return false;
+    if (dlg_->GetPaintManager()->GetHoverControl()) return true;
+    MSG msg;
+    while (PeekMessageW(&msg, window, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    PaintNow();
+    SendMessageW(window, WM_MOUSEMOVE, 0, at);
+    return dlg_->GetPaintManager()->GetHoverControl() != nullptr;
+}
+
+namespace {
+
+// A left press sent as a message that no control takes would start moving
+// the window, and Wine's move loop would wait for a real release that the
+// messages after it can never be: while one is sent the window stays put
+// (a press left untaken then shows in what the test looks at next).
+class NoWindowMove
+{
+public:
+    explicit NoWindowMove(WEXA::PaintManager* pm) : pm_(pm), was_(pm->m_bWndDrag)
+    {
+        pm_->EnableWndDrag(0);
     }
-    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(window, WM_LBUTTONUP, 0, at);
+    ~NoWindowMove() { pm_->EnableWndDrag(was_); }
+    NoWindowMove(const NoWindowMove&) = delete;
+    NoWindowMove& operator=(const NoWindowMove&) = delete;
+
+private:
+    WEXA::PaintManager* pm_;
+    int was_;
+};
+
+}  // namespace
+
+bool MainWindowHarness::SendClickAt(POINT client, bool right)
+{
+    if (!SendHoverAt(client)) return false;
+    const LPARAM at = MAKELPARAM(client.x, client.y);
+    NoWindowMove still(dlg_->GetPaintManager());
+    SendMessageW(Window(), right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON,
+                 at);
+    SendMessageW(Window(), right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, at);
     return true;
 }
 
-void MainWindowHarness::SendClickAt(POINT client)
+bool MainWindowHarness::SendDragAt(POINT from, POINT to, int steps)
 {
-    const LPARAM at = MAKELPARAM(client.x, client.y);
-    SendMessageW(Window(), WM_MOUSEMOVE, 0, at);
-    SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(Window(), WM_LBUTTONUP, 0, at);
+    if (!SendHoverAt(from)) return false;
+    HWND window = Window();
+    NoWindowMove still(dlg_->GetPaintManager());
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    steps = std::max(steps, 1);
+    for (int i = 1; i <= steps; ++i)
+        SendMessageW(
+            window, WM_MOUSEMOVE, MK_LBUTTON,
+            MAKELPARAM(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps));
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    return true;
 }
 
 bool MainWindowHarness::KeyPoint(int keyCode, POINT& at)

@@ -105,8 +105,23 @@ public:
     // false, with nothing pressed, when the control has no place or the
     // pointer there hovers nothing.
     bool Click(UINT id);
-    // A click as messages (move, press, release) at a point of the client area.
-    void SendClickAt(POINT client);
+    // The pointer's move as a message at a point of the client area, until a
+    // control there takes the pointer. A press sent over nothing would start
+    // moving the window, and Wine's move loop then waits for a real button
+    // release that never comes. Under Wine the first move a shown window gets
+    // may hover nothing, and controls take their places when they are drawn:
+    // the window's messages run and it paints before the move is sent again.
+    // False when nothing there takes the pointer.
+    bool SendHoverAt(POINT client);
+    // A click as messages (move, press, release) at a point of the client
+    // area; false, with nothing pressed, when nothing there takes the pointer.
+    // While a press is sent as a message the window does not move (a press no
+    // control takes leaves it where it is).
+    bool SendClickAt(POINT client, bool right = false);
+    // A drag as messages: pressed at `from`, moved in `steps` with the button
+    // held, released at `to`; false, with nothing pressed, when nothing at
+    // `from` takes the pointer.
+    bool SendDragAt(POINT from, POINT to, int steps);
     // The middle of a key on the keyboard picture (client coordinates); false
     // when the picture has no such key, or shows another key there (`at` is
     // still the key's middle then).

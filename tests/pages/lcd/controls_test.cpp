@@ -100,12 +100,8 @@ protected:
     // The mouse's messages of a click at a point of the window's client area.
     void ClickAt(POINT at, bool right = false)
     {
-        HWND window = h.Window();
-        const LPARAM where = MAKELPARAM(at.x, at.y);
-        SendMessageW(window, WM_MOUSEMOVE, 0, where);
-        SendMessageW(window, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN,
-                     right ? MK_RBUTTON : MK_LBUTTON, where);
-        SendMessageW(window, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, where);
+        EXPECT_TRUE(h.SendClickAt(at, right))
+            << "nothing takes the pointer at " << at.x << "," << at.y;
         EXPECT_TRUE(h.HandlePosted());
     }
     void Click(UINT id)
@@ -116,14 +112,8 @@ protected:
     }
     void Drag(POINT from, POINT to)
     {
-        HWND window = h.Window();
-        SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(from.x, from.y));
-        SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
-        for (int i = 1; i <= 10; ++i)
-            SendMessageW(
-                window, WM_MOUSEMOVE, MK_LBUTTON,
-                MAKELPARAM(from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10));
-        SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+        EXPECT_TRUE(h.SendDragAt(from, to, 10))
+            << "nothing takes the pointer at " << from.x << "," << from.y;
         EXPECT_TRUE(h.HandlePosted());
     }
 

@@ -57,23 +57,16 @@ protected:
     }
     void ClickAt(POINT at)
     {
-        ClickIn(h.Window(), at);
+        EXPECT_TRUE(h.SendClickAt(at)) << "nothing takes the pointer at " << at.x << "," << at.y;
         EXPECT_TRUE(h.HandlePosted());
     }
     // Pressed at `from`, moved in steps of 10 pixels with the button held,
     // released at `to`.
     void Drag(POINT from, POINT to)
     {
-        HWND window = h.Window();
-        SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(from.x, from.y));
-        SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
         const int steps = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y)) / 10;
-        for (int i = 1; i <= steps; ++i) {
-            const int x = from.x + (to.x - from.x) * i / steps;
-            const int y = from.y + (to.y - from.y) * i / steps;
-            SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
-        }
-        SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+        EXPECT_TRUE(h.SendDragAt(from, to, steps))
+            << "nothing takes the pointer at " << from.x << "," << from.y;
         EXPECT_TRUE(h.HandlePosted());
     }
     static POINT Middle(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }

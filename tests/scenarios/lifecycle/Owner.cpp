@@ -162,16 +162,8 @@ bool Owner::ClickStripItem(UINT id, int index)
 
 void Owner::Drag(POINT from, POINT to)
 {
-    HWND window = harness_->Window();
-    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(from.x, from.y));
-    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
-    const int steps = 8;
-    for (int i = 1; i <= steps; ++i) {
-        const int x = from.x + (to.x - from.x) * i / steps;
-        const int y = from.y + (to.y - from.y) * i / steps;
-        SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
-    }
-    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    EXPECT_TRUE(harness_->SendDragAt(from, to, 8))
+        << "nothing takes the pointer at " << from.x << "," << from.y;
     harness_->HandlePosted();  // what the drag posted
 }
 
