@@ -73,6 +73,21 @@ foreach(d ${TEST_DIRS})
   endif()
 endforeach()
 
+# Once CTest has timed a run it starts the longest programs first; a fresh clone has
+# no timings yet, so the longest ones (measured, longest first) are given a cost and
+# do not start last, which on 8 cores made a whole run minutes longer.
+set(TEST_LONGEST gallery_test scenarios_configure_test faults_test pages_mainwindow_test
+  mainwnd_window_test pages_effects_test pages_lcd_test wexa_navigation_test
+  scenarios_monkey_test mainwnd_devices_test pages_profiles_test scenarios_lifecycle_test
+  services_db_test pages_macros_test mainwnd_update_test device_test)
+list(LENGTH TEST_LONGEST cost)
+foreach(t ${TEST_LONGEST})
+  if(TEST ${t})
+    set_tests_properties(${t} PROPERTIES COST ${cost})
+  endif()
+  math(EXPR cost "${cost} - 1")
+endforeach()
+
 # Checks on the build host that the generated data agrees with the sources.
 add_test(NAME data_sources_check COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/data/sources_check.py)
 
