@@ -281,10 +281,14 @@ void PrintWindowParts(WEXA::PaintManager& engine, RECT client)
         surfaceBitmap && GetObjectW(surfaceBitmap, sizeof(surface), &surface) == sizeof(surface)
             ? double(surface.bmWidthBytes) * surface.bmHeight
             : 0.0;
+    // The background is kept as a picture of the surface's size only while
+    // a picture is behind the controls; a plain fill is written at each paint.
+    const double backgroundBytes = engine.m_pBkImage ? surfaceBytes : 0.0;
     std::printf(
-        "  drawing surfaces:                %7.2f MB (the window's surface %.2f MB and its "
-        "background of the same size; client %ldx%ld)\n",
-        Mb(2 * surfaceBytes), Mb(surfaceBytes), client.right, client.bottom);
+        "  drawing surfaces:                %7.2f MB (the window's surface %.2f MB, its "
+        "background's kept picture %.2f MB; client %ldx%ld)\n",
+        Mb(surfaceBytes + backgroundBytes), Mb(surfaceBytes), Mb(backgroundBytes), client.right,
+        client.bottom);
     int fonts = 0;
     const size_t fontBytes = WEXA::PrivateFonts::KeptFontBytes(&fonts);
     std::printf("  private fonts' bytes:            %7.2f MB (%d fonts)\n", Mb(double(fontBytes)),
