@@ -217,21 +217,10 @@ int OwnHostPid()
     return found;
 }
 
-double GlibcArenasMb(int pid)
+std::vector<HostMapping> ReadHostMappings(int pid)
 {
-    if (pid <= 0) return -1;
-    const std::string smaps = ReadHostFile(ProcPath(pid, L"smaps"));
-    if (smaps.empty()) return -1;
-    // An arena is a read-write anonymous mapping at a 64 MB boundary followed
-    // by its inaccessible rest up to the next boundary.
-    const unsigned long long kArena = 64ull << 20;
-    struct Mapping
-    {
-        unsigned long long start, end;
-        bool writable, inaccessible, anonymous;
-        double anonKb;
-    };
-    std::vector<Mapping> maps;
+    std::vector<HostMapping> maps;
+    const std::string smaps = ReadHostProcFile(pid, L"smaps");
     size_t at = 0;
     while (at < smaps.size()) {
         size_t end = smaps.find('\n', at);
@@ -243,19 +232,37 @@ double GlibcArenasMb(int pid)
         int consumed = 0;
         if (sscanf(line.c_str(), "%llx-%llx %7s %*s %*s %*s%n", &a, &b, perms, &consumed) >= 3 &&
             line.find('-') < line.find(' ')) {
+            HostMapping m;
+            m.start = a;
+            m.end = b;
+            m.perms = perms;
             const std::string rest = line.substr(std::min(line.size(), size_t(consumed)));
-            const bool named = rest.find_first_not_of(' ') != std::string::npos;
-            maps.push_back({a, b, perms[0] == 'r' && perms[1] == 'w',
-                            perms[0] == '-' && perms[1] == '-' && perms[2] == '-', !named, 0});
+            const size_t first = rest.find_first_not_of(' ');
+            if (first != std::string::npos) m.name = rest.substr(first);
+            maps.push_back(m);
+        } else if (!maps.empty() && line.compare(0, 4, "Rss:") == 0) {
+            maps.back().rssKb = atof(line.c_str() + 4);
         } else if (!maps.empty() && line.compare(0, 10, "Anonymous:") == 0) {
             maps.back().anonKb = atof(line.c_str() + 10);
         }
     }
+    return maps;
+}
+
+double GlibcArenasMb(int pid)
+{
+    if (pid <= 0) return -1;
+    const std::vector<HostMapping> maps = ReadHostMappings(pid);
+    if (maps.empty()) return -1;
+    // An arena is a read-write anonymous mapping at a 64 MB boundary followed
+    // by its inaccessible rest up to the next boundary.
+    const unsigned long long kArena = 64ull << 20;
     double kb = 0;
     for (size_t i = 0; i + 1 < maps.size(); ++i) {
-        const Mapping &m = maps[i], &rest = maps[i + 1];
-        if (m.anonymous && m.writable && m.start % kArena == 0 && rest.anonymous &&
-            rest.inaccessible && rest.start == m.end && rest.end % kArena == 0)
+        const HostMapping &m = maps[i], &rest = maps[i + 1];
+        if (m.Anonymous() && m.perms.compare(0, 2, "rw") == 0 && m.start % kArena == 0 &&
+            rest.Anonymous() && rest.perms.compare(0, 3, "---") == 0 && rest.start == m.end &&
+            rest.end % kArena == 0)
             kb += m.anonKb;
     }
     return kb / 1024.0;

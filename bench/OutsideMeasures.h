@@ -33,6 +33,17 @@ HostMemory ReadHostMemory(int pid);
 int OwnHostPid();
 // A /proc file of a host process (status, smaps); empty when unreadable.
 std::string ReadHostProcFile(int pid, const wchar_t* name);
+// The mappings of a host process as its smaps lists them: the address range,
+// the permissions ("rw-p"), the name (a file, "[heap]"; empty for an
+// anonymous mapping) and the resident and anonymous kB. Empty when unreadable.
+struct HostMapping
+{
+    unsigned long long start = 0, end = 0;
+    std::string perms, name;
+    double rssKb = 0, anonKb = 0;
+    bool Anonymous() const { return name.empty(); }
+};
+std::vector<HostMapping> ReadHostMappings(int pid);
 // The resident anonymous memory of a host process's glibc malloc arenas (the
 // 64 MB regions its threads other than the first allocate from: the Unix side
 // of Wine), in MB; negative when it cannot be read.

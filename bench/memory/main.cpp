@@ -144,30 +144,13 @@ void PrintHeapsAndMappings(const std::vector<Known>& extra)
     }
     std::printf("  thread stacks: %.2f MB committed (%d stacks)\n", Mb(stacks), threads);
     // The host's anonymous mappings, resident beyond 1 MB.
-    const std::string smaps =
-        bench::outside::ReadHostProcFile(bench::outside::OwnHostPid(), L"smaps");
     std::printf("  anonymous mappings resident beyond 1 MB (host):\n");
-    size_t pos = 0;
-    ULONG_PTR start = 0, end = 0;
-    bool anonymous = false;
-    while (pos < smaps.size()) {
-        size_t eol = smaps.find('\n', pos);
-        if (eol == std::string::npos) eol = smaps.size();
-        const std::string line = smaps.substr(pos, eol - pos);
-        pos = eol + 1;
-        unsigned long long a = 0, b = 0;
-        char perms[8] = {};
-        int name = 0;
-        if (std::sscanf(line.c_str(), "%llx-%llx %7s %*s %*s %*s %n", &a, &b, perms, &name) >= 3 &&
-            line.find('-') < 17 && line.compare(0, 4, "Rss:") != 0) {
-            start = ULONG_PTR(a);
-            end = ULONG_PTR(b);
-            anonymous = name > 0 && size_t(name) >= line.size();
-            continue;
-        }
-        unsigned kb = 0;
-        if (!anonymous || std::sscanf(line.c_str(), "Rss: %u kB", &kb) != 1 || kb < 1024) continue;
-        std::printf("      %6.2f MB resident of %6.2f MB:", kb / 1024.0, Mb(double(end - start)));
+    for (const bench::outside::HostMapping& m :
+         bench::outside::ReadHostMappings(bench::outside::OwnHostPid())) {
+        if (!m.Anonymous() || m.rssKb < 1024) continue;
+        const ULONG_PTR start = ULONG_PTR(m.start), end = ULONG_PTR(m.end);
+        std::printf("      %6.2f MB resident of %6.2f MB:", m.rssKb / 1024.0,
+                    Mb(double(end - start)));
         int told = 0;
         for (const Known& k : known) {
             if (k.end <= start || k.start >= end) continue;
@@ -177,6 +160,52 @@ void PrintHeapsAndMappings(const std::vector<Known>& extra)
         if (!told) std::printf(" nothing known");
         std::printf("\n");
     }
+}
+
+// The process's modules, each with what the host holds resident in its
+// image's range, largest first.
+void PrintModules()
+{
+    std::vector<HMODULE> modules(512);
+    DWORD needed = 0;
+    if (!EnumProcessModules(GetCurrentProcess(), modules.data(),
+                            DWORD(modules.size() * sizeof(HMODULE)), &needed))
+        return;
+    modules.resize(std::min<size_t>(modules.size(), needed / sizeof(HMODULE)));
+    const std::vector<bench::outside::HostMapping> maps =
+        bench::outside::ReadHostMappings(bench::outside::OwnHostPid());
+    struct Module
+    {
+        std::wstring name;
+        double residentKb;
+    };
+    std::vector<Module> list;
+    double all = 0;
+    for (HMODULE module : modules) {
+        MODULEINFO info = {};
+        wchar_t path[MAX_PATH] = {};
+        if (!GetModuleInformation(GetCurrentProcess(), module, &info, sizeof(info)) ||
+            !GetModuleFileNameW(module, path, MAX_PATH))
+            continue;
+        const unsigned long long start = ULONG_PTR(info.lpBaseOfDll),
+                                 end = start + info.SizeOfImage;
+        double kb = 0;
+        for (const bench::outside::HostMapping& m : maps)
+            if (m.start >= start && m.end <= end) kb += m.rssKb;
+        const std::wstring p = path;
+        list.push_back({p.substr(p.find_last_of(L"\\/") + 1), kb});
+        all += kb;
+    }
+    std::sort(list.begin(), list.end(),
+              [](const Module& a, const Module& b) { return a.residentKb > b.residentKb; });
+    std::printf("  modules (%zu), resident in their images (host): %.2f MB\n     ", list.size(),
+                all / 1024.0);
+    int column = 0;
+    for (const Module& m : list) {
+        std::printf(" %ls %.0f KB;", m.name.c_str(), m.residentKb);
+        if (++column % 6 == 0 && column < int(list.size())) std::printf("\n     ");
+    }
+    std::printf("\n");
 }
 
 struct ControlParts
@@ -252,10 +281,14 @@ void PrintWindowParts(WEXA::PaintManager& engine, RECT client)
         surfaceBitmap && GetObjectW(surfaceBitmap, sizeof(surface), &surface) == sizeof(surface)
             ? double(surface.bmWidthBytes) * surface.bmHeight
             : 0.0;
+    // The background is kept as a picture of the surface's size only while
+    // a picture is behind the controls; a plain fill is written at each paint.
+    const double backgroundBytes = engine.m_pBkImage ? surfaceBytes : 0.0;
     std::printf(
-        "  drawing surfaces:                %7.2f MB (the window's surface %.2f MB and its "
-        "background of the same size; client %ldx%ld)\n",
-        Mb(2 * surfaceBytes), Mb(surfaceBytes), client.right, client.bottom);
+        "  drawing surfaces:                %7.2f MB (the window's surface %.2f MB, its "
+        "background's kept picture %.2f MB; client %ldx%ld)\n",
+        Mb(surfaceBytes + backgroundBytes), Mb(surfaceBytes), Mb(backgroundBytes), client.right,
+        client.bottom);
     int fonts = 0;
     const size_t fontBytes = WEXA::PrivateFonts::KeptFontBytes(&fonts);
     std::printf("  private fonts' bytes:            %7.2f MB (%d fonts)\n", Mb(double(fontBytes)),
@@ -334,6 +367,7 @@ int main()
                                  ULONG_PTR(surface.bmBits) +
                                      ULONG_PTR(surface.bmWidthBytes) * surface.bmHeight});
         PrintHeapsAndMappings(known);
+        PrintModules();
         // The home page's animation, whatever its class says.
         if (auto* gif = static_cast<WEXA::CGifPicture*>(h.Dlg().Ctl(ids::main::kBackgroundGif)))
             std::printf("  the home animation's kept frames: %6.2f MB (%d frames)\n",

@@ -32,11 +32,38 @@ inline UINT32* Row(UINT32* bits, int w, int h, int y)
     return bits + static_cast<size_t>(h - 1 - y) * w;
 }
 
-// Copies the background onto the surface (both w x h, bottom-up) over
-// `area` but `skip`; returns the pixels copied. Whole rows lie together in
-// memory: a run of full-width rows is one copy.
-size_t CopyBackgroundArea(UINT32* surface, UINT32* background, int w, int h, const CRect& area,
-                          const CRect* skip)
+// Where the background's pixels come from: the picture drawn once and kept
+// (w x h, bottom-up), or, for the plain background, the frame's ring and the
+// inner colour written straight, so that no window-sized copy is kept for a
+// fill.
+struct BackgroundSource
+{
+    const UINT32* bits;  // null: the fill
+    UINT32 frame, inner;
+
+    // Pixels [x0, x1) of row y (counted from the top) written onto that row.
+    void WriteRow(UINT32* row, int w, int h, int y, int x0, int x1) const
+    {
+        if (bits) {
+            memcpy(row + x0, bits + static_cast<size_t>(h - 1 - y) * w + x0,
+                   static_cast<size_t>(x1 - x0) * sizeof(UINT32));
+            return;
+        }
+        if (y == 0 || y == h - 1) {
+            std::fill(row + x0, row + x1, frame);
+            return;
+        }
+        if (x0 == 0) row[x0++] = frame;
+        if (x1 == w && x1 > x0) row[--x1] = frame;
+        if (x0 < x1) std::fill(row + x0, row + x1, inner);
+    }
+};
+
+// Writes the background onto the surface (w x h, bottom-up) over `area` but
+// `skip`; returns the pixels written. Whole rows of a kept picture lie
+// together in memory: a run of full-width rows is one copy.
+size_t CopyBackgroundArea(UINT32* surface, const BackgroundSource& background, int w, int h,
+                          const CRect& area, const CRect* skip)
 {
     CRect copied;
     const CRect all(0, 0, w, h);
@@ -46,18 +73,16 @@ size_t CopyBackgroundArea(UINT32* surface, UINT32* background, int w, int h, con
     const bool skipping = skip && kept.IntersectRect(skip, &copied);
     auto rows = [&](int from, int to) {
         if (from >= to) return;
-        if (copied.left == 0 && copied.right == w) {
+        if (background.bits && copied.left == 0 && copied.right == w) {
             const size_t first = static_cast<size_t>(h - to) * w;
             const size_t n = static_cast<size_t>(to - from) * w;
-            memcpy(surface + first, background + first, n * sizeof(UINT32));
+            memcpy(surface + first, background.bits + first, n * sizeof(UINT32));
             count += n;
             return;
         }
-        const size_t n = static_cast<size_t>(copied.Width());
         for (int y = from; y < to; ++y) {
-            memcpy(Row(surface, w, h, y) + copied.left, Row(background, w, h, y) + copied.left,
-                   n * sizeof(UINT32));
-            count += n;
+            background.WriteRow(Row(surface, w, h, y), w, h, y, copied.left, copied.right);
+            count += static_cast<size_t>(copied.Width());
         }
     };
     if (!skipping) {
@@ -67,16 +92,45 @@ size_t CopyBackgroundArea(UINT32* surface, UINT32* background, int w, int h, con
     // The rows above and below the skipped rectangle, its two sides between.
     rows(copied.top, kept.top);
     rows(kept.bottom, copied.bottom);
-    const size_t left = static_cast<size_t>(kept.left - copied.left);
-    const size_t right = static_cast<size_t>(copied.right - kept.right);
     for (int y = kept.top; y < kept.bottom; ++y) {
         UINT32* to = Row(surface, w, h, y);
-        const UINT32* from = Row(background, w, h, y);
-        if (left > 0) memcpy(to + copied.left, from + copied.left, left * sizeof(UINT32));
-        if (right > 0) memcpy(to + kept.right, from + kept.right, right * sizeof(UINT32));
-        count += left + right;
+        if (kept.left > copied.left) background.WriteRow(to, w, h, y, copied.left, kept.left);
+        if (copied.right > kept.right) background.WriteRow(to, w, h, y, kept.right, copied.right);
+        count += static_cast<size_t>(kept.left - copied.left) +
+                 static_cast<size_t>(copied.right - kept.right);
     }
     return count;
+}
+
+// The frame's and the inner pixel of the plain background for a pair of
+// colours, as the fills give them (SolidBackgroundValues), for the last few
+// pairs this thread's windows painted: the plain background is written at
+// each paint from these two values instead of being kept as a copy of the
+// window's size. A window's paints run on its own thread only.
+struct SolidFill
+{
+    COLORREF inner, frame;
+    UINT32 innerValue, frameValue;
+};
+thread_local std::vector<SolidFill> t_solidFills;
+
+const SolidFill* FindSolidFill(COLORREF inner, COLORREF frame)
+{
+    for (size_t i = 0; i < t_solidFills.size(); ++i)
+        if (t_solidFills[i].inner == inner && t_solidFills[i].frame == frame) {
+            // The latest first: a window keeps its pair while others come and go.
+            std::rotate(t_solidFills.begin(), t_solidFills.begin() + i,
+                        t_solidFills.begin() + i + 1);
+            return &t_solidFills.front();
+        }
+    return nullptr;
+}
+
+void KeepSolidFill(const SolidFill& fill)
+{
+    const size_t kKept = 8;
+    t_solidFills.insert(t_solidFills.begin(), fill);
+    if (t_solidFills.size() > kKept) t_solidFills.resize(kKept);
 }
 
 }  // namespace
@@ -200,10 +254,16 @@ void PaintManager::PaintArea(HDC windowDC, const CRect& update, const CRect& cli
     // paint that shows those pixels copies the background there first.
     const CRect all(0, 0, w, h);
     PaintSurfaceBackground(&all);  // made ready; nothing copied yet
+    // Made ready: a kept picture, or the plain fill (valid with no picture kept).
+    const SolidFill* fill = m_bBackgroundValid && !m_pBackgroundBits
+                                ? FindSolidFill(m_backgroundInputs.inner, m_backgroundInputs.frame)
+                                : nullptr;
+    const BackgroundSource source = {m_pBackgroundBits, fill ? fill->frameValue : 0u,
+                                     fill ? fill->innerValue : 0u};
     auto background = [&](const CRect* skip) {
-        if (m_pBackgroundBits && m_pSurfaceBits)
+        if ((m_pBackgroundBits || fill) && m_pSurfaceBits)
             m_uBackgroundPixelsCopied +=
-                CopyBackgroundArea(m_pSurfaceBits, m_pBackgroundBits, w, h, clip, skip);
+                CopyBackgroundArea(m_pSurfaceBits, source, w, h, clip, skip);
     };
     background(promised ? &cover : nullptr);
 
@@ -325,37 +385,43 @@ void PaintManager::PaintSurfaceBackground(const CRect* skip)
                                      m_nBackCorner};
     const size_t bytes = count * sizeof(UINT32);
     ::GdiFlush();
-    if (!m_bBackgroundValid || !(m_backgroundInputs == inputs)) {
-        // Drawn once on a clear DIB of the surface's size and kept: every
-        // paint starts from a copy of it.
-        if (!m_hBackground) {
-            void* raw = nullptr;
-            m_hBackground.reset(MRender::CreateARGB32Bitmap(m_hSurfaceDC, w, h, &raw));
-            m_pBackgroundBits = static_cast<UINT32*>(raw);
-            if (!m_hBackground || !m_pBackgroundBits) {
-                m_hBackground.reset();
-                m_pBackgroundBits = nullptr;
-                memset(m_pSurfaceBits, 0, bytes);
-                return;
-            }
-        } else {
-            memset(m_pBackgroundBits, 0, bytes);
-        }
+    // The plain fill's two values (this thread keeps them for the colours).
+    const SolidFill* fill = nullptr;
+    if (!m_pBkImage && w >= 3 && h >= 3) {
+        fill = FindSolidFill(m_crInner, m_crFrame);
         UINT32 frameValue = 0, innerValue = 0;
-        if (!m_pBkImage && w >= 3 && h >= 3 && SolidBackgroundValues(frameValue, innerValue)) {
+        if (!fill && SolidBackgroundValues(frameValue, innerValue)) {
+            KeepSolidFill({m_crInner, m_crFrame, innerValue, frameValue});
+            fill = FindSolidFill(m_crInner, m_crFrame);
+        }
+    }
+    // A fill whose values could not be had is drawn and kept as a picture.
+    if (m_bBackgroundValid && !m_pBackgroundBits && !fill) m_bBackgroundValid = false;
+    if (!m_bBackgroundValid || !(m_backgroundInputs == inputs)) {
+        if (fill) {
             // The frame's ring and the inner colour, each pixel as the fills
-            // give it, written straight: filling a window-sized picture
-            // through GDI+ costs far more than the copies.
-            UINT32* bits = m_pBackgroundBits;
-            std::fill(bits, bits + w, frameValue);
-            for (int y = 1; y < h - 1; ++y) {
-                UINT32* row = bits + static_cast<size_t>(y) * w;
-                row[0] = frameValue;
-                std::fill(row + 1, row + w - 1, innerValue);
-                row[w - 1] = frameValue;
-            }
-            std::fill(bits + static_cast<size_t>(h - 1) * w, bits + count, frameValue);
+            // give it, written straight at each paint: no copy of the
+            // window's size is kept for a fill (valid with no picture kept).
+            m_hBackground.reset();
+            m_pBackgroundBits = nullptr;
         } else {
+            // A picture behind (or a window too small for the ring): drawn
+            // once on a clear DIB of the surface's size and kept, every paint
+            // starts from a copy of it.
+            if (!m_hBackground) {
+                void* raw = nullptr;
+                m_hBackground.reset(MRender::CreateARGB32Bitmap(m_hSurfaceDC, w, h, &raw));
+                m_pBackgroundBits = static_cast<UINT32*>(raw);
+                if (!m_hBackground || !m_pBackgroundBits) {
+                    m_hBackground.reset();
+                    m_pBackgroundBits = nullptr;
+                    m_bBackgroundValid = false;
+                    memset(m_pSurfaceBits, 0, bytes);
+                    return;
+                }
+            } else {
+                memset(m_pBackgroundBits, 0, bytes);
+            }
             gdi::MemoryDC dc(m_hSurfaceDC.get());
             gdi::Selection select(dc, m_hBackground);
             {
@@ -371,31 +437,10 @@ void PaintManager::PaintSurfaceBackground(const CRect* skip)
         m_backgroundInputs = inputs;
         m_bBackgroundValid = true;
     }
-    CRect kept;
-    if (!skip || !kept.IntersectRect(skip, CRect(0, 0, w, h))) {
-        memcpy(m_pSurfaceBits, m_pBackgroundBits, bytes);
-        m_uBackgroundPixelsCopied += count;
-        return;
-    }
-    // Whole rows above and below the skipped rectangle (each run of them
-    // lies together in memory), its two sides on the rows between.
-    auto rows = [&](int from, int to) {
-        if (from >= to) return;
-        const size_t first = static_cast<size_t>(h - to) * w;  // bottom-up storage
-        const size_t n = static_cast<size_t>(to - from) * w;
-        memcpy(m_pSurfaceBits + first, m_pBackgroundBits + first, n * sizeof(UINT32));
-        m_uBackgroundPixelsCopied += n;
-    };
-    rows(0, kept.top);
-    rows(kept.bottom, h);
-    const size_t right = static_cast<size_t>(w - kept.right);
-    for (int y = kept.top; y < kept.bottom; ++y) {
-        UINT32* to = Row(m_pSurfaceBits, w, h, y);
-        const UINT32* from = Row(m_pBackgroundBits, w, h, y);
-        if (kept.left > 0) memcpy(to, from, static_cast<size_t>(kept.left) * sizeof(UINT32));
-        if (right > 0) memcpy(to + kept.right, from + kept.right, right * sizeof(UINT32));
-        m_uBackgroundPixelsCopied += static_cast<size_t>(kept.left) + right;
-    }
+    const BackgroundSource source = {m_pBackgroundBits, fill ? fill->frameValue : 0u,
+                                     fill ? fill->innerValue : 0u};
+    m_uBackgroundPixelsCopied +=
+        CopyBackgroundArea(m_pSurfaceBits, source, w, h, CRect(0, 0, w, h), skip);
 }
 
 void PaintManager::FillSolidBackground(Gdiplus::Graphics& g, int w, int h) const

@@ -302,6 +302,72 @@ TEST_F(PaintTest, BackgroundImageModes)
     EXPECT_EQ(s.At(30, 20), 0xFF00FF00u);
 }
 
+// The process's committed memory outside its images (the heaps, mappings and
+// DIB sections), in bytes.
+double CommittedBytes()
+{
+    double bytes = 0;
+    MEMORY_BASIC_INFORMATION info = {};
+    const char* at = nullptr;
+    while (VirtualQuery(at, &info, sizeof(info)) == sizeof(info)) {
+        if (info.State == MEM_COMMIT && info.Type != MEM_IMAGE) bytes += double(info.RegionSize);
+        const char* next = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
+        if (next <= at) break;
+        at = next;
+    }
+    return bytes;
+}
+
+// The plain background keeps no picture of the window's size: one is made
+// while a picture is behind and let go with it (the window's memory grows and
+// shrinks by about that much), and a partial repaint of the plain fill (ring
+// and inner colour, at the edges and between) writes the same pixels as a
+// whole one.
+TEST_F(PaintTest, TheBackgroundKeepsAPictureOnlyWhileOneIsBehind)
+{
+    const int w = 1400, h = 788;
+    const double picture = double(w) * h * 4;
+    const COLORREF inner = RGB(10, 20, 30), frame = RGB(200, 100, 50);
+    Open(w, h);
+    engine().SetBackColor(inner, frame);
+    PixelBuffer s = PaintNow();
+    EXPECT_TRUE(IsBackground(s.At(0, 0), frame));
+    EXPECT_TRUE(IsBackground(s.At(30, 20), inner));
+    const double plain = CommittedBytes();
+
+    std::wstring folder = testutil::UseTestSkinFolder(L"paint_test");
+    ASSERT_TRUE(testutil::WriteSkinPng(folder, L"plain.png", 8, 8, [](Gdiplus::Graphics& g) {
+        g.Clear(Gdiplus::Color(255, 0, 0, 255));
+    }));
+    ASSERT_EQ(engine().LoadBKImage(CString(L"plain.png")), 1);
+    engine().SetBackMode(static_cast<WEXA::enumBackMode>(0), 0);
+    host_->Invalidate();
+    s = PaintNow();
+    EXPECT_EQ(s.At(3, 3), 0xFF0000FFu);
+    const double behind = CommittedBytes();
+    EXPECT_GT(behind, plain + picture * 3 / 4) << "the picture behind is kept once";
+
+    // The picture goes (a load that fails leaves none): so does the kept copy.
+    EXPECT_EQ(engine().LoadBKImage(CString(L"nothing_here.png")), 0);
+    const CRect parts[] = {
+        {0, 0, w, 2}, {w - 5, 10, w, 20}, {0, h - 15, 1, h}, {2, 30, 7, 33}, {0, h - 1, 9, h}};
+    for (const CRect& r : parts) engine().InvalidateRect(r, 0);
+    s = PixelBuffer();  // one copy of the window's pixels held here, as before
+    const PixelBuffer partial = PaintNow();
+    EXPECT_LT(CommittedBytes(), behind - picture * 3 / 4) << "the kept picture is let go";
+    host_->Invalidate();
+    const PixelBuffer whole = PaintNow();
+    EXPECT_TRUE(IsBackground(whole.At(0, 0), frame));
+    EXPECT_TRUE(IsBackground(whole.At(w - 1, h - 1), frame));
+    EXPECT_TRUE(IsBackground(whole.At(w - 1, 15), frame));
+    EXPECT_TRUE(IsBackground(whole.At(1, 1), inner));
+    EXPECT_TRUE(IsBackground(whole.At(w - 2, h - 2), inner));
+    for (const CRect& r : parts)
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                ASSERT_EQ(partial.At(x, y), whole.At(x, y)) << x << "," << y;
+}
+
 TEST_F(PaintTest, MinimisedWindowValidatesItsUpdateRegion)
 {
     // Wine gives a minimised window no client area and so no WM_PAINT; the
