@@ -169,6 +169,15 @@ protected:
         EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 0);
         return ledId;
     }
+    // The middle of a frame's card in the strip as it is painted now: the
+    // cards are placed when the strip is drawn, and a frame copied or deleted
+    // leaves them unplaced until then.
+    POINT StripCard(int index)
+    {
+        EXPECT_TRUE(h.HandlePosted());
+        h.PaintNow();
+        return Middle(Strip()->GetCardRect(index));
+    }
     std::vector<COLORREF> StripColours()
     {
         std::vector<COLORREF> out;
@@ -497,7 +506,7 @@ TEST_P(LcdControls, TheCanvasMenuEditsTheFrameItWasOpenedOn)
     EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kGreen, kGreen, kBlue}));
 
     // The last frame: one place toward the start, then back.
-    ClickAt(Middle(Strip()->GetCardRect(2)));
+    ClickAt(StripCard(2));
     ASSERT_EQ(KeyboardDlgTestAccess::LcdCurrentFrame(Dlg()), 2);
     ChooseCanvasItem(105);  // Bring forward
     EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kGreen, kBlue, kGreen}));

@@ -10,6 +10,8 @@
 #include "MControl.h"
 #include "MDialog.h"
 #include "MObject.h"
+#include "MPanel.h"
+#include "PaintManager.h"
 
 namespace ctltest {
 
@@ -89,6 +91,16 @@ public:
         std::vector<UINT> codes;
         for (const Event& e : events) codes.push_back(e.code);
         return codes;
+    }
+    // A panel among the dialog's own controls: its engine draws it and gives
+    // it the pointer, and the panel's controls report to the dialog.
+    WEXA::MPanel* AddPanel(UINT id, CRect rect)
+    {
+        auto* panel = new WEXA::MPanel(this, id, rect, 1);
+        panel->SetManager(GetPaintManager());
+        CAutoLock lock(GetPaintManager()->m_controlsLock);
+        GetControls().push_back(panel);
+        return panel;
     }
 };
 

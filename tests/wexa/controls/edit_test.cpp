@@ -456,12 +456,7 @@ TEST_F(EditTest, EditWindowOverAControl)
 // once (a second 30 would start its capture over).
 TEST_F(EditTest, APressOnAFieldInAPanelOpensItOnce)
 {
-    auto* panel = new MPanel(&dialog, 40, CRect(0, 80, 400, 200), 1);
-    panel->SetManager(dialog.GetPaintManager());
-    {
-        CAutoLock lock(dialog.GetPaintManager()->m_controlsLock);
-        dialog.GetControls().push_back(panel);
-    }
+    MPanel* panel = dialog.AddPanel(40, CRect(0, 80, 400, 200));
     auto* inner = static_cast<MEdit*>(
         panel->CreateControl(L"MEdit", 41, CRect(20, 100, 220, 140), L"", 1, 1));
     ASSERT_NE(inner, nullptr);

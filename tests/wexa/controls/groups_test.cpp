@@ -389,12 +389,7 @@ TEST(RadioStyle, DialogAndPanelAreSeparateGroups)
         static_cast<CRadioButton*>(dialog.CreateControl(L"CRadioButton", 1, Slot(0), L"top", 1, 1));
     auto* top2 = static_cast<CRadioButton*>(
         dialog.CreateControl(L"CRadioButton", 2, Slot(1), L"top2", 1, 1));
-    auto* panel = new MPanel(&dialog, 3, CRect(0, 50, 400, 200), 1);
-    panel->SetManager(dialog.GetPaintManager());
-    {
-        CAutoLock lock(dialog.GetPaintManager()->m_controlsLock);
-        dialog.GetControls().push_back(panel);
-    }
+    MPanel* panel = dialog.AddPanel(3, CRect(0, 50, 400, 200));
     auto* inner = static_cast<CRadioButton*>(
         panel->CreateControl(L"CRadioButton", 4, CRect(10, 60, 60, 90), L"inner", 1, 1));
     ASSERT_TRUE(top && top2 && inner);
