@@ -376,9 +376,22 @@ IdleFigures MeasureIdle(Launched& program, const Servers& servers, double second
     return figures;
 }
 
-StartFigures MeasureStart(const std::wstring& exe, const std::wstring& arguments, double timeoutMs)
+namespace {
+
+LONGLONG FileBytes(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (LONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+}  // namespace
+
+StartFigures MeasureStart(const std::wstring& exe, const std::wstring& arguments, double timeoutMs,
+                          const std::wstring& phasesFile)
 {
     StartFigures figures;
+    const LONGLONG phasesBefore = FileBytes(phasesFile);
     HDC screen = GetDC(nullptr);
     // The desktop is painted a colour no window here draws, so that a window
     // standing over it before its first frame arrives (the desktop showing
@@ -430,6 +443,11 @@ StartFigures MeasureStart(const std::wstring& exe, const std::wstring& arguments
         Sleep(2);
     }
     ReleaseDC(nullptr, screen);
+    if (!phasesFile.empty() && figures.paintedMs >= 0) {
+        const double until = Milliseconds() + 5000;
+        while (Milliseconds() < until && program.Running() && FileBytes(phasesFile) == phasesBefore)
+            Sleep(10);
+    }
     return figures;
 }
 

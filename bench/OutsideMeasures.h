@@ -110,7 +110,11 @@ struct StartFigures
     bool desktopSeen = false;   // visible while the desktop still showed where it stands
     double residentMb = -1;     // resident memory just after the first frame
 };
-StartFigures MeasureStart(const std::wstring& exe, const std::wstring& arguments, double timeoutMs);
+// When phasesFile is given, the program is left running after its first frame
+// until that file has grown (the program writes its start-up phases there once
+// its deferred start-up work is done), for at most a few seconds.
+StartFigures MeasureStart(const std::wstring& exe, const std::wstring& arguments, double timeoutMs,
+                          const std::wstring& phasesFile = std::wstring());
 
 // The bare reference window: runs its message loop until it is ended. Used by
 // the benchmark programs when started with --bare.

@@ -114,6 +114,7 @@ UINT KeyboardDlg::ShowMainWindow(int showCommand)
     // The home background takes longest to decode: a thread reads it while
     // the window is built (OnInitDialog takes it).
     WEXA::MRender::PreloadImageFile(HomeBackgroundFile().c_str());
+    MarkStartPhase("window creation begins");
     const DWORD style = 0x96020000 & ~WS_VISIBLE;
     if (!Create(nullptr, WEXA::Manager::GetDeviceName(), style, 0, CRect(0, 0, 1400, 788))) {
         WEXA::MRender::DropPreloadedImage();

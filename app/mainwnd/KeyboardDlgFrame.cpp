@@ -106,6 +106,7 @@ void KeyboardDlg::InitUI(CRect client)
     // pages follow once that screen is up (BuildPages), in the same order,
     // and so do the pictures of the frame's controls that the home page
     // hides (the side bar, the profile card, the main tab, the keyboard).
+    MarkStartPhase("engine bound to the window");
     CreateFrame();
     MarkStartPhase("frame built");
     FillMainTab();
