@@ -102,37 +102,6 @@ size_t CopyBackgroundArea(UINT32* surface, const BackgroundSource& background, i
     return count;
 }
 
-// The frame's and the inner pixel of the plain background for a pair of
-// colours, as the fills give them (SolidBackgroundValues), for the last few
-// pairs this thread's windows painted: the plain background is written at
-// each paint from these two values instead of being kept as a copy of the
-// window's size. A window's paints run on its own thread only.
-struct SolidFill
-{
-    COLORREF inner, frame;
-    UINT32 innerValue, frameValue;
-};
-thread_local std::vector<SolidFill> t_solidFills;
-
-const SolidFill* FindSolidFill(COLORREF inner, COLORREF frame)
-{
-    for (size_t i = 0; i < t_solidFills.size(); ++i)
-        if (t_solidFills[i].inner == inner && t_solidFills[i].frame == frame) {
-            // The latest first: a window keeps its pair while others come and go.
-            std::rotate(t_solidFills.begin(), t_solidFills.begin() + i,
-                        t_solidFills.begin() + i + 1);
-            return &t_solidFills.front();
-        }
-    return nullptr;
-}
-
-void KeepSolidFill(const SolidFill& fill)
-{
-    const size_t kKept = 8;
-    t_solidFills.insert(t_solidFills.begin(), fill);
-    if (t_solidFills.size() > kKept) t_solidFills.resize(kKept);
-}
-
 }  // namespace
 
 void SetPaintSurfaceObserver(PaintSurfaceObserver observer)
@@ -256,7 +225,7 @@ void PaintManager::PaintArea(HDC windowDC, const CRect& update, const CRect& cli
     PaintSurfaceBackground(&all);  // made ready; nothing copied yet
     // Made ready: a kept picture, or the plain fill (valid with no picture kept).
     const SolidFill* fill = m_bBackgroundValid && !m_pBackgroundBits
-                                ? FindSolidFill(m_backgroundInputs.inner, m_backgroundInputs.frame)
+                                ? KnownSolidFill(m_backgroundInputs.inner, m_backgroundInputs.frame)
                                 : nullptr;
     const BackgroundSource source = {m_pBackgroundBits, fill ? fill->frameValue : 0u,
                                      fill ? fill->innerValue : 0u};
@@ -385,14 +354,14 @@ void PaintManager::PaintSurfaceBackground(const CRect* skip)
                                      m_nBackCorner};
     const size_t bytes = count * sizeof(UINT32);
     ::GdiFlush();
-    // The plain fill's two values (this thread keeps them for the colours).
+    // The plain fill's two values, made again only for other colours.
     const SolidFill* fill = nullptr;
     if (!m_pBkImage && w >= 3 && h >= 3) {
-        fill = FindSolidFill(m_crInner, m_crFrame);
+        fill = KnownSolidFill(m_crInner, m_crFrame);
         UINT32 frameValue = 0, innerValue = 0;
         if (!fill && SolidBackgroundValues(frameValue, innerValue)) {
-            KeepSolidFill({m_crInner, m_crFrame, innerValue, frameValue});
-            fill = FindSolidFill(m_crInner, m_crFrame);
+            m_solidFill = {m_crInner, m_crFrame, innerValue, frameValue, true};
+            fill = &m_solidFill;
         }
     }
     // A fill whose values could not be had is drawn and kept as a picture.
@@ -441,6 +410,13 @@ void PaintManager::PaintSurfaceBackground(const CRect* skip)
                                      fill ? fill->innerValue : 0u};
     m_uBackgroundPixelsCopied +=
         CopyBackgroundArea(m_pSurfaceBits, source, w, h, CRect(0, 0, w, h), skip);
+}
+
+const PaintManager::SolidFill* PaintManager::KnownSolidFill(COLORREF inner, COLORREF frame) const
+{
+    return m_solidFill.known && m_solidFill.inner == inner && m_solidFill.frame == frame
+               ? &m_solidFill
+               : nullptr;
 }
 
 void PaintManager::FillSolidBackground(Gdiplus::Graphics& g, int w, int h) const

@@ -689,6 +689,17 @@ private:
     UINT32* m_pBackgroundBits;
     BackgroundInputs m_backgroundInputs;
     bool m_bBackgroundValid;
+    // The plain background's frame and inner pixel as the fills give them, for
+    // the colours they were made from (UI thread): the fill is written from
+    // these at each paint instead of being kept as a picture of the window's size.
+    struct SolidFill
+    {
+        COLORREF inner = 0, frame = 0;
+        UINT32 innerValue = 0, frameValue = 0;
+        bool known = false;
+    };
+    SolidFill m_solidFill;
+    const SolidFill* KnownSolidFill(COLORREF inner, COLORREF frame) const;
     UINT m_uBackImageLoads;  // counts LoadBKImage calls
     std::atomic<MControl*> m_pOpaqueLayer{nullptr};
     uint64_t m_uBackgroundPixelsCopied = 0;  // UI thread
