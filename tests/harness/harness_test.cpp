@@ -72,6 +72,34 @@ TEST(Harness, RuntimeAndDependencyDllsLoad)
     }
 }
 
+// Wine reads a module's sections into memory whole: a debugging section in a
+// DLL beside the program (libstdc++ came with about 19 MB of them) is resident
+// memory in every process that loads it.
+TEST(Harness, ModulesBesideTheProgramCarryNoDebuggingSections)
+{
+    for (const wchar_t* dll : {L"hidapi.dll", L"libstdc++-6.dll",
+                               sizeof(void*) == 8 ? L"libgcc_s_seh-1.dll" : L"libgcc_s_dw2-1.dll",
+                               L"libwinpthread-1.dll", L"Wexa.dll", L"(this program)"}) {
+        const std::string name(dll, dll + wcslen(dll));
+        // The program itself, or a DLL beside it (already loaded: this only counts it).
+        HMODULE m = dll[0] == L'(' ? GetModuleHandleW(nullptr) : LoadLibraryW(dll);
+        ASSERT_NE(m, nullptr) << "cannot load " << name;
+        const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(m);
+        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+            reinterpret_cast<const BYTE*>(m) + dos->e_lfanew);
+        const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+        for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+            // Long names (/N, into the string table) are those of debugging sections.
+            const std::string title(reinterpret_cast<const char*>(section->Name),
+                                    strnlen(reinterpret_cast<const char*>(section->Name), 8));
+            EXPECT_TRUE(title.rfind(".debug", 0) != 0 && title.rfind("/", 0) != 0)
+                << name << " carries section " << title << " of " << section->Misc.VirtualSize
+                << " bytes";
+        }
+        if (dll[0] != L'(') FreeLibrary(m);
+    }
+}
+
 TEST(Harness, ExceptionsCrossTheSharedRuntime)
 {
     // One libstdc++ for every module: a throw and a catch in different frames and
