@@ -658,7 +658,8 @@ void MainWindowHarness::Pump(DWORD milliseconds)
             dispatchSince_ = GetTickCount();
             dispatching_ = true;
             DispatchMessageW(&msg);
-            dispatching_ = false;
+            // A long message is listed before the thread counts as between
+            // messages, so that a watcher finding it there sees it.
             const DWORD took = GetTickCount() - dispatchSince_;
             if (took >= 500) {
                 wchar_t className[64] = L"";
@@ -673,6 +674,7 @@ void MainWindowHarness::Pump(DWORD milliseconds)
                 std::lock_guard<std::mutex> hold(lock_);
                 if (slowDispatches_.size() < 100) slowDispatches_.push_back(text);
             }
+            dispatching_ = false;
             if (GetTickCount() - start >= milliseconds) return;
         }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);

@@ -59,14 +59,36 @@ public:
         thread_ = std::thread([this] {
             while (!stop_) {
                 const double asked = NowMs();
+                const size_t slowBefore = h_.SlowDispatches().size();
                 DWORD_PTR result = 0;
                 if (!SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, kAnswerMs, &result)) {
                     const std::string doing = h_.Dispatching();
+                    // Between messages when the time ran out: what the thread did
+                    // meanwhile is the long messages it finished since the
+                    // question (a drawing that ended just before is the machine's).
+                    std::vector<std::string> finished;
+                    if (doing.empty()) {
+                        const std::vector<std::string> slow = h_.SlowDispatches();
+                        if (slow.size() > slowBefore)
+                            finished.assign(slow.begin() + slowBefore, slow.end());
+                    }
+                    const bool onlyDrawing =
+                        !finished.empty() &&
+                        std::all_of(finished.begin(), finished.end(), [](const std::string& m) {
+                            return m.rfind("message 0x000F ", 0) == 0;
+                        });
                     std::lock_guard<std::mutex> hold(lock_);
                     if (doing.rfind("message 0x000F ", 0) == 0)
                         drawing_.push_back(doing);
+                    else if (onlyDrawing)
+                        drawing_.insert(drawing_.end(), finished.begin(), finished.end());
+                    else if (!doing.empty())
+                        handling_.push_back(doing);
                     else
-                        handling_.push_back(doing.empty() ? "between messages" : doing);
+                        for (const std::string& m :
+                             finished.empty() ? std::vector<std::string>{""} : finished)
+                            handling_.push_back("between messages" +
+                                                (m.empty() ? std::string() : ", after " + m));
                 }
                 const double took = NowMs() - asked;
                 double worst = worst_.load();
