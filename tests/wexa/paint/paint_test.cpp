@@ -31,6 +31,16 @@ namespace {
     return ::testing::AssertionFailure()
            << std::hex << "pixel 0x" << pixel << " is not colour 0x" << c << " at alpha 0xFE";
 }
+// A one-colour blue picture of 8 x 8 behind the controls, drawn at its size.
+void SetBluePictureBehind(WEXA::PaintManager& engine)
+{
+    std::wstring folder = testutil::UseTestSkinFolder(L"paint_test");
+    ASSERT_TRUE(testutil::WriteSkinPng(folder, L"plain.png", 8, 8, [](Gdiplus::Graphics& g) {
+        g.Clear(Gdiplus::Color(255, 0, 0, 255));
+    }));
+    ASSERT_EQ(engine.LoadBKImage(CString(L"plain.png")), 1);
+    engine.SetBackMode(static_cast<WEXA::enumBackMode>(0), 0);
+}
 constexpr UINT32 Opaque(COLORREF c)
 {
     return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
@@ -172,12 +182,7 @@ TEST_F(PaintTest, SurfaceIsKeptBetweenPaintsAndStartsFromTheBackgroundEachTime)
     EXPECT_EQ(engine().GetPaintSurface(), surface);
     EXPECT_TRUE(IsBackground(s.At(0, 0), RGB(200, 100, 50)));
     EXPECT_TRUE(IsBackground(s.At(25, 15), RGB(10, 20, 30)));
-    std::wstring folder = testutil::UseTestSkinFolder(L"paint_test");
-    ASSERT_TRUE(testutil::WriteSkinPng(folder, L"plain.png", 8, 8, [](Gdiplus::Graphics& g) {
-        g.Clear(Gdiplus::Color(255, 0, 0, 255));
-    }));
-    ASSERT_EQ(engine().LoadBKImage(CString(L"plain.png")), 1);
-    engine().SetBackMode(static_cast<WEXA::enumBackMode>(0), 0);
+    ASSERT_NO_FATAL_FAILURE(SetBluePictureBehind(engine()));
     host_->Invalidate();
     s = PaintNow();
     EXPECT_EQ(s.At(3, 3), 0xFF0000FFu);
@@ -335,12 +340,7 @@ TEST_F(PaintTest, TheBackgroundKeepsAPictureOnlyWhileOneIsBehind)
     EXPECT_TRUE(IsBackground(s.At(30, 20), inner));
     const double plain = CommittedBytes();
 
-    std::wstring folder = testutil::UseTestSkinFolder(L"paint_test");
-    ASSERT_TRUE(testutil::WriteSkinPng(folder, L"plain.png", 8, 8, [](Gdiplus::Graphics& g) {
-        g.Clear(Gdiplus::Color(255, 0, 0, 255));
-    }));
-    ASSERT_EQ(engine().LoadBKImage(CString(L"plain.png")), 1);
-    engine().SetBackMode(static_cast<WEXA::enumBackMode>(0), 0);
+    ASSERT_NO_FATAL_FAILURE(SetBluePictureBehind(engine()));
     host_->Invalidate();
     s = PaintNow();
     EXPECT_EQ(s.At(3, 3), 0xFF0000FFu);
