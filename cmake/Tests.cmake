@@ -75,7 +75,7 @@ endforeach()
 
 # Once CTest has timed a run it starts the longest programs first; a fresh clone has
 # no timings yet, so the longest ones (measured, longest first) are given a cost and
-# do not start last, which on 8 cores made a whole run minutes longer.
+# do not start last.
 set(TEST_LONGEST gallery_test scenarios_configure_test faults_test pages_mainwindow_test
   mainwnd_window_test pages_effects_test pages_lcd_test wexa_navigation_test
   scenarios_monkey_test mainwnd_devices_test pages_profiles_test scenarios_lifecycle_test
