@@ -429,6 +429,13 @@ private:
     // resamples the whole picture pixel by pixel on every draw, while both
     // only change with the page or the picture.
     std::vector<UINT32> m_shownBackdrop, m_shownPicture;
+    // What lay under the panel while an effect is drawn on black over it (the
+    // music layers on screen), kept from one paint to the next (paint lock):
+    // a new one each paint, a block that large, was mapped and unmapped by
+    // the system every paint and every page of it faulted in afresh, which
+    // tripled the window thread's time a paint and slowed the process's
+    // other threads (the worker's stream among them).
+    std::vector<UINT32> m_paintBackdrop;
     unsigned m_keyboardImageSerial = 0, m_shownPictureSerial = 0;
     // The picture each on-screen paint is drawn in, kept from one paint to
     // the next (paint lock): a new one each paint had every page of it

@@ -345,9 +345,6 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
     graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
     UINT32* const pixels = reinterpret_cast<UINT32*>(bits);
     const size_t pixelCount = static_cast<size_t>(w) * h;
-    // What lay under the panel, put back before the keyboard is shown over an
-    // effect that was drawn on black.
-    std::vector<UINT32> backdrop;
     const bool onBlack = mode == 2 || (mode == 5 && m_gif && onScreen);
     // Off screen the music layers are only read at the keys' pixels, and each
     // pixel GDI+ draws depends only on what lay at that pixel: only those
@@ -355,7 +352,10 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
     // a new one.
     const bool onlyKeysRead = mode == 2 && !onScreen;
     if (!onScreen && !onlyKeysRead) std::fill(pixels, pixels + pixelCount, 0u);
-    if (onBlack && onScreen && m_keyboardImage) backdrop.assign(pixels, pixels + pixelCount);
+    // What lay under the panel, put back before the keyboard is shown over an
+    // effect that was drawn on black; kept in the panel's buffer (paint lock).
+    const bool keepBackdrop = onBlack && onScreen && m_keyboardImage;
+    if (keepBackdrop) m_paintBackdrop.assign(pixels, pixels + pixelCount);
     // An effect drawn on black covers the keyboard picture (on screen it is
     // drawn again over the backdrop afterwards).
     if (m_keyboardImage && !onBlack) DrawKeyboardPicture(graphics, pixels, w, h, onScreen);
@@ -473,9 +473,9 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
     // layers and a GIF are drawn on black to be sampled; what the user sees is
     // the keyboard lit with the sampled colours, and the selected layer's frame.
     const bool pictureShown = m_keyboardImage != nullptr;
-    if (pictureShown && !backdrop.empty()) {
+    if (pictureShown && keepBackdrop) {
         graphics.Flush(Gdiplus::FlushIntentionSync);
-        std::copy(backdrop.begin(), backdrop.end(), pixels);
+        std::copy(m_paintBackdrop.begin(), m_paintBackdrop.end(), pixels);
         DrawKeyboardPicture(graphics, pixels, w, h, onScreen);
     }
     // The strip lights read the picture under them.
