@@ -48,6 +48,7 @@ namespace WEXA {
 
 class CKeyboardTips;
 class BlendCache;
+class SharedPicture;
 
 // A lit light strip of the keyboard picture in the light mode: its rectangle
 // (picture coordinates, as a key's) and its colours spread evenly along it,
@@ -172,9 +173,11 @@ public:
     bool m_bShowTips;
     int m_nHover;
     int m_nPressed;
-    std::unique_ptr<Gdiplus::Image> m_pKeyboardImage;   // guarded by the key lock
-    std::unique_ptr<Gdiplus::Image> m_pLightModeImage;  // guarded by the key lock
-    std::vector<LIGHT_STRIP> m_lightStrips;             // guarded by the key lock
+    // The pictures are shared with other holders of the same file (the effect
+    // panel shows the same keyboard picture): see SharedPicture.h.
+    std::shared_ptr<SharedPicture> m_pKeyboardImage;   // guarded by the key lock
+    std::shared_ptr<SharedPicture> m_pLightModeImage;  // guarded by the key lock
+    std::vector<LIGHT_STRIP> m_lightStrips;            // guarded by the key lock
     int m_nMode;
     int m_nOffsetX;
     int m_nOffsetY;
@@ -208,8 +211,8 @@ private:
     // rendered once and blends since (all under the key lock).
     std::map<std::wstring, int> m_labelFit;
     std::unique_ptr<BlendCache> m_pBlend;
-    const Gdiplus::Image* m_pBlendPicture;  // the picture the stored renderings are of
-    const Gdiplus::Image* m_pCapSource;     // the key-cap strip they are of
+    const SharedPicture* m_pBlendPicture;  // the picture the stored renderings are of
+    const Gdiplus::Image* m_pCapSource;    // the key-cap strip they are of
 
     void Repaint();
     CRect DrawRect(const KEY_INFO* key) const;

@@ -45,6 +45,8 @@
 
 namespace WEXA {
 
+class SharedPicture;
+
 // One key of the panel. The program reads these records (GetKeyItems), so the
 // field order and widths stay as they are.
 struct KEYITEM_INFO
@@ -361,7 +363,9 @@ public:
     std::atomic<int> m_pointedKey;
     std::atomic<int> m_rightKey;
 
-    Gdiplus::Image* m_keyboardImage;
+    // The keyboard picture, shared with the keyboard picture of the pages
+    // (SharedPicture.h); swapped under the paint lock.
+    std::shared_ptr<SharedPicture> m_keyboardImage;
     std::atomic<int> m_offsetX, m_offsetY;
     int m_pictureWidth, m_pictureHeight;
 

@@ -50,6 +50,10 @@
 //   The timers lock is held while window-timer handlers run (UI thread only).
 //   MTimer's registry, record and resolution locks (MTimer.cpp) are leaves
 //   too, and none is held across a synchronous timer stop.
+//   A shared picture's lock (SharedPicture.h): a leaf, taken by the keyboard
+//   picture under its key lock and by the effect panel under its paint lock;
+//   only the GDI+ drawing of that picture runs under it. The shared pictures'
+//   registry lock (SharedPicture.cpp): a leaf; no file is decoded under it.
 //   The glyph-face registry lock (GlyphFaces.cpp): the last leaf of all, taken
 //   by text drawing under any of the locks above; only GDI font calls run
 //   under it.

@@ -17,6 +17,7 @@
 #include "MRender.h"
 #include "Manager.h"
 #include "PaintManager.h"
+#include "SharedPicture.h"
 #include "TipWindow.h"
 #include "controls/ButtonPaint.h"
 #include "keyboard/BlendCache.h"
@@ -365,9 +366,8 @@ int KeyboardCtrl::OnControlKeyDown(UINT key, UINT repeat, UINT flags)
 
 void KeyboardCtrl::SetKeyboardImage(const wchar_t* skinFileName)
 {
-    std::unique_ptr<Gdiplus::Image> image;
-    if (skinFileName && *skinFileName)
-        image.reset(MRender::LoadImageFromFile(GetSkinsPath() + skinFileName));
+    std::shared_ptr<SharedPicture> image;
+    if (skinFileName && *skinFileName) image = SharedPicture::Load(GetSkinsPath() + skinFileName);
     {
         // The drawing holds the key lock while it draws the picture; the old
         // one is freed after the lock is given back.
@@ -381,10 +381,8 @@ void KeyboardCtrl::SetKeyboardImage(const wchar_t* skinFileName)
 
 void KeyboardCtrl::SetLightModeImage(const wchar_t* skinFileName)
 {
-    std::unique_ptr<Gdiplus::Image> image;
-    if (skinFileName && *skinFileName)
-        image.reset(MRender::LoadImageFromFile(GetSkinsPath() + skinFileName));
-    if (image && image->GetLastStatus() != Gdiplus::Ok) image.reset();
+    std::shared_ptr<SharedPicture> image;
+    if (skinFileName && *skinFileName) image = SharedPicture::Load(GetSkinsPath() + skinFileName);
     {
         CAutoLock lock(m_keyLock);
         m_pLightModeImage.swap(image);
@@ -676,9 +674,9 @@ void KeyboardCtrl::DrawControl(HDC& dc, CRect)
         // The picture and the records are drawn under the key lock: another
         // thread may swap the picture or refill the keys meanwhile.
         CAutoLock lock(m_keyLock);
-        Gdiplus::Image* picture = m_nMode == MODE_LIGHT && m_pLightModeImage
-                                      ? m_pLightModeImage.get()
-                                      : m_pKeyboardImage.get();
+        SharedPicture* picture = m_nMode == MODE_LIGHT && m_pLightModeImage
+                                     ? m_pLightModeImage.get()
+                                     : m_pKeyboardImage.get();
         bool pictureDrawn = !picture;
         if (picture) {
             if (m_pBlendPicture != picture) {
@@ -689,18 +687,13 @@ void KeyboardCtrl::DrawControl(HDC& dc, CRect)
             pictureDrawn =
                 m_pBlend->Blend(m_hMemDC, 0, 0, L"picture", w, h, [&](Gdiplus::Graphics& p) {
                     p.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-                    p.DrawImage(picture, Gdiplus::Rect(0, 0, w, h), 0, 0,
-                                static_cast<INT>(picture->GetWidth()),
-                                static_cast<INT>(picture->GetHeight()), Gdiplus::UnitPixel);
+                    picture->Draw(p, Gdiplus::Rect(0, 0, w, h));
                 });
         }
         Gdiplus::Graphics g(m_hMemDC);
         g.SetTextRenderingHint(m_textRenderingHint);
         g.SetSmoothingMode(m_smoothingMode);
-        if (!pictureDrawn)
-            g.DrawImage(picture, Gdiplus::Rect(0, 0, w, h), 0, 0,
-                        static_cast<INT>(picture->GetWidth()),
-                        static_cast<INT>(picture->GetHeight()), Gdiplus::UnitPixel);
+        if (!pictureDrawn) picture->Draw(g, Gdiplus::Rect(0, 0, w, h));
         int width = w, height = h;
         switch (m_nMode) {
             case MODE_NONE: DrawNoneMode(g, width, height); break;

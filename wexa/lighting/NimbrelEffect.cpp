@@ -11,6 +11,7 @@
 #include "MRender.h"
 #include "Manager.h"
 #include "PaintManager.h"
+#include "SharedPicture.h"
 #include "lighting/NimbrelEffectShared.h"
 
 namespace WEXA {
@@ -93,7 +94,6 @@ NimbrelEffect::NimbrelEffect(MObject* owner, UINT id, CRect rect, int visible)
       m_dragType(0),
       m_pointedKey(-1),
       m_rightKey(-1),
-      m_keyboardImage(nullptr),
       m_offsetX(6),
       m_offsetY(6),
       m_pictureWidth(0),
@@ -152,8 +152,7 @@ NimbrelEffect::~NimbrelEffect()
     ClearItem();
     ClearLightLayer();
     CAutoLock paint(m_paintLock);
-    delete m_keyboardImage;
-    m_keyboardImage = nullptr;
+    m_keyboardImage.reset();
     m_shownBitmap.reset();
     m_gif.reset();
 }
@@ -191,11 +190,12 @@ void NimbrelEffect::SetKeyboardImage(CStringW file)
 {
     CString path = GetSkinsPath();
     path.Append(file);
-    Gdiplus::Image* image = MRender::LoadImageFromFile(path);
-    CAutoLock paint(m_paintLock);
-    delete m_keyboardImage;
-    m_keyboardImage = image;
-    ++m_keyboardImageSerial;
+    std::shared_ptr<SharedPicture> image = SharedPicture::Load(path);
+    {
+        CAutoLock paint(m_paintLock);
+        m_keyboardImage.swap(image);
+        ++m_keyboardImageSerial;
+    }
 }
 
 void NimbrelEffect::SetWidthAndHeight(int width, int height)

@@ -8,6 +8,7 @@
 #include "Manager.h"
 #include "NimbrelEffect.h"
 #include "PaintManager.h"
+#include "SharedPicture.h"
 #include "GdiOwners.h"
 #include "lighting/NimbrelEffectShared.h"
 
@@ -313,7 +314,7 @@ void NimbrelEffect::DrawKeyboardPicture(Gdiplus::Graphics& graphics, UINT32* pix
                                         bool onScreen)
 {
     if (!onScreen) {
-        graphics.DrawImage(m_keyboardImage, 0, 0, w, h);
+        m_keyboardImage->Draw(graphics, Gdiplus::Rect(0, 0, w, h));
         return;
     }
     // The same backdrop and picture give the same pixels: copied from the
@@ -327,7 +328,7 @@ void NimbrelEffect::DrawKeyboardPicture(Gdiplus::Graphics& graphics, UINT32* pix
         return;
     }
     m_shownBackdrop.assign(pixels, pixels + count);
-    graphics.DrawImage(m_keyboardImage, 0, 0, w, h);
+    m_keyboardImage->Draw(graphics, Gdiplus::Rect(0, 0, w, h));
     graphics.Flush(Gdiplus::FlushIntentionSync);
     m_shownPicture.assign(pixels, pixels + count);
     m_shownPictureSerial = m_keyboardImageSerial;

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "EffectFixture.h"
+#include "SharedPicture.h"
 #include "WindowTestHelpers.h"
 
 namespace effecttest {
@@ -197,7 +199,8 @@ TEST_F(SampledLayersTest, KeysReadWhatTheFullDrawingHas)
     panel->SetNimbrelMode(2);
     AddScatteredKeys();
     // A keyboard picture: on screen the layers are then only sampled too.
-    Gdiplus::Bitmap* picture = new Gdiplus::Bitmap(1000, 400, PixelFormat32bppARGB);
+    const auto picture =
+        std::make_shared<WEXA::SharedPicture>(new Gdiplus::Bitmap(1000, 400, PixelFormat32bppARGB));
     for (const SampledCase& c : cases) {
         panel->ClearLightLayer();
         for (const LayerSpec& l : c.layers) {
@@ -236,7 +239,6 @@ TEST_F(SampledLayersTest, KeysReadWhatTheFullDrawingHas)
             ExpectKeys(expected, what + ", under the keyboard picture");
         }
     }
-    delete picture;
 }
 
 }  // namespace effecttest

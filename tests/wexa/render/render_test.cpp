@@ -12,6 +12,7 @@
 
 #include "GifWriter.h"
 #include "MRender.h"
+#include "SharedPicture.h"
 #include "WindowTestHelpers.h"
 
 using testutil::MemoryCanvas;
@@ -757,6 +758,72 @@ TEST(MRenderLoad, FileLoadersAndCopies)
     EXPECT_EQ(scaled->GetHeight(), 6u);
     delete scaled;
     EXPECT_EQ(MRender::LoadImageFromFileEx(TempPath(L"missing.png").c_str(), 0, 0), nullptr);
+    DeleteFileW(path.c_str());
+}
+
+// A picture file shown by two controls is decoded once: the same picture for
+// every holder while one keeps it, a copy that does not hold the file, and a
+// fresh decode after the last holder let it go. Two threads drawing it at once
+// each get the file's pixels (GDI+ lets one thread at a time use an image).
+TEST(SharedPictureLoad, OneCopyWhileHeldDrawnFromTwoThreads)
+{
+    HBITMAP bmp = MakeBitmap(32);
+    const std::wstring path = TempPath(L"shared.bmp");
+    ASSERT_EQ(MRender::SaveBitmapToFile(bmp, path.c_str()), 1);
+    DeleteObject(bmp);
+    EXPECT_EQ(WEXA::SharedPicture::Load(TempPath(L"missing.png").c_str()), nullptr);
+    EXPECT_EQ(WEXA::SharedPicture::Load(nullptr), nullptr);
+
+    std::shared_ptr<WEXA::SharedPicture> first = WEXA::SharedPicture::Load(path.c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Width(), 5);
+    EXPECT_EQ(first->Height(), 3);
+    EXPECT_EQ(WEXA::SharedPicture::Load(path.c_str()), first);
+    // Only the pixels are kept: the file may go while the picture lives.
+    const std::wstring moved = TempPath(L"shared_moved.bmp");
+    ASSERT_TRUE(MoveFileExW(path.c_str(), moved.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(WEXA::SharedPicture::Load(path.c_str()), first);
+
+    // Two threads each draw the picture 200 times into a canvas of their own.
+    struct Job
+    {
+        WEXA::SharedPicture* picture;
+        int failures = 0;
+        Gdiplus::ARGB pixel = 0;
+    };
+    auto draw = [](LPVOID param) -> DWORD {
+        auto* job = static_cast<Job*>(param);
+        Gdiplus::Bitmap canvas(10, 6, PixelFormat32bppARGB);
+        {
+            Gdiplus::Graphics g(&canvas);
+            g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+            for (int i = 0; i < 200; ++i)
+                if (job->picture->Draw(g, Gdiplus::Rect(0, 0, 10, 6)) != Gdiplus::Ok)
+                    ++job->failures;
+        }
+        Gdiplus::Color c;
+        canvas.GetPixel(2, 3, &c);
+        job->pixel = c.GetValue();
+        return 0;
+    };
+    Job jobs[2] = {{first.get()}, {first.get()}};
+    HANDLE threads[2];
+    for (int i = 0; i < 2; ++i) threads[i] = CreateThread(nullptr, 0, draw, &jobs[i], 0, nullptr);
+    ASSERT_EQ(WaitForMultipleObjects(2, threads, TRUE, 30000), WAIT_OBJECT_0);
+    for (HANDLE t : threads) CloseHandle(t);
+    for (const Job& job : jobs) {
+        EXPECT_EQ(job.failures, 0);
+        EXPECT_EQ(job.pixel, 0xFFFF0000u);  // the file's left columns are red below the top row
+    }
+
+    // The last holder gone, the next load decodes the file again.
+    first.reset();
+    EXPECT_EQ(WEXA::SharedPicture::Load(path.c_str()), nullptr);
+    ASSERT_TRUE(MoveFileExW(moved.c_str(), path.c_str(), 0));
+    std::shared_ptr<WEXA::SharedPicture> again = WEXA::SharedPicture::Load(path.c_str());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Width(), 5);
+    again.reset();
     DeleteFileW(path.c_str());
 }
 
