@@ -761,6 +761,35 @@ TEST(MRenderLoad, FileLoadersAndCopies)
     DeleteFileW(path.c_str());
 }
 
+namespace {
+
+// A thread's share of the shared picture test: the picture drawn 200 times
+// into a canvas of the thread's own.
+struct SharedPictureDrawJob
+{
+    WEXA::SharedPicture* picture;
+    int failures = 0;
+    Gdiplus::ARGB pixel = 0;
+};
+
+DWORD WINAPI DrawSharedPicture(LPVOID param)
+{
+    auto* job = static_cast<SharedPictureDrawJob*>(param);
+    Gdiplus::Bitmap canvas(10, 6, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics g(&canvas);
+        g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+        for (int i = 0; i < 200; ++i)
+            if (job->picture->Draw(g, Gdiplus::Rect(0, 0, 10, 6)) != Gdiplus::Ok) ++job->failures;
+    }
+    Gdiplus::Color c;
+    canvas.GetPixel(2, 3, &c);
+    job->pixel = c.GetValue();
+    return 0;
+}
+
+}  // namespace
+
 // A picture file shown by two controls is decoded once: the same picture for
 // every holder while one keeps it, a copy that does not hold the file, and a
 // fresh decode after the last holder let it go. Two threads drawing it at once
@@ -785,33 +814,13 @@ TEST(SharedPictureLoad, OneCopyWhileHeldDrawnFromTwoThreads)
     EXPECT_EQ(WEXA::SharedPicture::Load(path.c_str()), first);
 
     // Two threads each draw the picture 200 times into a canvas of their own.
-    struct Job
-    {
-        WEXA::SharedPicture* picture;
-        int failures = 0;
-        Gdiplus::ARGB pixel = 0;
-    };
-    auto draw = [](LPVOID param) -> DWORD {
-        auto* job = static_cast<Job*>(param);
-        Gdiplus::Bitmap canvas(10, 6, PixelFormat32bppARGB);
-        {
-            Gdiplus::Graphics g(&canvas);
-            g.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
-            for (int i = 0; i < 200; ++i)
-                if (job->picture->Draw(g, Gdiplus::Rect(0, 0, 10, 6)) != Gdiplus::Ok)
-                    ++job->failures;
-        }
-        Gdiplus::Color c;
-        canvas.GetPixel(2, 3, &c);
-        job->pixel = c.GetValue();
-        return 0;
-    };
-    Job jobs[2] = {{first.get()}, {first.get()}};
+    SharedPictureDrawJob jobs[2] = {{first.get()}, {first.get()}};
     HANDLE threads[2];
-    for (int i = 0; i < 2; ++i) threads[i] = CreateThread(nullptr, 0, draw, &jobs[i], 0, nullptr);
+    for (int i = 0; i < 2; ++i)
+        threads[i] = CreateThread(nullptr, 0, DrawSharedPicture, &jobs[i], 0, nullptr);
     ASSERT_EQ(WaitForMultipleObjects(2, threads, TRUE, 30000), WAIT_OBJECT_0);
     for (HANDLE t : threads) CloseHandle(t);
-    for (const Job& job : jobs) {
+    for (const SharedPictureDrawJob& job : jobs) {
         EXPECT_EQ(job.failures, 0);
         EXPECT_EQ(job.pixel, 0xFFFF0000u);  // the file's left columns are red below the top row
     }
