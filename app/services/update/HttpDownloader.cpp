@@ -3,8 +3,7 @@
 #include "services/update/HttpDownloader.h"
 
 #include "services/TextConvert.h"
-
-#include <wininet.h>
+#include "services/update/WinInetLibrary.h"
 
 #include <process.h>
 
@@ -75,13 +74,13 @@ std::vector<std::wstring> SplitVersion(const wchar_t* text)
 class InternetHandle
 {
 public:
-    explicit InternetHandle(HINTERNET h = nullptr) : h_(h) {}
+    explicit InternetHandle(const WinInetLibrary& net, HINTERNET h = nullptr) : net_(net), h_(h) {}
     ~InternetHandle() { Close(); }
     InternetHandle(const InternetHandle&) = delete;
     InternetHandle& operator=(const InternetHandle&) = delete;
     void Close()
     {
-        if (h_) InternetCloseHandle(h_);
+        if (h_) net_.InternetCloseHandle(h_);
         h_ = nullptr;
     }
     void Reset(HINTERNET h)
@@ -93,14 +92,15 @@ public:
     explicit operator bool() const { return h_ != nullptr; }
 
 private:
+    const WinInetLibrary& net_;
     HINTERNET h_;
 };
 
-DWORD StatusOf(HINTERNET request)
+DWORD StatusOf(const WinInetLibrary& net, HINTERNET request)
 {
     DWORD status = 0, size = sizeof(status);
-    if (!HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
-                        nullptr))
+    if (!net.HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                            &size, nullptr))
         return 0;
     return status;
 }
@@ -111,11 +111,11 @@ bool IsRedirect(DWORD status)
 }
 
 // Content length announced by the server, 0 when there is none.
-uint64_t ContentLength(HINTERNET request)
+uint64_t ContentLength(const WinInetLibrary& net, HINTERNET request)
 {
     wchar_t text[32] = {};
     DWORD size = sizeof(text);
-    if (!HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr)) return 0;
+    if (!net.HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr)) return 0;
     uint64_t value = 0;
     for (const wchar_t* p = text; *p >= L'0' && *p <= L'9'; ++p) {
         if (value > (UINT64_MAX - 9) / 10) return UINT64_MAX;
@@ -131,12 +131,12 @@ struct Origin
     int port = 0;
 };
 
-bool OriginOf(const std::wstring& url, Origin& out)
+bool OriginOf(const WinInetLibrary& net, const std::wstring& url, Origin& out)
 {
     URL_COMPONENTSW parts = {};
     parts.dwStructSize = sizeof(parts);
     parts.dwHostNameLength = 1;  // pointers into url
-    if (!InternetCrackUrlW(url.c_str(), DWORD(url.size()), 0, &parts) || !parts.lpszHostName ||
+    if (!net.InternetCrackUrlW(url.c_str(), DWORD(url.size()), 0, &parts) || !parts.lpszHostName ||
         parts.dwHostNameLength == 0)
         return false;
     out.scheme = parts.nScheme;
@@ -147,20 +147,21 @@ bool OriginOf(const std::wstring& url, Origin& out)
 }
 
 // The redirect's target as an absolute address, empty when there is none.
-std::wstring RedirectTarget(HINTERNET request, const std::wstring& current)
+std::wstring RedirectTarget(const WinInetLibrary& net, HINTERNET request,
+                            const std::wstring& current)
 {
     std::vector<wchar_t> location(2048, L'\0');
     DWORD size = DWORD(location.size() * sizeof(wchar_t));
-    if (!HttpQueryInfoW(request, HTTP_QUERY_LOCATION, location.data(), &size, nullptr))
+    if (!net.HttpQueryInfoW(request, HTTP_QUERY_LOCATION, location.data(), &size, nullptr))
         return std::wstring();
     std::vector<wchar_t> combined(4096, L'\0');
     DWORD length = DWORD(combined.size());
-    if (!InternetCombineUrlW(current.c_str(), location.data(), combined.data(), &length, 0))
+    if (!net.InternetCombineUrlW(current.c_str(), location.data(), combined.data(), &length, 0))
         return std::wstring();
     return std::wstring(combined.data());
 }
 
-void SetTimeouts(HINTERNET session, const HttpDownloader::Limits& limits)
+void SetTimeouts(const WinInetLibrary& net, HINTERNET session, const HttpDownloader::Limits& limits)
 {
     struct
     {
@@ -174,7 +175,7 @@ void SetTimeouts(HINTERNET session, const HttpDownloader::Limits& limits)
     };
     for (const auto& o : options) {
         DWORD value = o.value;
-        InternetSetOptionW(session, o.option, &value, sizeof(value));
+        net.InternetSetOptionW(session, o.option, &value, sizeof(value));
     }
 }
 
@@ -249,10 +250,10 @@ struct HttpDownloader::Reader
 
     // Opens url, following at most limits.maxRedirects redirects that keep its scheme,
     // host and port. Leaves the final request in `request`.
-    bool Open(HINTERNET session, InternetHandle& request)
+    bool Open(const WinInetLibrary& net, HINTERNET session, InternetHandle& request)
     {
         Origin origin;
-        if (!OriginOf(url, origin)) {
+        if (!OriginOf(net, url, origin)) {
             Finish(kFailed, Failure::kUnreachable);
             return false;
         }
@@ -261,18 +262,18 @@ struct HttpDownloader::Reader
             const std::string url8 = Utf16ToUtf8(current.c_str());
             // No INTERNET_FLAG_IGNORE_CERT_* and no security-flag option: a certificate
             // that the system does not trust makes the request fail.
-            request.Reset(
-                InternetOpenUrlA(session, url8.c_str(), kRequestHeaders, DWORD(-1), kOpenFlags, 0));
+            request.Reset(net.InternetOpenUrlA(session, url8.c_str(), kRequestHeaders, DWORD(-1),
+                                               kOpenFlags, 0));
             if (!request) {
                 Finish(kFailed, FailureOfLastError());
                 return false;
             }
             if (Abandoned()) return false;
-            const DWORD status = StatusOf(request.get());
+            const DWORD status = StatusOf(net, request.get());
             if (IsRedirect(status)) {
-                const std::wstring target = RedirectTarget(request.get(), current);
+                const std::wstring target = RedirectTarget(net, request.get(), current);
                 Origin to;
-                if (hops >= limits.maxRedirects || target.empty() || !OriginOf(target, to) ||
+                if (hops >= limits.maxRedirects || target.empty() || !OriginOf(net, target, to) ||
                     to.scheme != origin.scheme || to.host != origin.host ||
                     to.port != origin.port) {
                     Finish(kFailed, Failure::kRedirectRefused);
@@ -292,15 +293,21 @@ struct HttpDownloader::Reader
 
     void Run()
     {
-        InternetHandle session(InternetOpenA(kUserAgent, access, nullptr, nullptr, 0));
+        // The first transfer loads the library; without it there is no network.
+        const WinInetLibrary* net = WinInetLibrary::Get();
+        if (!net) {
+            Finish(kNoInternet, Failure::kUnreachable);
+            return;
+        }
+        InternetHandle session(*net, net->InternetOpenA(kUserAgent, access, nullptr, nullptr, 0));
         if (!session) {
             Finish(kNoInternet, Failure::kUnreachable);
             return;
         }
-        SetTimeouts(session.get(), limits);
-        InternetHandle request;
-        if (!Open(session.get(), request)) return;
-        const uint64_t announced = ContentLength(request.get());
+        SetTimeouts(*net, session.get(), limits);
+        InternetHandle request(*net);
+        if (!Open(*net, session.get(), request)) return;
+        const uint64_t announced = ContentLength(*net, request.get());
         {
             std::lock_guard<std::mutex> hold(lock);
             headers = true;
@@ -321,7 +328,7 @@ struct HttpDownloader::Reader
             }
             std::fill(buffer.begin(), buffer.end(), 0);
             DWORD read = 0;
-            if (!InternetReadFile(request.get(), buffer.data(), kReadSize, &read)) {
+            if (!net->InternetReadFile(request.get(), buffer.data(), kReadSize, &read)) {
                 // The connection was made: whatever broke it interrupted the body.
                 const Failure why = FailureOfLastError();
                 Finish(kFailed, why == Failure::kTimedOut ? why : Failure::kInterrupted);
@@ -382,8 +389,10 @@ HttpDownloader::~HttpDownloader()
 
 DWORD HttpDownloader::AccessType() const
 {
+    // Without the library the transfer fails on its reader thread; the type is then moot.
+    const WinInetLibrary* net = WinInetLibrary::Get();
     DWORD flags = 0;
-    if (InternetGetConnectedState(&flags, 0) && (flags & INTERNET_CONNECTION_PROXY))
+    if (net && net->InternetGetConnectedState(&flags, 0) && (flags & INTERNET_CONNECTION_PROXY))
         return INTERNET_OPEN_TYPE_PRECONFIG;
     return INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY;
 }

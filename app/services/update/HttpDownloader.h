@@ -13,6 +13,10 @@
 // once, whatever the server does: the caller lets the reader go (it ends by itself when
 // its blocked call returns, and touches nothing of the caller's after that) and deletes
 // what it wrote.
+//
+// WinINet is loaded by the first transfer, not at the program's start
+// (WinInetLibrary); a system where it cannot be loaded has no network: every
+// transfer ends in kNoInternet.
 
 #include <windows.h>
 
@@ -37,7 +41,7 @@ public:
     enum Result {
         kStopped = -2,    // stopped by Stop() or the cancel flag; nothing is kept
         kFailed = -1,     // see LastFailure()
-        kNoInternet = 0,  // no WinINet session
+        kNoInternet = 0,  // no WinINet session (or no WinINet)
         kDone = 1,
     };
 

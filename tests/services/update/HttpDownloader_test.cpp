@@ -22,6 +22,9 @@ public:
 };
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
 
+// Read before any test runs: the program's code links no WinINet import.
+const bool g_winInetAtStart = GetModuleHandleW(L"wininet.dll") != nullptr;
+
 // The downloader with its file writes open to the test. It connects directly, so that
 // no proxy setting of the machine stands between it and the local server.
 class TestDownloader : public HttpDownloader
@@ -93,6 +96,21 @@ TEST_F(HttpDownloaderTest, GetTextFetchesTheVersion)
 
     EXPECT_EQ(downloader.GetText(HttpUrl(L"/utf8").c_str(), text), HttpDownloader::kDone);
     EXPECT_STREQ(text, L"Gr\u00fc\u00dfe \u7248\u672c");
+}
+
+// WinINet is loaded by the first transfer, not at the start, and from the system folder.
+TEST_F(HttpDownloaderTest, FirstTransferLoadsWinInetFromTheSystemFolder)
+{
+    EXPECT_FALSE(g_winInetAtStart);
+    CString text;
+    ASSERT_EQ(downloader.GetText(HttpUrl(L"/software-upgrade/version").c_str(), text),
+              HttpDownloader::kDone);
+    const HMODULE module = GetModuleHandleW(L"wininet.dll");
+    ASSERT_NE(module, nullptr);
+    wchar_t path[MAX_PATH] = {}, system[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(module, path, MAX_PATH), 0u);
+    ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+    EXPECT_EQ(_wcsicmp(path, (std::wstring(system) + L"\\wininet.dll").c_str()), 0) << path;
 }
 
 TEST_F(HttpDownloaderTest, RequestCarriesTheUserAgentAndHeaders)
