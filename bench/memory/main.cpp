@@ -76,7 +76,7 @@ size_t BitmapBytes(HDC dc)
 // One range of this process's memory the program knows the purpose of.
 struct Known
 {
-    const char* kind;
+    std::string kind;
     ULONG_PTR start, end;
 };
 
@@ -143,6 +143,26 @@ void PrintHeapsAndMappings(const std::vector<Known>& extra)
         at = next;
     }
     std::printf("  thread stacks: %.2f MB committed (%d stacks)\n", Mb(stacks), threads);
+    // The modules' images: the host names the mappings of a module whose sections lie
+    // on whole pages in its file (Wine maps them from the file), but Wine reads the
+    // sections of one built with the linker's default 512-byte file alignment (this
+    // program, Wexa.dll, the compiler's runtime DLLs) into anonymous memory, whole.
+    std::vector<HMODULE> modules(512);
+    DWORD needed = 0;
+    if (EnumProcessModules(GetCurrentProcess(), modules.data(),
+                           DWORD(modules.size() * sizeof(HMODULE)), &needed)) {
+        modules.resize(std::min<size_t>(modules.size(), needed / sizeof(HMODULE)));
+        for (HMODULE module : modules) {
+            MODULEINFO m = {};
+            char path[MAX_PATH] = {};
+            if (!GetModuleInformation(GetCurrentProcess(), module, &m, sizeof(m)) ||
+                !GetModuleFileNameA(module, path, MAX_PATH))
+                continue;
+            const std::string p = path;
+            known.push_back({"image of " + p.substr(p.find_last_of("\\/") + 1),
+                             ULONG_PTR(m.lpBaseOfDll), ULONG_PTR(m.lpBaseOfDll) + m.SizeOfImage});
+        }
+    }
     // The host's anonymous mappings, resident beyond 1 MB.
     std::printf("  anonymous mappings resident beyond 1 MB (host):\n");
     for (const bench::outside::HostMapping& m :
@@ -154,7 +174,8 @@ void PrintHeapsAndMappings(const std::vector<Known>& extra)
         int told = 0;
         for (const Known& k : known) {
             if (k.end <= start || k.start >= end) continue;
-            if (told++ < 4) std::printf(" %s %.2f MB;", k.kind, Mb(double(k.end - k.start)));
+            if (told++ < 4)
+                std::printf(" %s %.2f MB;", k.kind.c_str(), Mb(double(k.end - k.start)));
         }
         if (told > 4) std::printf(" (%d in all)", told);
         if (!told) std::printf(" nothing known");
