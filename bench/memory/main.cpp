@@ -4,9 +4,10 @@
 // left to settle, then the process's resident memory as the host counts it
 // (anonymous, file-backed, shared) and what the window keeps: the pictures of
 // the engine's cache (as 32-bit pixels once drawn), the window's background
-// picture, the frames the animated pictures keep, the controls' off-screen
-// pictures, the drawing surfaces and the private fonts' bytes. Beside them a
-// bare window in a process of its own (bench_idle --bare) for the reference.
+// picture, the frames the animated pictures keep, the keyboard cards' kept
+// picture, the controls' off-screen pictures, the drawing surfaces and the
+// private fonts' bytes. Beside them a bare window in a process of its own
+// (bench_idle --bare) for the reference.
 // Never fails on a figure.
 //   bench_memory [--settle S]   (5 s)
 #include <windows.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "BenchMeasures.h"
+#include "CDeviceList.h"
 #include "MPicture.h"
 #include "MText.h"
 #include "OutsideMeasures.h"
@@ -234,6 +236,7 @@ struct ControlParts
     size_t offscreen = 0;  // the controls' own pictures (memory and animation DCs)
     int offscreenControls = 0;
     size_t textDrawings = 0;
+    size_t cardPicture = 0;  // the keyboard cards' kept picture (runs of pixels)
     int controls = 0;
 };
 
@@ -246,6 +249,8 @@ void Walk(WEXA::MControl* control, ControlParts& parts)
     const std::wstring kind = control->GetClassNameW();
     if (kind == L"MText")
         parts.textDrawings += static_cast<WEXA::MText*>(control)->GetKeptDrawingBytes();
+    if (kind == L"CDeviceList")
+        parts.cardPicture += static_cast<WEXA::CDeviceList*>(control)->GetCardPictureBytes();
     const size_t own = BitmapBytes(control->m_hMemDC) + BitmapBytes(control->m_hAnimateDC);
     if (own) {
         parts.offscreen += own;
@@ -295,6 +300,7 @@ void PrintWindowParts(WEXA::PaintManager& engine, RECT client)
     std::printf("  controls' off-screen pictures:   %7.2f MB (%d of %d controls)\n",
                 Mb(double(parts.offscreen)), parts.offscreenControls, parts.controls);
     std::printf("  texts' kept drawings:            %7.2f MB\n", Mb(double(parts.textDrawings)));
+    std::printf("  keyboard cards' kept picture:    %7.2f MB\n", Mb(double(parts.cardPicture)));
 
     BITMAP surface = {};
     HBITMAP surfaceBitmap = engine.GetPaintSurface();

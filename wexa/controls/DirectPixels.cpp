@@ -185,6 +185,11 @@ void BlendRow(UINT32* out, const UINT32* in, int count)
 
 }  // namespace
 
+void BlendPremultipliedRow(UINT32* out, const UINT32* in, int count)
+{
+    if (count > 0) BlendRow(out, in, count);
+}
+
 bool AllowWideVectorRows(bool allowed)
 {
     g_wideAllowed = allowed;

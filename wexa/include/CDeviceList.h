@@ -38,6 +38,7 @@
 #include "CLock.h"
 #include "KeyboardRecords.h"
 #include "MPanel.h"
+#include "RunPicture.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
 
@@ -82,6 +83,8 @@ public:
     static int ShownBattery(int level);
     // How often the cards' picture was drawn (not only blended).
     int GetCardRenders() const { return m_nCardRenders; }
+    // The bytes the cards' kept picture holds.
+    size_t GetCardPictureBytes() const { return m_cards.Bytes(); }
 
     std::vector<DEVICEITEM_INFO*> m_items;
     CCriticalLock m_itemLock;
@@ -97,11 +100,13 @@ private:
     // Draws the online cards, without what lies behind them, into a new
     // premultiplied picture of `area` (control coordinates). Caller holds the lock.
     bool RenderCards(HDC dc, const CRect& area);
+    // Draws them through g, with `area`'s corner at g's origin.
+    void DrawCards(Gdiplus::Graphics& g, const CRect& area);
     void FreeCardPicture();
 
-    std::wstring m_cardKey;  // LookKey of the picture kept
-    CRect m_rcCards;         // the picture's area in control coordinates
-    UINT32* m_pCardBits;     // its premultiplied pixels, top-down rows
+    std::wstring m_cardKey;     // LookKey of the picture kept
+    CRect m_rcCards;            // the picture's area in control coordinates
+    paint::RunPicture m_cards;  // its premultiplied pixels
     int m_nCardRenders;
 };
 

@@ -34,6 +34,10 @@ WEXA_API bool FindDirectTarget(HDC dc, DirectTarget& target);
 WEXA_API void BlendPremultiplied(HDC dc, int x, int y, int width, int height, const UINT32* pixels,
                                  HDC source, const RECT* within = nullptr);
 
+// Blends `count` premultiplied pixels over a row of 32-bit pixels, each as
+// BlendPremultiplied does.
+WEXA_API void BlendPremultipliedRow(UINT32* out, const UINT32* in, int count);
+
 // Whether the row routines may use the 256-bit vector instructions where the
 // processor has them (the default), or only the 128-bit ones every processor
 // the program runs on has; both give the same pixels. True when the wide ones

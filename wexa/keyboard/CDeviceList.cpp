@@ -78,7 +78,6 @@ CDeviceList::CDeviceList(MObject* owner, UINT id, CRect rect, int visible, int)
       m_nHover(-1),
       m_nSelect(0),
       m_nItemPitch(200),
-      m_pCardBits(nullptr),
       m_nCardRenders(0)
 {}
 
@@ -310,7 +309,7 @@ void CDeviceList::FreeCardPicture()
     ReleaseMemDC();
     m_cardKey.clear();
     m_rcCards.SetRectEmpty();
-    m_pCardBits = nullptr;
+    m_cards.Clear();
 }
 
 std::wstring CDeviceList::LookKey(int width, int height)
@@ -350,21 +349,28 @@ bool CDeviceList::RenderCards(HDC dc, const CRect& area)
     void* bits = nullptr;
     gdi::Bitmap section(MRender::CreateTopDownARGB32Bitmap(nullptr, aw, ah, &bits));
     if (!section || !bits) return false;
-    gdi::MemoryDC sectionDC(dc);
-    if (!sectionDC) return false;
-    m_hOldMemBitmap = static_cast<HBITMAP>(::SelectObject(sectionDC, section));
-    m_hMemBitmap = std::move(section);
-    m_hMemDC = std::move(sectionDC);
-    m_nMemWidth = aw;
-    m_nMemHeight = ah;
+    // The DC the picture is blended through where the target DC cannot be
+    // written straight (it holds no picture of its own).
+    gdi::MemoryDC blendDC(dc);
+    if (!blendDC) return false;
+    m_hMemDC = std::move(blendDC);
     m_rcCards = area;
-    m_pCardBits = static_cast<UINT32*>(bits);
     ++m_nCardRenders;
+    {
+        // GDI+ writes premultiplied ARGB straight into the section's pixels; the
+        // cards are placed in control coordinates, the picture starts at `area`.
+        Gdiplus::Bitmap target(aw, ah, aw * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(bits));
+        Gdiplus::Graphics g(&target);
+        DrawCards(g, area);
+    }
+    // Kept as runs (the cards' pale fill as its value, not as 1.5 MB of
+    // pixels); the section goes.
+    m_cards.Assign(static_cast<const UINT32*>(bits), aw, ah);
+    return true;
+}
 
-    // GDI+ writes premultiplied ARGB straight into the section's pixels; the
-    // cards are placed in control coordinates, the picture starts at `area`.
-    Gdiplus::Bitmap target(aw, ah, aw * 4, PixelFormat32bppPARGB, static_cast<BYTE*>(bits));
-    Gdiplus::Graphics g(&target);
+void CDeviceList::DrawCards(Gdiplus::Graphics& g, const CRect& area)
+{
     g.Clear(Gdiplus::Color(0, 0, 0, 0));
     g.TranslateTransform(static_cast<Gdiplus::REAL>(-area.left),
                          static_cast<Gdiplus::REAL>(-area.top));
@@ -447,7 +453,6 @@ bool CDeviceList::RenderCards(HDC dc, const CRect& area)
         }
     }
     g.Flush(Gdiplus::FlushIntentionSync);
-    return true;
 }
 
 void CDeviceList::DrawControl(HDC& dc, CRect clip)
@@ -498,9 +503,8 @@ void CDeviceList::DrawControl(HDC& dc, CRect clip)
     ::GdiFlush();
     // Only the paint's clip is shown: over the home page's animation the
     // cards are blended where the frame changed, not over their whole area.
-    paint::BlendPremultiplied(dc, m_rcControl.left + m_rcCards.left,
-                              m_rcControl.top + m_rcCards.top, m_rcCards.Width(),
-                              m_rcCards.Height(), m_pCardBits, m_hMemDC, &clip);
+    m_cards.Blend(dc, m_rcControl.left + m_rcCards.left, m_rcControl.top + m_rcCards.top, &clip,
+                  m_hMemDC);
 }
 
 int CDeviceList::OnControlMouseMove(UINT, CPoint point)

@@ -18,6 +18,7 @@
 #include "ProfileList.h"
 #include "WidgetHost.h"
 #include "DirectPixels.h"
+#include "RunPicture.h"
 #include "LockWaiters.h"
 #include "MRender.h"
 
@@ -1379,6 +1380,93 @@ TEST_P(BlendPremultiplied, WithinARectangleOnlyItsPixelsChange)
             EXPECT_EQ(changedOutside, 0u);
         }
     }
+}
+
+// The cards' picture kept as runs (a pale fill, clear corners, a few
+// pictures and texts on it) keeps every pixel, costs far less than its
+// pixels, and blends exactly as the whole picture does: straight and through
+// AlphaBlend, whole and within a rectangle, over the target's edges.
+TEST_P(BlendPremultiplied, APictureKeptAsRunsBlendsAsItsPixelsDo)
+{
+    const int T = 160, w = 150, h = 90;
+    UINT32 seed = 4242;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    Section picture(w, h);
+    UINT32* source = picture.bits;
+    HDC sourceDC = picture.dc;
+    for (int row = 0; row < h; ++row)
+        for (int column = 0; column < w; ++column) {
+            UINT32 p = 0xC8C8C8C8u;                                     // the fill
+            if (column < 3 || column >= w - 3 || row < 2) p = 0;        // clear edges
+            if (row == 2 || column == 3) p = 0x64646464u;               // a border
+            if (row >= 40 && row < 60 && column >= 20 && column < 100)  // a picture
+                p = 0xFF000000u | (next() >> 8);
+            if (row >= 70 && row < 80 && (column * 7 + row) % 11 < 3)  // a text
+                p = 0x80404040u;
+            if (row >= 82 && column >= 30 && column < 110) p = 0xFF102030u;  // opaque, > 64
+            if (row == 85 && column > 100 && column < 115) p = (next() >> 24) * 0x01010101u;
+            source[row * w + column] = p;
+        }
+    WEXA::paint::RunPicture runs;
+    runs.Assign(source, w, h);
+    size_t wrongPixels = 0;
+    for (int row = 0; row < h; ++row)
+        for (int column = 0; column < w; ++column)
+            wrongPixels += runs.Pixel(column, row) != source[row * w + column];
+    EXPECT_EQ(wrongPixels, 0u);
+    EXPECT_EQ(runs.Pixel(-1, 0), 0u);
+    EXPECT_EQ(runs.Pixel(w, h - 1), 0u);
+    EXPECT_LT(runs.Bytes(), size_t(w) * h * 4 / 2);
+
+    struct Case
+    {
+        int x, y;
+        bool within;
+        RECT rect;
+    } cases[] = {{5, 7, false, {}},
+                 {-20, -9, false, {}},
+                 {30, 100, false, {}},
+                 {5, 7, true, {40, 20, 90, 70}},
+                 {-20, -9, true, {0, 0, 64, 64}},
+                 {5, 7, true, {150, 90, 170, 110}},
+                 {5, 7, true, {0, 80, 160, 84}}};
+    for (bool throughAlphaBlend : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (throughAlphaBlend ? "AlphaBlend " : "straight ")
+                                            << c.x << "," << c.y << (c.within ? " within" : ""));
+            Section a(T, T), b(T, T);
+            UINT32 *mine = a.bits, *whole = b.bits;
+            if (throughAlphaBlend)
+                for (HDC dc : {a.dc, b.dc}) {
+                    HRGN all = ::CreateRectRgn(0, 0, T, T);
+                    ::SelectClipRgn(dc, all);
+                    ::DeleteObject(all);
+                }
+            for (int i = 0; i < T * T; ++i) mine[i] = whole[i] = next();
+            ::GdiFlush();
+            const RECT* within = c.within ? &c.rect : nullptr;
+            runs.Blend(a.dc, c.x, c.y, within);
+            WEXA::paint::BlendPremultiplied(b.dc, c.x, c.y, w, h, source, sourceDC, within);
+            ::GdiFlush();
+            size_t differ = 0;
+            for (int i = 0; i < T * T; ++i) differ += mine[i] != whole[i];
+            EXPECT_EQ(differ, 0u);
+        }
+    }
+    // Through a memory DC of the caller's, which is left holding what it held.
+    Section a(T, T), b(T, T);
+    HRGN all = ::CreateRectRgn(0, 0, T, T);
+    ::SelectClipRgn(a.dc, all);
+    ::SelectClipRgn(b.dc, all);
+    ::DeleteObject(all);
+    HDC through = ::CreateCompatibleDC(a.dc);
+    const HGDIOBJ held = ::GetCurrentObject(through, OBJ_BITMAP);
+    runs.Blend(a.dc, 2, 3, nullptr, through);
+    WEXA::paint::BlendPremultiplied(b.dc, 2, 3, w, h, source, sourceDC);
+    ::GdiFlush();
+    EXPECT_TRUE(std::equal(a.bits, a.bits + T * T, b.bits));
+    EXPECT_EQ(::GetCurrentObject(through, OBJ_BITMAP), held);
+    ::DeleteDC(through);
 }
 
 }  // namespace
