@@ -147,8 +147,9 @@ void PrintHeapsAndMappings(const std::vector<Known>& extra)
     std::printf("  thread stacks: %.2f MB committed (%d stacks)\n", Mb(stacks), threads);
     // The modules' images: the host names the mappings of a module whose sections lie
     // on whole pages in its file (Wine maps them from the file), but Wine reads the
-    // sections of one built with the linker's default 512-byte file alignment (this
-    // program, Wexa.dll, the compiler's runtime DLLs) into anonymous memory, whole.
+    // sections of one built with the linker's default 512-byte file alignment into
+    // anonymous memory, whole (the build places the program's modules and the
+    // runtime DLLs on whole pages; one that shows here was built otherwise).
     std::vector<HMODULE> modules(512);
     DWORD needed = 0;
     if (EnumProcessModules(GetCurrentProcess(), modules.data(),
