@@ -237,7 +237,6 @@ struct ControlParts
     size_t offscreen = 0;  // the controls' own pictures (memory and animation DCs)
     int offscreenControls = 0;
     size_t textDrawings = 0;
-    size_t cardPicture = 0;  // the keyboard cards' kept picture (runs of pixels)
     int controls = 0;
 };
 
@@ -250,8 +249,6 @@ void Walk(WEXA::MControl* control, ControlParts& parts)
     const std::wstring kind = control->GetClassNameW();
     if (kind == L"MText")
         parts.textDrawings += static_cast<WEXA::MText*>(control)->GetKeptDrawingBytes();
-    if (kind == L"CDeviceList")
-        parts.cardPicture += static_cast<WEXA::CDeviceList*>(control)->GetCardPictureBytes();
     const size_t own = BitmapBytes(control->m_hMemDC) + BitmapBytes(control->m_hAnimateDC);
     if (own) {
         parts.offscreen += own;
@@ -301,7 +298,6 @@ void PrintWindowParts(WEXA::PaintManager& engine, RECT client)
     std::printf("  controls' off-screen pictures:   %7.2f MB (%d of %d controls)\n",
                 Mb(double(parts.offscreen)), parts.offscreenControls, parts.controls);
     std::printf("  texts' kept drawings:            %7.2f MB\n", Mb(double(parts.textDrawings)));
-    std::printf("  keyboard cards' kept picture:    %7.2f MB\n", Mb(double(parts.cardPicture)));
 
     BITMAP surface = {};
     HBITMAP surfaceBitmap = engine.GetPaintSurface();
@@ -396,6 +392,9 @@ int main()
                                      ULONG_PTR(surface.bmWidthBytes) * surface.bmHeight});
         PrintHeapsAndMappings(known);
         PrintModules();
+        if (auto* cards = h.Dlg().CtlAs<WEXA::CDeviceList>(ids::main::kDeviceList))
+            std::printf("  the keyboard cards' kept picture: %6.2f MB\n",
+                        Mb(double(cards->GetCardPictureBytes())));
         // The home page's animation, whatever its class says.
         if (auto* gif = static_cast<WEXA::CGifPicture*>(h.Dlg().Ctl(ids::main::kBackgroundGif)))
             std::printf("  the home animation's kept frames: %6.2f MB (%d frames)\n",
