@@ -200,6 +200,15 @@ HttpDownloader::Failure FailureOfLastError()
 // a caller that let it go may be gone by then.
 struct HttpDownloader::Reader
 {
+    // The transfer's reference on WinINet, taken when the caller starts the reader and
+    // given back when the last of the two lets the reader go. Every WinINet handle of
+    // the transfer is a local of Run and is closed before Run returns, and the thread
+    // drops its share only after that: so the library stays loaded while the thread
+    // is inside it or holds a handle, also after a caller that stopped waiting. When
+    // the thread is the last, it frees the library from code of this program, after
+    // leaving WinINet's, so it needs no FreeLibraryAndExitThread.
+    WinInetLibrary net;
+
     // Set before the thread starts.
     std::wstring url;
     DWORD access = 0;
@@ -293,21 +302,20 @@ struct HttpDownloader::Reader
 
     void Run()
     {
-        // The first transfer loads the library; without it there is no network.
-        const WinInetLibrary* net = WinInetLibrary::Get();
+        // Without the library there is no network.
         if (!net) {
             Finish(kNoInternet, Failure::kUnreachable);
             return;
         }
-        InternetHandle session(*net, net->InternetOpenA(kUserAgent, access, nullptr, nullptr, 0));
+        InternetHandle session(net, net.InternetOpenA(kUserAgent, access, nullptr, nullptr, 0));
         if (!session) {
             Finish(kNoInternet, Failure::kUnreachable);
             return;
         }
-        SetTimeouts(*net, session.get(), limits);
-        InternetHandle request(*net);
-        if (!Open(*net, session.get(), request)) return;
-        const uint64_t announced = ContentLength(*net, request.get());
+        SetTimeouts(net, session.get(), limits);
+        InternetHandle request(net);
+        if (!Open(net, session.get(), request)) return;
+        const uint64_t announced = ContentLength(net, request.get());
         {
             std::lock_guard<std::mutex> hold(lock);
             headers = true;
@@ -328,7 +336,7 @@ struct HttpDownloader::Reader
             }
             std::fill(buffer.begin(), buffer.end(), 0);
             DWORD read = 0;
-            if (!net->InternetReadFile(request.get(), buffer.data(), kReadSize, &read)) {
+            if (!net.InternetReadFile(request.get(), buffer.data(), kReadSize, &read)) {
                 // The connection was made: whatever broke it interrupted the body.
                 const Failure why = FailureOfLastError();
                 Finish(kFailed, why == Failure::kTimedOut ? why : Failure::kInterrupted);
@@ -389,10 +397,12 @@ HttpDownloader::~HttpDownloader()
 
 DWORD HttpDownloader::AccessType() const
 {
-    // Without the library the transfer fails on its reader thread; the type is then moot.
-    const WinInetLibrary* net = WinInetLibrary::Get();
+    // A reference of its own for this call (the transfer's reader already holds the
+    // library). Without the library the transfer fails on its reader thread; the type
+    // is then moot.
+    const WinInetLibrary net;
     DWORD flags = 0;
-    if (net && net->InternetGetConnectedState(&flags, 0) && (flags & INTERNET_CONNECTION_PROXY))
+    if (net && net.InternetGetConnectedState(&flags, 0) && (flags & INTERNET_CONNECTION_PROXY))
         return INTERNET_OPEN_TYPE_PRECONFIG;
     return INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY;
 }

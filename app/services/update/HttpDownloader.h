@@ -14,9 +14,9 @@
 // its blocked call returns, and touches nothing of the caller's after that) and deletes
 // what it wrote.
 //
-// WinINet is loaded by the first transfer, not at the program's start
-// (WinInetLibrary); a system where it cannot be loaded has no network: every
-// transfer ends in kNoInternet.
+// WinINet is loaded only while a transfer needs it (WinInetLibrary): each transfer
+// takes it, and the last transfer or reader thread to end frees it again; a system
+// where it cannot be loaded has no network: every transfer ends in kNoInternet.
 
 #include <windows.h>
 

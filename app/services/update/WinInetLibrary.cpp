@@ -1,4 +1,4 @@
-// WinInetLibrary: the system's wininet.dll and its functions, resolved once.
+// WinInetLibrary: one reference on the system's wininet.dll and its functions.
 #include "services/update/WinInetLibrary.h"
 
 #include <string>
@@ -12,18 +12,17 @@ bool Resolve(HMODULE module, const char* name, Function& out)
     return out != nullptr;
 }
 
-// The table, or one with every entry null when the library or a function is missing
-// (the library is then let go again).
-WinInetLibrary Load()
+}  // namespace
+
+WinInetLibrary::WinInetLibrary()
 {
-    WinInetLibrary table = {};
     wchar_t folder[MAX_PATH] = {};
     const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return table;
+    if (length == 0 || length >= MAX_PATH) return;
     const std::wstring path = std::wstring(folder, length) + L"\\wininet.dll";
     HMODULE module = LoadLibraryExW(path.c_str(), nullptr, 0);
-    if (!module) return table;
-#define KESTROVA_RESOLVE(name) Resolve(module, #name, table.name)
+    if (!module) return;
+#define KESTROVA_RESOLVE(name) Resolve(module, #name, name)
     const bool complete =
         KESTROVA_RESOLVE(InternetOpenA) && KESTROVA_RESOLVE(InternetOpenUrlA) &&
         KESTROVA_RESOLVE(InternetReadFile) && KESTROVA_RESOLVE(InternetCloseHandle) &&
@@ -32,19 +31,23 @@ WinInetLibrary Load()
         KESTROVA_RESOLVE(HttpQueryInfoW);
 #undef KESTROVA_RESOLVE
     if (!complete) {
+        // No half table: without one of the functions there is no network.
+        InternetOpenA = nullptr;
+        InternetOpenUrlA = nullptr;
+        InternetReadFile = nullptr;
+        InternetCloseHandle = nullptr;
+        InternetSetOptionW = nullptr;
+        InternetCrackUrlW = nullptr;
+        InternetCombineUrlW = nullptr;
+        InternetGetConnectedState = nullptr;
+        HttpQueryInfoW = nullptr;
         FreeLibrary(module);
-        return WinInetLibrary{};
+        return;
     }
-    return table;
+    module_ = module;
 }
 
-}  // namespace
-
-const WinInetLibrary* WinInetLibrary::Get()
+WinInetLibrary::~WinInetLibrary()
 {
-    // A function-local static is initialised once, and callers on other threads wait
-    // until it is (C++11). It is never freed: a reader thread let go by its caller may
-    // still be inside the library when the program ends.
-    static const WinInetLibrary table = Load();
-    return table.InternetOpenA ? &table : nullptr;
+    if (module_) FreeLibrary(module_);
 }

@@ -14,7 +14,11 @@ Hostile answers, for the bounds of the transport: /stall (no answer at all), /dr
 and /driptext (one byte a second), /liar (announces more than it sends, then falls silent), /reset
 (a reset after 300 KB), /loop (redirects to itself), /hop/N (N redirects, then an
 answer), /tohttp and /toother (a redirect to plain HTTP or to another host name),
-/bigtext (700 MB), /nul (a version with a zero byte).
+/bigtext (700 MB), /nul (a version with a zero byte). /hold answers nothing until
+/let-go is asked for (or the server ends).
+
+A query "close" (/size/100?close) makes an answer of send_body end its connection:
+the client keeps no connection open for a next request.
 
 Each request's path is appended to WORKDIR/requests.log as it arrives, before it is
 answered (or not): a test waits there for the program's request.
@@ -67,6 +71,8 @@ _stop = threading.Event()
 PORTS = {}  # "http", "https": filled once the servers listen
 HOLD_LIMIT = 60.0  # a stalled answer ends at the latest after this
 _seen_lock = threading.Lock()
+_held = threading.Condition()  # /hold waits on it until /let-go counts one more
+_let_go_count = 0
 
 
 def record_request(path):
@@ -164,6 +170,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body) if length is None else length))
+        if self.path.endswith("?close"):
+            self.send_header("Connection", "close")
+            self.close_connection = True
         self.end_headers()
         self.wfile.write(body)
 
@@ -221,9 +230,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def hostile(self, path):
         """The answers of a server that stalls, drips, lies, resets or redirects badly.
         Returns False when path is none of them."""
+        global _let_go_count
         if path == "/stall":
             _stop.wait(HOLD_LIMIT)
             self.close_connection = True
+        elif path == "/hold":
+            # No answer; the connection is closed once /let-go is asked for.
+            deadline = time.monotonic() + HOLD_LIMIT
+            with _held:
+                seen = _let_go_count
+                while (_let_go_count == seen and not _stop.is_set() and
+                       time.monotonic() < deadline):
+                    _held.wait(0.2)
+            self.close_connection = True
+        elif path == "/let-go":
+            with _held:
+                _let_go_count += 1
+                _held.notify_all()
+            self.send_body(200, b"let go", "text/plain")
         elif path in ("/drip", "/driptext"):
             size = 100000 if path == "/drip" else 7
             self.send_response(200)
