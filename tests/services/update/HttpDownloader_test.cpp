@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "services/update/HttpDownloader.h"
+#include "services/update/WinInetLibrary.h"
 #include "UpdateTestServer.h"
 
 #include <wininet.h>
@@ -98,19 +99,23 @@ TEST_F(HttpDownloaderTest, GetTextFetchesTheVersion)
     EXPECT_STREQ(text, L"Gr\u00fc\u00dfe \u7248\u672c");
 }
 
-// WinINet is loaded by the first transfer, not at the start, and from the system folder.
-TEST_F(HttpDownloaderTest, FirstTransferLoadsWinInetFromTheSystemFolder)
+// WinINet is not loaded at the start, and is taken from the system folder. (Whether
+// it is still loaded after a transfer depends on the connections Wine keeps alive:
+// the loading and letting go by transfers are shown in a program of their own.)
+TEST_F(HttpDownloaderTest, WinInetIsNotLoadedAtStartAndComesFromTheSystemFolder)
 {
     EXPECT_FALSE(g_winInetAtStart);
-    CString text;
-    ASSERT_EQ(downloader.GetText(HttpUrl(L"/software-upgrade/version").c_str(), text),
-              HttpDownloader::kDone);
+    const WinInetLibrary library;
+    ASSERT_TRUE(library);
     const HMODULE module = GetModuleHandleW(L"wininet.dll");
     ASSERT_NE(module, nullptr);
     wchar_t path[MAX_PATH] = {}, system[MAX_PATH] = {};
     ASSERT_GT(GetModuleFileNameW(module, path, MAX_PATH), 0u);
     ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
     EXPECT_EQ(_wcsicmp(path, (std::wstring(system) + L"\\wininet.dll").c_str()), 0) << path;
+    CString text;
+    EXPECT_EQ(downloader.GetText(HttpUrl(L"/software-upgrade/version").c_str(), text),
+              HttpDownloader::kDone);
 }
 
 TEST_F(HttpDownloaderTest, RequestCarriesTheUserAgentAndHeaders)
