@@ -16,16 +16,6 @@ using namespace updatetest;
 
 namespace {
 
-class ServerEnvironment : public ::testing::Environment
-{
-public:
-    void TearDown() override { StopServer(); }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
-
-// Read before any test runs: the program's code links no WinINet import.
-const bool g_winInetAtStart = GetModuleHandleW(L"wininet.dll") != nullptr;
-
 // The downloader with its file writes open to the test. It connects directly, so that
 // no proxy setting of the machine stands between it and the local server.
 class TestDownloader : public HttpDownloader
@@ -104,7 +94,7 @@ TEST_F(HttpDownloaderTest, GetTextFetchesTheVersion)
 // the loading and letting go by transfers are shown in a program of their own.)
 TEST_F(HttpDownloaderTest, WinInetIsNotLoadedAtStartAndComesFromTheSystemFolder)
 {
-    EXPECT_FALSE(g_winInetAtStart);
+    EXPECT_FALSE(WinInetLoadedAtStart());
     const WinInetLibrary library;
     ASSERT_TRUE(library);
     const HMODULE module = GetModuleHandleW(L"wininet.dll");

@@ -3,7 +3,9 @@
 
 #include "UpdateTestServer.h"
 
+#include <gtest/gtest.h>
 #include <wincrypt.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -23,6 +25,17 @@ SOCKET g_watch = INVALID_SOCKET;
 // that no other program can take the port and connections to it are refused.
 SOCKET g_closed = INVALID_SOCKET;
 int g_closedPort = 0;
+
+// Read as the program starts, before any test runs.
+const bool g_winInetAtStart = GetModuleHandleW(L"wininet.dll") != nullptr;
+
+// The server ends with the test program's run.
+class ServerEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { StopServer(); }
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
 
 bool StartWinsock()
 {
@@ -229,6 +242,11 @@ const ServerPorts* Server(std::string* error)
         return nullptr;
     }
     return &g_ports;
+}
+
+bool WinInetLoadedAtStart()
+{
+    return g_winInetAtStart;
 }
 
 void StopServer()

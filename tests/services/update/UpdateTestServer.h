@@ -20,8 +20,12 @@ struct ServerPorts
 // current user's Root store. Returns null with a reason in `error` when that fails.
 const ServerPorts* Server(std::string* error);
 // Ends the server (closes the watch connection) and removes the certificate from the
-// Root store; a later Server() starts a new one.
+// Root store; a later Server() starts a new one. Also done when the test program's run
+// ends.
 void StopServer();
+
+// Whether wininet.dll was loaded as the test program started, before any test ran.
+bool WinInetLoadedAtStart();
 
 std::wstring HttpUrl(const std::wstring& path);
 std::wstring HttpsUrl(const std::wstring& path, bool trusted);

@@ -16,16 +16,6 @@ using namespace updatetest;
 
 namespace {
 
-class ServerEnvironment : public ::testing::Environment
-{
-public:
-    void TearDown() override { StopServer(); }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
-
-// Read before any test runs: neither this program nor the code it tests imports WinINet.
-const bool g_winInetAtStart = GetModuleHandleW(L"wininet.dll") != nullptr;
-
 bool WinInetLoaded()
 {
     return GetModuleHandleW(L"wininet.dll") != nullptr;
@@ -63,7 +53,7 @@ protected:
 
 TEST_F(WinInetUnloadTest, EachTransferLoadsWinInetAndTheLastLetsItGo)
 {
-    ASSERT_FALSE(g_winInetAtStart);
+    ASSERT_FALSE(WinInetLoadedAtStart());
     CString text;
     ASSERT_EQ(downloader.GetText(HttpUrl(L"/software-upgrade/version?close").c_str(), text),
               HttpDownloader::kDone);
