@@ -2,6 +2,7 @@
 // of modes 2 and 5, and the mouse editing of light layers.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "GlyphFaces.h"
@@ -458,14 +459,19 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
     }
     // The engine's family of the control's face; without an engine the
     // system's family of that name, else a plain sans-serif one.
+    // (A family looked up by name searches the system's fonts: only when the
+    // engine has none, not on every paint.)
     Gdiplus::FontFamily* family = GetFontFamily(m_strFontFace);
-    Gdiplus::FontFamily system(m_strFontFace.IsEmpty() ? L"Roboto" : m_strFontFace.GetString());
-    Gdiplus::FontFamily plain(L"Roboto");
-    const Gdiplus::FontFamily* face =
-        family ? family
-        : system.IsAvailable()
-            ? &system
-            : (plain.IsAvailable() ? &plain : Gdiplus::FontFamily::GenericSansSerif());
+    std::optional<Gdiplus::FontFamily> system, plain;
+    const Gdiplus::FontFamily* face = family;
+    if (!face) {
+        system.emplace(m_strFontFace.IsEmpty() ? L"Roboto" : m_strFontFace.GetString());
+        if (system->IsAvailable()) face = &*system;
+    }
+    if (!face) {
+        plain.emplace(L"Roboto");
+        face = plain->IsAvailable() ? &*plain : Gdiplus::FontFamily::GenericSansSerif();
+    }
     Gdiplus::Font font(face, 12.0f, m_fontStyle, Gdiplus::UnitPixel);
     Gdiplus::SolidBrush text(m_clrText);
     // The keyboard picture carries each key cap with its legend and the light
