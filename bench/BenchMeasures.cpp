@@ -29,7 +29,7 @@ namespace {
 // The paints of the window measured (each paint hands its surface over).
 WEXA::PaintManager* g_paintsOf = nullptr;
 uint64_t g_paints = 0;
-void CountPaint(WEXA::PaintManager* engine, const UINT32*, int, int)
+void CountPaint(WEXA::PaintManager* engine, const WEXA::PaintSurfaceView&)
 {
     if (engine == g_paintsOf) ++g_paints;
 }

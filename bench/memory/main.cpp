@@ -305,14 +305,17 @@ void PrintWindowParts(WEXA::PaintManager& engine, RECT client)
         surfaceBitmap && GetObjectW(surfaceBitmap, sizeof(surface), &surface) == sizeof(surface)
             ? double(surface.bmWidthBytes) * surface.bmHeight
             : 0.0;
-    // The background is kept as a picture of the surface's size only while
-    // a picture is behind the controls; a plain fill is written at each paint.
-    const double backgroundBytes = engine.m_pBkImage ? surfaceBytes : 0.0;
+    // The background is kept as a picture of the client's size only while a
+    // picture is behind the controls; a plain fill is written at each paint.
+    // The surface covers only what the recent paints needed.
+    const double backgroundBytes =
+        engine.m_pBkImage ? 4.0 * double(client.right) * double(client.bottom) : 0.0;
+    const CRect covered = engine.GetPaintSurfaceRect();
     std::printf(
-        "  drawing surfaces:                %7.2f MB (the window's surface %.2f MB, its "
-        "background's kept picture %.2f MB; client %ldx%ld)\n",
-        Mb(surfaceBytes + backgroundBytes), Mb(surfaceBytes), Mb(backgroundBytes), client.right,
-        client.bottom);
+        "  drawing surfaces:                %7.2f MB (the window's surface %.2f MB over %dx%d at "
+        "(%d, %d), its background's kept picture %.2f MB; client %ldx%ld)\n",
+        Mb(surfaceBytes + backgroundBytes), Mb(surfaceBytes), covered.Width(), covered.Height(),
+        int(covered.left), int(covered.top), Mb(backgroundBytes), client.right, client.bottom);
     int fonts = 0;
     const size_t fontBytes = WEXA::PrivateFonts::KeptFontBytes(&fonts);
     std::printf("  private fonts' bytes:            %7.2f MB (%d fonts)\n", Mb(double(fontBytes)),

@@ -2,6 +2,8 @@
 // pumped and pixels saved as a BMP file.
 #include "WindowTestHelpers.h"
 
+#include "PaintObservers.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -93,6 +95,22 @@ PixelBuffer CaptureClient(HWND hwnd)
     BitBlt(canvas.dc(), 0, 0, canvas.width(), canvas.height(), wdc, 0, 0, SRCCOPY);
     ReleaseDC(hwnd, wdc);
     return canvas.Read();
+}
+
+void ComposeShown(PixelBuffer& picture, const WEXA::PaintSurfaceView& view)
+{
+    if (picture.width != view.clientWidth || picture.height != view.clientHeight) {
+        picture.width = view.clientWidth;
+        picture.height = view.clientHeight;
+        picture.pixels.assign(size_t(picture.width) * picture.height, 0u);
+    }
+    const RECT& s = view.surface;
+    const int sw = s.right - s.left, sh = s.bottom - s.top;
+    for (LONG y = view.shown.top; y < view.shown.bottom; ++y) {
+        const UINT32* row = view.bits + size_t(sh - 1 - (y - s.top)) * sw;
+        for (LONG x = view.shown.left; x < view.shown.right; ++x)
+            picture.pixels[size_t(y) * picture.width + x] = row[x - s.left];
+    }
 }
 
 void PumpPending()

@@ -8,7 +8,8 @@
 
 namespace WEXA {
 class CirclePalette;
-}
+struct PaintSurfaceView;
+}  // namespace WEXA
 
 namespace testutil {
 
@@ -63,6 +64,10 @@ private:
 
 // Copies what a window shows on screen (its client area) into a pixel buffer.
 PixelBuffer CaptureClient(HWND hwnd);
+// Puts what a paint showed (the `shown` part of the surface a paint surface
+// observer is handed) onto `picture`, the client area's pixels as the window
+// shows them, top row first; a picture of another size starts clear.
+void ComposeShown(PixelBuffer& picture, const WEXA::PaintSurfaceView& view);
 
 // Runs the calling thread's message loop until `done` returns true or the time-out passes.
 // Returns whether `done` became true.

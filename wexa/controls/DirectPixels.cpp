@@ -21,10 +21,11 @@ bool FindDirectTarget(HDC dc, DirectTarget& target)
     if (!bitmap || ::GetObjectW(bitmap, sizeof(section), &section) != sizeof(section) ||
         section.dsBm.bmBitsPixel != 32 || !section.dsBm.bmBits)
         return false;
+    // Origins only move the drawing; a mapping mode other than pixels, or a
+    // transform, would scale or turn it.
     POINT viewport = {}, window = {};
-    ::GetViewportOrgEx(dc, &viewport);
-    ::GetWindowOrgEx(dc, &window);
-    if (viewport.x || viewport.y || window.x || window.y || ::GetGraphicsMode(dc) != GM_COMPATIBLE)
+    if (!::GetViewportOrgEx(dc, &viewport) || !::GetWindowOrgEx(dc, &window) ||
+        ::GetMapMode(dc) != MM_TEXT || ::GetGraphicsMode(dc) != GM_COMPATIBLE)
         return false;
     const gdi::Region region(::CreateRectRgn(0, 0, 0, 0));
     const int clipped = region ? ::GetClipRgn(dc, region) : -1;
@@ -34,6 +35,8 @@ bool FindDirectTarget(HDC dc, DirectTarget& target)
     target.height = std::abs(section.dsBm.bmHeight);
     target.stride = static_cast<size_t>(section.dsBm.bmWidthBytes);
     if (target.width <= 0 || target.height <= 0) return false;
+    target.left = window.x - viewport.x;
+    target.top = window.y - viewport.y;
     // Which way the rows run is not told reliably (the height may come
     // without its sign): the first row in memory is the top one when a pixel
     // set at the top lands there. Both candidates get their values back. The
@@ -56,14 +59,30 @@ bool FindDirectTarget(HDC dc, DirectTarget& target)
     UINT32* last = reinterpret_cast<UINT32*>(target.bits + target.stride * (target.height - 1));
     const UINT32 keepFirst = *first, keepLast = *last;
     ::GdiFlush();
-    const COLORREF top = ::GetPixel(dc, 0, 0);
-    ::SetPixelV(dc, 0, 0, (top ^ 0x00FFFFFF) & 0x00FFFFFF);
+    const COLORREF top = ::GetPixel(dc, target.left, target.top);
+    ::SetPixelV(dc, target.left, target.top, (top ^ 0x00FFFFFF) & 0x00FFFFFF);
     ::GdiFlush();
     target.topDown = *first != keepFirst;
     *first = keepFirst;
     *last = keepLast;
     probed = {bitmap, target.bits, target.width, target.height, target.topDown};
     return true;
+}
+
+bool PictureHolds(HDC dc, const RECT& rect, const RECT& within)
+{
+    CRect needed;
+    if (!needed.IntersectRect(&rect, &within)) return true;
+    BITMAP bitmap = {};
+    POINT viewport = {}, window = {};
+    HGDIOBJ picture = ::GetCurrentObject(dc, OBJ_BITMAP);
+    if (!picture || ::GetObjectW(picture, sizeof(bitmap), &bitmap) < int(sizeof(bitmap)) ||
+        !::GetViewportOrgEx(dc, &viewport) || !::GetWindowOrgEx(dc, &window))
+        return false;
+    const int left = window.x - viewport.x, top = window.y - viewport.y;
+    const CRect held(left, top, left + bitmap.bmWidth, top + std::abs(bitmap.bmHeight));
+    CRect both;
+    return both.IntersectRect(&needed, &held) && both == needed;
 }
 
 namespace {
@@ -210,11 +229,12 @@ void BlendPremultiplied(HDC dc, int x, int y, int width, int height, const UINT3
         return;
     }
     CRect shown;
-    if (!shown.IntersectRect(&area, CRect(0, 0, target.width, target.height))) return;
+    const CRect picture(target.Area());
+    if (!shown.IntersectRect(&area, &picture)) return;
     ::GdiFlush();
     for (int row = shown.top; row < shown.bottom; ++row) {
-        const UINT32* in = pixels + static_cast<size_t>(row - y) * width - x;
-        BlendRow(target.Row(row) + shown.left, in + shown.left, shown.Width());
+        const UINT32* in = pixels + static_cast<size_t>(row - y) * width + (shown.left - x);
+        BlendRow(target.At(shown.left, row), in, shown.Width());
     }
 }
 

@@ -231,8 +231,7 @@ bool GifFrameCache::Draw(int frame, HDC dc, POINT at, const CRect& clip, CRect* 
     // clip the drawing, or of another kind, is left to the caller.
     paint::DirectTarget target;
     if (!paint::FindDirectTarget(dc, target)) return false;
-    CRect area(at.x, at.y, at.x + m_width, at.y + m_height),
-        picture(0, 0, target.width, target.height);
+    CRect area(at.x, at.y, at.x + m_width, at.y + m_height), picture(target.Area());
     CRect shown, part;
     if (!shown.IntersectRect(&area, &clip) || !part.IntersectRect(&shown, &picture)) return true;
     ::GdiFlush();
@@ -246,7 +245,7 @@ bool GifFrameCache::Draw(int frame, HDC dc, POINT at, const CRect& clip, CRect* 
               b = std::clamp(static_cast<int>(own.right), a, x1);
     for (int y = part.top; y < part.bottom; ++y) {
         const int row = y - at.y;
-        UINT32* out = target.Row(y) + part.left;
+        UINT32* out = target.At(part.left, y);
         if (a >= b || row < own.top || row >= own.bottom) {
             CopyHeld(base, out, x0, row, x1 - x0);
             continue;

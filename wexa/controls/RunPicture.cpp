@@ -111,13 +111,16 @@ void RunPicture::Blend(HDC dc, int x, int y, const RECT* within, HDC through) co
         return;
     }
     CRect shown;
-    if (!shown.IntersectRect(&area, CRect(0, 0, target.width, target.height))) return;
+    const CRect picture(target.Area());
+    if (!shown.IntersectRect(&area, &picture)) return;
     ::GdiFlush();
     // A run of one value is blended from a short row of that value.
     constexpr int kChunk = 64;
     UINT32 same[kChunk];
     for (int row = shown.top; row < shown.bottom; ++row) {
-        UINT32* out = target.Row(row);
+        // (Indexed from the shown part's left edge: the picture may start
+        // right of x = 0.)
+        UINT32* out = target.At(shown.left, row);
         const int py = row - y;
         for (size_t i = m_rowStart[py]; i < m_rowStart[py + 1]; ++i) {
             const Run& run = m_runs[i];
@@ -125,13 +128,13 @@ void RunPicture::Blend(HDC dc, int x, int y, const RECT* within, HDC through) co
             const int to = std::min(run.x + run.count + x, static_cast<int>(shown.right));
             if (from >= to) continue;
             if (run.stored >= 0) {
-                BlendPremultipliedRow(out + from, &m_pixels[run.stored + (from - x - run.x)],
-                                      to - from);
+                BlendPremultipliedRow(out + (from - shown.left),
+                                      &m_pixels[run.stored + (from - x - run.x)], to - from);
                 continue;
             }
             std::fill(same, same + std::min(kChunk, to - from), run.value);
             for (int at = from; at < to; at += kChunk)
-                BlendPremultipliedRow(out + at, same, std::min(kChunk, to - at));
+                BlendPremultipliedRow(out + (at - shown.left), same, std::min(kChunk, to - at));
         }
     }
 }

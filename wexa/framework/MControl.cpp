@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "DirectPixels.h"
 #include "PaintManager.h"
 #include "framework/ControlTree.h"
 #include "framework/WindowUtil.h"
@@ -301,6 +302,14 @@ void MControl::Draw(HDC& dc, CRect clip)
     }
     DrawControl(dc, clip);
     DrawSubControls(dc, clip);
+}
+
+bool MControl::HoldsUnder(HDC dc) const
+{
+    RECT client = m_rcControl;
+    if (m_pManager && m_pManager->GetPaintWnd())
+        ::GetClientRect(m_pManager->GetPaintWnd(), &client);
+    return paint::PictureHolds(dc, m_rcControl, client);
 }
 
 void MControl::UpdateMemDC(HDC& dc, int cx, int cy)

@@ -33,57 +33,66 @@ inline UINT32* Row(UINT32* bits, int w, int h, int y)
 }
 
 // Where the background's pixels come from: the picture drawn once and kept
-// (w x h, bottom-up), or, for the plain background, the frame's ring and the
-// inner colour written straight, so that no window-sized copy is kept for a
-// fill.
+// (the client's w x h, bottom-up), or, for the plain background, the frame's
+// ring and the inner colour written straight, so that no window-sized copy is
+// kept for a fill.
 struct BackgroundSource
 {
     const UINT32* bits;  // null: the fill
     UINT32 frame, inner;
 
-    // Pixels [x0, x1) of row y (counted from the top) written onto that row.
-    void WriteRow(UINT32* row, int w, int h, int y, int x0, int x1) const
+    // Pixels [x0, x1) of client row y (counted from the top), x0 < x1,
+    // written from out[0] on.
+    void WriteRow(UINT32* out, int w, int h, int y, int x0, int x1) const
     {
         if (bits) {
-            memcpy(row + x0, bits + static_cast<size_t>(h - 1 - y) * w + x0,
+            memcpy(out, bits + static_cast<size_t>(h - 1 - y) * w + x0,
                    static_cast<size_t>(x1 - x0) * sizeof(UINT32));
             return;
         }
         if (y == 0 || y == h - 1) {
-            std::fill(row + x0, row + x1, frame);
+            std::fill(out, out + (x1 - x0), frame);
             return;
         }
-        if (x0 == 0) row[x0++] = frame;
-        if (x1 == w && x1 > x0) row[--x1] = frame;
-        if (x0 < x1) std::fill(row + x0, row + x1, inner);
+        int a = x0, b = x1;
+        if (a == 0) out[a++ - x0] = frame;
+        if (b == w && b > a) out[--b - x0] = frame;
+        if (a < b) std::fill(out + (a - x0), out + (b - x0), inner);
     }
 };
 
-// Writes the background onto the surface (w x h, bottom-up) over `area` but
+// Writes the background of a w x h client area onto the surface, whose
+// bottom-up rows cover `surface` (client coordinates), over `area` but
 // `skip`; returns the pixels written. Whole rows of a kept picture lie
 // together in memory: a run of full-width rows is one copy.
-size_t CopyBackgroundArea(UINT32* surface, const BackgroundSource& background, int w, int h,
-                          const CRect& area, const CRect* skip)
+size_t CopyBackgroundArea(UINT32* bits, const CRect& surface, const BackgroundSource& background,
+                          int w, int h, const CRect& area, const CRect* skip)
 {
     CRect copied;
     const CRect all(0, 0, w, h);
-    if (!copied.IntersectRect(&area, &all)) return 0;
+    if (!copied.IntersectRect(&area, &all) || !copied.IntersectRect(&copied, &surface)) return 0;
+    const int sw = surface.Width();
     size_t count = 0;
     CRect kept;
     const bool skipping = skip && kept.IntersectRect(skip, &copied);
+    auto write = [&](int y, int x0, int x1) {
+        if (x0 >= x1) return;
+        background.WriteRow(
+            bits + static_cast<size_t>(surface.bottom - 1 - y) * sw + (x0 - surface.left), w, h, y,
+            x0, x1);
+        count += static_cast<size_t>(x1 - x0);
+    };
     auto rows = [&](int from, int to) {
         if (from >= to) return;
-        if (background.bits && copied.left == 0 && copied.right == w) {
-            const size_t first = static_cast<size_t>(h - to) * w;
+        if (background.bits && copied.left == 0 && copied.right == w && surface.left == 0 &&
+            surface.right == w) {
             const size_t n = static_cast<size_t>(to - from) * w;
-            memcpy(surface + first, background.bits + first, n * sizeof(UINT32));
+            memcpy(bits + static_cast<size_t>(surface.bottom - to) * w,
+                   background.bits + static_cast<size_t>(h - to) * w, n * sizeof(UINT32));
             count += n;
             return;
         }
-        for (int y = from; y < to; ++y) {
-            background.WriteRow(Row(surface, w, h, y), w, h, y, copied.left, copied.right);
-            count += static_cast<size_t>(copied.Width());
-        }
+        for (int y = from; y < to; ++y) write(y, copied.left, copied.right);
     };
     if (!skipping) {
         rows(copied.top, copied.bottom);
@@ -93,11 +102,8 @@ size_t CopyBackgroundArea(UINT32* surface, const BackgroundSource& background, i
     rows(copied.top, kept.top);
     rows(kept.bottom, copied.bottom);
     for (int y = kept.top; y < kept.bottom; ++y) {
-        UINT32* to = Row(surface, w, h, y);
-        if (kept.left > copied.left) background.WriteRow(to, w, h, y, copied.left, kept.left);
-        if (copied.right > kept.right) background.WriteRow(to, w, h, y, kept.right, copied.right);
-        count += static_cast<size_t>(kept.left - copied.left) +
-                 static_cast<size_t>(copied.right - kept.right);
+        write(y, copied.left, kept.left);
+        write(y, kept.right, copied.right);
     }
     return count;
 }
@@ -145,20 +151,22 @@ int PaintManager::OnPaint()
         ::EndPaint(hwnd, &ps);
         return 1;
     }
-    const bool ready =
-        m_bFrameReady && !m_bLayered && m_hSurface && w == m_nSurfaceWidth && h == m_nSurfaceHeight;
+    const bool ready = m_bFrameReady && !m_bLayered && m_hSurface && m_rcSurface == client &&
+                       w == m_nClientWidth && h == m_nClientHeight;
     m_bFrameReady = false;
     // The paint's own DC serves as the reference: the window's DC is taken
     // only where a layered window needs it.
-    if (!PrepareSurface(paintDC, w, h)) {
+    if (!PrepareSurface(paintDC, client, m_bLayered ? client : update)) {
         ::EndPaint(hwnd, &ps);
         return 1;
     }
     if (ready) {
-        // The frame drawn before the window was shown: nothing changed since.
+        // The frame drawn before the window was shown (on a surface of the
+        // whole client area): nothing changed since.
         ::BitBlt(paintDC, update.left, update.top, update.Width(), update.Height(), m_hSurfaceDC,
                  update.left, update.top, SRCCOPY);
         ::EndPaint(hwnd, &ps);
+        NoteSurfaceNeed(update & client);
         return 1;
     }
     PaintArea(paintDC, update, client);
@@ -189,7 +197,7 @@ bool PaintManager::PaintAtOnce(const CRect& rect)
     // its visible region up to date as the window moves.
     HDC windowDC = m_hDcPaint;
     if (!windowDC) return false;
-    const bool prepared = PrepareSurface(windowDC, client.Width(), client.Height());
+    const bool prepared = PrepareSurface(windowDC, client, update);
     if (prepared) {
         // The frame drawn beforehand is no longer the whole picture.
         m_bFrameReady = false;
@@ -204,44 +212,37 @@ void PaintManager::PaintArea(HDC windowDC, const CRect& update, const CRect& cli
     const int w = client.Width(), h = client.Height();
     HDC mem = m_hSurfaceDC;
     UINT32* bits = m_pSurfaceBits;
+    // The surface covers this rectangle of the client area (all of it for a
+    // layered window): with the DC's window origin at its top left corner,
+    // the controls draw in client coordinates wherever it lies.
+    const CRect surface = m_rcSurface;
+    const int sw = surface.Width(), sh = surface.Height();
     int saved = ::SaveDC(mem);
+    ::SetWindowOrgEx(mem, surface.left, surface.top, nullptr);
 
-    CRect area;  // the update rectangle inside the client area
+    CRect area;  // the update rectangle inside the client area (and the surface)
     area.IntersectRect(&update, &client);
 
-    CRect clip = m_bLayered ? client : update;
+    CRect clip = m_bLayered ? client : area;
     // An opaque layer that will copy its picture over its part of the clip
     // (the home page's animation) needs no background under it: the copy
     // would be overwritten at once.
     MControl* layer = m_bLayered ? nullptr : m_pOpaqueLayer.load();
     CRect cover;
-    const bool promised = layer && layer->PromiseCover(clip, client, cover);
+    const bool promised = layer && layer->PromiseCover(clip, surface, cover);
     // The background over the clip (but the layer's cover), as on a new clear
     // surface: what the last paint left there is gone, and the controls draw
     // on the same pixels as ever. Only the clip is shown, so only the clip
     // starts anew; what the controls draw past it is never shown, and the
     // paint that shows those pixels copies the background there first.
-    const CRect all(0, 0, w, h);
-    PaintSurfaceBackground(&all);  // made ready; nothing copied yet
-    // Made ready: a kept picture, or the plain fill (valid with no picture kept).
-    const SolidFill* fill = m_bBackgroundValid && !m_pBackgroundBits
-                                ? KnownSolidFill(m_backgroundInputs.inner, m_backgroundInputs.frame)
-                                : nullptr;
-    const BackgroundSource source = {m_pBackgroundBits, fill ? fill->frameValue : 0u,
-                                     fill ? fill->innerValue : 0u};
-    auto background = [&](const CRect* skip) {
-        if ((m_pBackgroundBits || fill) && m_pSurfaceBits)
-            m_uBackgroundPixelsCopied +=
-                CopyBackgroundArea(m_pSurfaceBits, source, w, h, clip, skip);
-    };
-    background(promised ? &cover : nullptr);
+    PaintSurfaceBackground(clip, promised ? &cover : nullptr);
 
     HDC target = mem;
     DrawControl(target, clip);
     if (promised && !layer->KeptCover()) {
         // The layer was drawn otherwise after all (or not at all): the paint
         // again, over the whole clip's background.
-        background(nullptr);
+        PaintSurfaceBackground(clip, nullptr);
         DrawControl(target, clip);
     }
     DrawCaret(mem, clip);
@@ -249,7 +250,7 @@ void PaintManager::PaintArea(HDC windowDC, const CRect& update, const CRect& cli
     if (m_bLayered) {
         ::GdiFlush();
         for (int y = area.top; y < area.bottom; ++y) {
-            UINT32* row = Row(bits, w, h, y);
+            UINT32* row = Row(bits, sw, sh, y - surface.top) - surface.left;
             for (int x = area.left; x < area.right; ++x) {
                 UINT32 p = row[x];
                 if ((p & 0xFF000000) == 0 && (p & 0x00FFFFFF) != 0) row[x] = p | 0xFF000000;
@@ -261,7 +262,10 @@ void PaintManager::PaintArea(HDC windowDC, const CRect& update, const CRect& cli
     ::RestoreDC(mem, saved);
     ::GdiFlush();
 
-    if (g_surfaceObserver) g_surfaceObserver(this, bits, w, h);
+    if (g_surfaceObserver) {
+        const PaintSurfaceView view = {bits, surface, m_bLayered ? client : area, w, h};
+        g_surfaceObserver(this, view);
+    }
 
     if (m_bLayered) {
         LONG_PTR ex = ::GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
@@ -273,7 +277,8 @@ void PaintManager::PaintArea(HDC windowDC, const CRect& update, const CRect& cli
         ::UpdateLayeredWindow(hwnd, layeredDC, nullptr, &size, mem, &src, 0, &blend, ULW_ALPHA);
     } else {
         ::BitBlt(windowDC, update.left, update.top, update.Width(), update.Height(), mem,
-                 update.left, update.top, SRCCOPY);
+                 update.left - surface.left, update.top - surface.top, SRCCOPY);
+        NoteSurfaceNeed(area);
     }
 }
 
@@ -288,10 +293,12 @@ bool PaintManager::RenderFrame()
     const int w = client.Width(), h = client.Height();
     if (w <= 0 || h <= 0) return false;
     gdi::WindowDC windowDC(hwnd);
-    if (!PrepareSurface(windowDC, w, h)) return false;
+    // The whole client area: the first paint after showing copies from it.
+    if (!PrepareSurface(windowDC, client, client)) return false;
     HDC mem = m_hSurfaceDC;
     int saved = ::SaveDC(mem);
-    PaintSurfaceBackground();
+    ::SetWindowOrgEx(mem, m_rcSurface.left, m_rcSurface.top, nullptr);
+    PaintSurfaceBackground(client, nullptr);
     HDC target = mem;
     DrawControl(target, client);
     ::RestoreDC(mem, saved);
@@ -307,12 +314,29 @@ bool PaintManager::BackgroundInputs::operator==(const BackgroundInputs& o) const
            imageHeight == o.imageHeight && mode == o.mode && corner == o.corner;
 }
 
-bool PaintManager::PrepareSurface(HDC reference, int w, int h)
+bool PaintManager::PrepareSurface(HDC reference, const CRect& client, const CRect& needed)
 {
-    if (m_hSurface && w == m_nSurfaceWidth && h == m_nSurfaceHeight) return true;
-    FreeSurface();
+    const int w = client.Width(), h = client.Height();
+    // Another client size: everything kept for the old one goes (the
+    // background's picture too).
+    if (m_hSurface && (w != m_nClientWidth || h != m_nClientHeight)) FreeSurface();
+    CRect want;
+    if (!want.IntersectRect(&needed, &client)) want = client;
+    CRect both;
+    if (m_hSurface && both.IntersectRect(&want, &m_rcSurface) && both == want) return true;
+    // A surface over what this paint needs, what the paints since the last
+    // look at the surface needed, and, right after the surface shrank, what
+    // the paints before needed: paints that take turns at two places do not
+    // make a surface each.
+    CRect cover = want;
+    cover.UnionRect(&cover, &m_rcRecentNeed);
+    cover.UnionRect(&cover, &m_rcShrunkTo);
+    cover.IntersectRect(&cover, &client);
+    m_rcShrunkTo = CRect();
+    DropSurface();
     void* rawBits = nullptr;
-    gdi::Bitmap dib(MRender::CreateARGB32Bitmap(reference, w, h, &rawBits));
+    gdi::Bitmap dib(
+        MRender::CreateARGB32Bitmap(reference, cover.Width(), cover.Height(), &rawBits));
     if (!dib || !rawBits) return false;
     gdi::MemoryDC dc(reference);
     if (!dc) return false;
@@ -320,27 +344,58 @@ bool PaintManager::PrepareSurface(HDC reference, int w, int h)
     m_hSurfaceDC = std::move(dc);
     m_hSurface = std::move(dib);
     m_pSurfaceBits = static_cast<UINT32*>(rawBits);
-    m_nSurfaceWidth = w;
-    m_nSurfaceHeight = h;
+    m_rcSurface = cover;
+    m_nSurfaceWidth = cover.Width();
+    m_nSurfaceHeight = cover.Height();
+    m_nClientWidth = w;
+    m_nClientHeight = h;
     return true;
 }
 
-void PaintManager::FreeSurface()
+void PaintManager::NoteSurfaceNeed(const CRect& area)
+{
+    const DWORD now = m_pTickClock ? m_pTickClock() : ::GetTickCount();
+    if (m_uRecentPaints == 0) m_dwRecentSince = now;
+    m_rcRecentNeed.UnionRect(&m_rcRecentNeed, &area);
+    ++m_uRecentPaints;
+    if (m_uRecentPaints < kSurfaceLookPaints && now - m_dwRecentSince < kSurfaceLookMs) return;
+    // A while of paints is over: a surface more than twice what they needed
+    // gives way, and the next paint makes one over what they needed.
+    const uint64_t kept = static_cast<uint64_t>(m_nSurfaceWidth) * m_nSurfaceHeight;
+    const uint64_t used = static_cast<uint64_t>(m_rcRecentNeed.Width()) * m_rcRecentNeed.Height();
+    if (m_hSurface && used * 2 <= kept) {
+        m_rcShrunkTo = m_rcRecentNeed;
+        DropSurface();
+    }
+    m_rcRecentNeed = CRect();
+    m_uRecentPaints = 0;
+}
+
+void PaintManager::DropSurface()
 {
     if (m_hSurfaceDC && m_hSurfaceOld) ::SelectObject(m_hSurfaceDC, m_hSurfaceOld);
     m_hSurfaceDC.reset();
     m_hSurface.reset();
     m_hSurfaceOld = nullptr;
     m_pSurfaceBits = nullptr;
+    m_rcSurface = CRect();
     m_nSurfaceWidth = m_nSurfaceHeight = 0;
+}
+
+void PaintManager::FreeSurface()
+{
+    DropSurface();
+    m_nClientWidth = m_nClientHeight = 0;
+    m_rcRecentNeed = m_rcShrunkTo = CRect();
+    m_uRecentPaints = 0;
     m_hBackground.reset();
     m_pBackgroundBits = nullptr;
     m_bBackgroundValid = false;
 }
 
-void PaintManager::PaintSurfaceBackground(const CRect* skip)
+void PaintManager::PaintSurfaceBackground(const CRect& area, const CRect* skip)
 {
-    const int w = m_nSurfaceWidth, h = m_nSurfaceHeight;
+    const int w = m_nClientWidth, h = m_nClientHeight;
     const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
     const BackgroundInputs inputs = {w,
                                      h,
@@ -385,7 +440,8 @@ void PaintManager::PaintSurfaceBackground(const CRect* skip)
                     m_hBackground.reset();
                     m_pBackgroundBits = nullptr;
                     m_bBackgroundValid = false;
-                    memset(m_pSurfaceBits, 0, bytes);
+                    memset(m_pSurfaceBits, 0,
+                           static_cast<size_t>(m_nSurfaceWidth) * m_nSurfaceHeight * 4);
                     return;
                 }
             } else {
@@ -408,8 +464,9 @@ void PaintManager::PaintSurfaceBackground(const CRect* skip)
     }
     const BackgroundSource source = {m_pBackgroundBits, fill ? fill->frameValue : 0u,
                                      fill ? fill->innerValue : 0u};
-    m_uBackgroundPixelsCopied +=
-        CopyBackgroundArea(m_pSurfaceBits, source, w, h, CRect(0, 0, w, h), skip);
+    if (m_pSurfaceBits)
+        m_uBackgroundPixelsCopied +=
+            CopyBackgroundArea(m_pSurfaceBits, m_rcSurface, source, w, h, area, skip);
 }
 
 const PaintManager::SolidFill* PaintManager::KnownSolidFill(COLORREF inner, COLORREF frame) const

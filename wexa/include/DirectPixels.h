@@ -1,7 +1,9 @@
 #pragma once
 // Drawing straight into the 32-bit picture a DC draws on, where a GDI call
 // would cost more than the arithmetic: only for a DC without anything that
-// would move or clip the drawing (no clip region, origin or transform).
+// would clip, scale or turn the drawing (no clip region, mapping mode or
+// transform). An origin (the window's surface covering only a part of the
+// client area) only moves it: the target is told where its pixels lie.
 #include <windows.h>
 
 #include "WexaExport.h"
@@ -15,15 +17,27 @@ struct DirectTarget
     int width = 0, height = 0;
     size_t stride = 0;
     bool topDown = true;
-    // The pixels of row y counted from the top.
-    UINT32* Row(int y) const
+    // The DC's coordinates of the picture's top left pixel (its origin).
+    int left = 0, top = 0;
+    // The rectangle the picture covers, in the DC's coordinates.
+    RECT Area() const { return {left, top, left + width, top + height}; }
+    // The pixel at x of row y, both in the DC's coordinates and inside Area().
+    UINT32* At(int x, int y) const
     {
-        return reinterpret_cast<UINT32*>(bits + stride * (topDown ? y : height - 1 - y));
+        const int row = y - top;
+        return reinterpret_cast<UINT32*>(bits + stride * (topDown ? row : height - 1 - row)) +
+               (x - left);
     }
 };
 
 // False when dc does not draw straight on a 32-bit picture.
 WEXA_API bool FindDirectTarget(HDC dc, DirectTarget& target);
+
+// Whether the picture dc draws on holds every pixel of rect (in dc's
+// coordinates) that lies inside `within` (the client area): the window's
+// surface may cover only a part of the client area. A control that keeps a
+// look made over the pixels under it keeps it only when they were all there.
+WEXA_API bool PictureHolds(HDC dc, const RECT& rect, const RECT& within);
 
 // Blends premultiplied pixels (width x height, top-down rows) over dc at
 // (x, y) exactly as AlphaBlend with AC_SRC_ALPHA and a constant alpha of 255

@@ -173,6 +173,10 @@ public:
     void UpdateMemDC(HDC& dc, int cx, int cy);
     // Lets go of the off-screen image: the next paint draws the look anew.
     void ReleaseMemDC();
+    // Whether dc's picture holds every pixel under the control that the
+    // window shows (the window's surface may cover only a part of it): a look
+    // made over those pixels is kept only then.
+    bool HoldsUnder(HDC dc) const;
     // Always creates a new animation image of that size.
     void UpdateAnimateDC(HDC& dc, int cx, int cy);
     int GetUpdate() const { return m_bUpdate; }

@@ -387,8 +387,18 @@ public:
     // looks drawn and cached) and its first paint after showing is short.
     // False while there is no window, it is minimised or has no client area.
     bool RenderFrame();
-    // The surface's bitmap; null before the first paint and after DestroyData.
+    // The surface's bitmap; null before the first paint, after DestroyData,
+    // and after it gave way to a smaller one until the next paint.
     HBITMAP GetPaintSurface() const { return m_hSurface; }
+    // The client rectangle the surface covers (empty without a surface): a
+    // non-layered window's covers what its recent paints needed, the
+    // controls draw on it in client coordinates through its DC's window
+    // origin. A paint outside it makes one over both; once the paints of a
+    // while (kSurfaceLookPaints paints or kSurfaceLookMs) needed at most half
+    // of it, it gives way to one over what they needed.
+    CRect GetPaintSurfaceRect() const { return m_rcSurface; }
+    static const unsigned kSurfaceLookPaints = 30;
+    static const DWORD kSurfaceLookMs = 1000;
     void DrawBackImage(Gdiplus::Graphics& graphics, CRect client);
     // Draw of every area, then every control, in list order.
     void DrawControl(HDC& dc, CRect clip);
@@ -617,17 +627,24 @@ private:
     // hidden or minimised window and for one with an update region of its
     // own: the caller invalidates rect, and it joins that WM_PAINT.
     bool PaintAtOnce(const CRect& rect);
-    // The paint of `update` into the surface (prepared for the client size)
-    // and from there onto the window.
+    // The paint of `update` into the surface (prepared to cover it) and from
+    // there onto the window.
     void PaintArea(HDC windowDC, const CRect& update, const CRect& client);
-    // The paint surface of a w x h client area, made (again) when the size
-    // changed; false when it cannot be made.
-    bool PrepareSurface(HDC reference, int w, int h);
+    // A paint surface that covers `needed` of the client area: the kept one
+    // when it does, else one made over it and what the recent paints needed
+    // (everything is made again when the client size changed); false when it
+    // cannot be made.
+    bool PrepareSurface(HDC reference, const CRect& client, const CRect& needed);
+    // Counts a paint of `area` towards the surface's next look at its size,
+    // and lets a surface far larger than the paints of a while needed go.
+    void NoteSurfaceNeed(const CRect& area);
+    // Lets go of the surface's bitmap (the background's picture is kept).
+    void DropSurface();
     // Writes the background (what the paint puts under the controls on a
-    // clear surface) over the whole surface, drawing it only when its
-    // inputs changed since the last paint.
+    // clear surface) over `area` (client coordinates) where the surface
+    // covers it, drawing it only when its inputs changed since the last paint.
     // `skip`, when given: a rectangle the paint covers otherwise, left as it is.
-    void PaintSurfaceBackground(const CRect* skip = nullptr);
+    void PaintSurfaceBackground(const CRect& area, const CRect* skip);
     void FillSolidBackground(Gdiplus::Graphics& g, int w, int h) const;
     bool SolidBackgroundValues(UINT32& frame, UINT32& inner) const;
     void FreeSurface();
@@ -669,9 +686,9 @@ private:
     bool m_bFrameReady = false;
 
     // The paint surface, kept from one paint to the next (UI thread only;
-    // freed by DestroyData): a 32-bit DIB of the client size selected into
-    // its own memory DC, and the background drawn once on a DIB of the same
-    // size, with what it was drawn from.
+    // freed by DestroyData): a 32-bit DIB over m_rcSurface of the client area
+    // selected into its own memory DC, and the background drawn once on a DIB
+    // of the client's size, with what it was drawn from.
     struct BackgroundInputs
     {
         int width, height;
@@ -689,7 +706,14 @@ private:
     UINT32* m_pSurfaceBits;
     int m_nSurfaceWidth;
     int m_nSurfaceHeight;
-    gdi::Bitmap m_hBackground;  // a DIB of the surface's size
+    CRect m_rcSurface;                            // the client rectangle the surface covers
+    int m_nClientWidth = 0, m_nClientHeight = 0;  // the client size it was made for
+    // What the paints since m_dwRecentSince needed (m_uRecentPaints of them),
+    // and what those before needed when the surface gave way to a smaller one.
+    CRect m_rcRecentNeed, m_rcShrunkTo;
+    unsigned m_uRecentPaints = 0;
+    DWORD m_dwRecentSince = 0;
+    gdi::Bitmap m_hBackground;  // a DIB of the client's size
     UINT32* m_pBackgroundBits;
     BackgroundInputs m_backgroundInputs;
     bool m_bBackgroundValid;

@@ -13,11 +13,20 @@ namespace WEXA {
 
 class PaintManager;
 
-// Called at the end of every paint, before the picture is presented, with the
-// engine's off-screen surface: a bottom-up 32-bit DIB (row y from the top is
-// row height - 1 - y in memory), premultiplied alpha in the top byte.
-typedef void (*PaintSurfaceObserver)(PaintManager* engine, const UINT32* bits, int width,
-                                     int height);
+// What a paint drew, at the end of every paint, before the picture is
+// presented: the engine's off-screen surface, a bottom-up 32-bit DIB (row y
+// from the surface's top is row height - 1 - y in memory), premultiplied alpha
+// in the top byte. The surface may cover only a part of the client area; only
+// `shown` is put on the screen, the surface's other pixels are left from
+// earlier paints.
+struct PaintSurfaceView
+{
+    const UINT32* bits;
+    RECT surface;  // the client rectangle the bits cover
+    RECT shown;    // the part this paint shows, inside surface
+    int clientWidth, clientHeight;
+};
+typedef void (*PaintSurfaceObserver)(PaintManager* engine, const PaintSurfaceView& view);
 WEXA_API void SetPaintSurfaceObserver(PaintSurfaceObserver observer);
 
 // Called whenever an engine starts one of its own window timers (caret blink

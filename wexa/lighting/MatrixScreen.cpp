@@ -535,6 +535,9 @@ void MatrixScreen::DrawControl(HDC& dc, CRect)
         DrawCells(graphics, w);
     }
     BitBlt(dc, m_rcControl.left, m_rcControl.top, w, h, m_hMemDC, 0, 0, SRCCOPY);
+    // Made over a surface that holds only a part of what lies under the
+    // screen: good for this paint's part only, made again next time.
+    if (!HoldsUnder(dc)) m_bUpdate = 0;
 }
 
 void MatrixScreen::DrawHideControl()

@@ -589,11 +589,15 @@ void NimbrelEffect::DrawControl(HDC& dc, CRect)
             gdi::Selection select(memDc, m_shownBitmap);
             // Where the panel reaches past the window's picture, the copy
             // below leaves the pixels alone: they start clear, as in a new one.
+            // The picture may cover only a part of the client area, its top
+            // left pixel at the DC's window origin.
             BITMAP surface = {};
+            POINT origin = {};
             HGDIOBJ target = GetCurrentObject(dc, OBJ_BITMAP);
-            if (!target || !GetObjectW(target, sizeof(surface), &surface) || m_rcControl.left < 0 ||
-                m_rcControl.top < 0 || m_rcControl.right > surface.bmWidth ||
-                m_rcControl.bottom > std::abs(surface.bmHeight)) {
+            if (!target || !GetObjectW(target, sizeof(surface), &surface) ||
+                !GetWindowOrgEx(dc, &origin) || m_rcControl.left < origin.x ||
+                m_rcControl.top < origin.y || m_rcControl.right > origin.x + surface.bmWidth ||
+                m_rcControl.bottom > origin.y + std::abs(surface.bmHeight)) {
                 GdiFlush();
                 std::fill(bits, bits + static_cast<size_t>(w) * h * 4, 0);
             }
@@ -601,6 +605,9 @@ void NimbrelEffect::DrawControl(HDC& dc, CRect)
             GdiFlush();
             PaintInto(bits, w, h, true);
             BitBlt(m_hMemDC, 0, 0, w, h, memDc, 0, 0, SRCCOPY);
+            // Made over a surface that holds only a part of what lies under
+            // the panel: good for this paint's part only, made again next time.
+            if (!HoldsUnder(dc)) m_bUpdate = 0;
         }
     }
     BitBlt(dc, m_rcControl.left, m_rcControl.top, w, h, m_hMemDC, 0, 0, SRCCOPY);

@@ -134,7 +134,7 @@ struct HeldPanelLock
 // The window's paints (on its own thread).
 WEXA::PaintManager* g_paintsOf = nullptr;
 int g_paints = 0;
-void CountPaint(WEXA::PaintManager* engine, const UINT32*, int, int)
+void CountPaint(WEXA::PaintManager* engine, const WEXA::PaintSurfaceView&)
 {
     if (engine == g_paintsOf) ++g_paints;
 }

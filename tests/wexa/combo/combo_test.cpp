@@ -270,24 +270,19 @@ TEST(ComboBox, ScrolledToTheEndTheLastRowIsWhole)
     }
 }
 
-// The drop-down's last paint (its surface, rows from the top).
+// The drop-down as its paints showed it (rows from the top).
 struct LastSurface
 {
     static WEXA::PaintManager* engine;
-    static std::vector<UINT32> pixels;
-    static int width, height;
-    static void Observe(WEXA::PaintManager* e, const UINT32* bits, int w, int h)
+    static testutil::PixelBuffer shown;
+    static void Observe(WEXA::PaintManager* e, const WEXA::PaintSurfaceView& view)
     {
-        if (e != engine) return;
-        width = w;
-        height = h;
-        pixels.assign(bits, bits + size_t(w) * h);
+        if (e == engine) testutil::ComposeShown(shown, view);
     }
-    static UINT32 At(int x, int y) { return pixels[size_t(height - 1 - y) * width + x] & 0xFFFFFF; }
+    static UINT32 At(int x, int y) { return shown.At(x, y) & 0xFFFFFF; }
 };
 WEXA::PaintManager* LastSurface::engine = nullptr;
-std::vector<UINT32> LastSurface::pixels;
-int LastSurface::width = 0, LastSurface::height = 0;
+testutil::PixelBuffer LastSurface::shown;
 
 // Scrolled to its end, where the top row shows only in part, the list keeps
 // one background under every row: the last row is not drawn on another
@@ -303,11 +298,11 @@ TEST(ComboBox, ScrolledToTheEndEveryRowHasTheListsBackground)
         ASSERT_NE(list->GetItemRect(0).top - list->GetRect().top, 0);
         LastSurface::engine = list->GetManager();
         WEXA::SetPaintSurfaceObserver(&LastSurface::Observe);
-        LastSurface::pixels.clear();
+        LastSurface::shown = testutil::PixelBuffer();
         InvalidateRect(popup->GetSafeHwnd(), nullptr, TRUE);
         UpdateWindow(popup->GetSafeHwnd());
         WEXA::SetPaintSurfaceObserver(nullptr);
-        ASSERT_FALSE(LastSurface::pixels.empty()) << "the drop-down did not paint";
+        ASSERT_FALSE(LastSurface::shown.pixels.empty()) << "the drop-down did not paint";
         // Beside each row's text, at its right end.
         const int x = list->GetItemRect(rows - 1).right - 8;
         const UINT32 above = LastSurface::At(x, list->GetItemRect(rows - 2).CenterPoint().y);

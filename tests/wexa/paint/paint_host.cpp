@@ -6,4 +6,5 @@
 // The factory builds the test controls for "CArea" in this program.
 static const bool g_testControls = testutil::AtTestStart([] { testutil::RegisterTestControls(); });
 
-testutil::PixelBuffer PaintTest::s_last;
+testutil::PixelBuffer PaintTest::s_shown;
+bool PaintTest::s_painted = false;

@@ -24,7 +24,11 @@ public:
 class PaintTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { WEXA::SetPaintSurfaceObserver(&PaintTest::Observe); }
+    void SetUp() override
+    {
+        s_shown = testutil::PixelBuffer();
+        WEXA::SetPaintSurfaceObserver(&PaintTest::Observe);
+    }
     void TearDown() override
     {
         WEXA::SetPaintSurfaceObserver(nullptr);
@@ -48,14 +52,15 @@ protected:
     WEXA::PaintManager& engine() { return *host_->GetPaintManager(); }
 
     // Paints what is invalid now (the whole window when nothing is) and returns
-    // the surface the engine built, top row first.
+    // the client area as the window shows it after that paint (composed from
+    // what the paints showed, top row first); empty when nothing was painted.
     testutil::PixelBuffer PaintNow()
     {
         RECT r;
         if (!GetUpdateRect(hwnd(), &r, FALSE)) InvalidateRect(hwnd(), nullptr, FALSE);
-        s_last = testutil::PixelBuffer();
+        s_painted = false;
         UpdateWindow(hwnd());
-        return s_last;
+        return s_painted ? s_shown : testutil::PixelBuffer();
     }
     // The bounding box of the window's pending update region.
     CRect UpdateBox()
@@ -65,17 +70,13 @@ protected:
         return CRect(r);
     }
 
-    static void Observe(WEXA::PaintManager*, const UINT32* bits, int w, int h)
+    static void Observe(WEXA::PaintManager*, const WEXA::PaintSurfaceView& view)
     {
-        s_last.width = w;
-        s_last.height = h;
-        s_last.pixels.resize(static_cast<size_t>(w) * h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                s_last.pixels[static_cast<size_t>(y) * w + x] =
-                    bits[static_cast<size_t>(h - 1 - y) * w + x];
+        testutil::ComposeShown(s_shown, view);
+        s_painted = true;
     }
 
     PaintHost* host_ = nullptr;
-    static testutil::PixelBuffer s_last;
+    static testutil::PixelBuffer s_shown;  // the window's picture so far
+    static bool s_painted;
 };
