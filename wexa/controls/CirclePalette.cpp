@@ -28,8 +28,7 @@ CirclePalette::CirclePalette(MObject* owner, UINT id, CRect rect, int visible, i
       m_rcThumb(rect.left + 60, rect.top + 10, rect.left + 70, rect.top + 20),
       m_crSelect(0x0000FF),
       m_nThumbX(0),
-      m_nThumbY(0),
-      m_colorTable()
+      m_nThumbY(0)
 {}
 
 CirclePalette::~CirclePalette() {}
@@ -134,7 +133,7 @@ int CirclePalette::MoveThumbPos(CPoint point)
         // The pointer may be anywhere: only a pixel of the control picks a colour.
         if (x >= 0 && y >= 0 && x < m_rcControl.Width() && y < m_rcControl.Height() &&
             x < kTableSize && y < kTableSize)
-            m_crSelect = m_colorTable[x][y];
+            m_crSelect = GetTableColor(x, y);
     }
     paint::Repaint(this, 1);
     SendMessageW(27, 0, static_cast<LONG_PTR>(m_crSelect));
@@ -180,7 +179,7 @@ void CirclePalette::DrawControl(HDC& dc, CRect)
                 g.DrawImage(m_pImage, Gdiplus::Rect(0, 0, w, h), 0, 0, m_nFrameWidth,
                             m_nImageHeight, Gdiplus::UnitPixel);
         }
-        if (m_colorTable[0][0] == 0 && m_colorTable[10][10] == 0) {
+        if (!TableFilled()) {
             // Only the pixels the control has: the table is never filled past them.
             const int cw = w < kTableSize ? w : kTableSize;
             const int ch = h < kTableSize ? h : kTableSize;

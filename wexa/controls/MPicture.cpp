@@ -23,7 +23,7 @@ namespace {
 Gdiplus::Image* LoadSkin(const wchar_t* name)
 {
     if (!name) return nullptr;
-    return MRender::Usable(MRender::LoadImageFromFile(GetSkinsPath() + name));
+    return MRender::PixelsOnly(MRender::Usable(MRender::LoadImageFromFile(GetSkinsPath() + name)));
 }
 
 Gdiplus::Image* LoadResource(UINT id, const wchar_t* type)
@@ -218,7 +218,8 @@ int MPicture::SetImage(UINT resourceId, CString resourceType, int frames)
 
 int MPicture::SetImageFile(const wchar_t* path)
 {
-    Gdiplus::Image* image = path ? MRender::Usable(MRender::LoadImageFromFile(path)) : nullptr;
+    Gdiplus::Image* image =
+        path ? MRender::PixelsOnly(MRender::Usable(MRender::LoadImageFromFile(path))) : nullptr;
     const int frames = m_nFrameCount;
     ReplaceImage(image, 1);
     m_nFrameCount = frames;

@@ -579,6 +579,40 @@ Gdiplus::Image* MRender::Usable(Gdiplus::Image* image)
     return owned.release();
 }
 
+Gdiplus::Image* MRender::PixelsOnly(Gdiplus::Image* image)
+{
+    if (!image || image->GetLastStatus() != Gdiplus::Ok ||
+        image->GetType() != Gdiplus::ImageTypeBitmap)
+        return image;
+    GUID format = {};
+    if (image->GetRawFormat(&format) != Gdiplus::Ok || format == Gdiplus::ImageFormatGIF ||
+        format == Gdiplus::ImageFormatMemoryBMP)
+        return image;  // a GIF's frames and properties, or a bitmap made in memory
+    const UINT dimensions = image->GetFrameDimensionsCount();
+    if (dimensions > 0) {
+        std::vector<GUID> ids(dimensions);
+        if (image->GetFrameDimensionsList(ids.data(), dimensions) != Gdiplus::Ok) return image;
+        for (const GUID& id : ids)
+            if (image->GetFrameCount(&id) > 1) return image;
+    }
+    const int w = static_cast<int>(image->GetWidth()), h = static_cast<int>(image->GetHeight());
+    if (w <= 0 || h <= 0) return image;
+    // An indexed picture is copied as 32-bit pixels: its table goes with them.
+    const Gdiplus::PixelFormat pixels = image->GetPixelFormat();
+    const Gdiplus::PixelFormat kept = (pixels & PixelFormatIndexed) ? PixelFormat32bppARGB : pixels;
+    // GDI+ gives every decoded picture the Bitmap object's layout.
+    Gdiplus::Bitmap* copy =
+        static_cast<Gdiplus::Bitmap*>(image)->Clone(Gdiplus::Rect(0, 0, w, h), kept);
+    if (!copy || copy->GetLastStatus() != Gdiplus::Ok || copy->GetWidth() != UINT(w) ||
+        copy->GetHeight() != UINT(h)) {
+        delete copy;
+        return image;
+    }
+    copy->SetResolution(image->GetHorizontalResolution(), image->GetVerticalResolution());
+    delete image;
+    return copy;
+}
+
 Gdiplus::Image* MRender::LoadImageFromIDResource(UINT id, const wchar_t* type, HMODULE module)
 {
     if (!type) return nullptr;

@@ -80,7 +80,8 @@ ImgResInfo* PaintManager::AddImgResInfo(const wchar_t* file, int frames)
     CAutoLock lock(m_imagesLock);
     auto it = m_imgByPath.find(key);
     if (it != m_imgByPath.end()) return it->second.get();
-    std::unique_ptr<Gdiplus::Image> image(MRender::LoadImageFromFile(fullPath));
+    std::unique_ptr<Gdiplus::Image> image(
+        MRender::PixelsOnly(MRender::LoadImageFromFile(fullPath)));
     if (!ImageLoaded(image.get())) return nullptr;
     std::unique_ptr<ImgResInfo> info = MakeRecord(std::move(image), frames, file, 0);
     ImgResInfo* kept = info.get();
@@ -98,7 +99,8 @@ ImgResInfo* PaintManager::AddImgResInfo(UINT id, CString type, int frames, int p
     CAutoLock lock(m_imagesLock);
     auto it = cache.find(id);
     if (it != cache.end()) return it->second.get();
-    std::unique_ptr<Gdiplus::Image> image(MRender::LoadImageFromIDResource(id, type, module));
+    std::unique_ptr<Gdiplus::Image> image(
+        MRender::PixelsOnly(MRender::LoadImageFromIDResource(id, type, module)));
     if (!ImageLoaded(image.get())) return nullptr;
     std::unique_ptr<ImgResInfo> info = MakeRecord(std::move(image), frames, nullptr, id);
     ImgResInfo* kept = info.get();

@@ -11,6 +11,8 @@
 // colour) when the left button comes up while enabled.
 #include <windows.h>
 
+#include <memory>
+
 #include "MControlFont.h"
 #include "WexaExport.h"
 
@@ -55,7 +57,32 @@ public:
     COLORREF m_crSelect;
     int m_nThumbX;
     int m_nThumbY;
-    COLORREF m_colorTable[kTableSize][kTableSize];  // [x][y]
+    // The colour table, [x][y]. Its memory (160 KB) is taken at its first
+    // write, the first drawing: a wheel on a page never shown costs none.
+    // Read before that, every entry is 0.
+    class ColorTable
+    {
+    public:
+        COLORREF* operator[](int x)
+        {
+            if (!m_rows) m_rows.reset(new Row[kTableSize]());
+            return m_rows[x].colours;
+        }
+        const COLORREF* operator[](int x) const
+        {
+            static const Row kNone = {};
+            return m_rows ? m_rows[x].colours : kNone.colours;
+        }
+        bool Taken() const { return m_rows != nullptr; }
+
+    private:
+        struct Row
+        {
+            COLORREF colours[kTableSize];
+        };
+        std::unique_ptr<Row[]> m_rows;
+    };
+    ColorTable m_colorTable;
     // The marker stands for m_crSelect set from outside: placed from the
     // table whenever the table or the control's place changes.
     bool m_bMarkerFollowsColour = false;

@@ -55,6 +55,14 @@ public:
     // Takes an image just loaded (or null): the image when it decoded with a
     // width, else null, the image freed.
     static Gdiplus::Image* Usable(Gdiplus::Image* image);
+    // Takes an image just loaded (or null) that is to be kept: a still bitmap
+    // is replaced by a copy of its pixels alone. GDI+ keeps the decoder of a
+    // picture it decoded, and under Wine the decoder keeps its own decoded copy
+    // of the whole picture beside GDI+'s (and the file's bytes): twice the
+    // memory for as long as the picture is kept. The copy draws the same and
+    // holds no file. An animation, a GIF (its frame properties), a metafile, or
+    // a bitmap that cannot be copied is returned as it is.
+    static Gdiplus::Image* PixelsOnly(Gdiplus::Image* image);
     // The icon the shell associates with the file; null when the file does not exist.
     static HICON LoadIconFromFile(const wchar_t* path);
 

@@ -876,6 +876,94 @@ TEST(MRenderLoad, PreloadedFileGoesToTheFirstLoadOfItsPath)
     MRender::DropPreloadedImage();
 }
 
+namespace {
+
+// A 7 x 5 picture whose pixels differ in colour and transparency, written as
+// a PNG through GDI+'s encoder.
+bool WriteTranslucentPng(const std::wstring& path)
+{
+    Gdiplus::Bitmap picture(7, 5, PixelFormat32bppARGB);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            picture.SetPixel(x, y, Gdiplus::Color(BYTE(40 + 30 * y), BYTE(30 * x), 90, 200));
+    UINT count = 0, size = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || !size) return false;
+    std::vector<BYTE> buffer(size);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
+    for (UINT i = 0; i < count; ++i)
+        if (std::wstring(codecs[i].MimeType) == L"image/png")
+            return picture.Save(path.c_str(), &codecs[i].Clsid, nullptr) == Gdiplus::Ok;
+    return false;
+}
+
+// The picture drawn at its own place and size, and stretched, on a clear canvas.
+std::vector<Gdiplus::ARGB> DrawnPixels(Gdiplus::Image* image)
+{
+    Gdiplus::Bitmap canvas(24, 12, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics g(&canvas);
+        g.Clear(Gdiplus::Color(0, 0, 0, 0));
+        g.DrawImage(image, 0, 0);
+        g.DrawImage(image, Gdiplus::Rect(10, 0, 14, 10), 0, 0, int(image->GetWidth()),
+                    int(image->GetHeight()), Gdiplus::UnitPixel);
+    }
+    std::vector<Gdiplus::ARGB> out;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 24; ++x) {
+            Gdiplus::Color c;
+            canvas.GetPixel(x, y, &c);
+            out.push_back(c.GetValue());
+        }
+    return out;
+}
+
+}  // namespace
+
+// A still picture kept as its pixels alone is a copy of another object that
+// draws exactly as the decoded file (translucent PNG, 24-bit BMP), at its own
+// size and stretched, and holds no file: the file may go and the copy still
+// draws the same, and the next load of the path decodes it afresh. An
+// animation is kept as it was decoded (its frames), and null stays null.
+TEST(MRenderLoad, StillPictureKeptAsPixelsOnlyDrawsAsTheFile)
+{
+    const std::wstring png = TempPath(L"pixels_only.png"), bmp = TempPath(L"pixels_only.bmp"),
+                       gif = TempPath(L"pixels_only.gif");
+    ASSERT_TRUE(WriteTranslucentPng(png));
+    HBITMAP bitmap = MakeBitmap(24);
+    ASSERT_EQ(MRender::SaveBitmapToFile(bitmap, bmp.c_str()), 1);
+    DeleteObject(bitmap);
+    for (const std::wstring& path : {png, bmp}) {
+        SCOPED_TRACE(std::string(path.begin(), path.end()));
+        std::unique_ptr<Gdiplus::Image> decoded(MRender::LoadImageFromFile(path.c_str()));
+        ASSERT_NE(decoded, nullptr);
+        const std::vector<Gdiplus::ARGB> expected = DrawnPixels(decoded.get());
+        const Gdiplus::PixelFormat format = decoded->GetPixelFormat();
+        decoded.reset();
+
+        Gdiplus::Image* loaded = MRender::LoadImageFromFile(path.c_str());
+        ASSERT_NE(loaded, nullptr);
+        std::unique_ptr<Gdiplus::Image> kept(MRender::PixelsOnly(loaded));
+        ASSERT_NE(kept, nullptr);
+        EXPECT_NE(kept.get(), loaded) << "the decoded picture itself was kept";
+        EXPECT_EQ(kept->GetPixelFormat(), format);
+        EXPECT_EQ(DrawnPixels(kept.get()), expected);
+        EXPECT_TRUE(DeleteFileW(path.c_str())) << "the kept copy holds the file";
+        EXPECT_EQ(DrawnPixels(kept.get()), expected) << "the copy read the file again";
+        EXPECT_EQ(MRender::LoadImageFromFile(path.c_str()), nullptr);
+    }
+
+    std::vector<unsigned char> pixels(6 * 4, 1);
+    ASSERT_TRUE(testutil::WriteGif(gif, 6, 4, {{0, 10, pixels}, {2, 10}}));
+    Gdiplus::Image* animation = MRender::LoadImageFromFile(gif.c_str());
+    ASSERT_NE(animation, nullptr);
+    std::unique_ptr<Gdiplus::Image> keptAnimation(MRender::PixelsOnly(animation));
+    EXPECT_EQ(keptAnimation.get(), animation);
+    keptAnimation.reset();
+    DeleteFileW(gif.c_str());
+    EXPECT_EQ(MRender::PixelsOnly(nullptr), nullptr);
+}
+
 // An animation's first frame is drawn by the preload's thread: the load that
 // takes the preload hands it on, at the image's own size only, once, with the
 // pixels a draw of the image on a clear bitmap gives; a still picture, another

@@ -167,12 +167,17 @@ TEST(ColourWheel, ColourTableIsReadOnlyInsideTheControl)
 TEST(ColourWheel, LargeControlFillsOnlyItsTable)
 {
     // Wider and higher than the table: the fill stops at the table's edge.
+    // The table takes its memory at the first drawing only (a wheel on a page
+    // never shown costs none); read before that, it is empty.
     Recorder owner;
     WEXA::CirclePalette big(&owner, 77, CRect(0, 0, 320, 260), 1, 1);
+    EXPECT_EQ(big.GetTableColor(10, 10), 0u);
+    EXPECT_FALSE(big.m_colorTable.Taken());
     testutil::MemoryCanvas canvas(320, 260);
     canvas.Fill(0xFF102030);
     HDC dc = canvas.dc();
     big.DrawControl(dc, CRect(0, 0, 320, 260));
+    EXPECT_TRUE(big.m_colorTable.Taken());
     EXPECT_EQ(big.GetTableColor(199, 199), RGB(0x10, 0x20, 0x30));
     EXPECT_EQ(big.GetTableColor(200, 10), 0u);
 }
