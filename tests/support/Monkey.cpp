@@ -739,6 +739,15 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
     phase_ = "pumping until the input thread ends";
     if (!h_.PumpUntil([this] { return inputDone_.load(); }, 30000))
         Fail("the input thread did not end");
+    // Inputs sent before the input thread ended may still wait in this
+    // thread's queue, each able to open a dialog or menu (a click on a
+    // button that opens one, then a drag's press and release on the same
+    // button). They are handled while the input thread still closes what
+    // opens; once it has stopped, nothing would close a dialog that a last
+    // waiting input opened.
+    phase_ = "pumping until the inputs sent are handled";
+    if (!h_.PumpUntil([] { return (HIWORD(GetQueueStatus(QS_INPUT)) & QS_INPUT) == 0; }, 30000))
+        Fail("the inputs sent were not all handled");
     uiBack_ = true;
     // The input thread's last releases pass through any low-level hook a page
     // installed on this thread and wait for this thread to run it: this
