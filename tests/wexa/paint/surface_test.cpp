@@ -8,6 +8,7 @@
 
 #include "GifWriter.h"
 #include "MPicture.h"
+#include "NimbrelEffect.h"
 #include "RectPrinter.h"
 #include "SkinFiles.h"
 #include "WexaTestControls.h"
@@ -238,6 +239,61 @@ TEST_F(SurfaceTest, SmallPaintsShrinkTheSurfaceAndFullPaintsAndResizesStayRight)
     }
     EXPECT_LT(engine().GetPaintSurfaceRect().Width(), 300);
     EXPECT_EQ(FirstDifference(testutil::CaptureClient(hwnd()), shown), "");
+}
+
+// The effect panel and the matrix screen keep a look made over the pixels
+// under them. Made stale (as a neighbour's repaint in their panel leaves
+// them) and then painted only where a small rectangle crosses their edge, on
+// a surface holding only that rectangle, the look is made over a part of
+// what lies under them: it must not be kept for the paints that follow.
+TEST_F(SurfaceTest, ALookMadeOverAPartOfWhatLiesUnderIsNotKept)
+{
+    for (const wchar_t* kind : {L"MatrixScreen", L"NimbrelEffect"}) {
+        SCOPED_TRACE(testing::Message() << CString(kind).GetString());
+        const std::wstring folder = testutil::UseTestSkinFolder(L"paint_test");
+        ASSERT_TRUE(
+            testutil::WriteSkinPng(folder, L"under.png", 260, 170, [](Gdiplus::Graphics& g) {
+                Gdiplus::LinearGradientBrush brush(Gdiplus::Point(0, 0), Gdiplus::Point(260, 170),
+                                                   Gdiplus::Color(255, 250, 240, 10),
+                                                   Gdiplus::Color(255, 10, 90, 200));
+                g.FillRectangle(&brush, 0, 0, 260, 170);
+            }));
+        Open(260, 170);
+        ASSERT_EQ(engine().LoadBKImage(CString(L"under.png")), 1);
+        engine().SetBackMode(static_cast<WEXA::enumBackMode>(0), 0);
+        const CRect place(60, 30, 200, 140);
+        WEXA::MControl* panel = host_->CreateControl(kind, 5, place, L"", 1, 1);
+        ASSERT_NE(panel, nullptr);
+        // The panel's keys over what lies under it (not the effect on black).
+        if (auto* effect = dynamic_cast<WEXA::NimbrelEffect*>(panel)) effect->SetNimbrelMode(1);
+        host_->Invalidate();
+        PaintNow();
+        const PixelBuffer whole = testutil::CaptureClient(hwnd());
+
+        // Small paints across the left edge until the surface holds only them.
+        const CRect edge(50, 60, 70, 80);
+        for (unsigned i = 0; i < 2 * WEXA::PaintManager::kSurfaceLookPaints; ++i) {
+            InvalidateRect(hwnd(), &edge, FALSE);
+            UpdateWindow(hwnd());
+        }
+        ASSERT_EQ(engine().GetPaintSurfaceRect(), edge);
+        panel->SetUpdate(0, 0);
+        InvalidateRect(hwnd(), &edge, FALSE);
+        UpdateWindow(hwnd());
+        EXPECT_EQ(FirstDifference(testutil::CaptureClient(hwnd()), whole), "");
+
+        // The paints that follow, of another part and of the whole panel,
+        // show what the whole paint showed.
+        const CRect other(150, 100, 190, 130);
+        for (const CRect& part : {other, place}) {
+            InvalidateRect(hwnd(), &part, FALSE);
+            UpdateWindow(hwnd());
+            EXPECT_EQ(FirstDifference(testutil::CaptureClient(hwnd()), whole), "")
+                << part.left << "," << part.top;
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace
