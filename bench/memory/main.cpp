@@ -354,7 +354,10 @@ int main()
     const double settle = NumberArgument(argc, argv, L"--settle", 5);
     std::printf("memory at idle, home page with a keyboard card (after %.0f s)\n", settle);
     {
-        // The bare window in a process of its own: the reference.
+        // The bare window in a process of its own: the reference. It is this
+        // program, which loads the same system and runtime libraries as
+        // Kestrova, showing a plain window of the main window's size: the
+        // comparison counts what the program keeps, not which libraries load.
         Launched bare(OwnFolder() + L"bench_memory.exe", L"--bare");
         Wait(static_cast<DWORD>(settle * 1000));
         const int pid = bare.HostPid();
@@ -362,7 +365,9 @@ int main()
             const HostMemory host = ReadHostMemory(pid);
             std::printf(
                 "  bare Win32 window (own process): resident %.1f MB = anonymous %.1f + files "
-                "%.1f + shared %.1f\n",
+                "%.1f + shared %.1f\n"
+                "      (the reference: this benchmark, with the program's libraries loaded, "
+                "showing a plain 1400x788 window)\n",
                 host.rss, host.anon, host.file, host.shmem);
         }
         bare.Quit(10000);
