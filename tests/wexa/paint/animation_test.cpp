@@ -18,12 +18,6 @@ using testutil::PixelBuffer;
 
 namespace {
 
-DWORD g_clock = 0;
-DWORD TestClock()
-{
-    return g_clock;
-}
-
 // Five 40 x 30 frames: red; a green block; the same again (nothing
 // changes); a blue block elsewhere and one corner pixel; all blue.
 std::vector<testutil::GifFrame> Frames()
@@ -36,17 +30,6 @@ std::vector<testutil::GifFrame> Frames()
         for (int x = 20; x < 30; ++x) moved[y * w + x] = 3;
     moved[h * w - 1] = 2;
     return {{0, 10, plain}, {0, 10, green}, {0, 10, green}, {0, 10, moved}, {0, 10, blue}};
-}
-
-// The first pixel where two captures differ, or "" when they are alike.
-std::string FirstDifference(const PixelBuffer& a, const PixelBuffer& b)
-{
-    if (a.width != b.width || a.height != b.height) return "sizes differ";
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (a.At(x, y) != b.At(x, y))
-                return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
-    return "";
 }
 
 TEST_F(PaintTest, AnAnimationShownFramePerFrameMatchesTheWholeWindowRepainted)
@@ -62,13 +45,8 @@ TEST_F(PaintTest, AnAnimationShownFramePerFrameMatchesTheWholeWindowRepainted)
     // see-through label across the blue block and past the picture's edge.
     host_->CreateControl(L"CArea", 6, CRect(12, 12, 20, 18), L"", 1, 1);
     host_->CreateControl(L"MText", 7, CRect(28, 28, 90, 52), L"Frame", 1, 1);
-    gif->SetTickClock(TestClock);
-    g_clock = 1000;
-    ASSERT_EQ(gif->SetImageFile(path.c_str()), 1);
+    ASSERT_NO_FATAL_FAILURE(StartAnimation(gif, path));
     ASSERT_EQ(gif->GetFrameCount(), 5);
-    ASSERT_EQ(gif->SetRunState(1, 0), 1);
-    host_->Invalidate();
-    UpdateWindow(hwnd());
 
     // Rounds of frames: the first draws frames whole until it knows what
     // each changes, the later ones repaint only that. Now and then two
@@ -79,7 +57,7 @@ TEST_F(PaintTest, AnAnimationShownFramePerFrameMatchesTheWholeWindowRepainted)
     int shownFrames = 0;
     for (int step = 1; step <= 16; ++step) {
         for (int tick = 0; tick < (step % 4 == 3 ? 2 : 1); ++tick) {
-            g_clock += 100;
+            s_clock += 100;
             gif->OnControlTimer();
             ++shownFrames;
         }
@@ -110,19 +88,9 @@ TEST_F(PaintTest, AnAnimationTakesThePlaceOfTheBackgroundOnlyWhileItIsDrawn)
     auto* gif = static_cast<WEXA::CGifPicture*>(
         host_->CreateControl(L"CGifPicture", 5, CRect(10, 10, 50, 40), L"", 1, 1));
     ASSERT_NE(gif, nullptr);
-    gif->SetTickClock(TestClock);
-    g_clock = 1000;
-    ASSERT_EQ(gif->SetImageFile(path.c_str()), 1);
-    ASSERT_EQ(gif->SetRunState(1, 0), 1);
-    host_->Invalidate();
-    UpdateWindow(hwnd());
+    ASSERT_NO_FATAL_FAILURE(StartAnimation(gif, path));
     // A round of frames: each is drawn once and kept.
-    for (int tick = 0; tick < 6; ++tick) {
-        g_clock += 100;
-        gif->OnControlTimer();
-        testutil::PumpPending();
-        UpdateWindow(hwnd());
-    }
+    PlayFrames(gif, 6);
     ASSERT_EQ(gif->GetShownFrame(), 1);
     const COLORREF background = testutil::CaptureClient(hwnd()).ColorAt(100, 60);
 

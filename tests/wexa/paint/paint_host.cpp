@@ -8,3 +8,4 @@ static const bool g_testControls = testutil::AtTestStart([] { testutil::Register
 
 testutil::PixelBuffer PaintTest::s_shown;
 bool PaintTest::s_painted = false;
+DWORD PaintTest::s_clock = 0;

@@ -19,23 +19,6 @@ using testutil::PixelBuffer;
 
 namespace {
 
-DWORD g_clock = 0;
-DWORD TestClock()
-{
-    return g_clock;
-}
-
-// The first pixel where two pictures differ, or "" when they are alike.
-std::string FirstDifference(const PixelBuffer& a, const PixelBuffer& b)
-{
-    if (a.width != b.width || a.height != b.height) return "sizes differ";
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (a.At(x, y) != b.At(x, y))
-                return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
-    return "";
-}
-
 CRect SurfaceSize(WEXA::PaintManager& engine)
 {
     BITMAP b = {};
@@ -93,20 +76,10 @@ protected:
         ASSERT_NE(gif_, nullptr);
         host_->CreateControl(L"CArea", 7, CRect(170, 80, 200, 100), L"", 1, 1);
         host_->CreateControl(L"MText", 6, CRect(120, 70, 250, 96), L"over", 1, 1);
-        gif_->SetTickClock(TestClock);
-        g_clock = 1000;
-        ASSERT_EQ(gif_->SetImageFile(gifPath.c_str()), 1);
-        ASSERT_EQ(gif_->SetRunState(1, 0), 1);
-        host_->Invalidate();
-        UpdateWindow(hwnd());
+        ASSERT_NO_FATAL_FAILURE(StartAnimation(gif_, gifPath));
         // A round of frames: each is drawn once and kept, and the animation
         // then covers its part of the later paints (frame 1 now).
-        for (int tick = 0; tick < 3; ++tick) {
-            g_clock += 100;
-            gif_->OnControlTimer();
-            testutil::PumpPending();
-            UpdateWindow(hwnd());
-        }
+        PlayFrames(gif_, 3);
         ASSERT_EQ(gif_->GetShownFrame(), 1);
     }
 
@@ -164,10 +137,7 @@ TEST_F(SurfaceTest, APaintOfAnyPartShowsWhatAWholePaintShows)
         }
         EXPECT_GT(smaller, 0) << "the surface never became smaller than the window";
         // The animation moves on, painted where its frame changed.
-        g_clock += 100;
-        gif_->OnControlTimer();
-        testutil::PumpPending();
-        UpdateWindow(hwnd());
+        PlayFrames(gif_, 1);
         const PixelBuffer moved = testutil::CaptureClient(hwnd());
         host_->Invalidate();
         UpdateWindow(hwnd());
@@ -211,7 +181,7 @@ TEST_F(SurfaceTest, SmallPaintsShrinkTheSurfaceAndFullPaintsAndResizesStayRight)
     // Paints far apart: a while is over at the second one after a second,
     // and the surface goes at once when its paints needed much less.
     for (int i = 0; i < 3; ++i) {
-        g_clock += WEXA::PaintManager::kSurfaceLookMs;
+        s_clock += WEXA::PaintManager::kSurfaceLookMs;
         InvalidateRect(hwnd(), &other, FALSE);
         UpdateWindow(hwnd());
     }
