@@ -199,16 +199,18 @@ TEST_F(EffectPageTest, ChosenPictureShowsInTheFieldAndCoversTheKeys)
     CRect all = keys[0].first;
     for (const auto& key : keys) all.UnionRect(&all, &key.first);
     int red = 0, blue = 0, other = 0;
+    COLORREF firstOther = 0;
     for (const auto& key : keys) {
         const int middle = key.first.CenterPoint().x;
         if (std::abs(middle - all.CenterPoint().x) < all.Width() / 10) continue;
         const bool left = middle < all.CenterPoint().x;
         if (key.second == (left ? RGB(255, 0, 0) : RGB(0, 0, 255)))
             ++(left ? red : blue);
-        else
-            ++other;
+        else if (other++ == 0)
+            firstOther = key.second;
     }
-    EXPECT_EQ(other, 0) << red << " red, " << blue << " blue";
+    EXPECT_EQ(other, 0) << red << " red, " << blue << " blue; another colour, e.g. 0x" << std::hex
+                        << firstOther;
     EXPECT_GT(red, 10);
     EXPECT_GT(blue, 10);
     Dlg().SetPictureChooser(nullptr, nullptr);
