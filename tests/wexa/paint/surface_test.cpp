@@ -19,6 +19,18 @@ using testutil::PixelBuffer;
 
 namespace {
 
+// A 260 x 170 opaque picture, yellow at the top left to blue at the bottom
+// right: every pixel differs from its neighbours, so an offset shows.
+bool WriteGradient(const std::wstring& folder, const wchar_t* name)
+{
+    return testutil::WriteSkinPng(folder, name, 260, 170, [](Gdiplus::Graphics& g) {
+        Gdiplus::LinearGradientBrush brush(Gdiplus::Point(0, 0), Gdiplus::Point(260, 170),
+                                           Gdiplus::Color(255, 250, 240, 10),
+                                           Gdiplus::Color(255, 10, 90, 200));
+        g.FillRectangle(&brush, 0, 0, 260, 170);
+    });
+}
+
 CRect SurfaceSize(WEXA::PaintManager& engine)
 {
     BITMAP b = {};
@@ -43,13 +55,7 @@ protected:
                                                Gdiplus::Color(220, 0, 0, 255));
             g.FillEllipse(&brush, 0, 0, 50, 40);
         }));
-        ASSERT_TRUE(
-            testutil::WriteSkinPng(folder, L"behind.png", 260, 170, [](Gdiplus::Graphics& g) {
-                Gdiplus::LinearGradientBrush brush(Gdiplus::Point(0, 0), Gdiplus::Point(260, 170),
-                                                   Gdiplus::Color(255, 250, 240, 10),
-                                                   Gdiplus::Color(255, 10, 90, 200));
-                g.FillRectangle(&brush, 0, 0, 260, 170);
-            }));
+        ASSERT_TRUE(WriteGradient(folder, L"behind.png"));
         const int w = 40, h = 30;
         std::vector<unsigned char> block(w * h, 1);
         for (int y = 5; y < 20; ++y)
@@ -221,13 +227,7 @@ TEST_F(SurfaceTest, ALookMadeOverAPartOfWhatLiesUnderIsNotKept)
     for (const wchar_t* kind : {L"MatrixScreen", L"NimbrelEffect"}) {
         SCOPED_TRACE(testing::Message() << CString(kind).GetString());
         const std::wstring folder = testutil::UseTestSkinFolder(L"paint_test");
-        ASSERT_TRUE(
-            testutil::WriteSkinPng(folder, L"under.png", 260, 170, [](Gdiplus::Graphics& g) {
-                Gdiplus::LinearGradientBrush brush(Gdiplus::Point(0, 0), Gdiplus::Point(260, 170),
-                                                   Gdiplus::Color(255, 250, 240, 10),
-                                                   Gdiplus::Color(255, 10, 90, 200));
-                g.FillRectangle(&brush, 0, 0, 260, 170);
-            }));
+        ASSERT_TRUE(WriteGradient(folder, L"under.png"));
         Open(260, 170);
         ASSERT_EQ(engine().LoadBKImage(CString(L"under.png")), 1);
         engine().SetBackMode(static_cast<WEXA::enumBackMode>(0), 0);
