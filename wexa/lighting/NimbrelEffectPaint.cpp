@@ -409,7 +409,11 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
             0, 0, m_gifWidth, m_gifHeight, Gdiplus::UnitPixel, &edges);
     }
     graphics.Flush(Gdiplus::FlushIntentionSync);
-    const bool sample = mode == 2 || mode == 5;
+    // The keys take the colours of the layers or of the chosen picture. Until a
+    // picture is chosen they are dark: what lies under them is the keyboard
+    // picture or the window, not an effect.
+    const bool sample = mode == 2 || (mode == 5 && m_gif);
+    const bool darkKeys = mode == 5 && !m_gif;
 
     graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
     const int offsetX = m_offsetX, offsetY = m_offsetY;
@@ -443,6 +447,9 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
                     std::binary_search(points.begin(), points.end(), p, InRowOrder);
                 item->color = painted ? ReadPixel(bits, w, h, p.x, p.y) : 0;
             }
+        } else if (darkKeys) {
+            for (KEYITEM_INFO* item : m_keyItems)
+                if (!(onScreen && item->keyCode == 255)) item->color = 0;
         }
         // Off screen nobody sees the keys: only their colours are wanted.
         if (!onScreen) return;

@@ -147,8 +147,8 @@ testutil::PixelBuffer FieldOnScreen(HWND window, WEXA::MControl* field)
 // Browse with a real click: the field shows the chosen file at once (not only
 // after the tab was left and entered again), and a picture far smaller than
 // the keyboard (64 x 32, its left half red and its right half blue) is
-// stretched over the keys: the keys of the left part light red, those of the
-// right part blue, none stays dark.
+// stretched over the keys: the keys, dark until then, light red in the left
+// part and blue in the right, none stays dark.
 TEST_F(EffectPageTest, ChosenPictureShowsInTheFieldAndCoversTheKeys)
 {
     OpenTab(kEffectTab);
@@ -167,6 +167,18 @@ TEST_F(EffectPageTest, ChosenPictureShowsInTheFieldAndCoversTheKeys)
     UpdateWindow(h.Window());
     h.Pump(50);
     const testutil::PixelBuffer empty = FieldOnScreen(h.Window(), field);
+    // No picture yet: the keys are dark (not the keyboard picture's colours).
+    EXPECT_TRUE(h.PumpUntil(
+        [&] {
+            Panel()->EnterCriSec();
+            bool dark = true;
+            for (const WEXA::KEYITEM_INFO* key : Panel()->GetKeyItems())
+                if (key->keyCode != 255 && key->color != 0) dark = false;
+            Panel()->LeaveCriSec();
+            return dark;
+        },
+        3000))
+        << "keys lit before a picture was chosen";
 
     const CRect button = Dlg().Ctl(ids::effect::kFileButton)->GetRect();
     h.ClickAt(button.CenterPoint());

@@ -96,6 +96,29 @@ TEST_F(PictureTest, DarkKeysAndLightsLeaveThePictureAsItIs)
         EXPECT_EQ(Differing(pictures[0], picture), 0);
 }
 
+// The picture mode before a picture is chosen, or after one could not be
+// read: the keys stay dark, on screen and off (the keyboard is sent what they
+// hold), and never take the colours of the keyboard picture under them.
+TEST_F(PictureTest, PictureModeWithoutAPictureKeepsTheKeysDark)
+{
+    panel->SetNimbrelMode(5);
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring missing = std::wstring(folder) + L"no such picture.gif";
+    for (bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "a picture that could not be read" : "no picture chosen");
+        if (chosen) panel->SetGIFImage(CStringW(missing.c_str()));
+        SetAll(RGB(200, 100, 50));
+        Draw();
+        for (const WEXA::KEYITEM_INFO* item : panel->m_keyItems)
+            EXPECT_EQ(item->color, 0u) << "key " << item->keyCode << " on screen";
+        SetAll(RGB(200, 100, 50));
+        panel->DrawHideControl();
+        for (const WEXA::KEYITEM_INFO* item : panel->m_keyItems)
+            EXPECT_EQ(item->color, 0u) << "key " << item->keyCode << " off screen";
+    }
+}
+
 TEST_F(PictureTest, ALitKeyTintsItsCapWithoutALegendOfItsOwn)
 {
     SetAll(0);
