@@ -360,7 +360,10 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
     if (keepBackdrop) m_paintBackdrop.assign(pixels, pixels + pixelCount);
     // An effect drawn on black covers the keyboard picture (on screen it is
     // drawn again over the backdrop afterwards).
-    if (m_keyboardImage && !onBlack) DrawKeyboardPicture(graphics, pixels, w, h, onScreen);
+    // Off screen only the keys' colours are read, and those never come from the
+    // keyboard picture: the keyboard must not change when the window is hidden.
+    if (m_keyboardImage && !onBlack && onScreen)
+        DrawKeyboardPicture(graphics, pixels, w, h, onScreen);
     if (onBlack && !onlyKeysRead) std::fill(pixels, pixels + pixelCount, 0xFF000000u);
     std::vector<POINT> points;
     if (mode == 2) {
@@ -638,6 +641,9 @@ void NimbrelEffect::DrawHideControl()
     // one pass to the next serves: a new bitmap each tick cost more than
     // the drawing (every page of it faulted in afresh). PaintInto clears what
     // it reads.
+    // Only the music layers and a picture give the keys their colours here;
+    // the other modes compute them in their own steps.
+    if (m_mode != 2 && m_mode != 5) return;
     const size_t count = static_cast<size_t>(w) * h;
     if (m_hiddenPicture.size() != count) {
         std::vector<UINT32>().swap(m_hiddenPicture);

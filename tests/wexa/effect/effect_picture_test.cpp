@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EffectFixture.h"
+#include "GifWriter.h"
 #include "WindowTestHelpers.h"
 
 namespace effecttest {
@@ -117,6 +118,32 @@ TEST_F(PictureTest, PictureModeWithoutAPictureKeepsTheKeysDark)
         for (const WEXA::KEYITEM_INFO* item : panel->m_keyItems)
             EXPECT_EQ(item->color, 0u) << "key " << item->keyCode << " off screen";
     }
+}
+
+// A chosen picture that does not reach the keys leaves them dark, and the keys
+// take the same colours with the window shown as with it minimised (the
+// keyboard must not change when the window does).
+TEST_F(PictureTest, KeysOutsideThePictureAreDarkOnScreenAndOff)
+{
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring gif = std::wstring(folder) + L"small red picture.gif";
+    ASSERT_TRUE(testutil::WriteGif(gif, 16, 16, {testutil::GifFrame{1, 10}}));
+    panel->SetNimbrelMode(5);
+    panel->SetGIFImage(CStringW(gif.c_str()));
+    panel->SetGIFDisplayParams(950, 360, 1.0f);  // past every key
+    SetAll(RGB(200, 100, 50));
+    Draw();
+    std::vector<COLORREF> shown;
+    for (const WEXA::KEYITEM_INFO* item : panel->m_keyItems) shown.push_back(item->color);
+    SetAll(RGB(200, 100, 50));
+    panel->DrawHideControl();
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i], 0u) << "key " << panel->m_keyItems[i]->keyCode << " on screen";
+        EXPECT_EQ(panel->m_keyItems[i]->color, 0u)
+            << "key " << panel->m_keyItems[i]->keyCode << " off screen";
+    }
+    DeleteFileW(gif.c_str());
 }
 
 TEST_F(PictureTest, ALitKeyTintsItsCapWithoutALegendOfItsOwn)
