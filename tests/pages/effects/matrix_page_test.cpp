@@ -350,6 +350,11 @@ TEST_F(MatrixPageTest, OwnModesLightThePreview)
     auto* brightness = Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kBrightnessSlider);
     for (int mode : {1, 0, 4}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
+        // The cells go dark first: the red the mode before left in them would
+        // meet the wait below before this mode drew anything.
+        for (int x = 0; x < 7; ++x)
+            for (int y = 0; y < 7; ++y) Screen()->SetPixelColor(x, y, 0);
+        ASSERT_FALSE(allRed());
         SelectMode(mode);
         if (Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck()) {
             ASSERT_TRUE(h.Click(ids::matrix::kColourfulCheck));

@@ -230,9 +230,11 @@ TEST_F(MusicLayerCapture, LayerDrawsAndStreamsATone)
         GTEST_SKIP() << "No sound server in this run: the capture of a played tone is not tested";
     ASSERT_NO_FATAL_FAILURE(ListenToTheSoundServer());
     OpenTab(kEffectTab);
+    // The page's first mode streams already: the frames are counted from the click.
+    const int frames = EffectFrames();
     ClickTabItem(ids::effect::kModeTab, 1);  // music light layers, the LED spectrum layer on
     ASSERT_EQ(2, KeyboardDlgTestAccess::EffectMode(Dlg()));
-    ASSERT_TRUE(h.PumpUntil([&] { return EffectFrames() > 3; }, 3000));
+    ASSERT_TRUE(h.PumpUntil([&] { return EffectFrames() > frames + 3; }, 3000));
 
     auto both = [&] { return std::min(DrawnLit(), StreamedLit()); };
     const int silentDrawn = MostLit(1000, [&] { return DrawnLit(); });

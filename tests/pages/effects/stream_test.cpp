@@ -131,6 +131,16 @@ struct HeldPanelLock
     ~HeldPanelLock() { Join(); }
 };
 
+// Counts the colour maker's ended computations.
+struct ColourSteps
+{
+    std::atomic<int> made{0};
+    static void Observe(void* self)
+    {
+        if (self) ++static_cast<ColourSteps*>(self)->made;
+    }
+};
+
 // The window's paints (on its own thread).
 WEXA::PaintManager* g_paintsOf = nullptr;
 int g_paints = 0;
@@ -152,6 +162,18 @@ protected:
     {
         const int until = EffectFrames() + more;
         return h.PumpUntil([&] { return EffectFrames() >= until; }, timeoutMs);
+    }
+    // A frame carries the colours the colour maker finished last, so frames
+    // counted after a change may all carry colours made before it (on a
+    // loaded machine one computation spans many ticks). Waits until the maker
+    // has ended two computations since the call (the one under way may have
+    // read the state before the change), then for two frames (the first may
+    // have taken its colours before).
+    bool WaitForFramesOfNewColours()
+    {
+        Dlg().SetEffectColourObserver(&ColourSteps::Observe, &steps_);
+        const int until = steps_.made.load() + 2;
+        return h.PumpUntil([&] { return steps_.made.load() >= until; }, 10000) && WaitForFrames(2);
     }
     // The visualiser draws one still picture of a tone and stops drawing: its
     // render thread is joined, so that no frame of its own, begun before,
@@ -187,6 +209,7 @@ protected:
     TickCounter ticks_;
     SlowColourStep slow_;
     HeldPanelLock held_;
+    ColourSteps steps_;
     // Counts the worker's ticks with a paced keyboard on the visualiser's
     // stream, until the clock has given every tick it records.
     bool CountTicks()
@@ -268,7 +291,7 @@ TEST_F(StreamTest, VisualiserKeysCarryTheirCanvasPixel)
     ClickTabItem(ids::effect::kModeTab, 0);
     ASSERT_EQ(1, KeyboardDlgTestAccess::EffectMode(Dlg()));
     StillToneCanvas();
-    ASSERT_TRUE(WaitForFrames(3));
+    ASSERT_TRUE(WaitForFramesOfNewColours());
     std::vector<COLORREF> canvas(Visualizer::kPixels);
     KeyboardDlgTestAccess::MusicVisualizer(Dlg()).CopyFrontCanvas(canvas.data());
     const std::vector<uint8_t> frame = LastEffectFrame();
@@ -357,11 +380,11 @@ TEST_F(StreamTest, LightBarsFollowTheBrightnessSlider)
     }
     slider->SetProgress(100);
     h.SendControlEvent(ids::music::kLightBrightnessSlider, 2);
-    ASSERT_TRUE(WaitForFrames(3));
+    ASSERT_TRUE(WaitForFramesOfNewColours());
     const int litAtFull = barsLit();
     slider->SetProgress(0);
     h.SendControlEvent(ids::music::kLightBrightnessSlider, 2);
-    ASSERT_TRUE(WaitForFrames(3));
+    ASSERT_TRUE(WaitForFramesOfNewColours());
     EXPECT_EQ(0, barsLit()) << "slider 198 at 0 leaves the light bars black";
     RecordProperty("bars_lit_at_full", litAtFull);
 }

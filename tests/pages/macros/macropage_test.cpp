@@ -503,7 +503,12 @@ TEST_F(MacroPageTest, DeletingTheLastEventResetsTheKeysThatPlayTheMacro)
         Settle();
     }
     EXPECT_TRUE(StoredRecords(macroId).empty());
-    ASSERT_TRUE(h->WaitForTasks({TASK_UPLOAD_MACROS, TASK_WRITE_KEY_FUNCTIONS}));
+    // The upload above ran already: the deletion's own tasks are counted.
+    ASSERT_TRUE(h->PumpUntil([&] {
+        const std::vector<int> since = TasksSince(mark);
+        return Position(since, TASK_UPLOAD_MACROS) >= 0 &&
+               Position(since, TASK_WRITE_KEY_FUNCTIONS) >= 0;
+    }));
     ASSERT_TRUE(h->Settle());
     const std::vector<int> codes = TasksSince(mark);
     EXPECT_GE(Position(codes, TASK_UPLOAD_MACROS), 0);
