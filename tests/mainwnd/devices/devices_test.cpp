@@ -383,7 +383,16 @@ TEST(DeviceReceiver, WakeReportsReadWhileACommandRunsAreHandledOnceAndKeepThePag
     {
         testutil::HangWatchdog watchdog("wake reports read while a command runs", 60000);
         ASSERT_TRUE(h.Click(kRedPreset));
-        ASSERT_TRUE(h.WaitForTasks({TASK_WRITE_LIGHT_MODE}, 10000));
+        // The rainbow's tick may have written the lighting already: the
+        // preset's own write is the one after tasksBefore.
+        ASSERT_TRUE(h.PumpUntil(
+            [&] {
+                const std::vector<MainWindowHarness::TaskRecord> seen = h.Tasks();
+                for (size_t i = tasksBefore; i < seen.size(); ++i)
+                    if (seen[i].code == TASK_WRITE_LIGHT_MODE) return true;
+                return false;
+            },
+            10000));
         ASSERT_TRUE(h.Settle());
         ASSERT_TRUE(h.WaitForWorkerSteps(3));  // the poll's next rounds
         ASSERT_TRUE(h.Settle());
