@@ -383,7 +383,16 @@ TEST(DeviceReceiver, WakeReportsReadWhileACommandRunsAreHandledOnceAndKeepThePag
     {
         testutil::HangWatchdog watchdog("wake reports read while a command runs", 60000);
         ASSERT_TRUE(h.Click(kRedPreset));
-        ASSERT_TRUE(h.WaitForTasks({TASK_WRITE_LIGHT_MODE}, 10000));
+        // The rainbow's tick may have written the lighting already: the
+        // preset's own write is the one after tasksBefore.
+        ASSERT_TRUE(h.PumpUntil(
+            [&] {
+                const std::vector<MainWindowHarness::TaskRecord> seen = h.Tasks();
+                for (size_t i = tasksBefore; i < seen.size(); ++i)
+                    if (seen[i].code == TASK_WRITE_LIGHT_MODE) return true;
+                return false;
+            },
+            10000));
         ASSERT_TRUE(h.Settle());
         ASSERT_TRUE(h.WaitForWorkerSteps(3));  // the poll's next rounds
         ASSERT_TRUE(h.Settle());
@@ -459,10 +468,18 @@ TEST(DeviceReceiver, SleepAndWakeReportsReadWhileACommandRunsAreHandledOnce)
     ASSERT_TRUE(Visible(h, kRedPreset));
     {
         testutil::HangWatchdog watchdog("sleep and wake reports read while a command runs", 60000);
+        // The keyboard is connected and its card shown before the reports as
+        // after them: its coming back is told by the poll's rescan, which
+        // opens the receiver again.
+        const int opens = h.Bus().OpenCount(port);
         ASSERT_TRUE(h.Click(kRedPreset));
         ASSERT_TRUE(h.PumpUntil([&] { return armed == 0; }, 10000)) << "no lighting write";
         ASSERT_TRUE(h.PumpUntil(
-            [&] { return KeyboardDlgTestAccess::DeviceConnected(dlg) && Visible(h, 81); }, 20000))
+            [&] {
+                return h.Bus().OpenCount(port) > opens &&
+                       KeyboardDlgTestAccess::DeviceConnected(dlg) && Visible(h, 81);
+            },
+            20000))
             << "the keyboard did not come back";
         ASSERT_TRUE(h.Settle());
         ASSERT_TRUE(h.WaitForWorkerSteps(3));  // the poll's next rounds

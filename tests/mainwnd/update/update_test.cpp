@@ -131,9 +131,12 @@ protected:
     {
         KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
             updatetest::HttpsUrl(L"/kestrova/" + kase + L"/software-upgrade/", trusted);
+        const int downloads = Taken(TASK_DOWNLOAD_UPDATE);
         RunTask(TASK_CHECK_VERSION, asked ? kCheckButton : 0);
         // An accepted update runs its download from the question's handler.
-        if (Taken(TASK_DOWNLOAD_UPDATE) > 0) {
+        // (A test that checks again has the earlier check's download and
+        // closed dialog already: only this check's download counts.)
+        if (Taken(TASK_DOWNLOAD_UPDATE) > downloads) {
             ASSERT_TRUE(h.PumpUntil(
                 [&] {
                     UpdateProcessDlg* dialog = h.Dlg().UpdateDialog();

@@ -109,16 +109,17 @@ TEST(MainWindowFlush, AKeyWriteDroppedWithItsTaskNeverReachesALaterWrite)
     struct Row
     {
         const char* name;
+        int flusher;  // the task that empties the queue and connects again
         std::function<void(MainWindowHarness&)> queueAndFlush;
     };
     const Row rows[] = {
-        {"keyboard arrival",
+        {"keyboard arrival", TASK_DEVICE_ARRIVED,
          [](MainWindowHarness& h) {
              KeyboardDlgTestAccess::ChangedDeviceType(h.Dlg()) = 0;
              h.Dlg().AppendTask(TASK_DEVICE_ARRIVED);
              h.Dlg().QueueKeyWrite(KeyTarget::Layer(0));  // behind the arrival: dropped by it
          }},
-        {"device pick",
+        {"device pick", TASK_DEVICE_SELECTED,
          [](MainWindowHarness& h) {
              h.Dlg().QueueKeyWrite(KeyTarget::Layer(0));
              EXPECT_EQ(h.SendControlEvent(ids::main::kDeviceList, 2), 1);
@@ -134,8 +135,13 @@ TEST(MainWindowFlush, AKeyWriteDroppedWithItsTaskNeverReachesALaterWrite)
         r.queueAndFlush(h);
         KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
         ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::Queue(h.Dlg()).IsEmpty(); }));
-        ASSERT_TRUE(
-            h.PumpUntil([&] { return KeyboardDlgTestAccess::DeviceConnected(h.Dlg()).load(); }));
+        // The keyboard is still connected while an arrival waits in the queue,
+        // and the queue is empty once the worker took the flushing task, before
+        // that task has told what it dropped: the flushing task has ended.
+        ASSERT_TRUE(h.PumpUntil([&] {
+            return !RecordsOf(h, r.flusher, from).empty() &&
+                   KeyboardDlgTestAccess::DeviceConnected(h.Dlg()).load();
+        }));
         auto dropped = RecordsOf(h, TASK_WRITE_KEY_FUNCTIONS, from);
         ASSERT_EQ(dropped.size(), 1u);
         EXPECT_FALSE(dropped[0].performed);

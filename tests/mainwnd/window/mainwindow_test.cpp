@@ -58,10 +58,17 @@ TEST(MainWindowStart, QueuesInitAndVersionCheckAndConnectsTheKeyboard)
     EXPECT_EQ(KeyboardDlgTestAccess::Keyboards(h.Dlg()).size(), 5u);
     EXPECT_TRUE(h.Dlg().TrayIconAdded());
 
-    // Task 1 does its work once: a second one opens nothing again.
+    // Task 1 does its work once: a second one opens nothing again. The wait
+    // is for that second task 1 itself (any other task ending meanwhile would
+    // let the check below run before it).
     int opens = h.Bus().OpenCount(k87.index);
     h.Dlg().AppendTask(TASK_INIT);
-    ASSERT_TRUE(h.PumpUntil([&] { return h.Tasks().size() >= 3; }));
+    ASSERT_TRUE(h.PumpUntil([&] {
+        const auto seen = h.Tasks();
+        return std::count_if(seen.begin(), seen.end(), [](const MainWindowHarness::TaskRecord& r) {
+                   return r.code == TASK_INIT;
+               }) == 2;
+    }));
     EXPECT_EQ(h.Bus().OpenCount(k87.index), opens);
     EXPECT_TRUE(k87.device.Violations().empty());
 }

@@ -286,9 +286,10 @@ TEST_P(WindowWaits, PicksPageChangesAndPressesAreAnsweredAtOnce)
     presses.Press("the card again", at, [&] { return PagesShown(h); });
     h.Pump(300);
     ASSERT_TRUE(TabAt(h, 4, at));
-    presses.Press("the custom-key page", at, [&] {
-        return KeyboardDlgTestAccess::CurrentPage(h.Dlg()) == 4 || PagesShown(h);
-    });
+    // The pages show already (the card's): only the custom-key page itself
+    // tells the press was answered.
+    presses.Press("the custom-key page", at,
+                  [&] { return KeyboardDlgTestAccess::CurrentPage(h.Dlg()) == 4; });
     ASSERT_TRUE(TabAt(h, 0, at));
     presses.Press("home again", at, [&] { return HomeShown(h); });
     watch.Stop();
