@@ -417,6 +417,9 @@ void Keep::UnplugInTheMiddleOfASwitch()
     // The cable comes out while the second profile's third layer is written.
     keyboard->AddFault(sim::Fault::Unplug, 0x1F);
     harness->RecordMessageBoxes(IDOK);
+    // Only a box this switch brings answers the wait below: one an earlier
+    // step left (its cut writes are told too) would end it at once.
+    harness->ClearMessageBoxes();
     const size_t applies = TaskCount(TASK_APPLY_PROFILE);
     ASSERT_NO_FATAL_FAILURE(SwitchTo(1, false));
     // On a loaded machine the apply may still run when the dialog's work
