@@ -393,6 +393,7 @@ void Keep::WritesCutByTheCableAreWrittenAgain()
     const std::string pause = SqlValue(
         "SELECT delay_time FROM t_macrorecord WHERE macro_id = " + id + " AND record_index = 0");
     keyboard->AddFault(sim::Fault::Unplug, 0x2D, Chunk());
+    harness->ClearMessageBoxes();  // only the pause's own message answers below
     ASSERT_NO_FATAL_FAILURE(EditPause(0, L"444", 2));
     EXPECT_TRUE(told()) << "the owner is told the macro did not reach the keyboard";
     EXPECT_EQ(SqlValue("SELECT delay_time FROM t_macrorecord WHERE macro_id = " + id +
