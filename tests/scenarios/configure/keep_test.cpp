@@ -393,6 +393,7 @@ void Keep::WritesCutByTheCableAreWrittenAgain()
     const std::string pause = SqlValue(
         "SELECT delay_time FROM t_macrorecord WHERE macro_id = " + id + " AND record_index = 0");
     keyboard->AddFault(sim::Fault::Unplug, 0x2D, Chunk());
+    harness->ClearMessageBoxes();  // only the pause's own message answers below
     ASSERT_NO_FATAL_FAILURE(EditPause(0, L"444", 2));
     EXPECT_TRUE(told()) << "the owner is told the macro did not reach the keyboard";
     EXPECT_EQ(SqlValue("SELECT delay_time FROM t_macrorecord WHERE macro_id = " + id +
@@ -417,6 +418,9 @@ void Keep::UnplugInTheMiddleOfASwitch()
     // The cable comes out while the second profile's third layer is written.
     keyboard->AddFault(sim::Fault::Unplug, 0x1F);
     harness->RecordMessageBoxes(IDOK);
+    // Only a box this switch brings answers the wait below: one an earlier
+    // step left (its cut writes are told too) would end it at once.
+    harness->ClearMessageBoxes();
     const size_t applies = TaskCount(TASK_APPLY_PROFILE);
     ASSERT_NO_FATAL_FAILURE(SwitchTo(1, false));
     // On a loaded machine the apply may still run when the dialog's work

@@ -193,10 +193,10 @@ void Lifecycle::StreamMusic()
     const int before = frames();
     ASSERT_TRUE(owner.H().PumpUntil([&] { return frames() >= before + 3; }, 5000))
         << "no effect frames reach the keyboard";
-    // Each key's LED carries the canvas pixel of its grid cell.
+    // Each key's LED carries the canvas pixel of its grid cell. The canvas
+    // stays as drawn (the visualiser is inactive).
     std::vector<COLORREF> canvas(Visualizer::kPixels);
     visualiser.CopyFrontCanvas(canvas.data());
-    const sim::Bytes frame = owner.Memory(DeviceCommand::kEffectFrame);
     const int rows = KeyboardDlgTestAccess::KeyGridRows(Dlg()),
               columns = KeyboardDlgTestAccess::KeyGridColumns(Dlg());
     ASSERT_GT(rows, 0);
@@ -206,7 +206,13 @@ void Lifecycle::StreamMusic()
     panel->EnterCriSec();
     for (const WEXA::KEYITEM_INFO* item : panel->GetKeyItems()) keys.push_back(*item);
     panel->LeaveCriSec();
-    int checked = 0, lit = 0;
+    struct Led
+    {
+        unsigned keyCode;
+        size_t at;  // of the colour in the frame
+        COLORREF pixel;
+    };
+    std::vector<Led> leds;
     for (const WEXA::KEYITEM_INFO& key : keys) {
         if (key.keyCode >= 300 || key.row < 1 || key.row >= std::min(rows, kEffectGridRows) ||
             key.column < 1 || key.column > 23 || key.column >= columns)
@@ -216,12 +222,32 @@ void Lifecycle::StreamMusic()
         const int step = 62 / rows;
         const int y = int(2 + key.row * step + 0.5 * step);
         const int x = key.column * (255 / columns);
-        const COLORREF pixel = canvas[size_t(y * Visualizer::kWidth + x)];
-        const size_t at = size_t(2 * led->second);
-        ASSERT_LT(at + 1, frame.size());
-        EXPECT_EQ(Rgb565(pixel), uint16_t(frame[at] | frame[at + 1] << 8)) << "key " << key.keyCode;
+        leds.push_back({unsigned(key.keyCode), size_t(2 * led->second),
+                        canvas[size_t(y * Visualizer::kWidth + x)]});
+    }
+    auto carriesTheCanvas = [&](const sim::Bytes& frame) {
+        for (const Led& led : leds)
+            if (led.at + 1 >= frame.size() ||
+                Rgb565(led.pixel) != uint16_t(frame[led.at] | frame[led.at + 1] << 8))
+                return false;
+        return true;
+    };
+    // The worker sends the colour maker's latest colours on each tick: the
+    // frames counted above may all carry colours the maker took before the
+    // canvas was drawn (a maker late on a loaded machine). The keys are read
+    // from a frame of this canvas (the bound only catches a hang; the keys
+    // below name any that differ).
+    EXPECT_TRUE(owner.H().PumpUntil(
+        [&] { return carriesTheCanvas(owner.Memory(DeviceCommand::kEffectFrame)); }, 5000))
+        << "no frame of the drawn canvas reaches the keyboard";
+    const sim::Bytes frame = owner.Memory(DeviceCommand::kEffectFrame);
+    int checked = 0, lit = 0;
+    for (const Led& led : leds) {
+        ASSERT_LT(led.at + 1, frame.size());
+        EXPECT_EQ(Rgb565(led.pixel), uint16_t(frame[led.at] | frame[led.at + 1] << 8))
+            << "key " << led.keyCode;
         ++checked;
-        lit += pixel != 0;
+        lit += led.pixel != 0;
     }
     EXPECT_GT(checked, 30);
     EXPECT_GT(lit, 0) << "the tone lights no key";

@@ -282,19 +282,25 @@ std::wstring SilentUrl(const std::wstring& path)
     return L"https://localhost:" + std::to_wstring(g_ports.silent) + path;
 }
 
+int RequestsSeen(const std::string& path)
+{
+    if (g_workdir.empty()) return 0;
+    // One path a line, each written when its request arrives (a line still
+    // being written has no end yet and is not counted).
+    const std::string line = "\n" + path + "\n";
+    const std::string seen = "\n" + ReadAll(g_workdir + L"requests.log");
+    int found = 0;
+    for (size_t at = seen.find(line); at != std::string::npos; at = seen.find(line, at + 1))
+        ++found;
+    return found;
+}
+
 bool WaitForRequests(const std::string& path, int count, DWORD timeoutMs)
 {
     if (g_workdir.empty()) return false;
-    const std::string line = "\n" + path + "\n";
     const DWORD start = GetTickCount();
     for (;;) {
-        // One path a line, each written when its request arrives (a line still
-        // being written has no end yet and is not counted).
-        const std::string seen = "\n" + ReadAll(g_workdir + L"requests.log");
-        int found = 0;
-        for (size_t at = seen.find(line); at != std::string::npos; at = seen.find(line, at + 1))
-            ++found;
-        if (found >= count) return true;
+        if (RequestsSeen(path) >= count) return true;
         if (GetTickCount() - start >= timeoutMs) return false;
         Sleep(20);
     }

@@ -32,8 +32,11 @@ std::wstring HttpsUrl(const std::wstring& path, bool trusted);
 // An HTTPS address on the silent port.
 std::wstring SilentUrl(const std::wstring& path);
 
-// Waits up to `timeoutMs` until the server has received `count` requests for `path`
-// (as the request line names it, without a query), whether or not it has answered them.
+// The requests for `path` (as the request line names it, without a query) the server
+// has received since it started, whether or not it has answered them.
+int RequestsSeen(const std::string& path);
+// Waits up to `timeoutMs` until RequestsSeen(path) is `count` or more: a test counts
+// from what it saw before its request (the server outlives a test).
 bool WaitForRequests(const std::string& path, int count, DWORD timeoutMs);
 
 // A TCP port on 127.0.0.1 that nobody listens on (held by this process until StopServer).

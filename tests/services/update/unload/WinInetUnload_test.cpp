@@ -81,10 +81,11 @@ TEST_F(WinInetUnloadTest, AReaderLetGoByItsCallerKeepsWinInetUntilItLeaves)
     limits.answerMs = 300;
     downloader.SetLimits(limits);
     CString text = L"unchanged";
+    const int holds = RequestsSeen("/hold");  // the server outlives a test
     EXPECT_EQ(downloader.GetText(HttpUrl(L"/hold").c_str(), text), HttpDownloader::kFailed);
     EXPECT_EQ(downloader.LastFailure(), HttpDownloader::Failure::kTimedOut);
     // The request is at the server, which holds its answer: the reader waits in WinINet.
-    ASSERT_TRUE(WaitForRequests("/hold", 1, 10000));
+    ASSERT_TRUE(WaitForRequests("/hold", holds + 1, 10000));
     EXPECT_TRUE(WinInetLoaded());
 
     // Another transfer from start to end: its end does not free the library.
