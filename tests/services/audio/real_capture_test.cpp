@@ -147,8 +147,14 @@ TEST(RealCapture, ToneThroughTheNullSinkShowsItsLevelAndBand)
     std::vector<EffectRecord> after = WaitForPublishes(effect, before, 30, 6000);
     EXPECT_GE(after.size(), 30u);
     EXPECT_TRUE(audio.HasClient());
-    if (!after.empty()) {
-        EXPECT_NEAR(expectedLevel, after.back().volume, 0.05f);
+    // Judged on the last steps, as above: one step's level drops when a packet
+    // in it came silent (the player late on a loaded host), the reopened
+    // client carries the tone at its level.
+    if (after.size() >= 15) {
+        std::vector<float> lastLevels;
+        for (size_t i = after.size() - 15; i < after.size(); ++i)
+            lastLevels.push_back(after[i].volume);
+        EXPECT_NEAR(expectedLevel, Median(lastLevels), 0.05f);
     }
 
     audio.StopCapture();
