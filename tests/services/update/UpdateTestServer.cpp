@@ -105,12 +105,21 @@ std::string ReadAll(const std::wstring& path)
     return out;
 }
 
-void RemoveFolder(const std::wstring& folder)
+bool IsCertificateFile(const std::wstring& name)
+{
+    const size_t dot = name.rfind(L'.');
+    const std::wstring kind = dot == std::wstring::npos ? L"" : name.substr(dot);
+    return kind == L".pem" || kind == L".key";
+}
+
+// With keepCertificates, the server's certificates and keys stay (the folder too).
+void RemoveFolder(const std::wstring& folder, bool keepCertificates = false)
 {
     WIN32_FIND_DATAW fd;
     HANDLE find = FindFirstFileW((folder + L"*").c_str(), &fd);
     if (find != INVALID_HANDLE_VALUE) {
         do {
+            if (keepCertificates && IsCertificateFile(fd.cFileName)) continue;
             if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
                 SetFileAttributesW((folder + fd.cFileName).c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileW((folder + fd.cFileName).c_str());
@@ -118,8 +127,20 @@ void RemoveFolder(const std::wstring& folder)
         } while (FindNextFileW(find, &fd));
         FindClose(find);
     }
-    RemoveDirectoryW(folder.c_str());
+    if (!keepCertificates) RemoveDirectoryW(folder.c_str());
 }
+
+// WinINet reads the Root store once, at the process's first TLS connection: a server
+// started again in the same process (a repeated test run) serves the certificates the
+// first one made, so that the trusted one is still trusted. The folder goes when the
+// process ends.
+struct WorkdirRemover
+{
+    ~WorkdirRemover()
+    {
+        if (!g_workdir.empty()) RemoveFolder(g_workdir);
+    }
+} g_workdirRemover;
 
 HCERTSTORE OpenUserRootRegistry()
 {
@@ -179,7 +200,7 @@ bool Start()
     wchar_t name[64];
     swprintf(name, 64, L"kupd-server-%lu\\", GetCurrentProcessId());
     g_workdir = std::wstring(temp) + name;
-    RemoveFolder(g_workdir);
+    RemoveFolder(g_workdir, true);
     CreateDirectoryW(g_workdir.c_str(), nullptr);
 
     std::string unixWorkdir = UnixPath(g_workdir);
@@ -260,7 +281,7 @@ void StopServer()
     if (g_winsock) WSACleanup();
     g_winsock = false;
     UntrustCertificate();
-    if (!g_workdir.empty()) RemoveFolder(g_workdir);
+    if (!g_workdir.empty()) RemoveFolder(g_workdir, true);
     // A later use starts a new server (a test run repeated in the same process).
     g_started = false;
     g_error.clear();

@@ -3,8 +3,9 @@
 
 Usage: update_test_server.py WORKDIR
 
-Creates two self-signed certificates for "localhost" in WORKDIR (trusted.pem, which
-the test adds to the prefix's Root store, and untrusted.pem, which it never trusts),
+Creates two self-signed certificates for "localhost" in WORKDIR, or keeps those found
+there (trusted.pem, which the test adds to the prefix's Root store, and untrusted.pem,
+which it never trusts),
 starts one plain HTTP server and two HTTPS servers on free ports of 127.0.0.1, opens
 a watch port and a silent port (it accepts connections and never says a word, TLS
 handshake included) there too, and writes "http https_trusted https_untrusted watch
@@ -370,6 +371,10 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 def make_cert(name):
     key = os.path.join(WORKDIR, name + ".key")
     cert = os.path.join(WORKDIR, name + ".pem")
+    # A server started again by the same test process keeps the certificates it
+    # trusted: its TLS client reads the trusted roots only once.
+    if os.path.exists(key) and os.path.exists(cert):
+        return cert, key
     subprocess.run(
         ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
          "-out", cert, "-days", "2", "-subj", "/CN=localhost",
