@@ -302,7 +302,6 @@ public:
     void UpdateScreenEffect();
     void UpdateWindowEffect();
     void UpdateGameEffect();
-    void UpdateGIFEffect();
     // Under the paint lock: places a picture just chosen (see m_gifFitPending).
     void FitGIFToKeys();
     void UpdateCustomEffect();

@@ -1,5 +1,5 @@
 // NimbrelEffect: key colours of modes 3 (screen colour sync), 4 (window
-// capture), 5 (the GIF frame without painting) and 6 (game keys).
+// capture) and 6 (game keys).
 #include <mbstring.h>
 
 #include <algorithm>
@@ -372,63 +372,6 @@ void NimbrelEffect::UpdateGameEffect()
             }
         }
         item->color = color;
-    }
-}
-
-void NimbrelEffect::UpdateGIFEffect()
-{
-    CAutoLock paint(m_paintLock);
-    if (!m_gif || m_gifFrameCount == 0) {
-        SetAllKeys(0);
-        return;
-    }
-    int width = m_gifDisplayWidth, height = m_gifDisplayHeight;
-    if (width < 1) width = m_gifWidth;
-    if (height < 1) height = m_gifHeight;
-    if (width < 1 || height < 1) return;
-    if (m_gifFrameCount > 1) {
-        GUID dimension = Gdiplus::FrameDimensionTime;
-        m_gif->SelectActiveFrame(&dimension, static_cast<UINT>(m_gifFrame.load()));
-    }
-    Gdiplus::Bitmap frame(width, height, PixelFormat32bppARGB);
-    {
-        Gdiplus::Graphics g(&frame);
-        g.Clear(Gdiplus::Color(0, 0, 0, 0));
-        g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-        g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-        g.DrawImage(m_gif.get(), 0, 0, width, height);
-    }
-    CAutoLock lock(m_keyLock);
-    if (m_keyItems.empty()) return;
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (KEYITEM_INFO* item : m_keyItems) {
-        const float cx = (item->rect.left + item->rect.right) / 2.0f;
-        const float cy = (item->rect.top + item->rect.bottom) / 2.0f;
-        minX = std::min(minX, cx), maxX = std::max(maxX, cx);
-        minY = std::min(minY, cy), maxY = std::max(maxY, cy);
-    }
-    float spanX = maxX - minX, spanY = maxY - minY;
-    if (!(spanX > 0)) spanX = 1;
-    if (!(spanY > 0)) spanY = 1;
-    for (KEYITEM_INFO* item : m_keyItems) {
-        const float cx = (item->rect.left + item->rect.right) / 2.0f;
-        const float cy = (item->rect.top + item->rect.bottom) / 2.0f;
-        int x = static_cast<int>((cx - minX) / spanX * (width - 1));
-        int y = static_cast<int>((cy - minY) / spanY * (height - 1));
-        x = std::max(0, std::min(width - 1, x));
-        y = std::max(0, std::min(height - 1, y));
-        Gdiplus::Color c;
-        frame.GetPixel(x, y, &c);
-        const int alpha = c.GetA();
-        if (alpha < 50) {
-            item->color = 0;
-        } else if (alpha == 255) {
-            item->color = RGB(c.GetR(), c.GetG(), c.GetB());
-        } else {
-            const double k = alpha / 255.0;
-            item->color = RGB(static_cast<int>(c.GetR() * k), static_cast<int>(c.GetG() * k),
-                              static_cast<int>(c.GetB() * k));
-        }
     }
 }
 

@@ -359,9 +359,6 @@ TEST_F(EffectTest, GifKeysAreSampledFromTheFrame)
     panel->DrawControl(dc, CRect(0, 0, 1000, 400));
     EXPECT_EQ(KeyColor(1), 0x00FF00u);
     EXPECT_EQ(KeyColor(0), RGB(255, 0, 0));
-
-    panel->UpdateGIFEffect();
-    EXPECT_EQ(KeyColor(0), RGB(255, 0, 0));
 }
 
 // A key whose sample point lies outside the picture counts as black, never
