@@ -32,6 +32,7 @@
 
 #include "BenchMeasures.h"
 #include "SimKeyboardModels.h"
+#include "device/DeviceCommands.h"
 
 namespace {
 
@@ -82,8 +83,16 @@ void WatchSleep(void*, DWORD milliseconds)
 // The bare tick of the same run: a thread that does nothing but keep the
 // same 16 ms schedule (an absolute deadline, the system timer at 1 ms),
 // beside the program. What it misses is the host's doing, not the stream's.
+// With `reports` set it also makes the worker's other sleeps: after each wake
+// one 1 ms sleep per report of a frame, as the simulated keyboard's pace
+// makes the worker wait in each write, and its tick is taken at the end of
+// the first of them, where the frame's first report would reach the
+// keyboard. A late wake in any of those sleeps delays the stream's frame as
+// much, so its skipped ticks are the host's share of the stream's.
 struct BareTick
 {
+    explicit BareTick(int reportSleeps = 0) : reports(reportSleeps) {}
+    const int reports;
     std::atomic<int> running{1};
     std::vector<double> wakes;
     HANDLE thread = nullptr;
@@ -93,7 +102,11 @@ struct BareTick
         timeBeginPeriod(1);
         double due = g_watch.Now();
         while (bare->running.load()) {
-            bare->wakes.push_back(g_watch.Now());
+            if (bare->reports == 0) bare->wakes.push_back(g_watch.Now());
+            for (int r = 0; r < bare->reports; ++r) {
+                ::Sleep(1);
+                if (r == 0) bare->wakes.push_back(g_watch.Now());
+            }
             due += 16.0;
             const double now = g_watch.Now();
             if (due > now)
@@ -111,6 +124,18 @@ struct BareTick
         if (thread) WaitForSingleObject(thread, INFINITE);
         if (thread) CloseHandle(thread);
         thread = nullptr;
+    }
+    // Ticks skipped (a gap above 1.5 ticks counts the ticks it spans) and the
+    // longest gap.
+    void Figures(int& skipped, double& longest) const
+    {
+        skipped = 0;
+        longest = 0;
+        for (size_t i = 1; i < wakes.size(); ++i) {
+            const double gap = wakes[i] - wakes[i - 1];
+            longest = std::max(longest, gap);
+            if (gap > 24.0) skipped += int(gap / 16.0 + 0.5) - 1;
+        }
     }
 };
 
@@ -139,11 +164,25 @@ int main(int argc, char** argv)
         bench::Tone tone;
         const bool playing = bench::StreamEffects(h, mode, tone, seconds + 5.0);
 
+        // How many reports a frame takes, from a second of the stream.
+        int reportsPerFrame = 0;
+        {
+            h.Pump(1000);
+            int reports = 0, frames = 0;
+            for (const sim::Request& request : bus.TakeLog(port).writes) {
+                if (request.Command() != DeviceCommand::kEffectFrame) continue;
+                ++reports;
+                if (request.Offset() == 0) ++frames;
+            }
+            if (frames) reportsPerFrame = (reports + frames / 2) / frames;
+        }
         dlg.SetClock(WatchClock, WatchSleep, nullptr);
-        BareTick bare;
+        BareTick bare, bareWithSleeps(reportsPerFrame);
         bare.Start();
+        if (reportsPerFrame) bareWithSleeps.Start();
         const bench::StreamFigures f = bench::MeasureEffectStream(h, bus, port, seconds);
         bare.Stop();
+        bareWithSleeps.Stop();
         std::printf("effect stream, effect mode %d, %d s, keyboard at 1 ms per report%s\n", mode,
                     seconds, playing ? ", 440 Hz tone playing" : ", no sound server (silence)");
         std::printf("  frames per second:  %7.2f  (goal: 60 or more)\n", f.framesPerSecond);
@@ -152,13 +191,16 @@ int main(int argc, char** argv)
         {
             int bareSkipped = 0;
             double bareLongest = 0;
-            for (size_t i = 1; i < bare.wakes.size(); ++i) {
-                const double gap = bare.wakes[i] - bare.wakes[i - 1];
-                bareLongest = std::max(bareLongest, gap);
-                if (gap > 24.0) bareSkipped += int(gap / 16.0 + 0.5) - 1;
-            }
+            bare.Figures(bareSkipped, bareLongest);
             std::printf("  bare 16 ms tick beside it: %d ticks skipped; longest gap %.1f ms\n",
                         bareSkipped, bareLongest);
+            if (reportsPerFrame) {
+                bareWithSleeps.Figures(bareSkipped, bareLongest);
+                std::printf(
+                    "  bare tick with the worker's sleeps (a 1 ms sleep for each of a frame's %d "
+                    "reports): %d ticks skipped; longest gap %.1f ms\n",
+                    reportsPerFrame, bareSkipped, bareLongest);
+            }
         }
         std::printf("  gaps (4 ms bins):  ");
         for (int b = 0; b < 10; ++b)
