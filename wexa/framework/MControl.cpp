@@ -135,6 +135,11 @@ void MControl::SetUpdate(int update, DWORD value)
         if (update == 0) manager->QueueRepaint(nullptr, CRect(), 1, this);
         return;
     }
+    // What it holds is drawn over it: see-through looks were made over it.
+    for (size_t i = 0; i < m_areas.size(); ++i) {
+        MControl* area = m_areas[i];
+        if (area && Overlaps(area->m_rcControl, m_rcControl)) area->SetUpdate(update, value);
+    }
     for (size_t i = 0; i < m_controls.size(); ++i) {
         MControl* child = m_controls[i];
         if (child && Overlaps(child->m_rcControl, m_rcControl)) child->SetUpdate(update, value);

@@ -167,8 +167,9 @@ LONG MPanel::OnControlUpdate(CRect rect, int erase, MControl* control)
         if (manager->QueueRepaint(this, rect, erase, control)) manager->RequestRepaintPickup();
         return 0;
     }
-    MarkRequest(rect, erase, control);
-    InvalidateRequest(rect, erase, IsScrollBar(control));
+    const bool bar = IsScrollBar(control);
+    const CRect dirty = MarkRequest(rect, erase, control);
+    InvalidateRequest(bar ? rect : dirty, erase, bar);
     return 0;
 }
 
@@ -187,27 +188,39 @@ void MPanel::CompleteControlUpdate(CRect rect, int erase, MControl* control)
         ours = std::find(m_areas.begin(), m_areas.end(), control) != m_areas.end();
     }
     if (!ours) return;
-    MarkRequest(rect, erase, control);
-    InvalidateRequest(rect, erase, IsScrollBar(control));
+    const bool bar = IsScrollBar(control);
+    const CRect dirty = MarkRequest(rect, erase, control);
+    InvalidateRequest(bar ? rect : dirty, erase, bar);
 }
 
-void MPanel::MarkRequest(const CRect& rect, int erase, MControl* control)
+CRect MPanel::MarkRequest(const CRect& rect, int erase, MControl* control)
 {
     if (erase) control->SetUpdate(0, 0);
-    if (!m_bAttached) return;
-    // Later children are drawn on top of the requester: their images must be
-    // made again where they overlap the rectangle.
+    CRect dirty = rect;
+    if (!m_bAttached) return dirty;
+    // Everything drawn after the requester (the areas before the controls)
+    // and over the rectangle is drawn on top of it: its look is made again,
+    // whole, over what lies under all of it, so all of it is repainted.
     bool after = false;
-    for (size_t i = 0; i < m_controls.size(); ++i) {
-        MControl* child = m_controls[i];
-        if (!child) continue;
-        if (child == control) {
-            after = true;
-            continue;
-        }
-        if (after && child->m_bVisible && Overlaps(child->m_rcControl, rect))
+    auto scan = [&](const std::vector<MControl*>& list) {
+        for (MControl* child : list) {
+            if (!child) continue;
+            if (child == control) {
+                after = true;
+                continue;
+            }
+            if (!after || !child->m_bVisible || !Overlaps(child->m_rcControl, rect)) continue;
             child->SetUpdate(0, 0);
+            dirty.UnionRect(&dirty, &child->m_rcControl);
+        }
+    };
+    {
+        CAutoLock lock(m_areaLock);
+        scan(m_areas);
     }
+    CAutoLock lock(m_childLock);
+    scan(m_controls);
+    return dirty;
 }
 
 void MPanel::InvalidateRequest(const CRect& rect, int erase, bool fromScrollBar)

@@ -138,8 +138,9 @@ public:
 
 private:
     // A repaint request: the requester (with erase) and the later children
-    // overlapping rect marked stale (UI thread); the area invalidated.
-    void MarkRequest(const CRect& rect, int erase, MControl* control);
+    // overlapping rect marked stale (UI thread). Returns what to repaint: the
+    // rectangle and all of each child marked.
+    CRect MarkRequest(const CRect& rect, int erase, MControl* control);
     void InvalidateRequest(const CRect& rect, int erase, bool fromScrollBar);
 };
 

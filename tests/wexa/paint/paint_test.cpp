@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "MDialog.h"
+#include "MPanel.h"
+#include "MText.h"
 #include "PaintObservers.h"
 #include "SkinFiles.h"
 #include "WexaTestControls.h"
@@ -249,6 +253,65 @@ TEST_F(PaintTest, RepaintRequestsUniteOverlappingLaterControls)
     engine().OnControlUpdate(CRect(150, 50, 170, 70), 1, &child);
     EXPECT_EQ(UpdateBox(), CRect(150, 50, 170, 70));
     EXPECT_FALSE(stale(apart));
+}
+
+// See-through labels over a label that changes are made again whole, over
+// what now lies under them: in a panel, areas over areas and controls over
+// areas, each reaching past the changed one; and the panel's labels over a
+// label of the window under the panel.
+TEST_F(PaintTest, LabelsOverAChangedOneInAPanelAreMadeAgainWhole)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(WEXA::MText* under, WEXA::MText* back)> change;
+    } changes[] = {
+        {"hidden", [](WEXA::MText* under, WEXA::MText*) { under->SetVisible(0); }},
+        {"new text", [](WEXA::MText* under, WEXA::MText*) { under->SetTitle(L"Moved Wq"); }},
+        {"under the panel", [](WEXA::MText*, WEXA::MText* back) { back->SetTitle(L"Gone"); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        Open(240, 120);
+        auto* back = dynamic_cast<WEXA::MText*>(
+            host_->CreateArea(L"MText", 9, CRect(0, 24, 240, 110), L"Back Yg", 1, 1));
+        ASSERT_NE(back, nullptr);
+        back->SetFont(L"Arial", 28, Gdiplus::FontStyleBold);
+        auto* panel = dynamic_cast<WEXA::MPanel*>(
+            host_->CreateControl(L"MTabLayout", 1, CRect(0, 0, 240, 120), L"", 1, 1));
+        ASSERT_NE(panel, nullptr);
+        std::vector<WEXA::MText*> labels;
+        auto label = [&](bool area, UINT id, CRect rect, const wchar_t* title) {
+            auto* text = dynamic_cast<WEXA::MText*>(
+                area ? panel->CreateArea(L"MText", id, rect, title, 1, 1)
+                     : panel->CreateControl(L"MText", id, rect, title, 1, 1));
+            if (text) text->SetFont(L"Arial", 20, Gdiplus::FontStyleBold);
+            labels.push_back(text);
+            return text;
+        };
+        WEXA::MText* under = label(true, 2, CRect(10, 10, 230, 34), L"Under Ag");
+        label(true, 3, CRect(10, 22, 230, 80), L"Over Wy");
+        WEXA::MText* last = label(false, 4, CRect(10, 50, 230, 90), L"Also Kj");
+        for (WEXA::MText* text : labels) ASSERT_NE(text, nullptr);
+        PaintNow();
+
+        c.change(under, back);
+        PaintNow();
+        // The last label, drawn over the one below it but away from the
+        // change, is not part of that one's look.
+        last->SetVisible(0);
+        const PixelBuffer shown = PaintNow();
+        ASSERT_GT(shown.width, 0);
+
+        // Every label made again over the whole window.
+        for (WEXA::MText* text : labels) text->SetUpdate(0, 0);
+        back->SetUpdate(0, 0);
+        InvalidateRect(hwnd(), nullptr, FALSE);
+        const PixelBuffer whole = PaintNow();
+        EXPECT_EQ(FirstDifference(shown, whole), "");
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(PaintTest, LayeredSurfaceIsOpaqueWhereGdiDrewAndClearElsewhere)
