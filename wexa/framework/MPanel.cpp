@@ -214,11 +214,10 @@ CRect MPanel::MarkRequest(const CRect& rect, int erase, MControl* control)
             dirty.UnionRect(&dirty, &child->m_rcControl);
         }
     };
-    {
-        CAutoLock lock(m_areaLock);
-        scan(m_areas);
-    }
-    CAutoLock lock(m_childLock);
+    // The UI thread alone changes the lists, so it reads them without their
+    // locks: the requester may hold an item lock of its own, which comes
+    // after them.
+    scan(m_areas);
     scan(m_controls);
     return dirty;
 }

@@ -330,7 +330,8 @@ TEST(KestrovaProgram, ExitsAndStartsAgainWhileItsUpdateServerStalls)
             PROCESS_INFORMATION process = {};
             const DWORD launched = GetTickCount();
             ASSERT_TRUE(CreateProcessW(folder.Exe().c_str(), &line[0], nullptr, nullptr, FALSE, 0,
-                                       nullptr, folder.Path().c_str(), &startup, &process));
+                                       nullptr, folder.Path().c_str(), &startup, &process))
+                << "error " << GetLastError();
             const HWND window = WaitForMainWindow(process, 20000);
             const DWORD windowAfter = GetTickCount() - launched;
             EXPECT_NE(window, nullptr) << "no main window within 20 s";
