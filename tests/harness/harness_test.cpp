@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -72,9 +73,38 @@ TEST(Harness, RuntimeAndDependencyDllsLoad)
     }
 }
 
+namespace {
+
+// A section's name: short names stand in the header; a long one ("/N") is at offset N
+// of the string table after the symbols in the module's file, which is not loaded.
+std::string SectionName(const std::wstring& path, const IMAGE_FILE_HEADER& file,
+                        const IMAGE_SECTION_HEADER& section)
+{
+    std::string title(reinterpret_cast<const char*>(section.Name),
+                      strnlen(reinterpret_cast<const char*>(section.Name), 8));
+    if (title.empty() || title[0] != '/') return title;
+    const unsigned long offset = std::strtoul(title.c_str() + 1, nullptr, 10);
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (f == INVALID_HANDLE_VALUE) return title;
+    char buffer[64] = {};
+    DWORD got = 0;
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(file.PointerToSymbolTable) +
+                  static_cast<LONGLONG>(file.NumberOfSymbols) * 18 + offset;
+    if (file.PointerToSymbolTable != 0 && SetFilePointerEx(f, at, nullptr, FILE_BEGIN) &&
+        ReadFile(f, buffer, sizeof buffer - 1, &got, nullptr) && got > 0)
+        title.assign(buffer, strnlen(buffer, got));
+    CloseHandle(f);
+    return title;
+}
+
+}  // namespace
+
 // Wine reads a module's sections into memory whole: a debugging section in a
 // DLL beside the program (libstdc++ came with about 19 MB of them) is resident
-// memory in every process that loads it.
+// memory in every process that loads it. Sections the code needs stay (the 32-bit
+// build unwinds exceptions through .eh_frame, a long name).
 TEST(Harness, ModulesBesideTheProgramCarryNoDebuggingSections)
 {
     for (const wchar_t* dll : {L"hidapi.dll", L"libstdc++-6.dll",
@@ -84,14 +114,14 @@ TEST(Harness, ModulesBesideTheProgramCarryNoDebuggingSections)
         // The program itself, or a DLL beside it (already loaded: this only counts it).
         HMODULE m = dll[0] == L'(' ? GetModuleHandleW(nullptr) : LoadLibraryW(dll);
         ASSERT_NE(m, nullptr) << "cannot load " << name;
+        wchar_t path[MAX_PATH] = {};
+        ASSERT_NE(GetModuleFileNameW(m, path, MAX_PATH), 0u) << name;
         const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(m);
         const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
             reinterpret_cast<const BYTE*>(m) + dos->e_lfanew);
         const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
         for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
-            // Long names (/N, into the string table) are those of debugging sections.
-            const std::string title(reinterpret_cast<const char*>(section->Name),
-                                    strnlen(reinterpret_cast<const char*>(section->Name), 8));
+            const std::string title = SectionName(path, nt->FileHeader, *section);
             EXPECT_TRUE(title.rfind(".debug", 0) != 0 && title.rfind("/", 0) != 0)
                 << name << " carries section " << title << " of " << section->Misc.VirtualSize
                 << " bytes";
