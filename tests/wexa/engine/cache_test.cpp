@@ -208,15 +208,16 @@ DWORD WINAPI CloseHandleLater(void* handle)
 TEST_F(EngineTest, PrivateFontHeldBrieflyByAnotherLoaderStillLoads)
 {
     // Another program loading the same font may hold the file for a moment
-    // without any sharing (GDI+'s own font-file loader does). Starting an engine
-    // then must wait for the file, not go without the font.
-    const CString path = WEXA::GetAppPath() + L"fonts\\Roboto-Medium.ttf";
-    // Test programs running beside this one read the file too: wait for a gap.
-    HANDLE held = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 500 && held == INVALID_HANDLE_VALUE; ++attempt) {
-        held = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (held == INVALID_HANDLE_VALUE) Sleep(5);
-    }
+    // without any sharing (GDI+'s own font-file loader does). An engine adding
+    // the font then must wait for the file, not go without the font. The file
+    // held is a copy of this test's own: held without sharing, the one beside
+    // the program would fail test programs reading it at the same moment.
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+    const CString path =
+        CString(temp) + L"engine-held-" + std::to_wstring(GetCurrentProcessId()).c_str() + L".ttf";
+    ASSERT_TRUE(CopyFileW(WEXA::GetAppPath() + L"fonts\\Roboto-Medium.ttf", path, FALSE));
+    HANDLE held = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     HANDLE closer = CreateThread(nullptr, 0, &CloseHandleLater, held, 0, nullptr);
     ASSERT_NE(closer, nullptr);
@@ -226,11 +227,15 @@ TEST_F(EngineTest, PrivateFontHeldBrieflyByAnotherLoaderStillLoads)
     WEXA::PrivateFonts::Release();
     WEXA::PaintManager other;
     other.Init(hwnd, &host);
+    Gdiplus::FontFamily* added = other.AddTempFont(L"Roboto-Medium", path);
     WaitForSingleObject(closer, INFINITE);
     CloseHandle(closer);
+    DeleteFileW(path);
+    ASSERT_NE(added, nullptr);
     EXPECT_EQ(other.m_fonts.count(L"Roboto-Medium"), 1u);
     Gdiplus::FontFamily* medium = other.FindTempFont(L"Roboto-Medium");
     ASSERT_NE(medium, nullptr);
+    EXPECT_EQ(other.m_fonts[L"Roboto-Medium"], added);
     EXPECT_NE(FamilyName(medium).find(L"Roboto"), std::wstring::npos);
     Gdiplus::Font font(medium, 12, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
     EXPECT_EQ(font.GetLastStatus(), Gdiplus::Ok);
