@@ -9,6 +9,36 @@
 #include "services/StartTimes.h"
 #include "services/db/DeviceDataDB.h"
 #include "services/input/RawInput.h"
+#include "mainwnd/PageHost.h"
+#include "pages/PerformancePage.h"
+
+// What the page objects ask of the window: its kept controls, the language,
+// the profile shown, the database and the worker's queue.
+class KeyboardDlg::PagesHost final : public PageHost
+{
+public:
+    explicit PagesHost(KeyboardDlg& dlg) : m_dlg(dlg) {}
+    WEXA::MControl* Control(UINT id) const override { return m_dlg.Ctl(id); }
+    WEXA::MControl* KeepControl(WEXA::MControl* control) override { return m_dlg.Keep(control); }
+    WEXA::MControl* MakeControl(WEXA::MControl* panel, const wchar_t* className, UINT id,
+                                const wchar_t* title) override
+    {
+        return m_dlg.MakeIn(panel, className, id, title);
+    }
+    CString Text(int textId) const override { return m_dlg.LangText(textId); }
+    Gdiplus::ARGB ThemeTextColour() const override { return m_dlg.m_textColor; }
+    int CurrentProfile() const override { return m_dlg.m_currentProfile; }
+    DeviceDataDB& Database() const override { return *DeviceDataDB::Instance(); }
+    bool StoreConfig(TaskCode write, const wchar_t* key, const wchar_t* value) override
+    {
+        PendingWriter writer;
+        return PendingWriterOfTask(write, writer) && m_dlg.StoreConfigValue(writer, key, value);
+    }
+    void QueueTask(Task task) override { m_dlg.AppendTask(std::move(task)); }
+
+private:
+    KeyboardDlg& m_dlg;
+};
 
 std::wstring GetSkinPath()
 {
@@ -25,6 +55,8 @@ KeyboardDlg::KeyboardDlg()
     m_downloader.SetCancelFlag(&(CThreadBasic::m_running));
     m_checkDownloader.SetCancelFlag(&(CThreadBasic::m_running));
     m_downloader.SetStopFlag(&m_updateCancelled);
+    m_pagesHost = std::make_unique<PagesHost>(*this);
+    m_performancePage = std::make_unique<PerformancePage>(*m_pagesHost);
 }
 
 KeyboardDlg::~KeyboardDlg()

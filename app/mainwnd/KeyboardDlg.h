@@ -27,7 +27,8 @@
 //   KeyboardDlgReset.cpp      factory reset
 //   KeyboardDlgDevicePage.cpp the device page
 //   KeyboardDlgCustomKeyPage.cpp   the custom-key page and the key-picture clicks
-//   KeyboardDlgPerformancePage.cpp the performance page
+//   PerformancePage.cpp       the performance page (an object of its own,
+//                             through PageHost)
 //   KeyboardDlgLightPage.cpp       the lighting page
 //   KeyboardDlgMacroPage.cpp  the macro page; KeyboardDlgMacroRecording.cpp its recording;
 //                             KeyboardDlgMacroEditor.cpp its menus and inserted events
@@ -132,6 +133,7 @@ struct RawInputEvent;
 struct KeyboardLayout;
 class DeviceDataDB;
 class UpdateProcessDlg;
+class PerformancePage;
 class InputHookManager;
 
 // The main window's private messages.
@@ -521,9 +523,6 @@ public:
     void InitEffectPage();
     void InitMusicPage();
     void InitPerformancePage();
-    // The sleep-time list's labels ("10 min") in the current language.
-    CString SleepTimeLabel(int minutes);
-    void RelabelSleepTimes();
     void InitDevicePage();
     void InitLcdPage();
     void InitSettingsPage();
@@ -1218,6 +1217,10 @@ private:
     // 1 macro recording, 2 the key-combination field, 3 the record editor's key capture
     int m_hookPurpose = 0;
     std::unique_ptr<InputHookManager> m_hookManager;
+    // What the page objects ask of the window (KeyboardDlgPages.cpp), and the pages.
+    class PagesHost;
+    std::unique_ptr<PagesHost> m_pagesHost;
+    std::unique_ptr<PerformancePage> m_performancePage;
     HWND m_keyComboImeWindow = nullptr;
     HIMC m_keyComboImeContext = nullptr;
     bool m_keyComboImeTaken = false;

@@ -8,6 +8,7 @@
 #include "MControlFont.h"
 #include "TabCtrlEx.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/PerformancePage.h"
 #include "pages/ids/LightingIds.h"
 #include "services/TextIds.h"
 
@@ -70,7 +71,7 @@ void KeyboardDlg::ApplyLanguageToPageItems()
             ++index;
         }
     }
-    RelabelSleepTimes();
+    m_performancePage->Relabel();
     // The third zone of the light-bar keyboard is its light bar.
     if (auto* zones = dynamic_cast<TabCtrlEx*>(Ctl(ids::light::kZoneTab)))
         SetTabText(zones, 2,

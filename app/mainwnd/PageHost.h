@@ -1,0 +1,44 @@
+#pragma once
+// PageHost: what a page object asks of the main window, and all it may ask.
+// A page owns its controls' ids, its texts and the data of the tasks it
+// queues; the window keeps the frame, the kept controls, the worker and its
+// task queue, the profile database and the language. A page includes this
+// header and no other of the window's.
+#include <windows.h>
+
+#include "CString.h"
+#include "WexaGdiplus.h"
+#include "mainwnd/TaskQueue.h"
+
+namespace WEXA {
+class MControl;
+}  // namespace WEXA
+class DeviceDataDB;
+
+class PageHost
+{
+public:
+    // The control kept under the id, or null.
+    virtual WEXA::MControl* Control(UINT id) const = 0;
+    // Keeps a control the page made (null is ignored); returns it.
+    virtual WEXA::MControl* KeepControl(WEXA::MControl* control) = 0;
+    // A control (not an area) made on the panel by class name, kept under its id.
+    virtual WEXA::MControl* MakeControl(WEXA::MControl* panel, const wchar_t* className, UINT id,
+                                        const wchar_t* title = L"") = 0;
+    // A language text of the window's section, in the window's language.
+    virtual CString Text(int textId) const = 0;
+    // The colour of the pages' list and field texts (the theme's).
+    virtual Gdiplus::ARGB ThemeTextColour() const = 0;
+    // The profile the pages show.
+    virtual int CurrentProfile() const = 0;
+    virtual DeviceDataDB& Database() const = 0;
+    // Stores a configuration value of the current profile, kept until the
+    // keyboard confirms the write the task makes; false (the owner told) when
+    // it could not be stored.
+    virtual bool StoreConfig(TaskCode write, const wchar_t* key, const wchar_t* value) = 0;
+    // Appends a task to the worker's queue.
+    virtual void QueueTask(Task task) = 0;
+
+protected:
+    ~PageHost() = default;
+};

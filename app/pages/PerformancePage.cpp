@@ -1,0 +1,182 @@
+// The performance page: four switches and two lists on page panel 78.
+#include "pages/PerformancePage.h"
+
+#include <cwchar>
+
+#include "CArea.h"
+#include "CSwitchButton.h"
+#include "MComboBox.h"
+#include "MPanel.h"
+#include "MPicture.h"
+#include "MText.h"
+#include "mainwnd/PageHost.h"
+#include "pages/ids/PerformanceIds.h"
+#include "services/TextIds.h"
+#include "services/db/DeviceDataDB.h"
+
+using namespace WEXA;
+
+namespace {
+
+const UINT kPerformancePanel = 78;
+
+// One option: its row panel, name, control and name text, the configuration
+// key it stores, and whether the control is a list (else a switch).
+struct Option
+{
+    UINT panel, name, control;
+    int nameText;
+    const wchar_t* key;
+    bool list;
+};
+const Option kOptions[] = {
+    {336, 337, ids::perf::kMacModeSwitch, 561, L"mac_mode", false},
+    {339, 340, ids::perf::kGameModeSwitch, 562, L"game_mode", false},
+    {342, 343, ids::perf::kLockWinSwitch, 563, L"lock_win", false},
+    {345, 346, ids::perf::kWasdModeSwitch, 564, L"wasd_mode", false},
+    {348, 349, ids::perf::kSleepTimeCombo, 565, L"sleep_time", true},
+    {351, 352, ids::perf::kKeyResponseCombo, 569, L"key_keyresponse", true},
+};
+
+// Sleep times in minutes; their labels carry the unit in the window's language.
+const int kSleepMinutes[] = {1, 2, 3, 5, 10, 15, 20, 25, 30, 60};
+// Key responses (text, value): each label names the value its entry stores.
+struct ListEntry
+{
+    const wchar_t* text;
+    int value;
+};
+const ListEntry kKeyResponses[] = {{L"1", 1}, {L"2", 2},   {L"4", 4},
+                                   {L"8", 8}, {L"16", 16}, {L"20", 20}};
+const int kDefaultSleepMinutes = 2;
+const int kDefaultKeyResponse = 8;
+
+template <class T>
+T* As(MControl* control)
+{
+    return static_cast<T*>(control);
+}
+
+}  // namespace
+
+CString PerformancePage::SleepTimeLabel(int minutes) const
+{
+    CString label;
+    label.Format(L"%d %s", minutes,
+                 static_cast<const wchar_t*>(m_host.Text(texts::kSleepTimeUnitMinutes)));
+    return label;
+}
+
+void PerformancePage::Relabel() const
+{
+    auto* list = dynamic_cast<MComboBox*>(m_host.Control(ids::perf::kSleepTimeCombo));
+    if (!list) return;
+    for (int index = 0; index < list->GetCount(); ++index)
+        list->SetItemText(index, SleepTimeLabel(int(list->GetItemData(index))));
+}
+
+void PerformancePage::Build()
+{
+    MControl* panel = m_host.Control(kPerformancePanel);
+    if (!panel) return;
+    auto* page = static_cast<MPanel*>(panel);
+    auto area = [&](const wchar_t* cls, UINT id, const wchar_t* title = L"") {
+        return m_host.KeepControl(page->CreateArea(cls, id, CRect(), title, 1, 1));
+    };
+    const Gdiplus::Color dark(0xFF0A0A0A);
+    if (auto* bkg = As<MPicture>(area(L"MPicture", ids::perf::kPageBackgroundPicture))) {
+        bkg->SetImage(L"img_area2.png", 1);
+        bkg->SetShowMode(SHOW_MODE_FRAME, 36);
+    }
+    if (auto* title = As<MText>(area(L"MText", ids::perf::kPageTitleLabel,
+                                     m_host.Text(texts::kPerformancePageTitle)))) {
+        title->SetTextColor(dark);
+        title->SetFont(L"Roboto-Medium", 18, Gdiplus::FontStyleRegular);
+        title->SetAlignment(1);
+    }
+    for (const Option& option : kOptions) {
+        if (auto* round = As<CRoundArea>(area(L"CRoundArea", option.panel)))
+            round->SetColor(Gdiplus::Color(0xFFF6F6F6));
+        if (auto* name = As<MText>(area(L"MText", option.name, m_host.Text(option.nameText)))) {
+            name->SetTextColor(dark);
+            name->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
+        }
+        if (!option.list) {
+            if (auto* button =
+                    As<CSwitchButton>(m_host.MakeControl(panel, L"CSwitchButton", option.control)))
+                button->SetImage(L"img_switch_on.png", L"img_switch_off.png", 4);
+            continue;
+        }
+        auto* list = As<MComboBox>(m_host.MakeControl(panel, L"MComboBox", option.control));
+        if (!list) continue;
+        list->SetImage(L"img_combobox.png", 4);
+        list->SetTextColor(Gdiplus::Color(m_host.ThemeTextColour()));
+        if (option.control == ids::perf::kSleepTimeCombo) {
+            for (int minutes : kSleepMinutes) list->AddItem(SleepTimeLabel(minutes), minutes);
+            list->SelectData(kDefaultSleepMinutes);
+        } else {
+            for (const ListEntry& entry : kKeyResponses) list->AddItem(entry.text, entry.value);
+            list->SelectData(kDefaultKeyResponse);
+        }
+    }
+}
+
+void PerformancePage::Layout(CRect client) const
+{
+    const int CX = (client.right - client.left) / 2;
+    const int H = client.bottom;
+    if (MControl* bkg = m_host.Control(ids::perf::kPageBackgroundPicture))
+        bkg->SetRect(CRect(CX - 280, 100, CX + 520, H - 30));
+    if (MControl* title = m_host.Control(ids::perf::kPageTitleLabel))
+        title->SetRect(CRect(CX + 60, 140, CX + 180, 190));
+    int top = 200;
+    for (const Option& option : kOptions) {
+        if (MControl* panel = m_host.Control(option.panel))
+            panel->SetRect(CRect(CX - 190, top, CX + 430, top + 70));
+        const CRect name = option.list ? CRect(CX - 170, top + 20, CX - 10, top + 50)
+                                       : CRect(CX - 170, top + 25, CX - 10, top + 45);
+        if (MControl* label = m_host.Control(option.name)) label->SetRect(name);
+        const CRect control = option.list ? CRect(CX + 190, top + 20, CX + 390, top + 50)
+                                          : CRect(CX + 360, top + 25, CX + 400, top + 45);
+        if (MControl* c = m_host.Control(option.control)) c->SetRect(control);
+        top += 85;
+    }
+}
+
+void PerformancePage::Load() const
+{
+    const int profile = m_host.CurrentProfile();
+    for (const Option& option : kOptions) {
+        CString text;
+        m_host.Database().GetConfigValue(profile, option.key, text);
+        const int value = _wtoi(text);
+        if (!option.list) {
+            if (auto* button = As<CSwitchButton>(m_host.Control(option.control)))
+                button->SetCheck(value != 0 ? 1 : 0);
+        } else if (auto* list = As<MComboBox>(m_host.Control(option.control))) {
+            list->SelectData(value);
+        }
+    }
+}
+
+LONG PerformancePage::OnChanged(UINT id)
+{
+    for (const Option& option : kOptions) {
+        if (option.control != id) continue;
+        int value = 0;
+        if (!option.list) {
+            auto* button = As<CSwitchButton>(m_host.Control(id));
+            value = button && button->GetCheck() ? 1 : 0;
+        } else {
+            auto* list = As<MComboBox>(m_host.Control(id));
+            value = list && list->GetCurSel() >= 0 ? int(list->GetCurData()) : 0;
+        }
+        wchar_t text[16];
+        swprintf(text, 16, L"%d", value);
+        // Kept until the keyboard confirms the performance write.
+        m_host.StoreConfig(TASK_WRITE_PERFORMANCE, option.key, text);
+        m_host.QueueTask(Task{TASK_WRITE_PERFORMANCE, {}});
+        return 1;
+    }
+    return 0;
+}

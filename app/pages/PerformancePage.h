@@ -1,0 +1,35 @@
+#pragma once
+// PerformancePage: the performance page (page panel 78): four switches and two
+// lists, each one configuration value of the current profile; every change
+// stores its value and queues the settings-block write (task 16), which sends
+// all six read again from the profile.
+#include <windows.h>
+
+#include "CRect.h"
+#include "CString.h"
+
+class PageHost;
+
+class PerformancePage
+{
+public:
+    explicit PerformancePage(PageHost& host) : m_host(host) {}
+
+    // Builds the controls on the page panel (once, with the frame).
+    void Build();
+    // Places the controls in the window's client rectangle.
+    void Layout(CRect client) const;
+    // Shows the six stored values of the current profile (no event, no task).
+    void Load() const;
+    // Names the sleep times again in the window's language.
+    void Relabel() const;
+    // A switch or list changed by the owner: stores its value and queues the
+    // write. Result 1; 0 for an id that is not one of the page's.
+    LONG OnChanged(UINT id);
+
+    // A sleep time's label, with its unit in the window's language.
+    CString SleepTimeLabel(int minutes) const;
+
+private:
+    PageHost& m_host;
+};
