@@ -925,7 +925,10 @@ public:
     void ApplyLcdRgbFields();
     void ShowLcdColorFields(COLORREF colour);
     void ApplyLcdDrawColor(COLORREF color);
-    void PromptSaveLcdFrames();
+    // Offers to save the current layer's unsaved edits. True when the caller
+    // may go on (nothing to save, or saved); false when the owner cancelled or
+    // the save failed: nothing changes and the edits stay.
+    bool PromptSaveLcdFrames();
     void EnableLcdTools(bool enabled);
     void EnableLcdPageControls(bool enabled);
     void LayoutLcdPage(CRect client);

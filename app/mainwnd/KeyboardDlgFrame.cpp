@@ -422,6 +422,14 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
     // worker's requests still on their way.
     ++m_tabRequestSerial;
     MTabCtrl* tab = MainTab();
+    int id = tab ? tab->GetItemID(position) : -1;
+    // The LCD page's unsaved edits are saved first, or, cancelled, the owner
+    // stays with them: the LCD tab is chosen again once this change is over.
+    if (m_currentPage.load() == 6 && id != 6 && m_hasLcdPage && !PromptSaveLcdFrames()) {
+        ::PostMessageW(GetSafeHwnd(), KBM_SELECT_MAIN_TAB, WPARAM(m_currentTab.load()),
+                       LPARAM(m_tabRequestSerial.load()));
+        return 1;
+    }
     // Leave the current page.
     switch (m_currentPage.load()) {
         case 4:
@@ -435,7 +443,6 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
     Show(ids::main::kEffectPreview, false);
     EnableKeyboardTips(false);
     ShowCustomKeyFrame(false);
-    int id = tab ? tab->GetItemID(position) : -1;
     // The home page hides the pages' background: it is read when a page
     // first shows it, not for the home page the window starts on.
     if (id != 0) ShowPageBackground();

@@ -131,6 +131,8 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         case WM_COMMAND:
             // Only the tray menu's item: a menu command (high word 0) from no control.
             if (wparam == 100 && lparam == 0) {
+                // Unsaved LCD edits are saved first, or the program stays.
+                if (m_hasLcdPage && !PromptSaveLcdFrames()) return 0;
                 CloseSecondaryWindows();
                 RemoveTrayIcon();
                 EndProcess();
@@ -231,6 +233,8 @@ LONG KeyboardDlg::OnCloseButton()
         ShowWindow(SW_HIDE);
         return 1;
     }
+    // Unsaved LCD edits are saved first, or the window stays.
+    if (m_hasLcdPage && !PromptSaveLcdFrames()) return 1;
     RemoveTrayIcon();
     EndProcess();
     return 1;

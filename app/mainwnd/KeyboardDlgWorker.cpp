@@ -228,7 +228,7 @@ void KeyboardDlg::RunTask(const Task& task)
                 case TASK_UPLOAD_MACROS: confirmed = UploadMacros(); break;
                 case TASK_WRITE_USER_LIGHT_MODE: confirmed = SendUserLightMode(); break;
                 case TASK_WRITE_LIGHT_MODE:
-                case 19: confirmed = SendLightMode(); break;
+                case TASK_RESEND_LIGHT_MODE: confirmed = SendLightMode(); break;
                 case TASK_WRITE_MATRIX_MODE: confirmed = SendMatrixMode(); break;
                 case TASK_READ_MATRIX_COLORS: ReadMatrixColors(); break;
                 case TASK_WRITE_MATRIX_COLORS: WriteMatrixColors(); break;
@@ -242,7 +242,7 @@ void KeyboardDlg::RunTask(const Task& task)
                     if (auto* send = std::get_if<LcdSendData>(&task.data))
                         if (!SendLcdToKeyboard(*send)) ReportUnconfirmedWrite();
                     break;
-                default: break;  // codes without a runner are taken and ignored
+                default: break;  // a code without a runner is taken and ignored
             }
         }
         // A write the keyboard did not confirm is reported even when it carried

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwnd/TaskQueue.h"
 #include "services/db/DeviceDataRecords.h"
 
 // The writers whose stored rows are kept.
@@ -34,13 +35,13 @@ enum class PendingWriter {
 inline bool PendingWriterOfTask(int code, PendingWriter& writer)
 {
     switch (code) {
-        case 11:
-        case 12:
-        case 19: writer = PendingWriter::Light; return true;
-        case 13: writer = PendingWriter::Matrix; return true;
-        case 16: writer = PendingWriter::Performance; return true;
-        case 18: writer = PendingWriter::UserColours; return true;
-        case 10: writer = PendingWriter::Macros; return true;
+        case TASK_WRITE_USER_LIGHT_MODE:
+        case TASK_WRITE_LIGHT_MODE:
+        case TASK_RESEND_LIGHT_MODE: writer = PendingWriter::Light; return true;
+        case TASK_WRITE_MATRIX_MODE: writer = PendingWriter::Matrix; return true;
+        case TASK_WRITE_PERFORMANCE: writer = PendingWriter::Performance; return true;
+        case TASK_WRITE_USER_KEY_COLORS: writer = PendingWriter::UserColours; return true;
+        case TASK_UPLOAD_MACROS: writer = PendingWriter::Macros; return true;
         default: return false;
     }
 }

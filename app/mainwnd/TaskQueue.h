@@ -15,7 +15,8 @@
 #include "device/KeyTables.h"
 #include "services/db/DeviceDataRecords.h"
 
-// The worker's task codes.
+// The worker's task codes: each one queued has its runner. A screen slot
+// chosen on the LCD page queues nothing (the send carries its slot).
 enum TaskCode : int {
     TASK_INIT = 1,
     TASK_DEVICE_ARRIVED = 2,
@@ -34,13 +35,12 @@ enum TaskCode : int {
     TASK_WRITE_PERFORMANCE = 16,
     TASK_READ_USER_KEY_COLORS = 17,
     TASK_WRITE_USER_KEY_COLORS = 18,
+    TASK_RESEND_LIGHT_MODE = 19,  // the light mode written again, as task 12
     TASK_FACTORY_RESET = 21,
     TASK_START_EFFECT_STREAM = 22,
     TASK_LCD_EXPORT_GIF = 23,
-    TASK_LCD_SLOT_CHANGED = 24,
     TASK_LCD_SEND = 25,
     TASK_LCD_IMPORT_GIF = 26,
-    TASK_LCD_COMMAND = 28,
     TASK_CHECK_VERSION = 29,
     TASK_DOWNLOAD_UPDATE = 30,
     TASK_DOWNLOAD_FIRMWARE_TOOL = 31,

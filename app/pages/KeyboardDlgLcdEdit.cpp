@@ -71,8 +71,8 @@ LONG KeyboardDlg::OnLcdSlotSelect(UINT code, UINT_PTR, LONG_PTR)
     if (code != 2) return 0;
     auto* slots = CtlAs<LCDViewCtrl>(ids::lcd::kSlotList);
     const int slot = slots ? slots->GetCurSel() : -1;
+    // Only the slot's limit is taken: a send carries the slot it goes to.
     if (slot >= 0 && slot < 5) m_lcdCurrentLimit = m_lcdSlotLimits[slot];
-    AppendTask(TASK_LCD_SLOT_CHANGED);
     LcdToolsFollowLayers();
     return 0;
 }
@@ -86,19 +86,15 @@ LONG KeyboardDlg::OnLcdLayerSelect(UINT code, UINT_PTR, LONG_PTR)
     if (row < 0) return 0;
     const int ledId = layers->GetItemLEDId(row);
     if (ledId == m_lcdCurrentLedId && m_lcdDirty) return 1;  // the edits stay in the strip
-    if (ledId != m_lcdCurrentLedId && m_lcdDirty) {
-        // The strip still holds the previous layer: that is what is saved.
-        if (AskUser(LangText(texts::kLCDUnsavedChanges), LangText(texts::kLCDUnsavedChangesTitle),
-                    4) == 1)
-            SaveLcdFrames();
-        m_lcdDirty = 0;
-    }
-    m_lcdCurrentLedId = ledId;
-    if (layers->GetItemFrameSize(row) > 0) {
-        LoadLayerFrames(ledId);
+    if (ledId != m_lcdCurrentLedId && !PromptSaveLcdFrames()) {
+        // Cancelled: the previous layer, whose edits the strip holds, stays chosen.
+        for (int i = 0; i < layers->GetItemCount(); ++i)
+            if (layers->GetItemLEDId(i) == m_lcdCurrentLedId) layers->SetCurSel(i);
+        layers->UpdateControl(1, 0);
         return 1;
     }
-    PromptSaveLcdFrames();
+    m_lcdDirty = 0;
+    m_lcdCurrentLedId = ledId;
     if (layers->GetItemFrameSize(row) > 0) {
         LoadLayerFrames(ledId);
         return 1;
@@ -118,7 +114,7 @@ LONG KeyboardDlg::OnLcdLayerSelect(UINT code, UINT_PTR, LONG_PTR)
 
 LONG KeyboardDlg::OnLcdLayerAdd()
 {
-    PromptSaveLcdFrames();
+    if (!PromptSaveLcdFrames()) return 0;
     const std::wstring modelFolder = LcdModelFolder();
     if (modelFolder.empty()) return 0;
     const std::wstring stamp = FreeLcdStamp(modelFolder, L"");
@@ -152,7 +148,7 @@ void KeyboardDlg::ShowLastLcdLayer()
 
 LONG KeyboardDlg::OnLcdLayerDelete()
 {
-    PromptSaveLcdFrames();
+    if (!PromptSaveLcdFrames()) return 0;
     if (AskUser(LangText(texts::kLCDDeleteLayerQuestion), LangText(texts::kLCDDeleteLayerTitle),
                 4) != 1)
         return 0;
@@ -527,7 +523,7 @@ int KeyboardDlg::LcdSlotLimit(int slot) const
 
 LONG KeyboardDlg::SendLcdLayer()
 {
-    PromptSaveLcdFrames();
+    if (!PromptSaveLcdFrames()) return 0;
     if (m_lcdCurrentLedId <= 0) return 0;
     const int count = LcdDb().CountLedFrames(m_lcdCurrentLedId);
     if (count <= 0) {

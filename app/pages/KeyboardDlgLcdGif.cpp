@@ -191,7 +191,7 @@ void KeyboardDlg::ReportLcdGifFailure(const LcdGifJob& job, int title)
 
 LONG KeyboardDlg::OnLcdImportGif()
 {
-    PromptSaveLcdFrames();
+    if (!PromptSaveLcdFrames()) return 0;
     std::vector<std::wstring> paths;
     if (!ChooseLcdFiles(1, paths) || paths.empty()) return 0;
     m_lcdFilePath = paths.front();
@@ -242,7 +242,7 @@ LONG KeyboardDlg::OnLcdImportGif()
 
 LONG KeyboardDlg::OnLcdExportGif()
 {
-    PromptSaveLcdFrames();
+    if (!PromptSaveLcdFrames()) return 0;
     if (m_lcdCurrentLedId <= 0) return 0;
     std::vector<std::wstring> paths;
     if (!ChooseLcdFiles(2, paths) || paths.empty()) return 0;

@@ -639,19 +639,18 @@ void KeyboardDlg::ApplyLcdDrawColor(COLORREF color)
     if (auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas)) canvas->SetColorValue(color);
 }
 
-void KeyboardDlg::PromptSaveLcdFrames()
+bool KeyboardDlg::PromptSaveLcdFrames()
 {
-    if (m_lcdDirty) {
-        if (AskUser(LangText(texts::kLCDUnsavedChanges), LangText(texts::kLCDUnsavedChangesTitle),
-                    4) == 1) {
-            SaveLcdFrames();
-        } else if (auto* strip = CtlAs<ImageViewList>(ids::lcd::kFrameList)) {
-            // The pending edit of the open frame is dropped.
-            const CString own = strip->GetItemImageFile(m_lcdCurrentFrame);
-            if (!own.IsEmpty()) strip->UpdateItemImageFile(m_lcdCurrentFrame, own);
-        }
+    if (!m_lcdDirty) return true;
+    // Without a layer there is nothing the edits could be kept in.
+    if (m_lcdCurrentLedId <= 0) {
+        m_lcdDirty = 0;
+        return true;
     }
-    m_lcdDirty = 0;
+    if (AskUser(LangText(texts::kLCDUnsavedChanges), LangText(texts::kLCDUnsavedChangesTitle), 4) !=
+        1)
+        return false;
+    return SaveLcdFrames() != 0;
 }
 
 namespace {

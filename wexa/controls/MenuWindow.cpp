@@ -80,7 +80,14 @@ LONG MMenuWindow::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         MenuLifetime::Scope scope(m_life);
         const HWND hwnd = m_hWnd;
         bool answered = false;
-        const LONG answer = DispatchHandlers(msg, wparam, lparam, answered);
+        LONG answer = 0;
+        if ((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && wparam == VK_ESCAPE) {
+            // Escape closes the menu, as any menu, and chooses nothing.
+            if (IsPresent()) ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
+            answered = true;
+        } else {
+            answer = DispatchHandlers(msg, wparam, lparam, answered);
+        }
         if (answered) {
             result = answer;
         } else {

@@ -171,6 +171,8 @@ private:
     void ForgetUndone();  // under the layer lock
     void ReleasePicture();
     bool EditablePicture();
+    // A layer reaches outside the picture as shown (control-relative).
+    bool LayersLeave(const CRect& picture);
 
     std::vector<PREVIEWITEM_INFO*> m_previews;
     CCriticalLock m_previewLock;

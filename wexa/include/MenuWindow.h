@@ -68,8 +68,8 @@ private:
 // A borderless tool window with an engine of its own, the owner object of
 // its controls. Control events go to OnMessage, which posts (notification
 // message, wparam, control id) to the parent window and closes the menu on
-// code 2. The menu closes on a close request and when it loses the
-// activation; a change of position re-applies the frame (once) and tells the
+// code 2. The menu closes on a close request, on Escape (choosing nothing)
+// and when it loses the activation; a change of position re-applies the frame (once) and tells the
 // engine the new place and size. Each message runs inside a MenuLifetime
 // scope: the object deletes itself after the outermost message once its
 // window is gone.

@@ -3,6 +3,7 @@
 #include "ImageView.h"
 #include "GlyphFaces.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -232,6 +233,34 @@ CString ImageView::GetSourceImageFile() const
     return m_strSourceFile;
 }
 
+bool ImageView::LayersLeave(const CRect& picture)
+{
+    // The picture as shown, in window client coordinates as the layers.
+    CRect shown = picture;
+    shown.OffsetRect(m_rcControl.left, m_rcControl.top);
+    auto outside = [&](int left, int top, int right, int bottom) {
+        return left < shown.left || top < shown.top || right > shown.right || bottom > shown.bottom;
+    };
+    CAutoLock lock(m_layerLock);
+    for (const EDITLAYER_INFO* layer : m_layers) {
+        if (layer->type == 1 && !layer->text.IsEmpty()) {
+            // The text's box as last painted; its corner before that.
+            const RECT& box = layer->rcText;
+            const bool measured = box.right > box.left && box.bottom > box.top;
+            if (measured ? outside(box.left, box.top, box.right, box.bottom)
+                         : outside(layer->x, layer->y, layer->x + 1, layer->y + 1))
+                return true;
+        } else if ((layer->type == 2 || layer->type == 3) && layer->nPoints >= 2) {
+            const int half = layer->size / 2 + 1;
+            for (int k = 0; k < layer->nPoints; ++k) {
+                const POINT& p = layer->points[k];
+                if (outside(p.x - half, p.y - half, p.x + half, p.y + half)) return true;
+            }
+        }
+    }
+    return false;
+}
+
 void ImageView::SaveCurrentImage()
 {
     const CString editFile = GetEditImageFile();
@@ -243,8 +272,27 @@ void ImageView::SaveCurrentImage()
         w = m_nPictureWidth;
         h = m_nPictureHeight;
     }
+    // The layers were drawn on the picture as shown (fitted to the canvas):
+    // their points, pen widths and letters grow by the picture's own scale.
+    const bool shown = picture.Width() > 0 && picture.Height() > 0;
+    const double sx = shown ? double(w) / picture.Width() : 1.0;
+    const double sy = shown ? double(h) / picture.Height() : 1.0;
+    // A layer that reaches onto the black around the picture makes the edit
+    // copy the whole canvas at that scale, the picture where it is shown:
+    // what is drawn there stays with the frame, and the copy, opened again,
+    // fills the canvas with everything in its place.
+    const bool whole = shown && LayersLeave(picture);
+    int outW = w, outH = h;
+    CPoint at(0, 0);
+    CPoint origin(m_rcControl.left + picture.left, m_rcControl.top + picture.top);
+    if (whole) {
+        outW = std::max(w, int(m_rcControl.Width() * sx + 0.5));
+        outH = std::max(h, int(m_rcControl.Height() * sy + 0.5));
+        at = CPoint(int(picture.left * sx + 0.5), int(picture.top * sy + 0.5));
+        origin = CPoint(m_rcControl.left, m_rcControl.top);
+    }
     HDC window = m_pManager ? m_pManager->GetPaintDC() : nullptr;
-    lcd::Canvas canvas(window, w, h);
+    lcd::Canvas canvas(window, outW, outH);
     if (!canvas.ok()) return;
     {
         Gdiplus::Graphics g(canvas.dc());
@@ -252,20 +300,12 @@ void ImageView::SaveCurrentImage()
         g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
         {
             CAutoLock lock(m_pictureLock);
-            if (m_pPicture) g.DrawImage(m_pPicture.get(), 0, 0, w, h);
+            if (m_pPicture) g.DrawImage(m_pPicture.get(), at.x, at.y, w, h);
         }
-        // The layers were drawn on the picture as shown (fitted to the canvas):
-        // their points, pen widths and letters grow by the picture's own scale.
-        if (picture.Width() > 0 && picture.Height() > 0)
-            g.ScaleTransform(
-                static_cast<Gdiplus::REAL>(w) / static_cast<Gdiplus::REAL>(picture.Width()),
-                static_cast<Gdiplus::REAL>(h) / static_cast<Gdiplus::REAL>(picture.Height()));
-        DrawLayer(g,
-                  CRect(m_rcControl.left + picture.left, m_rcControl.top + picture.top,
-                        m_rcControl.right, m_rcControl.bottom),
-                  0);
+        g.ScaleTransform(static_cast<Gdiplus::REAL>(sx), static_cast<Gdiplus::REAL>(sy));
+        DrawLayer(g, CRect(origin.x, origin.y, m_rcControl.right, m_rcControl.bottom), 0);
     }
-    if (!lcd::WritePngFile(editFile, canvas.ToOpaqueRgba(), w, h)) return;
+    if (!lcd::WritePngFile(editFile, canvas.ToOpaqueRgba(), outW, outH)) return;
     SendMessageW(32, 0, 0);
 }
 

@@ -2,9 +2,12 @@
 // it: Send to the chosen screen slot (or the first) with that slot's limit,
 // the slot then showing what the keyboard has; Import of a GIF made here as a
 // new layer, and the GIFs it refuses; Export read back with GDI+; Apply; the
-// canvas menu's seven items; the animation's card after Save and the colour
-// fields after a swatch; the colour fields typed into.
+// canvas menu's seven items, and Escape closing it; a stroke on the black
+// around a small picture kept with its frame; Cancel in the save question
+// keeping the edits and the owner wherever it is asked; the animation's card
+// after Save and the colour fields after a swatch; the colour fields typed into.
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "CColorButton.h"
@@ -15,11 +18,14 @@
 #include "LCDViewCtrl.h"
 #include "LCDViewList.h"
 #include "LcdFixture.h"
+#include "MButton.h"
 #include "MEdit.h"
 #include "MTabCtrl.h"
 #include "MenuWnd.h"
 #include "PictureCheck.h"
+#include "RealInput.h"
 #include "ScreenshotCompare.h"
+#include "dialogs/LCDDelayEditDlg.h"
 #include "device/LcdTransfer.h"
 #include "services/PictureRefusal.h"
 #include "mainwnd/ids/MainWindowIds.h"
@@ -253,12 +259,18 @@ TEST_P(LcdControls, SendUsesTheChosenSlotOrTheFirstAndTheSlotShowsWhatTheKeyboar
     EXPECT_EQ(MiddleColour(static_cast<const wchar_t*>(screens[0]->file_name)), kRed);
     FreeRecordList(screens);
 
-    // The second slot, clicked: its limit; declining the question sends nothing.
+    // The second slot, clicked: its limit, and no task for the worker (the
+    // send carries the slot); declining the question sends nothing.
+    ASSERT_TRUE(h.Settle());
+    const size_t tasks = h.Tasks().size();
     const CRect cell = WEXA::LCDViewCtrl::CellRect(1);
     const RECT grid = Slots()->GetRect();
     ClickAt({grid.left + cell.CenterPoint().x, grid.top + cell.CenterPoint().y});
     EXPECT_EQ(Slots()->GetCurSel(), 1);
     EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLimit(Dlg()), 1);
+    EXPECT_TRUE(KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty());
+    ASSERT_TRUE(h.Settle());
+    EXPECT_EQ(h.Tasks().size(), tasks);
     boxes.clear();
     answers = {2};
     Click(ids::lcd::kSendButton);
@@ -485,6 +497,24 @@ TEST_P(LcdControls, TheCanvasMenuEditsTheFrameItWasOpenedOn)
         return Plain(MiddleColour(static_cast<const wchar_t*>(Strip()->GetItemEditImageFile(0))));
     };
     ASSERT_EQ(middle(), kGreen);
+    // Escape from the keyboard closes the menu, and nothing is chosen.
+    {
+        HWND shown = nullptr;
+        EveryTick escape([&] {
+            HWND window = FindWindowW(L"PavexWindow", L"Menu Window");
+            if (!window || !IsWindowVisible(window) || GetFocus() != window) return false;
+            shown = window;
+            testutil::SendKeyInput(VK_ESCAPE, false);
+            testutil::SendKeyInput(VK_ESCAPE, true);
+            return true;
+        });
+        ClickAt(Middle(Canvas()->GetRect()), true);
+        ASSERT_TRUE(h.PumpUntil([&] { return shown != nullptr; })) << "the menu did not open";
+        EXPECT_TRUE(h.PumpUntil([&] { return !IsWindow(shown); }, 3000)) << "Escape left it open";
+        ASSERT_TRUE(h.HandlePosted());
+        EXPECT_EQ(Canvas()->GetLayerCount(), 1);
+        EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kGreen, kGreen, kBlue}));
+    }
     ChooseCanvasItem(112);  // Undo
     EXPECT_EQ(Canvas()->GetLayerCount(), 0);
     EXPECT_EQ(middle(), kRed);
@@ -526,6 +556,134 @@ TEST_P(LcdControls, TheCanvasMenuEditsTheFrameItWasOpenedOn)
         stored.push_back(Plain(MiddleColour(ModelFolder() + (const wchar_t*)layer.file_dir + L"\\" +
                                             (const wchar_t*)frame.file_name)));
     EXPECT_EQ(stored, (std::vector<COLORREF>{kGreen, kBlue, kGreen}));
+}
+
+TEST_P(LcdControls, AStrokeOnTheBlackAroundASmallPictureStaysWithItsFrame)
+{
+    OpenPage();
+    // A 64 x 48 animation: shown in the middle of the black canvas.
+    const std::wstring gif = sources + L"small.gif";
+    ASSERT_TRUE(testutil::WriteGif(gif, 64, 48, {{1, 10}, {3, 10}}));
+    chosenGif = gif;
+    Click(ids::lcd::kImportGifButton);
+    ASSERT_EQ(Strip()->GetItemCount(), 2);
+    const RECT canvas = Canvas()->GetRect();
+    const CRect picture = Canvas()->GetPictureRect();
+    ASSERT_EQ(picture.Width(), 64);
+    // A green line on the black above the picture, then on it.
+    Click(ids::lcd::kDefaultColour3);
+    Click(ids::lcd::kPenButton);
+    const int above = canvas.top + picture.top / 2;
+    const POINT onBlack = {canvas.left + 40, above};
+    Drag({canvas.left + 10, above}, {canvas.left + 80, above});
+    const POINT onPicture = {canvas.left + picture.CenterPoint().x, canvas.top + picture.top + 10};
+    Drag({onPicture.x - 20, onPicture.y}, {onPicture.x + 20, onPicture.y});
+    ASSERT_EQ(Plain(ScreenAt(onBlack)), kGreen);
+
+    // Another frame, then back: both lines are there, the picture in its place.
+    ClickAt(StripCard(1));
+    EXPECT_EQ(Plain(ScreenAt(onBlack)), COLORREF(0));
+    ClickAt(StripCard(0));
+    EXPECT_EQ(Plain(ScreenAt(onBlack)), kGreen) << "the line on the black is gone";
+    EXPECT_EQ(Plain(ScreenAt(onPicture)), kGreen);
+    EXPECT_EQ(
+        Plain(ScreenAt({canvas.left + picture.CenterPoint().x, canvas.top + picture.bottom - 5})),
+        kRed);
+    EXPECT_EQ(Canvas()->GetPictureRect(),
+              CRect(0, 0, canvas.right - canvas.left, canvas.bottom - canvas.top));
+
+    // Saved and sent, the screen shows it as the canvas did.
+    Click(ids::lcd::kSaveButton);
+    Click(ids::lcd::kSendButton);
+    const sim::SimKeyboard::LcdAnimation sent = keyboard->LcdSlot(0);
+    ASSERT_TRUE(sent.Complete());
+    const int W = kLcdScreenWidth;
+    EXPECT_EQ(
+        Plain(Rgb565At(sent.frames[0].pixels, W, onBlack.x - canvas.left, onBlack.y - canvas.top)),
+        kGreen);
+    EXPECT_EQ(
+        Plain(Rgb565At(sent.frames[0].pixels, W, picture.CenterPoint().x, picture.bottom - 5)),
+        kRed);
+    EXPECT_EQ(Plain(Rgb565At(sent.frames[0].pixels, W, 5, kLcdScreenHeight - 5)), COLORREF(0));
+}
+
+TEST_P(LcdControls, CancelInTheSaveQuestionKeepsTheEditsAndTheOwnerWhereTheyWere)
+{
+    OpenPage();
+    const int first = NewLayerByClicks({kRed});
+    const int second = NewLayerByClicks({kBlue, kGreen});
+    ASSERT_EQ(Frames(second).size(), 2u);
+    const int storedDelay = Frames(second)[0].delay_time;
+    ASSERT_NE(storedDelay, 300);
+    // Frame 0's delay set to 300 in its dialog: an unsaved edit.
+    std::unique_ptr<EveryTick> answer(new EveryTick([] {
+        HWND window = FindWindowW(nullptr, kDelayDialogWindowName);
+        auto* dialog = dynamic_cast<LCDDelayEditDlg*>(DialogOf(window));
+        if (!dialog || !IsWindowVisible(window) || !dialog->m_okButton) return false;
+        dialog->m_thisFrameField->SetEditText(L"300");
+        const CRect ok = dialog->m_okButton->GetRect();
+        const LPARAM at = MAKELPARAM(ok.CenterPoint().x, ok.CenterPoint().y);
+        SendMessageW(window, WM_MOUSEMOVE, 0, at);
+        SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(window, WM_LBUTTONUP, 0, at);
+        return true;
+    }));
+    StripCard(0);
+    const CRect card = Strip()->GetCardRect(0);
+    ClickAt({card.right - 20, card.bottom - 29});
+    ASSERT_EQ(Strip()->GetItemDelayTime(0), 300);
+    ASSERT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 1);
+    const int rows = LayerList()->GetItemCount();
+
+    WEXA::MTabCtrl* tab = Dlg().MainTab();
+    int devicePage = -1;
+    for (int i = 0; i < tab->GetItemCount(); ++i)
+        if (tab->GetItemID(i) == 8) devicePage = i;
+    ASSERT_GE(devicePage, 0);
+    const struct
+    {
+        const char* place;
+        std::function<void()> act;
+    } places[] = {
+        {"New", [&] { Click(ids::lcd::kLayerAddButton); }},
+        {"another animation", [&] { ClickAt(LayerRow(rows - 2)); }},
+        {"GIF import", [&] { Click(ids::lcd::kImportGifButton); }},
+        {"the page left",
+         [&] {
+             ClickAt(Middle(tab->GetItemInfo(devicePage)->rect));
+             ASSERT_TRUE(h.HandlePosted());
+             ASSERT_TRUE(h.PumpUntil([&] { return !tab->IsSliding(); }));
+             h.PaintNow();
+         }},
+        {"the window closed", [&] { Click(ids::main::kCloseButton); }},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.place);
+        boxes.clear();
+        dialogKinds.clear();
+        answers = {2};
+        place.act();
+        ASSERT_EQ(boxes.size(), 1u) << "no question";
+        EXPECT_EQ(boxes[0].message, Text(texts::kLCDUnsavedChanges));
+        // Cancelled: nothing happened, and the edits are where they were.
+        EXPECT_EQ(LayerList()->GetItemCount(), rows);
+        EXPECT_EQ(LayerList()->GetCurSel(), rows - 1);
+        EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), second);
+        EXPECT_EQ(Strip()->GetItemDelayTime(0), 300);
+        EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kBlue, kGreen}));
+        EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 1);
+        EXPECT_TRUE(dialogKinds.empty()) << "a file dialog opened";
+        EXPECT_EQ(KeyboardDlgTestAccess::CurrentPage(Dlg()).load(), 6);
+        EXPECT_EQ(tab->GetSelectItem(), int(KeyboardDlg::kLcdTabPosition));
+        EXPECT_TRUE(Dlg().Ctl(ids::main::kLcdPanel)->IsShown());
+        EXPECT_EQ(h.Exits(), 0);
+        EXPECT_EQ(Frames(second)[0].delay_time, storedDelay);
+    }
+    // Saved, the other animation is chosen.
+    answers = {1};
+    ClickAt(LayerRow(rows - 2));
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), first);
+    EXPECT_EQ(Frames(second)[0].delay_time, 300);
 }
 
 TEST_P(LcdControls, TheCardAndTheColourFieldsShowTheTruthAfterEachAction)

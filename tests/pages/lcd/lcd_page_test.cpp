@@ -328,15 +328,24 @@ TEST_P(LcdPage, SwitchingLayersAsksAndKeepsEachLayersFrames)
     h.SendControlEvent(ids::lcd::kSaveButton, 2);
     const int second = NewLayerWithPictures({kColours[1], kColours[2]});
     ASSERT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 1);
-    // Back to the first layer, declining the save: the second keeps no frames.
+    // Back to the first layer, cancelled: nothing happens, the second stays
+    // chosen with its edits.
     answers = {2};
     ChooseLayer(1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, std::wstring(Dlg().LangText(texts::kLCDUnsavedChangesTitle)));
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 1);
+    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), second);
+    EXPECT_EQ(LayerList()->GetCurSel(), 2);
+    EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kColours[1], kColours[2]}));
+    EXPECT_TRUE(Frames(second).empty());
+    // Saved on the way: the second keeps its frames, the first's come.
+    answers = {1};
+    ChooseLayer(1);
     EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 0);
     EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), first);
     EXPECT_EQ(StripColours(), std::vector<COLORREF>{kColours[0]});
-    EXPECT_TRUE(Frames(second).empty());
+    EXPECT_EQ(StoredColours(second), (std::vector<COLORREF>{kColours[1], kColours[2]}));
     // Clicking the current layer again with edits keeps them in the strip.
     ChooseFrame(0);
     chosenPictures = {SourcePicture(L"more.png", kColours[3])};
@@ -463,7 +472,7 @@ TEST_P(LcdPage, DefaultLayersAreKnownByTheirMarkAndOldDatabasesByPosition)
     EXPECT_EQ(LayerList()->GetItemCount(), 1);
 }
 
-TEST_P(LcdPage, WaitWindowsOfRequestsWithoutARunnerAreClosed)
+TEST_P(LcdPage, ExportSendAndImportReturnOnceTheWorkerTookTheirTasks)
 {
     LoadProfiles();
     NewLayerWithPictures({kColours[0], kColours[1]});
@@ -485,21 +494,23 @@ TEST_P(LcdPage, WaitWindowsOfRequestsWithoutARunnerAreClosed)
 
     // With a task queued, export and import do nothing.
     KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
-    Dlg().AppendTask(TASK_LCD_COMMAND);
+    const size_t reads = TaskCount(TASK_READ_USER_KEY_COLORS);
+    Dlg().AppendTask(TASK_READ_USER_KEY_COLORS);
     const size_t exports = TaskCount(TASK_LCD_EXPORT_GIF);
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kExportGifButton, 2), 1);
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kImportGifButton, 2), 1);
-    EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Snapshot(), std::vector<int>{TASK_LCD_COMMAND});
+    EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Snapshot(),
+              std::vector<int>{TASK_READ_USER_KEY_COLORS});
     KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
-    EXPECT_TRUE(WaitForTaskCount(TASK_LCD_COMMAND, 1));
+    EXPECT_TRUE(WaitForTaskCount(TASK_READ_USER_KEY_COLORS, reads + 1));
     EXPECT_EQ(TaskCount(TASK_LCD_EXPORT_GIF), exports);
 
-    // Choosing slot 0 takes its limit and queues the slot change.
+    // Choosing slot 0 takes its limit and asks the worker for nothing.
     auto* slots = Dlg().CtlAs<WEXA::LCDViewCtrl>(ids::lcd::kSlotList);
     slots->SetCurSel(0);
     h.SendControlEvent(ids::lcd::kSlotList, 2, 0);
     EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLimit(Dlg()), 256);
-    EXPECT_TRUE(WaitForTaskCount(TASK_LCD_SLOT_CHANGED, 1));
+    EXPECT_TRUE(KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty());
 }
 
 TEST_P(LcdPage, ColoursFollowTheActiveDefaultColourButton)

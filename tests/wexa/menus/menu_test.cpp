@@ -1,13 +1,15 @@
 // The popup menu: entry layout and heights, the message it posts, closing by
-// a chosen entry or by losing the activation (driven with the messages the
-// system sends, as there is no window manager), freeing itself afterwards,
-// and its modal loop.
+// a chosen entry, by Escape from the keyboard or by losing the activation
+// (driven with the messages the system sends, as there is no window manager),
+// freeing itself afterwards, and its modal loop.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "MControl.h"
 #include "MenuWnd.h"
+#include "EveryTick.h"
+#include "RealInput.h"
 #include "ScreenshotCompare.h"
 #include "WindowTestHelpers.h"
 
@@ -151,10 +153,9 @@ TEST_F(MenuTest, ChosenEntryIsPostedToTheParentAndTheMenuClosesAndFreesItself)
     testutil::PumpPending();
     EXPECT_TRUE(parent.posted.empty());
     EXPECT_TRUE(IsWindow(hwnd));
-    // Keys do nothing: there is no keyboard choice, and Escape does not close.
+    // Other keys do nothing: there is no keyboard choice.
     SendMessageW(hwnd, WM_KEYDOWN, VK_DOWN, 0);
     SendMessageW(hwnd, WM_KEYDOWN, VK_RETURN, 0);
-    SendMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
     testutil::PumpPending();
     EXPECT_TRUE(parent.posted.empty());
     EXPECT_TRUE(IsWindow(hwnd));
@@ -215,9 +216,45 @@ TEST_F(MenuTest, TwoHundredMenusLeaveNoMenuAndNoHandlesBehind)
 // Closes the menu of a modal loop that missed its click, so that the test
 // fails (nothing posted to the parent) instead of hanging.
 HWND g_modalMenu = nullptr;
+bool g_menuMissed = false;
 void CALLBACK CloseMissedMenu(HWND, UINT, UINT_PTR, DWORD)
 {
+    g_menuMissed = true;
     if (IsWindow(g_modalMenu)) PostMessageW(g_modalMenu, WM_CLOSE, 0, 0);
+}
+
+TEST_F(MenuTest, EscapeClosesTheMenuShownOrModalAndChoosesNothing)
+{
+    for (const bool modal : {false, true}) {
+        SCOPED_TRACE(modal ? "modal" : "shown");
+        MenuWnd* menu = MakeMenu();
+        HWND hwnd = menu->GetSafeHwnd();
+        g_modalMenu = hwnd;
+        g_menuMissed = false;
+        const UINT_PTR watchdog = SetTimer(nullptr, 0, 5000, &CloseMissedMenu);
+        // The key, from the keyboard, once the menu shown has it.
+        bool pressed = false;
+        testutil::EveryTick escape([&] {
+            if (!IsWindowVisible(hwnd) || GetFocus() != hwnd) return false;
+            testutil::SendKeyInput(VK_ESCAPE, false);
+            testutil::SendKeyInput(VK_ESCAPE, true);
+            pressed = true;
+            return true;
+        });
+        if (modal) {
+            menu->ShowModal2(SW_SHOW);
+        } else {
+            menu->ShowWindow(SW_SHOW);
+            EXPECT_TRUE(testutil::PumpUntil([&] { return !IsWindow(hwnd); }, 7000));
+        }
+        KillTimer(nullptr, watchdog);
+        EXPECT_TRUE(pressed) << "the menu never had the keyboard";
+        EXPECT_FALSE(g_menuMissed) << "Escape left the menu open";
+        EXPECT_FALSE(IsWindow(hwnd));
+        testutil::PumpPending();
+        EXPECT_TRUE(parent.posted.empty());
+        EXPECT_EQ(MenuLifetime::LiveMenus(), baseline);
+    }
 }
 
 TEST_F(MenuTest, ShowModalEndsWhenAnEntryIsChosenAndTheMenuFreesItself)
