@@ -70,6 +70,7 @@ TEST_F(InstallerSignatureTest, OnlyThePublishersUnchangedSignatureFromATrustedRo
         {"an expired certificate", Installer(L"expired"), SignatureCheck::kUntrusted},
         {"a certificate not yet valid", Installer(L"notyetvalid"), SignatureCheck::kUntrusted},
         {"a root nobody trusts", Installer(L"rogue"), SignatureCheck::kUntrusted},
+        {"no root at all", Installer(L"rogueleaf"), SignatureCheck::kUntrusted},
         // A signature without a timestamp is judged now, whatever the file's date.
         {"expired, the file dated when it was valid", Dated(folder, L"expired", -5),
          SignatureCheck::kUntrusted},

@@ -427,38 +427,49 @@ def stamp(days):
     return when.strftime("%Y%m%d%H%M%SZ")
 
 
-def make_root(folder, name, subject):
+ROOT_EXTENSIONS = ("basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n"
+                   "subjectKeyIdentifier=hash\n")
+SIGNER_EXTENSIONS = ("basicConstraints=critical,CA:FALSE\nkeyUsage=critical,digitalSignature\n"
+                     "extendedKeyUsage=codeSigning\n")
+
+
+def issue(folder, issuer, name, subject, start_days, end_days, extensions):
+    """A certificate `name` for `subject`, valid from start_days to end_days (days from
+    now), issued by `issuer` (the name of a root made before), or by itself when
+    issuer is None. Returns (certificate, key)."""
     key, cert = os.path.join(folder, name + ".key"), os.path.join(folder, name + ".pem")
-    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
-            "-days", "3650", "-subj", "/CN=" + subject,
-            "-addext", "basicConstraints=critical,CA:TRUE",
-            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
-    db = os.path.join(folder, name + ".db")
-    os.makedirs(db, exist_ok=True)
-    open(os.path.join(db, "index.txt"), "w").close()
-    with open(os.path.join(db, "serial"), "w") as f:
-        f.write("1000\n")
+    csr, cnf = os.path.join(folder, name + ".csr"), os.path.join(folder, name + ".cnf")
+    db = os.path.join(folder, (issuer or name) + ".db")
+    if issuer is None:
+        os.makedirs(db, exist_ok=True)
+        open(os.path.join(db, "index.txt"), "w").close()
+        with open(os.path.join(db, "serial"), "w") as f:
+            f.write("1000\n")
+    with open(cnf, "w") as f:
+        f.write("[ca]\ndefault_ca=signing\n[signing]\ndatabase=%s/index.txt\nserial=%s/serial\n"
+                "new_certs_dir=%s\ndefault_md=sha256\npolicy=policy\nunique_subject=no\n"
+                "x509_extensions=ext\n[policy]\ncommonName=supplied\n[ext]\n%s"
+                % (db, db, db, extensions))
+    openssl("req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr,
+            "-subj", "/CN=" + subject)
+    by = (["-selfsign"] if issuer is None else
+          ["-cert", os.path.join(folder, issuer + ".pem")])
+    openssl("ca", "-batch", "-config", cnf, *by,
+            "-keyfile", os.path.join(folder, (issuer or name) + ".key"), "-in", csr,
+            "-out", cert, "-startdate", stamp(start_days), "-enddate", stamp(end_days),
+            "-notext")
+    return cert, key
+
+
+def make_root(folder, name, subject):
+    """A root valid from a year ago for ten years: every signer's dates lie inside."""
+    issue(folder, None, name, subject, -365, 3650, ROOT_EXTENSIONS)
     return name
 
 
 def make_signer(folder, root, name, subject, start_days, end_days):
-    """A code-signing certificate issued by root, valid from start_days to end_days
-    (days from now)."""
-    key, cert = os.path.join(folder, name + ".key"), os.path.join(folder, name + ".pem")
-    csr, cnf = os.path.join(folder, name + ".csr"), os.path.join(folder, name + ".cnf")
-    db = os.path.join(folder, root + ".db")
-    with open(cnf, "w") as f:
-        f.write("[ca]\ndefault_ca=signing\n[signing]\ndatabase=%s/index.txt\nserial=%s/serial\n"
-                "new_certs_dir=%s\ndefault_md=sha256\npolicy=policy\nunique_subject=no\n"
-                "x509_extensions=ext\n[policy]\ncommonName=supplied\n[ext]\n"
-                "basicConstraints=critical,CA:FALSE\nkeyUsage=critical,digitalSignature\n"
-                "extendedKeyUsage=codeSigning\n" % (db, db, db))
-    openssl("req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr,
-            "-subj", "/CN=" + subject)
-    openssl("ca", "-batch", "-config", cnf, "-cert", os.path.join(folder, root + ".pem"),
-            "-keyfile", os.path.join(folder, root + ".key"), "-in", csr, "-out", cert,
-            "-startdate", stamp(start_days), "-enddate", stamp(end_days), "-notext")
-    return cert, key
+    """A code-signing certificate issued by root."""
+    return issue(folder, root, name, subject, start_days, end_days, SIGNER_EXTENSIONS)
 
 
 def sign(folder, source, signer, chain=None):
@@ -518,6 +529,8 @@ def make_signed_installers():
             "notyetvalid": sign(folder, STUB, future),
             # The impostor's signature carries its own root, which nobody trusts.
             "rogue": sign(folder, STUB, impostor, os.path.join(folder, "rogue.pem")),
+            # And one without it: its chain cannot even be completed.
+            "rogueleaf": sign(folder, STUB, impostor),
             "another": sign(folder, another, other),
         }
         for name, data in made.items():
