@@ -342,8 +342,11 @@ LONG KeyboardDlg::OnUpdateCheckResult(LONG_PTR result, bool asked)
         // Said only where the user asked: the settings page's button, with the
         // page still shown.
         WEXA::MControl* settings = Ctl(ids::main::kSettingsPanel);
+        const int text = result == 2   ? texts::kDevicePageText
+                         : result == 3 ? texts::kUpdateServerNotReached
+                                       : texts::kUpdateServerNotConfirmed;
         if (asked && settings && settings->IsVisible())
-            AskUser(UpdateCheckText(), LangText(texts::kCheckUpdates), 0);
+            AskUser(LangText(text), LangText(texts::kCheckUpdates), 0);
     }
     return 1;
 }
