@@ -290,6 +290,14 @@ public:
     HttpDownloader& UpdateDownloader() { return m_downloader; }
     HttpDownloader& VersionDownloader() { return m_checkDownloader; }
     void SetInstallerCap(uint64_t bytes) { m_installerCap = bytes; }
+    // The publisher whose signature an installer must carry (the SHA-256 of its
+    // certificate; empty: none known), in place of the program's own: set by
+    // tests before the download's task is queued.
+    void SetUpdatePublisher(const std::string& thumbprint)
+    {
+        m_updatePublisher = thumbprint;
+        m_updatePublisherSet = true;
+    }
     CCriticalLock& DeviceStateLock() { return m_deviceStateLock; }
 
     // ---- dispatch and frame handlers ----
@@ -412,9 +420,11 @@ public:
     void SetServerVersion(const std::wstring& version);
     void DownloadFirmwareTool();
     // Downloads a package over HTTPS into the data folder's temp folder,
-    // checks it against the SHA-256 the server publishes beside it
+    // checks it against the SHA-256 the server may publish beside it
     // ("<package>.sha256"), takes only the installer out of it (within its
-    // cap) and starts it; the program ends once the installer has started.
+    // cap) and starts it only when the publisher of this program signed it;
+    // the program ends once the installer has started. A copy that knows no
+    // publisher fetches nothing and says where to download the package.
     // Every failure is told with its cause and leaves nothing in temp\; a
     // cancel by the owner ends it at once, silently.
     void InstallPackage(const std::wstring& url, const std::wstring& packageName,
@@ -1098,7 +1108,8 @@ private:
     // to leave the page only while it shows.
     std::atomic<bool> m_settingsShown{false};
     // What the last version check found: 0 none yet, 1 a newer version, 2 up
-    // to date, 3 the server could not be reached (or gave no version).
+    // to date, 3 the server could not be reached (or gave no version), 4 the
+    // server's certificate is not trusted.
     std::atomic<int> m_updateCheckResult{0};
     // Set by the worker when the keyboard took the whole animation of the
     // last send; cleared by the LCD page before it queues one.
@@ -1136,6 +1147,13 @@ private:
     HttpDownloader m_checkDownloader;  // the version text
     // The installer taken out of a package may be no larger than this.
     uint64_t m_installerCap = 256ull * 1024 * 1024;
+    // The publisher set by tests (SetUpdatePublisher); otherwise the program's.
+    std::string m_updatePublisher;
+    bool m_updatePublisherSet = false;
+    // Where to download a package this copy cannot verify: written by the worker
+    // before it posts the refusal, read by the window when it tells it. A leaf lock.
+    std::mutex m_manualDownloadLock;
+    std::wstring m_manualDownloadUrl;
     // The newest version a check found newer than this one, under
     // m_serverVersionLock (a leaf: nothing else is taken, nothing sent or
     // posted under it). The worker's check writes it before it posts

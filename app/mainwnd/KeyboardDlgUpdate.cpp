@@ -8,7 +8,9 @@
 #include "dialogs/UpdateProcessDlg.h"
 #include "services/AppEnvironment.h"
 #include "services/SafePaths.h"
+#include "services/LanguageText.h"
 #include "services/update/HttpDownloader.h"
+#include "services/update/InstallerSignature.h"
 #include "services/update/PackageCheck.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/DevicePageIds.h"
@@ -53,8 +55,42 @@ int TextOfFailure(HttpDownloader::Failure failure)
         case F::kWriteFailed: return 945;
         case F::kRedirectRefused: return 946;
         case F::kUnreachable: return 523;
+        case F::kUntrustedServer: return texts::kUpdateServerNotConfirmed;
         default: return 522;
     }
+}
+
+// The language text that tells the owner why an installer is not started.
+int TextOfRefusal(SignatureCheck check)
+{
+    switch (check) {
+        case SignatureCheck::kNotSigned: return texts::kUpdateInstallerNotSigned;
+        case SignatureCheck::kOtherSigner: return texts::kUpdateInstallerOtherSigner;
+        case SignatureCheck::kMismatch: return texts::kUpdateSignatureMismatch;
+        case SignatureCheck::kUntrusted: return texts::kUpdateCertificateNotTrusted;
+        case SignatureCheck::kNoPublisher: return texts::kUpdateCannotVerify;
+        default: return 0;
+    }
+}
+
+// Texts a failed update is told with as they are (523, and 940 up to the last
+// of the update's refusals); any other number is not one.
+bool IsUpdateFailureText(LONG_PTR text)
+{
+    return text == texts::kUpdateServerNotReached ||
+           (text >= 940 && text <= texts::kUpdateDownloadDamaged);
+}
+
+// An address as a person types it: the slashes doubled after the base are one.
+std::wstring TidyAddress(const std::wstring& url)
+{
+    const size_t scheme = url.find(L"://");
+    const size_t start = scheme == std::wstring::npos ? 0 : scheme + 3;
+    std::wstring out = url.substr(0, start);
+    for (size_t i = start; i < url.size(); ++i)
+        if (!(url[i] == L'/' && !out.empty() && out.back() == L'/' && out.size() > start))
+            out += url[i];
+    return out;
 }
 
 int ShowBox(void*, HWND parent, const wchar_t* message, const wchar_t* title, int mode)
@@ -103,6 +139,7 @@ void KeyboardDlg::CheckSoftwareVersion()
     const bool asked = m_updateCheckAsked.exchange(false);
     const WPARAM kind = asked ? 3 : 1;
     std::wstring version;
+    bool untrusted = false;
     if (!m_upgradeUrl.empty()) {
         CString body;
         // Bounded in size and time: a stalled server holds the worker's other
@@ -110,11 +147,16 @@ void KeyboardDlg::CheckSoftwareVersion()
         if (m_checkDownloader.GetText((m_upgradeUrl + L"version").c_str(), body) ==
             HttpDownloader::kDone)
             version = Trimmed(body);
+        else
+            untrusted =
+                m_checkDownloader.LastFailure() == HttpDownloader::Failure::kUntrustedServer;
     }
-    // Anything but a short dotted version is no answer.
+    // Anything but a short dotted version is no answer; a server whose
+    // certificate is not trusted is told as such.
     if (!IsVersionText(version) || version == kNoAnswerVersion) {
-        m_updateCheckResult = 3;
-        ::PostMessageW(GetSafeHwnd(), KBM_VERSION_RESULT, kind, 3);
+        const int result = untrusted ? 4 : 3;
+        m_updateCheckResult = result;
+        ::PostMessageW(GetSafeHwnd(), KBM_VERSION_RESULT, kind, result);
         return;
     }
     const int result = CompareVersions(m_softwareVersion.c_str(), version.c_str()) >= 1 ? 1 : 2;
@@ -149,6 +191,7 @@ CString KeyboardDlg::UpdateCheckText()
             break;
         case 2: text = LangText(texts::kDevicePageText); break;
         case 3: text = LangText(texts::kUpdateServerNotReached); break;
+        case 4: text = LangText(texts::kUpdateServerNotConfirmed); break;
         default:
             // No check has ended yet: the installed version, nothing more.
             text.Format(L"%s: %s",
@@ -200,6 +243,17 @@ void KeyboardDlg::InstallPackage(const std::wstring& url, const std::wstring& pa
         fail(946);
         return;
     }
+    // Only an installer signed by the publisher is started: a copy that knows
+    // no publisher fetches nothing and tells where the package can be had.
+    const std::string publisher = m_updatePublisherSet ? m_updatePublisher : ProgramPublisher();
+    if (NormalizeThumbprint(publisher).empty()) {
+        {
+            std::lock_guard<std::mutex> hold(m_manualDownloadLock);
+            m_manualDownloadUrl = TidyAddress(url);
+        }
+        fail(texts::kUpdateCannotVerify);
+        return;
+    }
     CreateDirectoryTree(temp);
     DeleteDataFile(package);
     DeleteDataFile(installer);
@@ -213,20 +267,23 @@ void KeyboardDlg::InstallPackage(const std::wstring& url, const std::wstring& pa
     const uint64_t size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     if (size == 0 || size > cap) return fail(943);
 
-    // Its SHA-256 must be the one the update server publishes beside it.
+    // A SHA-256 the update server publishes beside the package tells a
+    // damaged download; a server without one (404) is asked nothing more: the
+    // installer's signature is what is trusted.
     CString digestText;
     result = m_downloader.GetText((url + L".sha256").c_str(), digestText);
     if (isCancelled() || result == HttpDownloader::kStopped) return fail(0);
-    if (result != HttpDownloader::kDone) {
-        const HttpDownloader::Failure why = m_downloader.LastFailure();
-        // No digest, or none that can be read: the package cannot be verified.
-        const bool noDigest = why == HttpDownloader::Failure::kNotFound ||
-                              why == HttpDownloader::Failure::kTooLarge ||
-                              why == HttpDownloader::Failure::kBadText;
-        return fail(noDigest ? 944 : TextOfFailure(why));
+    if (result == HttpDownloader::kDone) {
+        const std::string digest = ParseSha256Text(static_cast<const wchar_t*>(digestText));
+        if (digest.empty() || FileSha256(package, cap) != digest)
+            return fail(texts::kUpdateDownloadDamaged);
+    } else {
+        using F = HttpDownloader::Failure;
+        const F why = m_downloader.LastFailure();
+        // A digest that came but is none (too long, a zero byte) is damaged too.
+        if (why == F::kTooLarge || why == F::kBadText) return fail(texts::kUpdateDownloadDamaged);
+        if (why != F::kNotFound) return fail(TextOfFailure(why));
     }
-    const std::string digest = ParseSha256Text(static_cast<const wchar_t*>(digestText));
-    if (digest.empty() || FileSha256(package, cap) != digest) return fail(944);
 
     // Only the installer is taken out, within its own cap.
     const InstallerCheck unpacked = ExtractInstaller(package, temp, installerName, m_installerCap);
@@ -239,6 +296,10 @@ void KeyboardDlg::InstallPackage(const std::wstring& url, const std::wstring& pa
         case InstallerCheck::kWriteFailed: return fail(945);
         default: return fail(944);
     }
+    // Started only when the publisher signed it, and the file is what was signed.
+    const SignatureCheck signature = CheckInstallerSignature(installer, publisher);
+    if (signature != SignatureCheck::kTrusted) return fail(TextOfRefusal(signature));
+    if (isCancelled()) return fail(0);
     // The program ends only when the installer really started.
     if (OpenFile(installer) > 32) {
         EndProcess();
@@ -277,13 +338,15 @@ LONG KeyboardDlg::OnUpdateCheckResult(LONG_PTR result, bool asked)
             }
         }
         m_updateOffered = false;
-    } else if (result == 2 || result == 3) {
+    } else if (result == 2 || result == 3 || result == 4) {
         // Said only where the user asked: the settings page's button, with the
         // page still shown.
         WEXA::MControl* settings = Ctl(ids::main::kSettingsPanel);
+        const int text = result == 2   ? texts::kDevicePageText
+                         : result == 3 ? texts::kUpdateServerNotReached
+                                       : texts::kUpdateServerNotConfirmed;
         if (asked && settings && settings->IsVisible())
-            AskUser(LangText(result == 2 ? texts::kDevicePageText : texts::kUpdateServerNotReached),
-                    LangText(texts::kCheckUpdates), 0);
+            AskUser(LangText(text), LangText(texts::kCheckUpdates), 0);
     }
     return 1;
 }
@@ -291,8 +354,12 @@ LONG KeyboardDlg::OnUpdateCheckResult(LONG_PTR result, bool asked)
 LONG KeyboardDlg::OnUpdateFailed(LONG_PTR text)
 {
     // The cause where it is known; "could not be installed" otherwise.
-    const bool known = text == 523 || (text >= 940 && text <= 946);
-    AskUser(LangText(known ? int(text) : 522), LangText(texts::kCheckUpdates), 0);
+    CString message = LangText(IsUpdateFailureText(text) ? int(text) : 522);
+    if (text == texts::kUpdateCannotVerify) {
+        std::lock_guard<std::mutex> hold(m_manualDownloadLock);
+        message = FillLanguageText(message, {CString(m_manualDownloadUrl.c_str())});
+    }
+    AskUser(message, LangText(texts::kCheckUpdates), 0);
     return 1;
 }
 

@@ -179,12 +179,18 @@ void SetTimeouts(const WinInetLibrary& net, HINTERNET session, const HttpDownloa
     }
 }
 
-// The cause of a failed WinINet call: no answer in time, a connection that broke
-// after it was made, or none made at all.
+// The cause of a failed WinINet call: no answer in time, a server whose identity the
+// system cannot confirm, a connection that broke after it was made, or none made at all.
 HttpDownloader::Failure FailureOfLastError()
 {
     switch (GetLastError()) {
         case ERROR_INTERNET_TIMEOUT: return HttpDownloader::Failure::kTimedOut;
+        case ERROR_INTERNET_INVALID_CA:
+        case ERROR_INTERNET_SEC_CERT_CN_INVALID:
+        case ERROR_INTERNET_SEC_CERT_DATE_INVALID:
+        case ERROR_INTERNET_SEC_CERT_ERRORS:
+        case ERROR_INTERNET_SEC_CERT_REVOKED:
+        case ERROR_INTERNET_SEC_INVALID_CERT: return HttpDownloader::Failure::kUntrustedServer;
         case ERROR_INTERNET_CONNECTION_RESET:
         case ERROR_INTERNET_CONNECTION_ABORTED:
         case ERROR_HTTP_INVALID_SERVER_RESPONSE: return HttpDownloader::Failure::kInterrupted;

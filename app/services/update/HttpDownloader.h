@@ -48,7 +48,8 @@ public:
     // Why the last transfer did not end in kDone.
     enum class Failure {
         kNone,
-        kUnreachable,      // no connection (refused, no such host, bad certificate)
+        kUnreachable,      // no connection (refused, no such host)
+        kUntrustedServer,  // the server's certificate is not trusted for its name
         kTimedOut,         // no answer in time, or the data stalled
         kNotFound,         // HTTP 404 or 410
         kServerError,      // any other status that is not 2xx

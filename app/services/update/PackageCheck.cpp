@@ -30,6 +30,60 @@ std::string ParseSha256Text(const std::wstring& text)
     return hex;
 }
 
+namespace {
+
+// A SHA-256 of the system's cryptographic provider, fed in parts.
+class Sha256
+{
+public:
+    Sha256()
+    {
+        if (CryptAcquireContextW(&provider_, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) &&
+            !CryptCreateHash(provider_, CALG_SHA_256, 0, 0, &hash_))
+            hash_ = 0;
+    }
+    ~Sha256()
+    {
+        if (hash_) CryptDestroyHash(hash_);
+        if (provider_) CryptReleaseContext(provider_, 0);
+    }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    bool Add(const void* data, size_t size)
+    {
+        return hash_ &&
+               (size == 0 || CryptHashData(hash_, static_cast<const BYTE*>(data), DWORD(size), 0));
+    }
+    // Lower-case hex, empty when hashing failed.
+    std::string Hex()
+    {
+        BYTE digest[32];
+        DWORD length = sizeof(digest);
+        if (!hash_ || !CryptGetHashParam(hash_, HP_HASHVAL, digest, &length, 0) || length != 32)
+            return std::string();
+        static const char kDigits[] = "0123456789abcdef";
+        std::string out;
+        for (BYTE b : digest) {
+            out += kDigits[b >> 4];
+            out += kDigits[b & 15];
+        }
+        return out;
+    }
+
+private:
+    HCRYPTPROV provider_ = 0;
+    HCRYPTHASH hash_ = 0;
+};
+
+}  // namespace
+
+std::string BytesSha256(const void* data, size_t size)
+{
+    Sha256 hash;
+    return hash.Add(data, size) ? hash.Hex() : std::string();
+}
+
 std::string FileSha256(const std::wstring& path, uint64_t maxBytes)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -37,11 +91,8 @@ std::string FileSha256(const std::wstring& path, uint64_t maxBytes)
     if (file == INVALID_HANDLE_VALUE) return std::string();
     LARGE_INTEGER size = {};
     std::string out;
-    HCRYPTPROV provider = 0;
-    HCRYPTHASH hash = 0;
-    if (GetFileSizeEx(file, &size) && uint64_t(size.QuadPart) <= maxBytes &&
-        CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) &&
-        CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash)) {
+    if (GetFileSizeEx(file, &size) && uint64_t(size.QuadPart) <= maxBytes) {
+        Sha256 hash;
         std::vector<BYTE> buffer(65536);
         uint64_t total = 0;
         bool ok = true;
@@ -53,23 +104,13 @@ std::string FileSha256(const std::wstring& path, uint64_t maxBytes)
             }
             if (read == 0) break;
             total += read;
-            if (total > maxBytes || !CryptHashData(hash, buffer.data(), read, 0)) {
+            if (total > maxBytes || !hash.Add(buffer.data(), read)) {
                 ok = false;
                 break;
             }
         }
-        BYTE digest[32];
-        DWORD length = sizeof(digest);
-        if (ok && CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0) && length == 32) {
-            static const char kDigits[] = "0123456789abcdef";
-            for (BYTE b : digest) {
-                out += kDigits[b >> 4];
-                out += kDigits[b & 15];
-            }
-        }
+        if (ok) out = hash.Hex();
     }
-    if (hash) CryptDestroyHash(hash);
-    if (provider) CryptReleaseContext(provider, 0);
     CloseHandle(file);
     return out;
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Checks of a downloaded update package before anything of it is run: its SHA-256
-// against the digest the update server publishes beside it, and the one installer
+// against the digest the update server may publish beside it, and the one installer
 // taken out of it within a size cap.
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,9 @@ std::string ParseSha256Text(const std::wstring& text);
 // SHA-256 of a file in lower-case hex; empty when it cannot be read or is larger
 // than maxBytes.
 std::string FileSha256(const std::wstring& path, uint64_t maxBytes);
+
+// SHA-256 of bytes in memory in lower-case hex; empty when the system cannot hash.
+std::string BytesSha256(const void* data, size_t size);
 
 enum class InstallerCheck {
     kOk,

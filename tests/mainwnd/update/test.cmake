@@ -5,3 +5,4 @@ target_include_directories(${TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/serv
 target_link_libraries(${TEST_TARGET} PRIVATE crypt32 ws2_32)
 # The main window is a real window on the screen with a tray icon.
 set_tests_properties(${TEST_TARGET} PROPERTIES RUN_SERIAL TRUE)
+include(${CMAKE_SOURCE_DIR}/tests/services/update/InstallerStub.cmake)

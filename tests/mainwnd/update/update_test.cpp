@@ -22,6 +22,7 @@
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/DevicePageIds.h"
 #include "services/TextIds.h"
+#include "services/update/InstallerSignature.h"
 
 namespace {
 
@@ -88,6 +89,10 @@ protected:
         ASSERT_TRUE(h.HandlePosted());  // the start-up check's result
         h.RecordMessageBoxes([this](const Prompt&) { return answer_.load(); });
         h.Dlg().SetOpenFileFunction(&UpdateTest::OnOpen, this);
+        // The test program is not signed: the publisher is the server's test one.
+        publisher_ = updatetest::PublisherThumbprint();
+        ASSERT_EQ(publisher_.size(), 64u) << "the server signed no installer";
+        h.Dlg().SetUpdatePublisher(publisher_);
         temp_ = GetDataFolder() + L"temp\\";
         EmptyFolder(temp_);
         DeleteFileW((GetDataFolder() + L"escaped.txt").c_str());
@@ -155,6 +160,7 @@ protected:
     std::vector<std::wstring> opened_;
     std::atomic<int> answer_{1};
     INT_PTR openResult_ = 42;
+    std::string publisher_;
 };
 
 std::wstring DevicePageText(MainWindowHarness& h)
@@ -175,7 +181,6 @@ TEST_F(UpdateTest, NoAnswerOrABadVersionTextOffersNothingAndSaysTheServerWasNotR
         std::wstring url;
     };
     const Row rows[] = {
-        {L"bad certificate", updatetest::HttpsUrl(L"/kestrova/newer/software-upgrade/", false)},
         {L"server down", L"https://127.0.0.1:" + std::to_wstring(updatetest::ClosedPort()) +
                              L"/kestrova/newer/software-upgrade/"},
         {L"HTTP error", updatetest::HttpsUrl(L"/kestrova/error/software-upgrade/", true)},
@@ -304,10 +309,11 @@ TEST_P(UpdateDownloadTest, ANewerVersionIsDownloadedWithProgressUnpackedAndStart
     EXPECT_EQ(dialog->ShownPercent(), 100);  // 1684 reached the dialog
     EXPECT_FALSE(IsWindow(dialog->GetSafeHwnd()));
     // Unpacked, the package deleted, the installer started, the program ended.
-    // Only the installer is taken out of the package.
+    // Only the installer is taken out of the package: the one the publisher signed.
     EXPECT_EQ(FilesIn(temp_), (std::vector<std::wstring>{L"Kestrova-1.0.3.0.exe"}));
-    EXPECT_EQ(updatetest::ReadFileBytes(Installer()).substr(0, 2), "MZ");
-    EXPECT_EQ(updatetest::ReadFileBytes(Installer()).size(), 70002u);
+    EXPECT_EQ(updatetest::ReadFileBytes(Installer()),
+              updatetest::ReadFileBytes(updatetest::SigningFile(L"installers\\publisher.exe")));
+    EXPECT_EQ(SignerOfFile(Installer()), publisher_);
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(opened_[0], Installer());
     EXPECT_EQ(h.Exits(), exits + 1);
@@ -315,8 +321,9 @@ TEST_P(UpdateDownloadTest, ANewerVersionIsDownloadedWithProgressUnpackedAndStart
     opened_.clear();
 }
 
+// "nodigest" is a server that publishes the version and the package only.
 INSTANTIATE_TEST_SUITE_P(ServerCases, UpdateDownloadTest,
-                         ::testing::Values(L"newer", L"padded", L"pkgredirect"));
+                         ::testing::Values(L"newer", L"padded", L"pkgredirect", L"nodigest"));
 
 TEST_F(UpdateTest, TwoResultsCloseTogetherAskOnce)
 {
@@ -431,9 +438,8 @@ TEST_F(UpdateTest, EveryFailedUpdateIsToldInBoundedTimeAndLeavesNothing)
         {"a redirect to another host", L"pkgother", 946},
         {"300 MB announced", L"pkghuge", 943},
         {"more than the cap, unannounced", L"pkgnolength", 943, 1024 * 1024},
-        {"a package that is not the published one", L"tampered", 944},
-        {"no published digest", L"nodigest", 944},
-        {"a digest that is none", L"baddigest", 944},
+        {"a package that is not the published one", L"tampered", texts::kUpdateDownloadDamaged},
+        {"a digest that is none", L"baddigest", texts::kUpdateDownloadDamaged},
         {"an empty installer", L"empty", 943},
         {"no installer", L"noinstaller", 944},
         {"an installer larger than its cap", L"newer", 943, 0, 1000},
@@ -471,6 +477,86 @@ TEST_F(UpdateTest, EveryFailedUpdateIsToldInBoundedTimeAndLeavesNothing)
         h.ClearMessageBoxes();
     }
     h.Dlg().UpdateDownloader().SetLimits(HttpDownloader::Limits());
+}
+
+TEST_F(UpdateTest, AnInstallerIsStartedOnlyWhenItsPublisherSignedIt)
+{
+    // Each package holds the installer the server signed for its case when it
+    // started; each publishes the digest of the package it serves.
+    struct Row
+    {
+        const char* what;
+        const wchar_t* kase;
+        int text;
+    };
+    const Row rows[] = {
+        {"not signed", L"unsigned", texts::kUpdateInstallerNotSigned},
+        {"another certificate of the same root", L"othersigner",
+         texts::kUpdateInstallerOtherSigner},
+        {"a byte changed after signing", L"changed", texts::kUpdateSignatureMismatch},
+        {"an expired certificate", L"expired", texts::kUpdateCertificateNotTrusted},
+        {"a certificate not yet valid", L"notyetvalid", texts::kUpdateCertificateNotTrusted},
+        {"a root the system does not trust", L"rogue", texts::kUpdateCertificateNotTrusted},
+        {"another program, signed by someone else", L"another", texts::kUpdateInstallerOtherSigner},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EmptyFolder(temp_);
+        const std::string digest =
+            "/kestrova/" + Narrow(row.kase) + "/software-upgrade///Kestrova-1.0.3.0.zip.sha256";
+        const int digestsBefore = updatetest::RequestsSeen(digest);
+        Check(row.kase);
+        // The package matched its published digest: only the signature refused it.
+        EXPECT_GT(updatetest::RequestsSeen(digest), digestsBefore);
+        EXPECT_TRUE(opened_.empty());
+        EXPECT_EQ(h.Exits(), 0);
+        ASSERT_EQ(h.MessageBoxRecords().size(), 2u);  // the question, then why it failed
+        EXPECT_EQ(h.MessageBoxRecords()[1].message, std::wstring(GetLanguageText(row.text)));
+        EXPECT_TRUE(FilesIn(temp_).empty());
+        h.ClearMessageBoxes();
+        opened_.clear();
+    }
+}
+
+TEST_F(UpdateTest, ACopyThatKnowsNoPublisherFetchesNothingAndSaysWhereToDownload)
+{
+    h.Dlg().SetUpdatePublisher("");
+    const std::string package = "/kestrova/newer/software-upgrade///Kestrova-1.0.3.0.zip";
+    const int before = updatetest::RequestsSeen(package);
+    Check(L"newer");
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_EQ(h.Exits(), 0);
+    EXPECT_EQ(updatetest::RequestsSeen(package), before);
+    EXPECT_TRUE(FilesIn(temp_).empty());
+    ASSERT_EQ(h.MessageBoxRecords().size(), 2u);
+    EXPECT_EQ(
+        h.MessageBoxRecords()[1].message,
+        L"This copy of the program cannot verify updates, so it does not install them. "
+        L"Download the new version from " +
+            updatetest::HttpsUrl(L"/kestrova/newer/software-upgrade/Kestrova-1.0.3.0.zip", true));
+}
+
+TEST_F(UpdateTest, AServerWhoseCertificateIsNotTrustedIsToldAsSuch)
+{
+    const std::wstring told =
+        L"The update server's identity could not be confirmed: its certificate is not trusted.";
+    // The owner's check, from the settings page.
+    h.Dlg().Show(ids::main::kSettingsPanel, true);
+    KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+        updatetest::HttpsUrl(L"/kestrova/newer/software-upgrade/", false);
+    RunTask(TASK_CHECK_VERSION, kCheckButton);
+    h.PumpUntil([&] { return !h.MessageBoxRecords().empty(); }, 10000);
+    ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
+    EXPECT_EQ(h.MessageBoxRecords()[0].message, told);
+    EXPECT_EQ(DevicePageText(h), told);
+    EXPECT_EQ(Taken(TASK_DOWNLOAD_UPDATE), 0);
+    h.ClearMessageBoxes();
+    // A download from it.
+    RunTask(Task{TASK_DOWNLOAD_UPDATE, UpdateVersionData{L"1.0.3.0"}});
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_TRUE(FilesIn(temp_).empty());
+    ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
+    EXPECT_EQ(h.MessageBoxRecords()[0].message, told);
 }
 
 TEST_F(UpdateTest, AnUpdateFromAPlainHttpServerIsNeverFetched)

@@ -434,10 +434,12 @@ TEST_F(HttpDownloaderTest, HttpsWithAnUntrustedCertificateFailsAndWritesNothing)
     CString text = L"unchanged";
     EXPECT_EQ(downloader.GetText(HttpsUrl(L"/software-upgrade/version", false).c_str(), text),
               HttpDownloader::kFailed);
+    EXPECT_EQ(downloader.LastFailure(), HttpDownloader::Failure::kUntrustedServer);
     EXPECT_STREQ(text, L"unchanged");
     EXPECT_EQ(downloader.DownloadFile(HttpsUrl(L"/size/300000", false).c_str(), package.c_str(),
                                       window.hwnd()),
               HttpDownloader::kFailed);
+    EXPECT_EQ(downloader.LastFailure(), HttpDownloader::Failure::kUntrustedServer);
     EXPECT_FALSE(FileExists(package));
     EXPECT_EQ(window.Take(), (std::vector<int>{2}));
 }

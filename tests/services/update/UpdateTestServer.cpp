@@ -17,7 +17,9 @@ bool g_started = false;
 bool g_winsock = false;
 std::string g_error;
 std::wstring g_workdir;
-std::vector<BYTE> g_trustedHash;  // SHA-1 of the certificate added to the Root store
+// SHA-1s of the certificates added to the Root store: the HTTPS server's, and the root
+// of the test certificate authority that signs the update installers.
+std::vector<std::vector<BYTE>> g_trustedHashes;
 // The connection whose end tells the server to stop: closed by StopServer, or by the
 // system when this process ends in any other way.
 SOCKET g_watch = INVALID_SOCKET;
@@ -109,21 +111,26 @@ bool IsCertificateFile(const std::wstring& name)
 {
     const size_t dot = name.rfind(L'.');
     const std::wstring kind = dot == std::wstring::npos ? L"" : name.substr(dot);
-    return kind == L".pem" || kind == L".key";
+    return kind == L".pem" || kind == L".key" || kind == L".sha256";
 }
 
-// With keepCertificates, the server's certificates and keys stay (the folder too).
+// With keepCertificates, the server's certificates and keys and its signing folder
+// stay (the folder too); otherwise everything goes, folders below it included.
 void RemoveFolder(const std::wstring& folder, bool keepCertificates = false)
 {
     WIN32_FIND_DATAW fd;
     HANDLE find = FindFirstFileW((folder + L"*").c_str(), &fd);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            if (keepCertificates && IsCertificateFile(fd.cFileName)) continue;
-            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                SetFileAttributesW((folder + fd.cFileName).c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW((folder + fd.cFileName).c_str());
+            const std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..") continue;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                if (!keepCertificates) RemoveFolder(folder + name + L"\\");
+                continue;
             }
+            if (keepCertificates && IsCertificateFile(name)) continue;
+            SetFileAttributesW((folder + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW((folder + name).c_str());
         } while (FindNextFileW(find, &fd));
         FindClose(find);
     }
@@ -148,18 +155,20 @@ HCERTSTORE OpenUserRootRegistry()
                          L"Root");
 }
 
-void UntrustCertificate()
+void UntrustCertificates()
 {
-    if (g_trustedHash.empty()) return;
+    if (g_trustedHashes.empty()) return;
     HCERTSTORE store = OpenUserRootRegistry();
     if (store) {
-        CRYPT_HASH_BLOB hash = {DWORD(g_trustedHash.size()), g_trustedHash.data()};
-        PCCERT_CONTEXT cert = CertFindCertificateInStore(store, X509_ASN_ENCODING, 0,
-                                                         CERT_FIND_SHA1_HASH, &hash, nullptr);
-        if (cert) CertDeleteCertificateFromStore(cert);  // frees the context
+        for (std::vector<BYTE>& sha1 : g_trustedHashes) {
+            CRYPT_HASH_BLOB hash = {DWORD(sha1.size()), sha1.data()};
+            PCCERT_CONTEXT cert = CertFindCertificateInStore(store, X509_ASN_ENCODING, 0,
+                                                             CERT_FIND_SHA1_HASH, &hash, nullptr);
+            if (cert) CertDeleteCertificateFromStore(cert);  // frees the context
+        }
         CertCloseStore(store, 0);
     }
-    g_trustedHash.clear();
+    g_trustedHashes.clear();
 }
 
 bool TrustCertificate(const std::wstring& pemPath)
@@ -184,9 +193,9 @@ bool TrustCertificate(const std::wstring& pemPath)
                                                CERT_STORE_ADD_REPLACE_EXISTING, &added);
     if (ok) {
         DWORD hashSize = 20;
-        g_trustedHash.resize(hashSize);
-        CertGetCertificateContextProperty(added, CERT_SHA1_HASH_PROP_ID, g_trustedHash.data(),
-                                          &hashSize);
+        std::vector<BYTE> sha1(hashSize);
+        CertGetCertificateContextProperty(added, CERT_SHA1_HASH_PROP_ID, sha1.data(), &hashSize);
+        g_trustedHashes.push_back(sha1);
         CertFreeCertificateContext(added);
     }
     CertCloseStore(store, 0);
@@ -213,6 +222,11 @@ bool Start()
         std::string(PROJECT_SOURCE_DIR) + "/tests/services/update/update_test_server.py";
     std::wstring command = L"\"" + python + L"\" \"" + std::wstring(script.begin(), script.end()) +
                            L"\" \"" + std::wstring(unixWorkdir.begin(), unixWorkdir.end()) + L"\"";
+#ifdef UPDATE_INSTALLER_STUB
+    // The program it signs as the packages' installer (a path of the build host).
+    const std::string stub = UPDATE_INSTALLER_STUB;
+    command += L" \"" + std::wstring(stub.begin(), stub.end()) + L"\"";
+#endif
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
@@ -240,6 +254,13 @@ bool Start()
             }
             if (!TrustCertificate(g_workdir + L"trusted.pem")) {
                 g_error = "cannot add the test certificate to the Root store";
+                return false;
+            }
+            // Trusted in the same breath, before the process's first chain is built:
+            // the chain engine reads the Root store once.
+            const std::wstring signingRoot = g_workdir + L"codesign-root.pem";
+            if (FileExists(signingRoot) && !TrustCertificate(signingRoot)) {
+                g_error = "cannot add the test signing root to the Root store";
                 return false;
             }
             return true;
@@ -280,11 +301,23 @@ void StopServer()
     g_closedPort = 0;
     if (g_winsock) WSACleanup();
     g_winsock = false;
-    UntrustCertificate();
+    UntrustCertificates();
     if (!g_workdir.empty()) RemoveFolder(g_workdir, true);
     // A later use starts a new server (a test run repeated in the same process).
     g_started = false;
     g_error.clear();
+}
+
+std::string PublisherThumbprint()
+{
+    std::string text = g_workdir.empty() ? std::string() : ReadAll(g_workdir + L"publisher.sha256");
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+std::wstring SigningFile(const std::wstring& name)
+{
+    return g_workdir + L"sign\\" + name;
 }
 
 std::wstring HttpUrl(const std::wstring& path)

@@ -27,6 +27,14 @@ void StopServer();
 // Whether wininet.dll was loaded as the test program started, before any test ran.
 bool WinInetLoadedAtStart();
 
+// The SHA-256 of the certificate the server signs the packages' installer with (as
+// the program's publisher); empty when the test program gave it no installer to sign.
+std::string PublisherThumbprint();
+// A file of the server's test certificate authority ("sign\\" below its folder):
+// "installers\\<case>.exe" for the installer of each case ("publisher" for the
+// cases not about the signature).
+std::wstring SigningFile(const std::wstring& name);
+
 std::wstring HttpUrl(const std::wstring& path);
 std::wstring HttpsUrl(const std::wstring& path, bool trusted);
 // An HTTPS address on the silent port.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Local update server for the transport tests.
 
-Usage: update_test_server.py WORKDIR
+Usage: update_test_server.py WORKDIR [INSTALLER]
 
 Creates two self-signed certificates for "localhost" in WORKDIR, or keeps those found
 there (trusted.pem, which the test adds to the prefix's Root store, and untrusted.pem,
@@ -17,6 +17,12 @@ and /driptext (one byte a second), /liar (announces more than it sends, then fal
 answer), /tohttp and /toother (a redirect to plain HTTP or to another host name),
 /bigtext (700 MB), /nul (a version with a zero byte). /hold answers nothing until
 /let-go is asked for (or the server ends).
+
+With INSTALLER (a small Windows program), the packages carry copies of it signed
+with osslsigncode: the server makes a test certificate authority in WORKDIR/sign
+(kept, like the certificates above), whose root codesign-root.pem the test trusts in
+the prefix, and the publisher's certificate, whose SHA-256 it writes into
+publisher.sha256. Without it, the installer is a few bytes that are no program.
 
 A query "close" (/size/100?close) makes an answer of send_body end its connection:
 the client keeps no connection open for a next request.
@@ -35,6 +41,7 @@ import os
 import sys
 
 WORKDIR = sys.argv[1]
+STUB = sys.argv[2] if len(sys.argv) > 2 else None
 
 
 def detach():
@@ -62,6 +69,9 @@ import hashlib  # noqa: E402
 import io  # noqa: E402
 import re  # noqa: E402
 import struct  # noqa: E402
+import base64  # noqa: E402
+import datetime  # noqa: E402
+import shutil  # noqa: E402
 import zipfile  # noqa: E402
 
 WATCH_LIMIT = 20.0
@@ -93,6 +103,14 @@ BIG_BODY = pattern(BIG_SIZE)
 # text of each case, and the package Kestrova-<version>.zip, which the program asks
 # for with two slashes after the base path ("software-upgrade///Kestrova-...").
 INSTALLER = b"MZ" + pattern(70000)
+# With a program to sign: the installer of each case (make_signed_installers).
+SIGNED = {}
+# The date of a package's installer entry, days from when the server started, where
+# it is not the fixed one: inside the validity of the certificate of the case.
+ENTRY_DATES = {
+    case: (datetime.datetime.now() + datetime.timedelta(days=days)).timetuple()[:6]
+    for case, days in (("expired", -5), ("notyetvalid", 20))
+}
 UPDATE_VERSIONS = {
     "newer": b"1.0.3.0",
     "padded": b" 1.0.3.0\r\n",
@@ -109,7 +127,13 @@ UPDATE_VERSIONS = {
 # case's own.
 PACKAGE_CASES = ("hostile", "noinstaller", "nopackage", "corrupt", "tampered", "nodigest",
                  "baddigest", "empty", "pkgreset", "pkgdrip", "pkgstall", "pkgliar", "pkghttp",
-                 "pkgloop", "pkgother", "pkghuge", "pkgnolength", "pkgredirect", "disk")
+                 "pkgloop", "pkgother", "pkghuge", "pkgnolength", "pkgredirect", "disk",
+                 "unsigned", "othersigner", "changed", "expired", "notyetvalid", "rogue",
+                 "another")
+# The installer's signature in the cases that are about it (the others carry the
+# publisher's): see make_signed_installers.
+SIGNATURE_CASES = ("unsigned", "othersigner", "changed", "expired", "notyetvalid", "rogue",
+                   "another")
 # Cases whose version answer is itself hostile: the path of the generic answer.
 VERSION_ANSWERS = {
     "hugeversion": "/bigtext", "dripversion": "/driptext", "stallversion": "/stall",
@@ -117,22 +141,27 @@ VERSION_ANSWERS = {
     "resetversion": "/reset",
 }
 
-def zip_of(entries):
+def zip_of(entries, date=(2026, 1, 1, 0, 0, 0)):
     """The same bytes for the same entries, whenever made (fixed dates): a package and
     its published digest agree."""
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in entries:
-            info = zipfile.ZipInfo(name, date_time=(2026, 1, 1, 0, 0, 0))
+            info = zipfile.ZipInfo(name, date_time=date)
             info.compress_type = zipfile.ZIP_DEFLATED
             z.writestr(info, data)
     return out.getvalue()
 
 
 def update_package(case):
-    exe = ("Kestrova-1.0.3.0.exe", INSTALLER)
+    installer = SIGNED.get(case, SIGNED.get("publisher", INSTALLER))
+    exe = ("Kestrova-1.0.3.0.exe", installer)
     if case in ("newer", "padded", "tampered", "nodigest", "baddigest", "pkgredirect", "disk"):
         return zip_of([exe, ("readme.txt", b"new version")])
+    if case in SIGNATURE_CASES:
+        # The installer of a certificate that has expired or is not yet valid is
+        # dated inside the certificate's validity: the date must not decide.
+        return zip_of([exe], ENTRY_DATES.get(case, (2026, 1, 1, 0, 0, 0)))
     if case == "hostile":
         return zip_of([exe, ("../escaped.txt", b"outside")])
     if case == "noinstaller":
@@ -147,7 +176,8 @@ def update_package(case):
 
 
 def package_digest(case):
-    """The text of Kestrova-1.0.3.0.zip.sha256, None when there is none."""
+    """The text of Kestrova-1.0.3.0.zip.sha256, None when there is none. The cases
+    about the signature publish the digest of what they serve, whatever it holds."""
     if case == "nodigest":
         return None
     if case == "baddigest":
@@ -386,6 +416,139 @@ def make_cert(name):
     return cert, key
 
 
+def openssl(*args):
+    subprocess.run(["openssl"] + list(args), check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+
+
+def stamp(days):
+    """An openssl ca date `days` from now (negative: in the past)."""
+    when = datetime.datetime.now(datetime.timezone.utc) + datetime.timedelta(days=days)
+    return when.strftime("%Y%m%d%H%M%SZ")
+
+
+ROOT_EXTENSIONS = ("basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n"
+                   "subjectKeyIdentifier=hash\n")
+SIGNER_EXTENSIONS = ("basicConstraints=critical,CA:FALSE\nkeyUsage=critical,digitalSignature\n"
+                     "extendedKeyUsage=codeSigning\n")
+
+
+def issue(folder, issuer, name, subject, start_days, end_days, extensions):
+    """A certificate `name` for `subject`, valid from start_days to end_days (days from
+    now), issued by `issuer` (the name of a root made before), or by itself when
+    issuer is None. Returns (certificate, key)."""
+    key, cert = os.path.join(folder, name + ".key"), os.path.join(folder, name + ".pem")
+    csr, cnf = os.path.join(folder, name + ".csr"), os.path.join(folder, name + ".cnf")
+    db = os.path.join(folder, (issuer or name) + ".db")
+    if issuer is None:
+        os.makedirs(db, exist_ok=True)
+        open(os.path.join(db, "index.txt"), "w").close()
+        with open(os.path.join(db, "serial"), "w") as f:
+            f.write("1000\n")
+    with open(cnf, "w") as f:
+        f.write("[ca]\ndefault_ca=signing\n[signing]\ndatabase=%s/index.txt\nserial=%s/serial\n"
+                "new_certs_dir=%s\ndefault_md=sha256\npolicy=policy\nunique_subject=no\n"
+                "x509_extensions=ext\n[policy]\ncommonName=supplied\n[ext]\n%s"
+                % (db, db, db, extensions))
+    openssl("req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr,
+            "-subj", "/CN=" + subject)
+    by = (["-selfsign"] if issuer is None else
+          ["-cert", os.path.join(folder, issuer + ".pem")])
+    openssl("ca", "-batch", "-config", cnf, *by,
+            "-keyfile", os.path.join(folder, (issuer or name) + ".key"), "-in", csr,
+            "-out", cert, "-startdate", stamp(start_days), "-enddate", stamp(end_days),
+            "-notext")
+    return cert, key
+
+
+def make_root(folder, name, subject):
+    """A root valid from a year ago for ten years: every signer's dates lie inside."""
+    issue(folder, None, name, subject, -365, 3650, ROOT_EXTENSIONS)
+    return name
+
+
+def make_signer(folder, root, name, subject, start_days, end_days):
+    """A code-signing certificate issued by root."""
+    return issue(folder, root, name, subject, start_days, end_days, SIGNER_EXTENSIONS)
+
+
+def sign(folder, source, signer, chain=None):
+    """source signed by signer (cert, key); the signature carries `chain` too."""
+    cert, key = signer
+    certs = cert
+    if chain:
+        certs = os.path.join(folder, "chain-%s" % os.path.basename(cert))
+        with open(certs, "w") as out:
+            out.write(open(cert).read() + open(chain).read())
+    target = os.path.join(folder, "signed.exe")
+    if os.path.exists(target):
+        os.remove(target)
+    subprocess.run(["osslsigncode", "sign", "-certs", certs, "-key", key, "-h", "sha256",
+                    "-in", source, "-out", target], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    with open(target, "rb") as f:
+        return f.read()
+
+
+MARKER = b"KESTROVA-TEST-INSTALLER"
+
+
+def make_signed_installers():
+    """The installers of the packages, made once per WORKDIR: the publisher's (every
+    case not about the signature), and the signature cases'."""
+    folder = os.path.join(WORKDIR, "sign")
+    done = os.path.join(folder, "installers")
+    if not os.path.exists(os.path.join(done, "publisher.exe")):
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(done)
+        with open(STUB, "rb") as f:
+            program = f.read()
+        at = program.find(MARKER)
+        if at < 0:
+            raise RuntimeError("the installer program has no marker")
+        other_program = program[:at] + b"ANOTHER-PROGRAM-PAYLOAD" + program[at + len(MARKER):]
+        another = os.path.join(folder, "another.exe")
+        with open(another, "wb") as f:
+            f.write(other_program)
+        root = make_root(folder, "root", "Kestrova Test Root")
+        rogue = make_root(folder, "rogue", "Rogue Test Root")
+        publisher = make_signer(folder, root, "publisher", "Kestrova Test Publisher", -1, 30)
+        other = make_signer(folder, root, "other", "Someone Else", -1, 30)
+        expired = make_signer(folder, root, "expired", "Kestrova Test Publisher", -10, -1)
+        future = make_signer(folder, root, "future", "Kestrova Test Publisher", 10, 40)
+        impostor = make_signer(folder, rogue, "impostor", "Kestrova Test Publisher", -1, 30)
+        signed = sign(folder, STUB, publisher)
+        at = signed.find(MARKER)
+        changed = signed[:at] + b"J" + signed[at + 1:]  # one byte after signing
+        made = {
+            "publisher": signed,
+            "unsigned": program,
+            "othersigner": sign(folder, STUB, other),
+            "changed": changed,
+            "expired": sign(folder, STUB, expired),
+            "notyetvalid": sign(folder, STUB, future),
+            # The impostor's signature carries its own root, which nobody trusts.
+            "rogue": sign(folder, STUB, impostor, os.path.join(folder, "rogue.pem")),
+            # And one without it: its chain cannot even be completed.
+            "rogueleaf": sign(folder, STUB, impostor),
+            "another": sign(folder, another, other),
+        }
+        for name, data in made.items():
+            with open(os.path.join(done, name + ".exe"), "wb") as f:
+                f.write(data)
+        shutil.copyfile(os.path.join(folder, "root.pem"),
+                        os.path.join(WORKDIR, "codesign-root.pem"))
+        with open(publisher[0]) as f:
+            pem = f.read()
+        der = base64.b64decode("".join(
+            line for line in pem.splitlines() if line and not line.startswith("-----")))
+        with open(os.path.join(WORKDIR, "publisher.sha256"), "w") as f:
+            f.write(hashlib.sha256(der).hexdigest() + "\n")
+    for name in os.listdir(done):
+        with open(os.path.join(done, name), "rb") as f:
+            SIGNED[name[:-4]] = f.read()
+
+
 def start(tls):
     server = Server(("127.0.0.1", 0), Handler)
     if tls:
@@ -426,6 +589,8 @@ def silent(listener):
 
 
 def main():
+    if STUB:
+        make_signed_installers()
     trusted = make_cert("trusted")
     untrusted = make_cert("untrusted")
     servers = [start(None), start(trusted), start(untrusted)]
