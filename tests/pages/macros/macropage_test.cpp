@@ -673,6 +673,81 @@ TEST_F(MacroPageTest, AKeyboardThatSleepsEndsTheRecordingKeepingWhatWasRecorded)
     EXPECT_TRUE(receiver->Violations().empty());
 }
 
+TEST_F(MacroPageTest, TheRecordEditorShowsOnlyAnEventTheChosenMacroHasNow)
+{
+    StartWindow();
+    // The first macro: a pause of 250 ms between two taps of A; the second: B.
+    std::vector<MacroRecordData> first = KeyEvents(4, 'A');
+    MacroRecordData pause;
+    pause.type = 1;
+    pause.value = 250;
+    pause.delay_time = 10;
+    pause.desc = L"250 ms";
+    first.insert(first.begin() + 2, pause);
+    std::vector<MacroRecordData> second = KeyEvents(2, 'B');
+    for (MacroRecordData& e : second) e.desc = e.type == 2 ? L"\x2193  B" : L"\x2191  B";
+    ASSERT_TRUE(Db().ReplaceMacroRecords(Macros()->GetItemData(0), first));
+    ASSERT_TRUE(Db().ReplaceMacroRecords(Macros()->GetItemData(1), second));
+    KeyboardDlg& dlg = Dlg();
+    auto rowPoint = [&](WEXA::MControl* list, const RECT& row) {
+        const RECT place = list->GetRect();
+        return POINT{place.left + (row.left + row.right) / 2 - 40,
+                     place.top + (row.top + row.bottom) / 2};
+    };
+    auto clickEvent = [&](int row) {
+        h->PaintNow();  // the rows are placed by their paint
+        ASSERT_TRUE(
+            h->ClickAt(rowPoint(Events(), Events()->GetRecordItems()[size_t(row)]->rcItem)));
+        Settle();
+    };
+    auto clickMacro = [&](int row) {
+        h->PaintNow();
+        ASSERT_TRUE(h->ClickAt(rowPoint(Macros(), Macros()->m_items[size_t(row)]->rcItem)));
+        Settle();
+        ASSERT_EQ(Macros()->GetCurSel(), row);
+    };
+    auto editorShown = [&] { return dlg.Ctl(ids::macro::kEventTypeCombo)->IsVisible() != 0; };
+    // What the editor shows: the event type and the value (a key's name or a
+    // pause's number).
+    auto shownValue = [&] {
+        return std::wstring(
+            (const wchar_t*)dlg.CtlAs<WEXA::MEdit>(ids::macro::kEventValueField)->GetEditText());
+    };
+    auto shownType = [&] {
+        return int(dlg.CtlAs<WEXA::MComboBox>(ids::macro::kEventTypeCombo)->GetCurData());
+    };
+    clickMacro(0);
+    // The pause chosen, then deleted: the editor shows the event chosen now.
+    clickEvent(2);
+    ASSERT_TRUE(editorShown());
+    ASSERT_EQ(shownType(), 3);
+    ASSERT_EQ(shownValue(), L"250");
+    ASSERT_TRUE(h->ClickAt(ClientCentre(dlg, ids::macro::kEventDeleteButton)));
+    Settle();
+    ASSERT_EQ(ListedRecords().size(), 4u);
+    const int now = Events()->GetCurSel();
+    if (now >= 0) {
+        EXPECT_TRUE(editorShown());
+        EXPECT_EQ(shownType(), 2) << "the release of A, not the deleted pause";
+        EXPECT_EQ(shownValue(), L"A");
+    } else {
+        EXPECT_FALSE(editorShown());
+    }
+    // Another macro chosen: nothing of the first is shown.
+    clickEvent(0);
+    ASSERT_TRUE(editorShown());
+    clickMacro(1);
+    EXPECT_FALSE(editorShown()) << "no event of the second macro is chosen";
+    clickEvent(1);
+    ASSERT_TRUE(editorShown());
+    EXPECT_EQ(shownValue(), L"B");
+    // The events cleared: no event is left to show.
+    ASSERT_TRUE(h->ClickAt(ClientCentre(dlg, ids::macro::kEventClearButton)));
+    Settle();
+    ASSERT_TRUE(ListedRecords().empty());
+    EXPECT_FALSE(editorShown());
+}
+
 TEST_F(MacroPageTest, TheKeyFieldRenamesOnlyTheSelectedPressAndItsRelease)
 {
     StartWindow();
