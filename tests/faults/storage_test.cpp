@@ -309,6 +309,7 @@ TEST_F(FaultFixture, AFileLockedAfterStartNeverHoldsTheWindowUpAndTheOwnerIsTold
     ASSERT_TRUE(harness->HandlePosted());
     EXPECT_LT(harness->TakeLongestInputMs(), 200u) << "the click on F1";
     harness->ChooseCategory(2);
+    harness->PaintNow();  // the tiles are placed by their paint
     ASSERT_TRUE(harness->TilePoint(kKeyA, tile));
     harness->TakeLongestInputMs();
     ASSERT_TRUE(harness->ClickAt(tile));
