@@ -68,6 +68,7 @@ KeyboardDlg::~KeyboardDlg()
         CAutoLock hold(m_deviceStateLock);
         if (db->IsOpened()) db->CloseDevice();
     }
+    SQLiteDB::SetThreadWaitsForLocks(true);
     RemoveTrayIcon();
     if (m_trayIconHandle) DestroyIcon(m_trayIconHandle);
     m_trayIconHandle = nullptr;

@@ -157,6 +157,8 @@ enum KeyboardMessage : UINT {
     KBM_DATABASE_UNREADABLE = 2028,  // wParam 1: held by another program
     // A change the worker made was not stored (wParam: its StoreFailure).
     KBM_STORE_FAILED = 1718,
+    // The worker found the keyboard gone (asleep, unplugged): a recording ends.
+    KBM_KEYBOARD_AWAY = 1719,
     // An LCD send stopped at a frame whose picture cannot be read (lParam: a
     // new std::wstring with its path, which the window deletes).
     KBM_LCD_PICTURE_UNREADABLE = 2032,
@@ -656,6 +658,8 @@ public:
     LONG OnMacroDelayModeRadio(UINT id);
     LONG OnMacroRecordTypeSelect();
     LONG SaveMacroRecords();
+    // The event list as the selected macro's rows (macro id `macroId`).
+    std::vector<MacroRecordData> ListedMacroEvents(int macroId);
     // The up (-1) and down (+1) buttons of the event list.
     LONG OnMacroRecordMove(int step);
     LONG OnMacroInsertMenu();
@@ -780,7 +784,10 @@ public:
     // The selected key's row of the current profile and Fn layer; false without
     // a selected key. A key without a row gets one (function fields empty), so
     // what the picture shows is what the database keeps.
+    // A row that could not be read gets the key id kUnreadKeyRow; storing it
+    // is refused with the cause told.
     bool ReadSelectedKeyRow(KeyMacroData& row);
+    static const int kUnreadKeyRow = -1;
     // Stores the row, shows its function on the key and queues the key write
     // (with the row it replaced). A row that cannot be stored is neither shown
     // nor written; the user is told.
@@ -839,7 +846,22 @@ public:
     // The name recording gives a key; a fixed name may also change the code
     // stored for it (0x10 -> 0xA0 and the like).
     static CString MacroKeyName(int& key);
+    // The record editor shows the list's selected event as it is now, or is
+    // hidden when no event is selected.
+    void ShowSelectedEventInEditor();
+    // Ends the running recording: the hooks go, the page is enabled again and
+    // the events are stored and queued for the keyboard.
     void EndMacroRecording();
+    // The keyboard went away (any thread): a running recording ends on the
+    // window's thread with what it recorded kept, and the owner is told.
+    void KeyboardWentAway();
+    LONG OnKeyboardAway();
+    // The window's thread notes the running recording's events (`start`: a
+    // recording into the macro begins in the file open now; macro 0: none
+    // runs); before that file is closed for another one, any thread stores
+    // them in it.
+    void NoteRecordingEvents(int macroId, bool start = false);
+    void KeepRecordingInItsFile();
     // The record editor's key field: the next key pressed anywhere is taken.
     void BeginMacroKeyCapture();
     void EndMacroKeyCapture();
@@ -1253,6 +1275,14 @@ private:
     int m_macroDelayMode = 0;
     DWORD m_macroPauseMemory = 0;
     int m_macroRecordRoom = 0;
+    // The running recording as the worker may need it: the settings file its
+    // macro is stored in, the macro (0: none runs) and its events so far,
+    // kept by the window's thread under the lock. A model change stores them
+    // in that file before another file replaces it (KeepRecordingInItsFile).
+    std::mutex m_recordingLock;
+    std::string m_macroRecordingFile;
+    int m_recordingMacro = 0;
+    std::vector<MacroRecordData> m_recordingEvents;
     std::set<int> m_macroHeldKeys;
     int m_macroCapturedKey = 0;
     CString m_macroCapturedName;

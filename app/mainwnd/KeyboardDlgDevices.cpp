@@ -286,6 +286,8 @@ void KeyboardDlg::ShowKeyboardView(bool connected)
         Show(ids::main::kDeviceList, true);
         return;
     }
+    // No keyboard: a recording ends before the home page comes.
+    KeyboardWentAway();
     // No keyboard: the home page with its caption and animation alone.
     ShowIds({ids::main::kMainTab, ids::main::kLeftAreaPicture, ids::main::kBatteryStatus,
              ids::main::kDeviceList, ids::main::kConnectionPicture},

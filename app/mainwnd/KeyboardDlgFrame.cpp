@@ -437,6 +437,11 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
             m_keyTestPressed.clear();
             ClearKeyTest();
             break;
+        case 5:
+            // The page goes while a recording runs only when the keyboard
+            // went (the tab is disabled meanwhile): the recording ends with it.
+            if (m_macroRecording) OnKeyboardAway();
+            break;
         case 6: ShowLcdEditMode(); break;
         default: break;
     }

@@ -192,6 +192,7 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
                     LangText(texts::kDevicePageMessageTitle), 0);
             return 1;
         case KBM_STORE_FAILED: return OnStoreFailed(int(wparam));
+        case KBM_KEYBOARD_AWAY: return OnKeyboardAway();
         case KBM_LCD_PICTURE_UNREADABLE: {
             // Nothing was sent: the picture is at fault, not the keyboard.
             std::unique_ptr<std::wstring> file(reinterpret_cast<std::wstring*>(lparam));

@@ -11,6 +11,7 @@
 #include "mainwnd/KeyboardLayout.h"
 #include "services/AppEnvironment.h"
 #include "services/SafePaths.h"
+#include "services/TextConvert.h"
 #include "services/db/DeviceDataDB.h"
 #include "mainwnd/ids/MainWindowIds.h"
 
@@ -74,14 +75,28 @@ void KeyboardDlg::SelectDevice(int deviceType)
     }
 
     DeviceDataDB* db = DeviceDataDB::Instance();
-    if (db->IsOpened()) db->CloseDevice();
+    // The model's own file open already (a rescan of the same keyboard) stays
+    // open: closed for a moment, it would refuse what the window's thread
+    // stores meanwhile.
+    const bool open = IsPlainFileName(name) && db->IsOpened() &&
+                      db->GetPath() == Utf16ToUtf8(DeviceDataDB::MakeFilePath(
+                                           GetDataFolder().c_str(), name.c_str()));
+    if (open) {
+        m_unreadableDatabase.clear();
+    } else if (db->IsOpened()) {
+        // A recording's events so far stay in the file of its macro.
+        KeepRecordingInItsFile();
+        db->CloseDevice();
+    }
     // The folder may have gone since start-up (the user emptied the data
     // folder): without it the database could not be created and nothing the
     // user sets would be kept.
     CreateDirectoryTree(GetDataFolder() + L"db");
     // Without a model (a type config.xml does not name) there is no file of
     // its own: none is opened, nothing is stored meanwhile.
-    if (IsPlainFileName(name) && !db->OpenDevice(GetDataFolder().c_str(), name.c_str())) {
+    if (open) {
+        // Nothing to open.
+    } else if (IsPlainFileName(name) && !db->OpenDevice(GetDataFolder().c_str(), name.c_str())) {
         // A file that is there but cannot be read is left as it is (nothing is
         // stored meanwhile); the user is told once per file.
         const CString path = DeviceDataDB::MakeFilePath(GetDataFolder().c_str(), name.c_str());

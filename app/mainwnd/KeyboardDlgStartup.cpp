@@ -10,6 +10,7 @@
 #include "mainwnd/KeyboardDlg.h"
 #include "services/LanguageText.h"
 #include "services/StartTimes.h"
+#include "services/db/SQLiteDB.h"
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/MatrixIds.h"
@@ -25,6 +26,9 @@ int KeyboardDlg::OnInitDialog()
 {
     // Before any control exists: the texts of Chinese need a face with their characters.
     MarkStartPhase("window object made");
+    // The window's thread never waits for a lock another program holds on a
+    // settings file: the change is refused at once and the owner told why.
+    SQLiteDB::SetThreadWaitsForLocks(false);
     UseFontForLanguage(CurrentLanguageId.load());
     // Nothing is dropped on the window before its pages exist: OLE's
     // registration waits until after the first frame (BuildPages).

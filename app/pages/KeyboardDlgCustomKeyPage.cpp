@@ -294,12 +294,17 @@ LONG KeyboardDlg::OnKeyFunctionTypeTab()
 bool KeyboardDlg::ReadSelectedKeyRow(KeyMacroData& row)
 {
     if (m_selectedKey <= 0) return false;
-    if (Db().GetKeyMacro(m_currentProfile, m_currentFnLayer, m_selectedKey, row)) return true;
+    bool unread = false;
+    if (Db().GetKeyMacro(m_currentProfile, m_currentFnLayer, m_selectedKey, row, &unread))
+        return true;
     // No row yet (a key the keyboard had nothing for): start one.
     row = KeyMacroData();
     row.profile = m_currentProfile;
     row.fn_layer = m_currentFnLayer;
     row.key_code = m_selectedKey;
+    // A row that could not be read (the file held by another program) is not
+    // taken for a missing one: storing it would drop what the key has.
+    if (unread) row.key_id = kUnreadKeyRow;
     return true;
 }
 
@@ -307,7 +312,16 @@ void KeyboardDlg::StoreSelectedKeyRow(const KeyMacroData& row)
 {
     KeyMacroData stored;
     bool saved;
-    if (Db().GetKeyMacro(row.profile, row.fn_layer, row.key_code, stored)) {
+    bool unread = row.key_id == kUnreadKeyRow;
+    const bool found =
+        !unread && Db().GetKeyMacro(row.profile, row.fn_layer, row.key_code, stored, &unread);
+    if (unread) {
+        // The owner hears at once why nothing changed; no further statement
+        // meets the file while it is held.
+        ReportStoreFailure();
+        return;
+    }
+    if (found) {
         saved = Db().UpdateKeyMacro(row);
     } else {
         saved = Db().ReplaceKeyMacro(row) > 0;

@@ -438,13 +438,11 @@ void KeyboardDlg::ShowMacro(int macroId)
     records->UpdateControl(1, 0);
 }
 
-LONG KeyboardDlg::SaveMacroRecords()
+std::vector<MacroRecordData> KeyboardDlg::ListedMacroEvents(int macroId)
 {
-    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
-    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
-    if (!list || !records || list->GetCurSel() < 0) return 0;
-    const int macroId = list->GetCurData();
     std::vector<MacroRecordData> rows;
+    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
+    if (!records) return rows;
     std::vector<RecordItem*> items = records->GetRecordItems();
     for (size_t i = 0; i < items.size(); ++i) {
         MacroRecordData row;
@@ -456,6 +454,16 @@ LONG KeyboardDlg::SaveMacroRecords()
         row.delay_time = items[i]->nTimeStamp;
         rows.push_back(row);
     }
+    return rows;
+}
+
+LONG KeyboardDlg::SaveMacroRecords()
+{
+    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
+    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
+    if (!list || !records || list->GetCurSel() < 0) return 0;
+    const int macroId = list->GetCurData();
+    const std::vector<MacroRecordData> rows = ListedMacroEvents(macroId);
     // Old and new events change places in one transaction: a failure keeps
     // the events the keyboard was last sent.
     const bool stored = StoreMacroEvents(macroId, rows);
@@ -535,6 +543,18 @@ LONG KeyboardDlg::SaveMacroDelaySettings()
 void KeyboardDlg::ShowRecordEditor(BOOL show)
 {
     for (UINT id : kRecordEditor) Show(id, show != FALSE);
+}
+
+void KeyboardDlg::ShowSelectedEventInEditor()
+{
+    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
+    MControl* editor = Ctl(ids::macro::kEventTypeCombo);
+    const int selected = records ? records->GetCurSel() : -1;
+    if (selected < 0 || selected >= records->GetItemCount()) {
+        ShowRecordEditor(FALSE);
+        return;
+    }
+    if (editor && editor->IsVisible()) OnMacroRecordListEvent(2, 0, 0);
 }
 
 LONG KeyboardDlg::OnMacroListEvent(UINT code, UINT_PTR wparam, LONG_PTR lparam)
@@ -709,6 +729,8 @@ LONG KeyboardDlg::OnMacroRecordDelete()
         }
         return 0;
     }
+    // The editor shows the event now selected, never the one deleted.
+    ShowSelectedEventInEditor();
     return 1;
 }
 
@@ -718,6 +740,7 @@ LONG KeyboardDlg::OnMacroRecordClear()
     auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
     if (!list || !records) return 0;
     records->DeleteAllItems();
+    ShowRecordEditor(FALSE);
     if (list->GetCurSel() < 0) return 0;
     // Stored empty, the keys bound to the macro are reset with it; not stored
     // (the user was told why), the list shows the events again.

@@ -180,7 +180,40 @@ LONG KeyboardDlg::OnMacroRecordToggle()
         button->SetTitle(LangText(texts::kRecordButtonWhileRecording));
     EnableMacroControls(FALSE);
     m_macroRecording = true;
+    NoteRecordingEvents(int(list->GetCurData()), true);
     return 1;
+}
+
+void KeyboardDlg::NoteRecordingEvents(int macroId, bool start)
+{
+    std::vector<MacroRecordData> events;
+    if (macroId > 0) events = ListedMacroEvents(macroId);
+    const std::string file = start ? DeviceDataDB::Instance()->GetPath() : std::string();
+    std::lock_guard<std::mutex> hold(m_recordingLock);
+    if (start || macroId <= 0) {
+        m_recordingMacro = macroId;
+        m_macroRecordingFile = file;
+    }
+    // Events of the noted macro only: once kept in its file, nothing more.
+    if (macroId > 0 && m_recordingMacro == macroId) m_recordingEvents.swap(events);
+}
+
+void KeyboardDlg::KeepRecordingInItsFile()
+{
+    int macroId = 0;
+    std::vector<MacroRecordData> events;
+    {
+        std::lock_guard<std::mutex> hold(m_recordingLock);
+        if (m_recordingMacro <= 0 || DeviceDataDB::Instance()->GetPath() != m_macroRecordingFile)
+            return;
+        macroId = m_recordingMacro;
+        events = m_recordingEvents;
+        // Kept once: the window's thread finds another file open when it
+        // ends the recording, and stores nothing more.
+        m_recordingMacro = 0;
+    }
+    // No keyboard takes the table now: it goes when one connects again.
+    if (StoreMacroEvents(macroId, events)) m_macrosUnfinished = true;
 }
 
 void KeyboardDlg::EndMacroRecording()
@@ -192,10 +225,48 @@ void KeyboardDlg::EndMacroRecording()
     m_hookPurpose = 0;
     m_macroRecording = false;
     m_macroHeldKeys.clear();
+    NoteRecordingEvents(0);
     SaveMacroRecords();
     if (auto* button = CtlAs<MButton>(ids::macro::kRecordButton))
         button->SetTitle(LangText(texts::kRecordButton));
     EnableMacroControls(TRUE);
+    ShowSelectedEventInEditor();
+}
+
+void KeyboardDlg::KeyboardWentAway()
+{
+    HWND window = GetSafeHwnd();
+    if (!window) return;
+    if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+        ::PostMessageW(window, KBM_KEYBOARD_AWAY, 0, 0);
+    else
+        OnKeyboardAway();
+}
+
+LONG KeyboardDlg::OnKeyboardAway()
+{
+    if (!m_macroRecording) return 0;
+    // The hooks would go on taking whatever the owner does meanwhile (the
+    // clicks that bring the page back among them): they go at once.
+    InputHookManager::Destroy(m_macroHooks);
+    m_macroHooks = nullptr;
+    m_hookPurpose = 0;
+    m_macroRecording = false;
+    m_macroHeldKeys.clear();
+    if (auto* button = CtlAs<MButton>(ids::macro::kRecordButton))
+        button->SetTitle(LangText(texts::kRecordButton));
+    EnableMacroControls(TRUE);
+    // What was recorded stays in the list and is stored in its macro's file
+    // (here, or by the worker before it opened another model's file). No
+    // keyboard takes the table now: it goes to the keyboard when one
+    // connects again (a write queued now would find none and take the
+    // events back).
+    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
+    if (list && list->GetCurSel() >= 0) NoteRecordingEvents(int(list->GetCurData()));
+    KeepRecordingInItsFile();
+    NoteRecordingEvents(0);
+    AskUser(LangText(texts::kRecordingStoppedKeyboardAway), LangText(texts::kRecordButton), 0);
+    return 1;
 }
 
 void KeyboardDlg::EnableMacroControls(BOOL enable)
@@ -334,5 +405,7 @@ void KeyboardDlg::RecordMacroEvent(const MacroHookEvent& event)
         (type == 2 || type == 4 ? CString(L"\x2193  ") : CString(L"\x2191  ")) + event.name;
     records->AddString(text, type, event.value, 10);
     records->UpdateControl(1, 0);
+    if (auto* list = CtlAs<MacroList>(ids::macro::kMacroList))
+        NoteRecordingEvents(int(list->GetCurData()));
     if (records->GetItemCount() >= m_macroRecordRoom) EndMacroRecording();
 }

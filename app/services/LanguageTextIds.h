@@ -66,6 +66,7 @@ inline constexpr LanguageTextId kLanguageTextIds[] = {
     {L"KB.DIALOG", 78, "background picture cannot be read"},
     {L"KB.DIALOG", 79, "import profile tooltip"},
     {L"KB.DIALOG", 960, "change not saved: disk full"},
+    {L"KB.DIALOG", 1050, "macro page: a recording stopped as the keyboard went away"},
     {L"KB.DIALOG", 961, "change not saved: file locked by another program"},
     {L"KB.DIALOG", 962, "change not saved: file damaged"},
     {L"KB.DIALOG", 963, "change not saved: table or column missing"},

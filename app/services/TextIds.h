@@ -102,6 +102,7 @@ inline constexpr int kInsertButton = 368;
 inline constexpr int kEventValuePlaceholder = 385;
 inline constexpr int kRecordRoomUsedUp = 386;
 inline constexpr int kRecordWithoutMacro = 387;
+inline constexpr int kRecordingStoppedKeyboardAway = 1050;
 inline constexpr int kEventTypeLabel = 391;
 inline constexpr int kEventValueLabel = 392;
 inline constexpr int kEventTypeMouse = 393;

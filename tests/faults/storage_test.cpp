@@ -290,6 +290,47 @@ TEST_F(FaultFixture, ADatabaseHeldAtStartIsSaidToBeHeldAndItsReleaseIsNoticedByT
     EXPECT_EQ(KeyboardKey(kKeyF1), PlainKey(kKeyA));
 }
 
+TEST_F(FaultFixture, AFileLockedAfterStartNeverHoldsTheWindowUpAndTheOwnerIsToldAtOnce)
+{
+    Start("Kestrova-K87");
+    AssignKey(kKeyF1, kKeyB);
+    Settle();
+    const std::string before = Sql("SELECT * FROM t_key_macro_data;");
+    OtherProgram other(DatabaseFile().c_str(), true);
+    ASSERT_TRUE(other.Held());
+    ASSERT_TRUE(other.Run("UPDATE t_profile_data SET name = name || '';"));
+    harness->ClearMessageBoxes();
+    // The owner gives F1 the key A with real clicks: each is answered at once.
+    OpenTab(4);
+    POINT key, tile;
+    ASSERT_TRUE(harness->KeyPoint(kKeyF1, key));
+    harness->TakeLongestInputMs();
+    ASSERT_TRUE(harness->ClickAt(key));
+    ASSERT_TRUE(harness->HandlePosted());
+    EXPECT_LT(harness->TakeLongestInputMs(), 200u) << "the click on F1";
+    harness->ChooseCategory(2);
+    harness->PaintNow();  // the tiles are placed by their paint
+    ASSERT_TRUE(harness->TilePoint(kKeyA, tile));
+    harness->TakeLongestInputMs();
+    ASSERT_TRUE(harness->ClickAt(tile));
+    ASSERT_TRUE(harness->HandlePosted());
+    EXPECT_LT(harness->TakeLongestInputMs(), 200u) << "the click on A";
+    EXPECT_EQ(CountShown(kLockedText), 1u) << "told why";
+    EXPECT_EQ(harness->MessageBoxes().size(), 1u);
+    Settle();
+    EXPECT_EQ(KeyboardKey(kKeyF1), PlainKey(kKeyB)) << "nothing unstored is sent";
+    other.Release();
+    EXPECT_EQ(Sql("SELECT * FROM t_key_macro_data;"), before) << "nothing is half stored";
+
+    // The file is free again: the same pick goes through.
+    harness->ClearMessageBoxes();
+    ASSERT_TRUE(harness->ClickAt(tile));
+    Settle();
+    EXPECT_TRUE(harness->MessageBoxes().empty());
+    EXPECT_EQ(StoredKey(kKeyF1), "2|4");
+    EXPECT_EQ(KeyboardKey(kKeyF1), PlainKey(kKeyA));
+}
+
 TEST_F(FaultFixture, TablesAndColumnsMissingFromTheFileAreMadeAgainKeepingItsRows)
 {
     Start("Kestrova-K87");

@@ -661,6 +661,9 @@ void MainWindowHarness::Pump(DWORD milliseconds)
             // A long message is listed before the thread counts as between
             // messages, so that a watcher finding it there sees it.
             const DWORD took = GetTickCount() - dispatchSince_;
+            const bool input = (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
+                               (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST);
+            if (input && took > longestInput_.load()) longestInput_ = took;
             if (took >= 500) {
                 wchar_t className[64] = L"";
                 if (IsWindow(msg.hwnd)) GetClassNameW(msg.hwnd, className, 64);

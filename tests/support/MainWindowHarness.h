@@ -194,6 +194,11 @@ public:
     // Messages Pump handed out that took half a second or more, oldest first
     // (the first hundred): what the window's user waited for.
     std::vector<std::string> SlowDispatches() const;
+    // The longest a pointer or key message Pump handed out took since the
+    // last call, in milliseconds: how long the window kept its user waiting
+    // for the answer to a click or key (paints are not counted: a loaded
+    // host stretches them whatever the window does).
+    DWORD TakeLongestInputMs() { return longestInput_.exchange(0); }
     template <class Pred>
     bool PumpUntil(Pred done, DWORD timeoutMs = 5000);
     // Waits (pumping) until every message posted to this thread's windows
@@ -277,6 +282,7 @@ private:
     std::atomic<HWND> dispatchWindow_{nullptr};
     std::atomic<DWORD> dispatchSince_{0};
     std::atomic<bool> dispatching_{false};
+    std::atomic<DWORD> longestInput_{0};
     std::vector<std::string> slowDispatches_;  // guarded by lock_
 };
 

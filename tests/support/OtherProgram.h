@@ -21,6 +21,11 @@ public:
     OtherProgram(const OtherProgram&) = delete;
     OtherProgram& operator=(const OtherProgram&) = delete;
     bool Held() const { return held_; }
+    // A statement inside the held transaction (a write keeps it pending).
+    bool Run(const char* sql)
+    {
+        return held_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     void Release()
     {
         if (!db_) return;

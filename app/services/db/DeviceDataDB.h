@@ -172,7 +172,10 @@ public:
     bool UpdateKeyMacro(const KeyMacroData& record);
     // Every update in one transaction, all or none.
     bool UpdateKeyMacros(std::vector<KeyMacroData> records);
-    bool GetKeyMacro(int profile, int fnLayer, int keyCode, KeyMacroData& record);
+    // With `unread`: set when the row could not be read (the file held by
+    // another program), cleared when it was read or is not there.
+    bool GetKeyMacro(int profile, int fnLayer, int keyCode, KeyMacroData& record,
+                     bool* unread = nullptr);
     int GetLayerKeyMacros(int profile, int fnLayer, std::vector<KeyMacroData*>& list);
     int GetProfileKeyMacros(int profile, std::vector<KeyMacroData*>& list);
     int GetAllKeyMacros(std::vector<KeyMacroData*>& list);

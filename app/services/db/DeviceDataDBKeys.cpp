@@ -135,16 +135,20 @@ bool DeviceDataDB::UpdateKeyMacros(std::vector<KeyMacroData> records)
         [](SQLiteStatement& stmt, const KeyMacroData& r) { BindUpdate(stmt, r); });
 }
 
-bool DeviceDataDB::GetKeyMacro(int profile, int fnLayer, int keyCode, KeyMacroData& record)
+bool DeviceDataDB::GetKeyMacro(int profile, int fnLayer, int keyCode, KeyMacroData& record,
+                               bool* unread)
 {
     CAutoLock lock(m_lock);
+    if (unread) *unread = true;
     SQLiteStatement stmt;
     if (!PrepareWithInts(m_db, stmt,
                          "SELECT * FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and "
                          "key_code = ?",
                          profile, fnLayer, keyCode))
         return false;
-    if (stmt.Step() != SQLITE_ROW) return false;
+    const int rc = stmt.Step();
+    if (unread) *unread = rc != SQLITE_ROW && rc != SQLITE_DONE;
+    if (rc != SQLITE_ROW) return false;
     ReadRow(stmt, record);
     return true;
 }

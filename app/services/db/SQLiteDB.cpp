@@ -7,6 +7,33 @@
 // ---------------------------------------------------------------------------
 // SQLiteDB
 
+namespace {
+
+thread_local bool t_waitsForLocks = true;
+
+// SQLite's busy handler: runs on the thread whose statement met the lock.
+// Waits in short steps up to the time-out, or not at all on a thread that
+// must never wait.
+int WaitForLock(void*, int tries)
+{
+    const int kStepMs = 10;
+    if (!t_waitsForLocks || tries * kStepMs >= SQLiteDB::kBusyTimeoutMs) return 0;
+    sqlite3_sleep(kStepMs);
+    return 1;
+}
+
+}  // namespace
+
+void SQLiteDB::SetThreadWaitsForLocks(bool waits)
+{
+    t_waitsForLocks = waits;
+}
+
+bool SQLiteDB::ThreadWaitsForLocks()
+{
+    return t_waitsForLocks;
+}
+
 SQLiteDB::SQLiteDB() : m_db(nullptr) {}
 
 SQLiteDB::~SQLiteDB()
@@ -47,8 +74,8 @@ bool SQLiteDB::Open(const char* path, const std::string& key, int flags)
     m_db = db;
     m_failure = Failure();
     // Another program writing the file holds it for a moment: wait a little
-    // before a change counts as refused.
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    // before a change counts as refused (never on a thread that must not wait).
+    sqlite3_busy_handler(m_db, &WaitForLock, nullptr);
     sqlite3_exec(m_db, "PRAGMA synchronous = OFF; ", nullptr, nullptr, nullptr);
     if (key.empty()) return true;
     // This SQLite build offers no encryption (no sqlite3_key / sqlite3_rekey):

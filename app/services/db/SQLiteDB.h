@@ -10,7 +10,9 @@
 // keeps the last failure of a prepare, an exec or a statement it prepared
 // (LastFailure), so that a caller can tell the user why a change was refused
 // after a rollback has run. A connection waits up to kBusyTimeoutMs for a file
-// another program holds locked before it reports SQLITE_BUSY. None of the
+// another program holds locked before it reports SQLITE_BUSY, except on a
+// thread that must never wait (SetThreadWaitsForLocks): there a held file is
+// SQLITE_BUSY at once. None of the
 // classes locks anything: a statement or transaction object belongs to one
 // thread at a time, and the owner of a connection serialises its own users.
 
@@ -58,6 +60,12 @@ public:
 
     // How long a statement waits for another program's lock on the file.
     static const int kBusyTimeoutMs = 1000;
+    // Whether statements the calling thread runs wait for another program's
+    // lock (true on every thread at first). A window's thread says false: a
+    // lock it cannot get is refused at once, so the window never stops
+    // answering while another program holds the file.
+    static void SetThreadWaitsForLocks(bool waits);
+    static bool ThreadWaitsForLocks();
 
     // The last failure on this connection: SQLite's primary result code (0
     // when none since ClearFailure) and whether its message named a table or

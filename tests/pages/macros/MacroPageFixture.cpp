@@ -70,8 +70,6 @@ void MacroPageTest::SetUp()
     ASSERT_TRUE(Db().OpenDevice(folder.c_str(), L"k87"));
 }
 
-const wchar_t kModelName[] = L"Kestrova-K87";
-
 void CALLBACK MacroPageTest::AnswerBoxes(HWND, UINT, UINT_PTR, DWORD)
 {
     static HWND answered = nullptr;  // closing already
@@ -92,22 +90,29 @@ void MacroPageTest::TearDown()
     if (boxTimer) KillTimer(nullptr, boxTimer);
     g_running = nullptr;
     h.reset();
+    receiver.reset();
     keyboard.reset();
     Db().CloseDevice();
-    Db().DeleteDeviceFile(GetDataFolder().c_str(), kModelName);
+    Db().DeleteDeviceFile(GetDataFolder().c_str(), modelName.c_str());
     DeleteFileW((folder + L"db\\k87_data_2.db").c_str());
 }
 
-void MacroPageTest::StartWindow(int languageId)
+void MacroPageTest::StartWindow(int languageId, const char* model, bool viaReceiver)
 {
     SetSupportedLanguageIds({2052, 1033, 1028});
     SetCurrentLanguageId(languageId);
+    modelName.assign(model, model + strlen(model));
     // A pick of the card opens the model's own database in the data folder:
     // each test starts it empty, whatever an earlier program left there.
-    ASSERT_TRUE(Db().DeleteDeviceFile(GetDataFolder().c_str(), kModelName));
+    ASSERT_TRUE(Db().DeleteDeviceFile(GetDataFolder().c_str(), modelName.c_str()));
     h.reset(new testutil::MainWindowHarness);
-    keyboard.reset(new sim::SimKeyboard(sim::Model("Kestrova-K87")));
-    h->Bus().AddModel(*keyboard);
+    keyboard.reset(new sim::SimKeyboard(sim::Model(model)));
+    if (viaReceiver) {
+        receiver.reset(new sim::SimReceiver(*keyboard));
+        h->Bus().AddModelReceiver(*receiver);
+    } else {
+        h->Bus().AddModel(*keyboard);
+    }
     ASSERT_TRUE(h->Start(SW_SHOW));
     ASSERT_TRUE(h->WaitForTasks({TASK_INIT}));
     HWND window = h->Window();

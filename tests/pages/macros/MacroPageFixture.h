@@ -42,9 +42,11 @@ class MacroPageTest : public ::testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Starts the window (shown topmost), picks the keyboard's card and loads the
-    // keyboard's capability block and default tables, then shows the macro page.
-    void StartWindow(int languageId = 1033);
+    // Starts the window (shown topmost) with a keyboard of the model (by its
+    // receiver when asked), picks the keyboard's card and loads the keyboard's
+    // capability block and default tables, then shows the macro page.
+    void StartWindow(int languageId = 1033, const char* model = "Kestrova-K87",
+                     bool viaReceiver = false);
 
     KeyboardDlg& Dlg() { return h->Dlg(); }
     DeviceDataDB& Db() { return *DeviceDataDB::Instance(); }
@@ -88,6 +90,8 @@ protected:
 
     std::unique_ptr<testutil::MainWindowHarness> h;
     std::unique_ptr<sim::SimKeyboard> keyboard;
+    std::unique_ptr<sim::SimReceiver> receiver;
+    std::wstring modelName = L"Kestrova-K87";
     DWORD clock = 5000;  // the recording's clock
     std::wstring folder;
 };

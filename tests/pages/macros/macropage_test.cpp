@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "CCheckButton.h"
+#include "MButton.h"
+#include "CDeviceList.h"
 #include "KeyboardDlgTestAccess.h"
 #include "HexText.h"
 #include "MComboBox.h"
@@ -16,6 +18,8 @@
 #include "MenuWnd.h"
 #include "MacroPageFixture.h"
 #include "ScreenshotCompare.h"
+#include "SqliteShell.h"
+#include "services/AppEnvironment.h"
 #include "services/LanguageText.h"
 #include "device/DeviceCommands.h"
 #include "device/KeyFuncCodec.h"
@@ -577,6 +581,171 @@ TEST_F(MacroPageTest, AFailedSaveKeepsTheStoredEventsShownAndSaysWhy)
                   std::wstring((const wchar_t*)GetLanguageText(texts::kChangeNotSavedRefusedFile)));
         EXPECT_TRUE(TasksSince(mark).empty());
     }
+}
+
+// The middle of a control, in the window's client area.
+POINT ClientCentre(KeyboardDlg& dlg, UINT id)
+{
+    const RECT rect = dlg.Ctl(id)->GetRect();
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+TEST_F(MacroPageTest, AKeyboardThatSleepsEndsTheRecordingKeepingWhatWasRecorded)
+{
+    StartWindow(1033, "Kestrova-K75-Air", true);
+    ASSERT_TRUE(h->Settle());
+    KeyboardDlg& dlg = Dlg();
+    const int macroId = SelectedMacroId();
+    auto* record = dlg.CtlAs<WEXA::MButton>(ids::macro::kRecordButton);
+    ASSERT_NE(record, nullptr);
+    const std::wstring recordTitle = (const wchar_t*)GetLanguageText(texts::kRecordButton);
+    ASSERT_TRUE(h->ClickAt(ClientCentre(dlg, ids::macro::kRecordButton)));
+    Settle();
+    ASSERT_TRUE(dlg.MacroRecording());
+    h->MoveMouseTo(POINT{-40, 200}, 20, 1);  // off the window: its moves record nothing
+    for (WORD key : {WORD('X'), WORD('Y')}) {
+        PressKey(key);
+        ReleaseKey(key);
+    }
+    const std::vector<Record> typed = ListedRecords();
+    ASSERT_EQ(typed.size(), 4u);
+
+    // The keyboard sleeps: its receiver reports it off line.
+    boxes.clear();
+    receiver->SetKeyboardOnline(false, true);
+    ASSERT_TRUE(h->PumpUntil([&] { return !KeyboardDlgTestAccess::DeviceConnected(dlg); }));
+    ASSERT_TRUE(h->PumpUntil([&] { return !dlg.MacroRecording() && !boxes.empty(); }));
+    ASSERT_TRUE(h->HandlePosted());
+    EXPECT_EQ(InputHookManager::GetActive(), nullptr) << "nothing more is recorded";
+    EXPECT_EQ(std::wstring((const wchar_t*)record->GetTitle()), recordTitle);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].message,
+              std::wstring((const wchar_t*)GetLanguageText(texts::kRecordingStoppedKeyboardAway)));
+    EXPECT_EQ(ListedRecords(), typed);
+    ASSERT_TRUE(h->Settle());
+    // Kept in the keyboard's own file, whatever file the window opened since.
+    const std::wstring file = GetDataFolder() + L"db\\" + modelName + L"_data_2.db";
+    EXPECT_EQ(testutil::RunSqliteShell(file.c_str(),
+                                       "SELECT value FROM t_macrorecord WHERE macro_id = " +
+                                           std::to_string(macroId) + " ORDER BY record_index;"),
+              "88\n88\n89\n89\n");
+
+    // It wakes; the owner picks its card and comes back to the macro page.
+    receiver->SetKeyboardOnline(true, true);
+    ASSERT_TRUE(h->PumpUntil([&] { return KeyboardDlgTestAccess::DeviceConnected(dlg).load(); }));
+    ASSERT_TRUE(h->Settle());
+    WEXA::CDeviceList* cards = dlg.DeviceList();
+    ASSERT_NE(cards, nullptr);
+    h->PaintNow();
+    WEXA::DEVICEITEM_INFO card;
+    ASSERT_TRUE(cards->GetDevice(cards->GetSelectItem(), card));
+    const RECT list = cards->GetRect();
+    const size_t mark = MarkTasks();
+    ASSERT_TRUE(h->ClickAt(POINT{list.left + (card.rcItem.left + card.rcItem.right) / 2,
+                                 list.top + (card.rcItem.top + card.rcItem.bottom) / 2}));
+    ASSERT_TRUE(h->WaitForTasks({TASK_DEVICE_SELECTED}));
+    ASSERT_TRUE(h->Settle());
+    WEXA::MTabCtrl* tab = dlg.MainTab();
+    int macros = -1;
+    for (int i = 0; i < tab->GetItemCount(); ++i)
+        if (tab->GetItemID(i) == 5) macros = i;
+    ASSERT_GE(macros, 0);
+    if (tab->GetSelectItem() != macros) {
+        const RECT item = tab->GetItemInfo(macros)->rect;
+        ASSERT_TRUE(h->ClickAt(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}));
+        Settle();
+    }
+    ASSERT_EQ(KeyboardDlgTestAccess::CurrentPage(dlg).load(), 5);
+    EXPECT_FALSE(dlg.MacroRecording());
+    EXPECT_EQ(std::wstring((const wchar_t*)record->GetTitle()), recordTitle);
+    EXPECT_EQ(ListedRecords(), typed) << "what was recorded, none of the clicks back";
+    EXPECT_EQ(StoredRecords(macroId), typed);
+    // The keyboard gets them once it is back.
+    ASSERT_TRUE(h->PumpUntil([&] { return Position(TasksSince(mark), TASK_UPLOAD_MACROS) >= 0; }));
+    ASSERT_TRUE(h->Settle());
+    const std::vector<uint8_t> table = KeyboardMacroTable();
+    ASSERT_GE(table.size(), 8u);
+    EXPECT_EQ(table[4], 10) << "ten macros";
+    // X and Y (HID usages 0x1B and 0x1C) pressed.
+    EXPECT_NE(Hex(table).find("1B 81"), std::string::npos) << Hex(table);
+    EXPECT_NE(Hex(table).find("1C 81"), std::string::npos) << Hex(table);
+    EXPECT_TRUE(keyboard->Violations().empty());
+    EXPECT_TRUE(receiver->Violations().empty());
+}
+
+TEST_F(MacroPageTest, TheRecordEditorShowsOnlyAnEventTheChosenMacroHasNow)
+{
+    StartWindow();
+    // The first macro: a pause of 250 ms between two taps of A; the second: B.
+    std::vector<MacroRecordData> first = KeyEvents(4, 'A');
+    MacroRecordData pause;
+    pause.type = 1;
+    pause.value = 250;
+    pause.delay_time = 10;
+    pause.desc = L"250 ms";
+    first.insert(first.begin() + 2, pause);
+    std::vector<MacroRecordData> second = KeyEvents(2, 'B');
+    for (MacroRecordData& e : second) e.desc = e.type == 2 ? L"\x2193  B" : L"\x2191  B";
+    ASSERT_TRUE(Db().ReplaceMacroRecords(Macros()->GetItemData(0), first));
+    ASSERT_TRUE(Db().ReplaceMacroRecords(Macros()->GetItemData(1), second));
+    KeyboardDlg& dlg = Dlg();
+    auto rowPoint = [&](WEXA::MControl* list, const RECT& row) {
+        const RECT place = list->GetRect();
+        return POINT{place.left + (row.left + row.right) / 2 - 40,
+                     place.top + (row.top + row.bottom) / 2};
+    };
+    auto clickEvent = [&](int row) {
+        h->PaintNow();  // the rows are placed by their paint
+        ASSERT_TRUE(
+            h->ClickAt(rowPoint(Events(), Events()->GetRecordItems()[size_t(row)]->rcItem)));
+        Settle();
+    };
+    auto clickMacro = [&](int row) {
+        h->PaintNow();
+        ASSERT_TRUE(h->ClickAt(rowPoint(Macros(), Macros()->m_items[size_t(row)]->rcItem)));
+        Settle();
+        ASSERT_EQ(Macros()->GetCurSel(), row);
+    };
+    auto editorShown = [&] { return dlg.Ctl(ids::macro::kEventTypeCombo)->IsVisible() != 0; };
+    // What the editor shows: the event type and the value (a key's name or a
+    // pause's number).
+    auto shownValue = [&] {
+        return std::wstring(
+            (const wchar_t*)dlg.CtlAs<WEXA::MEdit>(ids::macro::kEventValueField)->GetEditText());
+    };
+    auto shownType = [&] {
+        return int(dlg.CtlAs<WEXA::MComboBox>(ids::macro::kEventTypeCombo)->GetCurData());
+    };
+    clickMacro(0);
+    // The pause chosen, then deleted: the editor shows the event chosen now.
+    clickEvent(2);
+    ASSERT_TRUE(editorShown());
+    ASSERT_EQ(shownType(), 3);
+    ASSERT_EQ(shownValue(), L"250");
+    ASSERT_TRUE(h->ClickAt(ClientCentre(dlg, ids::macro::kEventDeleteButton)));
+    Settle();
+    ASSERT_EQ(ListedRecords().size(), 4u);
+    const int now = Events()->GetCurSel();
+    if (now >= 0) {
+        EXPECT_TRUE(editorShown());
+        EXPECT_EQ(shownType(), 2) << "the release of A, not the deleted pause";
+        EXPECT_EQ(shownValue(), L"A");
+    } else {
+        EXPECT_FALSE(editorShown());
+    }
+    // Another macro chosen: nothing of the first is shown.
+    clickEvent(0);
+    ASSERT_TRUE(editorShown());
+    clickMacro(1);
+    EXPECT_FALSE(editorShown()) << "no event of the second macro is chosen";
+    clickEvent(1);
+    ASSERT_TRUE(editorShown());
+    EXPECT_EQ(shownValue(), L"B");
+    // The events cleared: no event is left to show.
+    ASSERT_TRUE(h->ClickAt(ClientCentre(dlg, ids::macro::kEventClearButton)));
+    Settle();
+    ASSERT_TRUE(ListedRecords().empty());
+    EXPECT_FALSE(editorShown());
 }
 
 TEST_F(MacroPageTest, TheKeyFieldRenamesOnlyTheSelectedPressAndItsRelease)
