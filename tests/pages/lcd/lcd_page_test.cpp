@@ -463,7 +463,7 @@ TEST_P(LcdPage, DefaultLayersAreKnownByTheirMarkAndOldDatabasesByPosition)
     EXPECT_EQ(LayerList()->GetItemCount(), 1);
 }
 
-TEST_P(LcdPage, WaitWindowsOfRequestsWithoutARunnerAreClosed)
+TEST_P(LcdPage, WaitWindowsOfTheWorkersRequestsAreClosed)
 {
     LoadProfiles();
     NewLayerWithPictures({kColours[0], kColours[1]});
@@ -485,13 +485,14 @@ TEST_P(LcdPage, WaitWindowsOfRequestsWithoutARunnerAreClosed)
 
     // With a task queued, export and import do nothing.
     KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
-    Dlg().AppendTask(TASK_LCD_COMMAND);
+    Dlg().AppendTask(TASK_LCD_SLOT_CHANGED);
     const size_t exports = TaskCount(TASK_LCD_EXPORT_GIF);
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kExportGifButton, 2), 1);
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kImportGifButton, 2), 1);
-    EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Snapshot(), std::vector<int>{TASK_LCD_COMMAND});
+    EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Snapshot(),
+              std::vector<int>{TASK_LCD_SLOT_CHANGED});
     KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
-    EXPECT_TRUE(WaitForTaskCount(TASK_LCD_COMMAND, 1));
+    EXPECT_TRUE(WaitForTaskCount(TASK_LCD_SLOT_CHANGED, 1));
     EXPECT_EQ(TaskCount(TASK_LCD_EXPORT_GIF), exports);
 
     // Choosing slot 0 takes its limit and queues the slot change.
@@ -499,7 +500,7 @@ TEST_P(LcdPage, WaitWindowsOfRequestsWithoutARunnerAreClosed)
     slots->SetCurSel(0);
     h.SendControlEvent(ids::lcd::kSlotList, 2, 0);
     EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLimit(Dlg()), 256);
-    EXPECT_TRUE(WaitForTaskCount(TASK_LCD_SLOT_CHANGED, 1));
+    EXPECT_TRUE(WaitForTaskCount(TASK_LCD_SLOT_CHANGED, 2));
 }
 
 TEST_P(LcdPage, ColoursFollowTheActiveDefaultColourButton)
