@@ -91,13 +91,6 @@ void BuildKeyFunctionList(std::vector<KeyFunctionItem>& list, const KeyFuncTextF
         AddKeyFunctionItem(list, 12, number, number == 18 ? L"COLOUR" : kSpecial[number - 1], L"");
 }
 
-const wchar_t* CatalogueKeyName(int usage)
-{
-    for (const NamedCode& key : kKeys)
-        if (key.code == usage) return key.name;
-    return nullptr;
-}
-
 const wchar_t* SpecialFunctionName(int number)
 {
     return number >= 1 && number <= 74 ? kSpecial[number - 1] : nullptr;

@@ -33,10 +33,6 @@ void AddKeyFunctionItem(std::vector<KeyFunctionItem>& list, int category, int co
 // now in the current language.
 void BuildKeyFunctionList(std::vector<KeyFunctionItem>& list, const KeyFuncTextFn& text);
 
-// The catalogue's name of a key (category 2) by its HID usage; null for a usage
-// the catalogue does not offer.
-const wchar_t* CatalogueKeyName(int usage);
-
 // Name of special keyboard function 1-74 as a record read from the keyboard shows
 // it (18 is "Color" here, "COLOUR" in the catalogue); null outside 1-74.
 const wchar_t* SpecialFunctionName(int number);

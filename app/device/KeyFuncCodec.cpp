@@ -87,16 +87,10 @@ CString ModifierText(int bits)
     return text;
 }
 
-// Short name of a key; usages without one in the key-code table take the
-// catalogue's name (keypad 0 and ".", the right Windows key).
+// Short name of a key: empty for a usage the key-code table has no name for.
 CString KeyName(int usage)
 {
-    CString name = KeyCodeTable::HidUsageToKeyName(static_cast<unsigned int>(usage));
-    if (name.IsEmpty()) {
-        const wchar_t* fallback = CatalogueKeyName(usage);
-        if (fallback) name = fallback;
-    }
-    return name;
+    return KeyCodeTable::HidUsageToKeyName(static_cast<unsigned int>(usage));
 }
 
 std::mutex g_defaultLock;

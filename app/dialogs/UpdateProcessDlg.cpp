@@ -10,8 +10,10 @@
 
 namespace {
 
-// The window's title ("Software update").
-const UINT kTitleId = 34;
+// The window's title ("Software update"): a control of the program's own, with
+// an id apart from the dialog's caption and bar and from every range of ids
+// the main window's pages use.
+const UINT kTitleId = 450;
 
 }  // namespace
 

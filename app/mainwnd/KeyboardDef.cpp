@@ -1,6 +1,7 @@
 // KeyboardDef: the main window's controls by id, the frame's accessors and the
 // group show and hide.
 #include "mainwnd/KeyboardDef.h"
+#include "mainwnd/BatteryBadge.h"
 
 #include <cstring>
 #include "mainwnd/ids/MainWindowIds.h"
@@ -55,10 +56,11 @@ void KeyboardDef::ShowPageFrame(bool show)
         {ids::main::kModelCaptionLabel, ids::main::kLeftAreaPicture, ids::main::kProfileAreaPicture,
          ids::main::kProfileLabel, ids::main::kProfileAddButton, ids::main::kProfileImportButton,
          ids::main::kProfileList, ids::main::kProfileAreaBackground, ids::main::kProfileFileIcon,
-         ids::main::kProfileManagerButton, ids::main::kBatteryStatus, ids::main::kPictureButton,
-         ids::main::kFrameAreaPicture, ids::main::kFrameTitleLabel, ids::main::kProfilesTitleLabel,
-         ids::main::kFrameCloseButton, ids::main::kKeyboardPicture},
+         ids::main::kProfileManagerButton, ids::main::kPictureButton, ids::main::kFrameAreaPicture,
+         ids::main::kFrameTitleLabel, ids::main::kVerticalSeparator,
+         ids::main::kHorizontalSeparator, ids::main::kKeyboardPicture},
         show);
+    ShowBatteryBadge(Ctl(ids::main::kBatteryStatus), show);
 }
 
 void KeyboardDef::ShowCustomKeyFrame(bool show)

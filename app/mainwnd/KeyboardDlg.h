@@ -126,6 +126,7 @@
 #include "services/audio/KeyboardAudio.h"
 #include "services/audio/Visualizer.h"
 #include "services/update/HttpDownloader.h"
+#include "services/hid/HidDeviceManager.h"
 #include "services/db/DeviceDataRecords.h"
 #include "services/input/InputHookManager.h"
 
@@ -138,7 +139,7 @@ class InputHookManager;
 
 // The main window's private messages.
 enum KeyboardMessage : UINT {
-    KBM_DOWNLOAD_PROGRESS = 1684,
+    KBM_DOWNLOAD_PROGRESS = WM_KESTROVA_DOWNLOAD_PROGRESS,  // the downloader's progress
     KBM_TRAY = 1690,
     KBM_EXIT_REQUEST = 1691,
     KBM_HOOK_KEY = 1692,
@@ -147,7 +148,7 @@ enum KeyboardMessage : UINT {
     KBM_SKIN_MENU = 1695,
     KBM_MACRO_INSERT_MENU = 1710,  // lParam: the chosen entry of the macro page's insert menu
     KBM_MACRO_RECORD_MENU = 1711,  // lParam: the chosen entry of an event's menu
-    KBM_DEVICE_NOTIFY = 1715,
+    KBM_DEVICE_NOTIFY = HidDeviceManager::kDeviceNotifyMessage,  // a keyboard's notification
     KBM_PROFILE_MENU = 1825,
     KBM_CANVAS_MENU = 1834,
     KBM_LANGUAGE_CHANGED = 2024,
@@ -155,6 +156,12 @@ enum KeyboardMessage : UINT {
     KBM_DROP = 2026,
     KBM_WRITE_NOT_CONFIRMED = 2027,
     KBM_DATABASE_UNREADABLE = 2028,  // wParam 1: held by another program
+    // The LCD page's command task asks the window to store the animation and
+    // put it on the screen slot.
+    KBM_LCD_APPLY = 2029,
+    // The battery badge's level changed: it is shown or hidden again
+    // (ShowBatteryBadge).
+    KBM_BATTERY_SHOWN = 2030,
     // A change the worker made was not stored (wParam: its StoreFailure).
     KBM_STORE_FAILED = 1718,
     // The worker found the keyboard gone (asleep, unplugged): a recording ends.
@@ -679,6 +686,9 @@ public:
     LONG OnLcdFrameDelete();
     LONG OnLcdDefaultColor(UINT id);
     LONG OnLcdCommandButton();
+    // Run for the command task on the UI thread: stores the animation as it
+    // stands and sends it (SendLcdLayer).
+    LONG ApplyLcdLayer();
     LONG SaveLcdFrames();
     LONG OnLcdExportGif();
     LONG SendLcdLayer();

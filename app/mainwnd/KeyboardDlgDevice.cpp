@@ -1,6 +1,8 @@
-// KeyboardDlg: the device routines the worker runs, as forwards to the routines
-// of device/ over the process-wide device manager and database; the
-// main window adds what it shows on its widgets.
+// KeyboardDlg: the keyboard's routines, as forwards to the routines of device/
+// over the process-wide device manager and database, with what the window
+// shows of them on its widgets; most run on the worker. Beside them, the UI
+// thread's side of a key write: queueing it, telling the owner that a write
+// was not confirmed, restoring the default keys.
 #include "BatteryCtrl.h"
 #include "CDeviceList.h"
 #include "KeyboardCtrl.h"
@@ -73,11 +75,12 @@ bool KeyboardDlg::ReadDeviceInfo()
         SetMatrixScreen(screen ? &m_matrixAudio : nullptr);
         UpdateAudioListening();
     }
-    // A keyboard that answers with level 0 has no battery: both displays show
-    // none. A failed read leaves them as they are.
+    // A keyboard that answers with level 0 has no battery: the badge is hidden
+    // and the card shows none. A failed read leaves them as they are.
     if (result.batteryAnswered) {
         if (auto* battery = dynamic_cast<WEXA::BatteryCtrl*>(Ctl(ids::main::kBatteryStatus)))
             battery->SetBatteryInfo(result.batteryLevel, result.batteryCharging);
+        ::PostMessageW(GetSafeHwnd(), KBM_BATTERY_SHOWN, 0, 0);
         if (WEXA::CDeviceList* list = DeviceList())
             list->SetDeviceBattery(m_deviceType, 0, result.batteryLevel, result.batteryCharging);
     }

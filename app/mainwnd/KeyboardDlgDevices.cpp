@@ -119,27 +119,26 @@ void KeyboardDlg::LoadDeviceConfig()
             doc.LeaveElement();
         }
         doc.FindElement(L"language.info");
+        // Every element is looked for after the one before it, in the order
+        // the file is written in: the links too, each after the one before.
         if (doc.FindElement(L"software")) {
             m_softwareVersion = doc.GetAttribute(L"version");
             ShowSoftwareVersion();
-        }
-        struct Link
-        {
-            const wchar_t* element;
-            std::wstring* url;
-        };
-        const Link links[] = {{L"website", &m_websiteUrl},
-                              {L"feedback", &m_feedbackUrl},
-                              {L"faqs", &m_faqsUrl},
-                              {L"store", &m_storeUrl},
-                              {L"upgrade", &m_upgradeUrl}};
-        for (const Link& link : links) {
-            // Each link is looked for among all children of "software", in
-            // whatever order they stand: the reader only moves forward, so
-            // each search starts at the top of the document again.
-            if (doc.Parse() && doc.FindElement(L"config") && doc.EnterElement() &&
-                doc.FindElement(L"software") && doc.EnterElement() && doc.FindElement(link.element))
-                *link.url = doc.GetAttribute(L"url");
+            struct Link
+            {
+                const wchar_t* element;
+                std::wstring* url;
+            };
+            const Link links[] = {{L"website", &m_websiteUrl},
+                                  {L"feedback", &m_feedbackUrl},
+                                  {L"faqs", &m_faqsUrl},
+                                  {L"store", &m_storeUrl},
+                                  {L"upgrade", &m_upgradeUrl}};
+            if (doc.EnterElement()) {
+                for (const Link& link : links)
+                    if (doc.FindElement(link.element)) *link.url = doc.GetAttribute(L"url");
+                doc.LeaveElement();
+            }
         }
     }
     Show(ids::main::kWebsiteButton, !m_websiteUrl.empty());

@@ -2,6 +2,7 @@
 #include "KeyboardCtrl.h"
 #include "MTabCtrl.h"
 #include "MenuWnd.h"
+#include "mainwnd/BatteryBadge.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
@@ -379,8 +380,9 @@ LONG KeyboardDlg::OnDeviceSelected()
     WriteDeviceTypeSetting(type);
     ShowIds({ids::main::kBackgroundGif, ids::main::kNoKeyboardLabel}, false);
     ShowIds({ids::main::kMainTab, ids::main::kLeftAreaPicture, ids::main::kDeviceList,
-             ids::main::kBatteryStatus, ids::main::kConnectionPicture},
+             ids::main::kConnectionPicture},
             true);
+    ShowBatteryBadge(Ctl(ids::main::kBatteryStatus), true);
     // The page comes back for the keyboard picked, whose settings are not
     // loaded yet: opening it stores and sends nothing (the load does).
     m_connecting = true;

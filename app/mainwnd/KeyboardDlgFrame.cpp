@@ -11,6 +11,7 @@
 #include "MPicture.h"
 #include "MTabCtrl.h"
 #include "MText.h"
+#include "mainwnd/BatteryBadge.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "mainwnd/UISize.h"
 #include "services/AppEnvironment.h"
@@ -228,12 +229,15 @@ void KeyboardDlg::CreateFrame()
                                                     : texts::kSettingsHideClose));
         }
     }
-    for (UINT id : {ids::main::kFrameCloseButton, ids::main::kProfilesTitleLabel}) {
+    for (UINT id : {ids::main::kHorizontalSeparator, ids::main::kVerticalSeparator}) {
         if (auto* line = As<CArea>(Make(L"CArea", id, true))) line->SetTransparent(0, 0, 0xE6E6E6);
     }
     if (auto* battery = As<MControlFont>(Make(L"BatteryCtrl", ids::main::kBatteryStatus, true))) {
         PictureLater(battery, L"icon\\icon_devicestatus.png", 6);
         battery->SetTextColor(textColor);
+        // No battery known yet (ShowBatteryBadge).
+        if (auto* badge = dynamic_cast<WEXA::BatteryCtrl*>(battery)) badge->SetBatteryInfo(0, 0);
+        battery->SetVisible(0, 0);
     }
     if (auto* usb = As<MPicture>(Make(L"MPicture", ids::main::kConnectionPicture, true)))
         usb->SetImage(L"icon\\usb_mode.png", 1);

@@ -6,6 +6,7 @@
 #include "services/LanguageText.h"
 #include "services/RegistrySettings.h"
 #include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/EffectsIds.h"
 #include "pages/ids/SettingsIds.h"
 #include "services/TextIds.h"
 
@@ -30,7 +31,7 @@ const TextRow kLightTitles[] = {{122, 175}, {124, 176}, {127, 177}, {158, 178}, 
 const TextRow kDeviceTitles[] = {{324, 530}, {326, 532}, {332, 550}, {333, 551}};
 const TextRow kEffectTitles[] = {{244, 87},  {246, 80},  {247, 81},  {268, 610},
                                  {273, 615}, {275, 650}, {270, 670}, {272, 671}};
-const TextRow kScreenSyncTitles[] = {{439, 1030}};
+const TextRow kScreenSyncTitles[] = {{ids::effect::kScreenSyncNote, 1030}};
 const TextRow kMusicTitles[] = {{193, 102}, {195, 103}, {199, 104}, {201, 105}, {197, 191}};
 const TextRow kMatrixTitles[] = {{278, 920}};
 const TextRow kMusicLayerTitles[] = {{161, 680}, {162, 681}, {163, 682}, {164, 683}, {165, 684},

@@ -10,6 +10,7 @@
 #include "MPicture.h"
 #include "MRender.h"
 #include "PictureCheck.h"
+#include "mainwnd/BatteryBadge.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "dialogs/UpdateProcessDlg.h"
 #include "services/AppEnvironment.h"
@@ -182,6 +183,12 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         case KBM_CLOSE_SETTINGS: return OnCloseSettingsRequest(lparam);
         case KBM_PROFILE_MENU: return OnProfileMenuCommand(lparam);
         case KBM_CANVAS_MENU: return OnLcdCanvasMenuCommand(lparam);
+        case KBM_LCD_APPLY: return ApplyLcdLayer();
+        case KBM_BATTERY_SHOWN: {
+            const WEXA::MControl* column = Ctl(ids::main::kLeftAreaPicture);
+            ShowBatteryBadge(Ctl(ids::main::kBatteryStatus), column && column->IsVisible());
+            return 1;
+        }
         case KBM_LANGUAGE_CHANGED: ApplyLanguage(); break;
         case KBM_DRAG_OVER: return OnDragOverNotify(lparam);
         case KBM_DROP: return 1;

@@ -66,12 +66,13 @@ void KeyboardDlg::SelectDevice(int deviceType)
     }
     m_deviceType = deviceType;
     m_modelName = name;
-    // Another model's battery is not this one's: the badge shows none until
+    // Another model's battery is not this one's: the badge is hidden until
     // this keyboard's own read.
     if (deviceType != m_batteryModel) {
         m_batteryModel = deviceType;
         if (auto* battery = CtlAs<WEXA::BatteryCtrl>(ids::main::kBatteryStatus))
             battery->SetBatteryInfo(0, 0);
+        ::PostMessageW(GetSafeHwnd(), KBM_BATTERY_SHOWN, 0, 0);
     }
 
     DeviceDataDB* db = DeviceDataDB::Instance();

@@ -320,9 +320,8 @@ LONG KeyboardDlg::OnUpdateCheckResult(LONG_PTR result, bool asked)
         // One copy names the version in the question and is the one fetched.
         const std::wstring version = ServerVersion();
         CString message;
-        // The question stands on a line of its own, as a sentence of its own.
         message.Format(
-            L"%s: v%s\n%s", static_cast<const wchar_t*>(LangText(texts::kNewerVersionFound)),
+            L"%s:v%s, %s", static_cast<const wchar_t*>(LangText(texts::kNewerVersionFound)),
             version.c_str(), static_cast<const wchar_t*>(LangText(texts::kInstallQuestion)));
         if (AskUser(message, LangText(texts::kCheckUpdates), 4) == 1) {
             // The dialog is in place before the task is queued, so that the

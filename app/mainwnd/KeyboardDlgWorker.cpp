@@ -1,5 +1,5 @@
 // KeyboardDlg: the worker step (Run), the task table, the idle work and the
-// runners of tasks 2 to 5.
+// runners of tasks 2 to 5 and of the LCD page's command (28).
 #include <windows.h>
 
 #include "MTabCtrl.h"
@@ -175,6 +175,13 @@ void KeyboardDlg::RunTask(const Task& task)
             Pause(100);
         }
         if (m_devicePresent && m_deviceConnected) m_reopenSession = 1;
+        NotifyTask(code, true);
+        return;
+    }
+    if (code == TASK_LCD_COMMAND) {
+        // The page's Apply: storing the animation and sending it are the
+        // window's (its strip, its questions), asked for from here.
+        ::PostMessageW(GetSafeHwnd(), KBM_LCD_APPLY, 0, 0);
         NotifyTask(code, true);
         return;
     }

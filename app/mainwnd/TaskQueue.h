@@ -41,6 +41,7 @@ enum TaskCode : int {
     TASK_LCD_EXPORT_GIF = 23,
     TASK_LCD_SEND = 25,
     TASK_LCD_IMPORT_GIF = 26,
+    TASK_LCD_COMMAND = 28,  // the LCD page's Apply: store and send, asked of the window
     TASK_CHECK_VERSION = 29,
     TASK_DOWNLOAD_UPDATE = 30,
     TASK_DOWNLOAD_FIRMWARE_TOOL = 31,

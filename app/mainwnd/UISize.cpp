@@ -29,8 +29,8 @@ std::vector<ControlPlacement> FrameLayout(const CRect& client, const CSize& logo
         {ids::main::kWebsiteButton, CRect(R - 180, 10, R - 152, 38)},
         {ids::main::kSkinButton, CRect(R - 220, 10, R - 192, 38)},
         // separators
-        {ids::main::kFrameCloseButton, CRect(1, 70, R - 1, 71)},
-        {ids::main::kProfilesTitleLabel, CRect(281, 71, 282, B - 1)},
+        {ids::main::kHorizontalSeparator, CRect(1, 70, R - 1, 71)},
+        {ids::main::kVerticalSeparator, CRect(281, 71, 282, B - 1)},
         // left column
         {ids::main::kBatteryStatus, CRect(90, 80, 190, 116)},
         {ids::main::kModelCaptionLabel, CRect(10, 130, 270, 166)},

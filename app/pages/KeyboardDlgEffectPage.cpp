@@ -49,9 +49,6 @@ const TextItem kEffectPresets[] = {{texts::kEffectPreset0, 2},  {texts::kEffectP
                                    {texts::kEffectPreset6, 9},  {texts::kEffectPreset7, 10},
                                    {texts::kEffectPreset8, 11}, {texts::kEffectPreset9, 13}};
 
-// The line that says what screen sync does (an id above the pages' own).
-const UINT kScreenSyncNote = 439;
-
 const COLORREF kEffectDefaultColours[] = {0x0000FF, 0x0080FF, 0x00FFFF, 0x00FF00, 0xFF0000,
                                           0xFFFF00, 0x000000, 0xFFFFFF, 0x000000};
 
@@ -174,8 +171,8 @@ void KeyboardDlg::InitEffectPage()
         games->SetCurSel(0);
     }
     // What screen sync does, in the panel of a mode with no controls.
-    if (auto* label = As<MText>(
-            area(L"MText", kScreenSyncNote, LangText(texts::kEffectPageWhatScreenSyncDoes)))) {
+    if (auto* label = As<MText>(area(L"MText", ids::effect::kScreenSyncNote,
+                                     LangText(texts::kEffectPageWhatScreenSyncDoes)))) {
         label->SetTextColor(theme);
         label->SetVisible(0);
     }
@@ -207,7 +204,7 @@ void KeyboardDlg::LayoutEffectPage(CRect client)
         {ids::effect::kGIFFileLabel, CRect(660, H - 260, 780, H - 230)},
         {ids::effect::kFileField, CRect(660, H - 230, 960, H - 200)},
         {ids::effect::kFileButton, CRect(970, H - 230, 1090, H - 200)},
-        {kScreenSyncNote, CRect(600, H - 252, W - 60, H - 222)},
+        {ids::effect::kScreenSyncNote, CRect(600, H - 252, W - 60, H - 222)},
     };
     for (const auto& place : places)
         if (MControl* control = Ctl(place.id)) control->SetRect(place.rect);
@@ -232,7 +229,7 @@ LONG KeyboardDlg::OnEffectModeChanged()
     ShowEffectFileControls(false);
     ShowGameKeyControls(false);
     ShowPresetControls(false);
-    ShowIds({kScreenSyncNote}, m_effectMode == 3);
+    ShowIds({ids::effect::kScreenSyncNote}, m_effectMode == 3);
     switch (m_effectMode) {
         case 1:
             ShowVisualizerControls(true);

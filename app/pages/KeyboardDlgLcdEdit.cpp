@@ -451,6 +451,13 @@ LONG KeyboardDlg::OnLcdDefaultColor(UINT id)
 
 LONG KeyboardDlg::OnLcdCommandButton()
 {
+    // The command task's runner asks for ApplyLcdLayer.
+    AppendTask(TASK_LCD_COMMAND);
+    return 1;
+}
+
+LONG KeyboardDlg::ApplyLcdLayer()
+{
     // Apply: the animation as it stands is stored and put on the screen slot.
     if (m_lcdCurrentLedId <= 0) return 0;
     if (m_lcdDirty && !SaveLcdFrames()) return 0;

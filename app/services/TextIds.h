@@ -1,7 +1,6 @@
 #pragma once
-// Language text ids by name (the texts of data/language/<language id>.lan.txt);
-// generated from the id table, do not edit by hand. Section KB.DIALOG is `texts`,
-// the other sections a namespace of their own.
+// Language text ids by name (the texts of data/language/<language id>.lan.txt).
+// Section KB.DIALOG is `texts`, the other sections a namespace of their own.
 
 namespace texts {
 

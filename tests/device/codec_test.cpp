@@ -6,6 +6,7 @@
 #include "DeviceFixture.h"
 #include "device/KeyFuncCatalogue.h"
 #include "device/KeyFuncCodec.h"
+#include "services/keys/KeyCodeTable.h"
 
 namespace devtest {
 namespace {
@@ -81,9 +82,13 @@ TEST_F(CodecTest, EdgeCases)
          {0x10, 0x03, 0x00},
          {2, 0, 0x03, 0},
          L"LCtrl+ LShift"},
-        {"keypad 0 has the catalogue's name", {2, 98, 0, 0}, {0x10, 0x00, 98}, {2, 98, 0, 0}, L"0"},
-        {"keypad point", {2, 99, 0, 0}, {0x10, 0x00, 99}, {2, 99, 0, 0}, L"."},
-        {"right Windows key", {2, 0xE7, 0, 0}, {0x10, 0x80, 0x00}, {2, 0xE7, 0, 0}, L"R-Win"},
+        {"keypad 0: no short name", {2, 98, 0, 0}, {0x10, 0x00, 98}, {2, 98, 0, 0}, L""},
+        {"keypad point: no short name", {2, 99, 0, 0}, {0x10, 0x00, 99}, {2, 99, 0, 0}, L""},
+        {"right Windows key: no short name",
+         {2, 0xE7, 0, 0},
+         {0x10, 0x80, 0x00},
+         {2, 0xE7, 0, 0},
+         L""},
         {"macro, repeat count",
          {3, kMacro4, 0, 5},
          {0x61, 0x02, 0x05},
@@ -301,7 +306,12 @@ TEST_F(CodecTest, EveryCatalogueEntrySurvivesAReadBack)
         if (expected.value2 >= 0) {
             EXPECT_EQ(expected.value2, row.macro_value2);
         }
-        EXPECT_FALSE(row.macro_desc.IsEmpty());
+        // A key is described by its short name, empty where the key-code table
+        // has none (keypad 0 and ".", the right Windows key).
+        if (item.category == 2)
+            EXPECT_EQ(row.macro_desc, KeyCodeTable::HidUsageToKeyName(item.code));
+        else
+            EXPECT_FALSE(row.macro_desc.IsEmpty());
         codec.Encode(row, second);
         EXPECT_EQ(Hex(first, 3), Hex(second, 3));
     }

@@ -6,6 +6,7 @@
 #include "DeviceFixture.h"
 #include "device/DeviceCommands.h"
 #include "device/KeyFuncCatalogue.h"
+#include "services/keys/KeyCodeTable.h"
 #include "mainwnd/TaskQueue.h"
 
 namespace devtest {
@@ -209,7 +210,10 @@ TEST_P(KeyTableTest, EveryCatalogueFunctionReadsBackFromTheKeyboard)
             EXPECT_EQ(s.item.category, row.macro_type);
             EXPECT_EQ(s.item.code, row.macro_value);
         }
-        EXPECT_FALSE(row.macro_desc.IsEmpty());
+        if (s.item.category == 2)
+            EXPECT_EQ(row.macro_desc, KeyCodeTable::HidUsageToKeyName(s.item.code));
+        else
+            EXPECT_FALSE(row.macro_desc.IsEmpty());
     }
     // Written again, every record is the same.
     const Bytes before[4] = {keyboard->Block(0x1A), keyboard->Block(0x1C), keyboard->Block(0x1E),

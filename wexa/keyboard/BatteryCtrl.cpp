@@ -2,7 +2,6 @@
 #include "BatteryCtrl.h"
 #include "GlyphFaces.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "ControlRegistry.h"
@@ -16,7 +15,7 @@ WEXA_REGISTER_CONTROL(BatteryCtrl, new BatteryCtrl(a.owner, a.id, a.rect, a.visi
 
 BatteryCtrl::BatteryCtrl(MObject* owner, UINT id, CRect rect, int visible, int enabled)
     : MControlFont(owner, id, rect, L"", visible, enabled, 1),
-      m_nLevel(0),
+      m_nLevel(100),
       m_nCharging(0),
       m_nIconWidth(0),
       m_nIconHeight(0),
@@ -78,7 +77,6 @@ int BatteryCtrl::SteppedLevel(int level)
 int BatteryCtrl::GetShownFrame() const
 {
     const int level = m_nLevel.load();
-    if (level == 0) return -1;  // no battery
     if (m_nCharging.load() == 1) return 3;
     if (level < 20) return 0;
     if (level < 75) return 1;
@@ -93,20 +91,15 @@ void BatteryCtrl::DrawControl(HDC& dc, CRect)
         SetControlTitle(L"");
         // Read once: the worker may store another level meanwhile.
         const int level = m_nLevel.load();
-        if (level == 0) {
-            // No battery (or none known yet): no badge at all.
-            ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, H, m_hMemDC, 0, 0, SRCCOPY);
-            return;
-        }
         Gdiplus::Graphics g(m_hMemDC);
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         MRender::DrawRoundRectange(g, 1.0f, 1.0f, static_cast<float>(W - 2),
                                    static_cast<float>(H - 2), 12.0f, kBoxColor);
         if (m_pIcon && m_nIconWidth > 0)
             g.DrawImage(m_pIcon.get(), Gdiplus::Rect(15, 5, m_nIconWidth, m_nIconHeight),
-                        std::max(GetShownFrame(), 0) * m_nIconWidth, 0, m_nIconWidth, m_nIconHeight,
+                        GetShownFrame() * m_nIconWidth, 0, m_nIconWidth, m_nIconHeight,
                         Gdiplus::UnitPixel);
-        {
+        if (level != 0) {
             wchar_t text[32];
             std::swprintf(text, 32, L"%d%%", SteppedLevel(level));
             SetControlTitle(text);

@@ -1,13 +1,14 @@
 #pragma once
-// Control ids of the main window (MainWindow); generated from the id table, do not edit by hand.
+// Control ids of the main window (MainWindow).
 #include <windows.h>
 
 namespace ids::main {
 
 inline constexpr UINT kBackgroundPicture = 30;
 inline constexpr UINT kBackgroundGif = 31;
-inline constexpr UINT kProfilesTitleLabel = 32;
-inline constexpr UINT kFrameCloseButton = 33;
+// The frame's two separator lines: 32 beside the left column, 33 under the top bar.
+inline constexpr UINT kVerticalSeparator = 32;
+inline constexpr UINT kHorizontalSeparator = 33;
 inline constexpr UINT kLeftAreaPicture = 35;
 inline constexpr UINT kLogoPicture = 36;
 inline constexpr UINT kProductNameLabel = 37;

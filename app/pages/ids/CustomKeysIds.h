@@ -1,5 +1,5 @@
 #pragma once
-// Control ids of the main window (CustomKeys); generated from the id table, do not edit by hand.
+// Control ids of the main window (CustomKeys).
 #include <windows.h>
 
 namespace ids::keys {

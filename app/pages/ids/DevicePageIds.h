@@ -1,5 +1,5 @@
 #pragma once
-// Control ids of the main window (DevicePage); generated from the id table, do not edit by hand.
+// Control ids of the main window (DevicePage).
 #include <windows.h>
 
 namespace ids::device {

@@ -1,5 +1,5 @@
 #pragma once
-// Control ids of the main window (Effects); generated from the id table, do not edit by hand.
+// Control ids of the main window (Effects).
 #include <windows.h>
 
 namespace ids::effect {
@@ -27,5 +27,9 @@ inline constexpr UINT kPresetLabel = 273;
 inline constexpr UINT kPresetCombo = 274;
 inline constexpr UINT kGameLabel = 275;
 inline constexpr UINT kGameCombo = 276;
+
+// The line that says what screen sync does: a control of the program's own,
+// with an id above every page's range of the main window (30 to 438).
+inline constexpr UINT kScreenSyncNote = 439;
 
 }  // namespace ids::effect

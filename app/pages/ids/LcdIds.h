@@ -1,5 +1,5 @@
 #pragma once
-// Control ids of the main window (Lcd); generated from the id table, do not edit by hand.
+// Control ids of the main window (Lcd).
 #include <windows.h>
 
 namespace ids::lcd {

@@ -1,5 +1,5 @@
 #pragma once
-// Control ids of the main window (Lighting); generated from the id table, do not edit by hand.
+// Control ids of the main window (Lighting).
 #include <windows.h>
 
 namespace ids::light {

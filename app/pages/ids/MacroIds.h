@@ -1,5 +1,5 @@
 #pragma once
-// Control ids of the main window (Macro); generated from the id table, do not edit by hand.
+// Control ids of the main window (Macro).
 #include <windows.h>
 
 namespace ids::macro {

@@ -1,5 +1,5 @@
 #pragma once
-// Control ids of the main window (Matrix); generated from the id table, do not edit by hand.
+// Control ids of the main window (Matrix).
 #include <windows.h>
 
 namespace ids::matrix {

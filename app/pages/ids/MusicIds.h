@@ -1,5 +1,5 @@
 #pragma once
-// Control ids of the main window (Music); generated from the id table, do not edit by hand.
+// Control ids of the main window (Music).
 #include <windows.h>
 
 namespace ids::music {

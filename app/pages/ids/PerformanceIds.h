@@ -1,5 +1,5 @@
 #pragma once
-// Control ids of the main window (Performance); generated from the id table, do not edit by hand.
+// Control ids of the main window (Performance).
 #include <windows.h>
 
 namespace ids::perf {

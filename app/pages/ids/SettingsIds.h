@@ -1,5 +1,5 @@
 #pragma once
-// Control ids of the main window (Settings); generated from the id table, do not edit by hand.
+// Control ids of the main window (Settings).
 #include <windows.h>
 
 namespace ids::settings {
@@ -28,6 +28,5 @@ inline constexpr UINT kCaptionLabel = 435;
 inline constexpr UINT kWebsiteLink = 436;
 inline constexpr UINT kFeedbackLink = 437;
 inline constexpr UINT kFaqLink = 438;
-inline constexpr UINT kScreenSyncLine = 439;
 
 }  // namespace ids::settings

@@ -64,11 +64,17 @@ TEST(HostileConfig, TheSettingsPageShowsOnlyTheLinksConfigXmlNames)
          false, false, false},
         {"only feedback", Config("<software><feedback url=\"https://example.com/f\"/></software>"),
          false, true, false},
+        // Every element after the one before it, as the version is read: the
+        // links that stand before the website link are not found.
         {"links in another order",
          Config("<software><upgrade url=\"https://example.com/u\"/><faqs "
                 "url=\"https://example.com/q\"/><feedback url=\"https://example.com/f\"/>"
                 "<website url=\"https://example.com/w\"/></software>"),
-         true, true, true},
+         true, false, false},
+        {"a link missing between two",
+         Config("<software><website url=\"https://example.com/w\"/>"
+                "<faqs url=\"https://example.com/q\"/></software>"),
+         true, false, true},
     };
     const std::wstring config = TempPath(L"config.xml");
     for (const Row& row : rows) {

@@ -277,7 +277,7 @@ TEST_F(UpdateTest, DecliningTheNewVersionQueuesNothing)
     answer_ = 2;
     Check(L"parts");  // 1.0.0 against 1.0.0.1: another number of parts counts as newer
     ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
-    EXPECT_EQ(h.MessageBoxRecords()[0].message, L"New version: v1.0.0\nUpdate now?");
+    EXPECT_EQ(h.MessageBoxRecords()[0].message, L"New version:v1.0.0, Update now?");
     EXPECT_EQ(h.MessageBoxRecords()[0].mode, 4);
     EXPECT_EQ(KeyboardDlgTestAccess::UpdateCheckResult(h.Dlg()).load(), 1);
     EXPECT_EQ(DevicePageText(h), L"New version: v1.0.0");
@@ -301,7 +301,7 @@ TEST_P(UpdateDownloadTest, ANewerVersionIsDownloadedWithProgressUnpackedAndStart
     const int exits = h.Exits();
     Check(kase);
     ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
-    EXPECT_EQ(h.MessageBoxRecords()[0].message, L"New version: v1.0.3.0\nUpdate now?");
+    EXPECT_EQ(h.MessageBoxRecords()[0].message, L"New version:v1.0.3.0, Update now?");
     EXPECT_EQ(h.MessageBoxRecords()[0].title, L"Check for updates");
     EXPECT_EQ(h.MessageBoxRecords()[0].mode, 4);
     UpdateProcessDlg* dialog = h.Dlg().UpdateDialog();
@@ -379,7 +379,7 @@ TEST_F(UpdateTest, AResultHandledAfterALaterCheckNamesAndFetchesItsOwnVersion)
         15000));
     h.Pump(300);
     ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
-    EXPECT_EQ(h.MessageBoxRecords()[0].message, L"New version: v1.0.3.0\nUpdate now?");
+    EXPECT_EQ(h.MessageBoxRecords()[0].message, L"New version:v1.0.3.0, Update now?");
     EXPECT_EQ(opened_, std::vector<std::wstring>{Installer()});
     EXPECT_EQ(h.Exits(), 1);
 }

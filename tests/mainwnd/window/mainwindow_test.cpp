@@ -809,6 +809,7 @@ TEST(MainWindowDevices, ADeviceReadShowsTheBatteryOnTheBadgeAndTheCard)
     };
 
     ASSERT_TRUE(h.Dlg().ReadDeviceInfo());
+    ASSERT_TRUE(h.HandlePosted());
     EXPECT_EQ(badge->GetBatteryLevel(), 87);
     EXPECT_EQ(badge->GetCharging(), 1);
     int level = -1, charging = -1;
@@ -816,11 +817,13 @@ TEST(MainWindowDevices, ADeviceReadShowsTheBatteryOnTheBadgeAndTheCard)
     EXPECT_EQ(level, 87);
     EXPECT_EQ(charging, 1);
 
-    // A keyboard that reports level 0 has no battery: both show none.
+    // A keyboard that reports level 0 has no battery: the badge is hidden, the
+    // card shows none.
     air.device.SetBattery(0, 0);
     ASSERT_TRUE(h.Dlg().ReadDeviceInfo());
+    ASSERT_TRUE(h.HandlePosted());
     EXPECT_EQ(badge->GetBatteryLevel(), 0);
-    EXPECT_EQ(badge->GetShownFrame(), -1);
+    EXPECT_FALSE(badge->IsVisible());
     ASSERT_TRUE(cardBattery(level, charging));
     EXPECT_EQ(level, 0);
     EXPECT_TRUE(air.device.Violations().empty());
@@ -892,21 +895,23 @@ TEST(MainWindowDevices, AModelWithoutABatteryShowsNoneAfterOneWithABattery)
     KeyboardDlg& dlg = h.Dlg();
     auto* badge = dynamic_cast<WEXA::BatteryCtrl*>(dlg.Ctl(ids::main::kBatteryStatus));
     ASSERT_NE(badge, nullptr);
-    // Nothing read yet: no badge, and the K87's card shows no battery.
-    EXPECT_EQ(badge->GetShownFrame(), -1);
+    // Nothing read yet: no badge (not the "100%" it starts with), and the
+    // K87's card shows no battery.
+    EXPECT_FALSE(badge->IsVisible());
     EXPECT_EQ(CardBattery(h, 101), 0);
 
     ASSERT_NO_FATAL_FAILURE(ClickModelCard(h, 103));
     ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::DeviceType(dlg) == 103; }));
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_SELECTED}));
     ASSERT_TRUE(h.Settle());
+    EXPECT_TRUE(badge->IsVisible());
     EXPECT_EQ(badge->GetBatteryLevel(), 90);
 
     ASSERT_NO_FATAL_FAILURE(ClickModelCard(h, 101));
     ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::DeviceType(dlg) == 101; }));
     ASSERT_TRUE(h.Settle());
     EXPECT_EQ(badge->GetBatteryLevel(), 0);
-    EXPECT_EQ(badge->GetShownFrame(), -1);
+    EXPECT_FALSE(badge->IsVisible());
     EXPECT_EQ(CardBattery(h, 101), 0);
     EXPECT_EQ(CardBattery(h, 103), 90);
     EXPECT_TRUE(k87.device.Violations().empty());

@@ -26,7 +26,6 @@
 #include "services/AppEnvironment.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/EffectsIds.h"
-#include "pages/ids/SettingsIds.h"
 #include "services/TextIds.h"
 
 namespace effecttest {
@@ -65,13 +64,14 @@ TEST_F(EffectPageTest, EachModeItemStoresItsModeAndShowsItsControls)
     } cases[] = {
         {0, 1, {160, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202}, true},
         {1, 2, {161, 166, 172, 173, 174, 177, 181, 184, 190}, false},
-        {2, 3, {439}, false},
+        {2, 3, {ids::effect::kScreenSyncNote}, false},
         {3, 5, {270, 271, 272}, false},
         {0, 1, {160, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202}, true},
     };
-    const UINT modeControls[] = {160, 161, 166, 172, 173, 174, 177, 181, 184, 190, 193,
-                                 194, 195, 196, 197, 198, 199, 200, 201, 202, 244, 249,
-                                 259, 268, 269, 270, 271, 272, 273, 274, 275, 276, 439};
+    const UINT modeControls[] = {
+        160, 161, 166, 172, 173, 174, 177, 181, 184, 190, 193,
+        194, 195, 196, 197, 198, 199, 200, 201, 202, 244, 249,
+        259, 268, 269, 270, 271, 272, 273, 274, 275, 276, ids::effect::kScreenSyncNote};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "tab item " << c.item);
         ClickTabItem(ids::effect::kModeTab, c.item);
@@ -491,12 +491,11 @@ TEST_F(EffectPageTest, ScreenSyncSaysWhatItDoesAndRimsItsKeysFinely)
     Panel()->SetScreenConfig(config);
     ClickTabItem(ids::effect::kModeTab, 2);
     ASSERT_EQ(3, KeyboardDlgTestAccess::EffectMode(Dlg()));
-    EXPECT_TRUE(Shown(ids::settings::kScreenSyncLine))
+    EXPECT_TRUE(Shown(ids::effect::kScreenSyncNote))
         << "the panel does not say what screen sync does";
-    if (Shown(ids::settings::kScreenSyncLine)) {
-        EXPECT_EQ(
-            std::wstring(Dlg().LangText(texts::kEffectPageWhatScreenSyncDoes)),
-            std::wstring(Dlg().CtlAs<WEXA::MText>(ids::settings::kScreenSyncLine)->GetTitle()));
+    if (Shown(ids::effect::kScreenSyncNote)) {
+        EXPECT_EQ(std::wstring(Dlg().LangText(texts::kEffectPageWhatScreenSyncDoes)),
+                  std::wstring(Dlg().CtlAs<WEXA::MText>(ids::effect::kScreenSyncNote)->GetTitle()));
     }
     EXPECT_FALSE(std::wstring(Dlg().LangText(texts::kEffectPageWhatScreenSyncDoes)).empty());
 

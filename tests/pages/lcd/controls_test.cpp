@@ -306,7 +306,11 @@ TEST_P(LcdControls, ApplyStoresTheEditsAndPutsThemOnTheScreen)
     Drag({canvas.left + 20, y}, {canvas.right - 20, y});
     ASSERT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 1);
     boxes.clear();
+    // Apply is the worker's command task, which has the window store and send.
+    const size_t commands = TaskCount(TASK_LCD_COMMAND);
     Click(ids::lcd::kCommandButton);
+    ASSERT_TRUE(WaitForTaskCount(TASK_LCD_COMMAND, commands + 1));
+    ASSERT_TRUE(h.PumpUntil([&] { return !boxes.empty(); }, 20000));
     EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].message, Text(texts::kLCDSendDone));

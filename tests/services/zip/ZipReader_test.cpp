@@ -21,18 +21,18 @@ std::string Pattern(size_t size, unsigned seed)
     return s;
 }
 
-EntrySpec File(const std::string& name, const std::string& data, int method = 8)
+ZipEntryMade File(const std::string& name, const std::string& data, int method = 8)
 {
-    EntrySpec e;
+    ZipEntryMade e;
     e.name = name;
     e.data = data;
     e.method = method;
     return e;
 }
 
-EntrySpec Folder(const std::string& name)
+ZipEntryMade Folder(const std::string& name)
 {
-    EntrySpec e;
+    ZipEntryMade e;
     e.name = name;
     e.externalAttributes = 0x10;
     return e;
@@ -145,9 +145,9 @@ TEST_F(ZipTest, AttributesFollowTheHostSystem)
         {0x0314, (040755ul << 16) | 0x10, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE},
         {0x1314, 0100644ul << 16, FILE_ATTRIBUTE_ARCHIVE},  // OS X host
     };
-    std::vector<EntrySpec> entries;
+    std::vector<ZipEntryMade> entries;
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
-        EntrySpec e = File("f" + std::to_string(i), "data");
+        ZipEntryMade e = File("f" + std::to_string(i), "data");
         if (cases[i].expected & FILE_ATTRIBUTE_DIRECTORY) e = Folder("d" + std::to_string(i));
         e.versionMadeBy = cases[i].versionMadeBy;
         e.externalAttributes = cases[i].external;
@@ -200,9 +200,9 @@ TEST_F(ZipTest, TimesComeFromTheDosStampAndTheExtendedTimestamp)
         {"ut-twice", ExtendedTimestamp(1, mod) + ExtendedTimestamp(1, cre), UnixToFileTime(mod),
          DosToUtc(dos), DosToUtc(dos)},
     };
-    std::vector<EntrySpec> entries;
+    std::vector<ZipEntryMade> entries;
     for (auto& c : cases) {
-        EntrySpec e = File(c.name, "timed");
+        ZipEntryMade e = File(c.name, "timed");
         e.dosDate = dos;
         e.localExtra = c.extra;
         entries.push_back(e);
@@ -234,7 +234,7 @@ TEST_F(ZipTest, DosStampIsTakenAsLocalTime)
     TIME_ZONE_INFORMATION zone;
     if (GetTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID || zone.Bias != -540)
         GTEST_SKIP() << "needs TZ=JST-9";
-    EntrySpec e = File("local.txt", "x");
+    ZipEntryMade e = File("local.txt", "x");
     e.dosDate = 0x5A8B6C2A;  // 2025-04-11 13:33:20
     ASSERT_TRUE(BuildZip(archive, {e}));
     ZipReader reader;
@@ -297,7 +297,7 @@ TEST_F(ZipTest, NamesAreCleanedOfDrivesRootsAndInnerParentSteps)
         {"name..with.dots...txt", L"name..with.dots...txt"},
         {"a/b/../../../f8.txt", L"f8.txt"},  // each step is cut in turn
     };
-    std::vector<EntrySpec> entries;
+    std::vector<ZipEntryMade> entries;
     for (auto& c : cases) entries.push_back(File(c.first, "ok"));
     ASSERT_TRUE(BuildZip(archive, entries));
 
@@ -321,7 +321,7 @@ TEST_F(ZipTest, NamesAreCleanedOfDrivesRootsAndInnerParentSteps)
 
 TEST_F(ZipTest, Utf8FlaggedNamesAreDecodedAsUtf8)
 {
-    EntrySpec e = File("caf\xc3\xa9/\xe7\x89\x88.txt", "utf8");
+    ZipEntryMade e = File("caf\xc3\xa9/\xe7\x89\x88.txt", "utf8");
     e.flagBase = 0x800;
     ASSERT_TRUE(BuildZip(archive, {e}));
     ASSERT_TRUE(UnzipAll(archive.c_str(), out.c_str()));
@@ -368,7 +368,7 @@ const char* const kHostileNames[] = {
 TEST_F(ZipTest, HostileNamesAreRefusedAndNothingEscapes)
 {
     const std::wstring base = scratch / L"base\\";
-    std::vector<EntrySpec> entries;
+    std::vector<ZipEntryMade> entries;
     for (const char* name : kHostileNames) entries.push_back(File(name, "evil"));
     entries.push_back(File(std::string(300, 'n'), "too long"));
     entries.push_back(File("good/kept.txt", "good"));
@@ -523,7 +523,7 @@ TEST_F(ZipTest, TraversalFormsNeverLeaveTheTarget)
     const std::vector<std::string> utf8 = {"\xc0\xae\xc0\xae/t51", "\xc0\xae\xc0\xae\xc0\xaft52",
                                            "a/\xc0\xae\xc0\xae/\xc0\xae\xc0\xae/t53",
                                            "\xef\xbc\x8e\xef\xbc\x8e/t54"};
-    std::vector<EntrySpec> entries;
+    std::vector<ZipEntryMade> entries;
     for (const std::string& name : hostile) entries.push_back(File(name, "evil"));
     for (const std::string& name : utf8) {
         entries.push_back(File(name, "evil"));
@@ -691,7 +691,7 @@ TEST_F(DamagedZipTest, TruncatedArchiveWritesNothing)
 
 TEST_F(ZipTest, EncryptedEntriesAreRefused)
 {
-    EntrySpec secret = File("secret.txt", "hidden text");
+    ZipEntryMade secret = File("secret.txt", "hidden text");
     secret.password = "pw";
     ASSERT_TRUE(BuildZip(archive, {secret, File("open.txt", "open")}));
     ZipReader reader;

@@ -8,14 +8,14 @@
 
 namespace ziptest {
 
-bool BuildZip(const std::wstring& path, const std::vector<EntrySpec>& entries)
+bool BuildZip(const std::wstring& path, const std::vector<ZipEntryMade>& entries)
 {
     zlib_filefunc64_def io;
     fill_win32_filefunc64W(&io);
     zipFile zf = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
     if (!zf) return false;
     bool ok = true;
-    for (const EntrySpec& e : entries) {
+    for (const ZipEntryMade& e : entries) {
         zip_fileinfo info = {};
         info.dosDate = e.dosDate;
         info.external_fa = e.externalAttributes;

@@ -10,7 +10,7 @@
 
 namespace ziptest {
 
-struct EntrySpec
+struct ZipEntryMade
 {
     std::string name;  // bytes as stored in the archive
     std::string data;
@@ -24,7 +24,7 @@ struct EntrySpec
 };
 
 // Writes the archive; false when minizip's writer failed.
-bool BuildZip(const std::wstring& path, const std::vector<EntrySpec>& entries);
+bool BuildZip(const std::wstring& path, const std::vector<ZipEntryMade>& entries);
 
 std::vector<unsigned char> ReadBytes(const std::wstring& path);
 bool WriteBytes(const std::wstring& path, const std::vector<unsigned char>& bytes);

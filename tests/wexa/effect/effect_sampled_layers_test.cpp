@@ -20,7 +20,7 @@ namespace effecttest {
 
 namespace {
 
-struct LayerSpec
+struct LayerSetup
 {
     int type;
     CRect rect;
@@ -31,7 +31,7 @@ struct LayerSpec
 struct SampledCase
 {
     const char* what;
-    std::vector<LayerSpec> layers;
+    std::vector<LayerSetup> layers;
     POINT offset;  // the picture offset
 };
 
@@ -203,7 +203,7 @@ TEST_F(SampledLayersTest, KeysReadWhatTheFullDrawingHas)
         std::make_shared<WEXA::SharedPicture>(new Gdiplus::Bitmap(1000, 400, PixelFormat32bppARGB));
     for (const SampledCase& c : cases) {
         panel->ClearLightLayer();
-        for (const LayerSpec& l : c.layers) {
+        for (const LayerSetup& l : c.layers) {
             const int index = panel->AddLightLayer(l.type, l.rect);
             panel->m_layers[index]->scale = l.scale;
             panel->m_layers[index]->colorful = l.colorful;

@@ -229,8 +229,9 @@ struct BatteryCase
 };
 
 const BatteryCase kBatteryCases[] = {
-    {0, 0, 0, 0, L""},  // no battery: nothing drawn, no text
-    {0, 1, 0, 0, L""},
+    {100, 0, kGreen, kGreen, L"100%"},  // never set
+    {0, 0, kRed, 0, L""},               // level 0: the low frame, no text
+    {0, 1, 0, kGreen, L""},
     {19, 0, kRed, 0, L"25%"},
     {20, 0, kAmber, kAmber, L"25%"},
     {30, 0, kAmber, kAmber, L"25%"},
@@ -250,15 +251,16 @@ TEST(Battery, FramesAndSteppedTexts)
     Owner owner;
     BatteryCtrl badge(&owner, 46, CRect(0, 0, 100, 34), 1, 1);
     ASSERT_EQ(badge.SetImage(L"icon\\icon_devicestatus.png", 6), 1);
-    // Nothing is known before the first read: no badge, no "100%".
-    EXPECT_EQ(badge.GetBatteryLevel(), 0);
-    EXPECT_EQ(badge.GetShownFrame(), -1);
     EXPECT_EQ(badge.GetFontWidth(), 14);
     testutil::MemoryCanvas canvas(120, 54);
     auto isBar = [](COLORREF c) { return c == kRed || c == kAmber || c == kGreen; };
+    // The first row is the badge as made: level 100, not charging.
+    bool made = true;
     for (const BatteryCase& c : kBatteryCases) {
         SCOPED_TRACE(std::to_string(c.level) + "/" + std::to_string(c.charging));
-        badge.SetBatteryInfo(c.level, c.charging);
+        if (!made) badge.SetBatteryInfo(c.level, c.charging);
+        made = false;
+        EXPECT_EQ(badge.GetBatteryLevel(), c.level);
         badge.m_strTitle = L"";
         canvas.Fill(0xFFFFFFFF);
         DrawOnce(badge, canvas);
