@@ -925,6 +925,7 @@ public:
                       std::vector<LedFrameData> records);
     void ApplyLcdRgbFields();
     void ShowLcdColorFields(COLORREF colour);
+    void ShowLcdColourPickers(COLORREF colour);
     void ApplyLcdDrawColor(COLORREF color);
     void PromptSaveLcdFrames();
     void EnableLcdTools(bool enabled);
