@@ -70,7 +70,7 @@ const int kCapLip = 3;
 // Key labels: the control's face at 12 pixels for a single sign (a letter,
 // a digit, a symbol, F1-F12), at 10 pixels for a word ("Esc", "PgUp", a
 // function's name), as the caps of the keyboard picture print them. A label
-// too long for its key at that size, with 4 pixels kept clear on each side,
+// too long for its key at that size, with 3 pixels kept clear on each side,
 // is drawn smaller (down to 8 pixels), on two lines where the key is tall
 // enough; a word too long even then is broken after a slash or a hyphen, or
 // hyphenated, so that no label is cut or touches the cap's edge.
@@ -192,15 +192,16 @@ public:
     }
 
 private:
-    enum { kLargest = 12, kSizes = 5, kWordSize = 2, kLabelMargin = 4 };
+    enum { kLargest = 12, kSizes = 5, kWordSize = 2, kLabelMargin = 3 };
 
     // The space a string format that is not typographic leaves on each side
     // of a line: measured and drawn within it, the glyphs keep the margin.
     static Gdiplus::REAL Padding(Gdiplus::Font* font) { return font->GetSize() / 6.0f; }
 
-    static Gdiplus::REAL Room(const Gdiplus::RectF& box, Gdiplus::Font* font)
+    // The width a line's glyphs may take: the margin kept clear on each side.
+    static Gdiplus::REAL Room(const Gdiplus::RectF& box, Gdiplus::Font*)
     {
-        return box.Width - 2.0f * (kLabelMargin - Padding(font));
+        return box.Width - 2.0f * kLabelMargin;
     }
 
     // The size a label starts from (an index into the sizes, 12 pixels
@@ -246,11 +247,14 @@ private:
         return set.data();
     }
 
+    // The glyphs' own width, without the padding a plain format adds.
     Gdiplus::REAL LineWidth(Gdiplus::Graphics& g, const wchar_t* text, int length,
                             Gdiplus::Font* font)
     {
+        Gdiplus::StringFormat tight(Gdiplus::StringFormat::GenericTypographic());
+        tight.SetFormatFlags(tight.GetFormatFlags() | Gdiplus::StringFormatFlagsNoWrap);
         Gdiplus::RectF bounds;
-        g.MeasureString(text, length, font, Gdiplus::PointF(0, 0), &m_oneLine, &bounds);
+        g.MeasureString(text, length, font, Gdiplus::PointF(0, 0), &tight, &bounds);
         return bounds.Width;
     }
 
@@ -267,8 +271,11 @@ private:
             if (end > start && LineWidth(g, text + start, end - start, font) > room) return false;
             start = end + 1;
         }
+        // Wrapped as the drawing wraps it: within the room and the padding
+        // the drawing's format adds on each side.
         Gdiplus::RectF bounds;
-        g.MeasureString(text, n, font, Gdiplus::RectF(0, 0, room, 1000.0f), format, &bounds);
+        g.MeasureString(text, n, font, Gdiplus::RectF(0, 0, room + 2.0f * Padding(font), 1000.0f),
+                        format, &bounds);
         return bounds.Height <= box.Height;
     }
 
