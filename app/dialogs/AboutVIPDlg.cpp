@@ -32,15 +32,17 @@ int AboutVIPDlg::OnInitDialog()
 {
     MDialog::OnInitDialog();
     SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
-    // The artwork is narrower than the window: the strips beside it take the
-    // main window's dark frame colour, so they read as the window's frame
-    // around the picture (and the light close glyph stays readable on them).
+    // Where the background picture is missing, the strips beside the
+    // artwork take the main window's dark frame colour.
     m_pm.SetBackColor(kAboutVIPDlgFrameColour, kAboutVIPDlgFrameColour);
     return 1;
 }
 
 void AboutVIPDlg::InitUI(CRect client)
 {
+    // The window's background is the whole page the picture is the middle
+    // of: the strips beside the picture continue it without a seam.
+    LoadBKImage(L"img_vip2_window.png");
     m_picture = dynamic_cast<WEXA::MPicture*>(
         CreateArea(L"MPicture", kPictureId, PictureRect(client), L"", 1, 0));
     if (m_picture) {

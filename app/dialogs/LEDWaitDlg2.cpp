@@ -1,6 +1,7 @@
 // LEDWaitDlg2: the LCD send window's controls, its placement and the progress
 // it shows.
 #include "LEDWaitDlg2.h"
+#include "ProgressLook.h"
 #include "RoundedWindow.h"
 
 #include <cwchar>
@@ -68,10 +69,12 @@ void LEDWaitDlg2::InitUI(CRect client)
 {
     m_titleText = dynamic_cast<WEXA::MText*>(CreateArea(
         L"MText", 30, CRect(17, 15, 167, 35), GetLanguageText(texts::kLCDSendingProgress), 1, 1));
-    // Light texts on the dark card, as the window's other captions.
+    // The progress dialogs' one look (the update download's too): the title,
+    // the status line and the bar on the message box's white card.
     if (m_titleText) {
-        m_titleText->SetTextColor(Gdiplus::Color(0xFFE8ECF3));
-        m_titleText->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
+        m_titleText->SetTextColor(Gdiplus::Color(dialogs::kProgressTitleInk));
+        m_titleText->SetFont(L"Roboto-Medium", dialogs::kProgressTitleSize,
+                             Gdiplus::FontStyleRegular);
     }
     CString status;
     status.Format(L"%s: %d%%",
@@ -79,15 +82,16 @@ void LEDWaitDlg2::InitUI(CRect client)
                   kFirstPercent);
     m_statusText =
         dynamic_cast<WEXA::MText*>(CreateArea(L"MText", 31, CRect(30, 60, 190, 80), status, 1, 1));
-    if (m_statusText) m_statusText->SetTextColor(Gdiplus::Color(0xFFC9D0DC));
+    if (m_statusText) {
+        m_statusText->SetTextColor(Gdiplus::Color(dialogs::kProgressStatusInk));
+        m_statusText->SetFontWidth(dialogs::kProgressStatusSize);
+    }
     m_progress = dynamic_cast<WEXA::MProgress*>(
         CreateControl(L"MProgress", 32, CRect(30, 80, client.right - 30, 90), L"", 1, 1));
     if (m_progress) {
         m_progress->SetMaxProgress(100);
-        // The bar shows the percentage the line says, on a track that can be
-        // seen on the dark card.
-        m_progress->m_clrLine = 0x50FFFFFF;
-        m_progress->m_clrFill = 0xFF6A90EE;
+        // The bar shows the percentage the line says.
+        dialogs::DressProgressBar(*m_progress);
         m_progress->SetProgress(kFirstPercent);
     }
 }

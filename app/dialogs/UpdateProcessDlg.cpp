@@ -3,6 +3,8 @@
 #include "UpdateProcessDlg.h"
 
 #include "MButton.h"
+#include "ProgressLook.h"
+#include "RoundedWindow.h"
 #include "MLevelCtrl.h"
 #include "MText.h"
 #include "services/LanguageText.h"
@@ -47,30 +49,25 @@ void UpdateProcessDlg::InitUI(CRect client)
     SetBackMode(WEXA::BACK_MODE_FRAME, 16);
     LoadBKImage(L"bk_msgbox.png");
     const int right = client.right - 20;
-    // The window's title, in the message box's title size, above the caption.
+    // The progress dialogs' one look (the LCD send's too): the title above
+    // the status line, both from the caption's left edge, and the bar.
     if (auto* title = dynamic_cast<WEXA::MText*>(
-            CreateArea(L"MText", kTitleId, CRect(10, 4, client.right - 10, 28),
+            CreateArea(L"MText", kTitleId, CRect(10, 8, client.right - 10, 28),
                        GetLanguageText(texts::kSoftwareUpdate), 1, 1))) {
-        title->SetTextColor(Gdiplus::Color(0xFF191919));
-        title->SetFontWidth(20);
-        title->SetAlignment(1);
+        title->SetTextColor(Gdiplus::Color(dialogs::kProgressTitleInk));
+        title->SetFont(L"Roboto-Medium", dialogs::kProgressTitleSize, Gdiplus::FontStyleRegular);
     }
     m_captionText =
         dynamic_cast<WEXA::MText*>(CreateArea(L"MText", 31, CRect(10, 30, right, 50), L"", 1, 1));
     if (m_captionText) {
-        m_captionText->SetTextColor(Gdiplus::Color(0xFF191919));
-        m_captionText->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
+        m_captionText->SetTextColor(Gdiplus::Color(dialogs::kProgressStatusInk));
+        m_captionText->SetFontWidth(dialogs::kProgressStatusSize);
     }
     m_progress = dynamic_cast<WEXA::MProgress*>(
         CreateControl(L"MProgress", 32, CRect(10, 60, right, 80), L"", 1, 1));
     if (m_progress) {
         m_progress->SetMaxProgress(100);
-        // The theme's accent on a track that shows at 0 % (the default red
-        // fill reads as an error, the default track is a faint hairline).
-        m_progress->m_clrLine = 0xFFD5DBE5;
-        m_progress->m_clrFill = 0xFF4977E5;
-        m_progress->SetBackGroundImage(L"img_progress_track.png");
-        m_progress->SetForeGroundImage(L"img_progress_fill.png");
+        dialogs::DressProgressBar(*m_progress);
     }
     // The way out: the download stops and the window closes.
     const int middle = client.Width() / 2;

@@ -966,6 +966,7 @@ public:
                       std::vector<LedFrameData> records);
     void ApplyLcdRgbFields();
     void ShowLcdColorFields(COLORREF colour);
+    void ShowLcdColourPickers(COLORREF colour);
     void ApplyLcdDrawColor(COLORREF color);
     // Offers to save the current layer's unsaved edits. True when the caller
     // may go on (nothing to save, or saved); false when the owner cancelled or

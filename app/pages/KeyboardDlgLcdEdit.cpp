@@ -241,8 +241,10 @@ LONG KeyboardDlg::OnLcdCanvasEvent(UINT code, UINT_PTR, LONG_PTR)
         // The menu deletes itself once its window is gone; the chosen item
         // comes back as KBM_CANVAS_MENU (OnLcdCanvasMenuCommand).
         auto* menu = new MenuWnd(this);
-        if (!menu->Create(GetSafeHwnd(), CPoint(cursor.x, cursor.y), KBM_CANVAS_MENU, L"", 0, 150,
-                          BACK_MODE_FRAME)) {
+        // The menus' one look: the card the macro page's menus draw (its
+        // corners are small: a larger frame corner would cross them).
+        if (!menu->Create(GetSafeHwnd(), CPoint(cursor.x, cursor.y), KBM_CANVAS_MENU,
+                          L"img_menu.png", 4, 150, BACK_MODE_FRAME)) {
             delete menu;
             return 1;
         }
@@ -403,6 +405,13 @@ void KeyboardDlg::ShowLcdColorFields(COLORREF colour)
     }
 }
 
+// The hue slider's marker over the colour's hue, the square's over the colour.
+void KeyboardDlg::ShowLcdColourPickers(COLORREF colour)
+{
+    if (auto* hue = CtlAs<LCDPalette2>(ids::lcd::kPaletteBar)) hue->SetHueOf(colour);
+    if (auto* square = CtlAs<LCDPalette3>(ids::lcd::kPalette)) square->SetSelectColor(colour);
+}
+
 LONG KeyboardDlg::OnLcdPaletteColor(UINT code, UINT_PTR, LONG_PTR)
 {
     auto* gradient = CtlAs<LCDPalette3>(ids::lcd::kPalette);
@@ -418,7 +427,7 @@ LONG KeyboardDlg::OnLcdPaletteBar()
     auto* hue = CtlAs<LCDPalette2>(ids::lcd::kPaletteBar);
     auto* gradient = CtlAs<LCDPalette3>(ids::lcd::kPalette);
     if (!hue || !gradient) return 0;
-    gradient->SetSelectColor(hue->GetSelectColor());
+    gradient->SetHue(hue->GetHue());
     return OnLcdPaletteColor(2, 0, 0);
 }
 
@@ -444,7 +453,7 @@ LONG KeyboardDlg::OnLcdDefaultColor(UINT id)
     m_lcdColorButton = int(id);
     const COLORREF colour = button->GetColor();
     ShowLcdColorFields(colour);
-    if (auto* gradient = CtlAs<LCDPalette3>(ids::lcd::kPalette)) gradient->SetSelectColor(colour);
+    ShowLcdColourPickers(colour);
     ApplyLcdDrawColor(colour);
     return 1;
 }

@@ -467,8 +467,7 @@ void KeyboardDlg::LoadLcdPage()
     if (auto* button = CtlAs<CColorButton>(m_lcdColorButton)) {
         const COLORREF colour = button->GetColor();
         ShowLcdColorFields(colour);
-        if (auto* gradient = CtlAs<LCDPalette3>(ids::lcd::kPalette))
-            gradient->SetSelectColor(colour);
+        ShowLcdColourPickers(colour);
     }
     LcdToolsFollowLayers();
 }
@@ -624,7 +623,7 @@ void KeyboardDlg::ApplyLcdRgbFields()
         return field ? unsigned(wcstol(field->GetEditText(), nullptr, 10)) & 0xFF : 0u;
     };
     const COLORREF colour = RGB(channel(401), channel(402), channel(403));
-    if (auto* gradient = CtlAs<LCDPalette3>(ids::lcd::kPalette)) gradient->SetSelectColor(colour);
+    ShowLcdColourPickers(colour);
     ApplyLcdDrawColor(colour);
 }
 

@@ -477,9 +477,11 @@ def _dlg_close(tools, name, fw, fh, frames, out):
 @draws("img_info.png")
 def _info(tools, name, fw, fh, frames, out):
     # The help button scales the whole picture over itself: one look, no states.
+    # Shown on the LCD page's dark cards only: the chrome's ink reads there
+    # (MUTED gave 3.6:1).
     c = fw / 2
-    return strip(fw, fh, 1, lambda i: circle(c, c, c - 1.5, "none", MUTED, 1.5)
-                 + icon("info", MUTED, size=fw, sw=2.0))
+    return strip(fw, fh, 1, lambda i: circle(c, c, c - 1.5, "none", CHROME_INK, 1.5)
+                 + icon("info", CHROME_INK, size=fw, sw=2.0))
 
 
 @draws("img_button_check.png", "img_button_nocheck.png")
@@ -807,8 +809,11 @@ def _device_status(tools, name, fw, fh, frames, out):
 def _key_bkg(tools, name, fw, fh, frames, out):
     def frame(i):
         # 0 a key, 1 the pressed, hovered or checked key, 2 the selected
-        # function tile (an accent plate: its caption is white), 3 disabled;
-        # stretched up to 50 pixels, nine-slice (8) beyond
+        # function tile (an accent plate: its caption is white), 3 disabled.
+        # One cap on every page: it fills the key's rectangle, corners of
+        # CAP_RADIUS, a lip of CAP_LIP along the bottom (the keyboard
+        # pictures and the lighting page draw the same cap); drawn at about
+        # a key's size, so a key stretches it little, nine-slice (8) beyond 50.
         looks = [
             ("#FFFFFF", "#EEF1F6", "#CCD3DE", "#DCE1EA"),
             ("#F3F7FF", "#E2EAFB", ACCENT, "#B9CBF4"),
@@ -817,11 +822,11 @@ def _key_bkg(tools, name, fw, fh, frames, out):
         ]
         top, bottom, line, lip = looks[i]
         defs = linear(f"k{i}", [(0, top), (1, bottom)])
-        body = rect(1, 1, fw - 2, fh - 2, 7, lip)
-        body += rect(1, 1, fw - 2, fh - 5, 7, f"url(#k{i})")
-        body += rect(1, 1, fw - 2, fh - 2, 7, "none", line)
+        body = rect(0, 0, fw, fh, CAP_RADIUS, lip)
+        body += rect(0, 0, fw, fh - CAP_LIP, CAP_RADIUS, f"url(#k{i})")
+        body += rect(0, 0, fw, fh, CAP_RADIUS, "none", line)
         if i == 1:
-            body += rect(2, 2, fw - 4, fh - 4, 6, "none", ACCENT, 1, opacity=0.45)
+            body += rect(1, 1, fw - 2, fh - 2, CAP_RADIUS - 1, "none", ACCENT, 1, opacity=0.45)
         return body, defs
     return strip(fw, fh, frames, frame)
 
@@ -867,7 +872,17 @@ def _palette(tools, name, fw, fh, frames, out):
     return svg_doc(fw, fh, f'<g clip-path="url(#wc)">{body}</g>', defs)
 
 
-@draws("img_palette_thumb.png", "icon/icon_palette_bar2.png")
+@draws("icon/icon_palette_bar2.png")
+def _square_marker(tools, name, fw, fh, frames, out):
+    # The LCD colour square's marker: a white ring with a dark rim, its middle
+    # clear, so that the chosen colour shows inside it.
+    c = fw / 2
+    return strip(fw, fh, 1, lambda i: circle(c, c, c - 0.75, "none", "#000000", 1.5,
+                                             extra='stroke-opacity="0.45"')
+                 + circle(c, c, c - 2.5, "none", "#FFFFFF", 2))
+
+
+@draws("img_palette_thumb.png")
 def _thumb(tools, name, fw, fh, frames, out):
     c = fw / 2
     return strip(fw, fh, 1, lambda i: circle(c, c, c - 0.5, "#000000", extra='opacity="0.35"')
@@ -942,9 +957,10 @@ def _msgbox(tools, name, fw, fh, frames, out):
 
 
 def progress_pill(fw, fh, fill):
-    # A bar 8 pixels high across the cell, centred, with round ends that stay
-    # inside the 12-pixel margins the bar keeps when it is stretched.
-    return strip(fw, fh, 1, lambda i: rect(0, (fh - 8) / 2, fw, 8, 4, fill))
+    # The progress dialogs' bar: a pill as high as the cell (the bar draws it
+    # at that height, centred in a taller rectangle), its round ends inside
+    # the 12-pixel margins the bar keeps when it is stretched.
+    return strip(fw, fh, 1, lambda i: rect(0, 0, fw, fh, fh / 2, fill))
 
 
 @draws("img_progress_track.png")
@@ -1037,36 +1053,57 @@ def _home_bg(tools, name, fw, fh, frames, out):
 HOME_BAR_COLOURS = [L.hsl_to_hex(360 * k / HOME_BAR, 0.85, 0.58) for k in range(HOME_BAR)]
 
 
-def vip_page(fw, fh, hue_a, hue_b, kind, key):
+# The picture window is 1400 pixels wide and shows the picture over the
+# middle 1316 (from x 42): the window's own background is the whole page, the
+# picture the same page's middle, so the two meet without a seam.
+VIP_WINDOW_WIDTH = 1400
+VIP_PICTURE_LEFT = 42
+
+
+def vip_page(fw, fh, hue_a, hue_b, kind, key, left=0):
+    """The page at the window's width; left: the window x where the picture
+    of width fw starts."""
+    W = VIP_WINDOW_WIDTH
     defs = linear(f"{key}g", [(0, hue_a), (1, hue_b)], 0, 0, 1, 1)
     defs += radial(f"{key}r", [(0, "#FFFFFF", 0.22), (1, "#FFFFFF", 0)])
-    body = rect(0, 0, fw, fh, 0, f"url(#{key}g)")
-    body += f'<ellipse cx="{fw * 0.72}" cy="{fh * 0.42}" rx="{fw * 0.38}" ry="{fh * 0.45}" fill="url(#{key}r)"/>'
+    body = rect(0, 0, W, fh, 0, f"url(#{key}g)")
+    body += f'<ellipse cx="{W * 0.72}" cy="{fh * 0.42}" rx="{W * 0.38}" ry="{fh * 0.45}" fill="url(#{key}r)"/>'
     for k in range(6):
-        body += rect(-200 + k * 260, fh - 160 + (k % 2) * 30, 520, 2, 1, "#FFFFFF",
-                     opacity=0.06, extra=f'transform="rotate(-12 {k * 260} {fh})"')
-    mark, mdefs = brand_mark(72, 120, 120)
+        body += rect(-200 + k * 270, fh - 160 + (k % 2) * 30, 540, 2, 1, "#FFFFFF",
+                     opacity=0.06, extra=f'transform="rotate(-12 {k * 270} {fh})"')
+    # The brand and the keyboard, no pictograms: a picture has no words in
+    # the user's language to name them.
+    mark, mdefs = brand_mark(80, 162, 250)
     body += mark
     defs += mdefs
-    body += text(212, 170, "KESTROVA", 44, "#FFFFFF", 700, "start", extra='letter-spacing="4"')
-    body += text(478, 170, "+", 52, "#FFD66B", 700, "start")
-    body += rect(120, 232, 120, 4, 2, "#FFD66B")
-    for k, g in enumerate(["light", "effect", "keys", "macro"]):
-        x = 120 + k * 92
-        body += rect(x, 300, 68, 68, 16, "#FFFFFF", opacity=0.14)
-        body += icon(g, "#FFFFFF", size=32, x=x + 18, y=318, sw=1.8)
+    body += text(266, 308, "KESTROVA", 48, "#FFFFFF", 700, "start", extra='letter-spacing="4"')
+    body += text(556, 308, "+", 56, "#FFD66B", 700, "start")
+    body += rect(166, 362, 132, 4, 2, "#FFD66B")
     kb, kdefs, w, h = keyboard_art(kind, True, 620, ["lcd"] if kind == "75" else ["lightbar"])
-    body += group(kb, fw - w - 110, fh / 2 - h / 2 + 20)
-    return svg_doc(fw, fh, body, defs + kdefs)
+    body += group(kb, W - w - 152, fh / 2 - h / 2 + 20)
+    # A dark disc under the window's close button (28 x 28 at x W-60, y 30),
+    # so that its light glyph reads on the page.
+    body += circle(W - 46, 44, 19, "#120B2E", extra='opacity="0.55"')
+    page = svg_doc(W, fh, body, defs + kdefs)
+    if left == 0 and fw == W:
+        return page
+    # The picture: the page's columns from left, fw wide.
+    return page.replace(f'viewBox="0 0 {W} {fh}"', f'viewBox="{left} 0 {fw} {fh}"', 1).replace(
+        f'width="{W}" height="{fh}"', f'width="{fw}" height="{fh}"', 1)
 
 
 @draws("img_vip1.png")
 def _vip1(tools, name, fw, fh, frames, out):
-    return vip_page(fw, fh, "#1D2F6B", "#4977E5", "tkl", "v1")
+    return vip_page(fw, fh, "#1D2F6B", "#4977E5", "tkl", "v1", VIP_PICTURE_LEFT)
 
 
 @draws("img_vip2.png")
 def _vip2(tools, name, fw, fh, frames, out):
+    return vip_page(fw, fh, "#2B1B5E", "#8A54E0", "75", "v2", VIP_PICTURE_LEFT)
+
+
+@draws("img_vip2_window.png")
+def _vip2_window(tools, name, fw, fh, frames, out):
     return vip_page(fw, fh, "#2B1B5E", "#8A54E0", "75", "v2")
 
 
@@ -1122,11 +1159,12 @@ def _loading_wnd_gif(tools, name, fw, fh, frames, out):
 
 @draws("img_loading_bkg.png")
 def _led_wait_bkg(tools, name, fw, fh, frames, out):
-    defs = linear("lb", [(0, "#0C2144"), (1, "#061835")])
-    body = rect(0, 0, fw, fh, 10, "url(#lb)", "#23406E")
-    mark, mdefs = brand_mark(40, fw - 60, 18)
-    body += f'<g opacity="0.9">{mark}</g>'
-    return svg_doc(fw, fh, body, defs + mdefs)
+    # The progress dialogs' one card (the update download draws bk_msgbox.png,
+    # the same card): white, the message box's line, CARD_RADIUS corners.
+    body = rect(0, 0, fw, fh, CARD_RADIUS, SURFACE, "#B4BDCB")
+    mark, mdefs = brand_mark(32, fw - 50, 14)
+    body += mark
+    return svg_doc(fw, fh, body, mdefs)
 
 
 @draws("DeviceDriver.ico")

@@ -34,6 +34,12 @@ OK = "#2FB67C"
 WARN = "#F0A53A"
 FONT = "Roboto"
 
+# The key cap, the same on every page: the key-cap strip, the keyboard
+# pictures (scripts/generate-keyboards) and the lighting page's caps
+# (KeyboardCtrl) fill the key's rectangle with these corners and this lip.
+CAP_RADIUS = 5
+CAP_LIP = 3
+
 
 def esc(text):
     return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")

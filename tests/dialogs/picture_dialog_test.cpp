@@ -23,14 +23,18 @@ using dialogtest::EveryTick;
 using dialogtest::FindDialog;
 using dialogtest::InLanguage;
 
-// What the window shows: the picture at its own size from x 42 to 1357 with
-// the window's grey beside it, and the close button's first state at
-// (1340, 30). Compared with the skin files themselves.
+// What the window shows: the picture at its own size from x 42 to 1357, the
+// page it is the middle of beside it (no bars: the two meet without a seam),
+// and the close button's first state at (1340, 30). Compared with the skin
+// files themselves.
 TEST(AboutVIPDlg, ShowsThePictureCentredAndTheCloseButtonInTheCorner)
 {
     InLanguage english(1033);
-    testutil::PixelBuffer picture, close;
+    testutil::PixelBuffer picture, page, close;
     ASSERT_TRUE(testutil::LoadPng(std::wstring(WEXA::GetSkinsPath()) + L"img_vip2.png", picture));
+    ASSERT_TRUE(
+        testutil::LoadPng(std::wstring(WEXA::GetSkinsPath()) + L"img_vip2_window.png", page));
+    ASSERT_EQ(page.width, 1400);
     ASSERT_TRUE(
         testutil::LoadPng(std::wstring(WEXA::GetSkinsPath()) + L"main_sysbtn_close.png", close));
     ASSERT_EQ(picture.width, 1316);
@@ -51,14 +55,17 @@ TEST(AboutVIPDlg, ShowsThePictureCentredAndTheCloseButtonInTheCorner)
                std::abs(GetBValue(a) - GetBValue(b)) <= 2;
     };
 
-    int off = 0;
+    int off = 0, seams = 0;
     for (int y : {100, 394, 700}) {
-        EXPECT_TRUE(similar(shown.ColorAt(41, y), kAboutVIPDlgFrameColour)) << y;
-        EXPECT_TRUE(similar(shown.ColorAt(1358, y), kAboutVIPDlgFrameColour)) << y;
-        for (int x = 0; x < 1316; ++x)
+        for (int x : {0, 20, 41, 1358, 1380, 1399})
+            EXPECT_TRUE(similar(shown.ColorAt(x, y), page.ColorAt(x, y))) << x << "," << y;
+        for (int x = 0; x < 1316; ++x) {
             if (!similar(shown.ColorAt(42 + x, y), picture.ColorAt(x, y))) ++off;
+            if (!similar(page.ColorAt(42 + x, y), picture.ColorAt(x, y))) ++seams;
+        }
     }
     EXPECT_EQ(off, 0);
+    EXPECT_EQ(seams, 0) << "the picture is not the middle of the page beside it";
     // The close button: four states side by side, the first one shown; its
     // opaque middle row lies over the picture.
     const int frame = close.width / 4;

@@ -14,6 +14,8 @@ WEXA_REGISTER_CONTROL(CRoundArea, new CRoundArea(a.owner, a.id, a.rect, a.visibl
 namespace {
 
 const float kCornerRadius = 10.0f;
+// The line round a pale card (the skin's LINE_SOFT).
+const Gdiplus::ARGB kCardEdge = 0xFFE4E8EF;
 
 }  // namespace
 
@@ -142,6 +144,14 @@ void CRoundArea::DrawControl(HDC& dc, CRect clip)
         if (m_bRound && w >= 10 && h >= 10) {
             MRender::DrawRoundRectange(g, 0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h),
                                        kCornerRadius, m_clrFill.GetValue());
+            // An opaque pale card (the device and settings cards on the
+            // pages' white) gets the theme's soft line round it: its fill
+            // alone barely stands apart from the white.
+            const Gdiplus::Color c = m_clrFill;
+            if (c.GetA() == 255 && c.GetR() >= 0xE8 && c.GetG() >= 0xE8 && c.GetB() >= 0xE8)
+                MRender::DrawRoundRectange(g, 0.5f, 0.5f, static_cast<float>(w) - 1.0f,
+                                           static_cast<float>(h) - 1.0f, kCornerRadius - 0.5f,
+                                           kCardEdge, 1.0f, m_clrFill.GetValue());
         } else {
             Gdiplus::SolidBrush brush(m_clrFill);
             g.FillRectangle(&brush, 0, 0, w, h);

@@ -229,15 +229,21 @@ void MProgress::DrawControl(HDC& dc, CRect)
         const bool fill = m_nPos > 0 && f > 0;
         Gdiplus::Graphics g(m_hMemDC);
         if (m_pForeImage) {
+            // The pictures at their own height, centred in a taller bar: a
+            // bar looks the same whatever the height of its rectangle.
+            const int bh = m_nBackHeight > 0 ? std::min(H, m_nBackHeight) : H;
+            const int fh = m_nForeHeight > 0 ? std::min(H, m_nForeHeight) : H;
+            const int by = (H - bh) / 2, fy = (H - fh) / 2;
             if (m_pBackImage)
-                MRender::DrawImageFrameMID(g, m_pBackImage, CRect(0, 0, W, H), 0, 0, m_nBackWidth,
-                                           m_nBackHeight, m_nImageMargin, 0, m_nImageMargin, 0);
+                MRender::DrawImageFrameMID(g, m_pBackImage, CRect(0, by, W, by + bh), 0, 0,
+                                           m_nBackWidth, m_nBackHeight, m_nImageMargin, 0,
+                                           m_nImageMargin, 0);
             if (fill) {
                 if (f < m_nImageMargin)
-                    g.DrawImage(m_pForeImage, Gdiplus::Rect(0, 0, f, H), 0, 0, f, m_nForeHeight,
+                    g.DrawImage(m_pForeImage, Gdiplus::Rect(0, fy, f, fh), 0, 0, f, m_nForeHeight,
                                 Gdiplus::UnitPixel);
                 else
-                    MRender::DrawImageFrameMID(g, m_pForeImage, CRect(0, 0, f, H), 0, 0,
+                    MRender::DrawImageFrameMID(g, m_pForeImage, CRect(0, fy, f, fy + fh), 0, 0,
                                                m_nForeWidth, m_nForeHeight, m_nImageMargin, 0,
                                                m_nImageMargin, 0);
             }

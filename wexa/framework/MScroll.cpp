@@ -7,20 +7,31 @@
 #include "Manager.h"
 #include "PaintManager.h"
 #include "GdiOwners.h"
+#include "WexaGdiplus.h"
 
 namespace WEXA {
 
 namespace {
 
-COLORREF ToColorRef(const Gdiplus::Color& color)
-{
-    return RGB(color.GetR(), color.GetG(), color.GetB());
-}
+// The scroll pictures' thumb grey (img_scroll_v.png, img_scroll_h.png).
+const Gdiplus::ARGB kThumbColour = 0xFF9AA4B5;
 
-void FillSolid(HDC dc, const RECT& rect, COLORREF color)
+// A rectangle with round ends along its longer side.
+void FillPill(Gdiplus::Graphics& g, const Gdiplus::RectF& r, const Gdiplus::Color& colour)
 {
-    gdi::Brush brush(::CreateSolidBrush(color));
-    ::FillRect(dc, &rect, brush);
+    if (r.Width <= 0 || r.Height <= 0) return;
+    const float d = std::min(r.Width, r.Height);
+    Gdiplus::GraphicsPath path;
+    if (r.Width >= r.Height) {
+        path.AddArc(r.X, r.Y, d, d, 90, 180);
+        path.AddArc(r.GetRight() - d, r.Y, d, d, 270, 180);
+    } else {
+        path.AddArc(r.X, r.Y, d, d, 180, 180);
+        path.AddArc(r.X, r.GetBottom() - d, d, d, 0, 180);
+    }
+    path.CloseFigure();
+    Gdiplus::SolidBrush brush(colour);
+    g.FillPath(&brush, &path);
 }
 
 }  // namespace
@@ -295,11 +306,21 @@ void MScroll::DrawBar(HDC& dc)
         // Drawn over whatever lies beneath the bar.
         ::BitBlt(m_hMemDC, 0, 0, w, h, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
         if (m_bScrollable) {
-            RECT bar = {0, 0, w, h};
-            FillSolid(m_hMemDC, bar, ToColorRef(Manager::GetNormalColor()));
+            // A rail and a thumb with round ends, the thumb in the scroll
+            // pictures' grey: the accent from one end would read as a
+            // progress bar.
+            Gdiplus::Graphics g(m_hMemDC);
+            g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+            const Gdiplus::Color normal = Manager::GetNormalColor();
+            FillPill(g, Gdiplus::RectF(0, 0, static_cast<float>(w), static_cast<float>(h)),
+                     Gdiplus::Color(0x59, normal.GetR(), normal.GetG(), normal.GetB()));
             CRect thumb = m_rcThumb;
             thumb.OffsetRect(-m_rcControl.left, -m_rcControl.top);
-            FillSolid(m_hMemDC, thumb, ToColorRef(Manager::GetDownColor()));
+            FillPill(g,
+                     Gdiplus::RectF(static_cast<float>(thumb.left), static_cast<float>(thumb.top),
+                                    static_cast<float>(thumb.Width()),
+                                    static_cast<float>(thumb.Height())),
+                     Gdiplus::Color(kThumbColour));
         }
     }
     ::BitBlt(dc, m_rcControl.left, m_rcControl.top, w, h, m_hMemDC, 0, 0, SRCCOPY);

@@ -206,10 +206,24 @@ protected:
     void DrawRoundRectange(Gdiplus::Graphics& g, int x, int y, int w, int h, int radius,
                            Gdiplus::ARGB fill, int penWidth, Gdiplus::ARGB penColor);
 
+public:
+    // How a label is drawn on a key: its size in pixels and its text, with
+    // line breaks where a word had to be broken; fits is false when even
+    // that is wider or taller than the key leaves.
+    struct LabelFit
+    {
+        int size = 0;
+        std::wstring text;
+        bool fits = true;
+    };
+    // The fit of a label on a key of the given size, as the drawing makes it
+    // (the control's face and style).
+    LabelFit FitLabel(const CString& label, int keyWidth, int keyHeight);
+
 private:
     // Label sizes chosen by the drawing, and the picture and key caps it
     // rendered once and blends since (all under the key lock).
-    std::map<std::wstring, int> m_labelFit;
+    std::map<std::wstring, LabelFit> m_labelFit;
     std::unique_ptr<BlendCache> m_pBlend;
     const SharedPicture* m_pBlendPicture;  // the picture the stored renderings are of
     const Gdiplus::Image* m_pCapSource;    // the key-cap strip they are of

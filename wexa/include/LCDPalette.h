@@ -3,11 +3,13 @@
 // (ColorModel.h):
 //   LCDPalette   a hue bar with nine lightness swatches below it;
 //   LCDPalette2  a hue slider with a marker picture;
-//   LCDPalette3  a strip from white through the chosen hue to dark, picked by
-//                clicking.
+//   LCDPalette3  a square of one hue: saturation grows left to right, value
+//                falls top to bottom (HSV), so it holds every colour of its
+//                hue; picked by clicking or dragging.
 // The page stacks LCDPalette2 over LCDPalette3: a hue chosen on the slider is
-// handed to the strip with SetSelectColor, a click on the strip gives the
-// drawing colour.
+// handed to the square with SetHue, a click on the square gives the drawing
+// colour; a colour typed or chosen elsewhere moves both markers to it
+// (LCDPalette2::SetHueOf, LCDPalette3::SetSelectColor).
 //
 // Events to the owner: 2 (0, 0) when a choice is finished; LCDPalette3 also
 // 27 (0, 0) while the pointer is dragged over it. The owner then reads
@@ -84,9 +86,14 @@ public:
     int SetImage(const wchar_t* skinFileName, int frames) override;
 
     void SetSelectColor(COLORREF color);
+    // The hue under the marker's middle: the bar runs from 10 pixels inside
+    // the left edge to the right edge.
     COLORREF GetSelectColor() const { return m_selectColor & 0xFFFFFF; }
+    int GetHue() const;
     int GetHuePos() const { return m_huePos; }
     void SetHuePos(int pos);
+    // Moves the marker over the colour's hue (a grey leaves it).
+    void SetHueOf(COLORREF color);
 
     DWORD m_selectColor;  // the top byte is 0xFF
     int m_huePos;         // pixels from the control's left edge
@@ -102,7 +109,7 @@ private:
 class WEXA_API LCDPalette3 : public MControlFont
 {
 public:
-    enum { GRADIENT_WIDTH = 400, GRADIENT_HEIGHT = 360, SHOWN_COLUMNS = 160 };
+    enum { GRADIENT_WIDTH = 400, GRADIENT_HEIGHT = 360 };
 
     LCDPalette3(MObject* owner, UINT id, CRect rect, int visible);
     ~LCDPalette3() override;
@@ -118,16 +125,21 @@ public:
     int OnControlScroll(int step, UINT down, CPoint point) override;
     int SetImage(const wchar_t* skinFileName, int frames) override;
 
-    // Takes the hue and saturation of the colour; the marker goes to (0, 0).
+    // The colour becomes the chosen one and the marker goes to it; a grey
+    // keeps the square's hue.
     void SetSelectColor(COLORREF color);
+    // Another hue for the square; the marker stays and the chosen colour is
+    // the new hue's at it.
+    void SetHue(int degrees);
     COLORREF GetSelectColor() const { return m_selectColor; }
     void SetPalletHeight(int height);
     int GetPalletHeight() const { return m_palletHeight; }
-    // The colour the strip shows at a point relative to the control's
-    // top-left corner, computed from the gradient; 0x000001 for black.
+    // The colour the square shows at a point relative to the control's
+    // top-left corner; 0x000001 for black.
     COLORREF ColorAt(int x, int y) const;
     int GetHue() const { return m_hue; }
-    int GetSaturation() const { return m_saturation; }
+    int GetSaturation() const { return m_saturation; }  // 0 .. 200
+    int GetValue() const { return m_value; }            // 0 .. 200
     CPoint GetMarkerPoint() const { return m_markerPoint; }
 
     gdi::MemoryDC m_gradientDC;
@@ -138,12 +150,15 @@ public:
     COLORREF m_selectColor;
     int m_hue;
     int m_saturation;
+    int m_value;
     int m_palletHeight;
     CPoint m_markerPoint;
 
 private:
     void UpdateBarData();
     void PlaceMarker();
+    void PickAt(CPoint point);
+    CSize GradientSize() const;
     bool EnsureGradient(HDC compatible);
     void FreeGradient();
     void Repaint();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ControlRegistry.h"
+#include "controls/ButtonPaint.h"
 #include "keyboard/PickerCommon.h"
 #include "controls/ControlPaint.h"
 
@@ -118,8 +119,8 @@ void CKeyTestCtrl::DrawControl(HDC& dc, CRect)
             KEYTESTITEM_INFO* item = m_items[n].get();
             if (item->name.IsEmpty()) continue;
             item->rect = CRect(x, 1, x + TILE_WIDTH, 31);
-            picker::DrawFrame(g, m_pImage, m_nFrameWidth, m_nImageHeight, 0,
-                              Gdiplus::Rect(x, 1, TILE_WIDTH, 30));
+            // Nine-slice: the key-cap strip is drawn at about a key's size.
+            buttonpaint::DrawFaceFrame(g, this, 0, CRect(x, 1, x + TILE_WIDTH, 31), 8);
             if (font)
                 GlyphFaces::DrawString(
                     g, item->name, item->name.GetLength(), font,

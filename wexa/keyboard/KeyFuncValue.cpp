@@ -7,6 +7,7 @@
 
 #include "ControlRegistry.h"
 #include "PaintManager.h"
+#include "controls/ButtonPaint.h"
 #include "keyboard/PickerCommon.h"
 #include "GdiOwners.h"
 
@@ -150,8 +151,9 @@ void KeyFuncValue::DrawControl(HDC& dc, CRect)
             item->rect = {x, y, x + m_nItemWidth, y + m_nItemHeight};
             const int index = static_cast<int>(i);
             const int frame = index == m_nSelected ? 2 : index == m_nHover ? 1 : 0;
-            picker::DrawFrame(g, m_pImage, m_nFrameWidth, m_nImageHeight, frame,
-                              Gdiplus::Rect(x, y, m_nItemWidth, m_nItemHeight));
+            // Nine-slice: the key-cap strip is drawn at about a key's size.
+            buttonpaint::DrawFaceFrame(g, this, frame,
+                                       CRect(x, y, x + m_nItemWidth, y + m_nItemHeight), 8);
             if (item->icon)
                 g.DrawImage(item->icon.get(), x + (m_nItemWidth - item->iconWidth) / 2, y + 5,
                             item->iconWidth, item->iconHeight);

@@ -61,18 +61,26 @@ const Gdiplus::ARGB kUnlitCap = 0xFF2C3038;
 const Gdiplus::ARGB kUnlitRim = 0xFF555B66;
 const Gdiplus::ARGB kUnlitLegend = 0xFFC9CDD4;
 
+// The key cap every page draws (the key-cap strip and the keyboard pictures
+// are drawn from the same numbers, data/skins/skinlib.py): the key's
+// rectangle with these corners and a lip this tall along its bottom.
+const int kCapRadius = 5;
+const int kCapLip = 3;
+
 // Key labels: the control's face at 12 pixels for a single sign (a letter,
 // a digit, a symbol, F1-F12), at 10 pixels for a word ("Esc", "PgUp", a
 // function's name), as the caps of the keyboard picture print them. A label
 // too long for its key at that size, with 3 pixels kept clear on each side,
-// is drawn smaller (down to 7 pixels), on two lines where the key is tall
-// enough, so that no label is cut or touches the cap's edge.
+// is drawn smaller (down to 8 pixels), on two lines where the key is tall
+// enough; a word too long even then is broken after a slash or a hyphen, or
+// hyphenated, so that no label is cut or touches the cap's edge.
 class LabelFonts
 {
 public:
-    // cache: the size chosen per label, key size, face and style (measuring
-    // every label on every rendering would cost more than drawing them).
-    LabelFonts(MControlFont* c, std::map<std::wstring, int>& cache)
+    // cache: the size and the text chosen per label, key size, face and
+    // style (measuring every label on every rendering would cost more than
+    // drawing them).
+    LabelFonts(MControlFont* c, std::map<std::wstring, KeyboardCtrl::LabelFit>& cache)
         : m_style(c->m_fontStyle),
           m_cache(cache),
           m_face(c->m_strFontFace.GetString())
@@ -80,13 +88,46 @@ public:
         if (m_cache.size() > 4096) m_cache.clear();
         Gdiplus::FontFamily* family = c->GetFontFamily(c->m_strFontFace);
         for (int i = 0; i < kSizes; ++i) {
-            const Gdiplus::REAL size = static_cast<Gdiplus::REAL>(12 - i);
+            const Gdiplus::REAL size = static_cast<Gdiplus::REAL>(kLargest - i);
             if (family)
                 m_fonts[i].reset(new Gdiplus::Font(family, size, m_style, Gdiplus::UnitPixel));
             else
                 m_fonts[i].reset(new Gdiplus::Font(L"Arial", size, m_style, Gdiplus::UnitPixel));
         }
         m_oneLine.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
+    }
+
+    // The size and the text a label is drawn in, in its box.
+    KeyboardCtrl::LabelFit Fit(Gdiplus::Graphics& g, const CString& label,
+                               const Gdiplus::RectF& box, const Gdiplus::StringFormat* format)
+    {
+        KeyboardCtrl::LabelFit fit;
+        if (label.IsEmpty()) return fit;
+        wchar_t size[64];
+        swprintf(size, 64, L"\x1%dx%d\x1%d\x1", static_cast<int>(box.Width),
+                 static_cast<int>(box.Height), m_style);
+        const std::wstring key = std::wstring(label.GetString()) + size + m_face;
+        auto known = m_cache.find(key);
+        if (known != m_cache.end()) return known->second;
+        std::unique_ptr<Gdiplus::Font>* fonts = FontsFor(label);
+        int index = Pick(g, label, box, format, fonts);
+        fit.text = label.GetString();
+        if (index < 0) {
+            // Broken where a word allows it, at the largest size that lets it.
+            for (int i = FirstSize(label); i < kSizes && index < 0; ++i) {
+                Gdiplus::Font* font = fonts[i].get();
+                if (!font || font->GetLastStatus() != Gdiplus::Ok) continue;
+                const std::wstring broken = Break(g, label, font, Room(box, font));
+                if (Fits(g, broken.c_str(), box, format, font)) {
+                    index = i;
+                    fit.text = broken;
+                }
+            }
+        }
+        fit.fits = index >= 0;
+        fit.size = kLargest - (index >= 0 ? index : kSizes - 1);
+        m_cache[key] = fit;
+        return fit;
     }
 
     // Draws the label centred in box, from its stored rendering when the
@@ -96,26 +137,17 @@ public:
               Gdiplus::TextRenderingHint hint)
     {
         if (label.IsEmpty()) return;
+        const KeyboardCtrl::LabelFit fit = Fit(g, label, box, format);
         std::unique_ptr<Gdiplus::Font>* fonts = FontsFor(label);
-        wchar_t size[64];
-        swprintf(size, 64, L"\x1%dx%d\x1%d\x1%08X\x1%d\x1", static_cast<int>(box.Width),
+        Gdiplus::Font* font = fonts[kLargest - fit.size].get();
+        if (!font) return;
+        const CString text(fit.text.c_str());
+        wchar_t tag[64];
+        swprintf(tag, 64, L"\x1%dx%d\x1%d\x1%08X\x1%d\x1", static_cast<int>(box.Width),
                  static_cast<int>(box.Height), m_style, static_cast<unsigned>(colour),
                  static_cast<int>(hint));
-        const std::wstring key = std::wstring(label.GetString()) + size + m_face;
-        bool fits = true;
-        Gdiplus::Font* font = nullptr;
-        auto known = m_cache.find(key);
-        if (known != m_cache.end()) {
-            fits = known->second < kSizes;
-            font = fonts[known->second % kSizes].get();
-        } else {
-            font = Pick(g, label, box, format, fits, fonts);
-            int index = kSizes - 1;
-            for (int i = 0; i < kSizes; ++i)
-                if (fonts[i].get() == font) index = i;
-            m_cache[key] = index + (fits ? 0 : kSizes);
-        }
-        if (!font) return;
+        const std::wstring key = fit.text + tag + m_face;
+        const bool fits = fit.fits;
         auto paint = [&](Gdiplus::Graphics& t, const Gdiplus::RectF& at) {
             Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
             if (fits) {
@@ -124,8 +156,9 @@ public:
                 const Gdiplus::RectF inner(at.X + inset, at.Y, at.Width - 2.0f * inset, at.Height);
                 // A single word is centred in the whole box: it was sized to
                 // leave the margin, and a narrower box could break it.
-                GlyphFaces::DrawString(t, label, label.GetLength(), font,
-                                       label.Find(L' ') >= 0 ? inner : at, format, &brush);
+                const bool words = text.Find(L' ') >= 0 || text.Find(L'\n') >= 0;
+                GlyphFaces::DrawString(t, text, text.GetLength(), font, words ? inner : at, format,
+                                       &brush);
                 return;
             }
             // Not even the smallest size fits: one line, centred, rather than
@@ -134,11 +167,11 @@ public:
             line.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
                                 Gdiplus::StringFormatFlagsNoClip);
             Gdiplus::RectF bounds;
-            t.MeasureString(label, label.GetLength(), font, Gdiplus::PointF(0, 0), &m_oneLine,
+            t.MeasureString(text, text.GetLength(), font, Gdiplus::PointF(0, 0), &m_oneLine,
                             &bounds);
             const Gdiplus::REAL width = std::max(bounds.Width, at.Width);
             GlyphFaces::DrawString(
-                t, label, label.GetLength(), font,
+                t, text, text.GetLength(), font,
                 Gdiplus::RectF(at.X + (at.Width - width) / 2, at.Y, width, at.Height), &line,
                 &brush);
         };
@@ -159,11 +192,17 @@ public:
     }
 
 private:
-    enum { kSizes = 6, kWordSize = 2, kLabelMargin = 3 };
+    enum { kLargest = 12, kSizes = 5, kWordSize = 2, kLabelMargin = 3 };
 
     // The space a string format that is not typographic leaves on each side
     // of a line: measured and drawn within it, the glyphs keep the margin.
     static Gdiplus::REAL Padding(Gdiplus::Font* font) { return font->GetSize() / 6.0f; }
+
+    // The width a line's glyphs may take: the margin kept clear on each side.
+    static Gdiplus::REAL Room(const Gdiplus::RectF& box, Gdiplus::Font*)
+    {
+        return box.Width - 2.0f * kLabelMargin;
+    }
 
     // The size a label starts from (an index into the sizes, 12 pixels
     // down): a word, told by a small letter in it, starts two sizes smaller.
@@ -202,48 +241,99 @@ private:
             if (arrow && family.IsStyleAvailable(m_style | Gdiplus::FontStyleBold))
                 style |= Gdiplus::FontStyleBold;
             for (int i = 0; i < kSizes; ++i)
-                set[i].reset(new Gdiplus::Font(&family, static_cast<Gdiplus::REAL>(12 - i), style,
-                                               Gdiplus::UnitPixel));
+                set[i].reset(new Gdiplus::Font(&family, static_cast<Gdiplus::REAL>(kLargest - i),
+                                               style, Gdiplus::UnitPixel));
         }
         return set.data();
     }
 
-    Gdiplus::Font* Pick(Gdiplus::Graphics& g, const CString& label, const Gdiplus::RectF& box,
-                        const Gdiplus::StringFormat* format, bool& fits,
-                        std::unique_ptr<Gdiplus::Font>* fonts)
+    // The glyphs' own width, without the padding a plain format adds.
+    Gdiplus::REAL LineWidth(Gdiplus::Graphics& g, const wchar_t* text, int length,
+                            Gdiplus::Font* font)
     {
-        fits = true;
+        Gdiplus::StringFormat tight(Gdiplus::StringFormat::GenericTypographic());
+        tight.SetFormatFlags(tight.GetFormatFlags() | Gdiplus::StringFormatFlagsNoWrap);
+        Gdiplus::RectF bounds;
+        g.MeasureString(text, length, font, Gdiplus::PointF(0, 0), &tight, &bounds);
+        return bounds.Width;
+    }
+
+    // Every word (between spaces and line breaks) on a line of its own
+    // within the room, and the wrapped text within the key's height.
+    bool Fits(Gdiplus::Graphics& g, const wchar_t* text, const Gdiplus::RectF& box,
+              const Gdiplus::StringFormat* format, Gdiplus::Font* font)
+    {
+        const Gdiplus::REAL room = Room(box, font);
+        const int n = static_cast<int>(wcslen(text));
+        for (int start = 0; start < n;) {
+            int end = start;
+            while (end < n && text[end] != L' ' && text[end] != L'\n') ++end;
+            if (end > start && LineWidth(g, text + start, end - start, font) > room) return false;
+            start = end + 1;
+        }
+        // Wrapped as the drawing wraps it: within the room and the padding
+        // the drawing's format adds on each side.
+        Gdiplus::RectF bounds;
+        g.MeasureString(text, n, font, Gdiplus::RectF(0, 0, room + 2.0f * Padding(font), 1000.0f),
+                        format, &bounds);
+        return bounds.Height <= box.Height;
+    }
+
+    // The index of the largest size the label fits at as it is; -1.
+    int Pick(Gdiplus::Graphics& g, const CString& label, const Gdiplus::RectF& box,
+             const Gdiplus::StringFormat* format, std::unique_ptr<Gdiplus::Font>* fonts)
+    {
         for (int i = FirstSize(label); i < kSizes; ++i) {
             Gdiplus::Font* font = fonts[i].get();
             if (!font || font->GetLastStatus() != Gdiplus::Ok) continue;
-            const Gdiplus::REAL room = box.Width - 2.0f * (kLabelMargin - Padding(font));
-            // Every word must fit on a line of its own ...
-            bool wordsFit = true;
-            const wchar_t* text = label;
-            for (int start = 0, n = label.GetLength(); start < n && wordsFit;) {
-                int end = start;
-                while (end < n && text[end] != L' ') ++end;
-                if (end > start) {
-                    Gdiplus::RectF bounds;
-                    g.MeasureString(text + start, end - start, font, Gdiplus::PointF(0, 0),
-                                    &m_oneLine, &bounds);
-                    wordsFit = bounds.Width <= room;
-                }
-                start = end + 1;
-            }
-            if (!wordsFit) continue;
-            // ... and the wrapped label within the key's height.
-            Gdiplus::RectF bounds;
-            g.MeasureString(label, label.GetLength(), font, Gdiplus::RectF(0, 0, room, 1000.0f),
-                            format, &bounds);
-            if (bounds.Height <= box.Height) return font;
+            if (Fits(g, label, box, format, font)) return i;
         }
-        fits = false;
-        return fonts[kSizes - 1].get();
+        return -1;
+    }
+
+    // The label with each word too wide for the room broken into pieces that
+    // fit: after a slash or a hyphen where it has one, else hyphenated (a
+    // Latin letter before the break) or simply broken (CJK).
+    std::wstring Break(Gdiplus::Graphics& g, const CString& label, Gdiplus::Font* font,
+                       Gdiplus::REAL room)
+    {
+        const std::wstring text(label.GetString());
+        std::wstring out;
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find(L' ', start);
+            if (end == std::wstring::npos) end = text.size();
+            std::wstring word = text.substr(start, end - start);
+            if (!out.empty()) out += L' ';
+            while (!word.empty() &&
+                   LineWidth(g, word.c_str(), static_cast<int>(word.size()), font) > room) {
+                // The longest head that fits, preferring one that ends after a
+                // slash or a hyphen.
+                size_t fit = 0, mark = 0;
+                for (size_t k = 1; k < word.size(); ++k) {
+                    const bool latin = iswalpha(word[k - 1]) && word[k - 1] < 0x2E80 &&
+                                       iswalpha(word[k]) && word[k] < 0x2E80;
+                    std::wstring head = word.substr(0, k) + (latin ? L"-" : L"");
+                    if (LineWidth(g, head.c_str(), static_cast<int>(head.size()), font) > room)
+                        break;
+                    fit = k;
+                    if (word[k - 1] == L'/' || word[k - 1] == L'-') mark = k;
+                }
+                const size_t cut = mark ? mark : fit;
+                if (!cut) break;
+                const bool latin = iswalpha(word[cut - 1]) && word[cut - 1] < 0x2E80 &&
+                                   iswalpha(word[cut]) && word[cut] < 0x2E80;
+                out += word.substr(0, cut) + (latin ? L"-" : L"") + L"\n";
+                word = word.substr(cut);
+            }
+            out += word;
+            start = end + 1;
+        }
+        return out;
     }
 
     int m_style;
-    std::map<std::wstring, int>& m_cache;
+    std::map<std::wstring, KeyboardCtrl::LabelFit>& m_cache;
     std::wstring m_face;
     std::unique_ptr<Gdiplus::Font> m_fonts[kSizes];
     std::map<std::wstring, std::array<std::unique_ptr<Gdiplus::Font>, kSizes>> m_others;
@@ -257,12 +347,43 @@ const CString& Legend(const KEY_INFO* key)
     return key->strLegend.IsEmpty() ? key->strDesc : key->strLegend;
 }
 
-// The box a key's label is centred in.
+// The box a key's label is centred in: the cap's face, above its lip.
 Gdiplus::RectF LabelBox(const CRect& r)
 {
-    return Gdiplus::RectF(
-        static_cast<Gdiplus::REAL>(r.left + 1), static_cast<Gdiplus::REAL>(r.top + 1),
-        static_cast<Gdiplus::REAL>(r.Width()), static_cast<Gdiplus::REAL>(r.Height()));
+    return Gdiplus::RectF(static_cast<Gdiplus::REAL>(r.left), static_cast<Gdiplus::REAL>(r.top),
+                          static_cast<Gdiplus::REAL>(r.Width()),
+                          static_cast<Gdiplus::REAL>(r.Height() - kCapLip));
+}
+
+// A lit cap as the key-cap strip draws one: the key's rectangle with
+// kCapRadius corners, its face in the light and a darker lip below it, and an
+// outline of 2 pixels inside the rectangle where one is asked for.
+void DrawLitCap(Gdiplus::Graphics& g, const CRect& r, Gdiplus::ARGB face, Gdiplus::ARGB edge,
+                bool filled)
+{
+    const float x = static_cast<float>(r.left), y = static_cast<float>(r.top);
+    const float w = static_cast<float>(r.Width()), h = static_cast<float>(r.Height());
+    if (filled) {
+        const Gdiplus::Color c(face);
+        const Gdiplus::ARGB lip = Gdiplus::Color::MakeARGB(
+            0xFF, static_cast<BYTE>(c.GetR() * 3 / 4), static_cast<BYTE>(c.GetG() * 3 / 4),
+            static_cast<BYTE>(c.GetB() * 3 / 4));
+        MRender::DrawRoundRectange(g, x, y, w, h, static_cast<float>(kCapRadius), lip);
+        MRender::DrawRoundRectange(g, x, y, w, h - kCapLip, static_cast<float>(kCapRadius), face);
+    }
+    const Gdiplus::SmoothingMode smoothing = g.GetSmoothingMode();
+    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    Gdiplus::GraphicsPath path;
+    const float radius = static_cast<float>(kCapRadius - 1);
+    const float l = x + 1, t = y + 1, rr = x + w - 1, b = y + h - 1;
+    path.AddArc(l, t, 2 * radius, 2 * radius, 180, 90);
+    path.AddArc(rr - 2 * radius, t, 2 * radius, 2 * radius, 270, 90);
+    path.AddArc(rr - 2 * radius, b - 2 * radius, 2 * radius, 2 * radius, 0, 90);
+    path.AddArc(l, b - 2 * radius, 2 * radius, 2 * radius, 90, 90);
+    path.CloseFigure();
+    Gdiplus::Pen pen{Gdiplus::Color(edge), 2.0f};
+    g.DrawPath(&pen, &path);
+    g.SetSmoothingMode(smoothing);
 }
 
 // A frame of the key-cap strip stretched into a key, sampled within its own
@@ -793,9 +914,7 @@ void KeyboardCtrl::DrawLightMode(Gdiplus::Graphics& g, int, int)
         const Gdiplus::ARGB edge = (m_bFrameSelect && key->bCheck) ? select
                                    : unlit                         ? kUnlitRim
                                                                    : fill;
-        MRender::DrawRoundRectange(g, static_cast<float>(r.left), static_cast<float>(r.top),
-                                   static_cast<float>(r.Width()), static_cast<float>(r.Height()),
-                                   12.0f, edge, 2.0f, TRUE, fill);
+        DrawLitCap(g, r, fill, edge, true);
         fonts.Draw(g, Legend(key), LabelBox(r), m_pTextFormat.get(),
                    unlit ? kUnlitLegend : LegendOn(key->crKey), m_pBlend.get(), hint);
     }
@@ -865,12 +984,22 @@ void KeyboardCtrl::DrawLightStrips(Gdiplus::Graphics& g)
 void KeyboardCtrl::DrawUserLightMode(Gdiplus::Graphics& g, int, int)
 {
     CAutoLock lock(m_keyLock);
-    for (const KEY_INFO* key : m_keys) {
-        const CRect r = DrawRect(key);
-        MRender::DrawRoundRectange(g, static_cast<float>(r.left), static_cast<float>(r.top),
-                                   static_cast<float>(r.Width()), static_cast<float>(r.Height()),
-                                   12.0f, Opaque(key->crKey), 2.0f, FALSE, 0);
+    for (const KEY_INFO* key : m_keys) DrawLitCap(g, DrawRect(key), 0, Opaque(key->crKey), false);
+}
+
+KeyboardCtrl::LabelFit KeyboardCtrl::FitLabel(const CString& label, int keyWidth, int keyHeight)
+{
+    HDC screen = GetDC(nullptr);
+    LabelFit fit;
+    {
+        Gdiplus::Graphics g(screen);
+        g.SetTextRenderingHint(m_textRenderingHint);
+        CAutoLock lock(m_keyLock);
+        LabelFonts fonts(this, m_labelFit);
+        fit = fonts.Fit(g, label, LabelBox(CRect(0, 0, keyWidth, keyHeight)), m_pTextFormat.get());
     }
+    ReleaseDC(nullptr, screen);
+    return fit;
 }
 
 void KeyboardCtrl::DrawRoundRectange(Gdiplus::Graphics& g, int x, int y, int w, int h, int radius,

@@ -24,6 +24,10 @@ const int kTextLeft = 10;
 // of the chosen row's plate on top, bottom and right.
 const int kButtonSide = 20;
 const int kButtonMargin = 2;
+// In a short row the button keeps this far inside the chosen row's plate, so
+// that its disc stands clear of the plate's edge and its rounded end.
+const int kShortRowMargin = 3;
+const int kShortRowEnd = 5;
 
 // Where a row's plate (the rectangle its picture is drawn over) and its
 // button stand, relative to the row's top-left corner, in a drawing W wide.
@@ -43,8 +47,8 @@ CRect PlateBody(const CRect& plate)
 // 20 pixels square, centred in the row, 10 pixels from the right edge. In a
 // shorter row (the sidebar's 23 pixels) the plate takes the row down to its
 // last pixel, so that its body spans the row rectangle, and the button shrinks
-// to fit that body with one margin above, below and on the right: it never
-// meets the chosen row's edge.
+// to fit that body with a clear margin above and below and a wider one on the
+// right: it never meets the chosen row's edge or its rounded end.
 RowPlaces PlaceRow(int W, int h)
 {
     const int b = (h - 3) / 2;
@@ -56,7 +60,7 @@ RowPlaces PlaceRow(int W, int h)
         return places;
     places.plate = CRect(kPlateInset, 1, W - 7, h - 1);
     room = PlateBody(places.plate);
-    room.DeflateRect(kButtonMargin, kButtonMargin);
+    room.DeflateRect(kShortRowEnd, kShortRowMargin);
     const int side = std::clamp(static_cast<int>(room.Height()), 0, kButtonSide);
     places.button = CRect(room.right - side, room.top, room.right, room.top + side);
     return places;

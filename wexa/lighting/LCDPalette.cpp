@@ -2,6 +2,7 @@
 #include "LCDPalette.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ColorModel.h"
 #include "ControlRegistry.h"
@@ -242,6 +243,58 @@ int LCDPalette::OnControlScroll(int, UINT down, CPoint point)
 
 // ==== LCDPalette2 ====
 
+namespace {
+
+// The slider's bar runs from 10 pixels inside the control's left edge to its
+// right edge; the marker picture's middle points at the hue it stands for.
+const int kBarLeft = 10;
+
+int MarkerHalf(const MControlFont* c)
+{
+    return c->m_nFrameWidth > 0 ? c->m_nFrameWidth / 2 : 5;
+}
+
+// HSV with h in degrees 0 .. 360 and s, v in 0 .. 1, as the colour square
+// spreads them: saturation across, value down.
+COLORREF HsvToRgb(float h, float s, float v)
+{
+    h = std::fmod(std::max(0.0f, h), 360.0f) / 60.0f;
+    const int sector = static_cast<int>(h);
+    const float f = h - static_cast<float>(sector);
+    const float p = v * (1.0f - s), q = v * (1.0f - s * f), t = v * (1.0f - s * (1.0f - f));
+    float r = v, g = t, b = p;
+    switch (sector) {
+        case 1: r = q, g = v, b = p; break;
+        case 2: r = p, g = v, b = t; break;
+        case 3: r = p, g = q, b = v; break;
+        case 4: r = t, g = p, b = v; break;
+        case 5: r = v, g = p, b = q; break;
+        default: break;
+    }
+    auto byte = [](float x) { return static_cast<BYTE>(std::min(255.0f, x * 255.0f + 0.5f)); };
+    return RGB(byte(r), byte(g), byte(b));
+}
+
+void RgbToHsv(COLORREF c, float& h, float& s, float& v)
+{
+    const float r = GetRValue(c) / 255.0f, g = GetGValue(c) / 255.0f, b = GetBValue(c) / 255.0f;
+    const float hi = std::max(r, std::max(g, b)), lo = std::min(r, std::min(g, b));
+    const float d = hi - lo;
+    v = hi;
+    s = hi > 0.0f ? d / hi : 0.0f;
+    h = 0.0f;
+    if (d > 0.0f) {
+        if (hi == r)
+            h = 60.0f * std::fmod((g - b) / d + 6.0f, 6.0f);
+        else if (hi == g)
+            h = 60.0f * ((b - r) / d + 2.0f);
+        else
+            h = 60.0f * ((r - g) / d + 4.0f);
+    }
+}
+
+}  // namespace
+
 LCDPalette2::LCDPalette2(MObject* owner, UINT id, CRect rect, int visible)
     : MControlFont(owner, id, rect, L"", visible, 1, 1),
       m_selectColor(0),
@@ -259,11 +312,17 @@ void LCDPalette2::Repaint()
     paint::Repaint(this, 1);
 }
 
+int LCDPalette2::GetHue() const
+{
+    const int span = m_rcControl.Width() - kBarLeft;
+    if (span <= 0) return 0;
+    const int column = m_huePos + MarkerHalf(this) - kBarLeft;
+    return std::min(360, std::max(0, (column * 360) / span));
+}
+
 void LCDPalette2::UpdateSelectColor()
 {
-    const int W = m_rcControl.Width();
-    const int degrees = W > 0 ? (m_huePos * 360) / W : 0;
-    m_selectColor = 0xFF000000u | HslToRgb(static_cast<float>(degrees) / 360.0f, 1.0f, 0.5f);
+    m_selectColor = 0xFF000000u | HslToRgb(static_cast<float>(GetHue()) / 360.0f, 1.0f, 0.5f);
 }
 
 void LCDPalette2::SetHuePos(int pos)
@@ -273,9 +332,22 @@ void LCDPalette2::SetHuePos(int pos)
     Repaint();
 }
 
+void LCDPalette2::SetHueOf(COLORREF color)
+{
+    float h = 0, s = 0, v = 0;
+    RgbToHsv(color & 0xFFFFFF, h, s, v);
+    const int span = m_rcControl.Width() - kBarLeft;
+    // A grey has no hue: the marker stays where it is.
+    if (s <= 0.0f || v <= 0.0f || span <= 0) return;
+    SetHuePos(kBarLeft + static_cast<int>(h * static_cast<float>(span) / 360.0f + 0.5f) -
+              MarkerHalf(this));
+}
+
 int LCDPalette2::SetImage(const wchar_t* skinFileName, int frames)
 {
-    return LoadMarker(this, skinFileName, frames);
+    const int loaded = LoadMarker(this, skinFileName, frames);
+    UpdateSelectColor();
+    return loaded;
 }
 
 void LCDPalette2::SetSelectColor(COLORREF color)
@@ -290,10 +362,10 @@ void LCDPalette2::DrawControl(HDC& dc, CRect)
         if (!BeginLook(this, dc)) return;
         HDC mem = m_hMemDC;
         const int W = m_rcControl.Width(), H = m_rcControl.Height();
-        const int span = W - 10;
-        for (int k = 0; span > 0 && k <= W - 11; ++k) {
+        const int span = W - kBarLeft;
+        for (int k = 0; span > 0 && k < span; ++k) {
             const int hue = (k * 360) / span;
-            FillColumn(mem, 10 + k, H - 20, H,
+            FillColumn(mem, kBarLeft + k, H - 20, H,
                        HslToRgb(static_cast<float>(hue) / 360.0f, 1.0f, 0.5f));
         }
         DrawMarker(this, mem, m_huePos, H - m_nImageHeight - 20);
@@ -325,7 +397,7 @@ void LCDPalette2::SetControlEnabled(int enabled)
 
 void LCDPalette2::SetHueFromPointer(int x)
 {
-    SetHuePos(x - static_cast<int>(m_rcControl.left + 5));
+    SetHuePos(x - static_cast<int>(m_rcControl.left) - MarkerHalf(this));
 }
 
 int LCDPalette2::OnControlLButtonDown(UINT, CPoint point)
@@ -372,8 +444,9 @@ LCDPalette3::LCDPalette3(MObject* owner, UINT id, CRect rect, int visible)
       m_bitmapInfo(),
       m_gradientBits(nullptr),
       m_selectColor(0x0000FF),
-      m_hue(180),
+      m_hue(0),
       m_saturation(200),
+      m_value(200),
       m_palletHeight(0),
       m_markerPoint(0, 0)
 {}
@@ -425,17 +498,22 @@ void LCDPalette3::InitControl(PaintManager* manager)
     UpdateBarData();
 }
 
-// The marker sits on the chosen colour's own lightness, so the strip shows the
-// colour that the owner's fields read; a colour darker than the darkest shown
-// column keeps it on the right edge.
+// The square's size in pixels of its gradient (the control's, within the
+// gradient's bitmap).
+CSize LCDPalette3::GradientSize() const
+{
+    return CSize(std::min<int>(GRADIENT_WIDTH, std::max(1, m_rcControl.Width())),
+                 std::min<int>(GRADIENT_HEIGHT, std::max(1, m_rcControl.Height())));
+}
+
+// The marker sits on the chosen colour's saturation (across) and value
+// (down), so the square shows there the colour the owner's fields read.
 void LCDPalette3::PlaceMarker()
 {
-    float h = 0, s = 0, l = 0;
-    RgbToHsl(m_selectColor & 0xFFFFFF, h, s, l);
-    const int W = m_rcControl.Width();
-    const int column = 200 - static_cast<int>(l * 200.0f + 0.5f);
-    const int x = W > 0 ? static_cast<int>(static_cast<long long>(column) * W / SHOWN_COLUMNS) : 0;
-    m_markerPoint = CPoint(std::min(std::max(0, W - 1), std::max(0, x)), m_rcControl.Height() / 2);
+    const int W = m_rcControl.Width(), H = m_rcControl.Height();
+    const int x = (m_saturation * std::max(0, W - 1) + 100) / 200;
+    const int y = ((200 - m_value) * std::max(0, H - 1) + 100) / 200;
+    m_markerPoint = CPoint(std::max(0, x), std::max(0, y));
 }
 
 void LCDPalette3::UpdateBarData()
@@ -446,37 +524,30 @@ void LCDPalette3::UpdateBarData()
     const int stride = m_bitmapInfo.bmWidthBytes;
     const int bytesPerPixel = m_bitmapInfo.bmBitsPixel / 8;
     if (bytesPerPixel < 3 || stride <= 0) return;
-    unsigned char row[200 * 4];
-    for (int a = 0; a < 200; ++a) {
-        const COLORREF c =
-            HslToRgb(static_cast<float>(m_hue) / 360.0f, static_cast<float>(m_saturation) / 200.0f,
-                     static_cast<float>(200 - a) / 200.0f);
-        row[a * 4 + 0] = GetBValue(c);
-        row[a * 4 + 1] = GetGValue(c);
-        row[a * 4 + 2] = GetRValue(c);
-        row[a * 4 + 3] = 0;
-    }
-    for (int y = 0; y < m_bitmapInfo.bmHeight; ++y) {
+    const CSize size = GradientSize();
+    for (int y = 0; y < size.cy; ++y) {
         unsigned char* line = m_gradientBits + static_cast<size_t>(y) * stride;
-        for (int a = 0; a < 200; ++a) {
-            unsigned char* px = line + a * bytesPerPixel;
-            px[0] = row[a * 4 + 0];
-            px[1] = row[a * 4 + 1];
-            px[2] = row[a * 4 + 2];
+        const float v = size.cy > 1 ? 1.0f - static_cast<float>(y) / (size.cy - 1) : 1.0f;
+        for (int x = 0; x < size.cx; ++x) {
+            const float s = size.cx > 1 ? static_cast<float>(x) / (size.cx - 1) : 1.0f;
+            const COLORREF c = HsvToRgb(static_cast<float>(m_hue), s, v);
+            unsigned char* px = line + x * bytesPerPixel;
+            px[0] = GetBValue(c);
+            px[1] = GetGValue(c);
+            px[2] = GetRValue(c);
             if (bytesPerPixel == 4) px[3] = 0;
         }
     }
 }
 
-COLORREF LCDPalette3::ColorAt(int x, int) const
+COLORREF LCDPalette3::ColorAt(int x, int y) const
 {
-    const int W = m_rcControl.Width();
-    if (W <= 0) return m_selectColor;
-    int a = static_cast<int>(static_cast<long long>(x) * SHOWN_COLUMNS / W);
-    a = std::min(SHOWN_COLUMNS - 1, std::max(0, a));
-    return NotBlack(HslToRgb(static_cast<float>(m_hue) / 360.0f,
-                             static_cast<float>(m_saturation) / 200.0f,
-                             static_cast<float>(200 - a) / 200.0f));
+    const int W = m_rcControl.Width(), H = m_rcControl.Height();
+    if (W <= 0 || H <= 0) return m_selectColor;
+    const float s = W > 1 ? std::min(1.0f, std::max(0.0f, static_cast<float>(x) / (W - 1))) : 1.0f;
+    const float v =
+        H > 1 ? 1.0f - std::min(1.0f, std::max(0.0f, static_cast<float>(y) / (H - 1))) : 1.0f;
+    return NotBlack(HsvToRgb(static_cast<float>(m_hue), s, v));
 }
 
 int LCDPalette3::SetImage(const wchar_t* skinFileName, int frames)
@@ -486,13 +557,23 @@ int LCDPalette3::SetImage(const wchar_t* skinFileName, int frames)
 
 void LCDPalette3::SetSelectColor(COLORREF color)
 {
-    float h = 0, s = 0, l = 0;
-    RgbToHsl(color & 0xFFFFFF, h, s, l);
-    m_hue = static_cast<int>(h * 360.0f);
-    m_saturation = static_cast<int>(s * 200.0f);
+    float h = 0, s = 0, v = 0;
+    RgbToHsv(color & 0xFFFFFF, h, s, v);
+    // A grey keeps the square's hue: every grey lies on its left edge.
+    if (s > 0.0f && v > 0.0f) m_hue = std::min(359, static_cast<int>(h + 0.5f));
+    m_saturation = static_cast<int>(s * 200.0f + 0.5f);
+    m_value = static_cast<int>(v * 200.0f + 0.5f);
     m_selectColor = color;
     PlaceMarker();
     UpdateBarData();
+    Repaint();
+}
+
+void LCDPalette3::SetHue(int degrees)
+{
+    m_hue = std::min(359, std::max(0, degrees));
+    UpdateBarData();
+    m_selectColor = ColorAt(m_markerPoint.x, m_markerPoint.y);
     Repaint();
 }
 
@@ -507,13 +588,15 @@ void LCDPalette3::DrawControl(HDC& dc, CRect)
     if (!m_bUpdate || !m_hMemDC) {
         if (!BeginLook(this, dc)) return;
         if (m_gradientDC) {
+            const CSize size = GradientSize();
             const int oldMode = SetStretchBltMode(m_hMemDC, HALFTONE);
             SetBrushOrgEx(m_hMemDC, 0, 0, nullptr);
             StretchBlt(m_hMemDC, 0, 0, m_rcControl.Width(), m_rcControl.Height(), m_gradientDC, 0,
-                       0, SHOWN_COLUMNS, GRADIENT_HEIGHT, SRCCOPY);
+                       0, size.cx, size.cy, SRCCOPY);
             SetStretchBltMode(m_hMemDC, oldMode);
         }
-        DrawMarker(this, m_hMemDC, m_markerPoint.x - 4, m_markerPoint.y - 4);
+        DrawMarker(this, m_hMemDC, m_markerPoint.x - m_nFrameWidth / 2,
+                   m_markerPoint.y - m_nImageHeight / 2);
     }
     ShowLook(this, dc);
 }
@@ -538,18 +621,30 @@ void LCDPalette3::SetControlEnabled(int enabled)
     Repaint();
 }
 
-int LCDPalette3::OnControlLButtonDown(UINT, CPoint)
+void LCDPalette3::PickAt(CPoint point)
 {
-    return m_bEnabled;
+    m_markerPoint = CPoint(point.x - m_rcControl.left, point.y - m_rcControl.top);
+    m_selectColor = ColorAt(m_markerPoint.x, m_markerPoint.y);
+    float h = 0, s = 0, v = 0;
+    RgbToHsv(m_selectColor & 0xFFFFFF, h, s, v);
+    m_saturation = static_cast<int>(s * 200.0f + 0.5f);
+    m_value = static_cast<int>(v * 200.0f + 0.5f);
+    Repaint();
+}
+
+int LCDPalette3::OnControlLButtonDown(UINT, CPoint point)
+{
+    if (!m_bEnabled) return 0;
+    if (m_rcControl.PtInRect(point)) PickAt(point);
+    return 1;
 }
 
 int LCDPalette3::OnControlMouseMove(UINT flags, CPoint point)
 {
     if (!m_bEnabled) return 0;
     if ((flags & MK_LBUTTON) && m_rcControl.PtInRect(point)) {
-        m_markerPoint = CPoint(point.x - m_rcControl.left, point.y - m_rcControl.top);
+        PickAt(point);
         SendMessageW(27, 0, 0);
-        Repaint();
     }
     return 1;
 }
@@ -558,10 +653,8 @@ int LCDPalette3::OnControlLButtonUp(UINT, CPoint point)
 {
     if (!m_bEnabled) return 0;
     if (m_rcControl.PtInRect(point)) {
-        m_markerPoint = CPoint(point.x - m_rcControl.left, point.y - m_rcControl.top);
-        m_selectColor = ColorAt(m_markerPoint.x, m_markerPoint.y);
+        PickAt(point);
         SendMessageW(2, 0, 0);
-        Repaint();
     }
     return 1;
 }

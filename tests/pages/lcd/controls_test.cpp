@@ -5,8 +5,10 @@
 // canvas menu's seven items, and Escape closing it; a stroke on the black
 // around a small picture kept with its frame; Cancel in the save question
 // keeping the edits and the owner wherever it is asked; the animation's card
-// after Save and the colour fields after a swatch; the colour fields typed into.
+// after Save and the colour fields after a swatch; the colour fields typed into,
+// and the hue slider and the colour square following them.
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -782,6 +784,76 @@ TEST_P(LcdControls, TheColourFieldsHoldWhatIsTypedToAChannelsRange)
         ASSERT_TRUE(h.HandlePosted());
         EXPECT_EQ(std::wstring(field->GetEditText()), shown);
     }
+}
+
+// The hue slider's marker and the colour square follow the colour the fields
+// are typed to: after 85/31/127 and then 255/0/0 the marker stands over red,
+// the square shows the typed colour under its marker, and its top right
+// corner, clicked, gives the pure hue back to the fields.
+TEST_P(LcdControls, TheHueMarkerAndTheSquareFollowTheTypedColour)
+{
+    OpenPage();
+    ASSERT_GT(NewLayerByClicks({kRed}), 0);
+    Click(ids::lcd::kDefaultColourFirst);
+    auto type = [&](UINT id, const wchar_t* keys) {
+        auto* field = Dlg().CtlAs<WEXA::MEdit>(id);
+        ASSERT_TRUE(field && field->IsVisible());
+        const POINT at = field->GetRect().CenterPoint();
+        h.ClickAt(at);
+        h.ClickAt(at, 0);
+        ASSERT_NE(field->GetEditHwnd(), nullptr) << "no edit box opened";
+        h.TypeKey('A', true);
+        h.TypeText(keys);
+        ASSERT_TRUE(h.HandlePosted());
+        SetFocus(h.Window());
+        ASSERT_TRUE(h.HandlePosted());
+    };
+    auto* hue = Dlg().CtlAs<WEXA::LCDPalette2>(ids::lcd::kPaletteBar);
+    auto* square = Dlg().CtlAs<WEXA::LCDPalette3>(ids::lcd::kPalette);
+    ASSERT_TRUE(hue && square);
+    // The bar's colour under the marker's middle, and the square's under its
+    // marker, as the screen shows them.
+    auto underHueMarker = [&] {
+        const CRect bar = hue->GetRect();
+        return ScreenAt({bar.left + hue->GetHuePos() + hue->m_nFrameWidth / 2, bar.bottom - 10});
+    };
+    auto underSquareMarker = [&] {
+        const CRect area = square->GetRect();
+        const CPoint marker = square->GetMarkerPoint();
+        // The middle of the marker's ring, where the square shows through.
+        return ScreenAt({area.left + marker.x, area.top + marker.y});
+    };
+    auto alike = [](COLORREF a, COLORREF b, int by) {
+        return std::abs(GetRValue(a) - GetRValue(b)) <= by &&
+               std::abs(GetGValue(a) - GetGValue(b)) <= by &&
+               std::abs(GetBValue(a) - GetBValue(b)) <= by;
+    };
+    const struct
+    {
+        const wchar_t *r, *g, *b;
+        COLORREF colour, hueShown;
+    } typed[] = {{L"85", L"31", L"127", RGB(85, 31, 127), RGB(0x8C, 0, 0xFF)},
+                 {L"255", L"0", L"0", RGB(255, 0, 0), RGB(255, 0, 0)}};
+    for (const auto& row : typed) {
+        SCOPED_TRACE(std::to_string(row.colour));
+        type(ids::lcd::kRedField, row.r);
+        type(ids::lcd::kGreenField, row.g);
+        type(ids::lcd::kBlueField, row.b);
+        ASSERT_EQ(Canvas()->GetColorValue(), row.colour);
+        const COLORREF bar = underHueMarker();
+        EXPECT_TRUE(alike(bar, row.hueShown, 24))
+            << "the hue marker stands over " << std::hex << bar;
+        const COLORREF shade = underSquareMarker();
+        EXPECT_TRUE(alike(shade, row.colour, 16))
+            << "the square shows " << std::hex << shade << " under its marker";
+    }
+    // The square's top right corner is the pure hue: clicked, the fields read it.
+    const CRect area = square->GetRect();
+    ClickAt({area.right - 1, area.top});
+    std::wstring fields;
+    for (UINT id = ids::lcd::kRedField; id <= ids::lcd::kBlueField; ++id)
+        fields += std::wstring(Dlg().CtlAs<WEXA::MEdit>(id)->GetEditText()) + L" ";
+    EXPECT_EQ(fields, L"255 0 0 ");
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFolder, LcdControls, ::testing::Values(L"Kestrova Test"));

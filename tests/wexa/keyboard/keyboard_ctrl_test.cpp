@@ -222,6 +222,68 @@ TEST_F(KeyboardTest, DrawModesPaintTheKeysAsTheirModeSays)
         EXPECT_EQ(At(*p, gap), At(picture, gap));
 }
 
+// The names a key can be given on the custom-key page (the functions' texts
+// of the three language files, and the longest key names), drawn on the
+// K104's numpad, the smallest caps and the tall Enter: each fits its cap, no
+// legend reaches a cap's sides (a clipped "lay/Paus" or "Calculato" would).
+TEST_F(KeyboardTest, FunctionNamesFitTheSmallestCapsInEveryLanguage)
+{
+    const Layout k104 = ReadLayout(L"kestrova_k104");
+    const CRect place(40, 60, 40 + k104.width, 60 + k104.height);
+    FillFromLayout(keyboard, k104, place);
+    keyboard->SetKeyboardCtrlMode(101);
+    const int numpad[] = {0x53, 0x54, 0x55, 0x56, 0x5F, 0x60, 0x61, 0x57,
+                          0x5C, 0x5D, 0x5E, 0x59, 0x5A, 0x5B, 0x58, 0x63};
+    std::vector<const LayoutKey*> caps;
+    for (int code : numpad)
+        for (const LayoutKey& key : k104.keys)
+            if (key.code == code) caps.push_back(&key);
+    ASSERT_EQ(caps.size(), 16u);
+    // Function texts of the language files (section KB.DIALOG): mouse, media,
+    // shortcuts.
+    std::vector<int> ids = {31, 32, 35, 36, 38, 39};
+    for (int id = 220; id <= 228; ++id) ids.push_back(id);
+    for (int id = 251; id <= 255; ++id) ids.push_back(id);
+    for (int id = 260; id <= 277; ++id) ids.push_back(id);
+    for (int language : {1033, 2052, 1028}) {
+        std::vector<std::wstring> names = {L"Scroll Lock", L"NumLock", L"Backsapce", L"R-Shift"};
+        const std::wstring file = ExeFolder() + L"language\\" + std::to_wstring(language) + L".lan";
+        for (int id : ids) {
+            wchar_t text[260] = {};
+            GetPrivateProfileStringW(L"KB.DIALOG", std::to_wstring(id).c_str(), L"", text, 260,
+                                     file.c_str());
+            if (*text) names.push_back(text);
+        }
+        ASSERT_GT(names.size(), 30u) << language;
+        for (size_t first = 0; first < names.size(); first += caps.size()) {
+            for (size_t k = 0; k < caps.size(); ++k) {
+                const std::wstring& name = names[(first + k) % names.size()];
+                keyboard->SetKeyItemInfo(caps[k]->code, name.c_str(), 1, name.c_str());
+            }
+            const testutil::PixelBuffer shown = Paint(keyboard);
+            for (size_t k = 0; k < caps.size(); ++k) {
+                const std::wstring& name = names[(first + k) % names.size()];
+                CRect cap = caps[k]->rect;
+                cap.OffsetRect(place.left + 20, place.top + 25);
+                // Ink: a pixel far darker than the cap's face. Beside the
+                // cap's edge line, clear of its rounded corners and its lip.
+                int inked = 0;
+                for (int y = cap.top + 6; y < cap.bottom - 7; ++y)
+                    for (int x : {int(cap.left) + 1, int(cap.left) + 2, int(cap.right) - 3,
+                                  int(cap.right) - 2})
+                        if (GetGValue(shown.ColorAt(x, y)) < 0xA0) ++inked;
+                EXPECT_EQ(inked, 0) << language << " \"" << testing::PrintToString(name)
+                                    << "\" reaches the sides of a " << cap.Width() << " x "
+                                    << cap.Height() << " cap";
+                const KeyboardCtrl::LabelFit fit =
+                    keyboard->FitLabel(name.c_str(), caps[k]->rect.Width(), caps[k]->rect.Height());
+                EXPECT_TRUE(fit.fits) << language << " " << testing::PrintToString(name);
+                EXPECT_GE(fit.size, 8) << language << " " << testing::PrintToString(name);
+            }
+        }
+    }
+}
+
 TEST_F(KeyboardTest, EachSwappedPictureIsDrawnEvenWithoutAPaintBetweenSwaps)
 {
     // The picture alone, so that only the picture decides the pixels.

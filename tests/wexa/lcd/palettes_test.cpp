@@ -1,7 +1,9 @@
-// The LCD colour palettes on the HSL model: the conversion table, the hue
-// slider's colour, the lightness strip's colour from its gradient, and the
-// swatches of the hue bar.
+// The LCD colour palettes: the HSL conversion table, the hue slider's colour
+// and marker, the colour square's colours and marker, and the swatches of the
+// hue bar.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "ColorModel.h"
 #include "ControlProbe.h"
@@ -56,7 +58,8 @@ TEST(LcdPalettes, HueSliderColourAndZeroWidth)
     slider.OnControlLButtonDown(MK_LBUTTON, CPoint(10 + 5 + 100, 40));
     EXPECT_EQ(slider.GetHuePos(), 100);
     slider.OnControlLButtonUp(0, CPoint(10 + 5 + 100, 40));
-    EXPECT_EQ(slider.GetSelectColor(), HslToRgb(float((100 * 360) / 370) / 360.0f, 1.0f, 0.5f));
+    EXPECT_EQ(slider.GetHue(), 95);  // the marker's middle over the bar's 95th column
+    EXPECT_EQ(slider.GetSelectColor(), HslToRgb(95.0f / 360.0f, 1.0f, 0.5f));
     ASSERT_EQ(owner.events.size(), 1u);
     EXPECT_EQ(owner.events[0].code, 2u);
 
@@ -70,71 +73,86 @@ TEST(LcdPalettes, HueSliderColourAndZeroWidth)
     EXPECT_EQ(empty.GetSelectColor(), 0x0000FFu);
 }
 
-TEST(LcdPalettes, LightnessStripPicksFromTheGradient)
+// A colour handed to the slider puts the marker's middle over its hue; a grey
+// leaves it where it was.
+TEST(LcdPalettes, HueSliderMarkerGoesToAColoursHue)
 {
     probe::RecordingOwner owner;
-    WEXA::LCDPalette3 strip(&owner, 396, CRect(20, 10, 180, 40), 1);
-    // Before the control joins a window the gradient is made on first use.
-    // Green's hue is 119 degrees: the model's single-precision hue of green is
-    // 0.3333333, just below a third.
-    strip.SetSelectColor(0x00FF00);
-    EXPECT_EQ(strip.GetHue(), 119);
-    EXPECT_EQ(strip.GetSaturation(), 200);
-    EXPECT_EQ(strip.m_bitmapInfo.bmBitsPixel, 32);
-    EXPECT_EQ(strip.m_bitmapInfo.bmWidth, 400);
-    EXPECT_EQ(strip.m_bitmapInfo.bmHeight, 360);
-    testutil::MemoryCanvas canvas(200, 60);
-    Paint(strip, canvas);
-    const testutil::PixelBuffer px = canvas.Read();
-    const COLORREF left = px.ColorAt(21, 25);  // white at the left
-    EXPECT_GE(GetRValue(left), 240);
-    EXPECT_GE(GetGValue(left), 240);
-    EXPECT_GE(GetBValue(left), 240);
-    const COLORREF middle = px.ColorAt(100, 25);
-    EXPECT_LT(GetRValue(middle), 100);
-    EXPECT_GT(GetGValue(middle), 200);
-
-    // The colour is the gradient's at the click (160 columns over 160 pixels),
-    // the same however often the marker is drawn over the point.
-    for (int i = 0; i < 2; ++i) {
-        strip.OnControlLButtonUp(0, CPoint(20 + 80, 25));
-        EXPECT_EQ(strip.GetSelectColor(), HslToRgb(119.0f / 360, 1.0f, 120.0f / 200)) << i;
-        Paint(strip, canvas);
+    WEXA::LCDPalette2 slider(&owner, 397, CRect(10, 10, 380, 50), 1);
+    const struct
+    {
+        COLORREF colour;
+        int hue;
+    } cases[] = {{RGB(255, 0, 0), 0},       {RGB(85, 31, 127), 273}, {RGB(0, 255, 0), 120},
+                 {RGB(128, 128, 128), 120}, {RGB(0, 0, 0), 120},     {RGB(10, 20, 255), 237}};
+    for (const auto& c : cases) {
+        slider.SetHueOf(c.colour);
+        EXPECT_NEAR(slider.GetHue(), c.hue, 1) << std::hex << c.colour;
     }
-    strip.OnControlLButtonUp(0, CPoint(20, 25));
-    EXPECT_EQ(strip.GetSelectColor(), 0xFFFFFFu);
-    strip.OnControlMouseMove(MK_LBUTTON, CPoint(60, 30));
-    EXPECT_EQ(strip.GetMarkerPoint(), CPoint(40, 20));
-    EXPECT_EQ(strip.GetSelectColor(), 0xFFFFFFu);  // a drag does not choose
-    std::vector<UINT> codes;
-    for (const probe::Event& e : owner.events) codes.push_back(e.code);
-    EXPECT_EQ(codes, (std::vector<UINT>{2, 2, 2, 27}));
-
-    // A dark hue never gives pure black.
-    strip.SetSelectColor(0x000000);
-    strip.OnControlLButtonUp(0, CPoint(179, 25));
-    EXPECT_NE(strip.GetSelectColor(), 0u);
 }
 
-// A colour handed to the strip is the one its marker shows: a click on the
-// marker gives it back (within one column), before and after the strip moves.
-TEST(LcdPalettes, LightnessStripMarksTheHandedColour)
+// The square holds every colour of its hue: white top left, the pure hue top
+// right, black along the bottom, greys down the left edge; a click or a drag
+// gives the colour under the pointer.
+TEST(LcdPalettes, ColourSquareHoldsEveryColourOfItsHue)
 {
     probe::RecordingOwner owner;
-    WEXA::LCDPalette3 strip(&owner, 396, CRect(20, 10, 180, 40), 1);
-    const COLORREF colours[] = {0x0000FF, 0xFFFFFF, 0x7F1E55, 0xFFFF00, 0x3EC9FB};
+    WEXA::LCDPalette3 square(&owner, 396, CRect(20, 10, 181, 111), 1);
+    square.SetSelectColor(0x00FF00);
+    EXPECT_EQ(square.GetHue(), 120);
+    EXPECT_EQ(square.GetMarkerPoint(), CPoint(160, 0));
+    testutil::MemoryCanvas canvas(200, 120);
+    Paint(square, canvas);
+    const testutil::PixelBuffer px = canvas.Read();
+    auto alike = [](COLORREF a, COLORREF b) {
+        return std::abs(GetRValue(a) - GetRValue(b)) <= 6 &&
+               std::abs(GetGValue(a) - GetGValue(b)) <= 6 &&
+               std::abs(GetBValue(a) - GetBValue(b)) <= 6;
+    };
+    EXPECT_TRUE(alike(px.ColorAt(21, 11), RGB(255, 255, 255))) << std::hex << px.ColorAt(21, 11);
+    EXPECT_TRUE(alike(px.ColorAt(179, 11), RGB(0, 255, 0))) << std::hex << px.ColorAt(179, 11);
+    EXPECT_TRUE(alike(px.ColorAt(100, 110), RGB(0, 0, 0))) << std::hex << px.ColorAt(100, 110);
+    EXPECT_TRUE(alike(px.ColorAt(20, 60), RGB(128, 128, 128))) << std::hex << px.ColorAt(20, 60);
+
+    square.OnControlLButtonUp(0, CPoint(20 + 160, 10));
+    EXPECT_EQ(square.GetSelectColor(), RGB(0, 255, 0));
+    square.OnControlLButtonUp(0, CPoint(20, 10));
+    EXPECT_EQ(square.GetSelectColor(), RGB(255, 255, 255));
+    square.OnControlMouseMove(MK_LBUTTON, CPoint(20 + 80, 10 + 50));
+    EXPECT_EQ(square.GetMarkerPoint(), CPoint(80, 50));
+    EXPECT_EQ(square.GetSelectColor(), RGB(64, 128, 64));  // half saturation, half value
+    std::vector<UINT> codes;
+    for (const probe::Event& e : owner.events) codes.push_back(e.code);
+    EXPECT_EQ(codes, (std::vector<UINT>{2, 2, 27}));
+
+    // Another hue keeps the marker; a grey keeps the hue; black never comes out.
+    square.SetHue(0);
+    EXPECT_EQ(square.GetSelectColor(), RGB(128, 64, 64));
+    square.SetSelectColor(RGB(90, 90, 90));
+    EXPECT_EQ(square.GetHue(), 0);
+    EXPECT_EQ(square.GetMarkerPoint().x, 0);
+    square.OnControlLButtonUp(0, CPoint(180, 110));
+    EXPECT_NE(square.GetSelectColor(), 0u);
+}
+
+// A colour handed to the square is the one its marker shows: a click on the
+// marker gives it back, before and after the square moves.
+TEST(LcdPalettes, ColourSquareMarksTheHandedColour)
+{
+    probe::RecordingOwner owner;
+    WEXA::LCDPalette3 square(&owner, 396, CRect(20, 10, 180, 170), 1);
+    const COLORREF colours[] = {0x0000FF, 0xFFFFFF, 0x7F1E55, 0xFFFF00, 0x3EC9FB, 0x202020};
     for (int moved = 0; moved < 2; ++moved) {
-        if (moved) strip.SetControlRect(CRect(40, 10, 360, 60));
+        if (moved) square.SetControlRect(CRect(40, 10, 360, 330));
         for (COLORREF colour : colours) {
-            strip.SetSelectColor(colour);
-            if (moved) strip.SetControlRect(CRect(40, 10, 360, 60));
-            const CPoint marker = strip.GetMarkerPoint();
-            const CRect& rc = strip.m_rcControl;
+            square.SetSelectColor(colour);
+            const CPoint marker = square.GetMarkerPoint();
+            const CRect& rc = square.m_rcControl;
             EXPECT_TRUE(rc.PtInRect(CPoint(rc.left + marker.x, rc.top + marker.y)));
-            strip.OnControlLButtonUp(0, CPoint(rc.left + marker.x, rc.top + marker.y));
-            const COLORREF shown = strip.GetSelectColor();
+            square.OnControlLButtonUp(0, CPoint(rc.left + marker.x, rc.top + marker.y));
+            const COLORREF shown = square.GetSelectColor();
             for (int shift : {0, 8, 16})
-                EXPECT_NEAR(int((shown >> shift) & 0xFF), int((colour >> shift) & 0xFF), 8)
+                EXPECT_NEAR(int((shown >> shift) & 0xFF), int((colour >> shift) & 0xFF), 4)
                     << std::hex << colour << " moved " << moved;
         }
     }

@@ -225,7 +225,7 @@ TEST(HorizontalBar, WorksAlongXAndReportsItsOwnId)
     EXPECT_EQ(bar.GetScrollCurrentPos(), 1000);
 }
 
-TEST(BarDrawing, FlatColoursOverTheBackgroundOnlyWhileScrollable)
+TEST(BarDrawing, RailAndGreyThumbOverTheBackgroundOnlyWhileScrollable)
 {
     Owner owner;
     testutil::MemoryCanvas canvas(20, 320);
@@ -234,10 +234,13 @@ TEST(BarDrawing, FlatColoursOverTheBackgroundOnlyWhileScrollable)
     CScrollVertical bar(&owner, 1, CRect(10, 10, 15, 310), 1);
     bar.DrawControl(dc, CRect(0, 0, 20, 320));
     testutil::PixelBuffer px = canvas.Read();
-    const COLORREF normal = RGB(0x3A, 0x4E, 0x60);
-    const COLORREF down = RGB(0x49, 0x77, 0xE5);
-    EXPECT_EQ(px.ColorAt(12, 50), down);     // thumb 10..110
-    EXPECT_EQ(px.ColorAt(12, 200), normal);  // track
+    // The thumb (10..110) in the scroll pictures' grey, not the accent: an
+    // accent from one end reads as a progress bar.
+    EXPECT_EQ(px.ColorAt(12, 50), RGB(0x9A, 0xA4, 0xB5));
+    // The rail: the normal colour faintly over what lies beneath.
+    const COLORREF rail = px.ColorAt(12, 200);
+    EXPECT_NE(rail, RGB(0x10, 0x20, 0x30));
+    EXPECT_LT(GetBValue(rail), 0x60);
     EXPECT_EQ(px.ColorAt(5, 200), RGB(0x10, 0x20, 0x30));
 
     // Inert: what lies beneath stays visible.
