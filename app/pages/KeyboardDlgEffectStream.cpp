@@ -174,8 +174,7 @@ void KeyboardDlg::ComputeEffectColours(const EffectStepInputs& inputs)
             for (int c = 0; c < 27; ++c) panel->SetColorMap(c, 7, ScaleColour(top[c], scale));
         }
         panel->LeaveCriSec();
-        // Only the keys whose colour changed are painted again.
-        panel->RepaintChangedKeys();
+        panel->UpdateControl(1, 0);
     }
 
     if (inputs.stepPanel) {
