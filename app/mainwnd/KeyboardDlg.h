@@ -240,16 +240,8 @@ public:
     void Run() override;
     // With no keyboard and no task the worker has nothing to watch: it waits
     // for the next task (a second at most) instead of stepping every 16 ms.
-    // With a keyboard that nothing streams to, it reads the receiver's
-    // notices every kQuietPollMs.
+    // With a keyboard it steps every tick.
     DWORD IdleWaitMs() override;
-    static constexpr DWORD kQuietPollMs = 100;
-    // True while a step has colours to stream or read every tick (the effect
-    // page, the matrix screen's preset, the lighting page's live key colours).
-    bool WorkerStreams();
-    // Called where a stream may start, so that it starts on the next tick
-    // rather than after the worker's quiet wait.
-    void WakeWorker() { Wake(); }
 
     // ---- start-up ----
     // The window's own set-up, before its first frame: its property and icon.

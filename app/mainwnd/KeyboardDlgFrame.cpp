@@ -516,7 +516,6 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
     // profile loaded on another page reaches them now: the sliders, the
     // rainbow check and the preview show the stored mode, not their defaults.
     if (id == 3) ShowMatrixModeControls();
-    WakeWorker();  // a page that streams starts on the next tick
     return 1;
 }
 

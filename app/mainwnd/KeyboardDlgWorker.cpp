@@ -128,26 +128,10 @@ void KeyboardDlg::Run()
     IdleStep();
 }
 
-bool KeyboardDlg::WorkerStreams()
-{
-    if (!m_devicePresent.load()) return false;
-    CAutoLock hold(m_deviceStateLock);
-    if (m_currentPage == 1) return m_liveKeyColors && IsWindowVisible();
-    if (!m_deviceConnected) return false;
-    WEXA::MControl* home = Ctl(ids::main::kHomePanel);
-    if (home && home->IsVisible()) return false;
-    return m_effectStreaming || m_matrixStreaming;
-}
-
 DWORD KeyboardDlg::IdleWaitMs()
 {
     if (m_workerPaused.load() || !m_taskQueue.IsEmpty()) return 0;
-    if (!m_devicePresent.load()) return 1000;
-    // A keyboard with nothing streaming to it (the home page, a page that
-    // only shows what it stores) needs no step every 16 ms: only a receiver's
-    // notices (a keyboard behind it waking or sleeping) are read, a few times
-    // a second. What starts a stream wakes the worker (WakeWorker).
-    return WorkerStreams() ? 0 : kQuietPollMs;
+    return m_devicePresent.load() ? 0 : 1000;
 }
 
 void KeyboardDlg::RunTask(const Task& task)

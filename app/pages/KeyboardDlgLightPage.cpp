@@ -789,7 +789,6 @@ LONG KeyboardDlg::OnCustomLightSwitch()
 {
     auto* live = CtlAs<CSwitchButton>(ids::light::kLiveColoursSwitch);
     m_liveKeyColors = live && live->GetCheck() ? 1 : 0;
-    if (m_liveKeyColors) WakeWorker();
     ShowLightingOnPicture();
     return 1;
 }

@@ -367,7 +367,6 @@ void KeyboardDlg::LoadMatrixModes()
         ShowIds({ids::matrix::kPresetLabel, ids::matrix::kPresetCombo}, true);
         ShowMatrixPresetControls();
         m_matrixStreaming = 1;
-        WakeWorker();
     } else if (m_matrixMode == 5) {
         if (screen) screen->SetPresetMode(1);
         AppendTask(TASK_WRITE_MATRIX_MODE);
@@ -544,7 +543,6 @@ LONG KeyboardDlg::OnMatrixModeSelect(UINT code, UINT_PTR, LONG_PTR)
     auto* presets = CtlAs<MComboBox>(ids::matrix::kPresetCombo);
     if (m_matrixMode == 128) {
         m_matrixStreaming = 1;
-        WakeWorker();
         if (screen && presets) screen->SetPresetMode(int(presets->GetCurData()));
     } else if (m_matrixMode == 5) {
         if (screen) screen->SetPresetMode(1);

@@ -229,11 +229,10 @@ TEST(MainWindowStart, PicturesTheHomePageHidesAreReadAfterTheFirstFrame)
         EXPECT_NE(tab->GetItemInfo(i)->image, nullptr) << "tab item " << i;
 }
 
-// With a keyboard on the home page nothing streams: the worker waits for a
-// task (reading a receiver's notices a few times a second) instead of
-// stepping every 16 ms. The effect page streams every tick again, and the
-// home page quiets it once more.
-TEST(MainWindowWorker, StepsEveryTickOnlyWhileSomethingStreams)
+// With a keyboard the worker steps every tick on every page, the home page
+// too (a receiver's notices are read each tick); only with no keyboard does
+// it wait for the next task.
+TEST(MainWindowWorker, StepsEveryTickWhileAKeyboardIsThere)
 {
     MainWindowHarness h;
     Keyboard k87("Kestrova-K87");
@@ -241,18 +240,20 @@ TEST(MainWindowWorker, StepsEveryTickOnlyWhileSomethingStreams)
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
     ASSERT_TRUE(
         h.PumpUntil([&] { return KeyboardDlgTestAccess::DeviceConnected(h.Dlg()).load(); }));
-    EXPECT_FALSE(h.Dlg().WorkerStreams());
-    EXPECT_EQ(h.Dlg().IdleWaitMs(), KeyboardDlg::kQuietPollMs);
+    EXPECT_EQ(h.Dlg().IdleWaitMs(), 0u) << "home page";
     WEXA::MTabCtrl* tab = h.Dlg().MainTab();
     tab->SetVisible(1);
     tab->SetSelectItem(3);  // the effect page
     ASSERT_TRUE(h.WaitForTasks({TASK_START_EFFECT_STREAM}));
-    EXPECT_TRUE(h.Dlg().WorkerStreams());
-    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().IdleWaitMs() == 0; }));
+    EXPECT_EQ(h.Dlg().IdleWaitMs(), 0u) << "effect page";
     tab->SetSelectItem(0);
     ASSERT_TRUE(h.HandlePosted());
-    EXPECT_FALSE(h.Dlg().WorkerStreams());
-    EXPECT_TRUE(h.PumpUntil([&] { return h.Dlg().IdleWaitMs() == KeyboardDlg::kQuietPollMs; }));
+    EXPECT_EQ(h.Dlg().IdleWaitMs(), 0u) << "home page again";
+    h.Bus().Unplug(k87.index);
+    h.SendDeviceChange(false, testutil::DevicePathOf(0x3A7E, 0x8701, 1));
+    ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_REMOVED}));
+    EXPECT_TRUE(h.PumpUntil([&] { return h.Dlg().IdleWaitMs() == 1000u; }))
+        << "no keyboard: the worker waits for the next task";
 }
 
 TEST(MainWindowWorker, OneTaskPerStep)
