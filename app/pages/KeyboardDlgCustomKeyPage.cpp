@@ -512,7 +512,7 @@ LONG KeyboardDlg::OnMacroPlayModeRadio(UINT id)
     return 1;
 }
 
-// The radios: "Play once" plays the macro once (play mode 0, count 1),
+// The radios: "Play once" plays the macro once (play mode 0, no count),
 // "Repeat while held" and "Toggle repeat" are play modes 1 and 2, and
 // "Repeat count" plays it the number of times in the field (play mode 0 with
 // that count, 2 to 255), the one record that carries a count to the keyboard.
@@ -544,9 +544,10 @@ LONG KeyboardDlg::StoreMacroPlayMode(UINT, UINT_PTR, LONG_PTR)
     row.macro_value = value;
     row.macro_value2 = mode;
     row.macro_desc = text;
-    if (checked == ids::keys::kPlayModeRadioFirst) {
-        row.macro_value3 = 1;
-    } else if (checked == ids::keys::kPlayModeRadioLast) {
+    // Only "Repeat count" carries a count: the other records (60 pp mm) have
+    // none, and the key reads back from the keyboard as it was stored.
+    row.macro_value3 = 0;
+    if (checked == ids::keys::kPlayModeRadioLast) {
         MEdit* field = CtlAs<MEdit>(ids::keys::kPlayModeStore);
         const int typed = field ? _wtoi(field->GetControlTitle()) : 0;
         const int times = std::min(kMostRepeatCount, std::max(kLeastRepeatCount, typed));

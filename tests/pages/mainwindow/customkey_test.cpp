@@ -319,7 +319,7 @@ TEST_F(CustomKeyPage, RepeatCountIsTypedStoredAndSent)
     } steps[] = {
         {ids::keys::kPlayModeRadio3, nullptr, false, 2, -1, "60 01 02"},
         {ids::keys::kPlayModeRadioLast, L"7", true, 0, 7, "61 01 07"},
-        {ids::keys::kPlayModeRadioFirst, nullptr, false, 0, 1, "60 01 00"},
+        {ids::keys::kPlayModeRadioFirst, nullptr, false, 0, 0, "60 01 00"},
         {ids::keys::kPlayModeRadioLast, L"300", true, 0, 255, "61 01 FF"},
         {ids::keys::kPlayModeRadio2, nullptr, false, 1, -1, "60 01 01"},
     };
