@@ -783,6 +783,13 @@ public:
     // The combination editor (modifier toggles, Key field and the captured
     // key) shows the selected key's stored key on the current Fn layer.
     void ShowSelectedKeyCombination();
+    // The grid's tile that is the selected key's stored function (type and
+    // value) is highlighted, and none when the shown category has none; on
+    // the macros' tiles the play-mode radios show the key's play setting.
+    void HighlightSelectedKeyFunction();
+    // The play-mode radios and the count field show a play setting (play
+    // mode and count of a key's macro record or of a macro).
+    void ShowMacroPlaySetting(int mode, int count);
     // The selected key's row of the current profile and Fn layer; false without
     // a selected key. A key without a row gets one (function fields empty), so
     // what the picture shows is what the database keeps.

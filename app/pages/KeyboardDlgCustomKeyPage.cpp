@@ -77,6 +77,26 @@ CString ComboKeyName(int vk)
 using pages::Decimal;
 using pages::Place;
 
+// Whether the tile of the category carrying `value` is the function the row
+// holds: the same function type and value. A key code alone is no key's
+// function in the other categories (a key E is no macro 8 and no "To3"), and
+// a key with modifiers is a combination, not the key's own tile.
+bool TileIsRowFunction(int category, int value, const KeyMacroData& row)
+{
+    if (row.macro_type != category || row.macro_value != value) return false;
+    switch (category) {
+        case 2: return row.macro_value2 == 0;
+        case 3:
+        case 5:
+        case 6:
+        case 12: return true;
+        default: return false;
+    }
+}
+
+// The lowest and highest count "Repeat count" sends: one play is "Play once".
+const int kLeastRepeatCount = 2, kMostRepeatCount = 255;
+
 }  // namespace
 
 void KeyboardDef::ShowMacroModeControls(bool show)
@@ -203,8 +223,9 @@ void KeyboardDlg::LayoutCustomKeyPage(CRect client)
         {ids::keys::kPlayModeRadioFirst, 900, 215, 1160, 179},
         {ids::keys::kPlayModeRadio2, 900, 179, 1160, 143},
         {ids::keys::kPlayModeRadio3, 900, 143, 1230, 107},
-        {ids::keys::kPlayModeRadioLast, 900, 107, 1230, 71},
-        {ids::keys::kPlayModeStore, 1165, 215, 1220, 179},
+        // The count belongs to "Repeat count": its field stands on that row.
+        {ids::keys::kPlayModeRadioLast, 900, 107, 1160, 71},
+        {ids::keys::kPlayModeStore, 1165, 107, 1220, 71},
         {ids::keys::kControl102, 676, 180, 700, 156},
         {ids::keys::kControl103, 896, 180, 920, 156},
         {ids::keys::kPlayModeArea, 506, 290, 646, 50},
@@ -258,11 +279,7 @@ LONG KeyboardDlg::OnKeyFunctionTypeTab()
         case 3:
             grid->SetVisible(1);
             grid->SetRect(m_keyGridMacroRect);
-            if (auto* once = CtlAs<CRadioButton>(ids::keys::kPlayModeRadioFirst)) once->SetCheck(1);
-            if (MEdit* count = CtlAs<MEdit>(ids::keys::kPlayModeStore)) {
-                count->SetControlTitle(L"1");
-                count->SetEnabled(1);
-            }
+            ShowMacroPlaySetting(0, 1);
             ShowMacroModeControls(true);
             break;
         case 13:
@@ -287,7 +304,8 @@ LONG KeyboardDlg::OnKeyFunctionTypeTab()
         FreeRecordList(macros);
         if (count > 0) grid->SetAllHeight(60 * ((count + 2) / 3));
     }
-    grid->UpdateControl(1, 0);
+    // The selected key's function, when this category holds it.
+    HighlightSelectedKeyFunction();
     return 1;
 }
 
@@ -332,7 +350,8 @@ void KeyboardDlg::StoreSelectedKeyRow(const KeyMacroData& row)
     }
     if (!saved) {
         // What cannot be kept is not sent either: the key shows and keeps what
-        // it had.
+        // it had, and the grid its function.
+        HighlightSelectedKeyFunction();
         ReportStoreFailure();
         return;
     }
@@ -354,30 +373,30 @@ LONG KeyboardDlg::OnKeyFunctionValue()
     if (text.IsEmpty()) return 1;
     // No key selected (a release on a blank spot of the picture): nothing to
     // store or send; a write for "no key" would reset the whole layer.
-    if (m_selectedKey <= 0) return AskForKey();
+    if (m_selectedKey <= 0) {
+        HighlightSelectedKeyFunction();
+        return AskForKey();
+    }
     if (m_keyFuncCategory == 3) {
         if (Db().CountMacroRecords(value) <= 0) {
+            // Nothing changes, and the grid shows the key's function again.
+            HighlightSelectedKeyFunction();
             Show(ids::main::kDimmingOverlay, true);
             ShowMessageBox(GetSafeHwnd(), LangText(texts::kMacroWithoutEvents),
                            LangText(texts::kMacroAssignmentTitle), 0);
             Show(ids::main::kDimmingOverlay, false);
             return 0;
         }
-        MEdit* count = CtlAs<MEdit>(ids::keys::kPlayModeStore);
-        if (count) {
-            count->SetEnabled(0);
-            count->SetControlTitle(L"1");
-        }
+        // The macro's own play setting is shown, and stored and sent with
+        // it: the key plays the macro as the radios and the count say.
         MacroData macro;
-        if (Db().GetMacro(value, macro)) {
-            const UINT radio =
-                macro.play_type >= 1 && macro.play_type <= 3 ? 91 + macro.play_type : 91;
-            if (auto* button = CtlAs<CRadioButton>(radio)) button->SetCheck(1);
-            if (macro.play_type == 0 && count) {
-                count->SetEnabled(1);
-                count->SetControlTitle(Decimal(macro.play_times));
-            }
-        }
+        const bool known =
+            Db().GetMacro(value, macro) && macro.play_type >= 0 && macro.play_type <= 2;
+        if (known)
+            ShowMacroPlaySetting(macro.play_type, macro.play_times);
+        else
+            ShowMacroPlaySetting(0, 1);
+        return StoreMacroPlayMode(0, 0, 0);
     }
     KeyMacroData row;
     if (!ReadSelectedKeyRow(row)) return AskForKey();
@@ -403,32 +422,53 @@ LONG KeyboardDlg::ShowSelectedKeyFunction(UINT code, UINT_PTR, LONG_PTR)
 {
     if (code != 2 || m_selectedKey == 255) return 1;
     ShowSelectedKeyCombination();
+    HighlightSelectedKeyFunction();
+    return 1;
+}
+
+void KeyboardDlg::HighlightSelectedKeyFunction()
+{
+    auto* grid = CtlAs<KeyFuncValue>(ids::keys::kFunctionValueList);
+    if (!grid) return;
     KeyMacroData row;
-    if (m_selectedKey <= 0 ||
-        !Db().GetKeyMacro(m_currentProfile, m_currentFnLayer, m_selectedKey, row))
-        return 1;
-    switch (row.macro_type) {
-        case 2:
-        case 3:
-        case 5:
-        case 6:
-        case 7:
-        case 12: {
-            auto* grid = CtlAs<KeyFuncValue>(ids::keys::kFunctionValueList);
-            if (!grid) break;
-            for (int i = 0; i < grid->GetItemCount(); ++i) {
-                if (grid->GetItemData(i) != row.macro_value) continue;
-                grid->SetSelectItem(i);
-                // The key's function shows whole, not in a row the grid cuts.
-                grid->EnsureVisible(i);
-                grid->UpdateControl(1, 0);
-                break;
-            }
+    const bool haveRow = m_selectedKey > 0 && m_selectedKey != 255 &&
+                         Db().GetKeyMacro(m_currentProfile, m_currentFnLayer, m_selectedKey, row);
+    int found = -1;
+    for (int i = 0; haveRow && i < grid->GetItemCount(); ++i) {
+        if (TileIsRowFunction(m_keyFuncCategory, grid->GetItemData(i), row)) {
+            found = i;
             break;
         }
-        default: break;
     }
-    return 1;
+    // No tile is the key's function: none is shown as if it were.
+    grid->SetSelectItem(found);
+    if (found >= 0) {
+        // The key's function shows whole, not in a row the grid cuts.
+        grid->EnsureVisible(found);
+        // A macro is played as the key's record says.
+        if (m_keyFuncCategory == 3) ShowMacroPlaySetting(row.macro_value2, row.macro_value3);
+    }
+    grid->UpdateControl(1, 0);
+}
+
+void KeyboardDlg::ShowMacroPlaySetting(int mode, int count)
+{
+    UINT radio = 0;  // a mode without a radio checks none
+    if (mode == 0)
+        radio = count >= kLeastRepeatCount ? ids::keys::kPlayModeRadioLast
+                                           : ids::keys::kPlayModeRadioFirst;
+    else if (mode == 1)
+        radio = ids::keys::kPlayModeRadio2;
+    else if (mode == 2)
+        radio = ids::keys::kPlayModeRadio3;
+    for (UINT id = ids::keys::kPlayModeRadioFirst; id <= ids::keys::kPlayModeRadioLast; ++id)
+        if (auto* button = CtlAs<CRadioButton>(id)) button->SetCheck(0);
+    if (auto* button = CtlAs<CRadioButton>(radio)) button->SetCheck(1);
+    if (MEdit* field = CtlAs<MEdit>(ids::keys::kPlayModeStore)) {
+        const bool repeat = radio == ids::keys::kPlayModeRadioLast;
+        field->SetControlTitle(repeat ? Decimal(std::min(count, kMostRepeatCount)) : CString(L"1"));
+        field->SetEnabled(repeat ? 1 : 0);
+    }
 }
 
 void KeyboardDlg::ShowSelectedKeyCombination()
@@ -458,38 +498,62 @@ void KeyboardDlg::ShowSelectedKeyCombination()
 LONG KeyboardDlg::OnMacroPlayModeRadio(UINT id)
 {
     if (MEdit* count = CtlAs<MEdit>(ids::keys::kPlayModeStore)) {
-        count->SetControlTitle(L"1");
-        count->SetEnabled(id == ids::keys::kPlayModeRadioFirst ? 1 : 0);
+        if (id == ids::keys::kPlayModeRadioLast) {
+            // The count is typed here; it starts at the least that repeats.
+            count->SetEnabled(1);
+            if (_wtoi(count->GetControlTitle()) < kLeastRepeatCount)
+                count->SetControlTitle(Decimal(kLeastRepeatCount));
+        } else {
+            count->SetControlTitle(L"1");
+            count->SetEnabled(0);
+        }
     }
     StoreMacroPlayMode(2, 0, 0);
     return 1;
 }
 
+// The radios: "Play once" plays the macro once (play mode 0, no count),
+// "Repeat while held" and "Toggle repeat" are play modes 1 and 2, and
+// "Repeat count" plays it the number of times in the field (play mode 0 with
+// that count, 2 to 255), the one record that carries a count to the keyboard.
 LONG KeyboardDlg::StoreMacroPlayMode(UINT, UINT_PTR, LONG_PTR)
 {
+    // The play mode shows only on the key page's macros: an event of its
+    // controls while another page or category shows (the count's editing
+    // ending late, or raised) stores nothing and asks the owner for nothing.
+    if (m_currentPage != 4 || m_keyFuncCategory != 3) return 0;
     KeyMacroData row;
-    const bool haveRow = ReadSelectedKeyRow(row);
+    if (!ReadSelectedKeyRow(row)) return AskForKey();
     auto* grid = CtlAs<KeyFuncValue>(ids::keys::kFunctionValueList);
     int value = 0;
     CString text;
     if (grid) grid->GetCurValue(value, text);
     if (text.IsEmpty()) return 0;
-    if (!haveRow) return AskForKey();
-    int mode = 0;
-    for (int radio = 92; radio <= 94; ++radio) {
-        auto* button = CtlAs<CRadioButton>(UINT(radio));
-        if (button && button->GetCheck()) mode = radio - 91;
+    UINT checked = 0;
+    for (UINT id = ids::keys::kPlayModeRadioFirst; id <= ids::keys::kPlayModeRadioLast; ++id) {
+        auto* button = CtlAs<CRadioButton>(id);
+        if (button && button->GetCheck()) checked = id;
     }
+    if (!checked) return 0;
+    int mode = 0;
+    if (checked == ids::keys::kPlayModeRadio2)
+        mode = 1;
+    else if (checked == ids::keys::kPlayModeRadio3)
+        mode = 2;
     row.macro_type = 3;
     row.macro_value = value;
     row.macro_value2 = mode;
     row.macro_desc = text;
-    if (mode == 0) {
-        CString field = CtlAs<MEdit>(ids::keys::kPlayModeStore)
-                            ? CtlAs<MEdit>(ids::keys::kPlayModeStore)->GetControlTitle()
-                            : CString();
-        int times = field.IsEmpty() ? 1 : _wtoi(field);
-        row.macro_value3 = std::min(255, std::max(1, times));
+    // Only "Repeat count" carries a count: the other records (60 pp mm) have
+    // none, and the key reads back from the keyboard as it was stored.
+    row.macro_value3 = 0;
+    if (checked == ids::keys::kPlayModeRadioLast) {
+        MEdit* field = CtlAs<MEdit>(ids::keys::kPlayModeStore);
+        const int typed = field ? _wtoi(field->GetControlTitle()) : 0;
+        const int times = std::min(kMostRepeatCount, std::max(kLeastRepeatCount, typed));
+        // The field shows the count that is kept and sent.
+        if (field && times != typed) field->SetControlTitle(Decimal(times));
+        row.macro_value3 = times;
     }
     StoreSelectedKeyRow(row);
     MacroData macro;
@@ -647,6 +711,7 @@ LONG KeyboardDlg::OnKeyLayerChanged()
     m_currentFnLayer = std::min(3, std::max(0, layer));
     // The selected key's combination on the layer now shown.
     if (m_keyFuncCategory == 13) ShowSelectedKeyCombination();
+    HighlightSelectedKeyFunction();
     m_taskQueue.AppendUnlessQueued(TASK_LOAD_KEY_LAYER);
     return 1;
 }

@@ -15,12 +15,14 @@ inline int FieldNumber(WEXA::MEdit* field)
     return field ? int(wcstol(field->GetEditText(), nullptr, 10)) : 0;
 }
 
+// The field holds and shows the number (drawn anew, and in its open edit box
+// too): a field that only held it went on showing its old number.
 inline void ShowNumber(WEXA::MEdit* field, int value)
 {
     if (!field) return;
     wchar_t text[16];
     swprintf(text, 16, L"%d", value);
-    field->SetEditText(text);
+    field->SetControlTitle(text);
 }
 
 // A colour channel holds 0..255 (a field with other limits, the LCD page's

@@ -31,6 +31,8 @@ namespace testutil {
 namespace {
 
 const wchar_t kTestSoftwareName[] = L"Kestrova Test";
+// Longer than any test leaves a box it answers open, even on a loaded host.
+const DWORD kModalLoopLimitMs = 60000;
 
 // The process's multimedia-timer thread (the system runs every timer's ticks
 // on one thread): learnt from a one-shot timer's tick.
@@ -232,6 +234,11 @@ bool MainWindowHarness::Start(int showCommand, DWORD pumpMs)
             return {};
         });
     }
+    if (!modalWatch_)
+        modalWatch_.reset(new ModalLoopWatch(kModalLoopLimitMs, [this] {
+            const std::string doing = InProgress();
+            return doing.empty() ? Dispatching() : doing;
+        }));
     HWND window = dlg_->CreateMainWindow(showCommand);
     if (!window) return false;
     if (pumpMs) {
@@ -314,6 +321,7 @@ void MainWindowHarness::Stop()
     lockedSends_.reset();
     if (IsWindow(dlg_->GetSafeHwnd())) dlg_->Shutdown();
     PumpPending();
+    modalWatch_.reset();
     dlg_.reset();
     HidDeviceManager::Instance().CloseAll();
 }
@@ -449,11 +457,26 @@ bool MainWindowHarness::TilePoint(int value, POINT& at)
     auto* grid = dlg_->CtlAs<WEXA::KeyFuncValue>(ids::keys::kFunctionValueList);
     const int index = TileIndex(value);
     if (index < 0) return false;
-    CRect tile = grid->GetItemRect(index);
-    if (tile.IsRectEmpty()) return false;
-    tile.OffsetRect(grid->GetRect().left, grid->GetRect().top);
-    at = tile.CenterPoint();
-    return true;
+    // A tile the grid's scroll cuts is wheeled whole into view first, as a
+    // user would: its middle may lie outside the grid, where a press takes
+    // nothing and starts moving the window instead.
+    for (int notch = 0; notch < 40; ++notch) {
+        PaintNow();
+        CRect tile = grid->GetItemRect(index);
+        if (tile.IsRectEmpty()) return false;
+        const CRect view = grid->GetRect();
+        tile.OffsetRect(view.left, view.top);
+        if (tile.top >= view.top && tile.bottom <= view.bottom) {
+            at = tile.CenterPoint();
+            return true;
+        }
+        POINT over = view.CenterPoint();
+        ClientToScreen(Window(), &over);
+        const short delta = tile.top < view.top ? WHEEL_DELTA : -WHEEL_DELTA;
+        SendMessageW(Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(delta)),
+                     MAKELPARAM(over.x, over.y));
+    }
+    return false;
 }
 
 void MainWindowHarness::RaiseTilePick(int value)

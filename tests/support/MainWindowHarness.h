@@ -19,7 +19,11 @@
 // entry are put aside when the program's first harness is made and put back
 // as they were found when the program ends (DataFolderAside). A blocking
 // window call that the worker makes while it holds the device-state lock
-// fails the test (LockedSends()).
+// fails the test (LockedSends()). A modal loop nothing in the test ends (one
+// of the program's own message boxes, or the system's move loop a press on
+// no control starts) fails the test after a minute too: it is named and
+// ended (ModalLoopWatch) instead of holding the window until CTest ends the
+// program.
 //
 // The simulated bus lives for the whole test program (HidDeviceManager is one
 // per process): Bus() is emptied of devices between harnesses by ResetBus().
@@ -35,6 +39,7 @@
 #include "RectPrinter.h"
 #include "KeyboardDlgTestAccess.h"
 #include "LockedSendWatch.h"
+#include "ModalLoopWatch.h"
 #include "SimKeyboard.h"
 #include "mainwnd/KeyboardDlg.h"
 
@@ -136,8 +141,9 @@ public:
     enum class ClickBy { RealInput, Messages };
     void ChooseCategory(int category, ClickBy by = ClickBy::RealInput);
     // The first tile of the key-function grid carrying `value` (-1: none),
-    // and the middle of that tile as drawn (false when there is none or it is
-    // not drawn).
+    // and the middle of that tile as drawn, wheeled whole into view first
+    // when the grid's scroll cuts it (false when there is none, it is not
+    // drawn or it does not come into view).
     int TileIndex(int value);
     bool TilePoint(int value, POINT& at);
     // The grid's pick of the tile carrying `value`, raised as the grid raises
@@ -271,6 +277,7 @@ private:
 
     std::unique_ptr<KeyboardDlg> dlg_;
     std::unique_ptr<LockedSendWatch> lockedSends_;
+    std::unique_ptr<ModalLoopWatch> modalWatch_;
     std::vector<MessageBoxRecord> boxes_;  // guarded by lock_
     MessageBoxAnswer boxAnswer_;
     mutable std::mutex lock_;

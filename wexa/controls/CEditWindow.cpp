@@ -199,6 +199,9 @@ LONG CEditWindow::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
             // The characters of Return, Esc and Ctrl+A: handled above, never typed.
             if (wparam == L'\r' || wparam == 0x1B || wparam == 0x01) return 0;
             break;
+        case WM_PAINT:
+            if (PaintOwnSelection()) return 0;
+            break;
         case WM_TIMER:
             if (wparam != kBlinkTimer) break;
             m_bBlink = !m_bBlink;
@@ -237,6 +240,85 @@ LONG CEditWindow::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         default: break;
     }
     return MWindow::OnWindowMessage(msg, wparam, lparam);
+}
+
+// The system edit draws the box into a picture (on the box's background),
+// then the selected run, drawn in the system's highlight colours, is drawn
+// again in the selection colour behind the box's text colour: each pixel keeps
+// its share of text and background (the glyphs' smoothed edges with it).
+bool CEditWindow::PaintOwnSelection()
+{
+    if (m_crSelection == kSystemColours || m_crBackground == kSystemColours) return false;
+    DWORD from = 0, to = 0;
+    ::SendMessageW(m_hWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                   reinterpret_cast<LPARAM>(&to));
+    RECT client = {};
+    ::GetClientRect(m_hWnd, &client);
+    const int w = client.right, h = client.bottom;
+    if (from >= to || w <= 0 || h <= 0) return false;
+
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP picture = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = picture && bits ? ::CreateCompatibleDC(dc) : nullptr;
+    if (!memory) {
+        MWindow::OnWindowMessage(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    } else {
+        HGDIOBJ old = ::SelectObject(memory, picture);
+        auto* pixels = static_cast<DWORD*>(bits);
+        const DWORD back = (GetRValue(m_crBackground) << 16) | (GetGValue(m_crBackground) << 8) |
+                           GetBValue(m_crBackground);
+        std::fill(pixels, pixels + static_cast<size_t>(w) * h, back);
+        MWindow::OnWindowMessage(WM_PAINT, reinterpret_cast<WPARAM>(memory), 0);
+        ::GdiFlush();
+        const int length = ::GetWindowTextLengthW(m_hWnd);
+        auto xOf = [&](DWORD index) {
+            if (static_cast<int>(index) >= length) return w;
+            const LRESULT at = ::SendMessageW(m_hWnd, EM_POSFROMCHAR, index, 0);
+            return at == -1 ? w : static_cast<int>(static_cast<short>(LOWORD(at)));
+        };
+        const int left = std::max(0, xOf(from)), right = std::min(w, xOf(to));
+        const COLORREF high = ::GetSysColor(COLOR_HIGHLIGHT);
+        const COLORREF highText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+        const double hr = GetRValue(high), hg = GetGValue(high), hb = GetBValue(high);
+        const double dr = GetRValue(highText) - hr, dg = GetGValue(highText) - hg,
+                     db = GetBValue(highText) - hb;
+        const double span = dr * dr + dg * dg + db * db;
+        const double sr = GetRValue(m_crSelection), sg = GetGValue(m_crSelection),
+                     sb = GetBValue(m_crSelection);
+        const double tr = GetRValue(m_crText) - sr, tg = GetGValue(m_crText) - sg,
+                     tb = GetBValue(m_crText) - sb;
+        for (int y = 0; span > 0 && y < h; ++y) {
+            for (int x = left; x < right; ++x) {
+                DWORD& p = pixels[static_cast<size_t>(y) * w + x];
+                const double r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                double t = ((r - hr) * dr + (g - hg) * dg + (b - hb) * db) / span;
+                t = std::min(1.0, std::max(0.0, t));
+                const double er = r - (hr + t * dr), eg = g - (hg + t * dg), eb = b - (hb + t * db);
+                // Only the highlight's pixels: the box's own background and
+                // text beside the run stay as drawn.
+                if (er * er + eg * eg + eb * eb > 24.0 * 24.0) continue;
+                const auto channel = [t](double base, double towards) {
+                    return static_cast<DWORD>(base + t * towards + 0.5) & 0xFF;
+                };
+                p = (channel(sr, tr) << 16) | (channel(sg, tg) << 8) | channel(sb, tb);
+            }
+        }
+        ::BitBlt(dc, 0, 0, w, h, memory, 0, 0, SRCCOPY);
+        ::SelectObject(memory, old);
+        ::DeleteDC(memory);
+    }
+    if (picture) ::DeleteObject(picture);
+    ::EndPaint(m_hWnd, &ps);
+    return true;
 }
 
 void CEditWindow::OnDestroyMessage(HWND)

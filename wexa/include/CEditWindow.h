@@ -42,6 +42,9 @@ public:
 
     // Stores the background (0xFFFFFFFF: the system's colours) and text colours; 1.
     int SetEditColors(COLORREF background, COLORREF text);
+    // The background of the selected text (0xFFFFFFFF, the start: the
+    // system's highlight); the selected text keeps the box's text colour.
+    void SetSelectionColour(COLORREF background) { m_crSelection = background; }
     // Creates the window over the control (rect in client coordinates of the
     // control's window; empty: one text line inside the control), fills it with
     // the control's title, selects all and gives it the keyboard. Nothing for
@@ -73,7 +76,11 @@ private:
     // that does (GDI links no fonts here: a Chinese name in the library's
     // Latin face would show as boxes).
     void FitFaceToText();
+    // Paints the box with its selection in the selection colour; false (and
+    // nothing painted) without one or without a selection.
+    bool PaintOwnSelection();
 
+    COLORREF m_crSelection = 0xFFFFFFFF;
     gdi::Font m_hTextFont;
     std::wstring m_strTextFace;
 

@@ -495,6 +495,12 @@ void ProfileList::ShowEdit()
     GetTextRect(box);
     // The box takes the chosen row's plate colour (white text at 5:1).
     listedit::Open(this, m_pEdit, box, 0x00D4683C, 0x00FFFFFF, 120, name);
+    // The name opens chosen, on a darker plate that keeps its white text
+    // readable: typing replaces it.
+    if (listedit::IsShown(m_pEdit)) {
+        m_pEdit->SetSelectionColour(0x00783420);
+        ::SendMessageW(m_pEdit->GetSafeHwnd(), EM_SETSEL, 0, -1);
+    }
 }
 
 void ProfileList::HideEdit(int force)

@@ -577,18 +577,24 @@ TEST_F(MatrixPageTest, Screenshot)
     ExpectScreen("matrix_page.png");
 }
 
-// The wheel's marker stands on the colour the fields show: on arrival, and
-// after a default colour is clicked.
+// The wheel's marker stands on the colour the fields show (as drawn): on
+// arrival, and after a default colour is clicked.
 TEST_F(MatrixPageTest, WheelMarkerFollowsTheFieldsColour)
 {
     OpenTab(kMatrixTab);
     Reload();
     h.PaintNow();  // the wheel is drawn, its colours known
     auto* wheel = Dlg().CtlAs<WEXA::CirclePalette>(ids::matrix::kPalette);
+    // The fields as drawn, and what they hold.
     auto fields = [&] {
+        h.PaintNow();
         std::wstring text;
-        for (UINT id : {308u, 309u, 310u})
-            text += std::wstring(Dlg().CtlAs<WEXA::MEdit>(id)->GetEditText()) + L" ";
+        for (UINT id : {308u, 309u, 310u}) {
+            auto* field = Dlg().CtlAs<WEXA::MEdit>(id);
+            EXPECT_EQ(std::wstring(field->GetEditText()), std::wstring(field->GetShownText()))
+                << "field " << id << " shows another number than it holds";
+            text += std::wstring(field->GetShownText()) + L" ";
+        }
         return text;
     };
     auto markerNear = [&](COLORREF expected) {
@@ -603,7 +609,8 @@ TEST_F(MatrixPageTest, WheelMarkerFollowsTheFieldsColour)
     ASSERT_TRUE(h.HandlePosted());
     EXPECT_EQ(L"255 0 0 ", fields());
     EXPECT_TRUE(markerNear(0x0000FF)) << "the marker is not on the fields' red";
-    ASSERT_TRUE(h.Click(ids::matrix::kDefaultColour4));  // 0x00FF00: green
+    // 0x00FF00, green: clicked.
+    ASSERT_TRUE(h.ClickAt(Dlg().Ctl(ids::matrix::kDefaultColour4)->GetRect().CenterPoint()));
     ASSERT_TRUE(h.HandlePosted());
     EXPECT_EQ(L"0 255 0 ", fields());
     EXPECT_EQ(COLORREF(0x00FF00), wheel->GetSelectColor());

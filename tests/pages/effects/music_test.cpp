@@ -176,36 +176,65 @@ TEST_F(MusicTest, ColourFieldsClampAndEndTheRainbow)
 
 // The colour area shows one colour in every part: on arrival the fields read
 // the red the swatch and the panel start with and the wheel's marker sits on
-// red; a default colour moves the marker, the fields and the swatch with it.
+// red; a default colour (clicked) moves the marker, the fields and the swatch
+// with it, and a click on the wheel the fields and the swatch. The fields are
+// read as drawn: a field that took the number without drawing it anew went
+// on showing the red.
 TEST_F(MusicTest, FieldsSwatchAndWheelShowOneColour)
 {
     OpenTab(kEffectTab);
     ClickTabItem(ids::effect::kModeTab, 1);
     h.Pump(60);  // the wheel is drawn, its colours known
     auto* wheel = Dlg().CtlAs<WEXA::CirclePalette>(ids::music::kPalette);
+    auto* swatch = Dlg().CtlAs<WEXA::CColorButton>(ids::music::kColourSwatch);
     auto fields = [&] {
+        h.PaintNow();
         std::wstring text;
-        for (UINT id : {181u, 182u, 183u})
-            text += std::wstring(Dlg().CtlAs<WEXA::MEdit>(id)->GetEditText()) + L" ";
+        for (UINT id : {181u, 182u, 183u}) {
+            auto* field = Dlg().CtlAs<WEXA::MEdit>(id);
+            EXPECT_EQ(std::wstring(field->GetEditText()), std::wstring(field->GetShownText()))
+                << "field " << id << " shows another number than it holds";
+            text += std::wstring(field->GetShownText()) + L" ";
+        }
         return text;
+    };
+    auto numbers = [](COLORREF c) {
+        return std::to_wstring(GetRValue(c)) + L" " + std::to_wstring(GetGValue(c)) + L" " +
+               std::to_wstring(GetBValue(c)) + L" ";
     };
     auto markerColour = [&] { return testutil::WheelMarkerColour(wheel); };
     auto similar = [](COLORREF a, COLORREF b) { return testutil::ColoursAlike(a, b, 60); };
     EXPECT_EQ(COLORREF(0x0000FF), Panel()->GetMusicColor());
-    EXPECT_EQ(COLORREF(0x0000FF),
-              Dlg().CtlAs<WEXA::CColorButton>(ids::music::kColourSwatch)->GetColor());
+    EXPECT_EQ(COLORREF(0x0000FF), swatch->GetColor());
     EXPECT_EQ(L"255 0 0 ", fields());
     EXPECT_TRUE(similar(markerColour(), 0x0000FF))
         << "the marker sits on 0x" << std::hex << markerColour() << ", not on red";
 
-    ASSERT_TRUE(h.Click(ids::music::kDefaultColour4));  // 0x00FF00: green
-    h.Pump(30);
-    EXPECT_EQ(L"0 255 0 ", fields());
-    EXPECT_EQ(COLORREF(0x00FF00), wheel->GetSelectColor());
-    EXPECT_EQ(COLORREF(0x00FF00),
-              Dlg().CtlAs<WEXA::CColorButton>(ids::music::kColourSwatch)->GetColor());
-    EXPECT_TRUE(similar(markerColour(), 0x00FF00))
-        << "the marker sits on 0x" << std::hex << markerColour() << ", not on green";
+    const struct
+    {
+        UINT id;
+        COLORREF colour;
+    } swatches[] = {{ids::music::kDefaultColourFirst + 2, 0x00FFFF},  // yellow
+                    {ids::music::kDefaultColour4, 0x00FF00}};         // green
+    for (const auto& pick : swatches) {
+        SCOPED_TRACE(pick.id);
+        ASSERT_TRUE(h.ClickAt(Dlg().Ctl(pick.id)->GetRect().CenterPoint()));
+        ASSERT_TRUE(h.HandlePosted());
+        EXPECT_EQ(numbers(pick.colour), fields());
+        EXPECT_EQ(pick.colour, Panel()->GetMusicColor());
+        EXPECT_EQ(pick.colour, wheel->GetSelectColor());
+        EXPECT_EQ(pick.colour, swatch->GetColor());
+        EXPECT_TRUE(similar(markerColour(), pick.colour))
+            << "the marker sits on 0x" << std::hex << markerColour();
+    }
+    // A click on the wheel, a quarter of its width left of the middle.
+    const CRect area = wheel->GetRect();
+    ASSERT_TRUE(h.ClickAt(POINT{area.CenterPoint().x - area.Width() / 4, area.CenterPoint().y}));
+    ASSERT_TRUE(h.HandlePosted());
+    const COLORREF picked = wheel->GetSelectColor();
+    EXPECT_NE(COLORREF(0x00FF00), picked) << "the click picked nothing";
+    EXPECT_EQ(numbers(picked), fields());
+    EXPECT_EQ(picked, swatch->GetColor());
 }
 
 }  // namespace

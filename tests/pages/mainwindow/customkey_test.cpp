@@ -213,6 +213,146 @@ TEST_F(CustomKeyPage, TheClickedKeysFunctionShowsWhole)
     }
 }
 
+// A tile is shown chosen only when it is the clicked key's stored function,
+// type and value, never by the key's code alone: a plain E (usage 8) is no
+// macro 8 and no special function 8 ("To3"), a G (usage 10) left by a reset
+// is no macro 10, a combination is not its key's tile, and a key whose
+// function the shown category lacks leaves no tile chosen from the key
+// clicked before. By real clicks on the categories and on the keys.
+TEST_F(CustomKeyPage, OnlyTheKeysOwnFunctionIsShownChosen)
+{
+    std::vector<int> macros;
+    for (int i = 1; i <= 10; ++i) {
+        wchar_t name[8];
+        swprintf(name, 8, L"M%d", i);
+        macros.push_back(Db().AddMacro(name));
+    }
+    ASSERT_EQ(macros[7], 8) << "macro ids that a key's usage can meet";
+    ASSERT_EQ(macros[9], 10);
+    const int kKeyE = 0x08, kKeyG = 0x0A, kKeyF2 = 0x3B;
+    auto store = [&](int key, int type, int value, int value2) {
+        KeyMacroData row = Row(key);
+        row.macro_type = type;
+        row.macro_value = value;
+        row.macro_value2 = value2;
+        row.macro_value3 = 0;
+        ASSERT_TRUE(Db().UpdateKeyMacro(row));
+    };
+    store(kKeyE, 2, kKeyE, 0);
+    store(kKeyG, 2, kKeyG, 0);
+    store(kKeyA, 2, kKeyA, 0x01);  // LCtrl + A
+    store(kKeyF1, 3, macros[7], 0);
+    store(kKeyF2, 12, 8, 0);   // "To3"
+    store(kKeyEsc, 5, 90, 0);  // a mouse button, code 90 as the keypad's 2
+    auto* grid = Control<WEXA::KeyFuncValue>(ids::keys::kFunctionValueList);
+    ASSERT_NE(grid, nullptr);
+    const struct
+    {
+        int category, key;
+        int chosen;  // the value of the tile shown chosen, -1 none
+    } cases[] = {
+        {3, kKeyF1, macros[7]}, {3, kKeyE, -1},   {3, kKeyG, -1},   {3, kKeyF2, -1},
+        {12, kKeyF2, 8},        {12, kKeyE, -1},  {12, kKeyF1, -1}, {2, kKeyE, kKeyE},
+        {2, kKeyA, -1},         {2, kKeyEsc, -1}, {5, kKeyEsc, 90}, {5, kKeyG, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "category " << c.category << " key " << c.key);
+        if (harness->CategoryTabs()->GetCurData() != c.category)
+            harness->ChooseCategory(c.category);
+        ASSERT_TRUE(PressKeyOnPicture(c.key));
+        const int index = grid->GetSelectItem();
+        EXPECT_EQ(index < 0 ? -1 : grid->GetItemData(index), c.chosen);
+    }
+    // Chosen again on the category's tab: the key's function, when it has one.
+    ASSERT_TRUE(PressKeyOnPicture(kKeyF2));
+    harness->ChooseCategory(12);
+    ASSERT_GE(grid->GetSelectItem(), 0);
+    EXPECT_EQ(grid->GetItemData(grid->GetSelectItem()), 8);
+    harness->ChooseCategory(3);
+    EXPECT_EQ(grid->GetSelectItem(), -1);
+}
+
+// The play mode of a macro key by real clicks and keys: "Repeat count" opens
+// its count field, on its own row, for typing; the count typed there is
+// stored and reaches the keyboard in the key's record, and the other modes
+// grey the field and send their own record. A macro picked shows its play
+// setting and the key gets that setting, not another.
+TEST_F(CustomKeyPage, RepeatCountIsTypedStoredAndSent)
+{
+    Db().AddMacro(L"Other");  // the macro below is second in the table
+    const int macro = Db().AddMacro(L"Fire");
+    MacroRecordData event;
+    event.macro_id = macro;
+    event.type = 2;
+    event.value = 4;
+    Db().InsertMacroRecords({event});
+    MacroData stored;
+    ASSERT_TRUE(Db().GetMacro(macro, stored));
+    stored.play_times = 4;
+    Db().UpdateMacro(stored);
+    auto* field = Control<MEdit>(ids::keys::kPlayModeStore);
+    auto radio = [&](UINT id) { return Control<WEXA::CRadioButton>(id); };
+    ASSERT_TRUE(field && radio(ids::keys::kPlayModeRadioLast));
+
+    ASSERT_TRUE(PressKeyOnPicture(kKeyF1));
+    harness->ChooseCategory(3);
+    EXPECT_EQ(field->GetRect().top, radio(ids::keys::kPlayModeRadioLast)->GetRect().top)
+        << "the count stands on the row of \"Repeat count\"";
+    EXPECT_LE(radio(ids::keys::kPlayModeRadioLast)->GetRect().right, field->GetRect().left);
+    ClearLog();
+    harness->PaintNow();  // the tiles' places are those drawn
+    POINT tile;
+    ASSERT_TRUE(harness->TilePoint(macro, tile));
+    ASSERT_TRUE(harness->ClickAt(tile) && harness->HandlePosted());
+    EXPECT_TRUE(radio(ids::keys::kPlayModeRadioLast)->GetCheck());
+    EXPECT_EQ(std::wstring(field->GetTitleEx()), L"4");
+    RunQueuedTasks();
+    ExpectKeyWrite(0x1B, kKeyF1, "61 01 04");
+
+    const struct
+    {
+        UINT radio;
+        const wchar_t* typed;  // into the count field, nullptr: nothing
+        bool fieldOpen;
+        int mode, count;  // count -1: none that the record carries
+        const char* record;
+    } steps[] = {
+        {ids::keys::kPlayModeRadio3, nullptr, false, 2, -1, "60 01 02"},
+        {ids::keys::kPlayModeRadioLast, L"7", true, 0, 7, "61 01 07"},
+        {ids::keys::kPlayModeRadioFirst, nullptr, false, 0, 0, "60 01 00"},
+        {ids::keys::kPlayModeRadioLast, L"300", true, 0, 255, "61 01 FF"},
+        {ids::keys::kPlayModeRadio2, nullptr, false, 1, -1, "60 01 01"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.record);
+        ClearLog();
+        ASSERT_TRUE(PressControl(step.radio));
+        EXPECT_EQ(field->IsEnabled() != 0, step.fieldOpen);
+        if (step.typed) {
+            ASSERT_TRUE(PressControl(ids::keys::kPlayModeStore));
+            ASSERT_NE(field->GetEditHwnd(), nullptr) << "the field takes no typing";
+            for (int i = 0; i < 3; ++i) ASSERT_TRUE(harness->TypeKey(VK_BACK));
+            harness->TypeText(step.typed);
+            // Left for the page's background: the count is stored.
+            ASSERT_TRUE(PressControl(ids::keys::kPlayModeLabel));
+            ASSERT_TRUE(harness->PumpUntil([&] { return field->GetEditHwnd() == nullptr; }));
+        }
+        RunQueuedTasks();
+        const KeyMacroData row = Row(kKeyF1);
+        EXPECT_EQ(row.macro_type, 3);
+        EXPECT_EQ(row.macro_value, macro);
+        EXPECT_EQ(row.macro_value2, step.mode);
+        if (step.count >= 0) {
+            EXPECT_EQ(row.macro_value3, step.count);
+        }
+        std::vector<sim::Request> requests = DataRequests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().Offset(), 3 * IndexOf(kKeyF1));
+        EXPECT_EQ(Hex(requests.back().Data()), step.record);
+    }
+    EXPECT_EQ(std::wstring(field->GetTitleEx()), L"1");
+}
+
 TEST_F(CustomKeyPage, KeyCombinationReachesTheKeyboard)
 {
     ASSERT_TRUE(ClickKey(kKeyF1));
@@ -419,7 +559,7 @@ TEST_F(CustomKeyPage, MouseAndMacroSurviveAReloadFromTheKeyboard)
     PickTile(macro);
     EXPECT_EQ(std::wstring(Control<MEdit>(ids::keys::kPlayModeStore)->GetTitleEx()), L"4")
         << "the macro's repeat count";
-    EXPECT_TRUE(Control<WEXA::CRadioButton>(ids::keys::kPlayModeRadioFirst)->GetCheck());
+    EXPECT_TRUE(Control<WEXA::CRadioButton>(ids::keys::kPlayModeRadioLast)->GetCheck());
     // Repeat count typed: 300 is held at 255.
     Control<MEdit>(ids::keys::kPlayModeStore)->SetControlTitle(L"300");
     harness->SendControlEvent(ids::keys::kPlayModeStore, 29);

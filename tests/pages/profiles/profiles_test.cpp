@@ -507,8 +507,8 @@ TEST_F(ProfileTest, MoreButtonOpensTheMenuWithoutARename)
 }
 
 // The row's menu, then Rename, with the real pointer: the rename box has the
-// keyboard at once, so that Ctrl+A, a new name and Return (keys only, no
-// click into the box) rename the profile. Opened so again, Esc ends the
+// keyboard at once, with the name chosen, so that a new name and Return
+// (keys only, no click into the box) rename the profile. Opened so again, Esc ends the
 // rename with the name kept: the box closes, and a click elsewhere later
 // stores nothing that was typed before the Esc.
 TEST_F(ProfileTest, RenameFromTheRowMenuTakesTheKeyboardAtOnceAndEscCancelsIt)
@@ -556,24 +556,43 @@ TEST_F(ProfileTest, RenameFromTheRowMenuTakesTheKeyboardAtOnceAndEscCancelsIt)
         }));
         ASSERT_TRUE(h.HandlePosted());  // the menu posts its choice
     };
-    ASSERT_NO_FATAL_FAILURE(renameFromMenu());
-    ASSERT_EQ(list->GetEditItem(), row) << "no rename box";
-    testutil::SendKeyInput(VK_CONTROL, false);
-    testutil::SendKeyInput('A', false);
-    testutil::SendKeyInput('A', true);
-    testutil::SendKeyInput(VK_CONTROL, true);
-    for (WORD vk : {WORD('W'), WORD('O'), WORD('R'), WORD('K'), WORD(VK_RETURN)}) {
-        testutil::SendKeyInput(vk, false);
-        testutil::SendKeyInput(vk, true);
+    // The name in the box shows chosen, whole, and it is: typing replaces it
+    // (it used to go after it, "Profile 2work"); Ctrl+A chooses it again.
+    const struct
+    {
+        bool ctrlA;
+        const wchar_t* name;
+    } renames[] = {{false, L"work"}, {true, L"home"}};
+    for (const auto& rename : renames) {
+        SCOPED_TRACE(testing::Message() << "Ctrl+A " << rename.ctrlA);
+        const std::wstring before(list->GetItemText(row));
+        ASSERT_NO_FATAL_FAILURE(renameFromMenu());
+        ASSERT_EQ(list->GetEditItem(), row) << "no rename box";
+        DWORD from = 1, to = 0;
+        SendMessageW(list->GetEditWindow()->GetSafeHwnd(), EM_GETSEL, WPARAM(&from), LPARAM(&to));
+        EXPECT_EQ(from, 0u);
+        EXPECT_EQ(to, DWORD(before.size())) << "the name is not chosen whole";
+        if (rename.ctrlA) {
+            testutil::SendKeyInput(VK_CONTROL, false);
+            testutil::SendKeyInput('A', false);
+            testutil::SendKeyInput('A', true);
+            testutil::SendKeyInput(VK_CONTROL, true);
+        }
+        for (const wchar_t* c = rename.name; *c; ++c) {
+            testutil::SendKeyInput(WORD(towupper(*c)), false);
+            testutil::SendKeyInput(WORD(towupper(*c)), true);
+        }
+        testutil::SendKeyInput(VK_RETURN, false);
+        testutil::SendKeyInput(VK_RETURN, true);
+        ASSERT_TRUE(h.PumpUntil(
+            [&] {
+                CString stored;
+                return Db().GetProfileName(id, stored) && stored == rename.name;
+            },
+            3000))
+            << "typed: " << static_cast<const wchar_t*>(list->GetItemText(row));
+        EXPECT_STREQ(list->GetItemText(row), rename.name);
     }
-    ASSERT_TRUE(h.PumpUntil(
-        [&] {
-            CString stored;
-            return Db().GetProfileName(id, stored) && stored == L"work";
-        },
-        3000))
-        << "typed: " << static_cast<const wchar_t*>(list->GetItemText(row));
-    EXPECT_STREQ(list->GetItemText(row), L"work");
 
     ASSERT_NO_FATAL_FAILURE(renameFromMenu());
     ASSERT_EQ(list->GetEditItem(), row) << "no rename box";
@@ -581,15 +600,15 @@ TEST_F(ProfileTest, RenameFromTheRowMenuTakesTheKeyboardAtOnceAndEscCancelsIt)
     ASSERT_TRUE(h.TypeKey(VK_ESCAPE));
     ASSERT_TRUE(h.HandlePosted());
     EXPECT_EQ(list->GetEditItem(), -1) << "the rename box stays open after Esc";
-    EXPECT_STREQ(list->GetItemText(row), L"work");
+    EXPECT_STREQ(list->GetItemText(row), L"home");
     // A click elsewhere afterwards (the page's own tab).
     const RECT tab = Dlg().MainTab()->GetItemInfo(7)->rect;
     ASSERT_TRUE(h.ClickAt(POINT{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2}));
     ASSERT_TRUE(h.HandlePosted());
     CString stored;
     ASSERT_TRUE(Db().GetProfileName(id, stored));
-    EXPECT_STREQ(stored, L"work");
-    EXPECT_STREQ(list->GetItemText(row), L"work");
+    EXPECT_STREQ(stored, L"home");
+    EXPECT_STREQ(list->GetItemText(row), L"home");
 }
 
 TEST_F(ProfileTest, TheCurrentProfilesRowIsInViewAfterALoad)

@@ -1,0 +1,145 @@
+#include "ModalLoopWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "MDialog.h"
+#include "dialogs/CUIMessageBox.h"
+#include "services/TextConvert.h"
+
+namespace testutil {
+
+namespace {
+
+// The last box of the program's that was activated, with what it says.
+struct ShownBox
+{
+    HWND window = nullptr;
+    std::wstring text;
+};
+std::mutex g_boxLock;
+ShownBox g_box;  // guarded by g_boxLock
+
+LRESULT CALLBACK NoteActivatedBox(int code, WPARAM wparam, LPARAM lparam)
+{
+    if (code == HCBT_ACTIVATE) {
+        HWND window = reinterpret_cast<HWND>(wparam);
+        wchar_t name[32] = L"";
+        GetWindowTextW(window, name, 32);
+        if (wcscmp(name, kMessageBoxWindowName) == 0) {
+            auto* box = dynamic_cast<CUIMessageBox*>(
+                reinterpret_cast<WEXA::MWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
+            std::wstring text = L"(not readable)";
+            if (box)
+                text = L"\"" + std::wstring(static_cast<const wchar_t*>(box->m_title)) + L"\": \"" +
+                       std::wstring(static_cast<const wchar_t*>(box->m_message)) + L"\"";
+            std::lock_guard<std::mutex> hold(g_boxLock);
+            g_box = {window, text};
+        }
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// A visible message box of this process, or null.
+HWND OpenBox()
+{
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, nullptr, kMessageBoxWindowName))) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId() && IsWindowVisible(window)) return window;
+    }
+    return nullptr;
+}
+
+// The window the thread moves or sizes in the system's loop, or null.
+HWND MovingWindow(DWORD thread)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(thread, &info) || !(info.flags & GUI_INMOVESIZE)) return nullptr;
+    return info.hwndMoveSize ? info.hwndMoveSize : info.hwndActive;
+}
+
+}  // namespace
+
+ModalLoopWatch::ModalLoopWatch(DWORD limitMs, std::function<std::string()> context)
+    : limitMs_(limitMs),
+      context_(std::move(context)),
+      thread_id_(GetCurrentThreadId()),
+      hook_(SetWindowsHookExW(WH_CBT, &NoteActivatedBox, nullptr, GetCurrentThreadId())),
+      stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+{
+    thread_ = std::thread(&ModalLoopWatch::Watch, this);
+}
+
+ModalLoopWatch::~ModalLoopWatch()
+{
+    SetEvent(stop_);
+    thread_.join();
+    CloseHandle(stop_);
+    if (hook_) UnhookWindowsHookEx(hook_);
+}
+
+void ModalLoopWatch::Watch()
+{
+    HWND seenBox = nullptr, seenMove = nullptr;
+    DWORD boxSince = 0, moveSince = 0;
+    while (WaitForSingleObject(stop_, 250) == WAIT_TIMEOUT) {
+        const DWORD now = GetTickCount();
+        HWND box = OpenBox();
+        if (box != seenBox) {
+            seenBox = box;
+            boxSince = now;
+        } else if (box && now - boxSince >= limitMs_ && EndBox(box, now - boxSince)) {
+            seenBox = nullptr;
+        }
+        HWND moving = MovingWindow(thread_id_);
+        if (moving != seenMove) {
+            seenMove = moving;
+            moveSince = now;
+        } else if (moving && now - moveSince >= limitMs_ && EndMoveLoop(moving, now - moveSince)) {
+            seenMove = nullptr;
+        }
+    }
+}
+
+bool ModalLoopWatch::EndBox(HWND box, DWORD forMs)
+{
+    std::wstring text = L"(shown before the watch began)";
+    {
+        std::lock_guard<std::mutex> hold(g_boxLock);
+        if (g_box.window == box) text = g_box.text;
+    }
+    const std::string doing = context_ ? context_() : std::string();
+    const std::string said = Utf16ToUtf8(text.c_str());
+    std::fprintf(stderr, "\n*** a message box nobody answered stood open for %lu ms: %s\n",
+                 static_cast<unsigned long>(forMs), said.c_str());
+    std::fflush(stderr);
+    ADD_FAILURE() << "a message box nobody answered stood open for " << forMs
+                  << " ms and was closed: " << said
+                  << " (the window was in: " << (doing.empty() ? "nothing" : doing) << ")";
+    PostMessageW(box, WEXA::WM_USER_CLOSE_WINDOW, 2, 0);
+    return true;
+}
+
+bool ModalLoopWatch::EndMoveLoop(HWND window, DWORD forMs)
+{
+    const std::string doing = context_ ? context_() : std::string();
+    std::fprintf(stderr,
+                 "\n*** the window's thread stood in the system's move loop for %lu ms: a "
+                 "press went where no control takes it\n",
+                 static_cast<unsigned long>(forMs));
+    std::fflush(stderr);
+    ADD_FAILURE() << "the window's thread stood in the system's move loop for " << forMs
+                  << " ms (a press went where no control takes it, and the loop waits for "
+                     "a release) and it was ended (the window was in: "
+                  << (doing.empty() ? "nothing" : doing) << ")";
+    // The loop ends on Esc, as it does for a user.
+    PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    return true;
+}
+
+}  // namespace testutil
