@@ -11,6 +11,7 @@
 #include "services/input/RawInput.h"
 #include "mainwnd/PageHost.h"
 #include "pages/PerformancePage.h"
+#include "pages/SettingsPage.h"
 
 // What the page objects ask of the window: its kept controls, the language,
 // the profile shown, the database and the worker's queue.
@@ -35,6 +36,24 @@ public:
         return PendingWriterOfTask(write, writer) && m_dlg.StoreConfigValue(writer, key, value);
     }
     void QueueTask(Task task) override { m_dlg.AppendTask(std::move(task)); }
+    std::wstring LinkUrl(Link link) const override
+    {
+        switch (link) {
+            case Link::Website: return m_dlg.m_websiteUrl;
+            case Link::Feedback: return m_dlg.m_feedbackUrl;
+            case Link::Faqs: return m_dlg.m_faqsUrl;
+        }
+        return {};
+    }
+    std::wstring SoftwareVersion() const override { return m_dlg.m_softwareVersion; }
+    void LanguageChanged() override { m_dlg.ApplyLanguage(); }
+    void CheckVersionAsked() override
+    {
+        // The answer to this check is said in a box; the check at start-up
+        // only updates the texts.
+        m_dlg.m_updateCheckAsked = true;
+        m_dlg.AppendTask(TASK_CHECK_VERSION);
+    }
 
 private:
     KeyboardDlg& m_dlg;
@@ -57,6 +76,7 @@ KeyboardDlg::KeyboardDlg()
     m_downloader.SetStopFlag(&m_updateCancelled);
     m_pagesHost = std::make_unique<PagesHost>(*this);
     m_performancePage = std::make_unique<PerformancePage>(*m_pagesHost);
+    m_settingsPage = std::make_unique<SettingsPage>(*m_pagesHost);
 }
 
 KeyboardDlg::~KeyboardDlg()

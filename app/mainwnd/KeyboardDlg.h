@@ -21,7 +21,7 @@
 //   KeyboardDlgUpdate.cpp     software update and its progress dialog
 // Every page is in app/pages/:
 //   KeyboardDlgPages.cpp      what the pages share: tab and combo texts
-//   KeyboardDlgSettings.cpp   the settings page
+//   SettingsPage.cpp          the settings page (an object of its own)
 //   KeyboardDlgProfiles.cpp   profile load, apply, the frame's profile controls
 //   KeyboardDlgProfileFile.cpp profile export and import
 //   KeyboardDlgReset.cpp      factory reset
@@ -135,6 +135,7 @@ struct KeyboardLayout;
 class DeviceDataDB;
 class UpdateProcessDlg;
 class PerformancePage;
+class SettingsPage;
 class InputHookManager;
 
 // The main window's private messages.
@@ -270,8 +271,6 @@ public:
     // one before (a click, a key, a private message); then the worker's first
     // tasks are queued. UI thread.
     void BuildPages();
-    // The settings page's "version" line, from the device table's software entry.
-    void ShowSoftwareVersion();
     bool PagesBuilt() const { return m_pagesBuilt; }
 
     // ---- worker ----
@@ -706,8 +705,6 @@ public:
     LONG OnAutorunMinimizeSwitch();
     LONG OnExitModeRadio();
     LONG OnCheckVersionButton();
-    // The settings page's language radio of the current language.
-    void CheckLanguageRadio();
     // Rows the routing table handles on the spot, on pages built later:
     LONG OnEffectPresetSelect();        // 274: preset of the effect preview
     LONG OnLcdGridLineCheck();          // 376: grid lines of the LCD canvas
@@ -1260,9 +1257,6 @@ private:
     // -- the key test (the page switch and WM_INPUT) --
     std::unique_ptr<char> m_keyTestInput;  // present while the key test receives raw input
     std::set<int> m_keyTestPressed;
-    // -- the settings page's two labels of id 424 (autorun, minimised start) --
-    WEXA::MControlFont* m_autorunLabel = nullptr;
-    WEXA::MControlFont* m_minimizeLabel = nullptr;
     // -- the custom-key page --
     int m_keyFuncCategory = 0;
     CRect m_keyGridRect, m_keyGridMacroRect;
@@ -1275,6 +1269,7 @@ private:
     class PagesHost;
     std::unique_ptr<PagesHost> m_pagesHost;
     std::unique_ptr<PerformancePage> m_performancePage;
+    std::unique_ptr<SettingsPage> m_settingsPage;
     HWND m_keyComboImeWindow = nullptr;
     HIMC m_keyComboImeContext = nullptr;
     bool m_keyComboImeTaken = false;
@@ -1344,8 +1339,3 @@ bool IsVersionText(const std::wstring& text);
 // (WEXA::InspectPictureFile, nothing decoded): what a stored background may
 // be read from. One that then does not decode gives the default picture.
 bool IsReadablePicture(const wchar_t* path);
-// The Run-key entry of the program ("\"<exe folder>Kestrova.exe\" -autorun"),
-// under HKEY_CURRENT_USER's Run key, named by the software name.
-std::wstring AutorunCommand();
-bool IsAutorunEntryPresent();
-void WriteAutorunEntry(bool on);

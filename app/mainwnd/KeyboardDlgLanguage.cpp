@@ -7,7 +7,7 @@
 #include "services/RegistrySettings.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/EffectsIds.h"
-#include "pages/ids/SettingsIds.h"
+#include "pages/SettingsPage.h"
 #include "services/TextIds.h"
 
 using namespace WEXA;
@@ -41,8 +41,6 @@ const TextRow kMatrixTitles2[] = {{285, 175}, {287, 176}, {290, 177}, {301, 189}
                                   {291, 191}, {293, 192}, {295, 193}, {320, 103}};
 const TextRow kPerformanceTitles[] = {{335, 560}, {337, 561}, {340, 562}, {343, 563},
                                       {346, 564}, {349, 565}, {352, 569}};
-const TextRow kSettingsTitles[] = {{417, 500}, {422, 505}, {428, 509}, {429, 510}, {430, 511},
-                                   {432, 515}, {434, 516}, {436, 15},  {437, 16},  {438, 17}};
 const TextRow kMacroTitles[] = {{205, 350}, {207, 352}, {210, 353}, {211, 30},  {213, 355},
                                 {216, 388}, {217, 389}, {218, 390}, {219, 420}, {221, 368},
                                 {222, 357}, {223, 404}, {226, 358}, {227, 360}, {228, 361},
@@ -112,7 +110,6 @@ void KeyboardDlg::ApplyLanguage()
     if (m_deviceType == 102) LoadMatrixModes();
     KESTROVA_TITLES(kDeviceTitles);
     ShowUpdateCheckText();
-    ShowSoftwareVersion();
     KESTROVA_TITLES(kEffectTitles);
     KESTROVA_TITLES(kScreenSyncTitles);
     KESTROVA_TITLES(kMusicTitles);
@@ -120,21 +117,9 @@ void KeyboardDlg::ApplyLanguage()
     KESTROVA_TITLES(kMusicLayerTitles);
     KESTROVA_TITLES(kMatrixTitles2);
     KESTROVA_TITLES(kPerformanceTitles);
-    KESTROVA_TITLES(kSettingsTitles);
-    if (auto* caption = dynamic_cast<MControlFont*>(Ctl(ids::settings::kCaptionLabel)))
-        caption->SetTitle(LangText(texts::caption::kSettingsPageCaption, L"CAPTION"));
+    m_settingsPage->Relabel();
     if (m_currentPage == 4) OnKeyFunctionTypeTab();
     KESTROVA_TITLES(kMacroTitles);
 #undef KESTROVA_TITLES
     ApplyLanguageToPageItems();
-}
-
-void KeyboardDlg::ShowSoftwareVersion()
-{
-    if (auto* version = dynamic_cast<MControlFont*>(Ctl(ids::settings::kInstalledVersionLabel))) {
-        CString label;
-        label.Format(L"%s: %s", (const wchar_t*)LangText(texts::kInstalledVersionLabel),
-                     m_softwareVersion.c_str());
-        version->SetTitle(label);
-    }
 }

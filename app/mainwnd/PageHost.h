@@ -6,6 +6,8 @@
 // header and no other of the window's.
 #include <windows.h>
 
+#include <string>
+
 #include "CString.h"
 #include "WexaGdiplus.h"
 #include "mainwnd/TaskQueue.h"
@@ -38,6 +40,17 @@ public:
     virtual bool StoreConfig(TaskCode write, const wchar_t* key, const wchar_t* value) = 0;
     // Appends a task to the worker's queue.
     virtual void QueueTask(Task task) = 0;
+
+    // The program's web pages config.xml names (empty: not named).
+    enum class Link { Website, Feedback, Faqs };
+    virtual std::wstring LinkUrl(Link link) const = 0;
+    // The program's version as the device table names it.
+    virtual std::wstring SoftwareVersion() const = 0;
+    // The owner chose another language (already made current and stored):
+    // every page and the frame show their texts again.
+    virtual void LanguageChanged() = 0;
+    // The owner asked for a version check: its answer is told in a box.
+    virtual void CheckVersionAsked() = 0;
 
 protected:
     ~PageHost() = default;
