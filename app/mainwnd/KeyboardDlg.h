@@ -19,11 +19,12 @@
 //   KeyboardDlgPendingWrites.cpp settings stored ahead of a keyboard write
 //   KeyboardDlgSelect.cpp     model selection: database, layout file, key maps
 //   KeyboardDlgUpdate.cpp     software update and its progress dialog
+//   KeyboardDlgProfiles.cpp   profile load and apply (tasks 4 to 6)
 // Every page is in app/pages/:
 //   KeyboardDlgPages.cpp      what the pages share: tab and combo texts
 //   SettingsPage.cpp          the settings page (an object of its own)
-//   KeyboardDlgProfiles.cpp   profile load, apply, the frame's profile controls
-//   KeyboardDlgProfileFile.cpp profile export and import
+//   ProfilesPage.cpp          the profile list, its menu, export and import,
+//                             the profile manager (an object of its own)
 //   KeyboardDlgReset.cpp      factory reset
 //   KeyboardDlgDevicePage.cpp the device page
 //   KeyboardDlgCustomKeyPage.cpp   the custom-key page and the key-picture clicks
@@ -136,6 +137,7 @@ class DeviceDataDB;
 class UpdateProcessDlg;
 class PerformancePage;
 class SettingsPage;
+class ProfilesPage;
 class InputHookManager;
 
 // The main window's private messages.
@@ -717,8 +719,7 @@ public:
     void EnableKeyboardTips(bool enable);
     void PrepareKeyboardForCustomKeys();
     void PrepareKeyboardForLighting();
-    // The modal dialogs of the frame (profile manager, picture window).
-    void RunProfileManager();
+    // The picture window, a modal dialog of the frame.
     void RunPictureDialog();
     // The device list's selection (type 0 and index -1 without a list or card).
     int SelectedCardDeviceType();
@@ -762,25 +763,19 @@ public:
     // After a profile apply the keyboard did not confirm: the user is told and
     // the last profile it took in full is made current and applied again.
     void FallBackToConfirmedProfile(int failed);
+    // The profiles page's entry points.
     void DeleteSelectedProfile();
     void ShowProfileLimit(HWND parent);
     void ExportProfileXml();
-    // Rebuilds the frame's profile list from the database and selects the
-    // current profile's row.
-    void FillProfileList();
-    // After the profile manager closed: the current profile is checked against
-    // the database (a deleted one is replaced by the active profile, task 6
-    // queued) and the frame's list rebuilt.
-    void RevalidateCurrentProfile();
-    WEXA::ProfileList* ProfileListCtl();
-    // The file dialogs of the profile export and import; tests replace them.
+    // The file dialogs of the pages (the profile export and import) and of the
+    // background pictures; tests replace them.
     typedef bool (*FileChooserFn)(void* context, HWND owner, bool save, std::wstring& path);
     void SetFileChooser(FileChooserFn chooser, void* context)
     {
         m_fileChooser = chooser;
         m_fileChooserContext = context;
     }
-    bool ChooseProfileFile(bool save, std::wstring& path);
+    bool ChooseFile(bool save, const wchar_t* filter, const wchar_t* extension, std::wstring& path);
     // The background picture's open dialog (the file chooser when one is set).
     bool ChooseBackgroundFile(bool home, std::wstring& path);
     // ---- custom-key page ----
@@ -1270,6 +1265,7 @@ private:
     std::unique_ptr<PagesHost> m_pagesHost;
     std::unique_ptr<PerformancePage> m_performancePage;
     std::unique_ptr<SettingsPage> m_settingsPage;
+    std::unique_ptr<ProfilesPage> m_profilesPage;
     HWND m_keyComboImeWindow = nullptr;
     HIMC m_keyComboImeContext = nullptr;
     bool m_keyComboImeTaken = false;

@@ -4,6 +4,7 @@
 #include "MenuWnd.h"
 #include "mainwnd/BatteryBadge.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/ProfilesPage.h"
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/CustomKeysIds.h"
@@ -350,7 +351,7 @@ LONG KeyboardDlg::OnProfileManagerButton()
     // The profile manager dialog comes with the profiles; the overlay is shown
     // and hidden around it.
     Show(ids::main::kDimmingOverlay, true);
-    RunProfileManager();
+    m_profilesPage->RunManager();
     Show(ids::main::kDimmingOverlay, false);
     return 1;
 }

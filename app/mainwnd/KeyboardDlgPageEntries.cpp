@@ -3,6 +3,7 @@
 #include "mainwnd/KeyboardDlg.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/PerformancePage.h"
+#include "pages/ProfilesPage.h"
 #include "pages/SettingsPage.h"
 #include "pages/ids/PerformanceIds.h"
 #include "pages/ids/SettingsIds.h"
@@ -95,4 +96,39 @@ LONG KeyboardDlg::OnExitModeRadio()
 LONG KeyboardDlg::OnCheckVersionButton()
 {
     return m_settingsPage->OnCheckVersionButton();
+}
+
+LONG KeyboardDlg::OnProfileAdd()
+{
+    return m_profilesPage->OnAdd();
+}
+
+LONG KeyboardDlg::ImportProfileXml()
+{
+    return m_profilesPage->OnImport();
+}
+
+LONG KeyboardDlg::OnProfileListEvent(UINT code, UINT_PTR, LONG_PTR)
+{
+    return m_profilesPage->OnListEvent(code);
+}
+
+LONG KeyboardDlg::OnProfileMenuCommand(LONG_PTR command)
+{
+    return m_profilesPage->OnMenuCommand(command);
+}
+
+void KeyboardDlg::DeleteSelectedProfile()
+{
+    m_profilesPage->DeleteSelected();
+}
+
+void KeyboardDlg::ShowProfileLimit(HWND parent)
+{
+    m_profilesPage->ShowLimit(parent);
+}
+
+void KeyboardDlg::ExportProfileXml()
+{
+    m_profilesPage->ExportSelected();
 }

@@ -13,7 +13,9 @@
 #include "mainwnd/TaskQueue.h"
 
 namespace WEXA {
+class KeyboardCtrl;
 class MControl;
+class MObject;
 }  // namespace WEXA
 class DeviceDataDB;
 
@@ -51,6 +53,28 @@ public:
     virtual void LanguageChanged() = 0;
     // The owner asked for a version check: its answer is told in a box.
     virtual void CheckVersionAsked() = 0;
+
+    // The main window (the owner of the pages' dialogs and menus).
+    virtual HWND Window() const = 0;
+    // What a page's menu reports its entries to.
+    virtual WEXA::MObject* MenuOwner() = 0;
+    // The keyboard picture beside the pages (null before the frame is made).
+    virtual WEXA::KeyboardCtrl* KeyboardPicture() const = 0;
+    // Makes the profile current for every page (stored by the caller).
+    virtual void SetCurrentProfile(int profile) = 0;
+    // Tells the owner why the database refused a change; returns false.
+    virtual bool ReportStoreFailure() = 0;
+    // A message box over the main window; how it was closed.
+    virtual int AskUser(const wchar_t* message, const wchar_t* title, int mode) = 0;
+    // A message box over the main window, which is dimmed meanwhile.
+    virtual void ShowDimmedMessage(const wchar_t* message, const wchar_t* title) = 0;
+    // The file dialog of a file to save (the owner asked before an existing
+    // one is replaced) or to open, with its filter ("name\0pattern\0") and
+    // the extension a typed name without one gets; false when none was chosen.
+    virtual bool ChooseFile(bool save, const wchar_t* filter, const wchar_t* extension,
+                            std::wstring& path) = 0;
+    // Queues the task and waits in the wait dialog until the worker has run it.
+    virtual void RunTaskWaiting(Task task) = 0;
 
 protected:
     ~PageHost() = default;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/ProfilesPage.h"
 #include "pages/SettingsPage.h"
 
 class KeyboardDlgTestAccess
@@ -96,4 +97,5 @@ public:
 
     // ---- the pages that are objects of their own (reached through their interface) ----
     static SettingsPage& Settings(Dlg& d) { return *d.m_settingsPage; }
+    static ProfilesPage& Profiles(Dlg& d) { return *d.m_profilesPage; }
 };
