@@ -11,7 +11,9 @@
 #include "services/input/RawInput.h"
 #include "mainwnd/PageHost.h"
 #include "pages/PerformancePage.h"
+#include "pages/DevicePage.h"
 #include "pages/ProfilesPage.h"
+#include "pages/ids/DevicePageIds.h"
 #include "pages/SettingsPage.h"
 #include "dialogs/CUIMessageBox.h"
 #include "mainwnd/ids/MainWindowIds.h"
@@ -59,6 +61,8 @@ public:
         m_dlg.m_updateCheckAsked = true;
         m_dlg.AppendTask(TASK_CHECK_VERSION);
     }
+    int VersionCheckResult() const override { return m_dlg.m_updateCheckResult; }
+    std::wstring NewerVersion() const override { return m_dlg.ServerVersion(); }
     HWND Window() const override { return m_dlg.GetSafeHwnd(); }
     WEXA::MObject* MenuOwner() override { return &m_dlg; }
     WEXA::KeyboardCtrl* KeyboardPicture() const override
@@ -98,6 +102,9 @@ static_assert(ids::profiles::kList == ids::main::kProfileList,
 static_assert(ids::profiles::kMenuMessage == KBM_PROFILE_MENU,
               "a profile row's menu reports to the window's message");
 
+static_assert(ids::device::kPagePanel == ids::main::kDevicePanel,
+              "the device page is built on the frame's device panel");
+
 std::wstring GetSkinPath()
 {
     return GetExeFolder() + L"skins\\" + (const wchar_t*)WEXA::Manager::GetThemeSkins();
@@ -117,6 +124,7 @@ KeyboardDlg::KeyboardDlg()
     m_performancePage = std::make_unique<PerformancePage>(*m_pagesHost);
     m_settingsPage = std::make_unique<SettingsPage>(*m_pagesHost);
     m_profilesPage = std::make_unique<ProfilesPage>(*m_pagesHost);
+    m_devicePage = std::make_unique<DevicePage>(*m_pagesHost);
 }
 
 KeyboardDlg::~KeyboardDlg()

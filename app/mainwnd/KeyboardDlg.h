@@ -20,13 +20,13 @@
 //   KeyboardDlgSelect.cpp     model selection: database, layout file, key maps
 //   KeyboardDlgUpdate.cpp     software update and its progress dialog
 //   KeyboardDlgProfiles.cpp   profile load and apply (tasks 4 to 6)
+//   KeyboardDlgReset.cpp      factory reset (the device page's button, task 21)
 // Every page is in app/pages/:
 //   KeyboardDlgPages.cpp      what the pages share: tab and combo texts
 //   SettingsPage.cpp          the settings page (an object of its own)
 //   ProfilesPage.cpp          the profile list, its menu, export and import,
 //                             the profile manager (an object of its own)
-//   KeyboardDlgReset.cpp      factory reset
-//   KeyboardDlgDevicePage.cpp the device page
+//   DevicePage.cpp            the device page (an object of its own)
 //   KeyboardDlgCustomKeyPage.cpp   the custom-key page and the key-picture clicks
 //   PerformancePage.cpp       the performance page (an object of its own,
 //                             through PageHost)
@@ -138,6 +138,7 @@ class UpdateProcessDlg;
 class PerformancePage;
 class SettingsPage;
 class ProfilesPage;
+class DevicePage;
 class InputHookManager;
 
 // The main window's private messages.
@@ -731,9 +732,6 @@ public:
     LONG OnKeyComboHookKey(UINT_PTR wparam, LONG_PTR lparam);
     LONG OnMacroHookMouse(UINT_PTR wparam, LONG_PTR lparam);
     LONG OnUpdateCheckResult(LONG_PTR result, bool asked);
-    // The device page's software text: what the last version check found.
-    CString UpdateCheckText();
-    void ShowUpdateCheckText();
     LONG OnUpdateFailed(LONG_PTR text);
     // A message box over the main window (ShowMessageBox; tests replace it).
     int AskUser(const wchar_t* message, const wchar_t* title, int mode);
@@ -1266,6 +1264,7 @@ private:
     std::unique_ptr<PerformancePage> m_performancePage;
     std::unique_ptr<SettingsPage> m_settingsPage;
     std::unique_ptr<ProfilesPage> m_profilesPage;
+    std::unique_ptr<DevicePage> m_devicePage;
     HWND m_keyComboImeWindow = nullptr;
     HIMC m_keyComboImeContext = nullptr;
     bool m_keyComboImeTaken = false;

@@ -7,6 +7,7 @@
 #include "services/RegistrySettings.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/EffectsIds.h"
+#include "pages/DevicePage.h"
 #include "pages/SettingsPage.h"
 #include "services/TextIds.h"
 
@@ -28,7 +29,6 @@ const TextRow kCustomKeyTitles[] = {{90, 241},  {91, 242},  {92, 243},  {93, 244
                                     {105, 215}, {106, 216}, {104, 218}, {116, 38}};
 const TextRow kLightTitles[] = {{122, 175}, {124, 176}, {127, 177}, {158, 178}, {138, 189},
                                 {139, 190}, {128, 191}, {130, 192}, {132, 193}, {157, 22}};
-const TextRow kDeviceTitles[] = {{324, 530}, {326, 532}, {332, 550}, {333, 551}};
 const TextRow kEffectTitles[] = {{244, 87},  {246, 80},  {247, 81},  {268, 610},
                                  {273, 615}, {275, 650}, {270, 670}, {272, 671}};
 const TextRow kScreenSyncTitles[] = {{ids::effect::kScreenSyncNote, 1030}};
@@ -108,8 +108,7 @@ void KeyboardDlg::ApplyLanguage()
     // elsewhere would write that keyboard's default rows into this one's
     // database.
     if (m_deviceType == 102) LoadMatrixModes();
-    KESTROVA_TITLES(kDeviceTitles);
-    ShowUpdateCheckText();
+    m_devicePage->Relabel();
     KESTROVA_TITLES(kEffectTitles);
     KESTROVA_TITLES(kScreenSyncTitles);
     KESTROVA_TITLES(kMusicTitles);

@@ -2,6 +2,7 @@
 // Each calls into its page, which talks to the window through PageHost.
 #include "mainwnd/KeyboardDlg.h"
 #include "mainwnd/ids/MainWindowIds.h"
+#include "pages/DevicePage.h"
 #include "pages/PerformancePage.h"
 #include "pages/ProfilesPage.h"
 #include "pages/SettingsPage.h"
@@ -131,4 +132,19 @@ void KeyboardDlg::ShowProfileLimit(HWND parent)
 void KeyboardDlg::ExportProfileXml()
 {
     m_profilesPage->ExportSelected();
+}
+
+void KeyboardDlg::InitDevicePage()
+{
+    m_devicePage->Build();
+}
+
+void KeyboardDlg::LayoutDevicePage(CRect client)
+{
+    m_devicePage->Layout(client);
+}
+
+LONG KeyboardDlg::OnDeviceMessageButton()
+{
+    return m_devicePage->OnMessageButton();
 }

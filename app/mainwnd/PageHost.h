@@ -53,6 +53,11 @@ public:
     virtual void LanguageChanged() = 0;
     // The owner asked for a version check: its answer is told in a box.
     virtual void CheckVersionAsked() = 0;
+    // What the last version check found: 0 none yet, 1 a newer version (then
+    // `NewerVersion` names it), 2 up to date, 3 the server could not be
+    // reached, 4 the server's certificate is not trusted.
+    virtual int VersionCheckResult() const = 0;
+    virtual std::wstring NewerVersion() const = 0;
 
     // The main window (the owner of the pages' dialogs and menus).
     virtual HWND Window() const = 0;
