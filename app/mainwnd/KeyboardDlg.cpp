@@ -11,6 +11,14 @@
 #include "services/input/RawInput.h"
 #include "mainwnd/PageHost.h"
 #include "pages/PerformancePage.h"
+#include "pages/DevicePage.h"
+#include "pages/ProfilesPage.h"
+#include "pages/ids/DevicePageIds.h"
+#include "pages/SettingsPage.h"
+#include "dialogs/CUIMessageBox.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/ProfileIds.h"
+#include "KeyboardCtrl.h"
 
 // What the page objects ask of the window: its kept controls, the language,
 // the profile shown, the database and the worker's queue.
@@ -35,10 +43,67 @@ public:
         return PendingWriterOfTask(write, writer) && m_dlg.StoreConfigValue(writer, key, value);
     }
     void QueueTask(Task task) override { m_dlg.AppendTask(std::move(task)); }
+    std::wstring LinkUrl(Link link) const override
+    {
+        switch (link) {
+            case Link::Website: return m_dlg.m_websiteUrl;
+            case Link::Feedback: return m_dlg.m_feedbackUrl;
+            case Link::Faqs: return m_dlg.m_faqsUrl;
+        }
+        return {};
+    }
+    std::wstring SoftwareVersion() const override { return m_dlg.m_softwareVersion; }
+    void LanguageChanged() override { m_dlg.ApplyLanguage(); }
+    void CheckVersionAsked() override
+    {
+        // The answer to this check is said in a box; the check at start-up
+        // only updates the texts.
+        m_dlg.m_updateCheckAsked = true;
+        m_dlg.AppendTask(TASK_CHECK_VERSION);
+    }
+    int VersionCheckResult() const override { return m_dlg.m_updateCheckResult; }
+    std::wstring NewerVersion() const override { return m_dlg.ServerVersion(); }
+    HWND Window() const override { return m_dlg.GetSafeHwnd(); }
+    WEXA::MObject* MenuOwner() override { return &m_dlg; }
+    WEXA::KeyboardCtrl* KeyboardPicture() const override
+    {
+        return m_dlg.CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
+    }
+    void SetCurrentProfile(int profile) override { m_dlg.m_currentProfile = profile; }
+    bool ReportStoreFailure() override { return m_dlg.ReportStoreFailure(); }
+    int AskUser(const wchar_t* message, const wchar_t* title, int mode) override
+    {
+        return m_dlg.AskUser(message, title, mode);
+    }
+    void ShowDimmedMessage(const wchar_t* message, const wchar_t* title) override
+    {
+        m_dlg.Show(ids::main::kDimmingOverlay, true);
+        ShowMessageBox(m_dlg.GetSafeHwnd(), message, title, 0);
+        m_dlg.Show(ids::main::kDimmingOverlay, false);
+    }
+    bool ChooseFile(bool save, const wchar_t* filter, const wchar_t* extension,
+                    std::wstring& path) override
+    {
+        return m_dlg.ChooseFile(save, filter, extension, path);
+    }
+    void RunTaskWaiting(Task task) override
+    {
+        WaitDlg* wait = m_dlg.m_waitDlg.Reset(new WaitDlg);
+        m_dlg.AppendTask(std::move(task));
+        wait->DoModal(m_dlg.GetSafeHwnd());
+    }
 
 private:
     KeyboardDlg& m_dlg;
 };
+
+static_assert(ids::profiles::kList == ids::main::kProfileList,
+              "the profiles page's list is the frame's");
+static_assert(ids::profiles::kMenuMessage == KBM_PROFILE_MENU,
+              "a profile row's menu reports to the window's message");
+
+static_assert(ids::device::kPagePanel == ids::main::kDevicePanel,
+              "the device page is built on the frame's device panel");
 
 std::wstring GetSkinPath()
 {
@@ -57,6 +122,9 @@ KeyboardDlg::KeyboardDlg()
     m_downloader.SetStopFlag(&m_updateCancelled);
     m_pagesHost = std::make_unique<PagesHost>(*this);
     m_performancePage = std::make_unique<PerformancePage>(*m_pagesHost);
+    m_settingsPage = std::make_unique<SettingsPage>(*m_pagesHost);
+    m_profilesPage = std::make_unique<ProfilesPage>(*m_pagesHost);
+    m_devicePage = std::make_unique<DevicePage>(*m_pagesHost);
 }
 
 KeyboardDlg::~KeyboardDlg()

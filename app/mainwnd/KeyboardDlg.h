@@ -19,13 +19,14 @@
 //   KeyboardDlgPendingWrites.cpp settings stored ahead of a keyboard write
 //   KeyboardDlgSelect.cpp     model selection: database, layout file, key maps
 //   KeyboardDlgUpdate.cpp     software update and its progress dialog
+//   KeyboardDlgProfiles.cpp   profile load and apply (tasks 4 to 6)
+//   KeyboardDlgReset.cpp      factory reset (the device page's button, task 21)
 // Every page is in app/pages/:
 //   KeyboardDlgPages.cpp      what the pages share: tab and combo texts
-//   KeyboardDlgSettings.cpp   the settings page
-//   KeyboardDlgProfiles.cpp   profile load, apply, the frame's profile controls
-//   KeyboardDlgProfileFile.cpp profile export and import
-//   KeyboardDlgReset.cpp      factory reset
-//   KeyboardDlgDevicePage.cpp the device page
+//   SettingsPage.cpp          the settings page (an object of its own)
+//   ProfilesPage.cpp          the profile list, its menu, export and import,
+//                             the profile manager (an object of its own)
+//   DevicePage.cpp            the device page (an object of its own)
 //   KeyboardDlgCustomKeyPage.cpp   the custom-key page and the key-picture clicks
 //   PerformancePage.cpp       the performance page (an object of its own,
 //                             through PageHost)
@@ -135,6 +136,9 @@ struct KeyboardLayout;
 class DeviceDataDB;
 class UpdateProcessDlg;
 class PerformancePage;
+class SettingsPage;
+class ProfilesPage;
+class DevicePage;
 class InputHookManager;
 
 // The main window's private messages.
@@ -262,8 +266,6 @@ public:
     // one before (a click, a key, a private message); then the worker's first
     // tasks are queued. UI thread.
     void BuildPages();
-    // The settings page's "version" line, from the device table's software entry.
-    void ShowSoftwareVersion();
     bool PagesBuilt() const { return m_pagesBuilt; }
 
     // ---- worker ----
@@ -698,8 +700,6 @@ public:
     LONG OnAutorunMinimizeSwitch();
     LONG OnExitModeRadio();
     LONG OnCheckVersionButton();
-    // The settings page's language radio of the current language.
-    void CheckLanguageRadio();
     // Rows the routing table handles on the spot, on pages built later:
     LONG OnEffectPresetSelect();        // 274: preset of the effect preview
     LONG OnLcdGridLineCheck();          // 376: grid lines of the LCD canvas
@@ -712,8 +712,7 @@ public:
     void EnableKeyboardTips(bool enable);
     void PrepareKeyboardForCustomKeys();
     void PrepareKeyboardForLighting();
-    // The modal dialogs of the frame (profile manager, picture window).
-    void RunProfileManager();
+    // The picture window, a modal dialog of the frame.
     void RunPictureDialog();
     // The device list's selection (type 0 and index -1 without a list or card).
     int SelectedCardDeviceType();
@@ -725,9 +724,6 @@ public:
     LONG OnKeyComboHookKey(UINT_PTR wparam, LONG_PTR lparam);
     LONG OnMacroHookMouse(UINT_PTR wparam, LONG_PTR lparam);
     LONG OnUpdateCheckResult(LONG_PTR result, bool asked);
-    // The device page's software text: what the last version check found.
-    CString UpdateCheckText();
-    void ShowUpdateCheckText();
     LONG OnUpdateFailed(LONG_PTR text);
     // A message box over the main window (ShowMessageBox; tests replace it).
     int AskUser(const wchar_t* message, const wchar_t* title, int mode);
@@ -757,25 +753,19 @@ public:
     // After a profile apply the keyboard did not confirm: the user is told and
     // the last profile it took in full is made current and applied again.
     void FallBackToConfirmedProfile(int failed);
+    // The profiles page's entry points.
     void DeleteSelectedProfile();
     void ShowProfileLimit(HWND parent);
     void ExportProfileXml();
-    // Rebuilds the frame's profile list from the database and selects the
-    // current profile's row.
-    void FillProfileList();
-    // After the profile manager closed: the current profile is checked against
-    // the database (a deleted one is replaced by the active profile, task 6
-    // queued) and the frame's list rebuilt.
-    void RevalidateCurrentProfile();
-    WEXA::ProfileList* ProfileListCtl();
-    // The file dialogs of the profile export and import; tests replace them.
+    // The file dialogs of the pages (the profile export and import) and of the
+    // background pictures; tests replace them.
     typedef bool (*FileChooserFn)(void* context, HWND owner, bool save, std::wstring& path);
     void SetFileChooser(FileChooserFn chooser, void* context)
     {
         m_fileChooser = chooser;
         m_fileChooserContext = context;
     }
-    bool ChooseProfileFile(bool save, std::wstring& path);
+    bool ChooseFile(bool save, const wchar_t* filter, const wchar_t* extension, std::wstring& path);
     // The background picture's open dialog (the file chooser when one is set).
     bool ChooseBackgroundFile(bool home, std::wstring& path);
     // ---- custom-key page ----
@@ -1259,9 +1249,6 @@ private:
     // -- the key test (the page switch and WM_INPUT) --
     std::unique_ptr<char> m_keyTestInput;  // present while the key test receives raw input
     std::set<int> m_keyTestPressed;
-    // -- the settings page's two labels of id 424 (autorun, minimised start) --
-    WEXA::MControlFont* m_autorunLabel = nullptr;
-    WEXA::MControlFont* m_minimizeLabel = nullptr;
     // -- the custom-key page --
     int m_keyFuncCategory = 0;
     CRect m_keyGridRect, m_keyGridMacroRect;
@@ -1274,6 +1261,9 @@ private:
     class PagesHost;
     std::unique_ptr<PagesHost> m_pagesHost;
     std::unique_ptr<PerformancePage> m_performancePage;
+    std::unique_ptr<SettingsPage> m_settingsPage;
+    std::unique_ptr<ProfilesPage> m_profilesPage;
+    std::unique_ptr<DevicePage> m_devicePage;
     HWND m_keyComboImeWindow = nullptr;
     HIMC m_keyComboImeContext = nullptr;
     bool m_keyComboImeTaken = false;
@@ -1343,8 +1333,3 @@ bool IsVersionText(const std::wstring& text);
 // (WEXA::InspectPictureFile, nothing decoded): what a stored background may
 // be read from. One that then does not decode gives the default picture.
 bool IsReadablePicture(const wchar_t* path);
-// The Run-key entry of the program ("\"<exe folder>Kestrova.exe\" -autorun"),
-// under HKEY_CURRENT_USER's Run key, named by the software name.
-std::wstring AutorunCommand();
-bool IsAutorunEntryPresent();
-void WriteAutorunEntry(bool on);

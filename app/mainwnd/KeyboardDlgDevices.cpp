@@ -18,6 +18,7 @@
 #include "services/hid/HidDeviceManager.h"
 #include "services/xml/XmlDocument.h"
 #include "mainwnd/ids/MainWindowIds.h"
+#include "pages/SettingsPage.h"
 #include "pages/ids/SettingsIds.h"
 
 namespace {
@@ -123,7 +124,7 @@ void KeyboardDlg::LoadDeviceConfig()
         // the file is written in: the links too, each after the one before.
         if (doc.FindElement(L"software")) {
             m_softwareVersion = doc.GetAttribute(L"version");
-            ShowSoftwareVersion();
+            m_settingsPage->ShowSoftwareVersion();
             struct Link
             {
                 const wchar_t* element;

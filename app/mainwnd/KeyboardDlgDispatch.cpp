@@ -4,6 +4,7 @@
 #include "MenuWnd.h"
 #include "mainwnd/BatteryBadge.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/ProfilesPage.h"
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/CustomKeysIds.h"
@@ -350,7 +351,7 @@ LONG KeyboardDlg::OnProfileManagerButton()
     // The profile manager dialog comes with the profiles; the overlay is shown
     // and hidden around it.
     Show(ids::main::kDimmingOverlay, true);
-    RunProfileManager();
+    m_profilesPage->RunManager();
     Show(ids::main::kDimmingOverlay, false);
     return 1;
 }
@@ -390,5 +391,50 @@ LONG KeyboardDlg::OnDeviceSelected()
     m_connecting = false;
     AppendTask(Task{TASK_DEVICE_SELECTED, DevicePickData{type}});
     RunAfterSteps(after);
+    return 1;
+}
+
+LONG KeyboardDlg::OnCloseSettingsRequest(LONG_PTR serial)
+{
+    // The user opened the settings after the rescan asked: the page stays.
+    if (long(serial) != m_tabRequestSerial.load()) return 0;
+    WEXA::MControl* settings = Ctl(ids::main::kSettingsPanel);
+    if (!settings || !settings->IsVisible()) return 0;
+    return OnSettingsReturn();
+}
+
+LONG KeyboardDlg::OnSettingsReturn()
+{
+    Show(ids::main::kSettingsPanel, false);
+    m_settingsShown = false;
+    ShowIds({ids::main::kCloseButton, ids::main::kMinimizeButton, ids::main::kSettingsButton,
+             ids::main::kWebsiteButton, ids::main::kSkinButton, ids::main::kBatteryStatus,
+             ids::main::kConnectionPicture},
+            true);
+    Show(ids::main::kWebsiteButton, !m_websiteUrl.empty());
+    const int page = m_currentPage;
+    if (m_devicePresent && page != 0) {
+        Show(ids::main::kMainTab, true);
+        if (MainTab()) MainTab()->SetSelectItem(m_currentTab);
+        ShowPageFrame(true);
+        switch (page) {
+            case 2:
+                Show(ids::main::kKeyboardPicture, false);
+                Show(ids::main::kEffectPreview, true);
+                break;
+            case 3:
+            case 5:
+            case 6:
+            case 7: Show(ids::main::kKeyboardPicture, false); break;
+            case 4: ShowCustomKeyFrame(true); break;
+            default: break;
+        }
+    } else {
+        ShowIds({ids::main::kBatteryStatus, ids::main::kConnectionPicture}, false);
+        if (MainTab()) MainTab()->SetSelectItem(0);
+        ShowIds({ids::main::kHomePanel, ids::main::kBackgroundGif}, true);
+    }
+    if (!m_devicePresent)
+        ShowIds({ids::main::kBatteryStatus, ids::main::kConnectionPicture}, false);
     return 1;
 }

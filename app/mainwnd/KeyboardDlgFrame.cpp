@@ -22,6 +22,7 @@
 #include "pages/ids/LightingIds.h"
 #include "services/TextIds.h"
 #include "pages/PagePanel.h"
+#include "pages/SettingsPage.h"
 
 using namespace WEXA;
 
@@ -163,7 +164,7 @@ void KeyboardDlg::BuildPages()
         engine->MoveControlAfter(Ctl(ids::main::kMinimizeButton), Ctl(ids::main::kSettingsPanel));
         engine->MoveControlAfter(Ctl(ids::main::kCloseButton), Ctl(ids::main::kSettingsPanel));
     }
-    ShowSoftwareVersion();  // read with the device table, before this page was made
+    m_settingsPage->ShowSoftwareVersion();  // read with the device table, before this page was made
     if (auto* overlay = As<CRoundArea>(Make(L"CRoundArea", ids::main::kDimmingOverlay, false))) {
         overlay->SetColor(Gdiplus::Color(0x7D050505));
         overlay->SetRound(0);

@@ -7,7 +7,8 @@
 #include "services/RegistrySettings.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/EffectsIds.h"
-#include "pages/ids/SettingsIds.h"
+#include "pages/DevicePage.h"
+#include "pages/SettingsPage.h"
 #include "services/TextIds.h"
 
 using namespace WEXA;
@@ -28,7 +29,6 @@ const TextRow kCustomKeyTitles[] = {{90, 241},  {91, 242},  {92, 243},  {93, 244
                                     {105, 215}, {106, 216}, {104, 218}, {116, 38}};
 const TextRow kLightTitles[] = {{122, 175}, {124, 176}, {127, 177}, {158, 178}, {138, 189},
                                 {139, 190}, {128, 191}, {130, 192}, {132, 193}, {157, 22}};
-const TextRow kDeviceTitles[] = {{324, 530}, {326, 532}, {332, 550}, {333, 551}};
 const TextRow kEffectTitles[] = {{244, 87},  {246, 80},  {247, 81},  {268, 610},
                                  {273, 615}, {275, 650}, {270, 670}, {272, 671}};
 const TextRow kScreenSyncTitles[] = {{ids::effect::kScreenSyncNote, 1030}};
@@ -41,8 +41,6 @@ const TextRow kMatrixTitles2[] = {{285, 175}, {287, 176}, {290, 177}, {301, 189}
                                   {291, 191}, {293, 192}, {295, 193}, {320, 103}};
 const TextRow kPerformanceTitles[] = {{335, 560}, {337, 561}, {340, 562}, {343, 563},
                                       {346, 564}, {349, 565}, {352, 569}};
-const TextRow kSettingsTitles[] = {{417, 500}, {422, 505}, {428, 509}, {429, 510}, {430, 511},
-                                   {432, 515}, {434, 516}, {436, 15},  {437, 16},  {438, 17}};
 const TextRow kMacroTitles[] = {{205, 350}, {207, 352}, {210, 353}, {211, 30},  {213, 355},
                                 {216, 388}, {217, 389}, {218, 390}, {219, 420}, {221, 368},
                                 {222, 357}, {223, 404}, {226, 358}, {227, 360}, {228, 361},
@@ -110,9 +108,7 @@ void KeyboardDlg::ApplyLanguage()
     // elsewhere would write that keyboard's default rows into this one's
     // database.
     if (m_deviceType == 102) LoadMatrixModes();
-    KESTROVA_TITLES(kDeviceTitles);
-    ShowUpdateCheckText();
-    ShowSoftwareVersion();
+    m_devicePage->Relabel();
     KESTROVA_TITLES(kEffectTitles);
     KESTROVA_TITLES(kScreenSyncTitles);
     KESTROVA_TITLES(kMusicTitles);
@@ -120,21 +116,9 @@ void KeyboardDlg::ApplyLanguage()
     KESTROVA_TITLES(kMusicLayerTitles);
     KESTROVA_TITLES(kMatrixTitles2);
     KESTROVA_TITLES(kPerformanceTitles);
-    KESTROVA_TITLES(kSettingsTitles);
-    if (auto* caption = dynamic_cast<MControlFont*>(Ctl(ids::settings::kCaptionLabel)))
-        caption->SetTitle(LangText(texts::caption::kSettingsPageCaption, L"CAPTION"));
+    m_settingsPage->Relabel();
     if (m_currentPage == 4) OnKeyFunctionTypeTab();
     KESTROVA_TITLES(kMacroTitles);
 #undef KESTROVA_TITLES
     ApplyLanguageToPageItems();
-}
-
-void KeyboardDlg::ShowSoftwareVersion()
-{
-    if (auto* version = dynamic_cast<MControlFont*>(Ctl(ids::settings::kInstalledVersionLabel))) {
-        CString label;
-        label.Format(L"%s: %s", (const wchar_t*)LangText(texts::kInstalledVersionLabel),
-                     m_softwareVersion.c_str());
-        version->SetTitle(label);
-    }
 }

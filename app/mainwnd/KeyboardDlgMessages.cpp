@@ -73,6 +73,28 @@ bool KeyboardDlg::ChooseBackgroundFile(bool home, std::wstring& path)
     return true;
 }
 
+bool KeyboardDlg::ChooseFile(bool save, const wchar_t* filter, const wchar_t* extension,
+                             std::wstring& path)
+{
+    if (m_fileChooser) return m_fileChooser(m_fileChooserContext, GetSafeHwnd(), save, path);
+    wchar_t file[260] = {};
+    wchar_t title[256] = {};
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = GetSafeHwnd();
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = 260;
+    ofn.lpstrFileTitle = title;
+    ofn.nMaxFileTitle = 256;
+    ofn.lpstrDefExt = extension;
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLESIZING;
+    const BOOL chosen = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+    if (!chosen) return false;
+    path = file;
+    return true;
+}
+
 LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
 {
     // Anything that may reach a page finds the pages built, even when it comes

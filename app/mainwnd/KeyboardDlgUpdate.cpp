@@ -4,6 +4,7 @@
 
 #include "MControlFont.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/DevicePage.h"
 #include "dialogs/CUIMessageBox.h"
 #include "dialogs/UpdateProcessDlg.h"
 #include "services/AppEnvironment.h"
@@ -13,7 +14,6 @@
 #include "services/update/InstallerSignature.h"
 #include "services/update/PackageCheck.h"
 #include "mainwnd/ids/MainWindowIds.h"
-#include "pages/ids/DevicePageIds.h"
 #include "services/TextIds.h"
 
 namespace {
@@ -180,34 +180,6 @@ void KeyboardDlg::SetServerVersion(const std::wstring& version)
     m_serverVersion = version;
 }
 
-CString KeyboardDlg::UpdateCheckText()
-{
-    CString text;
-    switch (m_updateCheckResult.load()) {
-        case 1:
-            text.Format(L"%s: v%s",
-                        static_cast<const wchar_t*>(LangText(texts::kNewerVersionFound)),
-                        ServerVersion().c_str());
-            break;
-        case 2: text = LangText(texts::kDevicePageText); break;
-        case 3: text = LangText(texts::kUpdateServerNotReached); break;
-        case 4: text = LangText(texts::kUpdateServerNotConfirmed); break;
-        default:
-            // No check has ended yet: the installed version, nothing more.
-            text.Format(L"%s: %s",
-                        static_cast<const wchar_t*>(LangText(texts::kInstalledVersionLabel)),
-                        m_softwareVersion.c_str());
-            break;
-    }
-    return text;
-}
-
-void KeyboardDlg::ShowUpdateCheckText()
-{
-    if (auto* text = CtlAs<WEXA::MControlFont>(ids::device::kPageTextLabel))
-        text->SetTitle(UpdateCheckText());
-}
-
 void KeyboardDlg::DownloadSoftwareUpdate(const std::wstring& version)
 {
     // The version text names files and an address: only a checked one is used.
@@ -310,7 +282,7 @@ void KeyboardDlg::InstallPackage(const std::wstring& url, const std::wstring& pa
 
 LONG KeyboardDlg::OnUpdateCheckResult(LONG_PTR result, bool asked)
 {
-    ShowUpdateCheckText();
+    m_devicePage->ShowVersionCheck();
     if (result == 1) {
         // A second result while the question or the download is still open
         // (two checks close together) is not asked again: the open dialog's

@@ -6,12 +6,16 @@
 // header and no other of the window's.
 #include <windows.h>
 
+#include <string>
+
 #include "CString.h"
 #include "WexaGdiplus.h"
 #include "mainwnd/TaskQueue.h"
 
 namespace WEXA {
+class KeyboardCtrl;
 class MControl;
+class MObject;
 }  // namespace WEXA
 class DeviceDataDB;
 
@@ -38,6 +42,44 @@ public:
     virtual bool StoreConfig(TaskCode write, const wchar_t* key, const wchar_t* value) = 0;
     // Appends a task to the worker's queue.
     virtual void QueueTask(Task task) = 0;
+
+    // The program's web pages config.xml names (empty: not named).
+    enum class Link { Website, Feedback, Faqs };
+    virtual std::wstring LinkUrl(Link link) const = 0;
+    // The program's version as the device table names it.
+    virtual std::wstring SoftwareVersion() const = 0;
+    // The owner chose another language (already made current and stored):
+    // every page and the frame show their texts again.
+    virtual void LanguageChanged() = 0;
+    // The owner asked for a version check: its answer is told in a box.
+    virtual void CheckVersionAsked() = 0;
+    // What the last version check found: 0 none yet, 1 a newer version (then
+    // `NewerVersion` names it), 2 up to date, 3 the server could not be
+    // reached, 4 the server's certificate is not trusted.
+    virtual int VersionCheckResult() const = 0;
+    virtual std::wstring NewerVersion() const = 0;
+
+    // The main window (the owner of the pages' dialogs and menus).
+    virtual HWND Window() const = 0;
+    // What a page's menu reports its entries to.
+    virtual WEXA::MObject* MenuOwner() = 0;
+    // The keyboard picture beside the pages (null before the frame is made).
+    virtual WEXA::KeyboardCtrl* KeyboardPicture() const = 0;
+    // Makes the profile current for every page (stored by the caller).
+    virtual void SetCurrentProfile(int profile) = 0;
+    // Tells the owner why the database refused a change; returns false.
+    virtual bool ReportStoreFailure() = 0;
+    // A message box over the main window; how it was closed.
+    virtual int AskUser(const wchar_t* message, const wchar_t* title, int mode) = 0;
+    // A message box over the main window, which is dimmed meanwhile.
+    virtual void ShowDimmedMessage(const wchar_t* message, const wchar_t* title) = 0;
+    // The file dialog of a file to save (the owner asked before an existing
+    // one is replaced) or to open, with its filter ("name\0pattern\0") and
+    // the extension a typed name without one gets; false when none was chosen.
+    virtual bool ChooseFile(bool save, const wchar_t* filter, const wchar_t* extension,
+                            std::wstring& path) = 0;
+    // Queues the task and waits in the wait dialog until the worker has run it.
+    virtual void RunTaskWaiting(Task task) = 0;
 
 protected:
     ~PageHost() = default;

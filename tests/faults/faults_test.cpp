@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "FaultFixture.h"
+#include "KeyboardDlgTestAccess.h"
 #include "HexText.h"
 #include "CSwitchButton.h"
 #include "ImageViewList.h"
@@ -144,7 +145,7 @@ TEST_F(FaultFixture, ARefusedChunkOfAProfileSwitchFallsBackToTheConfirmedProfile
     keyboard->AddFault(sim::Fault::Refuse, 0x1B, 56, 6);  // every try of the second chunk
     harness->ClearMessageBoxes();
 
-    auto* list = Dlg().ProfileListCtl();
+    auto* list = KeyboardDlgTestAccess::Profiles(Dlg()).List();
     ASSERT_NE(list, nullptr);
     list->SetSelectItem(1);
     EXPECT_EQ(harness->SendControlEvent(ids::main::kProfileList, 2), 1);

@@ -35,6 +35,7 @@
 #include "SimKeyboardModels.h"
 #include "TabCtrlEx.h"
 #include "mainwnd/DeleteFolder.h"
+#include "pages/SettingsPage.h"
 #include "services/LanguageText.h"
 #include "dialogs/AboutVIPDlg.h"
 #include "dialogs/CUIMessageBox.h"

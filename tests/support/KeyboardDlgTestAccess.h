@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/ProfilesPage.h"
+#include "pages/SettingsPage.h"
 
 class KeyboardDlgTestAccess
 {
@@ -93,7 +95,7 @@ public:
     static int& LcdColorButton(Dlg& d) { return d.m_lcdColorButton; }
     static std::wstring& LcdFilePath(Dlg& d) { return d.m_lcdFilePath; }
 
-    // ---- the settings page's labels of id 424 (autorun, minimised start) ----
-    static WEXA::MControlFont* AutorunLabel(Dlg& d) { return d.m_autorunLabel; }
-    static WEXA::MControlFont* MinimizeLabel(Dlg& d) { return d.m_minimizeLabel; }
+    // ---- the pages that are objects of their own (reached through their interface) ----
+    static SettingsPage& Settings(Dlg& d) { return *d.m_settingsPage; }
+    static ProfilesPage& Profiles(Dlg& d) { return *d.m_profilesPage; }
 };

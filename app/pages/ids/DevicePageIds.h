@@ -4,6 +4,8 @@
 
 namespace ids::device {
 
+// The page's panel, made by the frame.
+inline constexpr UINT kPagePanel = 73;
 inline constexpr UINT kPageBackgroundPicture = 322;
 inline constexpr UINT kFirstPanelArea = 323;
 inline constexpr UINT kPanelTitleLabel = 324;

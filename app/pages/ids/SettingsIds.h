@@ -4,23 +4,25 @@
 
 namespace ids::settings {
 
+// The page's panel, made by the frame.
+inline constexpr UINT kPagePanel = 79;
 inline constexpr UINT kPageAreaPicture = 414;
 inline constexpr UINT kReturnButton = 415;
-inline constexpr UINT kControl416 = 416;
+inline constexpr UINT kLanguageCard = 416;
 inline constexpr UINT kLanguageLabel = 417;
 inline constexpr UINT kLanguageChineseRadio = 418;
 inline constexpr UINT kLanguageEnglishRadio = 419;
 inline constexpr UINT kLanguageTraditionalRadio = 420;
-inline constexpr UINT kControl421 = 421;
+inline constexpr UINT kStartUpCard = 421;
 inline constexpr UINT kStartUpLabel = 422;
 inline constexpr UINT kAutorunLabel = 424;
 inline constexpr UINT kAutorunSwitch = 425;
 inline constexpr UINT kAutorunMinimizeSwitch = 426;
-inline constexpr UINT kControl427 = 427;
+inline constexpr UINT kCloseButtonCard = 427;
 inline constexpr UINT kCloseButtonLabel = 428;
 inline constexpr UINT kExitToTrayRadio = 429;
 inline constexpr UINT kExitCloseRadio = 430;
-inline constexpr UINT kControl431 = 431;
+inline constexpr UINT kVersionCard = 431;
 inline constexpr UINT kVersionLabel = 432;
 inline constexpr UINT kInstalledVersionLabel = 433;
 inline constexpr UINT kCheckVersionButton = 434;

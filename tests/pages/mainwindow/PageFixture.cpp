@@ -154,7 +154,7 @@ void PageFixture::Start(const char* modelName, int showCommand)
     KeyboardDlgTestAccess::CurrentProfile(Dlg()) = 1;
     // The profile card lists this database's profile, not what the program's
     // own data folder held when the card was picked.
-    Dlg().FillProfileList();
+    KeyboardDlgTestAccess::Profiles(Dlg()).Fill();
     KeyboardDlgTestAccess::CurrentFnLayer(Dlg()) = 0;
     HidDeviceManager& hid = HidDeviceManager::Instance();
     ASSERT_TRUE(BeginDeviceSession(hid));

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <set>
 
+#include "KeyboardDlgTestAccess.h"
 #include "LCDViewList.h"
 #include "ImageView.h"
 #include "ImageViewList.h"
@@ -91,7 +92,7 @@ protected:
     std::vector<std::string> ShownProfiles()
     {
         std::vector<std::string> rows;
-        WEXA::ProfileList* list = Dlg().ProfileListCtl();
+        WEXA::ProfileList* list = KeyboardDlgTestAccess::Profiles(Dlg()).List();
         for (int i = 0; list && i < list->GetItemCount(); ++i)
             rows.push_back(std::to_string(list->GetItemData(i)) + "|" +
                            Narrow(static_cast<const wchar_t*>(list->GetItemText(i))));
@@ -127,7 +128,7 @@ protected:
     {
         EXPECT_EQ(StoredProfiles(), ShownProfiles());
         EXPECT_EQ(StoredActiveProfile(), KeyboardDlgTestAccess::CurrentProfile(Dlg()));
-        EXPECT_EQ(Dlg().ProfileListCtl()->GetCurData(),
+        EXPECT_EQ(KeyboardDlgTestAccess::Profiles(Dlg()).List()->GetCurData(),
                   KeyboardDlgTestAccess::CurrentProfile(Dlg()));
     }
 

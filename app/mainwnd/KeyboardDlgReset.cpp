@@ -1,4 +1,4 @@
-// KeyboardDlg: the factory reset of the device page: the question on the UI
+// KeyboardDlg: the factory reset (the device page's button): the question on the UI
 // thread, the database renewal, the keyboard's reset and the reload on the
 // worker (task 21, whose data names the model).
 #include "ImageView.h"

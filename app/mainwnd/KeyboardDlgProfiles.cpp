@@ -1,0 +1,179 @@
+// KeyboardDlg: the profiles of the selected keyboard model: the load (tasks 4
+// and 5, and the factory reset), the page refresh and the profile apply (task
+// 6). The profile list and the manager are the profiles page's.
+#include <vector>
+
+#include "CSwitchButton.h"
+#include "KeyLayerCtrl.h"
+#include "KeyboardCtrl.h"
+#include "TabCtrlEx.h"
+#include "mainwnd/KeyboardDlg.h"
+#include "device/DeviceCommands.h"
+#include "pages/ProfileRows.h"
+#include "pages/ProfilesPage.h"
+#include "services/db/DeviceDataDB.h"
+#include "services/hid/HidDeviceManager.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/EffectsIds.h"
+#include "pages/ids/LightingIds.h"
+#include "services/TextIds.h"
+
+namespace {
+
+DeviceDataDB& Db()
+{
+    return *DeviceDataDB::Instance();
+}
+
+}  // namespace
+
+void KeyboardDlg::LoadProfiles()
+{
+    DeviceDataDB& db = Db();
+    std::vector<ProfileData*> rows;
+    db.GetProfiles(rows);
+    // A new database: three profiles, the first active. Their ids are the ones
+    // the inserts gave (a table emptied elsewhere does not count from 1 again).
+    std::vector<int> created;
+    bool stored = true;
+    if (rows.empty() && db.IsOpened()) {
+        // One change: the three profiles with their rows, the first active,
+        // or none of them.
+        DeviceDataDB::Batch batch(db);
+        const CString base = LangText(texts::kProfileLabel);
+        for (int n = 1; n <= 3 && stored; ++n) {
+            CString name;
+            name.Format(L"%s %d", static_cast<const wchar_t*>(base), n);
+            const int id = db.AddProfile(NewProfileRecord(name));
+            stored = id > 0 &&
+                     (!created.empty() ||
+                      CreateDefaultKeyRows(
+                          db, id, CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture))) &&
+                     db.InsertDefaultConfig(id);
+            if (stored) created.push_back(id);
+        }
+        stored = stored && db.SetActiveProfile(created.front()) && batch.Commit();
+        if (!stored) created.clear();
+    }
+    FreeRecordList(rows);
+    // Exactly one profile is active: with none (or several), the first is
+    // chosen and stored, so no page ever works on a profile that is not there.
+    bool activeStored = true;
+    m_currentProfile = db.EnsureActiveProfile(&activeStored);
+    if (db.IsOpened() && (!stored || !activeStored)) ReportStoreFailure();
+    m_profilesPage->Fill();
+
+    m_currentFnLayer = 0;
+    LoadLightModes();
+    if (m_deviceType == 102) LoadMatrixModes();
+
+    HidDeviceManager& hid = HidDeviceManager::Instance();
+    // After an apply the keyboard did not finish, its tables are part one
+    // profile, part another: the stored profile is the truth and is applied
+    // again, nothing is read back over it.
+    const bool reapply = m_applyUnfinished;
+    if (BeginDeviceSession(hid) && ReadDeviceInfo() && ReadDefaultKeyTables() && ReadLedMap() &&
+        !reapply && ReadKeyFunctions())
+        m_confirmedProfile = m_currentProfile.load();  // its keys are the keyboard's
+    EndDeviceSession(hid);
+    if (reapply) AppendTask(TASK_APPLY_PROFILE);
+    if (m_macrosUnfinished) AppendTask(TASK_UPLOAD_MACROS);
+
+    // The other new profiles start from the first one's keys as the read left them.
+    if (created.size() > 1) {
+        std::vector<KeyMacroData*> source;
+        db.GetProfileKeyMacros(created.front(), source);
+        for (size_t i = 1; i < created.size() && !source.empty(); ++i) {
+            if (db.CountKeyMacros(created[i]) > 0) continue;
+            std::vector<KeyMacroData> copies;
+            for (const KeyMacroData* row : source) {
+                copies.push_back(*row);
+                copies.back().profile = created[i];
+            }
+            Reported(db.InsertKeyMacros(copies));
+        }
+        FreeRecordList(source);
+    }
+    RefreshPages();
+}
+
+void KeyboardDlg::RefreshPages()
+{
+    if (m_featureFlags & 0x01) LoadKeyAssignments(m_currentProfile);
+    if (m_featureFlags & 0x04) LoadLightModes();
+    if (m_featureFlags & 0x02) LoadMacroPage();
+    if (m_deviceInfo.matrixPresent) LoadMatrixModes();
+    if (m_featureFlags & 0x10) {
+        ComputeSpectrumSamples();
+        LoadMusicLayer(m_currentProfile);
+    }
+    if ((m_connectionMode == 0 && (m_featureFlags & 0x40)) ||
+        (m_connectionMode == 1 && m_wirelessFeatureFlags != 0))
+        LoadLcdPage();
+    LoadPerformanceSettings();
+}
+
+void KeyboardDlg::ApplyProfileToDevice()
+{
+    const int profile = m_currentProfile;
+    // Profile 0 (none active) has nothing to write: an empty profile would
+    // leave the keyboard with its default tables and no colours.
+    if (profile <= 0) return;
+    auto* picture = CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
+    m_applyUnfinished = true;
+    if (m_featureFlags & 0x01) {
+        m_currentFnLayer = 0;
+        if (auto* layers = CtlAs<WEXA::KeyLayerCtrl>(ids::main::kKeyLayerTab))
+            layers->SetCurrentLayer(0);
+        m_selectedKey = -2;
+        LoadKeyAssignments(profile);
+        // All four layers, whatever single-key writes are still queued.
+        if (!KeyTables().WriteKeyFunctions(profile, KeyTarget::All())) {
+            FallBackToConfirmedProfile(profile);
+            return;
+        }
+    }
+    m_confirmedProfile = profile;
+    LoadPerformanceSettings();
+    LoadLightModes();
+    if (picture) picture->ResetAllItemCheck(0);
+    if (auto* customLight = CtlAs<WEXA::CSwitchButton>(ids::light::kLiveColoursSwitch))
+        customLight->SetCheck(0);
+    bool lit;
+    if (m_lightMode >= 128) {
+        if (picture && m_currentPage == 1) picture->SetKeyboardCtrlMode(103);
+        lit = SendUserLightMode();
+        lit = WriteUserKeyColors() && lit;
+    } else {
+        if (picture && m_currentPage == 1) ShowLightingOnPicture();
+        lit = SendLightMode();
+    }
+    if (!lit) ReportUnconfirmedWrite();
+    CString effect;
+    Db().GetConfigValue(profile, L"nimbrel_mode", effect);
+    if (auto* tabs = CtlAs<WEXA::TabCtrlEx>(ids::effect::kModeTab)) {
+        tabs->SetCurData(int(wcstol(effect, nullptr, 10)));
+        if (m_currentPage == 2) OnEffectModeChanged();
+    }
+    if (m_deviceType == 102) LoadMatrixModes();
+    // The key tables are the keyboard's. Its lighting is too unless that write
+    // failed: then its settings block still holds the profile before, which a
+    // connect must not read back over this one; the next connect applies
+    // the profile again instead.
+    m_applyUnfinished = !lit;
+}
+
+void KeyboardDlg::FallBackToConfirmedProfile(int failed)
+{
+    ReportUnconfirmedWrite();
+    const int confirmed = m_confirmedProfile;
+    // The profile the keyboard last took in full becomes the current one again
+    // and is applied anew over what of the failed one got through; when that
+    // is the one that failed, or one deleted since, it stays (no endless retry).
+    CString name;
+    if (confirmed <= 0 || confirmed == failed || !Db().GetProfileName(confirmed, name)) return;
+    m_currentProfile = confirmed;
+    Reported(Db().SetActiveProfile(confirmed));
+    m_profilesPage->Fill();
+    AppendTask(TASK_APPLY_PROFILE);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// ProfilesPage: the profile list beside the pages with its add and import
+// buttons and each row's menu (delete, export, rename), and the profile
+// manager. A profile chosen, added or imported is made current and applied to
+// the keyboard by the worker (task 6); every change to the database is
+// stored whole or not at all, and the owner is told when it is not.
+#include <windows.h>
+
+#include <string>
+
+namespace WEXA {
+class ProfileList;
+}  // namespace WEXA
+class PageHost;
+
+class ProfilesPage
+{
+public:
+    explicit ProfilesPage(PageHost& host) : m_host(host) {}
+
+    // The frame's profile list (null before the frame is made).
+    WEXA::ProfileList* List() const;
+    // Rebuilds the list from the database and selects the current profile's row.
+    void Fill() const;
+    // The add button: a new profile with the default rows, made current.
+    LONG OnAdd();
+    // The import button: a profile file read as a new profile, made current.
+    LONG OnImport();
+    // The list's events (a row pressed, its menu asked, its name edited).
+    LONG OnListEvent(UINT code);
+    // An entry of a row's menu.
+    LONG OnMenuCommand(LONG_PTR command);
+    // Deletes the selected profile (never the last one); the row before it
+    // becomes current.
+    void DeleteSelected();
+    // Writes the selected profile's key assignments to a file the owner chooses.
+    void ExportSelected();
+    // Tells the owner that no more profiles fit.
+    void ShowLimit(HWND parent) const;
+    // Runs the profile manager; afterwards the current profile is checked
+    // against the database (a deleted one is replaced by the active profile)
+    // and the list is rebuilt.
+    void RunManager();
+
+private:
+    void CheckCurrentProfile();
+
+    PageHost& m_host;
+};

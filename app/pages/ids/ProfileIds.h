@@ -1,0 +1,19 @@
+#pragma once
+// Ids of the profile list beside the pages (Profiles): the list the frame
+// makes, the entries of a row's menu and the message that menu sends.
+#include <windows.h>
+
+namespace ids::profiles {
+
+inline constexpr UINT kList = 53;
+inline constexpr UINT kMenuDelete = 601;
+inline constexpr UINT kMenuExport = 602;
+inline constexpr UINT kMenuRename = 605;
+inline constexpr UINT kMenuMessage = 1825;
+
+// The list's events the page handles.
+inline constexpr UINT kRowPressed = 2;
+inline constexpr UINT kRowMenu = 9;
+inline constexpr UINT kRowRenamed = 29;
+
+}  // namespace ids::profiles
