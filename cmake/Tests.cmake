@@ -40,8 +40,10 @@ file(GLOB_RECURSE TEST_SETTINGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/te
 # standard headers that each of them includes (about 190,000 lines) are then read
 # once per unit instead of once per file. Names at file scope (anonymous
 # namespaces, static functions and variables, using-declarations) must then
-# differ between the files of one folder; several folders still repeat such
-# names, so the option is off until they do. A unit names its files relative to
+# differ between the files of one folder, and a test fixture may not sit in an
+# anonymous namespace (GCC warns of a test class whose base has internal linkage
+# once the file is included by a unit); 20 of the 73 units do not compile yet for
+# one reason or the other, so the option is off until they do. A unit names its files relative to
 # itself, so that its text, and so its compiler-cache entry, is the same in
 # every checkout (CMake's own unity build names them by absolute path).
 option(KESTROVA_TEST_UNITS "Compile each test folder's files together, up to eight in one unit" OFF)
