@@ -35,18 +35,17 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-test)
 file(GLOB_RECURSE TEST_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
 # A new test.cmake also makes the build configure again.
 file(GLOB_RECURSE TEST_SETTINGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/test.cmake)
-# With KESTROVA_TEST_UNITS a test folder's files are compiled together, up to
-# eight in one unit (<build>/test-units/): the Windows, GDI+, GoogleTest and
-# standard headers that each of them includes (about 190,000 lines) are then read
-# once per unit instead of once per file. Names at file scope (anonymous
-# namespaces, static functions and variables, using-declarations) must then
-# differ between the files of one folder, and a test fixture may not sit in an
-# anonymous namespace (GCC warns of a test class whose base has internal linkage
-# once the file is included by a unit); 20 of the 73 units do not compile yet for
-# one reason or the other, so the option is off until they do. A unit names its files relative to
-# itself, so that its text, and so its compiler-cache entry, is the same in
-# every checkout (CMake's own unity build names them by absolute path).
-option(KESTROVA_TEST_UNITS "Compile each test folder's files together, up to eight in one unit" OFF)
+# A test folder's files are compiled together, up to eight in one unit
+# (<build>/test-units/): the Windows, GDI+, GoogleTest and standard headers that
+# each of them includes (about 190,000 lines) are then read once per unit instead
+# of once per file. So names at file scope (anonymous namespaces, static functions
+# and variables, using-declarations) differ between the files of one folder, and
+# a test fixture sits in a named namespace, never an anonymous one (GCC warns of
+# a test class whose base has internal linkage once the file is included by a
+# unit). A unit names its files relative to itself, so that its text, and so its
+# compiler-cache entry, is the same in every checkout (CMake's own unity build
+# names them by absolute path). KESTROVA_TEST_UNITS=OFF compiles file by file.
+option(KESTROVA_TEST_UNITS "Compile each test folder's files together, up to eight in one unit" ON)
 function(kestrova_test_units target out_var)
   set(files ${ARGN})
   list(SORT files)
