@@ -35,6 +35,53 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-test)
 file(GLOB_RECURSE TEST_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
 # A new test.cmake also makes the build configure again.
 file(GLOB_RECURSE TEST_SETTINGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/test.cmake)
+# A test folder's files are compiled together, up to eight in one unit
+# (<build>/test-units/): the Windows, GDI+, GoogleTest and standard headers that
+# each of them includes (about 190,000 lines) are then read once per unit instead
+# of once per file. So names at file scope (anonymous namespaces, static functions
+# and variables, using-declarations) differ between the files of one folder, and
+# a test fixture sits in a named namespace, never an anonymous one (GCC warns of
+# a test class whose base has internal linkage once the file is included by a
+# unit). A unit names its files relative to itself, so that its text, and so its
+# compiler-cache entry, is the same in every checkout (CMake's own unity build
+# names them by absolute path). KESTROVA_TEST_UNITS=OFF compiles file by file.
+option(KESTROVA_TEST_UNITS "Compile each test folder's files together, up to eight in one unit" ON)
+function(kestrova_test_units target out_var)
+  set(files ${ARGN})
+  list(SORT files)
+  set(dir ${CMAKE_BINARY_DIR}/test-units)
+  set(units "")
+  set(count 0)
+  set(index 0)
+  # Windows Sockets 2 must come before <windows.h>, which a file earlier in the
+  # unit may have included: a folder that uses it has it first in every unit.
+  set(head "")
+  foreach(f ${files})
+    file(STRINGS ${f} winsock REGEX "^#include <winsock2\\.h>")
+    if(winsock)
+      set(head "#include <winsock2.h>\n")
+    endif()
+  endforeach()
+  set(text "${head}")
+  foreach(f ${files})
+    file(RELATIVE_PATH rel ${dir} ${f})
+    string(APPEND text "#include \"${rel}\"\n")
+    math(EXPR count "${count} + 1")
+    if(count EQUAL 8)
+      file(CONFIGURE OUTPUT ${dir}/${target}_${index}.cpp CONTENT "${text}")
+      list(APPEND units ${dir}/${target}_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(text "${head}")
+      set(count 0)
+    endif()
+  endforeach()
+  if(count GREATER 0)
+    file(CONFIGURE OUTPUT ${dir}/${target}_${index}.cpp CONTENT "${text}")
+    list(APPEND units ${dir}/${target}_${index}.cpp)
+  endif()
+  set(${out_var} ${units} PARENT_SCOPE)
+endfunction()
+
 set(TEST_DIRS "")
 foreach(f ${TEST_FILES})
   get_filename_component(d ${f} DIRECTORY)
@@ -45,6 +92,9 @@ foreach(d ${TEST_DIRS})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${d})
   string(REPLACE "/" "_" TEST_TARGET "${rel}_test")
   file(GLOB srcs CONFIGURE_DEPENDS ${d}/*.cpp)
+  if(KESTROVA_TEST_UNITS)
+    kestrova_test_units(${TEST_TARGET} srcs ${srcs})
+  endif()
   add_executable(${TEST_TARGET} ${srcs})
   target_link_libraries(${TEST_TARGET} PRIVATE test_support)
   if(NOT EXISTS ${d}/main.cpp)

@@ -102,7 +102,7 @@ float Width(const std::wstring& text, const Gdiplus::FontFamily& family, int siz
     return width;
 }
 
-std::wstring ReadText(int language, int id)
+std::wstring ReadFitText(int language, int id)
 {
     const std::wstring file = ExeFolder() + L"language\\" + std::to_wstring(language) + L".lan";
     wchar_t buffer[260] = {};
@@ -118,7 +118,7 @@ TEST(TextFit, FixedSizeControlsHoldTheirTextsInEveryLanguage)
     ASSERT_EQ(Gdiplus::Ok, chinese.GetLastStatus()) << "a font with Chinese glyphs is missing";
     for (int language : {1033, 2052, 1028}) {
         for (const Room& room : kRooms) {
-            const std::wstring text = ReadText(language, room.id);
+            const std::wstring text = ReadFitText(language, room.id);
             SCOPED_TRACE(std::to_string(language) + " text " + std::to_string(room.id) + " in " +
                          room.control);
             ASSERT_FALSE(text.empty());

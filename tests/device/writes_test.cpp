@@ -120,7 +120,7 @@ TEST_P(WriteConfirmTest, OnlyAConfirmedWriteCounts)
     }
 }
 
-const WriteCase kCases[] = {
+const WriteCase kWriteCases[] = {
     {"K87_light_mode_write_refused", "Kestrova-K87", Writer::LightMode, sim::Fault::Refuse, 0x15,
      6},
     {"K87_light_mode_read_refused", "Kestrova-K87", Writer::LightMode, sim::Fault::Refuse, 0x14, 6},
@@ -157,7 +157,7 @@ const WriteCase kCases[] = {
     {"K104_macros_unplugged", "Kestrova-K104", Writer::Macros, sim::Fault::Unplug, 0x2D, 1},
 };
 
-INSTANTIATE_TEST_SUITE_P(Writers, WriteConfirmTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Writers, WriteConfirmTest, ::testing::ValuesIn(kWriteCases),
                          [](const ::testing::TestParamInfo<WriteCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -22,10 +22,10 @@
 namespace faulttest {
 namespace {
 
-const int kKeyF1 = 0x3A, kKeyA = 0x04, kKeyB = 0x05;
-const int kDiskFullText = 960, kLockedText = 961, kDamagedText = 962, kMissingText = 963,
-          kRefusedText = 964, kNotWritableText = 73, kExportText = 965, kFreeAgainText = 966,
-          kHeldAtStartText = 967, kUnreadableText = 72;
+const int kStorageKeyF1 = 0x3A, kStorageKeyA = 0x04, kKeyB = 0x05;
+const int kDiskFullText = 960, kStorageLockedText = 961, kStorageDamagedText = 962,
+          kMissingText = 963, kRefusedText = 964, kNotWritableText = 73, kExportText = 965,
+          kFreeAgainText = 966, kHeldAtStartText = 967, kUnreadableText = 72;
 
 using testutil::OtherProgram;
 
@@ -57,18 +57,18 @@ void PrintTo(const Case& c, std::ostream* out)
 
 const Case kCases[] = {
     {"AddOnAFullDisk", Action::Add, Fault::DiskFull, kDiskFullText},
-    {"AddWhileLocked", Action::Add, Fault::Locked, kLockedText},
+    {"AddWhileLocked", Action::Add, Fault::Locked, kStorageLockedText},
     {"AddReadOnly", Action::Add, Fault::QueryOnly, kNotWritableText},
     {"AddRefusedByATrigger", Action::Add, Fault::Trigger, kRefusedText},
     {"AddWithoutAColumn", Action::Add, Fault::MissingColumn, kMissingText},
     {"ImportOnAFullDisk", Action::Import, Fault::DiskFull, kDiskFullText},
-    {"ImportWhileLocked", Action::Import, Fault::Locked, kLockedText},
+    {"ImportWhileLocked", Action::Import, Fault::Locked, kStorageLockedText},
     {"ImportReadOnly", Action::Import, Fault::QueryOnly, kNotWritableText},
     {"ImportRefusedByATrigger", Action::Import, Fault::Trigger, kRefusedText},
     {"ImportWithoutAColumn", Action::Import, Fault::MissingColumn, kMissingText},
-    {"DeleteWhileLocked", Action::Delete, Fault::Locked, kLockedText},
+    {"DeleteWhileLocked", Action::Delete, Fault::Locked, kStorageLockedText},
     {"DeleteRefusedByATrigger", Action::Delete, Fault::Trigger, kRefusedText},
-    {"SwitchWhileLocked", Action::Switch, Fault::Locked, kLockedText},
+    {"SwitchWhileLocked", Action::Switch, Fault::Locked, kStorageLockedText},
     {"SwitchReadOnly", Action::Switch, Fault::QueryOnly, kNotWritableText},
 };
 
@@ -171,10 +171,10 @@ TEST_P(ProfileChangeRefused, NothingIsHalfMadeTheOwnerIsToldAndTheNextTryWorks)
     Start("Kestrova-K87");
     // The owner's own F1 (A) is on the keyboard and in the first profile; a
     // profile exported for the import.
-    AssignKey(kKeyF1, kKeyA);
+    AssignKey(kStorageKeyF1, kStorageKeyA);
     Settle();
-    ASSERT_EQ(StoredKey(kKeyF1), "2|4");
-    const std::vector<uint8_t> ownF1 = KeyboardKey(kKeyF1);
+    ASSERT_EQ(StoredKey(kStorageKeyF1), "2|4");
+    const std::vector<uint8_t> ownF1 = KeyboardKey(kStorageKeyF1);
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     chooser.path = std::wstring(temp) + L"kestrova_storage_import.xml";
@@ -198,7 +198,7 @@ TEST_P(ProfileChangeRefused, NothingIsHalfMadeTheOwnerIsToldAndTheNextTryWorks)
     EXPECT_EQ(List()->GetItemCount(), rows);
     EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
     EXPECT_EQ(Applies(), applies) << "nothing that was not stored is applied";
-    EXPECT_EQ(KeyboardKey(kKeyF1), ownF1);
+    EXPECT_EQ(KeyboardKey(kStorageKeyF1), ownF1);
     Allow(c.fault);
     EXPECT_EQ(Stored(), before) << "none of the change is stored";
     EXPECT_EQ(Sql("PRAGMA integrity_check;"), "ok\n");
@@ -243,10 +243,10 @@ TEST_F(FaultFixture, WithoutAnActiveProfileTheFirstIsChosenAndStored)
     EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), 1);
     EXPECT_EQ(Sql("SELECT group_concat(status) FROM t_profile_data;"), "1,0,0\n");
     harness->ClearMessageBoxes();
-    AssignKey(kKeyF1, kKeyA);
+    AssignKey(kStorageKeyF1, kStorageKeyA);
     Settle();
     EXPECT_TRUE(harness->MessageBoxes().empty());
-    EXPECT_EQ(StoredKey(kKeyF1), "2|4");
+    EXPECT_EQ(StoredKey(kStorageKeyF1), "2|4");
     EXPECT_EQ(Sql("SELECT count(*) FROM t_key_macro_data WHERE profile NOT IN (SELECT profile "
                   "FROM t_profile_data);"),
               "0\n")
@@ -256,7 +256,7 @@ TEST_F(FaultFixture, WithoutAnActiveProfileTheFirstIsChosenAndStored)
 TEST_F(FaultFixture, ADatabaseHeldAtStartIsSaidToBeHeldAndItsReleaseIsNoticedByTheNextChange)
 {
     Start("Kestrova-K87");
-    AssignKey(kKeyF1, kKeyB);
+    AssignKey(kStorageKeyF1, kKeyB);
     Settle();
     harness.reset();
     DeviceDataDB::Instance()->CloseDevice();
@@ -276,24 +276,24 @@ TEST_F(FaultFixture, ADatabaseHeldAtStartIsSaidToBeHeldAndItsReleaseIsNoticedByT
     // The other program is gone: the owner's next change finds the file,
     // which is read again; the change itself is made again over it.
     harness->ClearMessageBoxes();
-    AssignKey(kKeyF1, kKeyA);
+    AssignKey(kStorageKeyF1, kStorageKeyA);
     Settle();
     EXPECT_EQ(CountShown(kFreeAgainText), 1u);
     EXPECT_EQ(Sql("SELECT * FROM t_key_macro_data;"), before) << "nothing stored meanwhile";
     EXPECT_GT(KeyboardDlgTestAccess::CurrentProfile(Dlg()), 0);
-    EXPECT_EQ(StoredKey(kKeyF1), "2|5");
+    EXPECT_EQ(StoredKey(kStorageKeyF1), "2|5");
     harness->ClearMessageBoxes();
-    AssignKey(kKeyF1, kKeyA);
+    AssignKey(kStorageKeyF1, kStorageKeyA);
     Settle();
     EXPECT_TRUE(harness->MessageBoxes().empty());
-    EXPECT_EQ(StoredKey(kKeyF1), "2|4");
-    EXPECT_EQ(KeyboardKey(kKeyF1), PlainKey(kKeyA));
+    EXPECT_EQ(StoredKey(kStorageKeyF1), "2|4");
+    EXPECT_EQ(KeyboardKey(kStorageKeyF1), PlainKey(kStorageKeyA));
 }
 
 TEST_F(FaultFixture, AFileLockedAfterStartNeverHoldsTheWindowUpAndTheOwnerIsToldAtOnce)
 {
     Start("Kestrova-K87");
-    AssignKey(kKeyF1, kKeyB);
+    AssignKey(kStorageKeyF1, kKeyB);
     Settle();
     const std::string before = Sql("SELECT * FROM t_key_macro_data;");
     OtherProgram other(DatabaseFile().c_str(), true);
@@ -303,22 +303,22 @@ TEST_F(FaultFixture, AFileLockedAfterStartNeverHoldsTheWindowUpAndTheOwnerIsTold
     // The owner gives F1 the key A with real clicks: each is answered at once.
     OpenTab(4);
     POINT key, tile;
-    ASSERT_TRUE(harness->KeyPoint(kKeyF1, key));
+    ASSERT_TRUE(harness->KeyPoint(kStorageKeyF1, key));
     harness->TakeLongestInputMs();
     ASSERT_TRUE(harness->ClickAt(key));
     ASSERT_TRUE(harness->HandlePosted());
     EXPECT_LT(harness->TakeLongestInputMs(), 200u) << "the click on F1";
     harness->ChooseCategory(2);
     harness->PaintNow();  // the tiles are placed by their paint
-    ASSERT_TRUE(harness->TilePoint(kKeyA, tile));
+    ASSERT_TRUE(harness->TilePoint(kStorageKeyA, tile));
     harness->TakeLongestInputMs();
     ASSERT_TRUE(harness->ClickAt(tile));
     ASSERT_TRUE(harness->HandlePosted());
     EXPECT_LT(harness->TakeLongestInputMs(), 200u) << "the click on A";
-    EXPECT_EQ(CountShown(kLockedText), 1u) << "told why";
+    EXPECT_EQ(CountShown(kStorageLockedText), 1u) << "told why";
     EXPECT_EQ(harness->MessageBoxes().size(), 1u);
     Settle();
-    EXPECT_EQ(KeyboardKey(kKeyF1), PlainKey(kKeyB)) << "nothing unstored is sent";
+    EXPECT_EQ(KeyboardKey(kStorageKeyF1), PlainKey(kKeyB)) << "nothing unstored is sent";
     other.Release();
     EXPECT_EQ(Sql("SELECT * FROM t_key_macro_data;"), before) << "nothing is half stored";
 
@@ -327,8 +327,8 @@ TEST_F(FaultFixture, AFileLockedAfterStartNeverHoldsTheWindowUpAndTheOwnerIsTold
     ASSERT_TRUE(harness->ClickAt(tile));
     Settle();
     EXPECT_TRUE(harness->MessageBoxes().empty());
-    EXPECT_EQ(StoredKey(kKeyF1), "2|4");
-    EXPECT_EQ(KeyboardKey(kKeyF1), PlainKey(kKeyA));
+    EXPECT_EQ(StoredKey(kStorageKeyF1), "2|4");
+    EXPECT_EQ(KeyboardKey(kStorageKeyF1), PlainKey(kStorageKeyA));
 }
 
 TEST_F(FaultFixture, TablesAndColumnsMissingFromTheFileAreMadeAgainKeepingItsRows)
@@ -346,11 +346,11 @@ TEST_F(FaultFixture, TablesAndColumnsMissingFromTheFileAreMadeAgainKeepingItsRow
     EXPECT_EQ(Sql("SELECT light_id, profile, mode, color_value FROM t_light_data;"), lights);
     EXPECT_EQ(Sql("SELECT * FROM t_profile_data;"), profiles);
     harness->ClearMessageBoxes();
-    AssignKey(kKeyF1, kKeyA);
+    AssignKey(kStorageKeyF1, kStorageKeyA);
     Settle();
     EXPECT_TRUE(harness->MessageBoxes().empty());
-    EXPECT_EQ(StoredKey(kKeyF1), "2|4");
-    EXPECT_EQ(KeyboardKey(kKeyF1), PlainKey(kKeyA));
+    EXPECT_EQ(StoredKey(kStorageKeyF1), "2|4");
+    EXPECT_EQ(KeyboardKey(kStorageKeyF1), PlainKey(kStorageKeyA));
 }
 
 TEST_F(FaultFixture, AnExportToAFolderThatCannotBeWrittenIsTold)

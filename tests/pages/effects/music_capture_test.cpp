@@ -33,8 +33,8 @@ namespace {
 
 using testutil::TonePlayer;
 
-const int kEffectTab = 3;
-const int kMatrixTab = 2;
+const int kCaptureEffectTab = 3;
+const int kCaptureMatrixTab = 2;
 
 // A chord over several octaves: a single sine fills one or two bands of a
 // spectrum, too little to tell a consumer that hears from noise.
@@ -229,7 +229,7 @@ TEST_F(MusicLayerCapture, LayerDrawsAndStreamsATone)
     if (!HaveSoundServer())
         GTEST_SKIP() << "No sound server in this run: the capture of a played tone is not tested";
     ASSERT_NO_FATAL_FAILURE(ListenToTheSoundServer());
-    OpenTab(kEffectTab);
+    OpenTab(kCaptureEffectTab);
     // The page's first mode streams already: the frames are counted from the click.
     const int frames = EffectFrames();
     ClickTabItem(ids::effect::kModeTab, 1);  // music light layers, the LED spectrum layer on
@@ -268,7 +268,7 @@ TEST_F(MusicLayerCapture, ListensOnlyWhileAMusicEffectModeIsInUse)
 {
     EXPECT_TRUE(Dlg().IsCapturing());
     EXPECT_FALSE(Dlg().IsListening()) << "the home page listens";
-    OpenTab(kEffectTab);
+    OpenTab(kCaptureEffectTab);
     const struct
     {
         int item;
@@ -283,7 +283,7 @@ TEST_F(MusicLayerCapture, ListensOnlyWhileAMusicEffectModeIsInUse)
     // The lighting page stops the effect stream, and the music with it.
     OpenTab(1);
     EXPECT_FALSE(Dlg().IsListening());
-    OpenTab(kEffectTab);
+    OpenTab(kCaptureEffectTab);
     EXPECT_TRUE(Dlg().IsListening());
 }
 
@@ -357,7 +357,7 @@ TEST_P(MatrixMusicAnimation, DrawsShowsAndStreamsATone)
         GTEST_SKIP() << "No sound server in this run: the capture of a played tone is not tested";
     ASSERT_NO_FATAL_FAILURE(ListenToTheSoundServer());
     InFrontAsUsual();
-    ASSERT_NO_FATAL_FAILURE(ClickTab(kMatrixTab));
+    ASSERT_NO_FATAL_FAILURE(ClickTab(kCaptureMatrixTab));
     // The preset mode ("Animations"), then the animation from its list.
     ASSERT_NO_FATAL_FAILURE(ChooseByHand(ids::matrix::kModeCombo, 128));
     ASSERT_NO_FATAL_FAILURE(ChooseByHand(ids::matrix::kPresetCombo, GetParam().preset));
@@ -403,7 +403,7 @@ TEST_F(MatrixMusicCapture, OwnMusicModeFollowsATone)
     if (!HaveSoundServer())
         GTEST_SKIP() << "No sound server in this run: the capture of a played tone is not tested";
     ASSERT_NO_FATAL_FAILURE(ListenToTheSoundServer());
-    OpenTab(kMatrixTab);
+    OpenTab(kCaptureMatrixTab);
     ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::matrix::kModeCombo, 6));
     EXPECT_TRUE(Dlg().IsListening());
     EXPECT_TRUE(RestsAtMost(
@@ -421,7 +421,7 @@ TEST_F(MatrixMusicCapture, OwnMusicModeFollowsATone)
 TEST_F(MatrixMusicCapture, ListensOnlyWhileAMusicAnimationRuns)
 {
     EXPECT_FALSE(Dlg().IsListening());
-    OpenTab(kMatrixTab);
+    OpenTab(kCaptureMatrixTab);
     ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::matrix::kModeCombo, 128));
     const struct
     {

@@ -22,7 +22,7 @@
 namespace effecttest {
 namespace {
 
-const int kEffectTab = 3;
+const int kMusicEffectTab = 3;
 
 class MusicTest : public PageTest
 {
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(MusicTest, NewProfileRowShowsOnTheControls)
 {
-    OpenTab(kEffectTab);
+    OpenTab(kMusicEffectTab);
     ClickTabItem(ids::effect::kModeTab, 0);
     const MusicLayerData row = Row();
     EXPECT_EQ(4, row.foremode);
@@ -71,7 +71,7 @@ TEST_F(MusicTest, NewProfileRowShowsOnTheControls)
 
 TEST_F(MusicTest, VisualiserControlsReachTheVisualiserAndTheRowAtOnce)
 {
-    OpenTab(kEffectTab);
+    OpenTab(kMusicEffectTab);
     ClickTabItem(ids::effect::kModeTab, 0);
     KeyboardDlg& dlg = Dlg();
     Visualizer& v = KeyboardDlgTestAccess::MusicVisualizer(dlg);
@@ -132,7 +132,7 @@ TEST_F(MusicTest, VisualiserControlsReachTheVisualiserAndTheRowAtOnce)
 
 TEST_F(MusicTest, LayerChecksAddAndRemoveTheirType)
 {
-    OpenTab(kEffectTab);
+    OpenTab(kMusicEffectTab);
     ClickTabItem(ids::effect::kModeTab, 1);
     auto* check = Dlg().CtlAs<WEXA::CCheckButton>(ids::music::kLayerCheck5);
     ASSERT_EQ(0, check->GetCheck());
@@ -148,7 +148,7 @@ TEST_F(MusicTest, LayerChecksAddAndRemoveTheirType)
 
 TEST_F(MusicTest, ColourFieldsClampAndEndTheRainbow)
 {
-    OpenTab(kEffectTab);
+    OpenTab(kMusicEffectTab);
     ClickTabItem(ids::effect::kModeTab, 1);
     ASSERT_TRUE(h.Click(ids::music::kColourfulCheck));
     ASSERT_TRUE(Panel()->GetMusicColorful());
@@ -182,7 +182,7 @@ TEST_F(MusicTest, ColourFieldsClampAndEndTheRainbow)
 // on showing the red.
 TEST_F(MusicTest, FieldsSwatchAndWheelShowOneColour)
 {
-    OpenTab(kEffectTab);
+    OpenTab(kMusicEffectTab);
     ClickTabItem(ids::effect::kModeTab, 1);
     h.Pump(60);  // the wheel is drawn, its colours known
     auto* wheel = Dlg().CtlAs<WEXA::CirclePalette>(ids::music::kPalette);

@@ -31,7 +31,7 @@
 namespace effecttest {
 namespace {
 
-const int kEffectTab = 3;
+const int kStreamEffectTab = 3;
 
 using testutil::TonePlayer;
 
@@ -253,7 +253,7 @@ protected:
     {
         h.Bus().SetRealTime(true);
         h.Bus().SetReportPace(1);
-        OpenTab(kEffectTab);
+        OpenTab(kStreamEffectTab);
         ClickTabItem(ids::effect::kModeTab, modeItem);
         ASSERT_TRUE(WaitForFrames(3));
     }
@@ -287,7 +287,7 @@ protected:
 
 TEST_F(StreamTest, VisualiserKeysCarryTheirCanvasPixel)
 {
-    OpenTab(kEffectTab);
+    OpenTab(kStreamEffectTab);
     ClickTabItem(ids::effect::kModeTab, 0);
     ASSERT_EQ(1, KeyboardDlgTestAccess::EffectMode(Dlg()));
     StillToneCanvas();
@@ -329,7 +329,7 @@ TEST_F(StreamTest, KeysFollowAToneThroughTheSoundServer)
     // recording device, the monitor of the sink the tone is played into.
     Dlg().SetCaptureSource(KeyboardAudio::CaptureSource::DefaultRecording);
     Dlg().StartCapture();
-    OpenTab(kEffectTab);
+    OpenTab(kStreamEffectTab);
     ClickTabItem(ids::effect::kModeTab, 0);
     // Keys lit in the frames over a while (the light bars left out).
     auto litKeys = [&](DWORD milliseconds) {
@@ -360,7 +360,7 @@ TEST_F(StreamTest, KeysFollowAToneThroughTheSoundServer)
 
 TEST_F(StreamTest, LightBarsFollowTheBrightnessSlider)
 {
-    OpenTab(kEffectTab);
+    OpenTab(kStreamEffectTab);
     ClickTabItem(ids::effect::kModeTab, 0);
     // A loud beat lights the bars at full brightness.
     auto* slider = Dlg().CtlAs<WEXA::MSlider>(ids::music::kLightBrightnessSlider);
@@ -391,7 +391,7 @@ TEST_F(StreamTest, LightBarsFollowTheBrightnessSlider)
 
 TEST_F(StreamTest, KeyItemsAreReadUnderThePanelsLock)
 {
-    OpenTab(kEffectTab);
+    OpenTab(kStreamEffectTab);
     ClickTabItem(ids::effect::kModeTab, 1);
     ASSERT_TRUE(WaitForFrames(2));
     // While another thread holds the key items, the colour maker waits for
@@ -410,7 +410,7 @@ TEST_F(StreamTest, KeyItemsAreReadUnderThePanelsLock)
 
 TEST_F(StreamTest, GridCountsOutsideTheMapAreSampledWithinIt)
 {
-    OpenTab(kEffectTab);
+    OpenTab(kStreamEffectTab);
     ClickTabItem(ids::effect::kModeTab, 0);
     const struct
     {

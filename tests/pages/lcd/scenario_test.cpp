@@ -28,7 +28,7 @@ namespace lcdtest {
 namespace {
 
 // A pixel of an RGB565 frame as COLORREF (each channel widened to 8 bits).
-COLORREF Rgb565At(const sim::Bytes& pixels, int width, int x, int y)
+COLORREF ScenarioRgb565At(const sim::Bytes& pixels, int width, int x, int y)
 {
     const size_t at = (size_t(y) * width + x) * 2;
     const unsigned v = pixels[at] | (pixels[at + 1] << 8);
@@ -222,11 +222,13 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
     EXPECT_EQ(sent.frames[0].delayMs, 50);
     EXPECT_EQ(sent.frames[1].delayMs, 200);
     const int W = kLcdScreenWidth;
-    EXPECT_TRUE(Greenish(Rgb565At(sent.frames[0].pixels, W, W / 2, kLcdScreenHeight / 2)));
-    EXPECT_EQ(Rgb565At(sent.frames[0].pixels, W, W / 2, 10), COLORREF(0x0000F8));
-    EXPECT_EQ(Rgb565At(sent.frames[0].pixels, W, 5, kLcdScreenHeight / 2), COLORREF(0x0000F8));
-    EXPECT_EQ(Rgb565At(sent.frames[1].pixels, W, 0, 0), COLORREF(0x00FC00));
-    EXPECT_EQ(Rgb565At(sent.frames[1].pixels, W, W - 1, kLcdScreenHeight - 1), COLORREF(0x00FC00));
+    EXPECT_TRUE(Greenish(ScenarioRgb565At(sent.frames[0].pixels, W, W / 2, kLcdScreenHeight / 2)));
+    EXPECT_EQ(ScenarioRgb565At(sent.frames[0].pixels, W, W / 2, 10), COLORREF(0x0000F8));
+    EXPECT_EQ(ScenarioRgb565At(sent.frames[0].pixels, W, 5, kLcdScreenHeight / 2),
+              COLORREF(0x0000F8));
+    EXPECT_EQ(ScenarioRgb565At(sent.frames[1].pixels, W, 0, 0), COLORREF(0x00FC00));
+    EXPECT_EQ(ScenarioRgb565At(sent.frames[1].pixels, W, W - 1, kLcdScreenHeight - 1),
+              COLORREF(0x00FC00));
     EXPECT_TRUE(keyboard->Verify().empty());
     // The owner is told that the keyboard has it, and of nothing else.
     ASSERT_EQ(boxes.size(), 1u);

@@ -29,8 +29,8 @@ namespace {
 
 using WEXA::MEdit;
 
-const int kCustomKeyTab = 4;
-const int kKeyF1 = 0x3A, kKeyA = 0x04, kKeyEsc = 0x29;
+const int kCustomKeyPageTab = 4;
+const int kKeyF1 = 0x3A, kCustomKeyA = 0x04, kKeyEsc = 0x29;
 
 class CustomKeyPage : public PageFixture
 {
@@ -39,7 +39,7 @@ protected:
     {
         Start("Kestrova-K87", SW_SHOW);
         SetForegroundWindow(harness->Window());
-        OpenTab(kCustomKeyTab);
+        OpenTab(kCustomKeyPageTab);
     }
 
     // A click on the category tab that carries `category`.
@@ -189,7 +189,7 @@ TEST_F(CustomKeyPage, TheClickedKeysFunctionShowsWhole)
     ASSERT_NE(grid, nullptr);
     ChooseCategory(2);
     ASSERT_GT(grid->GetAllHeight(), grid->GetRect().Height()) << "the keys grid scrolls";
-    for (int key : {kKeyF1, kKeyEsc, 0x45 /* F12 */, kKeyA}) {
+    for (int key : {kKeyF1, kKeyEsc, 0x45 /* F12 */, kCustomKeyA}) {
         SCOPED_TRACE(key);
         ASSERT_TRUE(ClickKey(key));
         ASSERT_TRUE(harness->HandlePosted());
@@ -445,7 +445,7 @@ TEST_F(CustomKeyPage, AKeyFieldOpenedAgainShowsNoKeyUntilOneIsPressed)
     // capture when the system moves the keyboard focus, which under Wine
     // can come after the click itself was handled.
     ASSERT_TRUE(harness->PumpUntil([&] { return !Dlg().KeyComboCaptureActive(); }));
-    EXPECT_EQ(Row(kKeyF1).macro_value, kKeyA);
+    EXPECT_EQ(Row(kKeyF1).macro_value, kCustomKeyA);
     EXPECT_EQ(std::wstring(Row(kKeyF1).macro_desc), L"A");
     RunQueuedTasks();
     ClearLog();
@@ -638,7 +638,7 @@ TEST_F(CustomKeyPage, KeysKeepTheirLegendsWhenTheirRowsAreRead)
     f1.macro_value2 = 0;
     f1.macro_desc = L"Caps Lock";
     Db().UpdateKeyMacro(f1);
-    KeyMacroData a = Row(kKeyA);  // A sends Shift + B: shown by its name
+    KeyMacroData a = Row(kCustomKeyA);  // A sends Shift + B: shown by its name
     a.macro_type = 2;
     a.macro_value = 5;
     a.macro_value2 = 2;
@@ -648,7 +648,7 @@ TEST_F(CustomKeyPage, KeysKeepTheirLegendsWhenTheirRowsAreRead)
     EXPECT_EQ(KeyName(kGrave), L"~");
     EXPECT_EQ(KeyName(kKeyF1), L"Caps");
     EXPECT_EQ(KeyName(kLeftShift), L"Shift");
-    EXPECT_EQ(KeyName(kKeyA), L"LShift + B");
+    EXPECT_EQ(KeyName(kCustomKeyA), L"LShift + B");
     for (const WEXA::KEY_INFO* key :
          Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyItems()) {
         if (key->nKeyCode != kGrave) continue;
@@ -772,7 +772,7 @@ TEST_F(CustomKeyPage, AQueuedWriteGoesToTheKeyItWasMadeFor)
     ASSERT_TRUE(ClickKey(kKeyEsc));
     ChooseCategory(5);
     PickTile(91);
-    ASSERT_TRUE(ClickKey(kKeyA));
+    ASSERT_TRUE(ClickKey(kCustomKeyA));
     ClearLog();
     keyboard->AddFault(sim::Fault::Refuse, 0x1B, 3 * IndexOf(kKeyF1), 1);
     AnswerMessageBox(1, [&] {
@@ -783,7 +783,7 @@ TEST_F(CustomKeyPage, AQueuedWriteGoesToTheKeyItWasMadeFor)
     for (const sim::Request& r : DataRequests())
         if (r.Command() == 0x1B) offsets.push_back(r.Offset());
     EXPECT_EQ(offsets, (std::vector<int>{3 * IndexOf(kKeyF1), 3 * IndexOf(kKeyEsc)}))
-        << "the key only selected (offset " << 3 * IndexOf(kKeyA) << ") is never written";
+        << "the key only selected (offset " << 3 * IndexOf(kCustomKeyA) << ") is never written";
     EXPECT_EQ(Row(kKeyF1).macro_type, f1Before.macro_type);
     EXPECT_EQ(Row(kKeyEsc).macro_type, escBefore.macro_type);
     EXPECT_EQ(Row(kKeyEsc).macro_value, escBefore.macro_value);

@@ -27,8 +27,8 @@
 namespace pagetest {
 namespace {
 
-const int kLightingTab = 1;
-const int kKeyF1 = 0x3A, kKeyEsc = 0x29;
+const int kLightingPageTab = 1;
+const int kLightingKeyF1 = 0x3A, kLightingKeyEsc = 0x29;
 
 class LightingPage : public PageFixture
 {
@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         Start("Kestrova-K87");
-        OpenTab(kLightingTab);
+        OpenTab(kLightingPageTab);
         Dlg().LoadLightModes();
     }
 
@@ -247,14 +247,14 @@ TEST_F(LightingPage, UserModeKeyClickRewritesTheColoursAndReachesTheKeyboard)
     ASSERT_TRUE(harness->Click(ids::light::kDefaultColour4));  // 0x00FF00
     RunQueuedTasks();
     KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
-    ASSERT_TRUE(ClickKey(kKeyF1));
+    ASSERT_TRUE(ClickKey(kLightingKeyF1));
     EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Snapshot(),
               std::vector<int>{TASK_WRITE_USER_KEY_COLORS});
     std::vector<UserLightRgbData*> colours;
     const int keys = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyCount();
     EXPECT_EQ(Db().GetUserLightRgb(1, 128, colours), keys);
     for (const UserLightRgbData* c : colours)
-        EXPECT_EQ(c->key_rgb, c->key_code == kKeyF1 ? 0x00FF00 : 0) << c->key_code;
+        EXPECT_EQ(c->key_rgb, c->key_code == kLightingKeyF1 ? 0x00FF00 : 0) << c->key_code;
     FreeRecordList(colours);
     ClearLog();
     KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
@@ -265,12 +265,12 @@ TEST_F(LightingPage, UserModeKeyClickRewritesTheColoursAndReachesTheKeyboard)
     const sim::Bytes& block = keyboard->Block(0x22);
     int led = -1;
     for (size_t i = 0; i < model->keyCount; ++i)
-        if (model->keys[i].usage == kKeyF1) led = model->keys[i].led;
+        if (model->keys[i].usage == kLightingKeyF1) led = model->keys[i].led;
     ASSERT_GE(led, 0);
     EXPECT_EQ(Hex(std::vector<uint8_t>(block.begin() + 3 * led, block.begin() + 3 * led + 3)),
               "00 FF 00");
     // A second key: the set is replaced, never added to.
-    ASSERT_TRUE(ClickKey(kKeyEsc));
+    ASSERT_TRUE(ClickKey(kLightingKeyEsc));
     EXPECT_EQ(Db().GetUserLightRgb(1, 128, colours), keys);
     FreeRecordList(colours);
     RunQueuedTasks();
@@ -281,10 +281,10 @@ TEST_F(LightingPage, UserModeColoursSurviveAReloadAndAProfileApply)
     ChooseMode(128);
     RunQueuedTasks();
     ASSERT_TRUE(harness->Click(ids::light::kDefaultColour4));  // 0x00FF00
-    ASSERT_TRUE(ClickKey(kKeyF1));
+    ASSERT_TRUE(ClickKey(kLightingKeyF1));
     RunQueuedTasks();
-    ASSERT_EQ(StoredColour(128, kKeyF1), 0x00FF00);
-    ASSERT_EQ(KeyboardColour(0, kKeyF1), "00 FF 00");
+    ASSERT_EQ(StoredColour(128, kLightingKeyF1), 0x00FF00);
+    ASSERT_EQ(KeyboardColour(0, kLightingKeyF1), "00 FF 00");
 
     // A language change reloads the page; the profile applied again from the
     // manager does too. Neither may take the key colours from the picture.
@@ -304,15 +304,15 @@ TEST_F(LightingPage, UserModeColoursSurviveAReloadAndAProfileApply)
         SCOPED_TRACE(r.what);
         r.reload();
         ASSERT_TRUE(harness->HandlePosted());
-        EXPECT_EQ(PictureColour(kKeyF1), COLORREF(0x00FF00))
+        EXPECT_EQ(PictureColour(kLightingKeyF1), COLORREF(0x00FF00))
             << "the picture shows the stored colour";
         // The next key press stores what the picture shows: F1 keeps its colour.
-        ASSERT_TRUE(ClickKey(kKeyEsc));
+        ASSERT_TRUE(ClickKey(kLightingKeyEsc));
         RunQueuedTasks();
-        EXPECT_EQ(StoredColour(128, kKeyF1), 0x00FF00);
-        EXPECT_EQ(StoredColour(128, kKeyEsc), 0x00FF00);
-        EXPECT_EQ(KeyboardColour(0, kKeyF1), "00 FF 00");
-        ASSERT_TRUE(ClickKey(kKeyEsc));  // unpainted again for the next round
+        EXPECT_EQ(StoredColour(128, kLightingKeyF1), 0x00FF00);
+        EXPECT_EQ(StoredColour(128, kLightingKeyEsc), 0x00FF00);
+        EXPECT_EQ(KeyboardColour(0, kLightingKeyF1), "00 FF 00");
+        ASSERT_TRUE(ClickKey(kLightingKeyEsc));  // unpainted again for the next round
         RunQueuedTasks();
     }
 }
@@ -335,7 +335,7 @@ TEST_F(LightingPage, TheChosenUserModeIsKeptPerProfile)
         {"page entry",
          [&] {
              OpenTab(0);
-             OpenTab(kLightingTab);
+             OpenTab(kLightingPageTab);
          }},
         {"reload", [&] { Dlg().LoadLightModes(); }},
         {"profile apply", [&] { Dlg().AppendTask(TASK_APPLY_PROFILE); }},
@@ -448,7 +448,7 @@ TEST_F(LightingPage, SlidersAndAKeyPressInABuiltInMode)
     EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Snapshot(),
               std::vector<int>{TASK_WRITE_LIGHT_MODE});
     Dlg().FlushTasks();
-    ASSERT_TRUE(ClickKey(kKeyF1));
+    ASSERT_TRUE(ClickKey(kLightingKeyF1));
     EXPECT_TRUE(KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty())
         << "a key press in a built-in mode changes nothing";
     ChooseMode(128);
@@ -538,26 +538,26 @@ TEST_F(LightingPage, ComingBackToThePageFindsLiveMirroringOff)
     EXPECT_EQ(103, Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyboardCtrlMode());
 
     OpenTab(6);  // performance
-    OpenTab(kLightingTab);
+    OpenTab(kLightingPageTab);
     EXPECT_EQ(0, live->GetCheck()) << "the switch still shows mirroring that has stopped";
     EXPECT_EQ(0, KeyboardDlgTestAccess::LiveKeyColors(Dlg()));
     // The picture shows the mode's lighting again (the rainbow of the new
     // profile's steady mode), not the mirrored colours.
     EXPECT_EQ(103, Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyboardCtrlMode());
-    EXPECT_NE(PictureColour(kKeyEsc), PictureColour(0x45)) << "Esc and F12 in one colour";
+    EXPECT_NE(PictureColour(kLightingKeyEsc), PictureColour(0x45)) << "Esc and F12 in one colour";
 }
 
-double Channel(int level)
+double LightChannel(int level)
 {
     const double c = level / 255.0;
     return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-double Contrast(COLORREF a, COLORREF b)
+double LightContrast(COLORREF a, COLORREF b)
 {
     auto lum = [](COLORREF c) {
-        return 0.2126 * Channel(GetRValue(c)) + 0.7152 * Channel(GetGValue(c)) +
-               0.0722 * Channel(GetBValue(c));
+        return 0.2126 * LightChannel(GetRValue(c)) + 0.7152 * LightChannel(GetGValue(c)) +
+               0.0722 * LightChannel(GetBValue(c));
     };
     const double la = lum(a), lb = lum(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
@@ -601,7 +601,7 @@ TEST_F(LightingPage, PictureShowsTheLightingTheKeysGet)
                     found.cap = c.first;
                 }
             for (const auto& c : counts)
-                found.legend = std::max(found.legend, Contrast(found.cap, c.first));
+                found.legend = std::max(found.legend, LightContrast(found.cap, c.first));
         }
         return found;
     };
@@ -612,15 +612,15 @@ TEST_F(LightingPage, PictureShowsTheLightingTheKeysGet)
         << "a solid swatch beside the ticked rainbow";
     EXPECT_FALSE(Shown(ids::light::kPalette)) << "the colour wheel beside the ticked rainbow";
     EXPECT_FALSE(Shown(ids::light::kRedField)) << "colour fields beside the ticked rainbow";
-    const KeyLook esc = look(kKeyEsc), f12 = look(0x45);
+    const KeyLook esc = look(kLightingKeyEsc), f12 = look(0x45);
     EXPECT_NE(esc.cap, f12.cap) << "the rainbow does not show";
-    EXPECT_GT(Contrast(esc.cap, 0xFFFFFF), 1.5) << "Esc is a white cap";
+    EXPECT_GT(LightContrast(esc.cap, 0xFFFFFF), 1.5) << "Esc is a white cap";
 
     ASSERT_TRUE(harness->Click(ids::light::kColourfulCheck));  // the rainbow off: the stored red
     EXPECT_EQ(0, Row(0, 1).colorful);
     EXPECT_TRUE(Shown(ids::light::kStoredColourButton));
     EXPECT_TRUE(Shown(ids::light::kPalette));
-    for (int key : {kCaps, kKeyA, kKeyEsc}) {
+    for (int key : {kCaps, kKeyA, kLightingKeyEsc}) {
         const KeyLook red = look(key);
         EXPECT_GE(GetRValue(red.cap), 200) << std::hex << red.cap << " key " << key;
         EXPECT_LE(GetGValue(red.cap) + GetBValue(red.cap), 40) << std::hex << red.cap;
@@ -637,7 +637,8 @@ TEST_F(LightingPage, PictureShowsTheLightingTheKeysGet)
     ChooseMode(128);
     RunQueuedTasks();
     const KeyLook unlit = look(kCaps);
-    EXPECT_GT(Contrast(unlit.cap, 0x000000), 1.3) << "an unlit cap is black on the black plate";
+    EXPECT_GT(LightContrast(unlit.cap, 0x000000), 1.3)
+        << "an unlit cap is black on the black plate";
     EXPECT_GE(unlit.legend, 4.5) << "the legend of an unlit key";
 }
 
@@ -781,7 +782,7 @@ TEST_P(LightStripsOf, ShowWhatTheirZoneIsSetTo)
 {
     const StripCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartShown(c.model));
-    ASSERT_NO_FATAL_FAILURE(ClickTab(kLightingTab));
+    ASSERT_NO_FATAL_FAILURE(ClickTab(kLightingPageTab));
     ASSERT_NO_FATAL_FAILURE(ClickZone(c.zone));
     const bool other = c.otherZoneStrip.x >= 0;
     const COLORREF otherBefore = other ? Shown(c.otherZoneStrip) : 0;

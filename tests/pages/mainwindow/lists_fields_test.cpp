@@ -23,7 +23,7 @@
 namespace pagetest {
 namespace {
 
-const int kLightingTab = 1, kMatrixTab = 2, kCustomKeyTab = 4, kPerformanceTab = 6;
+const int kListsLightingTab = 1, kMatrixTab = 2, kListsCustomKeyTab = 4, kListsPerformanceTab = 6;
 
 class RealLists : public PageFixture
 {
@@ -117,9 +117,9 @@ struct ListCase
 
 // The lists that hold more rows than their drop-down shows.
 const ListCase kLongLists[] = {
-    {"Kestrova-K87", kLightingTab, 126, "light modes"},
+    {"Kestrova-K87", kListsLightingTab, 126, "light modes"},
     {"Kestrova-K80-Matrix", kMatrixTab, 289, "matrix modes"},
-    {"Kestrova-K87", kPerformanceTab, 350, "Sleep after"},
+    {"Kestrova-K87", kListsPerformanceTab, 350, "Sleep after"},
 };
 
 class RealListsOf : public RealLists, public ::testing::WithParamInterface<ListCase>
@@ -268,7 +268,7 @@ TEST_F(RealLists, CombinationTogglesFollowTheSelectedKey)
     row.macro_value2 = 0x21;  // LCtrl, RShift
     row.macro_desc = L"LCtrl+ RShift + A";
     ASSERT_TRUE(Db().UpdateKeyMacro(row));
-    ASSERT_NO_FATAL_FAILURE(ClickTab(kCustomKeyTab));
+    ASSERT_NO_FATAL_FAILURE(ClickTab(kListsCustomKeyTab));
     auto* tabs = Control<WEXA::TabCtrlEx>(ids::keys::kFunctionTypeTab);
     ASSERT_NE(tabs, nullptr);
     int combination = -1;

@@ -29,14 +29,14 @@
 namespace scenario {
 namespace {
 
-const int kLightingTab = 1, kMatrixTab = 2, kKeysTab = 4, kMacroTab = 5;
-const int kKeyF1 = 0x3A, kKeyF2 = 0x3B, kKeyEsc = 0x29;
-const int kMacroCategory = 3;
-const int kPerKeyMode = 128, kUserModeThree = 130;
-const UINT kRedPreset = 148, kOrangePreset = 149;
+const int kKeepLightingTab = 1, kKeepMatrixTab = 2, kKeepKeysTab = 4, kKeepMacroTab = 5;
+const int kKeepKeyF1 = 0x3A, kKeepKeyF2 = 0x3B, kKeepKeyEsc = 0x29;
+const int kKeepMacroCategory = 3;
+const int kKeepPerKeyMode = 128, kUserModeThree = 130;
+const UINT kKeepRedPreset = 148, kKeepOrangePreset = 149;
 const UINT kSettingsButton = 42, kSettingsBack = 415;
 const UINT kSimplifiedChinese = 418, kEnglish = 419;
-const UINT kDeleteEvent = 222;
+const UINT kKeepDeleteEvent = 222;
 
 class Keep : public Scenario
 {
@@ -94,22 +94,22 @@ protected:
     void ExpectUserModeThree(COLORREF f1, COLORREF esc)
     {
         if (Model().deviceType >= 150) return;
-        ASSERT_NO_FATAL_FAILURE(OpenTab(kLightingTab));
+        ASSERT_NO_FATAL_FAILURE(OpenTab(kKeepLightingTab));
         auto* modes = Control<WEXA::MComboBox>(ids::light::kModeCombo);
         auto* userModes = Control<WEXA::MComboBox>(ids::light::kUserModeCombo);
-        EXPECT_EQ(modes->GetItemData(modes->GetCurSel()), kPerKeyMode);
+        EXPECT_EQ(modes->GetItemData(modes->GetCurSel()), kKeepPerKeyMode);
         EXPECT_EQ(userModes->GetItemData(userModes->GetCurSel()), kUserModeThree);
-        EXPECT_EQ(PictureColour(kKeyF1), f1);
-        EXPECT_EQ(PictureColour(kKeyEsc), esc);
+        EXPECT_EQ(PictureColour(kKeepKeyF1), f1);
+        EXPECT_EQ(PictureColour(kKeepKeyEsc), esc);
         EXPECT_EQ(SqlValue("SELECT mode FROM t_light_data WHERE type = 0 AND status = 1 AND "
                            "profile = " +
                            Profile()),
                   std::to_string(kUserModeThree));
         const sim::Bytes& settings = keyboard->Block(0x14);
         EXPECT_EQ(settings[2], 0xFD) << "a per-key mode";
-        EXPECT_EQ(settings[10], kUserModeThree - kPerKeyMode) << "the third user slot";
-        EXPECT_EQ(KeyboardColour(2, kKeyF1), Rgb(f1));
-        EXPECT_EQ(KeyboardColour(2, kKeyEsc), Rgb(esc));
+        EXPECT_EQ(settings[10], kUserModeThree - kKeepPerKeyMode) << "the third user slot";
+        EXPECT_EQ(KeyboardColour(2, kKeepKeyF1), Rgb(f1));
+        EXPECT_EQ(KeyboardColour(2, kKeepKeyEsc), Rgb(esc));
     }
 
     // Records a press and release of each key as a macro's events.
@@ -218,19 +218,19 @@ void Keep::ChooseModel()
 void Keep::UserModeThreeWithKeyColours()
 {
     if (Model().deviceType >= 150) return;
-    ASSERT_NO_FATAL_FAILURE(OpenTab(kLightingTab));
-    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::light::kModeCombo, kPerKeyMode));
+    ASSERT_NO_FATAL_FAILURE(OpenTab(kKeepLightingTab));
+    ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::light::kModeCombo, kKeepPerKeyMode));
     Settle();
     ASSERT_TRUE(Shown(ids::light::kUserModeCombo)) << "the user modes are offered";
     ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::light::kUserModeCombo, kUserModeThree));
     Settle();
-    ASSERT_NO_FATAL_FAILURE(ClickControl(kOrangePreset));
-    ASSERT_NO_FATAL_FAILURE(ClickKey(kKeyF1));
-    ASSERT_NO_FATAL_FAILURE(ClickControl(kRedPreset));
-    ASSERT_NO_FATAL_FAILURE(ClickKey(kKeyEsc));
+    ASSERT_NO_FATAL_FAILURE(ClickControl(kKeepOrangePreset));
+    ASSERT_NO_FATAL_FAILURE(ClickKey(kKeepKeyF1));
+    ASSERT_NO_FATAL_FAILURE(ClickControl(kKeepRedPreset));
+    ASSERT_NO_FATAL_FAILURE(ClickKey(kKeepKeyEsc));
     Settle();
-    f1Colour = Preset(kOrangePreset);
-    escColour = Preset(kRedPreset);
+    f1Colour = Preset(kKeepOrangePreset);
+    escColour = Preset(kKeepRedPreset);
     ASSERT_NO_FATAL_FAILURE(ExpectUserModeThree(f1Colour, escColour));
 }
 
@@ -261,11 +261,11 @@ void Keep::SwitchProfilesAndLanguageAndBack()
 
     // One more key coloured after all that keeps the colours set before.
     if (Model().deviceType < 150) {
-        ASSERT_NO_FATAL_FAILURE(ClickControl(kRedPreset));
-        ASSERT_NO_FATAL_FAILURE(ClickKey(kKeyF2));
+        ASSERT_NO_FATAL_FAILURE(ClickControl(kKeepRedPreset));
+        ASSERT_NO_FATAL_FAILURE(ClickKey(kKeepKeyF2));
         Settle();
         ASSERT_NO_FATAL_FAILURE(ExpectUserModeThree(f1Colour, escColour));
-        EXPECT_EQ(KeyboardColour(2, kKeyF2), Rgb(escColour));
+        EXPECT_EQ(KeyboardColour(2, kKeepKeyF2), Rgb(escColour));
     }
     EXPECT_EQ(KeyRows(first), keys) << "no key changed";
     if (Model().deviceType >= 150) {
@@ -275,7 +275,7 @@ void Keep::SwitchProfilesAndLanguageAndBack()
 
 void Keep::EditMacroPausesAndDeleteEvents()
 {
-    ASSERT_NO_FATAL_FAILURE(OpenTab(kMacroTab));
+    ASSERT_NO_FATAL_FAILURE(OpenTab(kKeepMacroTab));
     auto* macros = Control<WEXA::MacroList>(ids::macro::kMacroList);
     auto* events = Control<WEXA::CRecordList>(ids::macro::kEventList);
     ASSERT_GE(macros->GetCurSel(), 0);
@@ -291,13 +291,13 @@ void Keep::EditMacroPausesAndDeleteEvents()
     ASSERT_EQ(events->GetRecordItems().size(), 4u);
 
     // Bound to F2, so that the keyboard plays it.
-    ASSERT_NO_FATAL_FAILURE(OpenTab(kKeysTab));
+    ASSERT_NO_FATAL_FAILURE(OpenTab(kKeepKeysTab));
     const int layer = KeyboardDlgTestAccess::CurrentFnLayer(Dlg());
-    ASSERT_NO_FATAL_FAILURE(ClickKey(kKeyF2));
-    ASSERT_NO_FATAL_FAILURE(ChooseCategory(kMacroCategory));
+    ASSERT_NO_FATAL_FAILURE(ClickKey(kKeepKeyF2));
+    ASSERT_NO_FATAL_FAILURE(ChooseCategory(kKeepMacroCategory));
     ASSERT_NO_FATAL_FAILURE(PickTile(macroId));
-    ASSERT_EQ(KeyRecord(uint8_t(0x1A + 2 * layer), kKeyF2).substr(0, 2), "60");
-    ASSERT_NO_FATAL_FAILURE(OpenTab(kMacroTab));
+    ASSERT_EQ(KeyRecord(uint8_t(0x1A + 2 * layer), kKeepKeyF2).substr(0, 2), "60");
+    ASSERT_NO_FATAL_FAILURE(OpenTab(kKeepMacroTab));
 
     // The second event's pause edited in the list: a double click opens the
     // field, a click on another event ends it.
@@ -310,23 +310,23 @@ void Keep::EditMacroPausesAndDeleteEvents()
     // Every event deleted, one by one from the top.
     while (!events->GetRecordItems().empty()) {
         ClickAt(PausePoint(0), events);
-        ASSERT_NO_FATAL_FAILURE(ClickControl(kDeleteEvent));
+        ASSERT_NO_FATAL_FAILURE(ClickControl(kKeepDeleteEvent));
         Settle();
     }
     EXPECT_TRUE(stored().empty());
     ExpectMacroMemoryAgrees();
     EXPECT_NE(SqlValue("SELECT macro_type FROM t_key_macro_data WHERE profile = " + Profile() +
                        " AND fn_layer = " + std::to_string(layer) +
-                       " AND key_code = " + std::to_string(kKeyF2)),
+                       " AND key_code = " + std::to_string(kKeepKeyF2)),
               "3")
         << "no key plays a macro without events";
-    EXPECT_NE(KeyRecord(uint8_t(0x1A + 2 * layer), kKeyF2).substr(0, 2), "60");
+    EXPECT_NE(KeyRecord(uint8_t(0x1A + 2 * layer), kKeepKeyF2).substr(0, 2), "60");
 }
 
 void Keep::MatrixColourBehindOtherWork()
 {
     if (!Model().matrix) return;
-    ASSERT_NO_FATAL_FAILURE(OpenTab(kMatrixTab));
+    ASSERT_NO_FATAL_FAILURE(OpenTab(kKeepMatrixTab));
     ASSERT_NO_FATAL_FAILURE(ChooseFromCombo(ids::matrix::kModeCombo, 3));
     Settle();
     // The colour card shows while the mode's rainbow is off.
@@ -366,13 +366,13 @@ void Keep::WritesCutByTheCableAreWrittenAgain()
     };
 
     if (Model().deviceType < 150) {
-        ASSERT_NO_FATAL_FAILURE(OpenTab(kLightingTab));
+        ASSERT_NO_FATAL_FAILURE(OpenTab(kKeepLightingTab));
         // Esc is written in an early chunk of the table; the cable goes at its last.
         const int last = (383 / Chunk()) * Chunk();
-        ASSERT_LT(3 * KeyLed(kKeyEsc) + 2, last);
+        ASSERT_LT(3 * KeyLed(kKeepKeyEsc) + 2, last);
         keyboard->AddFault(sim::Fault::Unplug, 0x23 + 2 * 2, last);
-        ASSERT_NO_FATAL_FAILURE(ClickControl(kOrangePreset));
-        ASSERT_NO_FATAL_FAILURE(ClickKey(kKeyEsc));
+        ASSERT_NO_FATAL_FAILURE(ClickControl(kKeepOrangePreset));
+        ASSERT_NO_FATAL_FAILURE(ClickKey(kKeepKeyEsc));
         Settle();
         EXPECT_TRUE(told()) << "the owner is told the colour did not reach the keyboard";
         ASSERT_NO_FATAL_FAILURE(ReplugAndPickTheCard());
@@ -381,7 +381,7 @@ void Keep::WritesCutByTheCableAreWrittenAgain()
 
     // A macro long enough for two chunks, its first pause edited as the
     // cable goes at the second chunk.
-    ASSERT_NO_FATAL_FAILURE(OpenTab(kMacroTab));
+    ASSERT_NO_FATAL_FAILURE(OpenTab(kKeepMacroTab));
     auto* events = Control<WEXA::CRecordList>(ids::macro::kEventList);
     ASSERT_NO_FATAL_FAILURE(RecordKeys(
         {WORD('D'), WORD('E'), WORD('F'), WORD('G'), WORD('H'), WORD('I'), WORD('J'), WORD('K')}));

@@ -19,16 +19,16 @@
 namespace scenario {
 namespace {
 
-const int kKeysTab = 4, kMacroTab = 5;
-const int kKeyF2 = 0x3B;
-const int kMacroCategory = 3;
+const int kEditorKeysTab = 4, kEditorMacroTab = 5;
+const int kEditorKeyF2 = 0x3B;
+const int kEditorMacroCategory = 3;
 // Entries of the event menu and of the insert menu.
 const UINT kInsertAbove = 101, kDeleteEvent = 103;
 const UINT kInsertKeyStroke = 107, kInsertPause = 103;
 // The messages the two menus report with.
 const UINT kInsertMenu = 1710, kRecordMenu = 1711;
 
-DWORD Tick(void* context)
+DWORD EditorTick(void* context)
 {
     return *static_cast<DWORD*>(context);
 }
@@ -157,11 +157,11 @@ protected:
         ASSERT_NE(tabs, nullptr);
         int index = -1;
         for (int i = 0; i < tabs->GetItemCount(); ++i)
-            if (tabs->GetItemData(i) == kMacroCategory) index = i;
+            if (tabs->GetItemData(i) == kEditorMacroCategory) index = i;
         ASSERT_GE(index, 0);
         const CRect r = tabs->GetRect();
         ClickAt(POINT{r.left + 20, r.top + 43 * index + 21}, tabs);
-        ASSERT_EQ(tabs->GetCurData(), kMacroCategory);
+        ASSERT_EQ(tabs->GetCurData(), kEditorMacroCategory);
     }
     void PickTile(int value)
     {
@@ -190,14 +190,14 @@ TEST_P(MacroEditor, AMacroEditedEventByEventIsWhatTheKeyboardPlays)
     ASSERT_NO_FATAL_FAILURE(ClickModelCard());
     ASSERT_TRUE(harness->WaitForTasks({TASK_DEVICE_SELECTED}));
     Settle();
-    ASSERT_NO_FATAL_FAILURE(OpenTab(kMacroTab));
+    ASSERT_NO_FATAL_FAILURE(OpenTab(kEditorMacroTab));
     auto* macros = Control<WEXA::MacroList>(ids::macro::kMacroList);
     ASSERT_GE(macros->GetCurSel(), 0);
     const int macroId = macros->GetCurData();
 
     // Recorded: A tapped, then B tapped.
     ASSERT_EQ(Events()->GetItemCount(), 0) << "a first start has empty macros";
-    Dlg().SetMacroClock(&Tick, &clock);
+    Dlg().SetMacroClock(&EditorTick, &clock);
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
     ASSERT_TRUE(Dlg().MacroRecording());
     const DWORD times[] = {0, 100, 150, 50};
@@ -274,12 +274,12 @@ TEST_P(MacroEditor, AMacroEditedEventByEventIsWhatTheKeyboardPlays)
             << "stored event " << i;
 
     // Bound to F2 on the layer the key page shows.
-    ASSERT_NO_FATAL_FAILURE(OpenTab(kKeysTab));
+    ASSERT_NO_FATAL_FAILURE(OpenTab(kEditorKeysTab));
     const int layer = KeyboardDlgTestAccess::CurrentFnLayer(Dlg());
-    ASSERT_NO_FATAL_FAILURE(ClickKey(kKeyF2));
+    ASSERT_NO_FATAL_FAILURE(ClickKey(kEditorKeyF2));
     ASSERT_NO_FATAL_FAILURE(ChooseMacroCategory());
     ASSERT_NO_FATAL_FAILURE(PickTile(macroId));
-    EXPECT_EQ(KeyRecord(uint8_t(0x1A + 2 * layer), kKeyF2).substr(0, 5), "60 00")
+    EXPECT_EQ(KeyRecord(uint8_t(0x1A + 2 * layer), kEditorKeyF2).substr(0, 5), "60 00")
         << "F2 plays the first macro of the keyboard's table";
 
     // The keyboard's table: every macro named, the first one's block exactly
@@ -304,7 +304,7 @@ TEST_P(MacroEditor, MacrosAreMadeRenamedAndDeletedWithTheMouse)
     ASSERT_NO_FATAL_FAILURE(ClickModelCard());
     ASSERT_TRUE(harness->WaitForTasks({TASK_DEVICE_SELECTED}));
     Settle();
-    ASSERT_NO_FATAL_FAILURE(OpenTab(kMacroTab));
+    ASSERT_NO_FATAL_FAILURE(OpenTab(kEditorMacroTab));
     auto* macros = Control<WEXA::MacroList>(ids::macro::kMacroList);
     ASSERT_EQ(macros->GetItemCount(), 10) << "a first start has ten macros";
     auto storedNames = [&] { return Sql("SELECT name FROM t_macro_data ORDER BY macro_id"); };

@@ -19,7 +19,7 @@
 namespace scenario {
 namespace {
 
-const int kHomeTab = 0, kEffectTab = 3, kKeysTab = 4;
+const int kHomeTab = 0, kEffectTab = 3, kRacesKeysTab = 4;
 
 class Races : public Scenario
 {
@@ -66,7 +66,7 @@ TEST_P(Races, APickWhileTheWorkerScansLeavesTheWindowAnswering)
 {
     ASSERT_NO_FATAL_FAILURE(ClickModelCard());
     Settle();
-    ASSERT_NO_FATAL_FAILURE(OpenTab(kKeysTab));
+    ASSERT_NO_FATAL_FAILURE(OpenTab(kRacesKeysTab));
     ASSERT_NO_FATAL_FAILURE(HoverAKey());
     ASSERT_NO_FATAL_FAILURE(OpenTab(kHomeTab));
     ASSERT_NE(FindWindowA("PavexWindow", "KeyboardTip Window"), nullptr)
@@ -221,7 +221,7 @@ TEST_P(Races, TheKeyboardLeavingTheCustomKeyPageSwitchesPagesOnTheWindowsThread)
 {
     ASSERT_NO_FATAL_FAILURE(ClickModelCard());
     Settle();
-    ASSERT_NO_FATAL_FAILURE(OpenTab(kKeysTab));
+    ASSERT_NO_FATAL_FAILURE(OpenTab(kRacesKeysTab));
     ASSERT_NO_FATAL_FAILURE(HoverAKey());
     ASSERT_TRUE(Dlg().KeyTestActive());
     // An update is being downloaded: its dialog belongs to the window's thread.
@@ -242,7 +242,7 @@ TEST_P(Races, APageTheWorkerAsksForWhileTheSettingsPageOpensStaysBehindIt)
     const UINT kSettingsButton = 42, kSettingsPage = 79;
     ASSERT_NO_FATAL_FAILURE(ClickModelCard());
     Settle();
-    ASSERT_NO_FATAL_FAILURE(OpenTab(kKeysTab));
+    ASSERT_NO_FATAL_FAILURE(OpenTab(kRacesKeysTab));
     ASSERT_NO_FATAL_FAILURE(OpenTab(kHomeTab));
     // The card is picked again and the pick's load is slow: the user presses
     // Settings meanwhile. The pick's load then shows the model's tabs, and
@@ -284,7 +284,7 @@ TEST_P(Races, APageTheWorkerAsksForWhileTheSettingsPageOpensStaysBehindIt)
     // Back from the settings the key page is there again, whole.
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::settings::kReturnButton));
     ASSERT_TRUE(harness->PumpUntil([&] { return !Shown(kSettingsPage); }, 5000));
-    EXPECT_EQ(Dlg().MainTab()->GetSelectItem(), kKeysTab);
+    EXPECT_EQ(Dlg().MainTab()->GetSelectItem(), kRacesKeysTab);
     for (UINT id : {68u, 58u, 70u, 56u, 60u})
         EXPECT_TRUE(Shown(id)) << "control " << id << " missing after the settings page";
     EXPECT_EQ(harness->LockedSends(), std::vector<std::string>());
@@ -333,7 +333,7 @@ TEST_P(Races, APressWhileTheWorkerDrawsASlowEffectIsAnsweredAtOnce)
         ClickAt(POINT{(rect.left + rect.right) / 2, rect.top + 43 * 2 + 21}, modes));
     Settle();
     ASSERT_EQ(KeyboardDlgTestAccess::EffectMode(Dlg()), 3) << "the screen mode";
-    ASSERT_NO_FATAL_FAILURE(OpenTab(kKeysTab));
+    ASSERT_NO_FATAL_FAILURE(OpenTab(kRacesKeysTab));
     auto* picture = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
     ASSERT_NE(picture, nullptr);
     std::vector<WEXA::KEY_INFO*> keys = picture->GetKeyItems();

@@ -39,7 +39,7 @@ void ExpectSame(const MacroRecordData& a, const MacroRecordData& b)
     EXPECT_EQ(a.desc, b.desc);
 }
 
-int CountCommits(void* counter)
+int CountMacroCommits(void* counter)
 {
     ++*static_cast<int*>(counter);
     return 0;
@@ -109,7 +109,7 @@ TEST_F(Macros, EventsComeBackInRecordIndexOrder)
 {
     int macro = db.AddMacro(L"m");
     int commits = 0;
-    sqlite3_commit_hook(db.m_db.Handle(), CountCommits, &commits);
+    sqlite3_commit_hook(db.m_db.Handle(), CountMacroCommits, &commits);
     db.InsertMacroRecords({Event(macro, 2, 2), Event(macro, 0, 0), Event(macro, 1, 1)});
     sqlite3_commit_hook(db.m_db.Handle(), nullptr, nullptr);
     EXPECT_EQ(commits, 1);

@@ -19,7 +19,7 @@ namespace {
 
 using testutil::OtherProgram;
 
-ProfileData Named(const wchar_t* name)
+ProfileData NamedProfile(const wchar_t* name)
 {
     ProfileData p;
     p.name = name;
@@ -107,7 +107,7 @@ protected:
     bool AddWholeProfile(const wchar_t* name)
     {
         DeviceDataDB::Batch batch(db);
-        const int id = db.AddProfile(Named(name));
+        const int id = db.AddProfile(NamedProfile(name));
         return id > 0 && db.InsertKeyMacros(KeyRows(id, 87)) && db.InsertDefaultConfig(id) &&
                db.SetActiveProfile(id) && batch.Commit();
     }
@@ -152,7 +152,7 @@ TEST_F(Refusals, APartOfAProfileThatFailsTakesTheWholeProfileBack)
 {
     // The profile row lands, its custom-light row does not: nothing stays.
     FailInsertsInto(db, "t_customlight_data");
-    EXPECT_EQ(db.AddProfile(Named(L"p")), 0);
+    EXPECT_EQ(db.AddProfile(NamedProfile(L"p")), 0);
     AllowInsertsInto(db, "t_customlight_data");
     EXPECT_EQ(Shell("SELECT (SELECT count(*) FROM t_profile_data), (SELECT count(*) FROM "
                     "t_musiclayer_data), (SELECT count(*) FROM t_customlight_data);"),
@@ -170,7 +170,7 @@ TEST_F(Refusals, APartOfAProfileThatFailsTakesTheWholeProfileBack)
 
 TEST_F(Refusals, ExactlyOneProfileIsActive)
 {
-    for (int i = 0; i < 3; ++i) ASSERT_GT(db.AddProfile(Named(L"p")), 0);
+    for (int i = 0; i < 3; ++i) ASSERT_GT(db.AddProfile(NamedProfile(L"p")), 0);
     const struct
     {
         const char* statuses;  // of profiles 1, 2, 3
@@ -209,7 +209,7 @@ TEST_F(Refusals, ExactlyOneProfileIsActive)
 
 TEST_F(Refusals, ALockIsWaitedForBrieflyThenNamed)
 {
-    ASSERT_GT(db.AddProfile(Named(L"p")), 0);
+    ASSERT_GT(db.AddProfile(NamedProfile(L"p")), 0);
     db.InsertDefaultConfig(1);
     {
         // Released within the busy time-out: the change waits and lands.
@@ -242,7 +242,7 @@ TEST(RefusedOpen, AFileHeldByAnotherProgramIsNamedAsLockedAndOpensOnceFree)
     dbtest::TempDataFolder dir;
     DeviceDataDB db;
     ASSERT_TRUE(db.OpenDevice(dir.Folder(), L"Held"));
-    ASSERT_GT(db.AddProfile(Named(L"p")), 0);
+    ASSERT_GT(db.AddProfile(NamedProfile(L"p")), 0);
     db.CloseDevice();
     OtherProgram other(dir.DbFile(L"Held"), true);
     ASSERT_TRUE(other.Held());
@@ -319,7 +319,7 @@ TEST(RefusedOpen, MissingTablesAndColumnsAreMadeAgainKeepingEveryRow)
     key.macro_value = 5;
     EXPECT_GT(db.ReplaceKeyMacro(key), 0);
     EXPECT_TRUE(db.SetConfigValue(1, L"lightmode", L"2"));
-    EXPECT_GT(db.AddProfile(Named(L"new")), 0);
+    EXPECT_GT(db.AddProfile(NamedProfile(L"new")), 0);
     EXPECT_EQ(dbtest::RunSqliteShell(file, "PRAGMA integrity_check;"), "ok\n");
 }
 

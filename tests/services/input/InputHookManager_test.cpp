@@ -21,6 +21,10 @@ void TapKey()
     SendKey(kKey, true);
 }
 
+}  // namespace
+
+namespace inputhooktest {
+
 // Counts its own destruction, to see when a deferred destroy really frees.
 class CountedManager : public InputHookManager
 {
@@ -42,7 +46,10 @@ protected:
     ProbeHooks probe;  // installed before any manager: below it in the chains
 };
 
-}  // namespace
+}  // namespace inputhooktest
+
+using inputhooktest::CountedManager;
+using inputhooktest::InputHookTest;
 
 TEST_F(InputHookTest, KeysReachTheTargetWithTheirRecordAndPassOnWhenAnsweredZero)
 {

@@ -11,7 +11,7 @@
 #include "services/xml/XmlDocument.h"
 #include "services/xml/XmlTextFile.h"
 
-namespace {
+namespace xmlfiletest {
 
 class XmlFileTest : public ::testing::Test
 {
@@ -56,6 +56,12 @@ protected:
     std::wstring m_dir;
     std::vector<std::wstring> m_files;
 };
+
+}  // namespace xmlfiletest
+
+using xmlfiletest::XmlFileTest;
+
+namespace {
 
 // e-acute, euro sign, and a character outside the BMP.
 const wchar_t kBody[] = L"<a t=\"\x00E9\x20AC\xD83D\xDE00\"/>\r\n";

@@ -16,7 +16,7 @@
 
 namespace {
 
-struct Event
+struct PickerEvent
 {
     UINT id, code;
     UINT_PTR wparam;
@@ -38,16 +38,16 @@ public:
         events.push_back({id, code, wparam, lparam});
         return 0;
     }
-    std::vector<Event> Colours() const
+    std::vector<PickerEvent> Colours() const
     {
-        std::vector<Event> out;
-        for (const Event& e : events)
+        std::vector<PickerEvent> out;
+        for (const PickerEvent& e : events)
             if (e.code == 27) out.push_back(e);
         return out;
     }
     WEXA::CColorPalette* picker = nullptr;
     WEXA::CColorSelect* column = nullptr;
-    std::vector<Event> events;
+    std::vector<PickerEvent> events;
 };
 
 struct Fixture : ::testing::Test
@@ -88,7 +88,7 @@ TEST_F(Fixture, TypedHexColourUpdatesEveryChild)
     EXPECT_EQ(p->m_pSpins[1]->GetCurValue(), 128);
     EXPECT_EQ(p->m_pSpins[2]->GetCurValue(), 0);
     EXPECT_EQ(p->m_pSelected->GetColor(), 0x0080FFu);
-    const std::vector<Event> colours = host.Colours();
+    const std::vector<PickerEvent> colours = host.Colours();
     ASSERT_EQ(colours.size(), 1u);
     EXPECT_EQ(colours[0].id, 600u);
     EXPECT_EQ(colours[0].lparam, 0x0080FF);
@@ -101,11 +101,11 @@ TEST_F(Fixture, DragOnTheFieldReportsEveryNewColour)
     field->OnControlLButtonDown(MK_LBUTTON, CPoint(60, 80));
     field->OnControlMouseMove(MK_LBUTTON, CPoint(90, 100));
     field->OnControlMouseMove(MK_LBUTTON, CPoint(120, 120));
-    const std::vector<Event> colours = host.Colours();
+    const std::vector<PickerEvent> colours = host.Colours();
     ASSERT_EQ(colours.size(), 3u);
-    for (const Event& e : colours) EXPECT_EQ(e.id, 600u);
+    for (const PickerEvent& e : colours) EXPECT_EQ(e.id, 600u);
     EXPECT_EQ(static_cast<COLORREF>(colours[2].lparam), field->GetSelectColor());
-    for (const Event& e : host.events) EXPECT_NE(e.id, 620u);
+    for (const PickerEvent& e : host.events) EXPECT_NE(e.id, 620u);
 }
 
 TEST_F(Fixture, PresetPressReportsItsColour)
@@ -113,7 +113,7 @@ TEST_F(Fixture, PresetPressReportsItsColour)
     WEXA::CColorPalette* p = host.picker;
     p->m_pPresets[2]->SetCheck(1);
     p->OnMessage(633, 1, 0, 0);
-    const std::vector<Event> colours = host.Colours();
+    const std::vector<PickerEvent> colours = host.Colours();
     ASSERT_EQ(colours.size(), 1u);
     EXPECT_EQ(colours[0].lparam, 0x31FEFE);
     EXPECT_EQ(host.events.back().id, 633u);

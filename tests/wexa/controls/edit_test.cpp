@@ -18,7 +18,7 @@ using namespace WEXA;
 using ctltest::Event;
 using ctltest::RecordingDialog;
 
-namespace {
+namespace edittest {
 
 class EditTest : public ::testing::Test
 {
@@ -53,7 +53,9 @@ protected:
     const CPoint inside{60, 40};
 };
 
-}  // namespace
+}  // namespace edittest
+
+using edittest::EditTest;
 
 TEST_F(EditTest, ClickOpensTheOverlayOverTheTextAndTypedTextReachesTheField)
 {

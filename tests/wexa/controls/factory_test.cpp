@@ -99,6 +99,10 @@ const Expect kClasses[] = {
     {L"MText", Is<MText>(), L"MText", true, true},
 };
 
+}  // namespace
+
+namespace factorytest {
+
 class FactoryTest : public ::testing::Test
 {
 protected:
@@ -123,7 +127,9 @@ protected:
     bool ownPanel = false;
 };
 
-}  // namespace
+}  // namespace factorytest
+
+using factorytest::FactoryTest;
 
 TEST_F(FactoryTest, EveryNameBuildsItsClassInTheFactoriesThatKnowIt)
 {

@@ -18,8 +18,8 @@ using ctltest::RecordingOwner;
 
 namespace {
 
-const CPoint kIn(20, 20);
-const CPoint kOut(300, 300);
+const CPoint kGroupIn(20, 20);
+const CPoint kGroupOut(300, 300);
 
 CRect Slot(int i)
 {
@@ -109,15 +109,15 @@ struct GroupedStep
     std::vector<Event> events;
 };
 
-void Move(MControl* c, CPoint p)
+void GroupMove(MControl* c, CPoint p)
 {
     c->OnControlMouseMove(0, p);
 }
-void Down(MControl* c, CPoint p)
+void GroupDown(MControl* c, CPoint p)
 {
     c->OnControlLButtonDown(MK_LBUTTON, p);
 }
-void Up(MControl* c, CPoint p)
+void GroupUp(MControl* c, CPoint p)
 {
     c->OnControlLButtonUp(0, p);
 }
@@ -134,12 +134,12 @@ void Key(MControl* c, UINT key, UINT modifiers = 0)
 // Check boxes (and the text check box): a click toggles, Space toggles while
 // the key flag is held (a press on a checked box or Tab sets it).
 const std::vector<GroupedStep> kToggleSteps = {
-    {"hover in", [](MControl* c) { Move(c, kIn); }, 1, 0, {}},
-    {"press", [](MControl* c) { Down(c, kIn); }, 2, 0, {}},
-    {"release inside", [](MControl* c) { Up(c, kIn); }, 5, 1, {{3, 2, 0, 0}}},
-    {"hover out", [](MControl* c) { Move(c, kOut); }, 4, 1, {}},
+    {"hover in", [](MControl* c) { GroupMove(c, kGroupIn); }, 1, 0, {}},
+    {"press", [](MControl* c) { GroupDown(c, kGroupIn); }, 2, 0, {}},
+    {"release inside", [](MControl* c) { GroupUp(c, kGroupIn); }, 5, 1, {{3, 2, 0, 0}}},
+    {"hover out", [](MControl* c) { GroupMove(c, kGroupOut); }, 4, 1, {}},
     {"press, drag out, release outside",
-     [](MControl* c) { Down(c, kIn), Move(c, kOut), Up(c, kOut); },
+     [](MControl* c) { GroupDown(c, kGroupIn), GroupMove(c, kGroupOut), GroupUp(c, kGroupOut); },
      4,
      1,
      {}},
@@ -149,9 +149,13 @@ const std::vector<GroupedStep> kToggleSteps = {
     {"enter", [](MControl* c) { Key(c, VK_RETURN); }, 4, 1, {}},
     {"focus leaves", [](MControl* c) { c->SetControlFocus(0); }, 4, 1, {}},
     {"space without key flag", [](MControl* c) { Key(c, VK_SPACE); }, 4, 1, {}},
-    {"release without press", [](MControl* c) { Up(c, kIn); }, 5, 1, {}},
+    {"release without press", [](MControl* c) { GroupUp(c, kGroupIn); }, 5, 1, {}},
     {"disable", [](MControl* c) { c->SetEnabled(0); }, 7, 1, {}},
-    {"click while disabled", [](MControl* c) { Down(c, kIn), Up(c, kIn); }, 7, 1, {}},
+    {"click while disabled",
+     [](MControl* c) { GroupDown(c, kGroupIn), GroupUp(c, kGroupIn); },
+     7,
+     1,
+     {}},
     {"SetCheck while disabled", [](MControl* c) { SetCheckOf(c, 0); }, 7, 1, {}},
     {"enable", [](MControl* c) { c->SetEnabled(1); }, 4, 1, {}},
     {"focus by Tab, space",
@@ -160,31 +164,43 @@ const std::vector<GroupedStep> kToggleSteps = {
      0,
      {{3, 7, 0, 0}}},
     {"SetCheck(5) keeps 5", [](MControl* c) { SetCheckOf(c, 5); }, 4, 5, {}},
-    {"double click", [](MControl* c) { DoubleClick(c, kIn); }, 6, 5, {}},
-    {"release after the double click", [](MControl* c) { Up(c, kIn); }, 1, 0, {{3, 2, 0, 0}}},
-    {"hover out again", [](MControl* c) { Move(c, kOut); }, 0, 0, {}},
+    {"double click", [](MControl* c) { DoubleClick(c, kGroupIn); }, 6, 5, {}},
+    {"release after the double click",
+     [](MControl* c) { GroupUp(c, kGroupIn); },
+     1,
+     0,
+     {{3, 2, 0, 0}}},
+    {"hover out again", [](MControl* c) { GroupMove(c, kGroupOut); }, 0, 0, {}},
 };
 
 // Radio buttons and key-layer buttons: a click or Space selects.
 const std::vector<GroupedStep> kRadioSteps = {
-    {"hover in", [](MControl* c) { Move(c, kIn); }, 1, 0, {}},
-    {"hover out", [](MControl* c) { Move(c, kOut); }, 0, 0, {}},
-    {"press", [](MControl* c) { Down(c, kIn); }, 2, 0, {}},
-    {"drag outside", [](MControl* c) { Move(c, kOut); }, 2, 0, {}},
-    {"release outside", [](MControl* c) { Up(c, kOut); }, 0, 0, {}},
-    {"release without press", [](MControl* c) { Up(c, kIn); }, 1, 0, {}},
-    {"press again", [](MControl* c) { Down(c, kIn); }, 2, 0, {}},
-    {"release inside", [](MControl* c) { Up(c, kIn); }, 5, 1, {{3, 2, 0, 0}}},
-    {"hover out when selected", [](MControl* c) { Move(c, kOut); }, 4, 1, {}},
-    {"double click", [](MControl* c) { DoubleClick(c, kIn); }, 6, 1, {}},
-    {"release after the double click", [](MControl* c) { Up(c, kIn); }, 5, 1, {{3, 2, 0, 0}}},
+    {"hover in", [](MControl* c) { GroupMove(c, kGroupIn); }, 1, 0, {}},
+    {"hover out", [](MControl* c) { GroupMove(c, kGroupOut); }, 0, 0, {}},
+    {"press", [](MControl* c) { GroupDown(c, kGroupIn); }, 2, 0, {}},
+    {"drag outside", [](MControl* c) { GroupMove(c, kGroupOut); }, 2, 0, {}},
+    {"release outside", [](MControl* c) { GroupUp(c, kGroupOut); }, 0, 0, {}},
+    {"release without press", [](MControl* c) { GroupUp(c, kGroupIn); }, 1, 0, {}},
+    {"press again", [](MControl* c) { GroupDown(c, kGroupIn); }, 2, 0, {}},
+    {"release inside", [](MControl* c) { GroupUp(c, kGroupIn); }, 5, 1, {{3, 2, 0, 0}}},
+    {"hover out when selected", [](MControl* c) { GroupMove(c, kGroupOut); }, 4, 1, {}},
+    {"double click", [](MControl* c) { DoubleClick(c, kGroupIn); }, 6, 1, {}},
+    {"release after the double click",
+     [](MControl* c) { GroupUp(c, kGroupIn); },
+     5,
+     1,
+     {{3, 2, 0, 0}}},
     {"enter", [](MControl* c) { Key(c, VK_RETURN); }, 5, 1, {}},
     {"space", [](MControl* c) { Key(c, VK_SPACE); }, 4, 1, {{3, 7, 0, 1}}},
     {"shift+space", [](MControl* c) { Key(c, VK_SPACE, 16); }, 4, 1, {}},
     {"SetCheck(0)", [](MControl* c) { SetCheckOf(c, 0); }, 0, 0, {}},
     {"disable", [](MControl* c) { c->SetEnabled(0); }, 3, 0, {}},
-    {"hover while disabled", [](MControl* c) { Move(c, kIn); }, 3, 0, {}},
-    {"click while disabled", [](MControl* c) { Down(c, kIn), Up(c, kIn); }, 3, 0, {}},
+    {"hover while disabled", [](MControl* c) { GroupMove(c, kGroupIn); }, 3, 0, {}},
+    {"click while disabled",
+     [](MControl* c) { GroupDown(c, kGroupIn), GroupUp(c, kGroupIn); },
+     3,
+     0,
+     {}},
     {"space while disabled", [](MControl* c) { Key(c, VK_SPACE); }, 3, 0, {{3, 7, 0, 0}}},
     {"SetCheck while disabled", [](MControl* c) { SetCheckOf(c, 1); }, 3, 0, {}},
     {"enable", [](MControl* c) { c->SetEnabled(1); }, 0, 0, {}},
@@ -198,63 +214,91 @@ const std::vector<GroupedStep> kRadioSteps = {
 
 // Select buttons: four looks; a selected one always shows the pressed frame.
 const std::vector<GroupedStep> kSelectSteps = {
-    {"hover in", [](MControl* c) { Move(c, kIn); }, 1, 0, {}},
-    {"hover out", [](MControl* c) { Move(c, kOut); }, 0, 0, {}},
-    {"press", [](MControl* c) { Down(c, kIn); }, 2, 0, {}},
-    {"drag outside", [](MControl* c) { Move(c, kOut); }, 2, 0, {}},
-    {"release outside", [](MControl* c) { Up(c, kOut); }, 0, 0, {}},
-    {"click", [](MControl* c) { Down(c, kIn), Up(c, kIn); }, 2, 1, {{3, 2, 0, 0}}},
-    {"hover out when selected", [](MControl* c) { Move(c, kOut); }, 2, 1, {}},
-    {"hover in when selected", [](MControl* c) { Move(c, kIn); }, 2, 1, {}},
-    {"double click", [](MControl* c) { DoubleClick(c, kIn); }, 2, 1, {}},
-    {"release after the double click", [](MControl* c) { Up(c, kIn); }, 2, 1, {{3, 2, 0, 0}}},
+    {"hover in", [](MControl* c) { GroupMove(c, kGroupIn); }, 1, 0, {}},
+    {"hover out", [](MControl* c) { GroupMove(c, kGroupOut); }, 0, 0, {}},
+    {"press", [](MControl* c) { GroupDown(c, kGroupIn); }, 2, 0, {}},
+    {"drag outside", [](MControl* c) { GroupMove(c, kGroupOut); }, 2, 0, {}},
+    {"release outside", [](MControl* c) { GroupUp(c, kGroupOut); }, 0, 0, {}},
+    {"click",
+     [](MControl* c) { GroupDown(c, kGroupIn), GroupUp(c, kGroupIn); },
+     2,
+     1,
+     {{3, 2, 0, 0}}},
+    {"hover out when selected", [](MControl* c) { GroupMove(c, kGroupOut); }, 2, 1, {}},
+    {"hover in when selected", [](MControl* c) { GroupMove(c, kGroupIn); }, 2, 1, {}},
+    {"double click", [](MControl* c) { DoubleClick(c, kGroupIn); }, 2, 1, {}},
+    {"release after the double click",
+     [](MControl* c) { GroupUp(c, kGroupIn); },
+     2,
+     1,
+     {{3, 2, 0, 0}}},
     {"enter", [](MControl* c) { Key(c, VK_RETURN); }, 2, 1, {}},
     {"space", [](MControl* c) { Key(c, VK_SPACE); }, 2, 1, {{3, 7, 0, 1}}},
     {"SetCheck(0)", [](MControl* c) { SetCheckOf(c, 0); }, 0, 0, {}},
     {"disable", [](MControl* c) { c->SetEnabled(0); }, 3, 0, {}},
-    {"hover while disabled", [](MControl* c) { Move(c, kIn); }, 3, 0, {}},
-    {"click while disabled", [](MControl* c) { Down(c, kIn), Up(c, kIn); }, 3, 0, {}},
+    {"hover while disabled", [](MControl* c) { GroupMove(c, kGroupIn); }, 3, 0, {}},
+    {"click while disabled",
+     [](MControl* c) { GroupDown(c, kGroupIn), GroupUp(c, kGroupIn); },
+     3,
+     0,
+     {}},
     {"space while disabled", [](MControl* c) { Key(c, VK_SPACE); }, 3, 0, {{3, 7, 0, 0}}},
     {"enable", [](MControl* c) { c->SetEnabled(1); }, 0, 0, {}},
 };
 
 // Colour swatches: selected at the press (code 1), code 2 for a click; no keys.
 const std::vector<GroupedStep> kSwatchSteps = {
-    {"hover in", [](MControl* c) { Move(c, kIn); }, 1, 0, {}},
-    {"hover out", [](MControl* c) { Move(c, kOut); }, 0, 0, {}},
-    {"press", [](MControl* c) { Down(c, kIn); }, 2, 1, {{3, 1, 0, 0}}},
-    {"drag outside", [](MControl* c) { Move(c, kOut); }, 2, 1, {}},
-    {"release outside", [](MControl* c) { Up(c, kOut); }, 0, 1, {}},
-    {"press again", [](MControl* c) { Down(c, kIn); }, 2, 1, {{3, 1, 0, 0}}},
-    {"release inside", [](MControl* c) { Up(c, kIn); }, 1, 1, {{3, 2, 0, 0}}},
-    {"release without press", [](MControl* c) { Up(c, kIn); }, 1, 1, {}},
-    {"double click", [](MControl* c) { DoubleClick(c, kIn); }, 2, 1, {{3, 1, 0, 0}}},
-    {"release after the double click", [](MControl* c) { Up(c, kIn); }, 1, 1, {{3, 2, 0, 0}}},
+    {"hover in", [](MControl* c) { GroupMove(c, kGroupIn); }, 1, 0, {}},
+    {"hover out", [](MControl* c) { GroupMove(c, kGroupOut); }, 0, 0, {}},
+    {"press", [](MControl* c) { GroupDown(c, kGroupIn); }, 2, 1, {{3, 1, 0, 0}}},
+    {"drag outside", [](MControl* c) { GroupMove(c, kGroupOut); }, 2, 1, {}},
+    {"release outside", [](MControl* c) { GroupUp(c, kGroupOut); }, 0, 1, {}},
+    {"press again", [](MControl* c) { GroupDown(c, kGroupIn); }, 2, 1, {{3, 1, 0, 0}}},
+    {"release inside", [](MControl* c) { GroupUp(c, kGroupIn); }, 1, 1, {{3, 2, 0, 0}}},
+    {"release without press", [](MControl* c) { GroupUp(c, kGroupIn); }, 1, 1, {}},
+    {"double click", [](MControl* c) { DoubleClick(c, kGroupIn); }, 2, 1, {{3, 1, 0, 0}}},
+    {"release after the double click",
+     [](MControl* c) { GroupUp(c, kGroupIn); },
+     1,
+     1,
+     {{3, 2, 0, 0}}},
     {"space", [](MControl* c) { Key(c, VK_SPACE); }, 1, 1, {}},
     {"enter", [](MControl* c) { Key(c, VK_RETURN); }, 1, 1, {}},
     {"disable", [](MControl* c) { c->SetEnabled(0); }, 3, 1, {}},
-    {"hover while disabled", [](MControl* c) { Move(c, kIn); }, 3, 1, {}},
-    {"click while disabled", [](MControl* c) { Down(c, kIn), Up(c, kIn); }, 3, 1, {}},
+    {"hover while disabled", [](MControl* c) { GroupMove(c, kGroupIn); }, 3, 1, {}},
+    {"click while disabled",
+     [](MControl* c) { GroupDown(c, kGroupIn), GroupUp(c, kGroupIn); },
+     3,
+     1,
+     {}},
     {"enable", [](MControl* c) { c->SetEnabled(1); }, 0, 1, {}},
 };
 
 // Icon buttons: down at the press (code 1); a release inside selects, with or
 // without a press on it (code 2); moves follow the pointer even while pressed.
 const std::vector<GroupedStep> kIconSteps = {
-    {"hover in", [](MControl* c) { Move(c, kIn); }, 1, 0, {}},
-    {"hover out", [](MControl* c) { Move(c, kOut); }, 0, 0, {}},
-    {"press", [](MControl* c) { Down(c, kIn); }, 2, 1, {{3, 1, 0, 0}}},
-    {"drag outside", [](MControl* c) { Move(c, kOut); }, 0, 1, {}},
-    {"release outside", [](MControl* c) { Up(c, kOut); }, 0, 1, {}},
-    {"release without press", [](MControl* c) { Up(c, kIn); }, 2, 1, {{3, 2, 0, 0}}},
-    {"hover out after it", [](MControl* c) { Move(c, kOut); }, 0, 1, {}},
-    {"double click", [](MControl* c) { DoubleClick(c, kIn); }, 2, 1, {{3, 1, 0, 0}}},
-    {"release after the double click", [](MControl* c) { Up(c, kIn); }, 2, 1, {{3, 2, 0, 0}}},
+    {"hover in", [](MControl* c) { GroupMove(c, kGroupIn); }, 1, 0, {}},
+    {"hover out", [](MControl* c) { GroupMove(c, kGroupOut); }, 0, 0, {}},
+    {"press", [](MControl* c) { GroupDown(c, kGroupIn); }, 2, 1, {{3, 1, 0, 0}}},
+    {"drag outside", [](MControl* c) { GroupMove(c, kGroupOut); }, 0, 1, {}},
+    {"release outside", [](MControl* c) { GroupUp(c, kGroupOut); }, 0, 1, {}},
+    {"release without press", [](MControl* c) { GroupUp(c, kGroupIn); }, 2, 1, {{3, 2, 0, 0}}},
+    {"hover out after it", [](MControl* c) { GroupMove(c, kGroupOut); }, 0, 1, {}},
+    {"double click", [](MControl* c) { DoubleClick(c, kGroupIn); }, 2, 1, {{3, 1, 0, 0}}},
+    {"release after the double click",
+     [](MControl* c) { GroupUp(c, kGroupIn); },
+     2,
+     1,
+     {{3, 2, 0, 0}}},
     {"space", [](MControl* c) { Key(c, VK_SPACE); }, 2, 1, {}},
     {"enter", [](MControl* c) { Key(c, VK_RETURN); }, 2, 1, {}},
     {"disable", [](MControl* c) { c->SetEnabled(0); }, 3, 1, {}},
-    {"hover while disabled", [](MControl* c) { Move(c, kIn); }, 3, 1, {}},
-    {"click while disabled", [](MControl* c) { Down(c, kIn), Up(c, kIn); }, 3, 1, {}},
+    {"hover while disabled", [](MControl* c) { GroupMove(c, kGroupIn); }, 3, 1, {}},
+    {"click while disabled",
+     [](MControl* c) { GroupDown(c, kGroupIn), GroupUp(c, kGroupIn); },
+     3,
+     1,
+     {}},
     {"enable", [](MControl* c) { c->SetEnabled(1); }, 0, 1, {}},
 };
 
@@ -416,7 +460,7 @@ TEST(CSelectButton, SelectedShowsThePressedFrameAlways)
     Click(a, In(0));
     EXPECT_EQ(a->GetCheck(), 1);
     EXPECT_EQ(a->m_nState, 2);
-    a->OnControlMouseMove(0, kOut);
+    a->OnControlMouseMove(0, kGroupOut);
     EXPECT_EQ(a->m_nState, 2);
     EXPECT_EQ(hidden->GetCheck(), 1);  // hidden members are not cleared
     Click(b, In(1));
@@ -497,7 +541,7 @@ TEST(TextCheckButton, BehavesAsACheckBox)
     TextCheckButton box(&owner, 8, CRect(10, 10, 110, 40), L"Sync", 1, 1);
     EXPECT_EQ(box.m_clrText.GetValue(), 0xFEFFFFFFu);
     EXPECT_EQ(box.m_clrDown.GetValue(), 0xFEC95100u);
-    Click(&box, kIn);
+    Click(&box, kGroupIn);
     EXPECT_EQ(box.GetCheck(), 1);
     EXPECT_EQ(owner.Codes(), std::vector<UINT>{2});
     box.SetControlFocus(1);

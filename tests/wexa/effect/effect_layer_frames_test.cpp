@@ -461,6 +461,8 @@ const std::vector<LayerFrame>& LayerFrames()
     return frames;
 }
 
+}  // namespace
+
 class LayerFrameTest : public EffectTest
 {
 protected:
@@ -480,8 +482,6 @@ protected:
         return canvas.Read();
     }
 };
-
-}  // namespace
 
 TEST_F(LayerFrameTest, StatelessLayersFrameByFrame)
 {

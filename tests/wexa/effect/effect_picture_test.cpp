@@ -15,8 +15,6 @@
 
 namespace effecttest {
 
-namespace {
-
 class PictureTest : public EffectTest
 {
 protected:
@@ -55,6 +53,8 @@ protected:
         return r;
     }
 };
+
+namespace {
 
 int Level(uint32_t p, int shift)
 {

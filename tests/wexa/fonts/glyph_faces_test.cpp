@@ -178,7 +178,7 @@ TEST(GlyphFacesChoice, TakesTheFirstFaceHoldingEveryDrawnCharacter)
     EXPECT_EQ(GlyphFaces::Missing(latin, L"\x2191 A \x2193", -1), 2);
 }
 
-std::wstring ExeFolder()
+std::wstring GlyphExeFolder()
 {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -198,7 +198,7 @@ class LibraryFace : public ::testing::Test
 protected:
     void SetUp() override
     {
-        bytes_ = ReadFile(ExeFolder() + L"fonts\\Roboto-Medium.ttf");
+        bytes_ = ReadFile(GlyphExeFolder() + L"fonts\\Roboto-Medium.ttf");
         ASSERT_FALSE(bytes_.empty());
         ASSERT_EQ(fonts_.AddMemoryFont(bytes_.data(), static_cast<INT>(bytes_.size())),
                   Gdiplus::Ok);

@@ -41,6 +41,10 @@ std::wstring WriteStrip()
     return path;
 }
 
+}  // namespace
+
+namespace imagelisttest {
+
 class ImageListTest : public ::testing::Test
 {
 protected:
@@ -72,7 +76,9 @@ protected:
 
 std::wstring* ImageListTest::strip_ = nullptr;
 
-}  // namespace
+}  // namespace imagelisttest
+
+using imagelisttest::ImageListTest;
 
 TEST_F(ImageListTest, AppendAndInsertRules)
 {

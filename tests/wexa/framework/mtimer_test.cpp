@@ -107,6 +107,10 @@ MMRESULT WINAPI FakeEnd(UINT period)
     return TIMERR_NOERROR;
 }
 
+}  // namespace
+
+namespace mtimertest {
+
 class ResolutionTest : public ::testing::Test
 {
 protected:
@@ -125,7 +129,9 @@ protected:
     }
 };
 
-}  // namespace
+}  // namespace mtimertest
+
+using mtimertest::ResolutionTest;
 
 TEST(MTimer, SixteenMillisecondTimerTicksAtItsRate)
 {

@@ -350,16 +350,16 @@ TEST_F(ListsTest, Rgb565AndPngOfKnownColours)
     EXPECT_EQ(read.Rgb(1, 1), 0x0A141Eu);
 }
 
-DWORD g_now = 0;
-DWORD FakeClock()
+DWORD g_listsNow = 0;
+DWORD ListsFakeClock()
 {
-    return g_now;
+    return g_listsNow;
 }
 
 TEST_F(ListsTest, AnimationListRowsHoverAndPreview)
 {
     WEXA::LCDViewList list(&owner, 380, CRect(10, 10, 215, 310), 1);
-    list.SetTickClock(FakeClock);
+    list.SetTickClock(ListsFakeClock);
     Paint(list);  // no rows: nothing drawn, no visible range
     EXPECT_EQ(list.GetFirstVisible(), -1);
     list.SetTitle(L"Frames");
@@ -374,7 +374,7 @@ TEST_F(ListsTest, AnimationListRowsHoverAndPreview)
     EXPECT_EQ(list.GetImageRect(100, 50, CRect(3, 5, 172, 105)), CRect(37, 30, 137, 80));
     EXPECT_EQ(list.GetImageRect(300, 200, CRect(3, 5, 172, 105)).Width(), 150);
 
-    g_now = 5000;
+    g_listsNow = 5000;
     list.OnControlMouseMove(0, CPoint(60, 60));
     EXPECT_EQ(list.GetHoverRow(), 0);
     EXPECT_EQ(list.OnControlMouseMove(0, CPoint(61, 60)), 1);
@@ -391,7 +391,7 @@ TEST_F(ListsTest, AnimationListRowsHoverAndPreview)
     WEXA::VIEW_INFO b = {CString(green.c_str()), 0, 0, 0, 50, 0};
     list.AddFrameData({a, b});
     EXPECT_EQ(list.GetPreviewFrameCount(), 2);
-    g_now += 60;
+    g_listsNow += 60;
     EXPECT_EQ(list.OnControlTimer(), 1);
     list.AddFrameData({b, b, b});
     EXPECT_EQ(list.GetPreviewFrameCount(), 3);

@@ -21,7 +21,7 @@ using WEXA::MenuWnd;
 const UINT kSkinMenu = 1695;
 
 // The program's dialog: receives the menu's notifications.
-class Parent : public WEXA::MWindow
+class MenuParent : public WEXA::MWindow
 {
 public:
     struct Posted
@@ -84,7 +84,7 @@ protected:
         return testutil::PumpUntil([&] { return !IsWindow(hwnd); }, 2000);
     }
 
-    Parent parent;
+    MenuParent parent;
     long baseline = 0;
 };
 

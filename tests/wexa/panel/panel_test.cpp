@@ -78,7 +78,7 @@ MControl* MakeProbe(const ControlArgs& a)
     return p;
 }
 
-MControl* MakePanel(const ControlArgs& a)
+MControl* MakeTestPanel(const ControlArgs& a)
 {
     return new MPanel(a.owner, a.id, a.rect, a.visible);
 }
@@ -159,7 +159,7 @@ TEST(PanelFactory, EveryListedNameCreatesItsClassWithItsArguments)
 TEST(PanelFactory, UnknownNamesCreateNothing)
 {
     Registered button(L"MButton", MakeProbe);
-    Registered panelClass(L"MPanel", MakePanel);        // creatable elsewhere, not here
+    Registered panelClass(L"MPanel", MakeTestPanel);    // creatable elsewhere, not here
     Registered comboList(L"CComboBoxList", MakeProbe);  // only the window's factory knows it
     Top top;
     MPanel panel(&top, 50, CRect(0, 0, 100, 100), 1);
@@ -431,7 +431,7 @@ TEST(NestedPanels, RepaintGoesThroughEveryOffset)
 {
     HWND wnd = MakeWindow();
     ASSERT_NE(wnd, nullptr);
-    Registered tab(L"MTabLayout", MakePanel);
+    Registered tab(L"MTabLayout", MakeTestPanel);
     Registered button(L"MButton", MakeProbe);
     Top top;
     {
@@ -477,7 +477,7 @@ TEST(NestedPanels, RepaintGoesThroughEveryOffset)
 
 TEST(NestedPanels, IdsResolveAndNotificationsArriveUnchanged)
 {
-    Registered tab(L"MTabLayout", MakePanel);
+    Registered tab(L"MTabLayout", MakeTestPanel);
     Registered button(L"MButton", MakeProbe);
     Top top;
     MPanel outer(&top, 50, CRect(0, 0, 300, 300), 1);

@@ -16,7 +16,7 @@ using WEXA::MRichEdit;
 
 namespace {
 
-std::wstring Text(const CString& s)
+std::wstring OperationText(const CString& s)
 {
     return std::wstring(s.GetString());
 }
@@ -39,7 +39,7 @@ TEST(RichEditOperations, TextRangeReadsWhatItMayAndRefusesTheRest)
         {-1, -1, L""},      {0, -2, L""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Text(field->GetTextRange(c.start, c.end)), c.expected)
+        EXPECT_EQ(OperationText(field->GetTextRange(c.start, c.end)), c.expected)
             << c.start << ".." << c.end;
 }
 
@@ -71,9 +71,9 @@ TEST(RichEditOperations, RangesOverLineEndsReadEveryCharacter)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << ".." << c.end);
         field->SetControlTitle(c.text);
-        EXPECT_EQ(Text(field->GetTextRange(c.start, c.end)), c.expected);
+        EXPECT_EQ(OperationText(field->GetTextRange(c.start, c.end)), c.expected);
         field->SetSel(c.start, c.end);
-        EXPECT_EQ(Text(field->GetSelText()), c.expected);
+        EXPECT_EQ(OperationText(field->GetSelText()), c.expected);
     }
 }
 
@@ -94,7 +94,7 @@ TEST(RichEditOperations, GetLineHoldsToItsMaximum)
         {1, -100000, L""},          {0, 5, L"first"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Text(field->GetLine(c.line, c.max)), c.expected)
+        EXPECT_EQ(OperationText(field->GetLine(c.line, c.max)), c.expected)
             << "line " << c.line << " max " << c.max;
 }
 
@@ -152,16 +152,16 @@ TEST(RichEditOperations, ClearRemovesTheWholeTextAndUndoBringsItBack)
     field->SetControlTitle(L"");
     field->ReplaceSel(L"alpha beta", 1);
     field->SetSel(0, 3);
-    EXPECT_EQ(Text(field->GetSelText()), L"alp");
+    EXPECT_EQ(OperationText(field->GetSelText()), L"alp");
     field->Clear();
-    EXPECT_EQ(Text(field->GetControlTitle()), L"");
+    EXPECT_EQ(OperationText(field->GetControlTitle()), L"");
     EXPECT_EQ(field->CanUndo(), 1);
     EXPECT_EQ(field->Undo(), 1);
-    EXPECT_EQ(Text(field->GetControlTitle()), L"alpha beta");
+    EXPECT_EQ(OperationText(field->GetControlTitle()), L"alpha beta");
     EXPECT_EQ(field->CanRedo(), 1);
     field->AppendText(L"!");
     field->InsertText(0, L">");
-    EXPECT_EQ(Text(field->GetControlTitle()), L">alpha beta!");
+    EXPECT_EQ(OperationText(field->GetControlTitle()), L">alpha beta!");
 }
 
 TEST(RichEditOperations, FaceNamesKeepAtMost31Characters)
@@ -179,7 +179,8 @@ TEST(RichEditOperations, FaceNamesKeepAtMost31Characters)
     for (const Case& c : cases) {
         field->SetFont(c.face, 14, 0, 0, 0);
         const CHARFORMAT2W& cf = field->GetHost()->GetCharFormat();
-        EXPECT_EQ(wcsnlen(cf.szFaceName, LF_FACESIZE), c.length) << "face " << Text(c.face);
+        EXPECT_EQ(wcsnlen(cf.szFaceName, LF_FACESIZE), c.length)
+            << "face " << OperationText(c.face);
         EXPECT_EQ(std::wstring(cf.szFaceName), std::wstring(c.face).substr(0, c.length));
         HFONT font = field->GetDefaultFont();
         LOGFONTW lf = {};
@@ -286,12 +287,12 @@ TEST(RichEditOperations, WithoutTextServicesTheOperationsAnswerTheirNoHostValues
     EXPECT_EQ(field.CanPaste(), 0);
     EXPECT_EQ(field.Undo(), 0);
     EXPECT_EQ(field.LineFromChar(3), 0);
-    EXPECT_EQ(Text(field.GetSelText()), L"");
-    EXPECT_EQ(Text(field.GetTextRange(0, -1)), L"");
-    EXPECT_EQ(Text(field.GetLine(0, 10)), L"");
+    EXPECT_EQ(OperationText(field.GetSelText()), L"");
+    EXPECT_EQ(OperationText(field.GetTextRange(0, -1)), L"");
+    EXPECT_EQ(OperationText(field.GetLine(0, 10)), L"");
     EXPECT_EQ(field.GetTxDropTarget(), nullptr);
     field.SetControlTitle(L"stored");
-    EXPECT_EQ(Text(field.GetControlTitle()), L"stored");
+    EXPECT_EQ(OperationText(field.GetControlTitle()), L"stored");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ using WEXA::MRichEdit;
 
 namespace {
 
-std::wstring Text(const CString& s)
+std::wstring VariantText(const CString& s)
 {
     return std::wstring(s.GetString());
 }
@@ -46,10 +46,10 @@ TEST(RichEditVariants, TextAreaOfEachField)
     WEXA::Manager::SetThemeSkins(CString(L"theme1\\"));
     for (const Case& c : cases) {
         HostedField hosted(c.className, c.rect);
-        ASSERT_NE(hosted.field, nullptr) << Text(c.className);
+        ASSERT_NE(hosted.field, nullptr) << VariantText(c.className);
         ASSERT_NE(hosted.field->GetHost(), nullptr);
         const RECT got = hosted.field->GetHost()->GetClientRect();
-        EXPECT_TRUE(EqualRect(&got, &c.area)) << Text(c.className) << ": " << got.left << ","
+        EXPECT_TRUE(EqualRect(&got, &c.area)) << VariantText(c.className) << ": " << got.left << ","
                                               << got.top << "," << got.right << "," << got.bottom;
     }
 }
@@ -81,9 +81,9 @@ TEST(RichEditVariants, SpinFieldKeepsAStripForItsButtons)
         ASSERT_NE(spin->GetHost(), nullptr);
         const RECT area = spin->GetHost()->GetClientRect();
         EXPECT_TRUE(EqualRect(&area, &c.area))
-            << Text(c.theme) << ": " << area.left << "," << area.top << "," << area.right << ","
-            << area.bottom;
-        EXPECT_EQ(80 - spin->m_nButtonStrip, c.faceRight) << Text(c.theme);
+            << VariantText(c.theme) << ": " << area.left << "," << area.top << "," << area.right
+            << "," << area.bottom;
+        EXPECT_EQ(80 - spin->m_nButtonStrip, c.faceRight) << VariantText(c.theme);
         if (c.buttonWidth) {
             ASSERT_NE(spin->m_pUpButton, nullptr);
             const CRect up = spin->m_pUpButton->GetRect(), down = spin->m_pDownButton->GetRect();
@@ -151,7 +151,7 @@ TEST(SpinField, ButtonsStepAndWrapAtTheEnds)
         hosted.dialog.events.clear();
         EXPECT_EQ(spin->OnMessage(c.button, 2, 0, 0), 1);
         EXPECT_EQ(spin->GetCurValue(), c.expected) << c.start << " button " << c.button;
-        EXPECT_EQ(Text(spin->GetControlTitle()), std::to_wstring(c.expected));
+        EXPECT_EQ(VariantText(spin->GetControlTitle()), std::to_wstring(c.expected));
         EXPECT_EQ(hosted.dialog.Count(40, 28), 1);
     }
     // Other notifications of its children stop at the field.
@@ -185,8 +185,9 @@ TEST(SpinField, TypedNumbersClampToTheRangeWithoutAnEvent)
         spin->SetSelAll();
         hosted.dialog.events.clear();
         Type(spin, c.typed);
-        EXPECT_EQ(spin->GetCurValue(), c.value) << "typed " << Text(c.typed);
-        EXPECT_EQ(Text(spin->GetControlTitle()), c.shown) << "typed " << Text(c.typed);
+        EXPECT_EQ(spin->GetCurValue(), c.value) << "typed " << VariantText(c.typed);
+        EXPECT_EQ(VariantText(spin->GetControlTitle()), c.shown)
+            << "typed " << VariantText(c.typed);
         EXPECT_EQ(hosted.dialog.Count(40, 28), 0);
     }
 }
@@ -216,7 +217,8 @@ TEST(SpinField, DigitLimitFollowsTheRange)
         spin->SetCurValue(1);
         spin->SetSelAll();
         Type(spin, c.typed);
-        EXPECT_EQ(Text(spin->GetControlTitle()), c.shown) << "typed " << Text(c.typed);
+        EXPECT_EQ(VariantText(spin->GetControlTitle()), c.shown)
+            << "typed " << VariantText(c.typed);
     }
 }
 
@@ -243,17 +245,17 @@ TEST(SpinField, NumberReadingCannotOverflow)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CSpinButton::ParseClamped(c.text, c.min, c.max), c.expected)
-            << (c.text ? Text(c.text) : std::wstring(L"(null)"));
+            << (c.text ? VariantText(c.text) : std::wstring(L"(null)"));
 }
 
 TEST(SpinField, SetCurValueStoresWithoutRangeCheckAndRangeKeepsTheValue)
 {
     HostedField hosted(L"CSpinButton", CRect(10, 10, 90, 42));
     CSpinButton* spin = MakeSpin(hosted);
-    EXPECT_EQ(Text(spin->GetControlTitle()), L"0");
+    EXPECT_EQ(VariantText(spin->GetControlTitle()), L"0");
     spin->SetCurValue(500);
     EXPECT_EQ(spin->GetCurValue(), 500);
-    EXPECT_EQ(Text(spin->GetControlTitle()), L"500");
+    EXPECT_EQ(VariantText(spin->GetControlTitle()), L"500");
     spin->SetRange(0, 10);
     EXPECT_EQ(spin->GetCurValue(), 500);
     EXPECT_TRUE(hosted.dialog.events.empty());

@@ -12,7 +12,7 @@ using stdtest::Recorder;
 
 namespace {
 
-void Paint(WEXA::MControl& c, int width = 400, int height = 300)
+void PaintValueControl(WEXA::MControl& c, int width = 400, int height = 300)
 {
     testutil::MemoryCanvas canvas(width, height);
     HDC dc = canvas.dc();
@@ -61,7 +61,7 @@ TEST(LevelCtrl, EmptyRangeDividesByNothing)
     EXPECT_TRUE(owner.events.empty());
     level.SetLevelValue(9);
     EXPECT_EQ(level.GetLevelValue(), 5);
-    Paint(level);
+    PaintValueControl(level);
 }
 
 TEST(LevelCtrl, LabelShowsTheLevelOnce)
@@ -136,7 +136,7 @@ TEST(Progress, ZeroMaximumFillsNothing)
     bar.SetMaxProgress(0);
     EXPECT_EQ(bar.FillWidth(200), 0);
     bar.EnableShowText(1);
-    Paint(bar);
+    PaintValueControl(bar);
     bar.SetRun(1, -1);
     for (int i = 0; i < 4; ++i) bar.OnControlTimer();  // wraps at once, no division
 }
@@ -264,7 +264,7 @@ TEST(ColourCombo, PressReportsOneAndReleaseInsideReportsTwo)
             EXPECT_EQ(owner.events.back().lparam, 0);
         }
         EXPECT_EQ(combo.GetState(), s.state);
-        Paint(combo);
+        PaintValueControl(combo);
     }
 }
 

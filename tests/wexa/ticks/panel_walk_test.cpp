@@ -25,8 +25,8 @@ using ticktest::Gate;
 using ticktest::Watchdog;
 
 std::atomic<DWORD> g_uiThread{0};
-std::mutex g_liveMutex;
-std::set<const void*> g_live;
+std::mutex g_panelLiveMutex;
+std::set<const void*> g_panelLive;
 // The control whose SetUpdate on the timer thread parks until g_removed opens.
 std::atomic<const void*> g_parkOn{nullptr};
 std::atomic<const void*> g_markingOn{nullptr};
@@ -37,8 +37,8 @@ Gate* g_removed = nullptr;
 
 bool IsLive(const void* control)
 {
-    std::lock_guard<std::mutex> lock(g_liveMutex);
-    return g_live.count(control) != 0;
+    std::lock_guard<std::mutex> lock(g_panelLiveMutex);
+    return g_panelLive.count(control) != 0;
 }
 
 // A control that counts its renders and reports every SetUpdate that runs off
@@ -48,14 +48,14 @@ class Leaf : public WEXA::MControl
 public:
     Leaf(WEXA::MObject* owner, UINT id, CRect rect) : MControl(owner, id, rect, 1, 1, 1)
     {
-        std::lock_guard<std::mutex> lock(g_liveMutex);
-        g_live.insert(this);
+        std::lock_guard<std::mutex> lock(g_panelLiveMutex);
+        g_panelLive.insert(this);
     }
     ~Leaf() override
     {
         if (g_markingOn.load() == this) ++g_deletedWhileMarked;
-        std::lock_guard<std::mutex> lock(g_liveMutex);
-        g_live.erase(this);
+        std::lock_guard<std::mutex> lock(g_panelLiveMutex);
+        g_panelLive.erase(this);
     }
 
     // A child of this control, attached to the same engine.
@@ -108,7 +108,7 @@ enum class Shape {
     ChildOfTopLevel,    // the engine marks the requester's children: one goes
 };
 
-struct WalkCase
+struct PanelWalkCase
 {
     const char* name;
     Shape shape;
@@ -118,7 +118,7 @@ struct WalkCase
     bool marksItself;
 };
 
-class TickRepaintWalk : public ::testing::TestWithParam<WalkCase>
+class TickRepaintWalk : public ::testing::TestWithParam<PanelWalkCase>
 {
 protected:
     void SetUp() override
@@ -169,7 +169,7 @@ protected:
 
 TEST_P(TickRepaintWalk, NoListIsWalkedOnTheTimerThread)
 {
-    const WalkCase& c = GetParam();
+    const PanelWalkCase& c = GetParam();
     Leaf* ticked = nullptr;
     Leaf* victim = nullptr;
     Leaf* covering = nullptr;  // drawn over the requester: must be rendered again
@@ -253,15 +253,15 @@ TEST_P(TickRepaintWalk, NoListIsWalkedOnTheTimerThread)
     EXPECT_EQ(g_marksOffUi.load(), 0);
 }
 
-const WalkCase kWalkCases[] = {
+const PanelWalkCase kPanelWalkCases[] = {
     {"PanelMarksSiblingsOverTheRequester", Shape::SiblingInPanel, 0, false},
     {"PanelMarksTheRequestersChildren", Shape::ChildOfPanelChild, 1, false},
     {"EngineMarksTheRequestersChildren", Shape::ChildOfTopLevel, 1, false},
     {"ControlMarksItsOwnChildren", Shape::ChildOfTopLevel, 0, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, TickRepaintWalk, ::testing::ValuesIn(kWalkCases),
-                         [](const ::testing::TestParamInfo<WalkCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, TickRepaintWalk, ::testing::ValuesIn(kPanelWalkCases),
+                         [](const ::testing::TestParamInfo<PanelWalkCase>& info) {
                              return info.param.name;
                          });
 
