@@ -202,6 +202,12 @@ public:
 
     // ---- outputs and stepping ----
     void DrawHideControl();
+    // Asks for the keys whose light changed since they were shown to be
+    // painted again, and only their rectangle (nothing when none changed);
+    // the whole panel when its keys are not drawn alone (the music layers, a
+    // chosen picture). Any thread; takes the paint lock and the key-item lock.
+    void RepaintChangedKeys();
+    bool CoversClip(const CRect& clip) const override;
     void GetSideLightsColors(DWORD* colors, int count, bool colorful, DWORD color);
     void GetTopLightsColors(DWORD* colors, int count, bool colorful, DWORD color);
     void GetMatrixLightsColors(DWORD* colors, int rows, int columns, bool colorful, DWORD color);
@@ -448,6 +454,28 @@ private:
     int m_shownWidth = 0, m_shownHeight = 0;
     void DrawKeyboardPicture(Gdiplus::Graphics& graphics, UINT32* pixels, int w, int h,
                              bool onScreen);
+    // What each key (by its index) was drawn with on the shown look, the
+    // picture offset then, and the picture's frame shown (paint lock): a key
+    // whose light changed is drawn again alone, over the keyboard picture
+    // kept under it (m_shownPicture), while the look is known that way.
+    struct KeyLook
+    {
+        COLORREF color;
+        bool highlighted;
+        bool shown;
+    };
+    std::vector<KeyLook> m_drawnLooks;
+    int m_drawnOffsetX = 0, m_drawnOffsetY = 0;
+    std::atomic<bool> m_looksKnown{false};
+    std::atomic<int> m_drawnGifFrame{-1};
+    // Whether the keys' lights are drawn alone over the keyboard picture in
+    // the present mode (their colours come from outside the painting).
+    bool KeysDrawnAlone() const;
+    // Paint lock held, on the kept look: draws again the keys whose light
+    // changed and that lie whole in `clip` (window coordinates), growing
+    // `changed` (panel coordinates) by them. False when the look cannot be
+    // mended that way and must be drawn whole.
+    bool RedrawChangedKeys(const CRect& clip, CRect& changed);
     void RequestRepaint();
     // Steps 2 to 5 of painting into a bottom-up 32-bit picture of the panel's size.
     // Paints into a w x h picture (sized by the caller from one read of the

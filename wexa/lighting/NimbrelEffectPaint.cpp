@@ -259,6 +259,66 @@ void TintCap(unsigned char* bits, int width, int height, const CRect& r, COLORRE
     }
 }
 
+// A key's light on the keyboard picture (a bottom-up 32-bit picture holding
+// the picture as it is under the key, r in its coordinates): the key's cap
+// tinted and rimmed, or a strip light glowing on the strip. Only pixels of r
+// are written, so that a key is drawn again alone over the picture put back
+// under it.
+void DrawKeyLight(unsigned char* bits, int w, int h, const CRect& r, COLORREF color,
+                  bool highlighted)
+{
+    const int width = r.Width(), height = r.Height();
+    if (width >= 10) {
+        const float x = static_cast<float>(r.left), y = static_cast<float>(r.top);
+        const float fw = static_cast<float>(width), fh = static_cast<float>(height);
+        // A faint light (the remnant a music layer leaves on a key it does not
+        // reach) reads as off, as on the strips: tinting with it would only
+        // darken the cap and its legend.
+        const bool unlit = Faint(color);
+        if (unlit && !highlighted) return;
+        const Gdiplus::Color light = KeyArgb(color);
+        if (!unlit) {
+            // The cap as the picture has it: its middle level (the legend
+            // covers little of it); the legend: its brightest.
+            const CRect face(r.left + 1, r.top + 1, r.right - 1, r.bottom - 2);
+            int counts[256] = {};
+            COLORREF byLevel[256] = {};
+            int total = 0;
+            for (int row = face.top + 3; row < face.bottom - 3; ++row)
+                for (int column = face.left + 3; column < face.right - 3; ++column) {
+                    const COLORREF p = ReadPixel(bits, w, h, column, row);
+                    ++counts[Level(p)];
+                    byLevel[Level(p)] = p;
+                    ++total;
+                }
+            COLORREF cap = 0, legend = 0;
+            for (int level = 0, seen = 0; level < 256; ++level) {
+                if (!counts[level]) continue;
+                if (seen <= total / 2) cap = byLevel[level];
+                seen += counts[level];
+                legend = byLevel[level];
+            }
+            TintCap(bits, w, h, face, CapTint(color, cap, legend), cap, legend);
+        }
+        // The light rims the cap with a fine line inside its edge (a chosen
+        // key with the selection's wider one): a pale light, as screen sync
+        // often samples, would otherwise ring the cap in a thick white
+        // outline. Blended here, smoothed, as the tint is: the platform's
+        // outline may come out stepped at the corners.
+        BlendRoundOutline(bits, w, h, x + 1, y + 1, x + fw - 1, y + fh - 2, 5,
+                          highlighted ? 2.0f : 1.0f, highlighted ? Manager::m_select_color : light);
+        return;
+    }
+    if (!highlighted && Faint(color)) return;
+    // Only the keyboard picture's strips glow.
+    const COLORREF glow = ReadPixel(bits, w, h, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const Gdiplus::Color fillColour =
+        highlighted ? Manager::m_select_color : StripLightArgb(color, glow);
+    // On the picture's strip, smoothed as the keys' rims are.
+    BlendEllipse(bits, w, h, static_cast<float>(r.left), static_cast<float>(r.top),
+                 static_cast<float>(r.right), static_cast<float>(r.bottom), fillColour);
+}
+
 }  // namespace
 
 void NimbrelEffect::DrawRoundRectange(Gdiplus::Graphics& graphics, float x, float y, float w,
@@ -396,10 +456,12 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
         }
     } else if (mode == 5 && m_gif) {
         if (m_gifFitPending) FitGIFToKeys();
+        const int frame = m_gifFrame.load();
         if (m_gifFrameCount > 1) {
             GUID dimension = Gdiplus::FrameDimensionTime;
-            m_gif->SelectActiveFrame(&dimension, static_cast<UINT>(m_gifFrame.load()));
+            m_gif->SelectActiveFrame(&dimension, static_cast<UINT>(frame));
         }
+        if (onScreen) m_drawnGifFrame = frame;
         int dw = m_gifDisplayWidth, dh = m_gifDisplayHeight;
         if (dw < 1) dw = m_gifWidth;
         if (dh < 1) dh = m_gifHeight;
@@ -458,13 +520,17 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
         if (!onScreen) return;
         drawn.reserve(m_keyItems.size());
         const int count = static_cast<int>(m_keyItems.size());
+        m_drawnLooks.assign(static_cast<size_t>(count), KeyLook{0, false, false});
+        m_drawnOffsetX = offsetX;
+        m_drawnOffsetY = offsetY;
         for (int index = 0; index < count; ++index) {
             const KEYITEM_INFO* item = m_keyItems[index];
             if (item->keyCode == 255 || item->rect.IsRectEmpty()) continue;
             CRect r = item->rect;
             r.OffsetRect(offsetX, offsetY);
-            drawn.push_back(
-                {r, item->name, item->color, index == right || index == pointed || item->selected});
+            const bool highlighted = index == right || index == pointed || item->selected;
+            drawn.push_back({r, item->name, item->color, highlighted});
+            m_drawnLooks[static_cast<size_t>(index)] = KeyLook{item->color, highlighted, true};
         }
     }
     // The engine's family of the control's face; without an engine the
@@ -499,53 +565,15 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
     if (pictureShown) graphics.Flush(Gdiplus::FlushIntentionSync);
     for (const DrawnKey& key : drawn) {
         const CRect& r = key.rect;
+        if (pictureShown) {
+            DrawKeyLight(bits, w, h, r, key.color, key.highlighted);
+            continue;
+        }
         const int width = r.Width(), height = r.Height();
         const bool dark = (key.color & 0xFFFFFF) == 0;
         if (width >= 10) {
             const float x = static_cast<float>(r.left), y = static_cast<float>(r.top);
             const float fw = static_cast<float>(width), fh = static_cast<float>(height);
-            if (pictureShown) {
-                // A faint light (the remnant a music layer leaves on a key it
-                // does not reach) reads as off, as on the strips: tinting
-                // with it would only darken the cap and its legend.
-                const bool unlit = Faint(key.color);
-                if (unlit && !key.highlighted) continue;
-                const Gdiplus::Color light = KeyArgb(key.color);
-                if (!unlit) {
-                    // The cap as the picture has it: its middle level (the
-                    // legend covers little of it); the legend: its brightest.
-                    const CRect face(r.left + 1, r.top + 1, r.right - 1, r.bottom - 2);
-                    int counts[256] = {};
-                    COLORREF byLevel[256] = {};
-                    int total = 0;
-                    for (int row = face.top + 3; row < face.bottom - 3; ++row)
-                        for (int column = face.left + 3; column < face.right - 3; ++column) {
-                            const COLORREF p = ReadPixel(bits, w, h, column, row);
-                            ++counts[Level(p)];
-                            byLevel[Level(p)] = p;
-                            ++total;
-                        }
-                    COLORREF cap = 0, legend = 0;
-                    for (int level = 0, seen = 0; level < 256; ++level) {
-                        if (!counts[level]) continue;
-                        if (seen <= total / 2) cap = byLevel[level];
-                        seen += counts[level];
-                        legend = byLevel[level];
-                    }
-                    graphics.Flush(Gdiplus::FlushIntentionSync);
-                    TintCap(bits, w, h, face, CapTint(key.color, cap, legend), cap, legend);
-                }
-                // The light rims the cap with a fine line inside its edge (a
-                // chosen key with the selection's wider one): a pale light,
-                // as screen sync often samples, would otherwise ring the cap
-                // in a thick white outline.
-                // Blended here, smoothed, as the tint is: the platform's
-                // outline may come out stepped at the corners.
-                BlendRoundOutline(bits, w, h, x + 1, y + 1, x + fw - 1, y + fh - 2, 5,
-                                  key.highlighted ? 2.0f : 1.0f,
-                                  key.highlighted ? Manager::m_select_color : light);
-                continue;
-            }
             const Gdiplus::Color border = key.highlighted ? Manager::m_select_color
                                           : dark          ? Gdiplus::Color(0x50FFFFFF)
                                                           : KeyArgb(key.color);
@@ -556,32 +584,157 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
                                        m_format.get(), &text);
             }
         } else if (key.highlighted || !Faint(key.color)) {
-            // Only the keyboard picture's strips glow; over the layers
-            // themselves a light shows what it sampled.
-            const COLORREF glow =
-                pictureShown ? ReadPixel(bits, w, h, (r.left + r.right) / 2, (r.top + r.bottom) / 2)
-                             : 0;
+            // Over the layers themselves a light shows what it sampled.
             const Gdiplus::Color fillColour =
-                key.highlighted ? Manager::m_select_color : StripLightArgb(key.color, glow);
-            if (pictureShown) {
-                // On the picture's strip, smoothed as the keys' rims are.
-                BlendEllipse(bits, w, h, static_cast<float>(r.left), static_cast<float>(r.top),
-                             static_cast<float>(r.right), static_cast<float>(r.bottom), fillColour);
-            } else {
-                Gdiplus::SolidBrush fill(fillColour);
-                graphics.FillEllipse(&fill, r.left, r.top, width, height);
-            }
+                key.highlighted ? Manager::m_select_color : StripLightArgb(key.color, 0);
+            Gdiplus::SolidBrush fill(fillColour);
+            graphics.FillEllipse(&fill, r.left, r.top, width, height);
         }
     }
     if (mode == 2) DrawSelectionFrame(graphics);
 }
 
-void NimbrelEffect::DrawControl(HDC& dc, CRect)
+bool NimbrelEffect::KeysDrawnAlone() const
+{
+    // The keys' colours are set outside the painting, over the keyboard
+    // picture, with nothing drawn over the keys.
+    const int mode = m_mode;
+    return m_keyboardImage && mode != 2 && !(mode == 5 && m_gif) && !m_bandActive;
+}
+
+bool NimbrelEffect::RedrawChangedKeys(const CRect& clip, CRect& changed)
+{
+    const int w = m_shownWidth, h = m_shownHeight;
+    const size_t count = static_cast<size_t>(w) * h;
+    if (!KeysDrawnAlone() || !m_shownBits || m_shownPicture.size() != count ||
+        m_offsetX != m_drawnOffsetX || m_offsetY != m_drawnOffsetY)
+        return false;
+    const int pointed = m_pointedKey, right = m_rightKey;
+    // Panel coordinates of the part of the panel this paint shows.
+    CRect shown = clip;
+    shown.OffsetRect(-m_rcControl.left, -m_rcControl.top);
+    struct Change
+    {
+        CRect rect;
+        COLORREF color;
+        bool highlighted;
+    };
+    std::vector<Change> changes;
+    {
+        CAutoLock lock(m_keyLock);
+        if (m_keyItems.size() != m_drawnLooks.size()) return false;
+        for (size_t index = 0; index < m_keyItems.size(); ++index) {
+            const KEYITEM_INFO* item = m_keyItems[index];
+            KeyLook& look = m_drawnLooks[index];
+            const bool drawn = item->keyCode != 255 && !item->rect.IsRectEmpty();
+            if (drawn != look.shown) return false;
+            if (!drawn) continue;
+            const bool highlighted = static_cast<int>(index) == right ||
+                                     static_cast<int>(index) == pointed || item->selected;
+            if (item->color == look.color && highlighted == look.highlighted) continue;
+            CRect r = item->rect;
+            r.OffsetRect(m_drawnOffsetX, m_drawnOffsetY);
+            // A key this paint does not show whole waits for the paint that
+            // does (its request is on its way): drawn now, part of it would
+            // never be shown.
+            CRect part;
+            if (!part.IntersectRect(&r, &shown) || part != r) continue;
+            changes.push_back({r, item->color, highlighted});
+            look = KeyLook{item->color, highlighted, true};
+        }
+    }
+    UINT32* bits = reinterpret_cast<UINT32*>(m_shownBits);
+    const CRect panel(0, 0, w, h);
+    GdiFlush();
+    for (const Change& change : changes) {
+        // The keyboard picture put back under the key, then its light.
+        CRect r;
+        if (!r.IntersectRect(&change.rect, &panel)) continue;
+        for (int y = r.top; y < r.bottom; ++y) {
+            const size_t row = static_cast<size_t>(h - 1 - y) * w;
+            std::copy(m_shownPicture.begin() + static_cast<std::ptrdiff_t>(row + r.left),
+                      m_shownPicture.begin() + static_cast<std::ptrdiff_t>(row + r.right),
+                      bits + row + r.left);
+        }
+        DrawKeyLight(m_shownBits, w, h, change.rect, change.color, change.highlighted);
+        changed.UnionRect(&changed, &r);
+    }
+    return true;
+}
+
+bool NimbrelEffect::CoversClip(const CRect& clip) const
+{
+    CRect inside;
+    return m_bVisible && m_bUpdate && m_hMemDC && m_looksKnown.load() && !m_bandActive &&
+           inside.IntersectRect(&clip, &m_rcControl) && inside == clip;
+}
+
+void NimbrelEffect::RepaintChangedKeys()
+{
+    if (!m_bVisible || !m_pParent) return;
+    CRect changed;
+    {
+        CAutoLock paint(m_paintLock);
+        if (!m_looksKnown.load() || !KeysDrawnAlone() || m_offsetX != m_drawnOffsetX ||
+            m_offsetY != m_drawnOffsetY) {
+            changed = m_rcControl;
+        } else {
+            const int pointed = m_pointedKey, right = m_rightKey;
+            CAutoLock lock(m_keyLock);
+            if (m_keyItems.size() != m_drawnLooks.size()) {
+                changed = m_rcControl;
+            } else {
+                for (size_t index = 0; index < m_keyItems.size(); ++index) {
+                    const KEYITEM_INFO* item = m_keyItems[index];
+                    const KeyLook& look = m_drawnLooks[index];
+                    if (!look.shown) continue;
+                    const bool highlighted = static_cast<int>(index) == right ||
+                                             static_cast<int>(index) == pointed || item->selected;
+                    if (item->color == look.color && highlighted == look.highlighted) continue;
+                    CRect r = item->rect;
+                    r.OffsetRect(m_drawnOffsetX + m_rcControl.left,
+                                 m_drawnOffsetY + m_rcControl.top);
+                    changed.UnionRect(&changed, &r);
+                }
+                CRect inside;
+                if (!changed.IsRectEmpty()) inside.IntersectRect(&changed, &m_rcControl);
+                changed = inside;
+            }
+        }
+    }
+    if (changed.IsRectEmpty()) return;
+    if (changed == m_rcControl)
+        RequestRepaint();
+    else
+        // Only the changed keys, over the look the panel keeps (no erase).
+        m_pParent->OnControlUpdate(changed, 0, this);
+}
+
+void NimbrelEffect::DrawControl(HDC& dc, CRect clip)
 {
     const int w = m_rcControl.Width(), h = m_rcControl.Height();
     if (w <= 0 || h <= 0) return;
     CAutoLock paint(m_paintLock);
+    if (m_bUpdate && m_hMemDC && m_looksKnown.load() && m_shownBitmap && m_shownWidth == w &&
+        m_shownHeight == h) {
+        // The look is current but for keys whose light changed: only those
+        // are drawn again, over the keyboard picture kept under them.
+        m_colorMapChanged = false;
+        CRect changed;
+        if (!RedrawChangedKeys(clip, changed)) {
+            m_looksKnown = false;
+            m_bUpdate = 0;
+        } else if (!changed.IsRectEmpty()) {
+            gdi::MemoryDC memDc(dc);
+            if (memDc) {
+                gdi::Selection select(memDc, m_shownBitmap);
+                BitBlt(m_hMemDC, changed.left, changed.top, changed.Width(), changed.Height(),
+                       memDc, changed.left, changed.top, SRCCOPY);
+            }
+        }
+    }
     if (!(m_bUpdate && m_hMemDC)) {
+        m_looksKnown = false;
         m_colorMapChanged = false;
         UpdateMemDC(dc, w, h);
         if (!m_hMemDC) return;
@@ -617,10 +770,17 @@ void NimbrelEffect::DrawControl(HDC& dc, CRect)
             BitBlt(m_hMemDC, 0, 0, w, h, memDc, 0, 0, SRCCOPY);
             // Made over a surface that holds only a part of what lies under
             // the panel: good for this paint's part only, made again next time.
-            if (!HoldsUnder(dc)) m_bUpdate = 0;
+            if (!HoldsUnder(dc))
+                m_bUpdate = 0;
+            else
+                m_looksKnown = KeysDrawnAlone() && m_drawnLooks.size() == m_keyItems.size();
         }
     }
-    BitBlt(dc, m_rcControl.left, m_rcControl.top, w, h, m_hMemDC, 0, 0, SRCCOPY);
+    // Only the part the paint shows.
+    CRect part;
+    if (part.IntersectRect(&clip, &m_rcControl))
+        BitBlt(dc, part.left, part.top, part.Width(), part.Height(), m_hMemDC,
+               part.left - m_rcControl.left, part.top - m_rcControl.top, SRCCOPY);
     if (m_bandActive) {
         Gdiplus::Graphics graphics(dc);
         Gdiplus::Pen pen(Manager::m_select_color, 2);
