@@ -41,9 +41,13 @@ protected:
     {
         return Dlg().CtlAs<WEXA::NimbrelEffect>(ids::main::kEffectPreview);
     }
-    // The panel's part of the screen.
+    // The panel's part of the screen. Wine keeps what a paint put on the
+    // window in the window's surface until the thread next waits for messages
+    // (or a paint ends 50 ms or more after such a wait): the thread waits once,
+    // for nothing, before the screen is read.
     testutil::PixelBuffer PanelOnScreen()
     {
+        MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         RECT area = Panel()->GetRect();
         MapWindowPoints(h.Window(), nullptr, reinterpret_cast<POINT*>(&area), 2);
         return testutil::CaptureScreen(area);
