@@ -12,9 +12,10 @@
 // process measured in the same run. The host's CPU pressure is printed before
 // and after. Never fails on a figure.
 //   bench_previews [--settle S] [--seconds S] [--rounds N] [--only NAME]
-//   bench_previews --page NAME   (one page alone, e.g. to profile it: runs
-//                                 until it is ended; NAME music, screen, gif,
-//                                 matrix or lcd)
+//   bench_previews --page NAME [--tone S]   (one page alone, e.g. to profile
+//                                 it: runs until it is ended; NAME music,
+//                                 screen, gif, matrix or lcd; the music page's
+//                                 tone lasts S seconds)
 #include <windows.h>
 // (after windows.h)
 #include <shellapi.h>
@@ -81,7 +82,7 @@ void SelectEffectMode(testutil::MainWindowHarness& h, int mode)
 
 // The page in a test process with the simulated keyboard, then a plain
 // message loop until the measuring process ends it.
-int RunPage(const std::wstring& name)
+int RunPage(const std::wstring& name, double toneSeconds)
 {
     const Page* page = nullptr;
     for (const Page& p : kPages)
@@ -99,7 +100,11 @@ int RunPage(const std::wstring& name)
     if (name == L"music") {
         dlg.SetCaptureSource(KeyboardAudio::CaptureSource::DefaultRecording);
         dlg.StartCapture();
-        if (GetEnvironmentVariableW(L"PULSE_SERVER", nullptr, 0) > 0) tone.Start(440.0, 3600.0);
+        // Made whole before it plays, on this thread: only as long as the
+        // measuring process needs it, so that making it has ended before the
+        // measure starts.
+        if (GetEnvironmentVariableW(L"PULSE_SERVER", nullptr, 0) > 0)
+            tone.Start(440.0, toneSeconds);
         SelectEffectMode(h, 1);
     } else if (name == L"screen") {
         SelectEffectMode(h, 3);
@@ -160,10 +165,12 @@ int main()
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (HasArgument(argc, argv, L"--bare-in-harness")) return RunBareInHarness();
-    for (int i = 1; i + 1 < argc; ++i)
-        if (wcscmp(argv[i], L"--page") == 0) return RunPage(argv[i + 1]);
     const double settle = NumberArgument(argc, argv, L"--settle", 8);
     const double seconds = NumberArgument(argc, argv, L"--seconds", 20);
+    // The tone plays through the settling and the measure, and a little after.
+    const double toneSeconds = NumberArgument(argc, argv, L"--tone", settle + seconds + 30);
+    for (int i = 1; i + 1 < argc; ++i)
+        if (wcscmp(argv[i], L"--page") == 0) return RunPage(argv[i + 1], toneSeconds);
     const int rounds = std::max(1, int(NumberArgument(argc, argv, L"--rounds", 1)));
     std::wstring only;
     for (int i = 1; i + 1 < argc; ++i)
@@ -191,7 +198,8 @@ int main()
         }
         for (const Page& page : kPages) {
             if (!only.empty() && only != page.name) continue;
-            Launched copy(self, std::wstring(L"--page ") + page.name);
+            Launched copy(self, std::wstring(L"--page ") + page.name + L" --tone " +
+                                    std::to_wstring(int(toneSeconds)));
             Wait(static_cast<DWORD>(settle * 1000));
             if (!copy.MainWindow()) {
                 std::printf("  %s: the window did not show\n", page.title);

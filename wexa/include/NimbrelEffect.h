@@ -125,6 +125,36 @@ struct NimbrelAudio
     float strength = 0, tempo = 0, bass = 0, mid = 0, high = 0, boost = 0;
 };
 
+// A key's light on the keyboard picture (the effect panel's own): what it
+// takes from the pixels under the key, worked out once for them: the cap's
+// and the legend's colours, how far each pixel of the cap moves to the tint,
+// and how much of each pixel the rim covers (a fine rim and a chosen key's
+// wide one). Made again when the pixels under the key or its place change;
+// each paint only blends, with the same result as working it all out again.
+struct KeyLightPlan
+{
+    CRect rect;                 // the key, picture coordinates
+    int width = 0, height = 0;  // the picture's size
+    std::vector<UINT32> under;  // the picture's pixels under rect, row by row
+    COLORREF cap = 0, legend = 0;
+    COLORREF light = CLR_INVALID;  // the light the tint was worked out for
+    COLORREF tint = 0;
+    struct Weight
+    {
+        UINT32 pixel;  // index in the picture's bits
+        int weight;    // of 255
+    };
+    std::vector<Weight> tintWeights;
+    struct Cover
+    {
+        UINT32 pixel;
+        float cover;  // 0 to 1
+        int opaque;   // its weight for an opaque colour
+    };
+    std::vector<Cover> rims[2];
+    bool rimsMade[2] = {false, false};
+};
+
 class WEXA_API NimbrelEffect : public MPanel
 {
 public:
@@ -465,6 +495,11 @@ private:
         bool shown;
     };
     std::vector<KeyLook> m_drawnLooks;
+    std::vector<KeyLightPlan> m_keyLightPlans;  // by key index (paint lock)
+    // The light of the key with that index (r in picture coordinates) on the
+    // keyboard picture in bits, with its plan made or renewed as needed.
+    void DrawPlannedKeyLight(unsigned char* bits, int w, int h, size_t index, const CRect& r,
+                             COLORREF color, bool highlighted);
     int m_drawnOffsetX = 0, m_drawnOffsetY = 0;
     std::atomic<bool> m_looksKnown{false};
     std::atomic<int> m_drawnGifFrame{-1};
