@@ -496,6 +496,23 @@ private:
     };
     std::vector<KeyLook> m_drawnLooks;
     std::vector<KeyLightPlan> m_keyLightPlans;  // by key index (paint lock)
+    // The keys' colours sampled from each frame of the chosen picture, by
+    // frame, with what they were sampled for (paint lock): on screen over the
+    // keyboard picture the frame is only drawn to be sampled, and a picture
+    // that loops shows the same frames again and again.
+    struct GifSamples
+    {
+        unsigned serial = 0;                      // the picture's (m_gifSerial)
+        int x = 0, y = 0, width = 0, height = 0;  // where the frame was drawn
+        int panelWidth = 0, panelHeight = 0, offsetX = 0, offsetY = 0;
+        std::vector<RECT> keys;  // the keys sampled, as placed
+        std::vector<COLORREF> colours;
+    };
+    std::vector<GifSamples> m_gifSamples;
+    unsigned m_gifSerial = 0;
+    // The samples kept for this frame as the picture and keys are now
+    // placed (paint lock); null when there are none.
+    const GifSamples* KeptGifSamples(int frame, int w, int h, int dw, int dh);
     // The light of the key with that index (r in picture coordinates) on the
     // keyboard picture in bits, with its plan made or renewed as needed.
     void DrawPlannedKeyLight(unsigned char* bits, int w, int h, size_t index, const CRect& r,

@@ -341,6 +341,8 @@ void NimbrelEffect::SetGIFImage(CStringW path)
     m_offsetX = 20;
     m_offsetY = 25;
     m_gif.reset();
+    m_gifSamples.clear();
+    ++m_gifSerial;
     if (!loaded || loaded->GetLastStatus() != Gdiplus::Ok) return;
     m_gif = std::move(loaded);
     Gdiplus::Image* image = m_gif.get();

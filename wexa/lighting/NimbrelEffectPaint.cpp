@@ -477,6 +477,29 @@ void NimbrelEffect::DrawKeyboardPicture(Gdiplus::Graphics& graphics, UINT32* pix
     m_shownPictureSerial = m_keyboardImageSerial;
 }
 
+const NimbrelEffect::GifSamples* NimbrelEffect::KeptGifSamples(int frame, int w, int h, int dw,
+                                                               int dh)
+{
+    if (frame < 0 || static_cast<size_t>(frame) >= m_gifSamples.size()) return nullptr;
+    const GifSamples& kept = m_gifSamples[static_cast<size_t>(frame)];
+    const int offsetX = m_offsetX, offsetY = m_offsetY;
+    if (kept.serial != m_gifSerial || kept.colours.empty() || kept.x != m_gifX ||
+        kept.y != m_gifY || kept.width != dw || kept.height != dh || kept.panelWidth != w ||
+        kept.panelHeight != h || kept.offsetX != offsetX || kept.offsetY != offsetY)
+        return nullptr;
+    // The same keys in the same places.
+    CAutoLock lock(m_keyLock);
+    size_t next = 0;
+    for (const KEYITEM_INFO* item : m_keyItems) {
+        if (item->keyCode == 255 || item->rect.IsRectEmpty()) continue;
+        CRect r = item->rect;
+        r.OffsetRect(offsetX, offsetY);
+        if (next >= kept.keys.size() || !EqualRect(&kept.keys[next], &r)) return nullptr;
+        ++next;
+    }
+    return next == kept.keys.size() ? &kept : nullptr;
+}
+
 void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
 {
     const int mode = m_mode;
@@ -489,7 +512,22 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
     graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
     UINT32* const pixels = reinterpret_cast<UINT32*>(bits);
     const size_t pixelCount = static_cast<size_t>(w) * h;
-    const bool onBlack = mode == 2 || (mode == 5 && m_gif && onScreen);
+    // A frame of the chosen picture whose keys' colours were sampled before,
+    // as the picture and the keys lie now, is not drawn again when only the
+    // keyboard picture shows it.
+    const GifSamples* keptSamples = nullptr;
+    int gifFrame = 0, gifWidth = 0, gifHeight = 0;
+    if (mode == 5 && m_gif) {
+        if (m_gifFitPending) FitGIFToKeys();
+        gifFrame = m_gifFrame.load();
+        gifWidth = m_gifDisplayWidth;
+        gifHeight = m_gifDisplayHeight;
+        if (gifWidth < 1) gifWidth = m_gifWidth;
+        if (gifHeight < 1) gifHeight = m_gifHeight;
+        if (onScreen && m_keyboardImage)
+            keptSamples = KeptGifSamples(gifFrame, w, h, gifWidth, gifHeight);
+    }
+    const bool onBlack = mode == 2 || (mode == 5 && m_gif && onScreen && !keptSamples);
     // Off screen the music layers are only read at the keys' pixels, and each
     // pixel GDI+ draws depends only on what lay at that pixel: only those
     // pixels are made black. Any other picture off screen starts cleared, as
@@ -537,23 +575,22 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
             DrawMusicEffect(graphics);
         }
     } else if (mode == 5 && m_gif) {
-        if (m_gifFitPending) FitGIFToKeys();
-        const int frame = m_gifFrame.load();
-        if (m_gifFrameCount > 1) {
-            GUID dimension = Gdiplus::FrameDimensionTime;
-            m_gif->SelectActiveFrame(&dimension, static_cast<UINT>(frame));
-        }
+        const int frame = gifFrame;
         if (onScreen) m_drawnGifFrame = frame;
-        int dw = m_gifDisplayWidth, dh = m_gifDisplayHeight;
-        if (dw < 1) dw = m_gifWidth;
-        if (dh < 1) dh = m_gifHeight;
-        // The picture's edge pixels are repeated, not faded into nothing, so
-        // that the keys at the edge of a stretched picture light fully.
-        Gdiplus::ImageAttributes edges;
-        edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-        graphics.DrawImage(
-            m_gif.get(), Gdiplus::Rect(static_cast<int>(m_gifX), static_cast<int>(m_gifY), dw, dh),
-            0, 0, m_gifWidth, m_gifHeight, Gdiplus::UnitPixel, &edges);
+        if (!keptSamples) {
+            if (m_gifFrameCount > 1) {
+                GUID dimension = Gdiplus::FrameDimensionTime;
+                m_gif->SelectActiveFrame(&dimension, static_cast<UINT>(frame));
+            }
+            // The picture's edge pixels are repeated, not faded into nothing,
+            // so that the keys at the edge of a stretched picture light fully.
+            Gdiplus::ImageAttributes edges;
+            edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+            graphics.DrawImage(m_gif.get(),
+                               Gdiplus::Rect(static_cast<int>(m_gifX), static_cast<int>(m_gifY),
+                                             gifWidth, gifHeight),
+                               0, 0, m_gifWidth, m_gifHeight, Gdiplus::UnitPixel, &edges);
+        }
     }
     graphics.Flush(Gdiplus::FlushIntentionSync);
     // The keys take the colours of the layers or of the chosen picture. Until a
@@ -581,7 +618,22 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
     {
         CAutoLock lock(m_keyLock);
         // Sample first (the keys do not overlap), then draw.
-        if (sample) {
+        if (keptSamples) {
+            size_t next = 0;
+            for (KEYITEM_INFO* item : m_keyItems) {
+                if (item->keyCode == 255 || item->rect.IsRectEmpty()) continue;
+                item->color = keptSamples->colours[next++];
+            }
+        } else if (sample) {
+            // Kept for the frame when only the keyboard picture shows it.
+            GifSamples* keep = nullptr;
+            if (mode == 5 && onScreen && m_keyboardImage && gifFrame >= 0 && gifFrame < 4096) {
+                if (m_gifSamples.size() <= static_cast<size_t>(gifFrame))
+                    m_gifSamples.resize(static_cast<size_t>(gifFrame) + 1);
+                keep = &m_gifSamples[static_cast<size_t>(gifFrame)];
+                *keep = GifSamples{m_gifSerial, m_gifX,  m_gifY,  gifWidth, gifHeight, w,
+                                   h,           offsetX, offsetY, {},       {}};
+            }
             for (KEYITEM_INFO* item : m_keyItems) {
                 if (onScreen && item->keyCode == 255) continue;
                 if (item->rect.IsRectEmpty()) continue;
@@ -594,6 +646,10 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
                     !onlyKeysRead ||
                     std::binary_search(points.begin(), points.end(), p, InRowOrder);
                 item->color = painted ? ReadPixel(bits, w, h, p.x, p.y) : 0;
+                if (keep) {
+                    keep->keys.push_back(r);
+                    keep->colours.push_back(item->color);
+                }
             }
         } else if (darkKeys) {
             for (KEYITEM_INFO* item : m_keyItems)
