@@ -186,6 +186,11 @@ std::string ReadHostProcFile(int pid, const wchar_t* name)
     return pid > 0 ? ReadHostFile(ProcPath(pid, name)) : std::string();
 }
 
+std::string ReadHostPressure()
+{
+    return ReadHostFile(std::wstring(kRoot) + L"proc\\pressure\\cpu");
+}
+
 HostMemory ReadHostMemory(int pid)
 {
     HostMemory memory;

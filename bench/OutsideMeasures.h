@@ -49,6 +49,9 @@ std::vector<HostMapping> ReadHostMappings(int pid);
 // of Wine), in MB; negative when it cannot be read.
 double GlibcArenasMb(int pid);
 
+// The host's CPU pressure (/proc/pressure/cpu as it reads); empty when unreadable.
+std::string ReadHostPressure();
+
 // The host processes the window's drawing passes through: the X server and
 // the wineserver of this run (0 when not found).
 struct Servers

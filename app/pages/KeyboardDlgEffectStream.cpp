@@ -174,7 +174,8 @@ void KeyboardDlg::ComputeEffectColours(const EffectStepInputs& inputs)
             for (int c = 0; c < 27; ++c) panel->SetColorMap(c, 7, ScaleColour(top[c], scale));
         }
         panel->LeaveCriSec();
-        panel->UpdateControl(1, 0);
+        // Only the keys whose colour changed are painted again.
+        panel->RepaintChangedKeys();
     }
 
     if (inputs.stepPanel) {

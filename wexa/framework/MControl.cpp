@@ -298,6 +298,27 @@ void MControl::UpdateAControl(int flag, int force)
 void MControl::Draw(HDC& dc, CRect clip)
 {
     if (!m_bVisible || !Overlaps(m_rcControl, clip)) return;
+    if (PaintManager* manager = m_pManager) {
+        if (MControl* from = manager->GetPaintStart()) {
+            if (from == this) {
+                manager->PaintStartReached();
+            } else {
+                // Drawn before the control that covers the paint: hidden by
+                // it. A container of that control draws only its children
+                // (the engine starts from a control only in containers that
+                // draw nothing of their own).
+                for (MObject* up = from->m_pParent; up;) {
+                    if (up == this) {
+                        DrawSubControls(dc, clip);
+                        break;
+                    }
+                    MControl* outer = dynamic_cast<MControl*>(up);
+                    up = outer ? outer->m_pParent : nullptr;
+                }
+                return;
+            }
+        }
+    }
     {
         CAutoLock lock(m_areaLock);
         for (size_t i = 0; i < m_areas.size(); ++i) {
@@ -549,6 +570,11 @@ bool MControl::PromiseCover(const CRect&, const CRect&, CRect&)
 }
 
 bool MControl::KeptCover()
+{
+    return false;
+}
+
+bool MControl::CoversClip(const CRect&) const
 {
     return false;
 }

@@ -207,6 +207,21 @@ void PaintManager::OnRepaintTick()
     m_dwPickupEnded = ::GetTickCount();
 }
 
+MControl* PaintManager::FindClipCover(const CRect& clip)
+{
+    MControl* found = nullptr;
+    auto visit = [&](auto& self, std::vector<MControl*>& list, CCriticalLock& lock) -> void {
+        CAutoLock hold(lock);
+        for (MControl* control : list) {
+            if (!control || !control->m_bVisible || !Overlaps(control->m_rcControl, clip)) continue;
+            if (control->CoversClip(clip)) found = control;
+            if (control->DrawsOnlyChildren()) self(self, control->m_controls, control->m_childLock);
+        }
+    };
+    visit(visit, m_controls, m_controlsLock);
+    return found;
+}
+
 void PaintManager::DrawControl(HDC& dc, CRect clip)
 {
     {

@@ -224,26 +224,35 @@ void PaintManager::PaintArea(HDC windowDC, const CRect& update, const CRect& cli
     area.IntersectRect(&update, &client);
 
     CRect clip = m_bLayered ? client : area;
-    // An opaque layer that will copy its picture over its part of the clip
-    // (the home page's animation) needs no background under it: the copy
-    // would be overwritten at once.
-    MControl* layer = m_bLayered ? nullptr : m_pOpaqueLayer.load();
-    CRect cover;
-    const bool promised = layer && layer->PromiseCover(clip, surface, cover);
-    // The background over the clip (but the layer's cover), as on a new clear
-    // surface: what the last paint left there is gone, and the controls draw
-    // on the same pixels as ever. Only the clip is shown, so only the clip
-    // starts anew; what the controls draw past it is never shown, and the
-    // paint that shows those pixels copies the background there first.
-    PaintSurfaceBackground(clip, promised ? &cover : nullptr);
-
     HDC target = mem;
-    DrawControl(target, clip);
-    if (promised && !layer->KeptCover()) {
-        // The layer was drawn otherwise after all (or not at all): the paint
-        // again, over the whole clip's background.
-        PaintSurfaceBackground(clip, nullptr);
+    // A control whose current look covers the whole clip (a live preview
+    // showing a few changed keys): nothing beneath it is drawn, neither the
+    // background nor the controls before it, as its look already holds them.
+    if (MControl* start = m_bLayered ? nullptr : FindClipCover(clip)) {
+        m_pPaintStart = start;
         DrawControl(target, clip);
+        m_pPaintStart = nullptr;
+    } else {
+        // An opaque layer that will copy its picture over its part of the
+        // clip (the home page's animation) needs no background under it: the
+        // copy would be overwritten at once.
+        MControl* layer = m_bLayered ? nullptr : m_pOpaqueLayer.load();
+        CRect cover;
+        const bool promised = layer && layer->PromiseCover(clip, surface, cover);
+        // The background over the clip (but the layer's cover), as on a new
+        // clear surface: what the last paint left there is gone, and the
+        // controls draw on the same pixels as ever. Only the clip is shown,
+        // so only the clip starts anew; what the controls draw past it is
+        // never shown, and the paint that shows those pixels copies the
+        // background there first.
+        PaintSurfaceBackground(clip, promised ? &cover : nullptr);
+        DrawControl(target, clip);
+        if (promised && !layer->KeptCover()) {
+            // The layer was drawn otherwise after all (or not at all): the
+            // paint again, over the whole clip's background.
+            PaintSurfaceBackground(clip, nullptr);
+            DrawControl(target, clip);
+        }
     }
     DrawCaret(mem, clip);
 

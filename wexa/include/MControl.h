@@ -114,6 +114,12 @@ public:
     // default: no promise.
     virtual bool PromiseCover(const CRect& clip, const CRect& surface, CRect& cover);
     virtual bool KeptCover();
+    // Whether this paint's drawing of the control will copy an opaque picture
+    // over every pixel of `clip` (which lies in its rectangle) without reading
+    // what lies under it: its look is current and holds all that lies under
+    // it. The paint then draws nothing beneath it there: neither the
+    // background nor any control drawn before it. UI thread. By default: no.
+    virtual bool CoversClip(const CRect& clip) const;
     // Whether the control puts nothing of its own on the picture: its children
     // (and areas) are drawn straight where they lie, nothing else. A change
     // beneath such a control is drawn again only where its children over the

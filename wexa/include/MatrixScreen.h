@@ -42,6 +42,7 @@
 #include "CLock.h"
 #include "CRect.h"
 #include "CString.h"
+#include "GdiOwners.h"
 #include "MPanel.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
@@ -78,6 +79,11 @@ public:
     // ---- overrides ----
     void InitControl(PaintManager* manager) override;
     void DrawControl(HDC& dc, CRect clip) override;
+    bool CoversClip(const CRect& clip) const override;
+    // Asks for the cells whose colour changed since they were shown to be
+    // painted again, and only their place (nothing when none changed). Any
+    // thread; takes the cell lock.
+    void RepaintChangedCells();
     LONG OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam) override;
     void SetControlRect(CRect rect) override;
     int OnControlTimer() override;
@@ -308,6 +314,22 @@ private:
     // bottom-up 32-bit picture of width x height (cell lock taken).
     void BlendCells(unsigned char* bits, int width, int height);
     void RequestRepaint();
+    // UI thread, on the kept look: blends again the cells whose colour
+    // changed and whose place lies whole in `clip` (window coordinates),
+    // growing `changed` (control coordinates) by them. False when the look
+    // cannot be mended that way and must be drawn whole.
+    bool RedrawChangedCells(const CRect& clip, CRect& changed);
+    // The look as last drawn whole: its picture (bottom-up 32-bit, UI
+    // thread), what lay under the screen there, the cells' colours and side
+    // it was drawn with (cell lock), and whether it may be mended cell by
+    // cell.
+    gdi::Bitmap m_lookBitmap;
+    unsigned char* m_lookBits = nullptr;
+    int m_lookWidth = 0, m_lookHeight = 0;
+    std::vector<UINT32> m_backdrop;
+    std::vector<COLORREF> m_drawnCells;
+    int m_drawnSide = 0;
+    std::atomic<bool> m_cellsKnown{false};
     // The cell at (x, y) set to the colour as it is (no brightness).
     void SetCellRaw(int x, int y, COLORREF color);
     void ClearCells();  // every cell 0; caller holds the cell lock

@@ -125,6 +125,36 @@ struct NimbrelAudio
     float strength = 0, tempo = 0, bass = 0, mid = 0, high = 0, boost = 0;
 };
 
+// A key's light on the keyboard picture (the effect panel's own): what it
+// takes from the pixels under the key, worked out once for them: the cap's
+// and the legend's colours, how far each pixel of the cap moves to the tint,
+// and how much of each pixel the rim covers (a fine rim and a chosen key's
+// wide one). Made again when the pixels under the key or its place change;
+// each paint only blends, with the same result as working it all out again.
+struct KeyLightPlan
+{
+    CRect rect;                 // the key, picture coordinates
+    int width = 0, height = 0;  // the picture's size
+    std::vector<UINT32> under;  // the picture's pixels under rect, row by row
+    COLORREF cap = 0, legend = 0;
+    COLORREF light = CLR_INVALID;  // the light the tint was worked out for
+    COLORREF tint = 0;
+    struct Weight
+    {
+        UINT32 pixel;  // index in the picture's bits
+        int weight;    // of 255
+    };
+    std::vector<Weight> tintWeights;
+    struct Cover
+    {
+        UINT32 pixel;
+        float cover;  // 0 to 1
+        int opaque;   // its weight for an opaque colour
+    };
+    std::vector<Cover> rims[2];
+    bool rimsMade[2] = {false, false};
+};
+
 class WEXA_API NimbrelEffect : public MPanel
 {
 public:
@@ -202,6 +232,12 @@ public:
 
     // ---- outputs and stepping ----
     void DrawHideControl();
+    // Asks for the keys whose light changed since they were shown to be
+    // painted again, and only their rectangle (nothing when none changed);
+    // the whole panel when its keys are not drawn alone (the music layers, a
+    // chosen picture). Any thread; takes the paint lock and the key-item lock.
+    void RepaintChangedKeys();
+    bool CoversClip(const CRect& clip) const override;
     void GetSideLightsColors(DWORD* colors, int count, bool colorful, DWORD color);
     void GetTopLightsColors(DWORD* colors, int count, bool colorful, DWORD color);
     void GetMatrixLightsColors(DWORD* colors, int rows, int columns, bool colorful, DWORD color);
@@ -448,6 +484,50 @@ private:
     int m_shownWidth = 0, m_shownHeight = 0;
     void DrawKeyboardPicture(Gdiplus::Graphics& graphics, UINT32* pixels, int w, int h,
                              bool onScreen);
+    // What each key (by its index) was drawn with on the shown look, the
+    // picture offset then, and the picture's frame shown (paint lock): a key
+    // whose light changed is drawn again alone, over the keyboard picture
+    // kept under it (m_shownPicture), while the look is known that way.
+    struct KeyLook
+    {
+        COLORREF color;
+        bool highlighted;
+        bool shown;
+    };
+    std::vector<KeyLook> m_drawnLooks;
+    std::vector<KeyLightPlan> m_keyLightPlans;  // by key index (paint lock)
+    // The keys' colours sampled from each frame of the chosen picture, by
+    // frame, with what they were sampled for (paint lock): on screen over the
+    // keyboard picture the frame is only drawn to be sampled, and a picture
+    // that loops shows the same frames again and again.
+    struct GifSamples
+    {
+        unsigned serial = 0;                      // the picture's (m_gifSerial)
+        int x = 0, y = 0, width = 0, height = 0;  // where the frame was drawn
+        int panelWidth = 0, panelHeight = 0, offsetX = 0, offsetY = 0;
+        std::vector<RECT> keys;  // the keys sampled, as placed
+        std::vector<COLORREF> colours;
+    };
+    std::vector<GifSamples> m_gifSamples;
+    unsigned m_gifSerial = 0;
+    // The samples kept for this frame as the picture and keys are now
+    // placed (paint lock); null when there are none.
+    const GifSamples* KeptGifSamples(int frame, int w, int h, int dw, int dh);
+    // The light of the key with that index (r in picture coordinates) on the
+    // keyboard picture in bits, with its plan made or renewed as needed.
+    void DrawPlannedKeyLight(unsigned char* bits, int w, int h, size_t index, const CRect& r,
+                             COLORREF color, bool highlighted);
+    int m_drawnOffsetX = 0, m_drawnOffsetY = 0;
+    std::atomic<bool> m_looksKnown{false};
+    std::atomic<int> m_drawnGifFrame{-1};
+    // Whether the keys' lights are drawn alone over the keyboard picture in
+    // the present mode (their colours come from outside the painting).
+    bool KeysDrawnAlone() const;
+    // Paint lock held, on the kept look: draws again the keys whose light
+    // changed and that lie whole in `clip` (window coordinates), growing
+    // `changed` (panel coordinates) by them. False when the look cannot be
+    // mended that way and must be drawn whole.
+    bool RedrawChangedKeys(const CRect& clip, CRect& changed);
     void RequestRepaint();
     // Steps 2 to 5 of painting into a bottom-up 32-bit picture of the panel's size.
     // Paints into a w x h picture (sized by the caller from one read of the

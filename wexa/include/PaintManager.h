@@ -231,6 +231,11 @@ public:
     void SetOpaqueLayer(MControl* control);
     // Background pixels the paints copied onto the surface so far (test seam).
     uint64_t GetBackgroundPixelsCopied() const { return m_uBackgroundPixelsCopied; }
+    // While a paint draws from the control that covers its clip (see
+    // MControl::CoversClip), that control until it is reached; null
+    // otherwise. UI thread.
+    MControl* GetPaintStart() const { return m_pPaintStart; }
+    void PaintStartReached() { m_pPaintStart = nullptr; }
     // Takes the control and its whole subtree off the tick list and waits for
     // a tick running on any of them to finish. Call before deleting a control;
     // list and child locks may be held.
@@ -627,6 +632,10 @@ private:
     // hidden or minimised window and for one with an update region of its
     // own: the caller invalidates rect, and it joins that WM_PAINT.
     bool PaintAtOnce(const CRect& rect);
+    // The last control, in the order the paint draws them, whose drawing
+    // covers the clip (MControl::CoversClip): a top-level control, or one
+    // inside containers that draw only their children. Null when none does.
+    MControl* FindClipCover(const CRect& clip);
     // The paint of `update` into the surface (prepared to cover it) and from
     // there onto the window.
     void PaintArea(HDC windowDC, const CRect& update, const CRect& client);
@@ -731,6 +740,7 @@ private:
     UINT m_uBackImageLoads;  // counts LoadBKImage calls
     std::atomic<MControl*> m_pOpaqueLayer{nullptr};
     uint64_t m_uBackgroundPixelsCopied = 0;  // UI thread
+    MControl* m_pPaintStart = nullptr;       // UI thread, during a paint
 };
 
 }  // namespace WEXA

@@ -470,33 +470,47 @@ std::vector<BYTE> CellCoverage(int side)
 
 }  // namespace
 
+namespace {
+
+// Blends one cell of the mask's side at (x, y) into a bottom-up 32-bit
+// picture; it touches only the pixels from (x - 1, y - 1) to
+// (x + side, y + side).
+void BlendCell(unsigned char* bits, int width, int height, const std::vector<BYTE>& mask, int side,
+               int x, int y, COLORREF c)
+{
+    const int n = side + 2;
+    const int colour[3] = {GetBValue(c), GetGValue(c), GetRValue(c)};
+    for (int j = 0; j < n; ++j) {
+        const int py = y - 1 + j;
+        if (py < 0 || py >= height) continue;
+        unsigned char* row = bits + static_cast<size_t>(height - 1 - py) * width * 4;
+        for (int i = 0; i < n; ++i) {
+            const int px = x - 1 + i;
+            const int cover = mask[static_cast<size_t>(j) * n + i];
+            if (px < 0 || px >= width || cover == 0) continue;
+            unsigned char* p = row + static_cast<size_t>(px) * 4;
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<unsigned char>(p[k] + ((colour[k] - p[k]) * cover + 127) / 255);
+        }
+    }
+}
+
+}  // namespace
+
 void MatrixScreen::BlendCells(unsigned char* bits, int width, int height)
 {
     CAutoLock lock(m_itemLock);
+    m_drawnCells.clear();
     if (m_rows <= 0 || !bits) return;
     const int side = (width - (m_rows + 1) * 10) / m_rows;
     if (side <= 0) return;
     const std::vector<BYTE> mask = CellCoverage(side);
-    const int n = side + 2;
+    m_drawnSide = side;
     int x = 10, y = 10;
     for (MATRIXITEM_INFO* item : m_items) {
         item->rect = RECT{x, y, x + side, y + side};
-        const COLORREF c = item->color;
-        const int colour[3] = {GetBValue(c), GetGValue(c), GetRValue(c)};
-        for (int j = 0; j < n; ++j) {
-            const int py = y - 1 + j;
-            if (py < 0 || py >= height) continue;
-            unsigned char* row = bits + static_cast<size_t>(height - 1 - py) * width * 4;
-            for (int i = 0; i < n; ++i) {
-                const int px = x - 1 + i;
-                const int cover = mask[static_cast<size_t>(j) * n + i];
-                if (px < 0 || px >= width || cover == 0) continue;
-                unsigned char* p = row + static_cast<size_t>(px) * 4;
-                for (int k = 0; k < 3; ++k)
-                    p[k] =
-                        static_cast<unsigned char>(p[k] + ((colour[k] - p[k]) * cover + 127) / 255);
-            }
-        }
+        BlendCell(bits, width, height, mask, side, x, y, item->color);
+        m_drawnCells.push_back(item->color);
         x += side + 10;
         if (x + side > width) {
             x = 10;
@@ -505,39 +519,147 @@ void MatrixScreen::BlendCells(unsigned char* bits, int width, int height)
     }
 }
 
-void MatrixScreen::DrawControl(HDC& dc, CRect)
+bool MatrixScreen::RedrawChangedCells(const CRect& clip, CRect& changed)
+{
+    CAutoLock lock(m_itemLock);
+    const int w = m_lookWidth, h = m_lookHeight;
+    if (!m_lookBits || m_backdrop.size() != static_cast<size_t>(w) * h || m_rows <= 0 ||
+        m_drawnCells.size() != m_items.size() || (w - (m_rows + 1) * 10) / m_rows != m_drawnSide)
+        return false;
+    const int side = m_drawnSide;
+    const std::vector<BYTE> mask = CellCoverage(side);
+    CRect shown = clip;
+    shown.OffsetRect(-m_rcControl.left, -m_rcControl.top);
+    const CRect picture(0, 0, w, h);
+    UINT32* bits = reinterpret_cast<UINT32*>(m_lookBits);
+    GdiFlush();
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const MATRIXITEM_INFO* item = m_items[i];
+        if (item->color == m_drawnCells[i]) continue;
+        // What the cell's blend reaches; one this paint does not show whole
+        // waits for the paint that does (its request is on its way).
+        CRect box(item->rect.left - 1, item->rect.top - 1, item->rect.right + 1,
+                  item->rect.bottom + 1);
+        CRect part;
+        if (!part.IntersectRect(&box, &shown) || part != box) continue;
+        if (!box.IntersectRect(&box, &picture)) continue;
+        // What lay under the screen put back under the cell, then the cell.
+        for (int y = box.top; y < box.bottom; ++y) {
+            const size_t row = static_cast<size_t>(h - 1 - y) * w;
+            std::copy(m_backdrop.begin() + static_cast<std::ptrdiff_t>(row + box.left),
+                      m_backdrop.begin() + static_cast<std::ptrdiff_t>(row + box.right),
+                      bits + row + box.left);
+        }
+        BlendCell(m_lookBits, w, h, mask, side, item->rect.left, item->rect.top, item->color);
+        m_drawnCells[i] = item->color;
+        changed.UnionRect(&changed, &box);
+    }
+    return true;
+}
+
+void MatrixScreen::RepaintChangedCells()
+{
+    if (!m_bVisible || !m_pParent) return;
+    CRect changed;
+    if (!m_cellsKnown.load()) {
+        changed = m_rcControl;
+    } else {
+        CAutoLock lock(m_itemLock);
+        if (m_drawnCells.size() != m_items.size()) {
+            changed = m_rcControl;
+        } else {
+            for (size_t i = 0; i < m_items.size(); ++i) {
+                if (m_items[i]->color == m_drawnCells[i]) continue;
+                CRect box(m_items[i]->rect);
+                box.InflateRect(1, 1);
+                box.OffsetRect(m_rcControl.left, m_rcControl.top);
+                changed.UnionRect(&changed, &box);
+            }
+            CRect inside;
+            if (!changed.IsRectEmpty()) inside.IntersectRect(&changed, &m_rcControl);
+            changed = inside;
+        }
+    }
+    if (changed.IsRectEmpty()) return;
+    if (changed == m_rcControl)
+        RequestRepaint();
+    else
+        // Only the changed cells, over the look the screen keeps (no erase).
+        m_pParent->OnControlUpdate(changed, 0, this);
+}
+
+bool MatrixScreen::CoversClip(const CRect& clip) const
+{
+    CRect inside;
+    return m_bVisible && m_bUpdate && m_hMemDC && m_cellsKnown.load() &&
+           inside.IntersectRect(&clip, &m_rcControl) && inside == clip;
+}
+
+void MatrixScreen::DrawControl(HDC& dc, CRect clip)
 {
     const int w = m_rcControl.Width(), h = m_rcControl.Height();
     if (w <= 0 || h <= 0) return;
-    if (m_bUpdate && m_hMemDC) {
-        BitBlt(dc, m_rcControl.left, m_rcControl.top, w, h, m_hMemDC, 0, 0, SRCCOPY);
-        return;
+    if (m_bUpdate && m_hMemDC && m_cellsKnown.load() && m_lookWidth == w && m_lookHeight == h) {
+        // The look is current but for cells whose colour changed: only
+        // those are blended again, over what lay under the screen.
+        CRect changed;
+        if (!RedrawChangedCells(clip, changed)) {
+            m_cellsKnown = false;
+            m_bUpdate = 0;
+        } else if (!changed.IsRectEmpty()) {
+            gdi::MemoryDC memDc(dc);
+            if (memDc) {
+                gdi::Selection select(memDc, m_lookBitmap);
+                BitBlt(m_hMemDC, changed.left, changed.top, changed.Width(), changed.Height(),
+                       memDc, changed.left, changed.top, SRCCOPY);
+            }
+        }
     }
-    Sleep(1);
-    UpdateMemDC(dc, w, h);
-    if (!m_hMemDC) return;
-    // The cells are blended in a 32-bit picture by the control itself: GDI+
-    // may fill and outline them unsmoothed, with stray pixels of the outline
-    // at the rounded corners.
-    gdi::MemoryDC memDc(dc);
-    void* bits = nullptr;
-    gdi::Bitmap bitmap(memDc ? CreateARGB32Bitmap(dc, w, h, &bits) : nullptr);
-    if (bitmap && bits) {
-        gdi::Selection select(memDc, bitmap);
-        BitBlt(memDc, 0, 0, w, h, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
-        GdiFlush();
-        BlendCells(static_cast<unsigned char*>(bits), w, h);
-        BitBlt(m_hMemDC, 0, 0, w, h, memDc, 0, 0, SRCCOPY);
-    } else {
-        BitBlt(m_hMemDC, 0, 0, w, h, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
-        Gdiplus::Graphics graphics(m_hMemDC);
-        graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-        DrawCells(graphics, w);
+    if (!(m_bUpdate && m_hMemDC)) {
+        m_cellsKnown = false;
+        Sleep(1);
+        UpdateMemDC(dc, w, h);
+        if (!m_hMemDC) return;
+        // The cells are blended in a 32-bit picture by the control itself:
+        // GDI+ may fill and outline them unsmoothed, with stray pixels of the
+        // outline at the rounded corners. The picture is kept, with what lay
+        // under the screen, so that a cell that changes is blended again alone.
+        gdi::MemoryDC memDc(dc);
+        if (memDc && (!m_lookBitmap || m_lookWidth != w || m_lookHeight != h)) {
+            m_lookBitmap.reset();
+            m_lookBits = nullptr;
+            void* bits = nullptr;
+            m_lookBitmap.reset(CreateARGB32Bitmap(dc, w, h, &bits));
+            m_lookBits = m_lookBitmap ? static_cast<unsigned char*>(bits) : nullptr;
+            m_lookWidth = m_lookBits ? w : 0;
+            m_lookHeight = m_lookBits ? h : 0;
+        }
+        if (memDc && m_lookBits) {
+            gdi::Selection select(memDc, m_lookBitmap);
+            BitBlt(memDc, 0, 0, w, h, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
+            GdiFlush();
+            const UINT32* pixels = reinterpret_cast<const UINT32*>(m_lookBits);
+            m_backdrop.assign(pixels, pixels + static_cast<size_t>(w) * h);
+            BlendCells(m_lookBits, w, h);
+            BitBlt(m_hMemDC, 0, 0, w, h, memDc, 0, 0, SRCCOPY);
+        } else {
+            BitBlt(m_hMemDC, 0, 0, w, h, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
+            Gdiplus::Graphics graphics(m_hMemDC);
+            graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+            DrawCells(graphics, w);
+        }
+        // Made over a surface that holds only a part of what lies under the
+        // screen: good for this paint's part only, made again next time.
+        if (!HoldsUnder(dc))
+            m_bUpdate = 0;
+        else
+            m_cellsKnown = memDc && m_lookBits;
     }
-    BitBlt(dc, m_rcControl.left, m_rcControl.top, w, h, m_hMemDC, 0, 0, SRCCOPY);
-    // Made over a surface that holds only a part of what lies under the
-    // screen: good for this paint's part only, made again next time.
-    if (!HoldsUnder(dc)) m_bUpdate = 0;
+    // Only the part the paint shows.
+    CRect part;
+    if (part.IntersectRect(&clip, &m_rcControl))
+        BitBlt(dc, part.left, part.top, part.Width(), part.Height(), m_hMemDC,
+               part.left - m_rcControl.left, part.top - m_rcControl.top, SRCCOPY);
 }
 
 void MatrixScreen::DrawHideControl()
@@ -573,7 +695,8 @@ int MatrixScreen::OnControlTimer()
         DrawHideControl();
         return 0;
     }
-    RequestRepaint();
+    // Only the cells whose colour changed.
+    RepaintChangedCells();
     return 1;
 }
 

@@ -341,6 +341,8 @@ void NimbrelEffect::SetGIFImage(CStringW path)
     m_offsetX = 20;
     m_offsetY = 25;
     m_gif.reset();
+    m_gifSamples.clear();
+    ++m_gifSerial;
     if (!loaded || loaded->GetLastStatus() != Gdiplus::Ok) return;
     m_gif = std::move(loaded);
     Gdiplus::Image* image = m_gif.get();
@@ -695,7 +697,22 @@ int NimbrelEffect::OnControlTimer()
     // second request a tick, unsynchronised with it, had the window paint
     // about half as often again for nothing new.
     if (m_mode == 1 && !m_colorMapChanged.load()) return 1;
-    RequestRepaint();
+    // A picture's frame is drawn and sampled whole, once for each frame.
+    bool pictureChosen = false;
+    if (m_mode == 5) {
+        CAutoLock paint(m_paintLock);
+        pictureChosen = m_gif != nullptr;
+    }
+    if (pictureChosen) {
+        if (m_gifFrame.load() != m_drawnGifFrame.load() || m_gifFitPending.load()) RequestRepaint();
+        return 1;
+    }
+    if (m_mode == 2) {
+        RequestRepaint();
+        return 1;
+    }
+    // Only the keys whose light changed.
+    RepaintChangedKeys();
     return 1;
 }
 

@@ -180,86 +180,228 @@ float OutlineCover(float distance, float pen)
            std::min(1.0f, std::max(pen, 0.0f));
 }
 
-// Blends `colour` (ARGB, its alpha kept) into the pixels of a bottom-up
-// 32-bit picture within (left, top) - (right, bottom), each by the cover
-// `cover(x, y)` gives (0 to 1).
-template <class Cover>
-void BlendCovered(unsigned char* bits, int width, int height, float left, float top, float right,
-                  float bottom, Gdiplus::Color colour, Cover cover)
+// Calls visit(x, y, cover) for each pixel of a bottom-up 32-bit picture
+// within (left, top) - (right, bottom) that `cover(x, y)` covers (0 to 1).
+template <class Cover, class Visit>
+void ForCovered(int width, int height, float left, float top, float right, float bottom,
+                Cover cover, Visit visit)
 {
-    const int colourBgr[3] = {colour.GetB(), colour.GetG(), colour.GetR()};
     const int x0 = std::max(0, static_cast<int>(std::floor(left)) - 1);
     const int x1 = std::min(width - 1, static_cast<int>(std::ceil(right)) + 1);
     const int y0 = std::max(0, static_cast<int>(std::floor(top)) - 1);
     const int y1 = std::min(height - 1, static_cast<int>(std::ceil(bottom)) + 1);
-    for (int y = y0; y <= y1; ++y) {
-        unsigned char* row = bits + static_cast<size_t>(height - 1 - y) * width * 4;
+    for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             const float c = cover(static_cast<float>(x), static_cast<float>(y));
-            if (c <= 0) continue;
-            const int weight = static_cast<int>(std::lround(c * colour.GetA()));
-            if (weight <= 0) continue;
-            unsigned char* p = row + static_cast<size_t>(x) * 4;
-            for (int k = 0; k < 3; ++k)
-                p[k] =
-                    static_cast<unsigned char>(p[k] + ((colourBgr[k] - p[k]) * weight + 127) / 255);
+            if (c > 0) visit(x, y, c);
         }
-    }
 }
 
-// A rounded rectangle's outline of width `pen` centred on its edge.
-void BlendRoundOutline(unsigned char* bits, int width, int height, float left, float top,
-                       float right, float bottom, float radius, float pen, Gdiplus::Color colour)
+// Moves a pixel `weight`/255 of the way to a colour (blue, green, red).
+inline void BlendPixel(unsigned char* p, const int colourBgr[3], int weight)
 {
-    const float reach = pen / 2 + 1;
-    BlendCovered(bits, width, height, left - reach, top - reach, right + reach, bottom + reach,
-                 colour, [&](float x, float y) {
-                     return OutlineCover(
-                         RoundedRectDistance(x, y, left, top, right, bottom, radius), pen);
-                 });
+    for (int k = 0; k < 3; ++k)
+        p[k] = static_cast<unsigned char>(p[k] + ((colourBgr[k] - p[k]) * weight + 127) / 255);
 }
 
-// A filled ellipse in the box (left, top) - (right, bottom).
+// Index of pixel (x, y) in a bottom-up 32-bit picture of that height.
+inline size_t PixelIndex(int width, int height, int x, int y)
+{
+    return static_cast<size_t>(height - 1 - y) * width + x;
+}
+
+// A filled ellipse in the box (left, top) - (right, bottom), its colour's
+// alpha kept, each pixel by how much of it the ellipse covers.
 void BlendEllipse(unsigned char* bits, int width, int height, float left, float top, float right,
                   float bottom, Gdiplus::Color colour)
 {
-    BlendCovered(bits, width, height, left, top, right, bottom, colour, [&](float x, float y) {
-        return FillCover(EllipseDistance(x, y, left, top, right, bottom));
-    });
+    const int colourBgr[3] = {colour.GetB(), colour.GetG(), colour.GetR()};
+    ForCovered(
+        width, height, left, top, right, bottom,
+        [&](float x, float y) {
+            return FillCover(EllipseDistance(x, y, left, top, right, bottom));
+        },
+        [&](int x, int y, float c) {
+            const int weight = static_cast<int>(std::lround(c * colour.GetA()));
+            if (weight > 0)
+                BlendPixel(bits + PixelIndex(width, height, x, y) * 4, colourBgr, weight);
+        });
 }
 
-// Tints a key's cap in a bottom-up 32-bit picture: every pixel of the rounded
-// rectangle (r, corners of radius 5) moves 0x5A/255 of the way to the tint,
-// less the nearer it is to the legend's brightness, so the legend keeps its
-// colour and its smoothed edges blend into the tinted cap; along the rounded
-// edge a pixel moves by as much of it as the rectangle covers.
-void TintCap(unsigned char* bits, int width, int height, const CRect& r, COLORREF tint,
-             COLORREF cap, COLORREF legend)
+// The key cap's face in a key's rectangle: the rim lies inside its edge.
+CRect CapFace(const CRect& r)
 {
+    return CRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 2);
+}
+
+// A key's plan for the picture in bits (see KeyLightPlan), r a key cap's
+// rectangle in picture coordinates.
+//  - The cap as the picture has it: its middle level (the legend covers
+//    little of it); the legend: its brightest.
+//  - The tint: every pixel of the face's rounded rectangle (corners of radius
+//    5) moves 0x5A/255 of the way to it, less the nearer it is to the
+//    legend's brightness, so the legend keeps its colour and its smoothed
+//    edges blend into the tinted cap; along the rounded edge a pixel moves by
+//    as much of it as the rectangle covers.
+void MakeKeyLightPlan(const unsigned char* bits, int w, int h, const CRect& r, KeyLightPlan& plan)
+{
+    plan = KeyLightPlan();
+    plan.rect = r;
+    plan.width = w;
+    plan.height = h;
+    CRect inside;
+    if (inside.IntersectRect(&r, CRect(0, 0, w, h))) {
+        plan.under.reserve(static_cast<size_t>(inside.Width()) * inside.Height());
+        const UINT32* pixels = reinterpret_cast<const UINT32*>(bits);
+        for (int y = inside.top; y < inside.bottom; ++y) {
+            const UINT32* row = pixels + PixelIndex(w, h, inside.left, y);
+            plan.under.insert(plan.under.end(), row, row + inside.Width());
+        }
+    }
+    const CRect face = CapFace(r);
+    int counts[256] = {};
+    COLORREF byLevel[256] = {};
+    int total = 0;
+    for (int row = face.top + 3; row < face.bottom - 3; ++row)
+        for (int column = face.left + 3; column < face.right - 3; ++column) {
+            const COLORREF p = ReadPixel(bits, w, h, column, row);
+            ++counts[Level(p)];
+            byLevel[Level(p)] = p;
+            ++total;
+        }
+    for (int level = 0, seen = 0; level < 256; ++level) {
+        if (!counts[level]) continue;
+        if (seen <= total / 2) plan.cap = byLevel[level];
+        seen += counts[level];
+        plan.legend = byLevel[level];
+    }
     // Spared: from halfway between the cap's level and the legend's, fully at
     // the legend's.
-    const int from = (Level(cap) + Level(legend)) / 2, span = std::max(1, Level(legend) - from);
+    const int from = (Level(plan.cap) + Level(plan.legend)) / 2;
+    const int span = std::max(1, Level(plan.legend) - from);
     const float radius = 5;
-    const int colour[3] = {GetBValue(tint), GetGValue(tint), GetRValue(tint)};
-    const float left = static_cast<float>(r.left), top = static_cast<float>(r.top);
-    const float right = static_cast<float>(r.right), bottom = static_cast<float>(r.bottom);
-    for (int y = std::max(0, int(r.top) - 1); y < std::min(height, int(r.bottom) + 1); ++y) {
-        unsigned char* row = bits + static_cast<size_t>(height - 1 - y) * width * 4;
-        for (int x = std::max(0, int(r.left) - 1); x < std::min(width, int(r.right) + 1); ++x) {
+    const float left = static_cast<float>(face.left), top = static_cast<float>(face.top);
+    const float right = static_cast<float>(face.right), bottom = static_cast<float>(face.bottom);
+    for (int y = std::max(0, int(face.top) - 1); y < std::min(h, int(face.bottom) + 1); ++y)
+        for (int x = std::max(0, int(face.left) - 1); x < std::min(w, int(face.right) + 1); ++x) {
             const float cover = FillCover(RoundedRectDistance(
                 static_cast<float>(x), static_cast<float>(y), left, top, right, bottom, radius));
             if (cover <= 0) continue;
-            unsigned char* p = row + static_cast<size_t>(x) * 4;
+            const size_t index = PixelIndex(w, h, x, y);
+            const unsigned char* p = bits + index * 4;
             const int level = std::max({p[0], p[1], p[2]});
             const int spare = std::clamp((level - from) * 255 / span, 0, 255);
             const int weight = static_cast<int>(std::lround(cover * (0x5A * (255 - spare) / 255)));
-            for (int k = 0; k < 3; ++k)
-                p[k] = static_cast<unsigned char>(p[k] + ((colour[k] - p[k]) * weight + 127) / 255);
+            if (weight != 0) plan.tintWeights.push_back({static_cast<UINT32>(index), weight});
         }
+}
+
+// Whether the plan was made for the key at r on the picture as bits holds it.
+bool PlanHolds(const KeyLightPlan& plan, const unsigned char* bits, int w, int h, const CRect& r)
+{
+    if (plan.rect != r || plan.width != w || plan.height != h) return false;
+    CRect inside;
+    if (!inside.IntersectRect(&r, CRect(0, 0, w, h))) return plan.under.empty();
+    if (plan.under.size() != static_cast<size_t>(inside.Width()) * inside.Height()) return false;
+    const UINT32* pixels = reinterpret_cast<const UINT32*>(bits);
+    const UINT32* kept = plan.under.data();
+    for (int y = inside.top; y < inside.bottom; ++y, kept += inside.Width()) {
+        const UINT32* row = pixels + PixelIndex(w, h, inside.left, y);
+        if (!std::equal(row, row + inside.Width(), kept)) return false;
+    }
+    return true;
+}
+
+// The rim of a key's plan for a pen of 1 (wide false) or 2 pixels: a rounded
+// rectangle's outline centred inside the cap's edge, each pixel by how much
+// of it the outline covers.
+const std::vector<KeyLightPlan::Cover>& PlanRim(KeyLightPlan& plan, bool wide)
+{
+    std::vector<KeyLightPlan::Cover>& rim = plan.rims[wide ? 1 : 0];
+    if (plan.rimsMade[wide ? 1 : 0]) return rim;
+    plan.rimsMade[wide ? 1 : 0] = true;
+    const CRect& r = plan.rect;
+    const float left = static_cast<float>(r.left) + 1, top = static_cast<float>(r.top) + 1;
+    const float right = static_cast<float>(r.right) - 1, bottom = static_cast<float>(r.bottom) - 2;
+    const float pen = wide ? 2.0f : 1.0f, radius = 5, reach = pen / 2 + 1;
+    const int w = plan.width, h = plan.height;
+    ForCovered(
+        w, h, left - reach, top - reach, right + reach, bottom + reach,
+        [&](float x, float y) {
+            return OutlineCover(RoundedRectDistance(x, y, left, top, right, bottom, radius), pen);
+        },
+        [&](int x, int y, float c) {
+            rim.push_back({static_cast<UINT32>(PixelIndex(w, h, x, y)), c,
+                           static_cast<int>(std::lround(c * 255))});
+        });
+    return rim;
+}
+
+// A key's light on the keyboard picture (bits holds the picture as it is
+// under the key, as the plan was made for): the cap tinted and rimmed.
+void BlendKeyLight(unsigned char* bits, KeyLightPlan& plan, COLORREF color, bool highlighted)
+{
+    // A faint light (the remnant a music layer leaves on a key it does not
+    // reach) reads as off, as on the strips: tinting with it would only
+    // darken the cap and its legend.
+    const bool unlit = Faint(color);
+    if (unlit && !highlighted) return;
+    if (!unlit) {
+        if (plan.light != color) {
+            plan.tint = CapTint(color, plan.cap, plan.legend);
+            plan.light = color;
+        }
+        const int tint[3] = {GetBValue(plan.tint), GetGValue(plan.tint), GetRValue(plan.tint)};
+        for (const KeyLightPlan::Weight& entry : plan.tintWeights)
+            BlendPixel(bits + static_cast<size_t>(entry.pixel) * 4, tint, entry.weight);
+    }
+    // The light rims the cap with a fine line inside its edge (a chosen key
+    // with the selection's wider one): a pale light, as screen sync often
+    // samples, would otherwise ring the cap in a thick white outline. Blended
+    // here, smoothed, as the tint is: the platform's outline may come out
+    // stepped at the corners.
+    const Gdiplus::Color rim = highlighted ? Manager::m_select_color : KeyArgb(color);
+    const int colourBgr[3] = {rim.GetB(), rim.GetG(), rim.GetR()};
+    const int alpha = rim.GetA();
+    for (const KeyLightPlan::Cover& entry : PlanRim(plan, highlighted)) {
+        const int weight =
+            alpha == 255 ? entry.opaque : static_cast<int>(std::lround(entry.cover * alpha));
+        if (weight > 0) BlendPixel(bits + static_cast<size_t>(entry.pixel) * 4, colourBgr, weight);
     }
 }
 
+// A strip light (a key narrower than 10 pixels, r in picture coordinates)
+// glowing on the keyboard picture's strip in bits.
+void DrawStripLight(unsigned char* bits, int w, int h, const CRect& r, COLORREF color,
+                    bool highlighted)
+{
+    if (!highlighted && Faint(color)) return;
+    // Only the keyboard picture's strips glow.
+    const COLORREF glow = ReadPixel(bits, w, h, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const Gdiplus::Color fillColour =
+        highlighted ? Manager::m_select_color : StripLightArgb(color, glow);
+    // On the picture's strip, smoothed as the keys' rims are.
+    BlendEllipse(bits, w, h, static_cast<float>(r.left), static_cast<float>(r.top),
+                 static_cast<float>(r.right), static_cast<float>(r.bottom), fillColour);
+}
+
 }  // namespace
+
+void NimbrelEffect::DrawPlannedKeyLight(unsigned char* bits, int w, int h, size_t index,
+                                        const CRect& r, COLORREF color, bool highlighted)
+{
+    // Only pixels of r are written, so that a key is drawn again alone over
+    // the picture put back under it.
+    if (r.Width() < 10) {
+        DrawStripLight(bits, w, h, r, color, highlighted);
+        return;
+    }
+    if (!highlighted && Faint(color)) return;
+    if (m_keyLightPlans.size() <= index) m_keyLightPlans.resize(index + 1);
+    KeyLightPlan& plan = m_keyLightPlans[index];
+    if (!PlanHolds(plan, bits, w, h, r)) MakeKeyLightPlan(bits, w, h, r, plan);
+    BlendKeyLight(bits, plan, color, highlighted);
+}
 
 void NimbrelEffect::DrawRoundRectange(Gdiplus::Graphics& graphics, float x, float y, float w,
                                       float h, float r, Gdiplus::Color fill, float penWidth,
@@ -335,6 +477,29 @@ void NimbrelEffect::DrawKeyboardPicture(Gdiplus::Graphics& graphics, UINT32* pix
     m_shownPictureSerial = m_keyboardImageSerial;
 }
 
+const NimbrelEffect::GifSamples* NimbrelEffect::KeptGifSamples(int frame, int w, int h, int dw,
+                                                               int dh)
+{
+    if (frame < 0 || static_cast<size_t>(frame) >= m_gifSamples.size()) return nullptr;
+    const GifSamples& kept = m_gifSamples[static_cast<size_t>(frame)];
+    const int offsetX = m_offsetX, offsetY = m_offsetY;
+    if (kept.serial != m_gifSerial || kept.colours.empty() || kept.x != m_gifX ||
+        kept.y != m_gifY || kept.width != dw || kept.height != dh || kept.panelWidth != w ||
+        kept.panelHeight != h || kept.offsetX != offsetX || kept.offsetY != offsetY)
+        return nullptr;
+    // The same keys in the same places.
+    CAutoLock lock(m_keyLock);
+    size_t next = 0;
+    for (const KEYITEM_INFO* item : m_keyItems) {
+        if (item->keyCode == 255 || item->rect.IsRectEmpty()) continue;
+        CRect r = item->rect;
+        r.OffsetRect(offsetX, offsetY);
+        if (next >= kept.keys.size() || !EqualRect(&kept.keys[next], &r)) return nullptr;
+        ++next;
+    }
+    return next == kept.keys.size() ? &kept : nullptr;
+}
+
 void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
 {
     const int mode = m_mode;
@@ -347,7 +512,22 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
     graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
     UINT32* const pixels = reinterpret_cast<UINT32*>(bits);
     const size_t pixelCount = static_cast<size_t>(w) * h;
-    const bool onBlack = mode == 2 || (mode == 5 && m_gif && onScreen);
+    // A frame of the chosen picture whose keys' colours were sampled before,
+    // as the picture and the keys lie now, is not drawn again when only the
+    // keyboard picture shows it.
+    const GifSamples* keptSamples = nullptr;
+    int gifFrame = 0, gifWidth = 0, gifHeight = 0;
+    if (mode == 5 && m_gif) {
+        if (m_gifFitPending) FitGIFToKeys();
+        gifFrame = m_gifFrame.load();
+        gifWidth = m_gifDisplayWidth;
+        gifHeight = m_gifDisplayHeight;
+        if (gifWidth < 1) gifWidth = m_gifWidth;
+        if (gifHeight < 1) gifHeight = m_gifHeight;
+        if (onScreen && m_keyboardImage)
+            keptSamples = KeptGifSamples(gifFrame, w, h, gifWidth, gifHeight);
+    }
+    const bool onBlack = mode == 2 || (mode == 5 && m_gif && onScreen && !keptSamples);
     // Off screen the music layers are only read at the keys' pixels, and each
     // pixel GDI+ draws depends only on what lay at that pixel: only those
     // pixels are made black. Any other picture off screen starts cleared, as
@@ -395,21 +575,22 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
             DrawMusicEffect(graphics);
         }
     } else if (mode == 5 && m_gif) {
-        if (m_gifFitPending) FitGIFToKeys();
-        if (m_gifFrameCount > 1) {
-            GUID dimension = Gdiplus::FrameDimensionTime;
-            m_gif->SelectActiveFrame(&dimension, static_cast<UINT>(m_gifFrame.load()));
+        const int frame = gifFrame;
+        if (onScreen) m_drawnGifFrame = frame;
+        if (!keptSamples) {
+            if (m_gifFrameCount > 1) {
+                GUID dimension = Gdiplus::FrameDimensionTime;
+                m_gif->SelectActiveFrame(&dimension, static_cast<UINT>(frame));
+            }
+            // The picture's edge pixels are repeated, not faded into nothing,
+            // so that the keys at the edge of a stretched picture light fully.
+            Gdiplus::ImageAttributes edges;
+            edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+            graphics.DrawImage(m_gif.get(),
+                               Gdiplus::Rect(static_cast<int>(m_gifX), static_cast<int>(m_gifY),
+                                             gifWidth, gifHeight),
+                               0, 0, m_gifWidth, m_gifHeight, Gdiplus::UnitPixel, &edges);
         }
-        int dw = m_gifDisplayWidth, dh = m_gifDisplayHeight;
-        if (dw < 1) dw = m_gifWidth;
-        if (dh < 1) dh = m_gifHeight;
-        // The picture's edge pixels are repeated, not faded into nothing, so
-        // that the keys at the edge of a stretched picture light fully.
-        Gdiplus::ImageAttributes edges;
-        edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-        graphics.DrawImage(
-            m_gif.get(), Gdiplus::Rect(static_cast<int>(m_gifX), static_cast<int>(m_gifY), dw, dh),
-            0, 0, m_gifWidth, m_gifHeight, Gdiplus::UnitPixel, &edges);
     }
     graphics.Flush(Gdiplus::FlushIntentionSync);
     // The keys take the colours of the layers or of the chosen picture. Until a
@@ -431,12 +612,28 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
         CString name;
         COLORREF color;
         bool highlighted;
+        size_t index;
     };
     std::vector<DrawnKey> drawn;
     {
         CAutoLock lock(m_keyLock);
         // Sample first (the keys do not overlap), then draw.
-        if (sample) {
+        if (keptSamples) {
+            size_t next = 0;
+            for (KEYITEM_INFO* item : m_keyItems) {
+                if (item->keyCode == 255 || item->rect.IsRectEmpty()) continue;
+                item->color = keptSamples->colours[next++];
+            }
+        } else if (sample) {
+            // Kept for the frame when only the keyboard picture shows it.
+            GifSamples* keep = nullptr;
+            if (mode == 5 && onScreen && m_keyboardImage && gifFrame >= 0 && gifFrame < 4096) {
+                if (m_gifSamples.size() <= static_cast<size_t>(gifFrame))
+                    m_gifSamples.resize(static_cast<size_t>(gifFrame) + 1);
+                keep = &m_gifSamples[static_cast<size_t>(gifFrame)];
+                *keep = GifSamples{m_gifSerial, m_gifX,  m_gifY,  gifWidth, gifHeight, w,
+                                   h,           offsetX, offsetY, {},       {}};
+            }
             for (KEYITEM_INFO* item : m_keyItems) {
                 if (onScreen && item->keyCode == 255) continue;
                 if (item->rect.IsRectEmpty()) continue;
@@ -449,6 +646,10 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
                     !onlyKeysRead ||
                     std::binary_search(points.begin(), points.end(), p, InRowOrder);
                 item->color = painted ? ReadPixel(bits, w, h, p.x, p.y) : 0;
+                if (keep) {
+                    keep->keys.push_back(r);
+                    keep->colours.push_back(item->color);
+                }
             }
         } else if (darkKeys) {
             for (KEYITEM_INFO* item : m_keyItems)
@@ -458,13 +659,17 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
         if (!onScreen) return;
         drawn.reserve(m_keyItems.size());
         const int count = static_cast<int>(m_keyItems.size());
+        m_drawnLooks.assign(static_cast<size_t>(count), KeyLook{0, false, false});
+        m_drawnOffsetX = offsetX;
+        m_drawnOffsetY = offsetY;
         for (int index = 0; index < count; ++index) {
             const KEYITEM_INFO* item = m_keyItems[index];
             if (item->keyCode == 255 || item->rect.IsRectEmpty()) continue;
             CRect r = item->rect;
             r.OffsetRect(offsetX, offsetY);
-            drawn.push_back(
-                {r, item->name, item->color, index == right || index == pointed || item->selected});
+            const bool highlighted = index == right || index == pointed || item->selected;
+            drawn.push_back({r, item->name, item->color, highlighted, static_cast<size_t>(index)});
+            m_drawnLooks[static_cast<size_t>(index)] = KeyLook{item->color, highlighted, true};
         }
     }
     // The engine's family of the control's face; without an engine the
@@ -499,53 +704,15 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
     if (pictureShown) graphics.Flush(Gdiplus::FlushIntentionSync);
     for (const DrawnKey& key : drawn) {
         const CRect& r = key.rect;
+        if (pictureShown) {
+            DrawPlannedKeyLight(bits, w, h, key.index, r, key.color, key.highlighted);
+            continue;
+        }
         const int width = r.Width(), height = r.Height();
         const bool dark = (key.color & 0xFFFFFF) == 0;
         if (width >= 10) {
             const float x = static_cast<float>(r.left), y = static_cast<float>(r.top);
             const float fw = static_cast<float>(width), fh = static_cast<float>(height);
-            if (pictureShown) {
-                // A faint light (the remnant a music layer leaves on a key it
-                // does not reach) reads as off, as on the strips: tinting
-                // with it would only darken the cap and its legend.
-                const bool unlit = Faint(key.color);
-                if (unlit && !key.highlighted) continue;
-                const Gdiplus::Color light = KeyArgb(key.color);
-                if (!unlit) {
-                    // The cap as the picture has it: its middle level (the
-                    // legend covers little of it); the legend: its brightest.
-                    const CRect face(r.left + 1, r.top + 1, r.right - 1, r.bottom - 2);
-                    int counts[256] = {};
-                    COLORREF byLevel[256] = {};
-                    int total = 0;
-                    for (int row = face.top + 3; row < face.bottom - 3; ++row)
-                        for (int column = face.left + 3; column < face.right - 3; ++column) {
-                            const COLORREF p = ReadPixel(bits, w, h, column, row);
-                            ++counts[Level(p)];
-                            byLevel[Level(p)] = p;
-                            ++total;
-                        }
-                    COLORREF cap = 0, legend = 0;
-                    for (int level = 0, seen = 0; level < 256; ++level) {
-                        if (!counts[level]) continue;
-                        if (seen <= total / 2) cap = byLevel[level];
-                        seen += counts[level];
-                        legend = byLevel[level];
-                    }
-                    graphics.Flush(Gdiplus::FlushIntentionSync);
-                    TintCap(bits, w, h, face, CapTint(key.color, cap, legend), cap, legend);
-                }
-                // The light rims the cap with a fine line inside its edge (a
-                // chosen key with the selection's wider one): a pale light,
-                // as screen sync often samples, would otherwise ring the cap
-                // in a thick white outline.
-                // Blended here, smoothed, as the tint is: the platform's
-                // outline may come out stepped at the corners.
-                BlendRoundOutline(bits, w, h, x + 1, y + 1, x + fw - 1, y + fh - 2, 5,
-                                  key.highlighted ? 2.0f : 1.0f,
-                                  key.highlighted ? Manager::m_select_color : light);
-                continue;
-            }
             const Gdiplus::Color border = key.highlighted ? Manager::m_select_color
                                           : dark          ? Gdiplus::Color(0x50FFFFFF)
                                                           : KeyArgb(key.color);
@@ -556,32 +723,159 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
                                        m_format.get(), &text);
             }
         } else if (key.highlighted || !Faint(key.color)) {
-            // Only the keyboard picture's strips glow; over the layers
-            // themselves a light shows what it sampled.
-            const COLORREF glow =
-                pictureShown ? ReadPixel(bits, w, h, (r.left + r.right) / 2, (r.top + r.bottom) / 2)
-                             : 0;
+            // Over the layers themselves a light shows what it sampled.
             const Gdiplus::Color fillColour =
-                key.highlighted ? Manager::m_select_color : StripLightArgb(key.color, glow);
-            if (pictureShown) {
-                // On the picture's strip, smoothed as the keys' rims are.
-                BlendEllipse(bits, w, h, static_cast<float>(r.left), static_cast<float>(r.top),
-                             static_cast<float>(r.right), static_cast<float>(r.bottom), fillColour);
-            } else {
-                Gdiplus::SolidBrush fill(fillColour);
-                graphics.FillEllipse(&fill, r.left, r.top, width, height);
-            }
+                key.highlighted ? Manager::m_select_color : StripLightArgb(key.color, 0);
+            Gdiplus::SolidBrush fill(fillColour);
+            graphics.FillEllipse(&fill, r.left, r.top, width, height);
         }
     }
     if (mode == 2) DrawSelectionFrame(graphics);
 }
 
-void NimbrelEffect::DrawControl(HDC& dc, CRect)
+bool NimbrelEffect::KeysDrawnAlone() const
+{
+    // The keys' colours are set outside the painting, over the keyboard
+    // picture, with nothing drawn over the keys.
+    const int mode = m_mode;
+    return m_keyboardImage && mode != 2 && !(mode == 5 && m_gif) && !m_bandActive;
+}
+
+bool NimbrelEffect::RedrawChangedKeys(const CRect& clip, CRect& changed)
+{
+    const int w = m_shownWidth, h = m_shownHeight;
+    const size_t count = static_cast<size_t>(w) * h;
+    if (!KeysDrawnAlone() || !m_shownBits || m_shownPicture.size() != count ||
+        m_offsetX != m_drawnOffsetX || m_offsetY != m_drawnOffsetY)
+        return false;
+    const int pointed = m_pointedKey, right = m_rightKey;
+    // Panel coordinates of the part of the panel this paint shows.
+    CRect shown = clip;
+    shown.OffsetRect(-m_rcControl.left, -m_rcControl.top);
+    struct Change
+    {
+        CRect rect;
+        COLORREF color;
+        bool highlighted;
+        size_t index;
+    };
+    std::vector<Change> changes;
+    {
+        CAutoLock lock(m_keyLock);
+        if (m_keyItems.size() != m_drawnLooks.size()) return false;
+        for (size_t index = 0; index < m_keyItems.size(); ++index) {
+            const KEYITEM_INFO* item = m_keyItems[index];
+            KeyLook& look = m_drawnLooks[index];
+            const bool drawn = item->keyCode != 255 && !item->rect.IsRectEmpty();
+            if (drawn != look.shown) return false;
+            if (!drawn) continue;
+            const bool highlighted = static_cast<int>(index) == right ||
+                                     static_cast<int>(index) == pointed || item->selected;
+            if (item->color == look.color && highlighted == look.highlighted) continue;
+            CRect r = item->rect;
+            r.OffsetRect(m_drawnOffsetX, m_drawnOffsetY);
+            // A key this paint does not show whole waits for the paint that
+            // does (its request is on its way): drawn now, part of it would
+            // never be shown.
+            CRect part;
+            if (!part.IntersectRect(&r, &shown) || part != r) continue;
+            changes.push_back({r, item->color, highlighted, index});
+            look = KeyLook{item->color, highlighted, true};
+        }
+    }
+    UINT32* bits = reinterpret_cast<UINT32*>(m_shownBits);
+    const CRect panel(0, 0, w, h);
+    GdiFlush();
+    for (const Change& change : changes) {
+        // The keyboard picture put back under the key, then its light.
+        CRect r;
+        if (!r.IntersectRect(&change.rect, &panel)) continue;
+        for (int y = r.top; y < r.bottom; ++y) {
+            const size_t row = static_cast<size_t>(h - 1 - y) * w;
+            std::copy(m_shownPicture.begin() + static_cast<std::ptrdiff_t>(row + r.left),
+                      m_shownPicture.begin() + static_cast<std::ptrdiff_t>(row + r.right),
+                      bits + row + r.left);
+        }
+        DrawPlannedKeyLight(m_shownBits, w, h, change.index, change.rect, change.color,
+                            change.highlighted);
+        changed.UnionRect(&changed, &r);
+    }
+    return true;
+}
+
+bool NimbrelEffect::CoversClip(const CRect& clip) const
+{
+    CRect inside;
+    return m_bVisible && m_bUpdate && m_hMemDC && m_looksKnown.load() && !m_bandActive &&
+           inside.IntersectRect(&clip, &m_rcControl) && inside == clip;
+}
+
+void NimbrelEffect::RepaintChangedKeys()
+{
+    if (!m_bVisible || !m_pParent) return;
+    CRect changed;
+    {
+        CAutoLock paint(m_paintLock);
+        if (!m_looksKnown.load() || !KeysDrawnAlone() || m_offsetX != m_drawnOffsetX ||
+            m_offsetY != m_drawnOffsetY) {
+            changed = m_rcControl;
+        } else {
+            const int pointed = m_pointedKey, right = m_rightKey;
+            CAutoLock lock(m_keyLock);
+            if (m_keyItems.size() != m_drawnLooks.size()) {
+                changed = m_rcControl;
+            } else {
+                for (size_t index = 0; index < m_keyItems.size(); ++index) {
+                    const KEYITEM_INFO* item = m_keyItems[index];
+                    const KeyLook& look = m_drawnLooks[index];
+                    if (!look.shown) continue;
+                    const bool highlighted = static_cast<int>(index) == right ||
+                                             static_cast<int>(index) == pointed || item->selected;
+                    if (item->color == look.color && highlighted == look.highlighted) continue;
+                    CRect r = item->rect;
+                    r.OffsetRect(m_drawnOffsetX + m_rcControl.left,
+                                 m_drawnOffsetY + m_rcControl.top);
+                    changed.UnionRect(&changed, &r);
+                }
+                CRect inside;
+                if (!changed.IsRectEmpty()) inside.IntersectRect(&changed, &m_rcControl);
+                changed = inside;
+            }
+        }
+    }
+    if (changed.IsRectEmpty()) return;
+    if (changed == m_rcControl)
+        RequestRepaint();
+    else
+        // Only the changed keys, over the look the panel keeps (no erase).
+        m_pParent->OnControlUpdate(changed, 0, this);
+}
+
+void NimbrelEffect::DrawControl(HDC& dc, CRect clip)
 {
     const int w = m_rcControl.Width(), h = m_rcControl.Height();
     if (w <= 0 || h <= 0) return;
     CAutoLock paint(m_paintLock);
+    if (m_bUpdate && m_hMemDC && m_looksKnown.load() && m_shownBitmap && m_shownWidth == w &&
+        m_shownHeight == h) {
+        // The look is current but for keys whose light changed: only those
+        // are drawn again, over the keyboard picture kept under them.
+        m_colorMapChanged = false;
+        CRect changed;
+        if (!RedrawChangedKeys(clip, changed)) {
+            m_looksKnown = false;
+            m_bUpdate = 0;
+        } else if (!changed.IsRectEmpty()) {
+            gdi::MemoryDC memDc(dc);
+            if (memDc) {
+                gdi::Selection select(memDc, m_shownBitmap);
+                BitBlt(m_hMemDC, changed.left, changed.top, changed.Width(), changed.Height(),
+                       memDc, changed.left, changed.top, SRCCOPY);
+            }
+        }
+    }
     if (!(m_bUpdate && m_hMemDC)) {
+        m_looksKnown = false;
         m_colorMapChanged = false;
         UpdateMemDC(dc, w, h);
         if (!m_hMemDC) return;
@@ -617,10 +911,17 @@ void NimbrelEffect::DrawControl(HDC& dc, CRect)
             BitBlt(m_hMemDC, 0, 0, w, h, memDc, 0, 0, SRCCOPY);
             // Made over a surface that holds only a part of what lies under
             // the panel: good for this paint's part only, made again next time.
-            if (!HoldsUnder(dc)) m_bUpdate = 0;
+            if (!HoldsUnder(dc))
+                m_bUpdate = 0;
+            else
+                m_looksKnown = KeysDrawnAlone() && m_drawnLooks.size() == m_keyItems.size();
         }
     }
-    BitBlt(dc, m_rcControl.left, m_rcControl.top, w, h, m_hMemDC, 0, 0, SRCCOPY);
+    // Only the part the paint shows.
+    CRect part;
+    if (part.IntersectRect(&clip, &m_rcControl))
+        BitBlt(dc, part.left, part.top, part.Width(), part.Height(), m_hMemDC,
+               part.left - m_rcControl.left, part.top - m_rcControl.top, SRCCOPY);
     if (m_bandActive) {
         Gdiplus::Graphics graphics(dc);
         Gdiplus::Pen pen(Manager::m_select_color, 2);

@@ -441,7 +441,9 @@ TEST_F(StreamTest, GridCountsOutsideTheMapAreSampledWithinIt)
 
 TEST_F(StreamTest, FramesEveryTickWithAPacedKeyboard)
 {
-    ASSERT_NO_FATAL_FAILURE(StartPacedStream(0));
+    // The music layers: the preview is painted again on every tick (the
+    // visualiser's keys, unchanged in silence, are not).
+    ASSERT_NO_FATAL_FAILURE(StartPacedStream(1));
     g_paintsOf = Dlg().GetPaintManager();
     g_paints = 0;
     WEXA::SetPaintSurfaceObserver(&CountPaint);

@@ -1,0 +1,216 @@
+// Prints what the pages with a live preview cost while an owner merely looks
+// at them, measured from outside their process as bench_idle measures the
+// home page: the effect page in the visualiser mode ("Music", a 440 Hz tone
+// playing into the capture when a sound server is there), in screen sync and
+// with an animated picture (a 64 x 32 picture of 8 frames at 50 ms, made
+// here), the matrix-screen page in its streamed animation mode, and the LCD
+// page previewing the screen's animation. The simulated keyboard lives only
+// in a test process, so each page runs in a copy of this benchmark that opens
+// the page and then only runs a plain message loop (--page NAME); its CPU, the
+// X server's and the wineserver's are read from the host over a stretch of
+// wall time, as % of one core, beside a bare window in the same kind of
+// process measured in the same run. The host's CPU pressure is printed before
+// and after. Never fails on a figure.
+//   bench_previews [--settle S] [--seconds S] [--rounds N] [--only NAME]
+//   bench_previews --page NAME [--tone S]   (one page alone, e.g. to profile
+//                                 it: runs until it is ended; NAME music,
+//                                 screen, gif, matrix or lcd; the music page's
+//                                 tone lasts S seconds)
+#include <windows.h>
+// (after windows.h)
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "BenchMeasures.h"
+#include "GifWriter.h"
+#include "MComboBox.h"
+#include "MTabCtrl.h"
+#include "NimbrelEffect.h"
+#include "OutsideMeasures.h"
+#include "SimKeyboardModels.h"
+#include "TabCtrlEx.h"
+#include "services/AppEnvironment.h"
+#include "pages/ids/EffectsIds.h"
+#include "pages/ids/LcdIds.h"
+#include "pages/ids/MatrixIds.h"
+
+namespace {
+
+using bench::outside::IdleFigures;
+
+struct Page
+{
+    const wchar_t* name;
+    const char* model;
+    const char* title;
+};
+const Page kPages[] = {
+    {L"music", "Kestrova-K87", "effect page, Music (visualiser)"},
+    {L"screen", "Kestrova-K87", "effect page, Screen sync"},
+    {L"gif", "Kestrova-K87", "effect page, GIF effect (20 frames a second)"},
+    {L"matrix", "Kestrova-K80-Matrix", "matrix page, streamed animation"},
+    {L"lcd", "Kestrova-K75-LCD", "LCD page, preview of the animation"},
+};
+
+// A picture of moving stripes in the GIF writer's four colours.
+std::wstring MakeEffectGif()
+{
+    const std::wstring path = GetDataFolder() + L"bench stripes.gif";
+    const int w = 64, h = 32, frames = 8;
+    std::vector<testutil::GifFrame> list;
+    for (int f = 0; f < frames; ++f) {
+        std::vector<unsigned char> pixels(size_t(w * h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) pixels[size_t(y * w + x)] = (x / 8 + f) % 4;
+        list.push_back(testutil::GifFrame{0, 5, pixels});
+    }
+    return testutil::WriteGif(path, w, h, list) ? path : std::wstring();
+}
+
+void SelectEffectMode(testutil::MainWindowHarness& h, int mode)
+{
+    KeyboardDlg& dlg = h.Dlg();
+    bench::StillBackground(h);
+    dlg.MainTab()->SetSelectItem(3);  // the effect page
+    if (auto* modes = dlg.CtlAs<WEXA::TabCtrlEx>(ids::effect::kModeTab)) modes->SetCurData(mode);
+    h.SendControlEvent(ids::effect::kModeTab, 2);
+}
+
+// The page in a test process with the simulated keyboard, then a plain
+// message loop until the measuring process ends it.
+int RunPage(const std::wstring& name, double toneSeconds)
+{
+    const Page* page = nullptr;
+    for (const Page& p : kPages)
+        if (name == p.name) page = &p;
+    if (!page) return 2;
+    bench::WindowProcess process;
+    testutil::SimulatedHid().SetRealTime(true);
+    sim::SimKeyboard keyboard(sim::Model(page->model));
+    testutil::SimulatedHid().AddModel(keyboard);
+    testutil::MainWindowHarness h;
+    if (!h.Start(SW_SHOW) || !h.WaitForTasks({TASK_INIT}, 20000)) return 1;
+    if (!bench::OpenDevicePages(h)) return 1;
+    KeyboardDlg& dlg = h.Dlg();
+    bench::Tone tone;
+    if (name == L"music") {
+        dlg.SetCaptureSource(KeyboardAudio::CaptureSource::DefaultRecording);
+        dlg.StartCapture();
+        // Made whole before it plays, on this thread: only as long as the
+        // measuring process needs it, so that making it has ended before the
+        // measure starts.
+        if (GetEnvironmentVariableW(L"PULSE_SERVER", nullptr, 0) > 0)
+            tone.Start(440.0, toneSeconds);
+        SelectEffectMode(h, 1);
+    } else if (name == L"screen") {
+        SelectEffectMode(h, 3);
+    } else if (name == L"gif") {
+        SelectEffectMode(h, 5);
+        const std::wstring gif = MakeEffectGif();
+        if (auto* preview = dlg.CtlAs<WEXA::NimbrelEffect>(ids::main::kEffectPreview))
+            if (!gif.empty()) preview->SetGIFImage(gif.c_str());
+    } else if (name == L"matrix") {
+        bench::StillBackground(h);
+        dlg.MainTab()->SetSelectItem(2);
+        h.Pump(500);
+        if (auto* modes = dlg.CtlAs<WEXA::MComboBox>(ids::matrix::kModeCombo)) {
+            modes->SelectData(128);
+            h.SendControlEvent(ids::matrix::kModeCombo, 2);
+        }
+    } else if (name == L"lcd") {
+        bench::StillBackground(h);
+        dlg.MainTab()->SetSelectItem(KeyboardDlg::kLcdTabPosition);
+        h.Pump(1500);
+        h.SendControlEvent(ids::lcd::kPreviewModeButton, 2);
+    }
+    h.Pump(500);
+    // Until the measuring process posts WM_QUIT to this thread.
+    const int result = bench::outside::RunMessageLoop();
+    tone.Stop();
+    return result;
+}
+
+int RunBareInHarness()
+{
+    bench::WindowProcess process;
+    testutil::SimulatedHid().SetRealTime(true);
+    return bench::outside::RunBareWindow();
+}
+
+void Row(const char* name, const IdleFigures& f, const IdleFigures* bare)
+{
+    std::printf("  %-48s program %6.2f %%  X %5.2f %%  wineserver %5.2f %%  all %6.2f %%", name,
+                f.program, f.x, f.wineserver, f.All());
+    if (bare) std::printf("  over bare %+6.2f %%", f.All() - bare->All());
+    std::printf("\n");
+}
+
+void Pressure(const char* when)
+{
+    std::string text = bench::outside::ReadHostPressure();
+    const size_t end = text.find('\n');
+    if (end != std::string::npos) text.resize(end);
+    std::printf("  host CPU pressure %s: %s\n", when, text.empty() ? "(unreadable)" : text.c_str());
+}
+
+}  // namespace
+
+int main()
+{
+    using namespace bench::outside;
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (HasArgument(argc, argv, L"--bare-in-harness")) return RunBareInHarness();
+    const double settle = NumberArgument(argc, argv, L"--settle", 8);
+    const double seconds = NumberArgument(argc, argv, L"--seconds", 20);
+    // The tone plays through the settling and the measure, and a little after.
+    const double toneSeconds = NumberArgument(argc, argv, L"--tone", settle + seconds + 30);
+    for (int i = 1; i + 1 < argc; ++i)
+        if (wcscmp(argv[i], L"--page") == 0) return RunPage(argv[i + 1], toneSeconds);
+    const int rounds = std::max(1, int(NumberArgument(argc, argv, L"--rounds", 1)));
+    std::wstring only;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (wcscmp(argv[i], L"--only") == 0) only = argv[i + 1];
+    const std::wstring self = OwnFolder() + L"bench_previews.exe";
+    const Servers servers = FindServers();
+
+    std::printf(
+        "pages with a live preview, measured from outside: %.0f s after %.0f s to settle "
+        "(%% of one core; goal: each at most 5 %% in all)\n",
+        seconds, settle);
+    if (!servers.x || !servers.wineserver)
+        std::printf("  (X server %s, wineserver %s on the host)\n",
+                    servers.x ? "found" : "not found", servers.wineserver ? "found" : "not found");
+    Pressure("before");
+    for (int round = 0; round < rounds; ++round) {
+        if (rounds > 1) std::printf(" round %d\n", round + 1);
+        IdleFigures bare;
+        {
+            Launched copy(self, L"--bare-in-harness");
+            Wait(static_cast<DWORD>(settle * 1000));
+            bare = MeasureIdle(copy, servers, seconds);
+            Row("bare window in a test process", bare, nullptr);
+            copy.Quit(10000);
+        }
+        for (const Page& page : kPages) {
+            if (!only.empty() && only != page.name) continue;
+            Launched copy(self, std::wstring(L"--page ") + page.name + L" --tone " +
+                                    std::to_wstring(int(toneSeconds)));
+            Wait(static_cast<DWORD>(settle * 1000));
+            if (!copy.MainWindow()) {
+                std::printf("  %s: the window did not show\n", page.title);
+                continue;
+            }
+            Row(page.title, MeasureIdle(copy, servers, seconds), &bare);
+            // Ended as the window's user would end its loop: the test process
+            // puts back the data folder it put aside.
+            copy.Quit(10000);
+        }
+    }
+    Pressure("after");
+    return 0;
+}

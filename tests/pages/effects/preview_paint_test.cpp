@@ -1,0 +1,129 @@
+// The effect page's preview paints only the keys whose light changed, over
+// the look it keeps: no background is copied, nothing but those keys is put
+// on the window, and the window then shows what a whole paint shows.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "EffectFixture.h"
+#include "KeyboardDlgTestAccess.h"
+#include "NimbrelEffect.h"
+#include "PaintManager.h"
+#include "PaintObservers.h"
+#include "ScreenshotCompare.h"
+#include "WindowTestHelpers.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/EffectsIds.h"
+
+namespace effecttest {
+namespace {
+
+const int kEffectTab = 3;  // main-tab position of the effect page
+
+WEXA::PaintManager* g_engine = nullptr;
+std::vector<RECT> g_shown;
+void RecordShown(WEXA::PaintManager* engine, const WEXA::PaintSurfaceView& view)
+{
+    if (engine == g_engine) g_shown.push_back(view.shown);
+}
+
+class PreviewPaintTest : public PageTest
+{
+protected:
+    PreviewPaintTest() : PageTest("Kestrova-K87") {}
+    void TearDown() override
+    {
+        WEXA::SetPaintSurfaceObserver(nullptr);
+        KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
+        PageTest::TearDown();
+    }
+    WEXA::NimbrelEffect* Panel()
+    {
+        return Dlg().CtlAs<WEXA::NimbrelEffect>(ids::main::kEffectPreview);
+    }
+    // The panel's part of the screen. Wine keeps what a paint put on the
+    // window in the window's surface until the thread next waits for messages
+    // (or a paint ends 50 ms or more after such a wait): the thread waits once,
+    // for nothing, before the screen is read.
+    testutil::PixelBuffer PanelOnScreen()
+    {
+        MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        RECT area = Panel()->GetRect();
+        MapWindowPoints(h.Window(), nullptr, reinterpret_cast<POINT*>(&area), 2);
+        return testutil::CaptureScreen(area);
+    }
+    // Paints what is invalid now, recording what each paint shows.
+    void PaintInvalid()
+    {
+        g_shown.clear();
+        UpdateWindow(h.Window());
+    }
+};
+
+TEST_F(PreviewPaintTest, AChangedKeyIsPaintedAloneAsAWholePaintShowsIt)
+{
+    OpenTab(kEffectTab);
+    ClickTabItem(ids::effect::kModeTab, 0);  // the visualiser: the colour map sets the keys
+    WEXA::NimbrelEffect* panel = Panel();
+    ASSERT_TRUE(panel && panel->IsVisible());
+    ASSERT_EQ(panel->GetNimbrelMode(), 1);
+    // Nothing else changes the keys meanwhile: neither the colour maker (woken
+    // by the worker) nor the panel's tick.
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
+    ASSERT_TRUE(h.WaitForWorkerSteps(1));
+    panel->SetRunTimer(0);
+    h.Pump(100);
+    g_engine = Dlg().GetPaintManager();
+    WEXA::SetPaintSurfaceObserver(&RecordShown);
+
+    // A whole paint of the panel, the keys dark.
+    panel->EnterCriSec();
+    for (WEXA::KEYITEM_INFO* key : panel->GetKeyItems()) key->color = 0;
+    panel->LeaveCriSec();
+    panel->UpdateControl(1, 0);
+    PaintInvalid();
+    ASSERT_FALSE(g_shown.empty());
+    const testutil::PixelBuffer dark = PanelOnScreen();
+
+    // One key lights: the colour map's cell of a key in the middle.
+    const std::vector<WEXA::KEYITEM_INFO*> keys = panel->GetKeyItems();
+    const WEXA::KEYITEM_INFO* lit = nullptr;
+    for (const WEXA::KEYITEM_INFO* key : keys)
+        if (key->keyCode != 255 && key->rect.Width() >= 10 && key->row == 2 && key->column == 5)
+            lit = key;
+    ASSERT_NE(lit, nullptr);
+    panel->SetColorMap(lit->column, lit->row, RGB(255, 40, 0));
+    ASSERT_EQ(lit->color, RGB(255, 40, 0));
+    const uint64_t copied = Dlg().GetPaintManager()->GetBackgroundPixelsCopied();
+    panel->RepaintChangedKeys();
+    PaintInvalid();
+    // Only the key's rectangle was put on the window, and no background was
+    // copied under it.
+    CRect key = lit->rect;
+    const POINT offset = panel->GetPictureOffset();
+    key.OffsetRect(panel->GetRect().left + offset.x, panel->GetRect().top + offset.y);
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(CRect(g_shown[0]), key);
+    EXPECT_EQ(Dlg().GetPaintManager()->GetBackgroundPixelsCopied(), copied);
+    const testutil::PixelBuffer mended = PanelOnScreen();
+    EXPECT_NE(mended.pixels, dark.pixels) << "the lit key did not show";
+
+    // Asked again with nothing changed: nothing is painted.
+    panel->RepaintChangedKeys();
+    RECT pending;
+    EXPECT_FALSE(GetUpdateRect(h.Window(), &pending, FALSE));
+
+    // A whole paint shows the panel as the key's own paint left it.
+    panel->UpdateControl(1, 0);
+    PaintInvalid();
+    const testutil::PixelBuffer whole = PanelOnScreen();
+    ASSERT_EQ(whole.width, mended.width);
+    int differing = 0;
+    for (size_t i = 0; i < whole.pixels.size(); ++i)
+        differing += (whole.pixels[i] & 0xFFFFFF) != (mended.pixels[i] & 0xFFFFFF);
+    EXPECT_EQ(differing, 0) << "pixels the key's own paint left otherwise than a whole paint";
+    panel->SetRunTimer(1);
+}
+
+}  // namespace
+}  // namespace effecttest
