@@ -96,28 +96,25 @@ def soft_button(fw, fh, st, r=8, shadow=True, fid="s"):
     return body, defs
 
 
-@draws("img_button.png")
+BUTTON_RADIUS = 8
+
+
+def plate_button(fw, fh, i):
+    """The one face of every text button: a plate that fills its rectangle, a
+    1-pixel line, BUTTON_RADIUS corners; white with a grey line at rest, pale
+    blue under the pointer, the accent plate pressed (also the look of a
+    checked modifier toggle, which writes its caption in white), greyed when
+    disabled. Filling the cell, the face is as tall as the button's rectangle
+    and its caption sits in the middle of both."""
+    st = dict(fill=ACCENT, line=ACCENT_DARK) if i == 2 else LIGHT_STATES[i]
+    line = "#B4BDCB" if i == 0 else st["line"]
+    return rect(0, 0, fw, fh, BUTTON_RADIUS, st["fill"], line)
+
+
+@draws("img_button.png", "img_button2.png")
 def _button(tools, name, fw, fh, frames, out):
-    def frame(i):
-        # nine-slice with 8-pixel corners: edge and rounding stay inside them.
-        # Frame 2 is also the look of a checked modifier toggle, which writes its
-        # caption in white: the accent plate.
-        st = dict(fill=ACCENT, line=ACCENT_DARK) if i == 2 else LIGHT_STATES[i]
-        body, defs = soft_button(fw, fh, st, r=7, fid=f"b{i}")
-        return body, defs
-    return strip(fw, fh, frames, frame)
-
-
-@draws("img_button2.png")
-def _button2(tools, name, fw, fh, frames, out):
-    # The face of img_button.png (an outlined white plate), without its shadow
-    # so that the frame fills the cell: a pale fill read as a disabled button.
-    # Pressed is the accent plate, as there.
-    def frame(i):
-        st = dict(fill=ACCENT, line=ACCENT_DARK) if i == 2 else LIGHT_STATES[i]
-        line = "#B4BDCB" if i == 0 else st["line"]
-        return rect(0, 0, fw, fh, 8, st["fill"], line)
-    return strip(fw, fh, frames, frame)
+    # Both names draw the same face (the pages and dialogs name either).
+    return strip(fw, fh, frames, lambda i: plate_button(fw, fh, i))
 
 
 def header_button(fw, fh, i, glyph, danger=False):
@@ -902,7 +899,7 @@ def _bar_marker(tools, name, fw, fh, frames, out):
 # Every card and panel of the skin rounds its corners with this one radius: the
 # one the library's rounded areas (CRoundArea, CArea) draw, so a picture panel
 # and an area laid beside it have the same corners. The panels' nine-slice
-# corners (12 pixels and more) hold the rounding with its 3-pixel inset.
+# corners (12 pixels and more) hold the rounding with its 2-pixel inset.
 CARD_RADIUS = 10
 
 
@@ -919,12 +916,19 @@ def _area(tools, name, fw, fh, frames, out):
     # the pale inner cards laid on them (#F6F6F6, the device page's) show.
     # A hairline edge marks a panel laid on another one (the macro page's
     # groups on its page card).
-    return strip(fw, fh, 1, lambda i: panel(fw, fh, CARD_RADIUS, "a0", fill=SURFACE, edge=LINE_SOFT))
+    # Pages draw it nine-slice with corners of 12 pixels (the device page) and
+    # more: the card stands 2 pixels inside so its whole rounding lies in them.
+    return strip(fw, fh, 1, lambda i: panel(fw, fh, CARD_RADIUS, "a0", fill=SURFACE,
+                                            edge=LINE_SOFT, inset=2))
 
 
 @draws("img_area1.png")
 def _area1(tools, name, fw, fh, frames, out):
-    return strip(fw, fh, 1, lambda i: panel(fw, fh, CARD_RADIUS, "a1"))
+    # Drawn nine-slice with 12-pixel corners (the profile card): the card stands
+    # 2 pixels inside its picture so that its whole rounding lies in them; at 3
+    # the rounding's last pixel fell into the stretched edge and the corner
+    # read as a smaller radius.
+    return strip(fw, fh, 1, lambda i: panel(fw, fh, CARD_RADIUS, "a1", inset=2))
 
 
 @draws("img_area2.png")

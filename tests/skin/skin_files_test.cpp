@@ -207,6 +207,40 @@ TEST(SkinFiles, CardPicturesRoundTheirCornersWithTheAreasRadius)
     }
 }
 
+// Every text button wears one face, whichever of the two button pictures its
+// page names: the two strips are the same pixels, and each state's plate
+// fills its cell from the top row to the bottom one (a plate that stops short
+// of its cell's bottom makes one rectangle height show as two face heights,
+// and puts the caption, centred in the rectangle, off the face's middle).
+TEST(SkinFiles, TextButtonsShareOneFaceThatFillsItsCell)
+{
+    Gdiplus::Bitmap one(BesideExe("skins/theme1/img_button.png").c_str());
+    Gdiplus::Bitmap two(BesideExe("skins/theme1/img_button2.png").c_str());
+    ASSERT_EQ(one.GetLastStatus(), Gdiplus::Ok);
+    ASSERT_EQ(two.GetLastStatus(), Gdiplus::Ok);
+    const int w = int(one.GetWidth()), h = int(one.GetHeight());
+    ASSERT_EQ(w, int(two.GetWidth()));
+    ASSERT_EQ(h, int(two.GetHeight()));
+    int differ = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Gdiplus::Color a, b;
+            one.GetPixel(x, y, &a);
+            two.GetPixel(x, y, &b);
+            if (a.GetValue() != b.GetValue()) ++differ;
+        }
+    EXPECT_EQ(differ, 0) << "pixels that differ between the two button pictures";
+    const int frames = 4, cell = w / frames;
+    for (int f = 0; f < frames; ++f) {
+        const int x = f * cell + cell / 2;
+        Gdiplus::Color top, bottom;
+        one.GetPixel(x, 0, &top);
+        one.GetPixel(x, h - 1, &bottom);
+        EXPECT_EQ(top.GetAlpha(), 255) << "frame " << f << ": the plate starts below the top";
+        EXPECT_EQ(bottom.GetAlpha(), 255) << "frame " << f << ": the plate ends above the bottom";
+    }
+}
+
 // The program writes skin names with backslashes, with single and doubled
 // forward slashes; each form reaches the built file through the library's skin
 // folder and loader.

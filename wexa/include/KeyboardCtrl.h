@@ -224,6 +224,10 @@ private:
     // Label sizes chosen by the drawing, and the picture and key caps it
     // rendered once and blends since (all under the key lock).
     std::map<std::wstring, LabelFit> m_labelFit;
+    // The size the board's word legends share (0: to be measured again, after
+    // the keys, their legends or the face changed) and the face it is of.
+    int m_wordSize;
+    std::wstring m_wordSizeFace;
     std::unique_ptr<BlendCache> m_pBlend;
     const SharedPicture* m_pBlendPicture;  // the picture the stored renderings are of
     const Gdiplus::Image* m_pCapSource;    // the key-cap strip they are of
@@ -241,6 +245,9 @@ private:
         return index >= 0 && index < static_cast<int>(m_keys.size());
     }
     void DrawKeyCaps(Gdiplus::Graphics& g, bool custom);
+    // The board's word size: the largest (10 down to 8 pixels) at which each
+    // key's own one-word legend fits its cap. Caller holds the key lock.
+    int WordSize(Gdiplus::Graphics& g);
     void DrawLightStrips(Gdiplus::Graphics& g);  // lock held
     void LoadStateImage(int slot, const wchar_t* skinFileName, int frames);
     void DestroyTips();

@@ -68,22 +68,34 @@ const int kCapRadius = 5;
 const int kCapLip = 3;
 
 // Key labels: the control's face at 12 pixels for a single sign (a letter,
-// a digit, a symbol, F1-F12), at 10 pixels for a word ("Esc", "PgUp", a
-// function's name), as the caps of the keyboard picture print them. A label
-// too long for its key at that size, with 3 pixels kept clear on each side,
-// is drawn smaller (down to 8 pixels), on two lines where the key is tall
-// enough; a word too long even then is broken after a slash or a hyphen, or
-// hyphenated, so that no label is cut or touches the cap's edge.
+// a digit, a symbol, F1-F12), and for a word ("Esc", "PgUp", a function's
+// name) at the board's word size: 10 pixels, or less (down to 8) when one of
+// the board's own one-word legends would not fit its cap at 10, so that the
+// words of one board share one size. A label too long for its key at that
+// size, with kLabelMargin pixels kept clear on each side (3 pixels inside the
+// cap's 1-pixel outline), is drawn smaller (down to 8 pixels), on two lines
+// where the key is tall enough; a word too long even then is broken after a
+// slash or a hyphen, or hyphenated, so that no label is cut or touches the
+// cap's edge.
+//
+// A one-line label is measured and drawn from its glyphs' outlines: drawn as
+// text, glyphs are put on whole pixels one by one, which at 8 to 10 pixels
+// makes a word up to a fifth wider than its face draws it (and than the
+// keyboard pictures print it), pressing "Home" against its cap's sides and
+// sending "Pause" down two sizes.
 class LabelFonts
 {
 public:
     // cache: the size and the text chosen per label, key size, face and
     // style (measuring every label on every rendering would cost more than
-    // drawing them).
-    LabelFonts(MControlFont* c, std::map<std::wstring, KeyboardCtrl::LabelFit>& cache)
+    // drawing them). wordSize: the size a word starts from (8 to 10).
+    LabelFonts(MControlFont* c, std::map<std::wstring, KeyboardCtrl::LabelFit>& cache,
+               int wordSize = kWordPixels)
         : m_style(c->m_fontStyle),
           m_cache(cache),
-          m_face(c->m_strFontFace.GetString())
+          m_face(c->m_strFontFace.GetString()),
+          m_wordStart(kLargest - std::max(static_cast<int>(kSmallest),
+                                          std::min(static_cast<int>(kWordPixels), wordSize)))
     {
         if (m_cache.size() > 4096) m_cache.clear();
         Gdiplus::FontFamily* family = c->GetFontFamily(c->m_strFontFace);
@@ -104,8 +116,8 @@ public:
         KeyboardCtrl::LabelFit fit;
         if (label.IsEmpty()) return fit;
         wchar_t size[64];
-        swprintf(size, 64, L"\x1%dx%d\x1%d\x1", static_cast<int>(box.Width),
-                 static_cast<int>(box.Height), m_style);
+        swprintf(size, 64, L"\x1%dx%d\x1%d\x1%d\x1", static_cast<int>(box.Width),
+                 static_cast<int>(box.Height), m_style, m_wordStart);
         const std::wstring key = std::wstring(label.GetString()) + size + m_face;
         auto known = m_cache.find(key);
         if (known != m_cache.end()) return known->second;
@@ -150,6 +162,7 @@ public:
         const bool fits = fit.fits;
         auto paint = [&](Gdiplus::Graphics& t, const Gdiplus::RectF& at) {
             Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
+            if (fits && OneLine(text) && DrawOutline(t, text, font, at, colour)) return;
             if (fits) {
                 // Several words wrap within the room they were measured in.
                 const Gdiplus::REAL inset = kLabelMargin - Padding(font);
@@ -191,9 +204,23 @@ public:
         if (!drawn) paint(g, box);
     }
 
-private:
-    enum { kLargest = 12, kSizes = 5, kWordSize = 2, kLabelMargin = 3 };
+    // The largest size (10 down to 8 pixels) at which a one-word label fits
+    // its box on one line; 0 when it fits at none (or is no single word).
+    int WordFit(Gdiplus::Graphics& g, const CString& label, const Gdiplus::RectF& box)
+    {
+        if (!OneLine(label) || FirstSize(label) == 0) return 0;
+        std::unique_ptr<Gdiplus::Font>* fonts = FontsFor(label);
+        for (int i = kLargest - kWordPixels; i < kSizes; ++i) {
+            Gdiplus::Font* font = fonts[i].get();
+            if (font && font->GetLastStatus() == Gdiplus::Ok && FitsOneLine(g, label, box, font))
+                return kLargest - i;
+        }
+        return 0;
+    }
 
+    enum { kLargest = 12, kSmallest = 8, kWordPixels = 10, kSizes = 5, kLabelMargin = 4 };
+
+private:
     // The space a string format that is not typographic leaves on each side
     // of a line: measured and drawn within it, the glyphs keep the margin.
     static Gdiplus::REAL Padding(Gdiplus::Font* font) { return font->GetSize() / 6.0f; }
@@ -205,13 +232,119 @@ private:
     }
 
     // The size a label starts from (an index into the sizes, 12 pixels
-    // down): a word, told by a small letter in it, starts two sizes smaller.
-    static int FirstSize(const CString& label)
+    // down): a word, told by a small letter in it, starts at the board's
+    // word size.
+    int FirstSize(const CString& label) const
     {
         const wchar_t* text = label;
         for (int i = 0, n = label.GetLength(); i < n; ++i)
-            if (text[i] >= L'a' && text[i] <= L'z') return kWordSize;
+            if (text[i] >= L'a' && text[i] <= L'z') return m_wordStart;
         return 0;
+    }
+
+    // A label on one line: no space and no line break in it.
+    static bool OneLine(const CString& label)
+    {
+        return label.Find(L' ') < 0 && label.Find(L'\n') < 0;
+    }
+
+    // The label's glyph outlines at the origin, and their ink bounds.
+    static bool Outline(const CString& label, Gdiplus::Font* font, Gdiplus::GraphicsPath& path,
+                        Gdiplus::RectF& ink)
+    {
+        Gdiplus::FontFamily family;
+        if (font->GetFamily(&family) != Gdiplus::Ok) return false;
+        Gdiplus::StringFormat tight(Gdiplus::StringFormat::GenericTypographic());
+        tight.SetFormatFlags(tight.GetFormatFlags() | Gdiplus::StringFormatFlagsNoWrap);
+        if (path.AddString(label, label.GetLength(), &family, font->GetStyle(), font->GetSize(),
+                           Gdiplus::PointF(0, 0), &tight) != Gdiplus::Ok)
+            return false;
+        return path.GetBounds(&ink) == Gdiplus::Ok;
+    }
+
+    // The height of one line of the font, in pixels.
+    static Gdiplus::REAL LineHeight(Gdiplus::Font* font)
+    {
+        Gdiplus::FontFamily family;
+        if (font->GetFamily(&family) != Gdiplus::Ok) return font->GetSize();
+        const int style = font->GetStyle();
+        const UINT16 em = family.GetEmHeight(style);
+        return em ? font->GetSize() * family.GetLineSpacing(style) / em : font->GetSize();
+    }
+
+    // A one-line label fits when its ink keeps the margin on both sides and
+    // its line the box's height.
+    bool FitsOneLine(Gdiplus::Graphics& g, const CString& label, const Gdiplus::RectF& box,
+                     Gdiplus::Font* font)
+    {
+        Gdiplus::GraphicsPath path;
+        Gdiplus::RectF ink;
+        const Gdiplus::REAL width = Outline(label, font, path, ink)
+                                        ? ink.Width
+                                        : LineWidth(g, label, label.GetLength(), font);
+        return width <= Room(box, font) && LineHeight(font) <= box.Height;
+    }
+
+    // The one-line label filled from its outlines: its ink centred across
+    // the box and its line centred down it, both on whole pixels. The
+    // outlines are filled four times larger and each pixel takes the share
+    // of its 4 x 4 samples they cover, so the edges are smoothed whether or
+    // not the graphics smooths a filled path (Wine's does not).
+    static bool DrawOutline(Gdiplus::Graphics& g, const CString& label, Gdiplus::Font* font,
+                            const Gdiplus::RectF& box, Gdiplus::ARGB colour)
+    {
+        Gdiplus::GraphicsPath path;
+        Gdiplus::RectF ink;
+        if (!Outline(label, font, path, ink)) return false;
+        const Gdiplus::REAL dx = std::round(box.X + (box.Width - ink.Width) / 2 - ink.X);
+        const Gdiplus::REAL dy = std::round(box.Y + (box.Height - LineHeight(font)) / 2);
+        const int left = static_cast<int>(std::floor(dx + ink.X)) - 1;
+        const int top = static_cast<int>(std::floor(dy + ink.Y)) - 1;
+        const int w = static_cast<int>(std::ceil(ink.Width)) + 3;
+        const int h = static_cast<int>(std::ceil(ink.Height)) + 3;
+        constexpr int k = 4;
+        Gdiplus::Bitmap samples(w * k, h * k, PixelFormat32bppARGB);
+        Gdiplus::Bitmap label1(w, h, PixelFormat32bppARGB);
+        if (samples.GetLastStatus() != Gdiplus::Ok || label1.GetLastStatus() != Gdiplus::Ok)
+            return false;
+        {
+            Gdiplus::Graphics big(&samples);
+            big.Clear(Gdiplus::Color(0, 0, 0, 0));
+            Gdiplus::Matrix place(k, 0, 0, k, (dx - left) * k, (dy - top) * k);
+            path.Transform(&place);
+            Gdiplus::SolidBrush white{Gdiplus::Color(0xFFFFFFFF)};
+            big.FillPath(&white, &path);
+        }
+        Gdiplus::BitmapData from{}, to{};
+        Gdiplus::Rect whole(0, 0, w * k, h * k), small(0, 0, w, h);
+        if (samples.LockBits(&whole, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &from) !=
+            Gdiplus::Ok)
+            return false;
+        if (label1.LockBits(&small, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &to) !=
+            Gdiplus::Ok) {
+            samples.UnlockBits(&from);
+            return false;
+        }
+        const Gdiplus::ARGB rgb = colour & 0x00FFFFFFu;
+        const unsigned alpha = colour >> 24;
+        for (int y = 0; y < h; ++y) {
+            auto* out = reinterpret_cast<Gdiplus::ARGB*>(static_cast<BYTE*>(to.Scan0) +
+                                                         static_cast<ptrdiff_t>(y) * to.Stride);
+            for (int x = 0; x < w; ++x) {
+                unsigned covered = 0;
+                for (int sy = 0; sy < k; ++sy) {
+                    const auto* in = reinterpret_cast<const Gdiplus::ARGB*>(
+                        static_cast<const BYTE*>(from.Scan0) +
+                        static_cast<ptrdiff_t>(y * k + sy) * from.Stride);
+                    for (int sx = 0; sx < k; ++sx) covered += in[x * k + sx] >> 24;
+                }
+                out[x] = (((covered / (k * k)) * alpha / 255) << 24) | rgb;
+            }
+        }
+        samples.UnlockBits(&from);
+        label1.UnlockBits(&to);
+        g.DrawImage(&label1, left, top, w, h);
+        return true;
     }
 
     // An arrow key's sign: one character of the arrows' block.
@@ -283,10 +416,12 @@ private:
     int Pick(Gdiplus::Graphics& g, const CString& label, const Gdiplus::RectF& box,
              const Gdiplus::StringFormat* format, std::unique_ptr<Gdiplus::Font>* fonts)
     {
+        const bool oneLine = OneLine(label);
         for (int i = FirstSize(label); i < kSizes; ++i) {
             Gdiplus::Font* font = fonts[i].get();
             if (!font || font->GetLastStatus() != Gdiplus::Ok) continue;
-            if (Fits(g, label, box, format, font)) return i;
+            if (oneLine ? FitsOneLine(g, label, box, font) : Fits(g, label, box, format, font))
+                return i;
         }
         return -1;
     }
@@ -335,6 +470,7 @@ private:
     int m_style;
     std::map<std::wstring, KeyboardCtrl::LabelFit>& m_cache;
     std::wstring m_face;
+    int m_wordStart;  // the index of the size words start from
     std::unique_ptr<Gdiplus::Font> m_fonts[kSizes];
     std::map<std::wstring, std::array<std::unique_ptr<Gdiplus::Font>, kSizes>> m_others;
     Gdiplus::StringFormat m_oneLine;
@@ -419,6 +555,7 @@ KeyboardCtrl::KeyboardCtrl(MObject* owner, UINT id, CRect rect, int visible)
       m_crSelect(0x000000FF),
       m_keyboardColor(0xFFFFFFFF),
       m_pTextFormat(std::make_unique<Gdiplus::StringFormat>()),
+      m_wordSize(0),
       m_pBlend(std::make_unique<BlendCache>()),
       m_pBlendPicture(nullptr),
       m_pCapSource(nullptr)
@@ -576,6 +713,7 @@ int KeyboardCtrl::AddKeyItem(const wchar_t* name, const wchar_t* desc, int keyCo
     CAutoLock lock(m_keyLock);
     key->nIndex = static_cast<int>(m_keys.size());
     m_keys.push_back(key);
+    m_wordSize = 0;
     return static_cast<int>(m_keys.size()) - 1;
 }
 
@@ -587,6 +725,7 @@ void KeyboardCtrl::ClearItem()
         delete key;
     }
     m_keys.clear();
+    m_wordSize = 0;
     m_lightStrips.clear();
     m_nHover = -1;
     m_nPressed = -1;
@@ -634,6 +773,7 @@ void KeyboardCtrl::SetKeyDesc(int keyCode, const wchar_t* text)
         key->strName = text;
         key->strDesc = text;
         key->strLegend = text;
+        m_wordSize = 0;
     }
 }
 
@@ -827,13 +967,29 @@ void KeyboardCtrl::DrawControl(HDC& dc, CRect)
     paint::ShowFrame(this, dc, 0);
 }
 
+int KeyboardCtrl::WordSize(Gdiplus::Graphics& g)
+{
+    const std::wstring face(m_strFontFace.GetString());
+    if (m_wordSize > 0 && face == m_wordSizeFace) return m_wordSize;
+    LabelFonts fonts(this, m_labelFit);
+    int size = 0;
+    for (const KEY_INFO* key : m_keys) {
+        if (key->nKeyCode == ROUND_KEY_CODE) continue;
+        const int fit = fonts.WordFit(g, Legend(key), LabelBox(DrawRect(key)));
+        if (fit > 0) size = size ? std::min(size, fit) : fit;
+    }
+    m_wordSize = size ? size : static_cast<int>(LabelFonts::kWordPixels);
+    m_wordSizeFace = face;
+    return m_wordSize;
+}
+
 void KeyboardCtrl::DrawKeyCaps(Gdiplus::Graphics& g, bool custom)
 {
-    LabelFonts fonts(this, m_labelFit);
-    const Gdiplus::TextRenderingHint hint = m_textRenderingHint;
     Gdiplus::SolidBrush roundFill{Gdiplus::Color(0xFFF6F6F6)};
     Gdiplus::Pen roundEdge(Manager::m_select_color, 1.0f);
     CAutoLock lock(m_keyLock);
+    LabelFonts fonts(this, m_labelFit, WordSize(g));
+    const Gdiplus::TextRenderingHint hint = m_textRenderingHint;
     if (m_pCapSource != m_pImage) {
         // Another key-cap strip: the stored caps are stale.
         m_pBlend->Clear();
@@ -844,6 +1000,13 @@ void KeyboardCtrl::DrawKeyCaps(Gdiplus::Graphics& g, bool custom)
         const KEY_INFO* key = m_keys[i];
         const bool marked = static_cast<int>(i) == m_nPressed || static_cast<int>(i) == m_nHover;
         return std::make_pair(marked, custom && (marked || key->bCheck));
+    };
+    // A cap up to 50 pixels wide is the strip's frame stretched, unless it is
+    // taller than the frame (the numpad's + and Enter): stretched, its corners
+    // and lip would grow with it, so it is put together nine-slice as the
+    // wide caps are.
+    auto stretched = [&](const CRect& r) {
+        return r.Width() <= 50 && r.Height() <= m_nImageHeight;
     };
     // The caps first, blended from their stored renderings with GDI ...
     if (m_pImage && m_nFrameWidth > 0) {
@@ -857,7 +1020,7 @@ void KeyboardCtrl::DrawKeyCaps(Gdiplus::Graphics& g, bool custom)
                 m_pBlend->Blend(hdc, r.left, r.top, frame ? L"cap1" : L"cap0", r.Width(),
                                 r.Height(), [&](Gdiplus::Graphics& cap) {
                                     const CRect at(0, 0, r.Width(), r.Height());
-                                    if (r.Width() <= 50)
+                                    if (stretched(r))
                                         StretchFrame(cap, m_pImage, at, frame * m_nFrameWidth,
                                                      m_nFrameWidth, m_nImageHeight);
                                     else
@@ -865,7 +1028,7 @@ void KeyboardCtrl::DrawKeyCaps(Gdiplus::Graphics& g, bool custom)
                                 });
             if (!drawn) {
                 g.ReleaseHDC(hdc);
-                if (r.Width() <= 50)
+                if (stretched(r))
                     StretchFrame(g, m_pImage, r, frame * m_nFrameWidth, m_nFrameWidth,
                                  m_nImageHeight);
                 else
@@ -901,10 +1064,10 @@ void KeyboardCtrl::DrawCustomMode(Gdiplus::Graphics& g, int&, int&)
 
 void KeyboardCtrl::DrawLightMode(Gdiplus::Graphics& g, int, int)
 {
-    LabelFonts fonts(this, m_labelFit);
-    const Gdiplus::TextRenderingHint hint = m_textRenderingHint;
     const Gdiplus::ARGB select = Manager::m_select_color.GetValue();
     CAutoLock lock(m_keyLock);
+    LabelFonts fonts(this, m_labelFit, WordSize(g));
+    const Gdiplus::TextRenderingHint hint = m_textRenderingHint;
     DrawLightStrips(g);
     for (const KEY_INFO* key : m_keys) {
         if (key->nKeyCode == ROUND_KEY_CODE) continue;
@@ -995,7 +1158,7 @@ KeyboardCtrl::LabelFit KeyboardCtrl::FitLabel(const CString& label, int keyWidth
         Gdiplus::Graphics g(screen);
         g.SetTextRenderingHint(m_textRenderingHint);
         CAutoLock lock(m_keyLock);
-        LabelFonts fonts(this, m_labelFit);
+        LabelFonts fonts(this, m_labelFit, WordSize(g));
         fit = fonts.Fit(g, label, LabelBox(CRect(0, 0, keyWidth, keyHeight)), m_pTextFormat.get());
     }
     ReleaseDC(nullptr, screen);

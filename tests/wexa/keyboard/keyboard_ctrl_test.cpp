@@ -2,6 +2,10 @@
 // real layout, the pointer and buttons with their events, and the key tips.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "CKeyboardTips.h"
 #include "KeyboardCtrl.h"
 #include "KeyboardLayout.h"
@@ -282,6 +286,65 @@ TEST_F(KeyboardTest, FunctionNamesFitTheSmallestCapsInEveryLanguage)
             }
         }
     }
+}
+
+// The K104's own words on its 34-pixel caps ("Pause", "Home", "ScrLk", the
+// numpad's "Enter" ...): one size for all of them, none below 9 pixels (a
+// "Pause" two sizes below "PgUp" beside it reads as a fault), each whole on
+// one line and 3 clear pixels inside its cap's outline.
+TEST_F(KeyboardTest, TheK104sWordsShareOneSizeAndKeepClearOfTheirCapsEdges)
+{
+    const Layout k104 = ReadLayout(L"kestrova_k104");
+    const CRect place(40, 60, 40 + k104.width, 60 + k104.height);
+    FillFromLayout(keyboard, k104, place);
+    keyboard->SetKeyboardCtrlMode(101);
+    const testutil::PixelBuffer shown = Paint(keyboard);
+    std::map<int, std::vector<std::wstring>> sizes;
+    for (const LayoutKey& key : k104.keys) {
+        if (key.name.find_first_of(L"abcdefghijklmnopqrstuvwxyz") == std::wstring::npos) continue;
+        const KeyboardCtrl::LabelFit fit =
+            keyboard->FitLabel(key.name.c_str(), key.rect.Width(), key.rect.Height());
+        EXPECT_TRUE(fit.fits) << testing::PrintToString(key.name);
+        EXPECT_EQ(fit.text, key.name) << "broken";
+        sizes[fit.size].push_back(key.name);
+        CRect cap = key.rect;
+        cap.OffsetRect(place.left + 20, place.top + 25);
+        int inked = 0;
+        for (int y = cap.top + 6; y < cap.bottom - 7; ++y)
+            for (int d = 1; d <= 3; ++d)
+                for (int x : {int(cap.left) + d, int(cap.right) - 1 - d})
+                    if (GetGValue(shown.ColorAt(x, y)) < 0xA0) ++inked;
+        EXPECT_EQ(inked, 0) << testing::PrintToString(key.name) << " comes within 3 pixels of its "
+                            << cap.Width() << "-pixel cap's outline";
+    }
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.size(), 1u) << "sizes: " << testing::PrintToString(sizes);
+    EXPECT_GE(sizes.begin()->first, 9);
+
+    // The numpad's tall + and Enter keep the lip of the caps beside them: the
+    // rows above a cap's bottom, down its middle, darker than its face.
+    auto lip = [&](int code) {
+        for (const LayoutKey& key : k104.keys) {
+            if (key.code != code) continue;
+            CRect cap = key.rect;
+            cap.OffsetRect(place.left + 20, place.top + 25);
+            const int x = cap.CenterPoint().x;
+            const int face = GetGValue(shown.ColorAt(x, cap.bottom - 10));
+            int rows = 0;
+            for (int y = cap.bottom - 1; y > cap.bottom - 10; --y) {
+                const int g = GetGValue(shown.ColorAt(x, y));
+                if (g < 0x80) continue;  // the gap below the cap
+                if (g >= face - 8) break;
+                ++rows;
+            }
+            return rows;
+        }
+        return -1;
+    };
+    const int nine = lip(0x61);
+    EXPECT_GT(nine, 0);
+    EXPECT_EQ(lip(0x57), nine) << "the numpad's +";
+    EXPECT_EQ(lip(0x58), nine) << "the numpad's Enter";
 }
 
 TEST_F(KeyboardTest, EachSwappedPictureIsDrawnEvenWithoutAPaintBetweenSwaps)
