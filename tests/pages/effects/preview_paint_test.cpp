@@ -18,7 +18,7 @@
 namespace effecttest {
 namespace {
 
-const int kEffectTab = 3;  // main-tab position of the effect page
+const int kPreviewEffectTab = 3;  // main-tab position of the effect page
 
 WEXA::PaintManager* g_engine = nullptr;
 std::vector<RECT> g_shown;
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(PreviewPaintTest, AChangedKeyIsPaintedAloneAsAWholePaintShowsIt)
 {
-    OpenTab(kEffectTab);
+    OpenTab(kPreviewEffectTab);
     ClickTabItem(ids::effect::kModeTab, 0);  // the visualiser: the colour map sets the keys
     WEXA::NimbrelEffect* panel = Panel();
     ASSERT_TRUE(panel && panel->IsVisible());
