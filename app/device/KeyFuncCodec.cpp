@@ -6,6 +6,7 @@
 
 #include "services/db/DeviceDataDB.h"
 #include "services/keys/KeyCodeTable.h"
+#include "services/TextIds.h"
 
 namespace {
 
@@ -19,11 +20,26 @@ struct ConsumerCode
 // One table for both directions (111 and 112 included: they have a usage, so
 // they are written with it, and read back).
 const ConsumerCode kConsumer[] = {
-    {100, 0x00CD, 264}, {101, 0x00B7, 265}, {102, 0x00B6, 266}, {103, 0x00B5, 267},
-    {104, 0x00E9, 268}, {105, 0x00EA, 269}, {106, 0x00E2, 270}, {110, 0x0183, 263},
-    {111, 0x006F, 278}, {112, 0x0070, 279}, {113, 0x0194, 280}, {114, 0x0192, 281},
-    {115, 0x018A, 282}, {116, 0x0223, 271}, {117, 0x0227, 272}, {118, 0x0226, 273},
-    {119, 0x0224, 274}, {120, 0x0225, 275}, {121, 0x022A, 276}, {122, 0x0221, 277},
+    {100, 0x00CD, texts::kMediaPlayPause},
+    {101, 0x00B7, texts::kMediaStop},
+    {102, 0x00B6, texts::kMediaPrevious},
+    {103, 0x00B5, texts::kMediaNext},
+    {104, 0x00E9, texts::kMediaVolumeUp},
+    {105, 0x00EA, texts::kMediaVolumeDown},
+    {106, 0x00E2, texts::kMediaMute},
+    {110, 0x0183, texts::kMediaMediaPlayer},
+    {111, 0x006F, texts::kDisplayBrightnessUp},
+    {112, 0x0070, texts::kDisplayBrightnessDown},
+    {113, 0x0194, texts::kReadFromKeyboardThisPC},
+    {114, 0x0192, texts::kReadFromKeyboardCalculator},
+    {115, 0x018A, texts::kReadFromKeyboardEmail},
+    {116, 0x0223, texts::kBrowserHome},
+    {117, 0x0227, texts::kBrowserRefresh},
+    {118, 0x0226, texts::kBrowserStop},
+    {119, 0x0224, texts::kBrowserBack},
+    {120, 0x0225, texts::kBrowserForward},
+    {121, 0x022A, texts::kBrowserFavourites},
+    {122, 0x0221, texts::kBrowserSearch},
 };
 
 struct Shortcut
@@ -48,13 +64,15 @@ struct MouseCode
 };
 
 const MouseCode kMouseWritten[] = {
-    {90, 0x00, 0x01, 220}, {91, 0x00, 0x04, 222}, {92, 0x00, 0x02, 223}, {94, 0x00, 0x08, 227},
-    {95, 0x00, 0x10, 228}, {96, 0x05, 0x01, 225}, {97, 0x06, 0x01, 226},
+    {90, 0x00, 0x01, texts::kMouseLeftButton},    {91, 0x00, 0x04, texts::kMouseRightButton},
+    {92, 0x00, 0x02, texts::kMouseMiddleButton},  {94, 0x00, 0x08, texts::kMouseBackButton},
+    {95, 0x00, 0x10, texts::kMouseForwardButton}, {96, 0x05, 0x01, texts::kMouseWheelUp},
+    {97, 0x06, 0x01, texts::kMouseWheelDown},
 };
 
 int MouseText(int code)
 {
-    if (code == 93) return 224;
+    if (code == 93) return texts::kMouseDoubleClick;
     for (const MouseCode& m : kMouseWritten)
         if (m.code == code) return m.textId;
     return 0;
@@ -145,7 +163,8 @@ CString KeyFuncCodec::ShownMacroName(const CString& name) const
         const int length = static_cast<int>(wcslen(prefix));
         if (name.GetLength() >= length && wcsncmp(name, prefix, size_t(length)) == 0) {
             CString shown;
-            shown.Format(L"%s%s", Text(351).GetString(), name.GetString() + length);
+            shown.Format(L"%s%s", Text(texts::kNewMacroName).GetString(),
+                         name.GetString() + length);
             return shown;
         }
     }
@@ -323,7 +342,7 @@ void KeyFuncCodec::Decode(const uint8_t* record, KeyMacroData& row) const
             row.macro_type = 7;
             const int code = b2 == 0x82 ? 161 : b2 == 0x81 ? 162 : b2 == 0x83 ? 163 : 0;
             row.macro_value = code;
-            if (code) row.macro_desc = Text(code - 161 + 257);
+            if (code) row.macro_desc = Text(code - 161 + texts::kSystemSleep);
             break;
         }
         case 0x02:
@@ -331,7 +350,7 @@ void KeyFuncCodec::Decode(const uint8_t* record, KeyMacroData& row) const
             if (b2 == 0 && (b1 == 0x02 || b1 == 0x01)) {
                 row.macro_type = 7;
                 row.macro_value = b1 == 0x02 ? 161 : 162;
-                row.macro_desc = Text(row.macro_value - 161 + 257);
+                row.macro_desc = Text(row.macro_value - 161 + texts::kSystemSleep);
             }
             break;
         default: break;

@@ -31,7 +31,8 @@ const TextRow kLightTitles[] = {{122, 175}, {124, 176}, {127, 177}, {158, 178}, 
                                 {139, 190}, {128, 191}, {130, 192}, {132, 193}, {157, 22}};
 const TextRow kEffectTitles[] = {{244, 87},  {246, 80},  {247, 81},  {268, 610},
                                  {273, 615}, {275, 650}, {270, 670}, {272, 671}};
-const TextRow kScreenSyncTitles[] = {{ids::effect::kScreenSyncNote, 1030}};
+const TextRow kScreenSyncTitles[] = {
+    {ids::effect::kScreenSyncNote, texts::kEffectPageWhatScreenSyncDoes}};
 const TextRow kMusicTitles[] = {{193, 102}, {195, 103}, {199, 104}, {201, 105}, {197, 191}};
 const TextRow kMatrixTitles[] = {{278, 920}};
 const TextRow kMusicLayerTitles[] = {{161, 680}, {162, 681}, {163, 682}, {164, 683}, {165, 684},

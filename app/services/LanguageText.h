@@ -1,7 +1,7 @@
 #pragma once
 // The texts the user reads, looked up by text id in the current language's
 // file "<program folder>\language\<language id>.lan" (an INI file in UTF-16 LE
-// with a byte-order mark; LanguageTextIds.h lists every id the windows use).
+// with a byte-order mark; TextIds.h names every text the windows use).
 //
 // Sections: "KB.DIALOG" (nearly every text), "OEM" (text 1, the frame
 // caption), "CAPTION" (text 2, the settings page caption) and "LAN" (the

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "DataFiles.h"
-#include "services/LanguageTextIds.h"
+#include "services/TextIds.h"
 
 namespace datatest {
 namespace {

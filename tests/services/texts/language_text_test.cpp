@@ -8,7 +8,7 @@
 
 #include "Manager.h"
 #include "services/LanguageText.h"
-#include "services/LanguageTextIds.h"
+#include "services/TextIds.h"
 #include "services/TextIds.h"
 
 namespace {
