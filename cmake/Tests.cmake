@@ -18,6 +18,14 @@ target_link_libraries(test_support PUBLIC kestrova_core Wexa gmock gtest)
 add_library(test_gdiplus_env OBJECT ${TEST_GDIPLUS_ENV})
 target_link_libraries(test_gdiplus_env PUBLIC test_support)
 
+# The local HTTPS update server several test programs start, compiled once: its
+# helper trusts a certificate (crypt32) and finds a closed port (ws2_32).
+set(TEST_UPDATE_SERVER ${CMAKE_SOURCE_DIR}/tests/services/update/UpdateTestServer.cpp)
+add_library(test_update_server STATIC ${TEST_UPDATE_SERVER})
+target_include_directories(test_update_server PUBLIC ${CMAKE_SOURCE_DIR}/tests/services/update)
+target_compile_definitions(test_update_server PRIVATE PROJECT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_link_libraries(test_update_server PUBLIC test_support crypt32 ws2_32)
+
 # Every folder below tests/ holding files named *_test.cpp is one test executable
 # (one Wine process, one CTest entry) named after its path: tests/services/hid -> services_hid_test.
 # The folder's other .cpp files are linked in too. A main.cpp replaces gtest_main.
@@ -92,6 +100,7 @@ foreach(d ${TEST_DIRS})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${d})
   string(REPLACE "/" "_" TEST_TARGET "${rel}_test")
   file(GLOB srcs CONFIGURE_DEPENDS ${d}/*.cpp)
+  list(REMOVE_ITEM srcs ${TEST_UPDATE_SERVER})
   if(KESTROVA_TEST_UNITS)
     kestrova_test_units(${TEST_TARGET} srcs ${srcs})
   endif()

@@ -2,7 +2,5 @@
 # test program may take the activation or the tray meanwhile.
 set_tests_properties(${TEST_TARGET} PROPERTIES RUN_SERIAL TRUE)
 # The real program's update check goes to the local update server of the
-# transport tests; its helper trusts a certificate (crypt32) and finds a closed port (ws2_32).
-target_sources(${TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/services/update/UpdateTestServer.cpp)
-target_include_directories(${TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/services/update)
-target_link_libraries(${TEST_TARGET} PRIVATE crypt32 ws2_32)
+# transport tests.
+target_link_libraries(${TEST_TARGET} PRIVATE test_update_server)

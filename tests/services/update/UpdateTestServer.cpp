@@ -202,7 +202,7 @@ bool TrustCertificate(const std::wstring& pemPath)
     return ok != FALSE;
 }
 
-bool Start()
+bool Start(const char* installerStub)
 {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
@@ -222,11 +222,11 @@ bool Start()
         std::string(PROJECT_SOURCE_DIR) + "/tests/services/update/update_test_server.py";
     std::wstring command = L"\"" + python + L"\" \"" + std::wstring(script.begin(), script.end()) +
                            L"\" \"" + std::wstring(unixWorkdir.begin(), unixWorkdir.end()) + L"\"";
-#ifdef UPDATE_INSTALLER_STUB
-    // The program it signs as the packages' installer (a path of the build host).
-    const std::string stub = UPDATE_INSTALLER_STUB;
-    command += L" \"" + std::wstring(stub.begin(), stub.end()) + L"\"";
-#endif
+    if (installerStub) {
+        // The program it signs as the packages' installer (a path of the build host).
+        const std::string stub = installerStub;
+        command += L" \"" + std::wstring(stub.begin(), stub.end()) + L"\"";
+    }
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
@@ -273,11 +273,11 @@ bool Start()
 
 }  // namespace
 
-const ServerPorts* Server(std::string* error)
+const ServerPorts* StartServer(std::string* error, const char* installerStub)
 {
     if (!g_started) {
         g_started = true;
-        if (!Start()) g_ports = ServerPorts();
+        if (!Start(installerStub)) g_ports = ServerPorts();
     }
     if (g_ports.http == 0) {
         if (error) *error = g_error;

@@ -18,7 +18,18 @@ struct ServerPorts
 
 // Starts the server on first use (bounded wait) and trusts its test certificate in the
 // current user's Root store. Returns null with a reason in `error` when that fails.
-const ServerPorts* Server(std::string* error);
+// `installerStub` (a path of the build host, or null) is the program the server signs
+// as its packages' installer.
+const ServerPorts* StartServer(std::string* error, const char* installerStub);
+// The same, with the installer a test program names when it is built with one.
+static inline const ServerPorts* Server(std::string* error)
+{
+#ifdef UPDATE_INSTALLER_STUB
+    return StartServer(error, UPDATE_INSTALLER_STUB);
+#else
+    return StartServer(error, nullptr);
+#endif
+}
 // Ends the server (closes the watch connection) and removes the certificate from the
 // Root store; a later Server() starts a new one. Also done when the test program's run
 // ends.
