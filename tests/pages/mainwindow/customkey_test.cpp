@@ -42,6 +42,8 @@ protected:
         OpenTab(kCustomKeyPageTab);
     }
 
+    CustomKeysPage& Page() { return KeyboardDlgTestAccess::CustomKeys(Dlg()); }
+
     // A click on the category tab that carries `category`.
     void ChooseCategory(int category)
     {
@@ -362,7 +364,7 @@ TEST_F(CustomKeyPage, KeyCombinationReachesTheKeyboard)
     ASSERT_TRUE(harness->Click(ids::keys::kModifierToggle6));      // RShift
     MEdit* field = OpenComboField();
     ASSERT_NE(field, nullptr);
-    ASSERT_TRUE(Dlg().KeyComboCaptureActive());
+    ASSERT_TRUE(Page().ComboCaptureActive());
     EXPECT_EQ(HookKey(WM_KEYDOWN, 'A'), 1) << "the captured key is swallowed";
     EXPECT_EQ(std::wstring(field->GetTitleEx()), L"A");
     ASSERT_TRUE(harness->Click(ids::keys::kComboSaveButton));
@@ -371,7 +373,7 @@ TEST_F(CustomKeyPage, KeyCombinationReachesTheKeyboard)
     EXPECT_EQ(row.macro_value, 0x04);
     EXPECT_EQ(row.macro_value2, 0x21);
     EXPECT_EQ(std::wstring(row.macro_desc), L"LCtrl+ RShift + A");
-    EXPECT_FALSE(Dlg().KeyComboCaptureActive()) << "the save button took the focus";
+    EXPECT_FALSE(Page().ComboCaptureActive()) << "the save button took the focus";
     RunQueuedTasks();
     ExpectKeyWrite(0x1B, kKeyF1, "10 21 04");
     EXPECT_EQ(KeyName(kKeyF1), L"LCtrl+ RShift + A");
@@ -437,14 +439,14 @@ TEST_F(CustomKeyPage, AKeyFieldOpenedAgainShowsNoKeyUntilOneIsPressed)
     MEdit* field = Control<MEdit>(ids::keys::kComboField);
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(PressControl(ids::keys::kComboField));
-    ASSERT_TRUE(Dlg().KeyComboCaptureActive());
+    ASSERT_TRUE(Page().ComboCaptureActive());
     EXPECT_EQ(std::wstring(field->GetEditText()), L"") << "an opened field starts empty";
     ASSERT_TRUE(PressCapturedKey('A', L"A"));
     ASSERT_TRUE(PressControl(ids::keys::kComboSaveButton));
     // The field's box is a window of its own: the click elsewhere ends the
     // capture when the system moves the keyboard focus, which under Wine
     // can come after the click itself was handled.
-    ASSERT_TRUE(harness->PumpUntil([&] { return !Dlg().KeyComboCaptureActive(); }));
+    ASSERT_TRUE(harness->PumpUntil([&] { return !Page().ComboCaptureActive(); }));
     EXPECT_EQ(Row(kKeyF1).macro_value, kCustomKeyA);
     EXPECT_EQ(std::wstring(Row(kKeyF1).macro_desc), L"A");
     RunQueuedTasks();
@@ -452,7 +454,7 @@ TEST_F(CustomKeyPage, AKeyFieldOpenedAgainShowsNoKeyUntilOneIsPressed)
 
     // Opened again, no key pressed, LCtrl, saved.
     ASSERT_TRUE(PressControl(ids::keys::kComboField));
-    ASSERT_TRUE(Dlg().KeyComboCaptureActive());
+    ASSERT_TRUE(Page().ComboCaptureActive());
     EXPECT_EQ(std::wstring(field->GetEditText()), L"")
         << "the field shows a key although none is captured";
     ASSERT_TRUE(PressControl(ids::keys::kModifierToggleFirst));
@@ -490,32 +492,31 @@ TEST_F(CustomKeyPage, CaptureEndsWhenTheFieldLosesFocusAndGivesTheInputMethodBac
     ASSERT_NE(field, nullptr);
     HWND edit = field->GetEditHwnd();
     ASSERT_NE(edit, nullptr);
-    ASSERT_TRUE(Dlg().KeyComboCaptureActive());
-    EXPECT_FALSE(Dlg().KeyTestActive()) << "the key test's raw input is off meanwhile";
+    ASSERT_TRUE(Page().ComboCaptureActive());
+    EXPECT_FALSE(Page().KeyTestActive()) << "the key test's raw input is off meanwhile";
     // Another control takes the focus (as a click elsewhere or Alt+Tab does).
     SetFocus(harness->Window());
     ASSERT_TRUE(harness->HandlePosted());
-    EXPECT_FALSE(Dlg().KeyComboCaptureActive());
+    EXPECT_FALSE(Page().ComboCaptureActive());
     EXPECT_EQ(InputHookManager::GetActive(), nullptr) << "no hook is left swallowing keys";
-    EXPECT_TRUE(Dlg().KeyTestActive());
-    EXPECT_FALSE(KeyboardDlgTestAccess::KeyComboImeTaken(Dlg()))
-        << "the input method context was given back";
+    EXPECT_TRUE(Page().KeyTestActive());
+    EXPECT_FALSE(Page().ComboImeTaken()) << "the input method context was given back";
 
     // A hook event that arrives after the field lost the keyboard some other
     // way ends the capture and lets the key through.
     field = OpenComboField();
-    ASSERT_TRUE(Dlg().KeyComboCaptureActive());
+    ASSERT_TRUE(Page().ComboCaptureActive());
     SetFocus(harness->Window());
     KeyboardDlgTestAccess::HookPurpose(Dlg()) = 2;  // as if the field's end never arrived
     EXPECT_EQ(HookKey(WM_KEYDOWN, 'B'), 0);
-    EXPECT_FALSE(Dlg().KeyComboCaptureActive());
+    EXPECT_FALSE(Page().ComboCaptureActive());
 
     // The field's opening heard late, when its box (still shown) no longer
     // has the keyboard, starts no capture: no focus loss would come to end it.
     ASSERT_NE(field->GetEditHwnd(), nullptr);
     ASSERT_NE(GetFocus(), field->GetEditHwnd());
     harness->SendControlEvent(ids::keys::kComboField, 30);
-    EXPECT_FALSE(Dlg().KeyComboCaptureActive());
+    EXPECT_FALSE(Page().ComboCaptureActive());
     EXPECT_EQ(InputHookManager::GetActive(), nullptr) << "no hook is left swallowing keys";
 }
 
