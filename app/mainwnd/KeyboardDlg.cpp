@@ -8,13 +8,14 @@
 #include "services/AppEnvironment.h"
 #include "services/StartTimes.h"
 #include "services/db/DeviceDataDB.h"
-#include "services/input/RawInput.h"
 #include "mainwnd/PageHost.h"
 #include "pages/PerformancePage.h"
 #include "pages/DevicePage.h"
 #include "pages/ProfilesPage.h"
 #include "pages/ids/DevicePageIds.h"
 #include "pages/SettingsPage.h"
+#include "pages/CustomKeysPage.h"
+#include "mainwnd/KeyLegend.h"
 #include "dialogs/CUIMessageBox.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/ProfileIds.h"
@@ -92,6 +93,36 @@ public:
         m_dlg.AppendTask(std::move(task));
         wait->DoModal(m_dlg.GetSafeHwnd());
     }
+    const std::vector<KeyFunctionItem>& KeyFunctions() const override
+    {
+        return m_dlg.m_keyFunctions;
+    }
+    int SelectedKey() const override { return m_dlg.m_selectedKey; }
+    void SetSelectedKey(int key) override { m_dlg.m_selectedKey = key; }
+    int FnLayer() const override { return m_dlg.m_currentFnLayer; }
+    void SetFnLayer(int layer) override { m_dlg.m_currentFnLayer = layer; }
+    int CurrentPage() const override { return m_dlg.m_currentPage; }
+    void ShowKeyFunction(const KeyMacroData& row) override
+    {
+        if (auto* picture = KeyboardPicture()) {
+            picture->SetKeyItemInfo(row.key_code, KeyFunctionLabel(picture, row), row.macro_type,
+                                    row.macro_desc);
+            picture->UpdateControl(1, 0);
+        }
+    }
+    void QueueTaskUnlessQueued(TaskCode code) override
+    {
+        m_dlg.m_taskQueue.AppendUnlessQueued(code);
+    }
+    LONG RestoreDefaultKeys() override { return m_dlg.RestoreDefaultKeys(); }
+    int AskDimmed(const wchar_t* message, const wchar_t* title, int mode) override
+    {
+        m_dlg.Show(ids::main::kDimmingOverlay, true);
+        const int answer = ShowMessageBox(m_dlg.GetSafeHwnd(), message, title, mode);
+        m_dlg.Show(ids::main::kDimmingOverlay, false);
+        return answer;
+    }
+    int& HookPurpose() override { return m_dlg.m_hookPurpose; }
 
 private:
     KeyboardDlg& m_dlg;
@@ -125,6 +156,7 @@ KeyboardDlg::KeyboardDlg()
     m_settingsPage = std::make_unique<SettingsPage>(*m_pagesHost);
     m_profilesPage = std::make_unique<ProfilesPage>(*m_pagesHost);
     m_devicePage = std::make_unique<DevicePage>(*m_pagesHost);
+    m_customKeysPage = std::make_unique<CustomKeysPage>(*m_pagesHost);
 }
 
 KeyboardDlg::~KeyboardDlg()
@@ -144,13 +176,6 @@ KeyboardDlg::~KeyboardDlg()
     m_visualizer.Stop();
     StopKeyTestInput();
     SetUpdateDialog(nullptr);
-}
-
-void KeyboardDlg::StopKeyTestInput()
-{
-    // The registration is the process's and outlives the window it names.
-    if (m_keyTestInput) UnregisterRawInput();
-    m_keyTestInput.reset();
 }
 
 void KeyboardDlg::StopWorker()

@@ -10,8 +10,8 @@
 //   KeyboardDlgStartup.cpp    OnInitDialog, InitMainWindow, task 1
 //   KeyboardDlgWorker.cpp     Run, the task table, idle work, tasks 2 to 5
 //   KeyboardDlgDispatch.cpp   OnMessage routing and the frame handlers
-//   KeyboardDlgFrame.cpp      InitUI, the frame, the main tab, the key test, UISize
-//   KeyboardDlgWidgets.cpp    the keyboard picture, the key test, the frame's dialogs
+//   KeyboardDlgFrame.cpp      InitUI, the frame, the main tab, UISize
+//   KeyboardDlgWidgets.cpp    the keyboard picture, the frame's dialogs
 //   KeyboardDlgMessages.cpp   window messages, tray, exit, skin menu
 //   KeyboardDlgLanguage.cpp   ApplyLanguage, language texts and registry settings
 //   KeyboardDlgDevices.cpp    device list, scan and connect steps
@@ -27,7 +27,10 @@
 //   ProfilesPage.cpp          the profile list, its menu, export and import,
 //                             the profile manager (an object of its own)
 //   DevicePage.cpp            the device page (an object of its own)
-//   KeyboardDlgCustomKeyPage.cpp   the custom-key page and the key-picture clicks
+//   CustomKeysPage.cpp        the custom-keys page and its key test (an object
+//                             of its own); its entry points and the
+//                             key-picture clicks in
+//                             mainwnd/KeyboardDlgCustomKeysEntries.cpp
 //   PerformancePage.cpp       the performance page (an object of its own,
 //                             through PageHost)
 //   KeyboardDlgLightPage.cpp       the lighting page
@@ -139,6 +142,7 @@ class PerformancePage;
 class SettingsPage;
 class ProfilesPage;
 class DevicePage;
+class CustomKeysPage;
 class InputHookManager;
 
 // The main window's private messages.
@@ -327,10 +331,6 @@ public:
     // when it was made).
     LONG OnCloseSettingsRequest(LONG_PTR serial);
     void OnKeyTestInput(HRAWINPUT input);
-    // One translated raw-input event for the key test.
-    void HandleKeyTestEvent(const RawInputEvent& event);
-    const std::set<int>& KeyTestPressed() const { return m_keyTestPressed; }
-    bool KeyTestActive() const { return m_keyTestInput != nullptr; }
 
     // ---- window messages, tray, exit ----
     LONG OnCloseButton();
@@ -617,8 +617,6 @@ public:
     LONG OnRestoreLayerButton();
     LONG OnKeyFunctionTypeTab();
     LONG OnKeyFunctionValue();
-    // Tells the user to pick a key first; returns 0 (not handled).
-    LONG AskForKey();
     LONG OnKeyComboSave();
     LONG OnMacroPlayModeRadio(UINT id);
     LONG OnLightZoneTab();
@@ -706,9 +704,6 @@ public:
     LONG OnLcdDrawModeButton(UINT id);  // 391, 392: draw mode of the LCD canvas
     LONG OnLcdRecoverEdit();            // 394
     // The frame's keyboard widgets (keyboard picture 58, key test 57).
-    void ClearKeyTest();
-    void AddKeyTestKey(const wchar_t* name, int key);
-    void RemoveKeyTestKey(int key);
     void EnableKeyboardTips(bool enable);
     void PrepareKeyboardForCustomKeys();
     void PrepareKeyboardForLighting();
@@ -770,31 +765,6 @@ public:
     bool ChooseBackgroundFile(bool home, std::wstring& path);
     // ---- custom-key page ----
     LONG ShowSelectedKeyFunction(UINT code, UINT_PTR wparam, LONG_PTR lparam);
-    // The combination editor (modifier toggles, Key field and the captured
-    // key) shows the selected key's stored key on the current Fn layer.
-    void ShowSelectedKeyCombination();
-    // The grid's tile that is the selected key's stored function (type and
-    // value) is highlighted, and none when the shown category has none; on
-    // the macros' tiles the play-mode radios show the key's play setting.
-    void HighlightSelectedKeyFunction();
-    // The play-mode radios and the count field show a play setting (play
-    // mode and count of a key's macro record or of a macro).
-    void ShowMacroPlaySetting(int mode, int count);
-    // The selected key's row of the current profile and Fn layer; false without
-    // a selected key. A key without a row gets one (function fields empty), so
-    // what the picture shows is what the database keeps.
-    // A row that could not be read gets the key id kUnreadKeyRow; storing it
-    // is refused with the cause told.
-    bool ReadSelectedKeyRow(KeyMacroData& row);
-    static const int kUnreadKeyRow = -1;
-    // Stores the row, shows its function on the key and queues the key write
-    // (with the row it replaced). A row that cannot be stored is neither shown
-    // nor written; the user is told.
-    void StoreSelectedKeyRow(const KeyMacroData& row);
-    // Ends the key-combination capture: hooks removed, input method context
-    // given back, the key test's raw input on again. Harmless when none runs.
-    void EndKeyComboCapture();
-    bool KeyComboCaptureActive() const { return m_hookPurpose == 2 && m_hookManager != nullptr; }
 
     // ---- performance page ----
     void LoadPerformanceSettings();
@@ -1246,17 +1216,9 @@ private:
     NOTIFYICONDATAW m_trayIcon;
     bool m_trayAdded = false;
     HICON m_trayIconHandle = nullptr;
-    // -- the key test (the page switch and WM_INPUT) --
-    std::unique_ptr<char> m_keyTestInput;  // present while the key test receives raw input
-    std::set<int> m_keyTestPressed;
-    // -- the custom-key page --
-    int m_keyFuncCategory = 0;
-    CRect m_keyGridRect, m_keyGridMacroRect;
-    int m_capturedVirtualKey = 0;
-    CString m_capturedKeyName;
+    // -- the keyboard hooks of the pages that capture keys (PageHost::HookPurpose) --
     // 1 macro recording, 2 the key-combination field, 3 the record editor's key capture
     int m_hookPurpose = 0;
-    std::unique_ptr<InputHookManager> m_hookManager;
     // What the page objects ask of the window (KeyboardDlgPages.cpp), and the pages.
     class PagesHost;
     std::unique_ptr<PagesHost> m_pagesHost;
@@ -1264,9 +1226,7 @@ private:
     std::unique_ptr<SettingsPage> m_settingsPage;
     std::unique_ptr<ProfilesPage> m_profilesPage;
     std::unique_ptr<DevicePage> m_devicePage;
-    HWND m_keyComboImeWindow = nullptr;
-    HIMC m_keyComboImeContext = nullptr;
-    bool m_keyComboImeTaken = false;
+    std::unique_ptr<CustomKeysPage> m_customKeysPage;
     // -- the lighting page --
     int m_lightModeCaps = 0;
     // -- the macro page's recording --

@@ -1,10 +1,11 @@
-// KeyboardDlg: the frame (InitUI), the main tab, the key test and the layout
-// of the frame (UISize).
+// KeyboardDlg: the frame (InitUI), the main tab and the layout of the frame
+// (UISize).
 #include "CArea.h"
 #include "CDeviceList.h"
 #include "CSwitchButton.h"
 #include "KeyLayerCtrl.h"
 #include "KeyboardCtrl.h"
+#include "pages/CustomKeysPage.h"
 #include "ProfileList.h"
 #include "CTextButton.h"
 #include "MButton.h"
@@ -16,8 +17,6 @@
 #include "mainwnd/UISize.h"
 #include "services/AppEnvironment.h"
 #include "services/StartTimes.h"
-#include "services/input/RawInput.h"
-#include "services/keys/KeyCodeTable.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/LightingIds.h"
 #include "services/TextIds.h"
@@ -437,11 +436,7 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
     }
     // Leave the current page.
     switch (m_currentPage.load()) {
-        case 4:
-            StopKeyTestInput();
-            m_keyTestPressed.clear();
-            ClearKeyTest();
-            break;
+        case 4: m_customKeysPage->EndKeyTest(); break;
         case 5:
             // The page goes while a recording runs only when the keyboard
             // went (the tab is disabled meanwhile): the recording ends with it.
@@ -469,10 +464,7 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
             PrepareKeyboardForCustomKeys();
             EnableKeyboardTips(true);
             ShowCustomKeyFrame(true);
-            m_keyTestInput.reset(new char(1));
-            RegisterRawInput(GetSafeHwnd());
-            m_keyTestPressed.clear();
-            ClearKeyTest();
+            m_customKeysPage->BeginKeyTest();
             OnKeyFunctionTypeTab();
             break;
         case 1:
@@ -518,55 +510,4 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
     // rainbow check and the preview show the stored mode, not their defaults.
     if (id == 3) ShowMatrixModeControls();
     return 1;
-}
-
-void KeyboardDlg::OnKeyTestInput(HRAWINPUT input)
-{
-    if (!m_keyTestInput) return;
-    RawInputEvent event;
-    TranslateRawInput(input, event);
-    HandleKeyTestEvent(event);
-}
-
-void KeyboardDlg::HandleKeyTestEvent(const RawInputEvent& event)
-{
-    int key = 0;
-    CString name;
-    if (event.kind == RawInputEvent::KindKeyboard) {
-        int vk = event.code;
-        unsigned usage = KeyCodeTable::VirtualKeyToHidUsage(vk);
-        name = KeyCodeTable::HidUsageToKeyName(usage);
-        key = int(usage);
-        if (name.IsEmpty()) {
-            key = event.code;
-            name = event.name;
-        }
-        if (name.IsEmpty()) return;
-    } else if (event.kind == RawInputEvent::KindMouse) {
-        if (event.name.IsEmpty()) return;
-        key = event.code;
-        switch (event.code) {
-            case 1: name = LangText(texts::kMouseLeftButton); break;
-            case 2: name = LangText(texts::kMouseRightButton); break;
-            case 3: name = LangText(texts::kMouseMiddleButton); break;
-            default: name = event.name; break;
-        }
-        // A click is shown as an event that fades at once: a button's release
-        // can come in one record with another button's press, which reports
-        // only one of them, and a click whose release went unseen would stay
-        // in the strip for good.
-        if (!event.keyUp) {
-            AddKeyTestKey(name, key);
-            RemoveKeyTestKey(key);
-        }
-        return;
-    } else {
-        return;
-    }
-    if (!event.keyUp) {
-        if (m_keyTestPressed.insert(key).second) AddKeyTestKey(name, key);
-    } else {
-        m_keyTestPressed.erase(key);
-        RemoveKeyTestKey(key);
-    }
 }

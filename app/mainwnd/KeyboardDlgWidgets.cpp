@@ -1,28 +1,9 @@
 // KeyboardDlg: what the frame asks of its keyboard widgets (keyboard picture
 // 58, key test 57) and the frame's modal dialogs.
-#include "CKeyTestCtrl.h"
 #include "KeyboardCtrl.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "dialogs/AboutVIPDlg.h"
 #include "mainwnd/ids/MainWindowIds.h"
-
-void KeyboardDlg::ClearKeyTest()
-{
-    if (auto* keyTest = static_cast<WEXA::CKeyTestCtrl*>(Ctl(ids::main::kKeyTest)))
-        keyTest->ClearList();
-}
-
-void KeyboardDlg::AddKeyTestKey(const wchar_t* name, int key)
-{
-    if (auto* keyTest = static_cast<WEXA::CKeyTestCtrl*>(Ctl(ids::main::kKeyTest)))
-        keyTest->AddKey(name, key);
-}
-
-void KeyboardDlg::RemoveKeyTestKey(int key)
-{
-    if (auto* keyTest = static_cast<WEXA::CKeyTestCtrl*>(Ctl(ids::main::kKeyTest)))
-        keyTest->RemoveKey(key);
-}
 
 void KeyboardDlg::EnableKeyboardTips(bool enable)
 {

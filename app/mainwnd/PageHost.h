@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "CString.h"
 #include "WexaGdiplus.h"
@@ -18,6 +19,7 @@ class MControl;
 class MObject;
 }  // namespace WEXA
 class DeviceDataDB;
+struct KeyFunctionItem;
 
 class PageHost
 {
@@ -80,6 +82,34 @@ public:
                             std::wstring& path) = 0;
     // Queues the task and waits in the wait dialog until the worker has run it.
     virtual void RunTaskWaiting(Task task) = 0;
+
+    // ---- the custom-keys page ----
+    // The functions a key may get (the model's list: keys, media, special,
+    // mouse), read once with the device table.
+    virtual const std::vector<KeyFunctionItem>& KeyFunctions() const = 0;
+    // The key selected on the keyboard picture (0 and below: none) and the Fn
+    // layer shown (0 to 3); the worker reads both.
+    virtual int SelectedKey() const = 0;
+    virtual void SetSelectedKey(int key) = 0;
+    virtual int FnLayer() const = 0;
+    virtual void SetFnLayer(int layer) = 0;
+    // The page shown (the main tab's item id: 4 the custom keys).
+    virtual int CurrentPage() const = 0;
+    // The keyboard picture shows the row's function on its key.
+    virtual void ShowKeyFunction(const KeyMacroData& row) = 0;
+    // Appends the task unless one with its code is waiting already.
+    virtual void QueueTaskUnlessQueued(TaskCode code) = 0;
+    // The selected key's default function (no key selected: the whole Fn
+    // layer's) stored, shown and queued for the keyboard; 0 when refused.
+    virtual LONG RestoreDefaultKeys() = 0;
+    // A message box over the main window, which is dimmed meanwhile; how it
+    // was closed.
+    virtual int AskDimmed(const wchar_t* message, const wchar_t* title, int mode) = 0;
+    // What the window's keyboard hooks are for, shared by the pages that
+    // capture keys: 0 none, 1 a macro recording, 2 the key-combination field
+    // (kHookKeyCombination), 3 the macro record editor's key.
+    virtual int& HookPurpose() = 0;
+    static const int kHookKeyCombination = 2;
 
 protected:
     ~PageHost() = default;

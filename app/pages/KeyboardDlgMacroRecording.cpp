@@ -148,10 +148,7 @@ LONG KeyboardDlg::OnMacroRecordToggle()
         return 0;
     }
     EndMacroKeyCapture();
-    if (m_keyTestInput) {
-        UnregisterRawInput();
-        m_keyTestInput.reset();
-    }
+    StopKeyTestInput();
     m_macroDelayMode = 0;
     m_macroPauseMemory = 0;
     auto checked = [this](UINT id) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/CustomKeysPage.h"
 #include "pages/ProfilesPage.h"
 #include "pages/SettingsPage.h"
 
@@ -70,7 +71,6 @@ public:
     static COLORREF& KeyColor(Dlg& d) { return d.m_keyColor; }
     // 1 macro recording, 2 the key-combination field, 3 the record editor's key capture
     static int& HookPurpose(Dlg& d) { return d.m_hookPurpose; }
-    static bool& KeyComboImeTaken(Dlg& d) { return d.m_keyComboImeTaken; }
 
     // ---- lighting, matrix screen, effects and music ----
     static std::atomic<int>& LightMode(Dlg& d) { return d.m_lightMode; }
@@ -98,4 +98,5 @@ public:
     // ---- the pages that are objects of their own (reached through their interface) ----
     static SettingsPage& Settings(Dlg& d) { return *d.m_settingsPage; }
     static ProfilesPage& Profiles(Dlg& d) { return *d.m_profilesPage; }
+    static CustomKeysPage& CustomKeys(Dlg& d) { return *d.m_customKeysPage; }
 };

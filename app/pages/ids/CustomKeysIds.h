@@ -38,4 +38,13 @@ inline constexpr UINT kModifierToggles114 = 114;
 inline constexpr UINT kComboField = 115;
 inline constexpr UINT kComboSaveButton = 116;
 
+// The page panel, and the frame's controls the page works with (the window
+// keeps them under the same ids).
+inline constexpr UINT kPagePanel = 70;
+inline constexpr UINT kKeyLayerTab = 56;
+inline constexpr UINT kKeyTestStrip = 57;
+inline constexpr UINT kKeyboardPicture = 58;
+// The window's message the combination field's keyboard hook posts.
+inline constexpr UINT kHookKeyMessage = 1692;
+
 }  // namespace ids::keys

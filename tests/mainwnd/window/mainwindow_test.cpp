@@ -581,7 +581,8 @@ TEST(MainWindowFrame, EachTabShowsItsPageAndTheKeyTestListensOnlyOnItsPage)
                 EXPECT_FALSE(h.Dlg().Ctl(panel)->IsVisible()) << panel;
             }
         }
-        EXPECT_EQ(h.Dlg().KeyTestActive(), r.page == 4) << "position " << r.position;
+        EXPECT_EQ(KeyboardDlgTestAccess::CustomKeys(h.Dlg()).KeyTestActive(), r.page == 4)
+            << "position " << r.position;
     }
     // Home keeps the position the device pages come back to.
     EXPECT_EQ(KeyboardDlgTestAccess::CurrentTab(h.Dlg()), 7);
@@ -594,20 +595,22 @@ TEST(MainWindowFrame, AHeldKeyShowsOnceAndLeavingThePageEmptiesTheKeyTest)
     MainWindowHarness h;
     ASSERT_TRUE(h.Start());
     h.Dlg().MainTab()->SetSelectItem(4);
-    ASSERT_TRUE(h.Dlg().KeyTestActive());
+    ASSERT_TRUE(KeyboardDlgTestAccess::CustomKeys(h.Dlg()).KeyTestActive());
     RawInputEvent press;
     press.kind = RawInputEvent::KindKeyboard;
     press.code = 'A';
-    for (int i = 0; i < 5; ++i) h.Dlg().HandleKeyTestEvent(press);  // key repeat
-    EXPECT_EQ(h.Dlg().KeyTestPressed(), (std::set<int>{4}));        // usage of A
+    for (int i = 0; i < 5; ++i)
+        KeyboardDlgTestAccess::CustomKeys(h.Dlg()).HandleKeyTestEvent(press);  // key repeat
+    EXPECT_EQ(KeyboardDlgTestAccess::CustomKeys(h.Dlg()).KeyTestPressed(),
+              (std::set<int>{4}));  // usage of A
     RawInputEvent release = press;
     release.keyUp = 1;
-    h.Dlg().HandleKeyTestEvent(release);
-    EXPECT_TRUE(h.Dlg().KeyTestPressed().empty());
-    h.Dlg().HandleKeyTestEvent(press);
+    KeyboardDlgTestAccess::CustomKeys(h.Dlg()).HandleKeyTestEvent(release);
+    EXPECT_TRUE(KeyboardDlgTestAccess::CustomKeys(h.Dlg()).KeyTestPressed().empty());
+    KeyboardDlgTestAccess::CustomKeys(h.Dlg()).HandleKeyTestEvent(press);
     h.Dlg().MainTab()->SetSelectItem(1);
-    EXPECT_FALSE(h.Dlg().KeyTestActive());
-    EXPECT_TRUE(h.Dlg().KeyTestPressed().empty());
+    EXPECT_FALSE(KeyboardDlgTestAccess::CustomKeys(h.Dlg()).KeyTestActive());
+    EXPECT_TRUE(KeyboardDlgTestAccess::CustomKeys(h.Dlg()).KeyTestPressed().empty());
 }
 
 TEST(MainWindowFrame, MouseClicksInTheKeyTestFadeEvenWithoutTheirRelease)
@@ -615,7 +618,7 @@ TEST(MainWindowFrame, MouseClicksInTheKeyTestFadeEvenWithoutTheirRelease)
     MainWindowHarness h;
     ASSERT_TRUE(h.Start());
     h.Dlg().MainTab()->SetSelectItem(4);
-    ASSERT_TRUE(h.Dlg().KeyTestActive());
+    ASSERT_TRUE(KeyboardDlgTestAccess::CustomKeys(h.Dlg()).KeyTestActive());
     auto* strip = static_cast<WEXA::CKeyTestCtrl*>(h.Dlg().Ctl(ids::main::kKeyTest));
     ASSERT_NE(strip, nullptr);
     // A left press whose release came merged into another button's record
@@ -627,11 +630,11 @@ TEST(MainWindowFrame, MouseClicksInTheKeyTestFadeEvenWithoutTheirRelease)
     RawInputEvent right = left;
     right.code = RawInputEvent::ButtonRight;
     right.name = L"MouseR";
-    h.Dlg().HandleKeyTestEvent(left);
-    h.Dlg().HandleKeyTestEvent(right);
+    KeyboardDlgTestAccess::CustomKeys(h.Dlg()).HandleKeyTestEvent(left);
+    KeyboardDlgTestAccess::CustomKeys(h.Dlg()).HandleKeyTestEvent(right);
     right.keyUp = 1;
-    h.Dlg().HandleKeyTestEvent(right);
-    EXPECT_TRUE(h.Dlg().KeyTestPressed().empty());
+    KeyboardDlgTestAccess::CustomKeys(h.Dlg()).HandleKeyTestEvent(right);
+    EXPECT_TRUE(KeyboardDlgTestAccess::CustomKeys(h.Dlg()).KeyTestPressed().empty());
     ASSERT_EQ(strip->GetKeyCount(), 2);
     for (int i = 0; i < 2; ++i) {
         WEXA::KEYTESTITEM_INFO item;

@@ -42,6 +42,8 @@ protected:
         OpenTab(kCustomKeyPageTab);
     }
 
+    CustomKeysPage& Page() { return KeyboardDlgTestAccess::CustomKeys(Dlg()); }
+
     // A click on the category tab that carries `category`.
     void ChooseCategory(int category)
     {
@@ -56,6 +58,49 @@ protected:
         KeyMacroData row;
         EXPECT_TRUE(Db().GetKeyMacro(1, layer, key, row)) << "key " << key;
         return row;
+    }
+
+    // ---- arrangements ----
+    // The key's row on the layer holds the function, as if stored before
+    // (nothing is sent); a null `text` keeps the row's own.
+    bool StoreFunction(int key, int type, int value, int value2 = 0, const wchar_t* text = nullptr,
+                       int layer = 0)
+    {
+        KeyMacroData row = Row(key, layer);
+        row.macro_type = type;
+        row.macro_value = value;
+        row.macro_value2 = value2;
+        row.macro_value3 = 0;
+        if (text) row.macro_desc = text;
+        return Db().UpdateKeyMacro(row);
+    }
+    // A macro whose one event presses A, stored to play `playTimes` times
+    // when given; its id.
+    int MacroWithAnEvent(const wchar_t* name, int playTimes = 0)
+    {
+        const int macro = Db().AddMacro(name);
+        MacroRecordData event;
+        event.macro_id = macro;
+        event.type = 2;
+        event.value = 4;
+        Db().InsertMacroRecords({event});
+        if (playTimes > 0) {
+            MacroData stored;
+            EXPECT_TRUE(Db().GetMacro(macro, stored));
+            stored.play_type = 0;
+            stored.play_times = playTimes;
+            Db().UpdateMacro(stored);
+        }
+        return macro;
+    }
+    // The key clicked on the picture, then the category's tile carrying
+    // `value`: the key gets that function as the user gives it.
+    bool AssignTile(int key, int category, int value)
+    {
+        if (!ClickKey(key)) return false;
+        ChooseCategory(category);
+        PickTile(value);
+        return true;
     }
 
     int IndexOf(int key)
@@ -230,20 +275,12 @@ TEST_F(CustomKeyPage, OnlyTheKeysOwnFunctionIsShownChosen)
     ASSERT_EQ(macros[7], 8) << "macro ids that a key's usage can meet";
     ASSERT_EQ(macros[9], 10);
     const int kKeyE = 0x08, kKeyG = 0x0A, kKeyF2 = 0x3B;
-    auto store = [&](int key, int type, int value, int value2) {
-        KeyMacroData row = Row(key);
-        row.macro_type = type;
-        row.macro_value = value;
-        row.macro_value2 = value2;
-        row.macro_value3 = 0;
-        ASSERT_TRUE(Db().UpdateKeyMacro(row));
-    };
-    store(kKeyE, 2, kKeyE, 0);
-    store(kKeyG, 2, kKeyG, 0);
-    store(kKeyA, 2, kKeyA, 0x01);  // LCtrl + A
-    store(kKeyF1, 3, macros[7], 0);
-    store(kKeyF2, 12, 8, 0);   // "To3"
-    store(kKeyEsc, 5, 90, 0);  // a mouse button, code 90 as the keypad's 2
+    ASSERT_TRUE(StoreFunction(kKeyE, 2, kKeyE));
+    ASSERT_TRUE(StoreFunction(kKeyG, 2, kKeyG));
+    ASSERT_TRUE(StoreFunction(kKeyA, 2, kKeyA, 0x01));  // LCtrl + A
+    ASSERT_TRUE(StoreFunction(kKeyF1, 3, macros[7]));
+    ASSERT_TRUE(StoreFunction(kKeyF2, 12, 8));   // "To3"
+    ASSERT_TRUE(StoreFunction(kKeyEsc, 5, 90));  // a mouse button, code 90 as the keypad's 2
     auto* grid = Control<WEXA::KeyFuncValue>(ids::keys::kFunctionValueList);
     ASSERT_NE(grid, nullptr);
     const struct
@@ -280,16 +317,7 @@ TEST_F(CustomKeyPage, OnlyTheKeysOwnFunctionIsShownChosen)
 TEST_F(CustomKeyPage, RepeatCountIsTypedStoredAndSent)
 {
     Db().AddMacro(L"Other");  // the macro below is second in the table
-    const int macro = Db().AddMacro(L"Fire");
-    MacroRecordData event;
-    event.macro_id = macro;
-    event.type = 2;
-    event.value = 4;
-    Db().InsertMacroRecords({event});
-    MacroData stored;
-    ASSERT_TRUE(Db().GetMacro(macro, stored));
-    stored.play_times = 4;
-    Db().UpdateMacro(stored);
+    const int macro = MacroWithAnEvent(L"Fire", 4);
     auto* field = Control<MEdit>(ids::keys::kPlayModeStore);
     auto radio = [&](UINT id) { return Control<WEXA::CRadioButton>(id); };
     ASSERT_TRUE(field && radio(ids::keys::kPlayModeRadioLast));
@@ -362,7 +390,7 @@ TEST_F(CustomKeyPage, KeyCombinationReachesTheKeyboard)
     ASSERT_TRUE(harness->Click(ids::keys::kModifierToggle6));      // RShift
     MEdit* field = OpenComboField();
     ASSERT_NE(field, nullptr);
-    ASSERT_TRUE(Dlg().KeyComboCaptureActive());
+    ASSERT_TRUE(Page().ComboCaptureActive());
     EXPECT_EQ(HookKey(WM_KEYDOWN, 'A'), 1) << "the captured key is swallowed";
     EXPECT_EQ(std::wstring(field->GetTitleEx()), L"A");
     ASSERT_TRUE(harness->Click(ids::keys::kComboSaveButton));
@@ -371,7 +399,7 @@ TEST_F(CustomKeyPage, KeyCombinationReachesTheKeyboard)
     EXPECT_EQ(row.macro_value, 0x04);
     EXPECT_EQ(row.macro_value2, 0x21);
     EXPECT_EQ(std::wstring(row.macro_desc), L"LCtrl+ RShift + A");
-    EXPECT_FALSE(Dlg().KeyComboCaptureActive()) << "the save button took the focus";
+    EXPECT_FALSE(Page().ComboCaptureActive()) << "the save button took the focus";
     RunQueuedTasks();
     ExpectKeyWrite(0x1B, kKeyF1, "10 21 04");
     EXPECT_EQ(KeyName(kKeyF1), L"LCtrl+ RShift + A");
@@ -382,18 +410,8 @@ TEST_F(CustomKeyPage, KeyCombinationReachesTheKeyboard)
 // key to key, and Save stores and sends the key it shows.
 TEST_F(CustomKeyPage, TheKeyFieldShowsTheSelectedKeysStoredKeyAndSaveSendsIt)
 {
-    KeyMacroData f1 = Row(kKeyF1);
-    f1.macro_type = 2;
-    f1.macro_value = 0x06;  // C
-    f1.macro_value2 = 0x01;
-    f1.macro_desc = L"LCtrl + C";
-    ASSERT_TRUE(Db().UpdateKeyMacro(f1));
-    KeyMacroData esc = Row(kKeyEsc);
-    esc.macro_type = 2;
-    esc.macro_value = kKeyEsc;
-    esc.macro_value2 = 0;
-    esc.macro_desc = L"Esc";
-    ASSERT_TRUE(Db().UpdateKeyMacro(esc));
+    ASSERT_TRUE(StoreFunction(kKeyF1, 2, 0x06 /* C */, 0x01, L"LCtrl + C"));
+    ASSERT_TRUE(StoreFunction(kKeyEsc, 2, kKeyEsc, 0, L"Esc"));
     harness->ChooseCategory(13);
     MEdit* field = Control<MEdit>(ids::keys::kComboField);
     auto* lctrl = Control<WEXA::MButton3>(ids::keys::kModifierToggleFirst);
@@ -437,14 +455,14 @@ TEST_F(CustomKeyPage, AKeyFieldOpenedAgainShowsNoKeyUntilOneIsPressed)
     MEdit* field = Control<MEdit>(ids::keys::kComboField);
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(PressControl(ids::keys::kComboField));
-    ASSERT_TRUE(Dlg().KeyComboCaptureActive());
+    ASSERT_TRUE(Page().ComboCaptureActive());
     EXPECT_EQ(std::wstring(field->GetEditText()), L"") << "an opened field starts empty";
     ASSERT_TRUE(PressCapturedKey('A', L"A"));
     ASSERT_TRUE(PressControl(ids::keys::kComboSaveButton));
     // The field's box is a window of its own: the click elsewhere ends the
     // capture when the system moves the keyboard focus, which under Wine
     // can come after the click itself was handled.
-    ASSERT_TRUE(harness->PumpUntil([&] { return !Dlg().KeyComboCaptureActive(); }));
+    ASSERT_TRUE(harness->PumpUntil([&] { return !Page().ComboCaptureActive(); }));
     EXPECT_EQ(Row(kKeyF1).macro_value, kCustomKeyA);
     EXPECT_EQ(std::wstring(Row(kKeyF1).macro_desc), L"A");
     RunQueuedTasks();
@@ -452,7 +470,7 @@ TEST_F(CustomKeyPage, AKeyFieldOpenedAgainShowsNoKeyUntilOneIsPressed)
 
     // Opened again, no key pressed, LCtrl, saved.
     ASSERT_TRUE(PressControl(ids::keys::kComboField));
-    ASSERT_TRUE(Dlg().KeyComboCaptureActive());
+    ASSERT_TRUE(Page().ComboCaptureActive());
     EXPECT_EQ(std::wstring(field->GetEditText()), L"")
         << "the field shows a key although none is captured";
     ASSERT_TRUE(PressControl(ids::keys::kModifierToggleFirst));
@@ -490,32 +508,31 @@ TEST_F(CustomKeyPage, CaptureEndsWhenTheFieldLosesFocusAndGivesTheInputMethodBac
     ASSERT_NE(field, nullptr);
     HWND edit = field->GetEditHwnd();
     ASSERT_NE(edit, nullptr);
-    ASSERT_TRUE(Dlg().KeyComboCaptureActive());
-    EXPECT_FALSE(Dlg().KeyTestActive()) << "the key test's raw input is off meanwhile";
+    ASSERT_TRUE(Page().ComboCaptureActive());
+    EXPECT_FALSE(Page().KeyTestActive()) << "the key test's raw input is off meanwhile";
     // Another control takes the focus (as a click elsewhere or Alt+Tab does).
     SetFocus(harness->Window());
     ASSERT_TRUE(harness->HandlePosted());
-    EXPECT_FALSE(Dlg().KeyComboCaptureActive());
+    EXPECT_FALSE(Page().ComboCaptureActive());
     EXPECT_EQ(InputHookManager::GetActive(), nullptr) << "no hook is left swallowing keys";
-    EXPECT_TRUE(Dlg().KeyTestActive());
-    EXPECT_FALSE(KeyboardDlgTestAccess::KeyComboImeTaken(Dlg()))
-        << "the input method context was given back";
+    EXPECT_TRUE(Page().KeyTestActive());
+    EXPECT_FALSE(Page().ComboImeTaken()) << "the input method context was given back";
 
     // A hook event that arrives after the field lost the keyboard some other
     // way ends the capture and lets the key through.
     field = OpenComboField();
-    ASSERT_TRUE(Dlg().KeyComboCaptureActive());
+    ASSERT_TRUE(Page().ComboCaptureActive());
     SetFocus(harness->Window());
     KeyboardDlgTestAccess::HookPurpose(Dlg()) = 2;  // as if the field's end never arrived
     EXPECT_EQ(HookKey(WM_KEYDOWN, 'B'), 0);
-    EXPECT_FALSE(Dlg().KeyComboCaptureActive());
+    EXPECT_FALSE(Page().ComboCaptureActive());
 
     // The field's opening heard late, when its box (still shown) no longer
     // has the keyboard, starts no capture: no focus loss would come to end it.
     ASSERT_NE(field->GetEditHwnd(), nullptr);
     ASSERT_NE(GetFocus(), field->GetEditHwnd());
     harness->SendControlEvent(ids::keys::kComboField, 30);
-    EXPECT_FALSE(Dlg().KeyComboCaptureActive());
+    EXPECT_FALSE(Page().ComboCaptureActive());
     EXPECT_EQ(InputHookManager::GetActive(), nullptr) << "no hook is left swallowing keys";
 }
 
@@ -524,9 +541,7 @@ TEST_F(CustomKeyPage, KeyWithoutARowGetsOne)
     Db().m_db.Exec("DELETE FROM t_key_macro_data WHERE fn_layer = 0 AND key_code = 41");
     KeyMacroData none;
     ASSERT_FALSE(Db().GetKeyMacro(1, 0, kKeyEsc, none));
-    ASSERT_TRUE(ClickKey(kKeyEsc));
-    ChooseCategory(5);
-    PickTile(90);
+    ASSERT_TRUE(AssignTile(kKeyEsc, 5, 90));
     const KeyMacroData row = Row(kKeyEsc);
     EXPECT_EQ(row.macro_type, 5);
     EXPECT_EQ(row.macro_value, 90);
@@ -539,24 +554,10 @@ TEST_F(CustomKeyPage, KeyWithoutARowGetsOne)
 
 TEST_F(CustomKeyPage, MouseAndMacroSurviveAReloadFromTheKeyboard)
 {
-    const int macro = Db().AddMacro(L"Fire");
-    MacroRecordData event;
-    event.macro_id = macro;
-    event.type = 2;
-    event.value = 4;
-    Db().InsertMacroRecords({event});
-    MacroData stored;
-    ASSERT_TRUE(Db().GetMacro(macro, stored));
-    stored.play_type = 0;
-    stored.play_times = 4;
-    Db().UpdateMacro(stored);
+    const int macro = MacroWithAnEvent(L"Fire", 4);
 
-    ASSERT_TRUE(ClickKey(kKeyF1));
-    ChooseCategory(5);
-    PickTile(91);
-    ASSERT_TRUE(ClickKey(kKeyEsc));
-    ChooseCategory(3);
-    PickTile(macro);
+    ASSERT_TRUE(AssignTile(kKeyF1, 5, 91));
+    ASSERT_TRUE(AssignTile(kKeyEsc, 3, macro));
     EXPECT_EQ(std::wstring(Control<MEdit>(ids::keys::kPlayModeStore)->GetTitleEx()), L"4")
         << "the macro's repeat count";
     EXPECT_TRUE(Control<WEXA::CRadioButton>(ids::keys::kPlayModeRadioLast)->GetCheck());
@@ -607,11 +608,7 @@ TEST_F(CustomKeyPage, MacroWithoutEventsIsRefused)
 
 TEST_F(CustomKeyPage, LayerSwitchReloadsThePicture)
 {
-    KeyMacroData row = Row(kKeyF1, 1);
-    row.macro_type = 6;
-    row.macro_value = 100;
-    row.macro_desc = L"Play";
-    Db().UpdateKeyMacro(row);
+    ASSERT_TRUE(StoreFunction(kKeyF1, 6, 100, 0, L"Play", 1));
     auto* layers = Control<WEXA::KeyLayerCtrl>(ids::main::kKeyLayerTab);
     ASSERT_NE(layers, nullptr);
     // The second entry chosen; the selector reports the release as event 2.
@@ -632,18 +629,9 @@ TEST_F(CustomKeyPage, KeysKeepTheirLegendsWhenTheirRowsAreRead)
     KeyMacroData grave = Row(kGrave);
     grave.macro_desc = L"Grave accent";
     Db().UpdateKeyMacro(grave);
-    KeyMacroData f1 = Row(kKeyF1);  // F1 sends Caps Lock
-    f1.macro_type = 2;
-    f1.macro_value = kCaps;
-    f1.macro_value2 = 0;
-    f1.macro_desc = L"Caps Lock";
-    Db().UpdateKeyMacro(f1);
-    KeyMacroData a = Row(kCustomKeyA);  // A sends Shift + B: shown by its name
-    a.macro_type = 2;
-    a.macro_value = 5;
-    a.macro_value2 = 2;
-    a.macro_desc = L"LShift + B";
-    Db().UpdateKeyMacro(a);
+    ASSERT_TRUE(StoreFunction(kKeyF1, 2, kCaps, 0, L"Caps Lock"));  // F1 sends Caps Lock
+    // A sends Shift + B: shown by its name.
+    ASSERT_TRUE(StoreFunction(kCustomKeyA, 2, 5, 2, L"LShift + B"));
     Dlg().LoadKeyAssignments(1);
     EXPECT_EQ(KeyName(kGrave), L"~");
     EXPECT_EQ(KeyName(kKeyF1), L"Caps");
@@ -676,9 +664,7 @@ TEST_F(CustomKeyPage, LayerChangeQueuesTheReloadUnlessOneIsWaiting)
 TEST_F(CustomKeyPage, WithNoKeySelectedAPickWritesNothingAndSaysSo)
 {
     // F1 remapped to a mouse button, on the keyboard too.
-    ASSERT_TRUE(ClickKey(kKeyF1));
-    ChooseCategory(5);
-    PickTile(90);
+    ASSERT_TRUE(AssignTile(kKeyF1, 5, 90));
     RunQueuedTasks();
     const sim::Bytes keys = keyboard->Block(0x1A);
     // A release on a blank spot of the picture: no key is selected.
@@ -699,12 +685,7 @@ TEST_F(CustomKeyPage, WithNoKeySelectedAPickWritesNothingAndSaysSo)
     ASSERT_LE(KeyboardDlgTestAccess::SelectedKey(Dlg()), 0);
     ClearLog();
 
-    const int macro = Db().AddMacro(L"Fire");
-    MacroRecordData event;
-    event.macro_id = macro;
-    event.type = 2;
-    event.value = 4;
-    Db().InsertMacroRecords({event});
+    const int macro = MacroWithAnEvent(L"Fire");
     const struct
     {
         const char* what;
@@ -736,9 +717,7 @@ TEST_F(CustomKeyPage, WithNoKeySelectedAPickWritesNothingAndSaysSo)
 
 TEST_F(CustomKeyPage, RestoreLayerWritesTheDefaultTable)
 {
-    ASSERT_TRUE(ClickKey(kKeyF1));
-    ChooseCategory(5);
-    PickTile(90);
+    ASSERT_TRUE(AssignTile(kKeyF1, 5, 90));
     RunQueuedTasks();
     ClearLog();
     // Cancelled: nothing changes.
@@ -766,12 +745,8 @@ TEST_F(CustomKeyPage, AQueuedWriteGoesToTheKeyItWasMadeFor)
     // (sending the row put back), never to the key selected now.
     const KeyMacroData f1Before = Row(kKeyF1), escBefore = Row(kKeyEsc);
     KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
-    ASSERT_TRUE(ClickKey(kKeyF1));
-    ChooseCategory(5);
-    PickTile(90);
-    ASSERT_TRUE(ClickKey(kKeyEsc));
-    ChooseCategory(5);
-    PickTile(91);
+    ASSERT_TRUE(AssignTile(kKeyF1, 5, 90));
+    ASSERT_TRUE(AssignTile(kKeyEsc, 5, 91));
     ASSERT_TRUE(ClickKey(kCustomKeyA));
     ClearLog();
     keyboard->AddFault(sim::Fault::Refuse, 0x1B, 3 * IndexOf(kKeyF1), 1);

@@ -223,7 +223,7 @@ TEST_P(Races, TheKeyboardLeavingTheCustomKeyPageSwitchesPagesOnTheWindowsThread)
     Settle();
     ASSERT_NO_FATAL_FAILURE(OpenTab(kRacesKeysTab));
     ASSERT_NO_FATAL_FAILURE(HoverAKey());
-    ASSERT_TRUE(Dlg().KeyTestActive());
+    ASSERT_TRUE(KeyboardDlgTestAccess::CustomKeys(Dlg()).KeyTestActive());
     // An update is being downloaded: its dialog belongs to the window's thread.
     auto* update = new UpdateProcessDlg;
     Dlg().SetUpdateDialog(update);
@@ -231,7 +231,7 @@ TEST_P(Races, TheKeyboardLeavingTheCustomKeyPageSwitchesPagesOnTheWindowsThread)
     ASSERT_TRUE(harness->PumpUntil([&] { return Dlg().MainTab()->GetSelectItem() == kHomeTab; }))
         << "the home page did not come";
     EXPECT_EQ(harness->OffThreadPageSwitches(), 0);
-    EXPECT_FALSE(Dlg().KeyTestActive());
+    EXPECT_FALSE(KeyboardDlgTestAccess::CustomKeys(Dlg()).KeyTestActive());
     EXPECT_EQ(Dlg().UpdateDialog(), update) << "leaving the page freed the update dialog";
     EXPECT_EQ(harness->LockedSends(), std::vector<std::string>());
     Dlg().SetUpdateDialog(nullptr);

@@ -1,11 +1,10 @@
-// KeyboardDlg: the custom-key page (page panel 70): function categories and
-// their tiles, the macro play mode, the key-combination editor, the Fn layer
-// switch and the layer reset; and the routing of clicks on the keyboard picture.
-#include <windows.h>
-// (after windows.h)
-#include <imm.h>
+// The custom-keys page: function categories and their tiles, the macro play
+// mode, the key-combination editor, the Fn layer switch and the layer reset,
+// and the key test strip.
+#include "pages/CustomKeysPage.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include "CArea.h"
 #include "CCheckButton.h"
@@ -15,31 +14,49 @@
 #include "KeyboardCtrl.h"
 #include "MButton.h"
 #include "MEdit.h"
+#include "MPanel.h"
 #include "MPicture.h"
 #include "MText.h"
 #include "TabCtrlEx.h"
-#include "mainwnd/KeyboardDlg.h"
-#include "mainwnd/KeyLegend.h"
-#include "pages/PagePanel.h"
+#include "device/KeyFuncCatalogue.h"
 #include "device/KeyFuncCodec.h"
 #include "dialogs/CUIMessageBox.h"
-#include "services/db/DeviceDataDB.h"
-#include "services/input/RawInput.h"
-#include "services/keys/KeyCodeTable.h"
-#include "mainwnd/ids/MainWindowIds.h"
+#include "mainwnd/PageHost.h"
 #include "pages/ids/CustomKeysIds.h"
 #include "services/TextIds.h"
+#include "services/db/DeviceDataDB.h"
+#include "services/input/InputHookManager.h"
+#include "services/input/RawInput.h"
+#include "services/keys/KeyCodeTable.h"
 
 using namespace WEXA;
 
 namespace {
 
-const UINT kCustomKeyPanel = 70;
 const Gdiplus::ARGB kDarkText = 0xFF0A0A0A;
+// The page that shows the custom keys (the main tab's item id).
+const int kCustomKeysPageId = 4;
 
-using pages::Db;
+template <class T>
+T* As(MControl* control)
+{
+    return static_cast<T*>(control);
+}
 
-using pages::As;
+CString Decimal(int value)
+{
+    wchar_t text[16];
+    swprintf(text, 16, L"%d", value);
+    return text;
+}
+
+// A control's place: left and right as given, top and bottom as the page's
+// height minus the value.
+struct Place
+{
+    UINT id;
+    int left, top, right, bottom;
+};
 
 // The function category tabs: (text id, category).
 const int kCategoryTabs[][2] = {{205, 2}, {206, 6}, {207, 12}, {208, 13}, {210, 5}, {211, 3}};
@@ -72,11 +89,6 @@ CString ComboKeyName(int vk)
     return CString(text);
 }
 
-// Placement of a page control: id and rectangle relative to W (right) and H
-// (bottom) of the client rectangle.
-using pages::Decimal;
-using pages::Place;
-
 // Whether the tile of the category carrying `value` is the function the row
 // holds: the same function type and value. A key code alone is no key's
 // function in the other categories (a key E is no macro 8 and no "To3"), and
@@ -99,25 +111,40 @@ const int kLeastRepeatCount = 2, kMostRepeatCount = 255;
 
 }  // namespace
 
-void KeyboardDef::ShowMacroModeControls(bool show)
+CustomKeysPage::CustomKeysPage(PageHost& host) : m_host(host) {}
+
+CustomKeysPage::~CustomKeysPage() = default;
+
+template <class T>
+T* CustomKeysPage::Ctl(UINT id) const
 {
-    ShowRange(ids::keys::kPlayModeLabel, ids::keys::kPlayModeStore, show);
+    return static_cast<T*>(m_host.Control(id));
 }
 
-void KeyboardDef::ShowKeyComboControls(bool show)
+void CustomKeysPage::ShowMacroModeControls(bool show)
 {
-    ShowRange(ids::keys::kPlayModeArea, ids::keys::kComboSaveButton, show);
+    for (UINT id = ids::keys::kPlayModeLabel; id <= ids::keys::kPlayModeStore; ++id)
+        if (MControl* control = m_host.Control(id)) control->SetVisible(show ? 1 : 0);
 }
 
-void KeyboardDlg::InitCustomKeyPage()
+void CustomKeysPage::ShowKeyComboControls(bool show)
 {
-    MControl* panel = Ctl(kCustomKeyPanel);
+    for (UINT id = ids::keys::kPlayModeArea; id <= ids::keys::kComboSaveButton; ++id)
+        if (MControl* control = m_host.Control(id)) control->SetVisible(show ? 1 : 0);
+}
+
+void CustomKeysPage::Build()
+{
+    MControl* panel = m_host.Control(ids::keys::kPagePanel);
     if (!panel) return;
     auto* page = static_cast<MPanel*>(panel);
     auto area = [&](const wchar_t* cls, UINT id, const wchar_t* title = L"") {
-        return Keep(page->CreateArea(cls, id, CRect(), title, 1, 1));
+        return m_host.KeepControl(page->CreateArea(cls, id, CRect(), title, 1, 1));
     };
-    const Gdiplus::Color theme(m_textColor);
+    auto make = [&](const wchar_t* cls, UINT id, const wchar_t* title = L"") {
+        return m_host.MakeControl(panel, cls, id, title);
+    };
+    const Gdiplus::Color theme(m_host.ThemeTextColour());
     const Gdiplus::Color dark(kDarkText);
 
     if (auto* bkg = As<MPicture>(area(L"MPicture", ids::keys::kPageBackgroundPicture))) {
@@ -129,33 +156,33 @@ void KeyboardDlg::InitCustomKeyPage()
     for (UINT id : {ids::keys::kControl84, ids::keys::kControl85})
         if (auto* round = As<CRoundArea>(area(L"CRoundArea", id)))
             round->SetColor(Gdiplus::Color(0xFA3D5161));
-    if (auto* tabs = As<TabCtrlEx>(MakeIn(panel, L"TabCtrlEx", ids::keys::kFunctionTypeTab))) {
+    if (auto* tabs = As<TabCtrlEx>(make(L"TabCtrlEx", ids::keys::kFunctionTypeTab))) {
         tabs->SetTextColor(dark);
         tabs->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
-        for (const auto& tab : kCategoryTabs) tabs->AddItem(LangText(tab[0]), tab[1]);
+        for (const auto& tab : kCategoryTabs) tabs->AddItem(m_host.Text(tab[0]), tab[1]);
         tabs->SetSelectKeyType(0);
     }
-    if (auto* grid =
-            As<KeyFuncValue>(MakeIn(panel, L"KeyFuncValue", ids::keys::kFunctionValueList))) {
+    if (auto* grid = As<KeyFuncValue>(make(L"KeyFuncValue", ids::keys::kFunctionValueList))) {
         grid->SetImage(L"img_key_bkg.png", 4);
         grid->SetTextColor(dark);
         grid->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
     }
     if (auto* label = As<MText>(
-            area(L"MText", ids::keys::kPlayModeLabel, LangText(texts::kMacroPlayModeLabel)))) {
+            area(L"MText", ids::keys::kPlayModeLabel, m_host.Text(texts::kMacroPlayModeLabel)))) {
         label->SetTextColor(dark);
         label->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
     }
     for (UINT id = ids::keys::kPlayModeRadioFirst; id <= ids::keys::kPlayModeRadioLast; ++id) {
-        if (auto* radio = As<CRadioButton>(MakeIn(
-                panel, L"CRadioButton", id, LangText(texts::kMacroPlayMode1 + int(id - 91))))) {
+        if (auto* radio = As<CRadioButton>(make(
+                L"CRadioButton", id,
+                m_host.Text(texts::kMacroPlayMode1 + int(id - ids::keys::kPlayModeRadioFirst))))) {
             radio->SetTextColor(theme);
             radio->SetImage(L"btn_radiobox.png", 8);
             radio->SetGroupName(L"IDC_MACRO_RADIO_LOOP1");
             if (id >= ids::keys::kPlayModeRadio3) radio->SetCheck(1);
         }
     }
-    if (auto* count = As<MEdit>(MakeIn(panel, L"MEdit", ids::keys::kPlayModeStore, L""))) {
+    if (auto* count = As<MEdit>(make(L"MEdit", ids::keys::kPlayModeStore, L""))) {
         count->SetImage(L"img_edit.png", 4);
         count->SetTextColor(theme);
         count->SetControlTitle(L"1");
@@ -178,28 +205,28 @@ void KeyboardDlg::InitCustomKeyPage()
         const int text = id == ids::keys::kTitleKeyColumn ? 218
                          : id == ids::keys::kControl105   ? 215
                                                           : 216;
-        if (auto* title = As<MText>(area(L"MText", id, LangText(text)))) {
+        if (auto* title = As<MText>(area(L"MText", id, m_host.Text(text)))) {
             title->SetTextColor(dark);
             title->SetAlignment(1);
             title->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
         }
     }
     for (const ModifierToggle& toggle : kModifiers) {
-        if (auto* button = As<MButton3>(MakeIn(panel, L"MButton3", toggle.id, toggle.title))) {
+        if (auto* button = As<MButton3>(make(L"MButton3", toggle.id, toggle.title))) {
             button->SetTextColor(dark);
             button->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
             button->SetImage(L"img_button.png", 4);
         }
     }
-    if (auto* key = As<MEdit>(MakeIn(panel, L"MEdit", ids::keys::kComboField, L""))) {
+    if (auto* key = As<MEdit>(make(L"MEdit", ids::keys::kComboField, L""))) {
         key->SetImage(L"img_edit.png", 4);
         key->SetTextColor(theme);
         key->SetLimitText(3);
         key->SetEditBKColor(0xF6F6F6);
         key->SetAlignment(1);
     }
-    if (auto* save = As<MButton>(MakeIn(panel, L"MButton", ids::keys::kComboSaveButton,
-                                        LangText(texts::kShortcutCtrlS)))) {
+    if (auto* save = As<MButton>(
+            make(L"MButton", ids::keys::kComboSaveButton, m_host.Text(texts::kShortcutCtrlS)))) {
         save->SetImage(L"img_button.png", 4);
         save->SetTextColor(theme);
     }
@@ -208,7 +235,7 @@ void KeyboardDlg::InitCustomKeyPage()
     ShowKeyComboControls(false);
 }
 
-void KeyboardDlg::LayoutCustomKeyPage(CRect client)
+void CustomKeysPage::Layout(CRect client)
 {
     const int W = client.right, H = client.bottom;
     m_keyGridRect = CRect(495, H - 300, W - 20, H - 36);
@@ -248,17 +275,19 @@ void KeyboardDlg::LayoutCustomKeyPage(CRect client)
         {ids::keys::kComboField, 966, 194, 1066, 164},
         {ids::keys::kComboSaveButton, 1116, 194, 1236, 158},
     };
-    pages::PlaceFromBottom(*this, places, H);
-    if (MControl* grid = Ctl(ids::keys::kFunctionValueList)) {
-        auto* tabs = CtlAs<TabCtrlEx>(ids::keys::kFunctionTypeTab);
+    for (const Place& p : places)
+        if (MControl* control = m_host.Control(p.id))
+            control->SetRect(CRect(p.left, H - p.top, p.right, H - p.bottom));
+    if (MControl* grid = m_host.Control(ids::keys::kFunctionValueList)) {
+        auto* tabs = Ctl<TabCtrlEx>(ids::keys::kFunctionTypeTab);
         grid->SetRect(tabs && tabs->GetCurData() == 3 ? m_keyGridMacroRect : m_keyGridRect);
     }
 }
 
-LONG KeyboardDlg::OnKeyFunctionTypeTab()
+LONG CustomKeysPage::OnCategoryTab()
 {
-    auto* tabs = CtlAs<TabCtrlEx>(ids::keys::kFunctionTypeTab);
-    auto* grid = CtlAs<KeyFuncValue>(ids::keys::kFunctionValueList);
+    auto* tabs = Ctl<TabCtrlEx>(ids::keys::kFunctionTypeTab);
+    auto* grid = Ctl<KeyFuncValue>(ids::keys::kFunctionValueList);
     if (!grid) return 1;
     const int category = tabs ? tabs->GetCurData() : 0;
     if (m_keyFuncCategory == 13) ShowKeyComboControls(false);
@@ -292,12 +321,12 @@ LONG KeyboardDlg::OnKeyFunctionTypeTab()
     m_keyFuncCategory = category;
     grid->ClearList();
     if (category == 2 || category == 5 || category == 6 || category == 12) {
-        for (const KeyFunctionItem& item : m_keyFunctions)
+        for (const KeyFunctionItem& item : m_host.KeyFunctions())
             if (item.category == category) grid->AddItem(item.name, item.code, item.description);
     } else if (category == 3) {
         grid->SetAllHeight(200);
         std::vector<MacroData*> macros;
-        const int count = Db().GetMacros(macros);
+        const int count = m_host.Database().GetMacros(macros);
         for (const MacroData* macro : macros)
             grid->AddItem(KeyFuncCodec::Default().ShownMacroName(macro->name), macro->macro_id,
                           L"");
@@ -309,40 +338,42 @@ LONG KeyboardDlg::OnKeyFunctionTypeTab()
     return 1;
 }
 
-bool KeyboardDlg::ReadSelectedKeyRow(KeyMacroData& row)
+bool CustomKeysPage::ReadSelectedKeyRow(KeyMacroData& row)
 {
-    if (m_selectedKey <= 0) return false;
+    const int key = m_host.SelectedKey();
+    if (key <= 0) return false;
+    const int profile = m_host.CurrentProfile(), layer = m_host.FnLayer();
     bool unread = false;
-    if (Db().GetKeyMacro(m_currentProfile, m_currentFnLayer, m_selectedKey, row, &unread))
-        return true;
+    if (m_host.Database().GetKeyMacro(profile, layer, key, row, &unread)) return true;
     // No row yet (a key the keyboard had nothing for): start one.
     row = KeyMacroData();
-    row.profile = m_currentProfile;
-    row.fn_layer = m_currentFnLayer;
-    row.key_code = m_selectedKey;
+    row.profile = profile;
+    row.fn_layer = layer;
+    row.key_code = key;
     // A row that could not be read (the file held by another program) is not
     // taken for a missing one: storing it would drop what the key has.
     if (unread) row.key_id = kUnreadKeyRow;
     return true;
 }
 
-void KeyboardDlg::StoreSelectedKeyRow(const KeyMacroData& row)
+void CustomKeysPage::StoreSelectedKeyRow(const KeyMacroData& row)
 {
+    DeviceDataDB& db = m_host.Database();
     KeyMacroData stored;
     bool saved;
     bool unread = row.key_id == kUnreadKeyRow;
     const bool found =
-        !unread && Db().GetKeyMacro(row.profile, row.fn_layer, row.key_code, stored, &unread);
+        !unread && db.GetKeyMacro(row.profile, row.fn_layer, row.key_code, stored, &unread);
     if (unread) {
         // The owner hears at once why nothing changed; no further statement
         // meets the file while it is held.
-        ReportStoreFailure();
+        m_host.ReportStoreFailure();
         return;
     }
     if (found) {
-        saved = Db().UpdateKeyMacro(row);
+        saved = db.UpdateKeyMacro(row);
     } else {
-        saved = Db().ReplaceKeyMacro(row) > 0;
+        saved = db.ReplaceKeyMacro(row) > 0;
         // Taken back, the key has a row with no function.
         stored = row;
         stored.macro_type = stored.macro_value = stored.macro_value2 = stored.macro_value3 = 0;
@@ -352,20 +383,21 @@ void KeyboardDlg::StoreSelectedKeyRow(const KeyMacroData& row)
         // What cannot be kept is not sent either: the key shows and keeps what
         // it had, and the grid its function.
         HighlightSelectedKeyFunction();
-        ReportStoreFailure();
+        m_host.ReportStoreFailure();
         return;
     }
-    if (auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture)) {
-        picture->SetKeyItemInfo(row.key_code, KeyFunctionLabel(picture, row), row.macro_type,
-                                row.macro_desc);
-        picture->UpdateControl(1, 0);
-    }
-    QueueKeyWrite(KeyTarget::Key(row.fn_layer, row.key_code), &stored);
+    m_host.ShowKeyFunction(row);
+    // The write carries the key it is for and the row it replaced.
+    KeyWriteData write;
+    write.target = KeyTarget::Key(row.fn_layer, row.key_code);
+    write.hasBefore = true;
+    write.before = stored;
+    m_host.QueueTask(Task{TASK_WRITE_KEY_FUNCTIONS, write});
 }
 
-LONG KeyboardDlg::OnKeyFunctionValue()
+LONG CustomKeysPage::OnTilePicked()
 {
-    auto* grid = CtlAs<KeyFuncValue>(ids::keys::kFunctionValueList);
+    auto* grid = Ctl<KeyFuncValue>(ids::keys::kFunctionValueList);
     if (!grid) return 1;
     int value = 0;
     CString text;
@@ -373,30 +405,28 @@ LONG KeyboardDlg::OnKeyFunctionValue()
     if (text.IsEmpty()) return 1;
     // No key selected (a release on a blank spot of the picture): nothing to
     // store or send; a write for "no key" would reset the whole layer.
-    if (m_selectedKey <= 0) {
+    if (m_host.SelectedKey() <= 0) {
         HighlightSelectedKeyFunction();
         return AskForKey();
     }
     if (m_keyFuncCategory == 3) {
-        if (Db().CountMacroRecords(value) <= 0) {
+        if (m_host.Database().CountMacroRecords(value) <= 0) {
             // Nothing changes, and the grid shows the key's function again.
             HighlightSelectedKeyFunction();
-            Show(ids::main::kDimmingOverlay, true);
-            ShowMessageBox(GetSafeHwnd(), LangText(texts::kMacroWithoutEvents),
-                           LangText(texts::kMacroAssignmentTitle), 0);
-            Show(ids::main::kDimmingOverlay, false);
+            m_host.ShowDimmedMessage(m_host.Text(texts::kMacroWithoutEvents),
+                                     m_host.Text(texts::kMacroAssignmentTitle));
             return 0;
         }
         // The macro's own play setting is shown, and stored and sent with
         // it: the key plays the macro as the radios and the count say.
         MacroData macro;
-        const bool known =
-            Db().GetMacro(value, macro) && macro.play_type >= 0 && macro.play_type <= 2;
+        const bool known = m_host.Database().GetMacro(value, macro) && macro.play_type >= 0 &&
+                           macro.play_type <= 2;
         if (known)
             ShowMacroPlaySetting(macro.play_type, macro.play_times);
         else
             ShowMacroPlaySetting(0, 1);
-        return StoreMacroPlayMode(0, 0, 0);
+        return StorePlayMode();
     }
     KeyMacroData row;
     if (!ReadSelectedKeyRow(row)) return AskForKey();
@@ -409,30 +439,30 @@ LONG KeyboardDlg::OnKeyFunctionValue()
     return 1;
 }
 
-LONG KeyboardDlg::AskForKey()
+LONG CustomKeysPage::AskForKey()
 {
-    Show(ids::main::kDimmingOverlay, true);
-    ShowMessageBox(GetSafeHwnd(), LangText(texts::kCombinationWithoutKey),
-                   LangText(texts::kCombinationTitle), 0);
-    Show(ids::main::kDimmingOverlay, false);
+    m_host.ShowDimmedMessage(m_host.Text(texts::kCombinationWithoutKey),
+                             m_host.Text(texts::kCombinationTitle));
     return 0;
 }
 
-LONG KeyboardDlg::ShowSelectedKeyFunction(UINT code, UINT_PTR, LONG_PTR)
+LONG CustomKeysPage::OnKeySelected(UINT code)
 {
-    if (code != 2 || m_selectedKey == 255) return 1;
+    if (code != 2 || m_host.SelectedKey() == 255) return 1;
     ShowSelectedKeyCombination();
     HighlightSelectedKeyFunction();
     return 1;
 }
 
-void KeyboardDlg::HighlightSelectedKeyFunction()
+void CustomKeysPage::HighlightSelectedKeyFunction()
 {
-    auto* grid = CtlAs<KeyFuncValue>(ids::keys::kFunctionValueList);
+    auto* grid = Ctl<KeyFuncValue>(ids::keys::kFunctionValueList);
     if (!grid) return;
+    const int key = m_host.SelectedKey();
     KeyMacroData row;
-    const bool haveRow = m_selectedKey > 0 && m_selectedKey != 255 &&
-                         Db().GetKeyMacro(m_currentProfile, m_currentFnLayer, m_selectedKey, row);
+    const bool haveRow =
+        key > 0 && key != 255 &&
+        m_host.Database().GetKeyMacro(m_host.CurrentProfile(), m_host.FnLayer(), key, row);
     int found = -1;
     for (int i = 0; haveRow && i < grid->GetItemCount(); ++i) {
         if (TileIsRowFunction(m_keyFuncCategory, grid->GetItemData(i), row)) {
@@ -451,7 +481,7 @@ void KeyboardDlg::HighlightSelectedKeyFunction()
     grid->UpdateControl(1, 0);
 }
 
-void KeyboardDlg::ShowMacroPlaySetting(int mode, int count)
+void CustomKeysPage::ShowMacroPlaySetting(int mode, int count)
 {
     UINT radio = 0;  // a mode without a radio checks none
     if (mode == 0)
@@ -462,42 +492,43 @@ void KeyboardDlg::ShowMacroPlaySetting(int mode, int count)
     else if (mode == 2)
         radio = ids::keys::kPlayModeRadio3;
     for (UINT id = ids::keys::kPlayModeRadioFirst; id <= ids::keys::kPlayModeRadioLast; ++id)
-        if (auto* button = CtlAs<CRadioButton>(id)) button->SetCheck(0);
-    if (auto* button = CtlAs<CRadioButton>(radio)) button->SetCheck(1);
-    if (MEdit* field = CtlAs<MEdit>(ids::keys::kPlayModeStore)) {
+        if (auto* button = Ctl<CRadioButton>(id)) button->SetCheck(0);
+    if (auto* button = Ctl<CRadioButton>(radio)) button->SetCheck(1);
+    if (MEdit* field = Ctl<MEdit>(ids::keys::kPlayModeStore)) {
         const bool repeat = radio == ids::keys::kPlayModeRadioLast;
         field->SetControlTitle(repeat ? Decimal(std::min(count, kMostRepeatCount)) : CString(L"1"));
         field->SetEnabled(repeat ? 1 : 0);
     }
 }
 
-void KeyboardDlg::ShowSelectedKeyCombination()
+void CustomKeysPage::ShowSelectedKeyCombination()
 {
     // The combination editor shows the selected key's stored key and
     // modifiers (none unless it holds a key or a combination): saving keeps or
     // changes what the key has, never what another key had, and what the Key
     // field shows is the key saved and sent.
+    const int key = m_host.SelectedKey();
     KeyMacroData row;
     const bool combination =
-        m_selectedKey > 0 && m_selectedKey != 255 &&
-        Db().GetKeyMacro(m_currentProfile, m_currentFnLayer, m_selectedKey, row) &&
+        key > 0 && key != 255 &&
+        m_host.Database().GetKeyMacro(m_host.CurrentProfile(), m_host.FnLayer(), key, row) &&
         row.macro_type == 2;
     const int modifiers = combination ? row.macro_value2 : 0;
     for (const ModifierToggle& toggle : kModifiers)
-        if (auto* button = CtlAs<MButton3>(toggle.id))
+        if (auto* button = Ctl<MButton3>(toggle.id))
             button->SetCheck((modifiers & toggle.bit) ? 1 : 0);
     const int vk = combination ? KeyCodeTable::HidUsageToVirtualKey(row.macro_value) : 0;
     m_capturedVirtualKey = vk;
     m_capturedKeyName = vk ? ComboKeyName(vk) : CString();
-    if (auto* field = CtlAs<MEdit>(ids::keys::kComboField)) {
+    if (auto* field = Ctl<MEdit>(ids::keys::kComboField)) {
         field->SetControlTitle(m_capturedKeyName);
         field->UpdateControl(1, 0);
     }
 }
 
-LONG KeyboardDlg::OnMacroPlayModeRadio(UINT id)
+LONG CustomKeysPage::OnPlayModeRadio(UINT id)
 {
-    if (MEdit* count = CtlAs<MEdit>(ids::keys::kPlayModeStore)) {
+    if (MEdit* count = Ctl<MEdit>(ids::keys::kPlayModeStore)) {
         if (id == ids::keys::kPlayModeRadioLast) {
             // The count is typed here; it starts at the least that repeats.
             count->SetEnabled(1);
@@ -508,7 +539,7 @@ LONG KeyboardDlg::OnMacroPlayModeRadio(UINT id)
             count->SetEnabled(0);
         }
     }
-    StoreMacroPlayMode(2, 0, 0);
+    StorePlayMode();
     return 1;
 }
 
@@ -516,22 +547,22 @@ LONG KeyboardDlg::OnMacroPlayModeRadio(UINT id)
 // "Repeat while held" and "Toggle repeat" are play modes 1 and 2, and
 // "Repeat count" plays it the number of times in the field (play mode 0 with
 // that count, 2 to 255), the one record that carries a count to the keyboard.
-LONG KeyboardDlg::StoreMacroPlayMode(UINT, UINT_PTR, LONG_PTR)
+LONG CustomKeysPage::StorePlayMode()
 {
     // The play mode shows only on the key page's macros: an event of its
     // controls while another page or category shows (the count's editing
     // ending late, or raised) stores nothing and asks the owner for nothing.
-    if (m_currentPage != 4 || m_keyFuncCategory != 3) return 0;
+    if (m_host.CurrentPage() != kCustomKeysPageId || m_keyFuncCategory != 3) return 0;
     KeyMacroData row;
     if (!ReadSelectedKeyRow(row)) return AskForKey();
-    auto* grid = CtlAs<KeyFuncValue>(ids::keys::kFunctionValueList);
+    auto* grid = Ctl<KeyFuncValue>(ids::keys::kFunctionValueList);
     int value = 0;
     CString text;
     if (grid) grid->GetCurValue(value, text);
     if (text.IsEmpty()) return 0;
     UINT checked = 0;
     for (UINT id = ids::keys::kPlayModeRadioFirst; id <= ids::keys::kPlayModeRadioLast; ++id) {
-        auto* button = CtlAs<CRadioButton>(id);
+        auto* button = Ctl<CRadioButton>(id);
         if (button && button->GetCheck()) checked = id;
     }
     if (!checked) return 0;
@@ -548,7 +579,7 @@ LONG KeyboardDlg::StoreMacroPlayMode(UINT, UINT_PTR, LONG_PTR)
     // none, and the key reads back from the keyboard as it was stored.
     row.macro_value3 = 0;
     if (checked == ids::keys::kPlayModeRadioLast) {
-        MEdit* field = CtlAs<MEdit>(ids::keys::kPlayModeStore);
+        MEdit* field = Ctl<MEdit>(ids::keys::kPlayModeStore);
         const int typed = field ? _wtoi(field->GetControlTitle()) : 0;
         const int times = std::min(kMostRepeatCount, std::max(kLeastRepeatCount, typed));
         // The field shows the count that is kept and sent.
@@ -557,30 +588,29 @@ LONG KeyboardDlg::StoreMacroPlayMode(UINT, UINT_PTR, LONG_PTR)
     }
     StoreSelectedKeyRow(row);
     MacroData macro;
-    if (Db().GetMacro(value, macro)) {
+    if (m_host.Database().GetMacro(value, macro)) {
         macro.play_type = mode;
         macro.play_times = row.macro_value3;
-        Db().UpdateMacro(macro);
+        m_host.Database().UpdateMacro(macro);
     }
     return 1;
 }
 
-LONG KeyboardDlg::OnKeyComboFieldEvent(UINT code, UINT_PTR, LONG_PTR)
+LONG CustomKeysPage::OnComboFieldEvent(UINT code)
 {
     if (code == 30) {
         // An opening heard after the box lost the keyboard again (the focus
         // moved on meanwhile) starts nothing: no kill focus would end it.
-        auto* opened = CtlAs<MEdit>(ids::keys::kComboField);
-        HWND box = opened ? opened->GetEditHwnd() : nullptr;
-        if (!box || ::GetFocus() != box) return 1;
+        auto* field = Ctl<MEdit>(ids::keys::kComboField);
+        HWND edit = field ? field->GetEditHwnd() : nullptr;
+        if (!edit || ::GetFocus() != edit) return 1;
         m_capturedVirtualKey = 0;
         m_capturedKeyName.Empty();
-        m_hookPurpose = 2;
+        m_host.HookPurpose() = PageHost::kHookKeyCombination;
         // Emptied where it shows too (the open box already holds the old
         // name), so that what it shows is what was captured.
-        auto* field = CtlAs<MEdit>(ids::keys::kComboField);
-        if (field) field->SetControlTitle(L"");
-        HWND edit = field ? field->GetEditHwnd() : nullptr;
+        field->SetControlTitle(L"");
+        edit = field->GetEditHwnd();
         if (edit && !m_keyComboImeTaken) {
             if (HIMC context = ImmGetContext(edit)) {
                 ImmSetOpenStatus(context, FALSE);
@@ -591,24 +621,27 @@ LONG KeyboardDlg::OnKeyComboFieldEvent(UINT code, UINT_PTR, LONG_PTR)
             m_keyComboImeWindow = edit;
             m_keyComboImeTaken = true;
         }
-        if (m_keyTestInput) {
-            UnregisterRawInput();
-            m_keyTestInput.reset();
-        }
+        StopKeyTestInput();
         ClearKeyTest();
         if (m_hookManager) InputHookManager::Destroy(m_hookManager.release());
         m_hookManager.reset(new InputHookManager);
-        m_hookManager->AddTarget(GetSafeHwnd(), 1, KBM_HOOK_KEY);
+        m_hookManager->AddTarget(m_host.Window(), InputHookManager::KindKeyboard,
+                                 ids::keys::kHookKeyMessage);
         m_hookManager->InstallHooks();
     } else if (code == 29) {
-        EndKeyComboCapture();
+        EndComboCapture();
     }
     return 1;
 }
 
-void KeyboardDlg::EndKeyComboCapture()
+bool CustomKeysPage::ComboCaptureActive() const
 {
-    if (m_hookPurpose == 2) m_hookPurpose = 0;
+    return m_host.HookPurpose() == PageHost::kHookKeyCombination && m_hookManager != nullptr;
+}
+
+void CustomKeysPage::EndComboCapture()
+{
+    if (m_host.HookPurpose() == PageHost::kHookKeyCombination) m_host.HookPurpose() = 0;
     if (m_hookManager) {
         m_hookManager->RemoveHooks();
         InputHookManager::Destroy(m_hookManager.release());
@@ -620,25 +653,25 @@ void KeyboardDlg::EndKeyComboCapture()
         m_keyComboImeWindow = nullptr;
         m_keyComboImeContext = nullptr;
     }
-    m_keyTestInput.reset(new char(1));
-    RegisterRawInput(GetSafeHwnd());
+    m_keyTestInput = true;
+    RegisterRawInput(m_host.Window());
     ClearKeyTest();
 }
 
-LONG KeyboardDlg::OnKeyComboHookKey(UINT_PTR wparam, LONG_PTR lparam)
+LONG CustomKeysPage::OnComboHookKey(UINT_PTR wparam, LONG_PTR lparam)
 {
     const auto* event = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lparam);
     if (!event) return 0;
     if (wparam != WM_KEYDOWN && wparam != WM_SYSKEYDOWN && wparam != WM_KEYUP &&
         wparam != WM_SYSKEYUP)
         return 1;
-    if (m_hookPurpose != 2) return 1;
+    if (m_host.HookPurpose() != PageHost::kHookKeyCombination) return 1;
     // The capture belongs to the focused field: once the field or the window
     // lost the keyboard by any way, it ends here and the key goes on.
-    auto* field = CtlAs<MEdit>(ids::keys::kComboField);
+    auto* field = Ctl<MEdit>(ids::keys::kComboField);
     HWND edit = field ? field->GetEditHwnd() : nullptr;
-    if (!edit || GetFocus() != edit || GetForegroundWindow() != GetSafeHwnd()) {
-        EndKeyComboCapture();
+    if (!edit || GetFocus() != edit || GetForegroundWindow() != m_host.Window()) {
+        EndComboCapture();
         return 0;
     }
     int vk = int(event->vkCode);
@@ -652,29 +685,26 @@ LONG KeyboardDlg::OnKeyComboHookKey(UINT_PTR wparam, LONG_PTR lparam)
     const CString name = ComboKeyName(vk);
     m_capturedVirtualKey = vk;
     m_capturedKeyName = name;
-    if (field) {
-        field->SetControlTitle(name);
-        field->UpdateControl(1, 0);
-    }
+    field->SetControlTitle(name);
+    field->UpdateControl(1, 0);
     return 1;
 }
 
-LONG KeyboardDlg::OnKeyComboSave()
+LONG CustomKeysPage::OnComboSave()
 {
-    if (m_selectedKey < 1) return AskForKey();
+    if (m_host.SelectedKey() < 1) return AskForKey();
     KeyMacroData row;
     ReadSelectedKeyRow(row);
-    CString keyName = CtlAs<MEdit>(ids::keys::kComboField)
-                          ? CtlAs<MEdit>(ids::keys::kComboField)->GetControlTitle()
-                          : CString();
+    auto* field = Ctl<MEdit>(ids::keys::kComboField);
+    CString keyName = field ? field->GetControlTitle() : CString();
     // Saving ends the capture, whatever order the focus messages come in.
-    if (KeyComboCaptureActive()) EndKeyComboCapture();
+    if (ComboCaptureActive()) EndComboCapture();
     const int usage =
         m_capturedVirtualKey ? int(KeyCodeTable::VirtualKeyToHidUsage(m_capturedVirtualKey)) : 0;
     int bits = 0;
     CString modifiers;
     for (const ModifierToggle& toggle : kModifiers) {
-        auto* button = CtlAs<MButton3>(toggle.id);
+        auto* button = Ctl<MButton3>(toggle.id);
         if (!button || !button->GetCheck()) continue;
         bits |= toggle.bit;
         if (!modifiers.IsEmpty()) modifiers += L"+ ";
@@ -682,13 +712,7 @@ LONG KeyboardDlg::OnKeyComboSave()
     }
     // An empty combination would store (2, 0, 0), a record that switches the
     // key off: refused.
-    if (usage == 0 && bits == 0) {
-        Show(ids::main::kDimmingOverlay, true);
-        ShowMessageBox(GetSafeHwnd(), LangText(texts::kCombinationWithoutKey),
-                       LangText(texts::kCombinationTitle), 0);
-        Show(ids::main::kDimmingOverlay, false);
-        return 0;
-    }
+    if (usage == 0 && bits == 0) return AskForKey();
     CString text;
     if (!modifiers.IsEmpty() && !keyName.IsEmpty())
         text.Format(L"%s + %s", static_cast<const wchar_t*>(modifiers),
@@ -703,59 +727,114 @@ LONG KeyboardDlg::OnKeyComboSave()
     return 1;
 }
 
-LONG KeyboardDlg::OnKeyLayerChanged()
+LONG CustomKeysPage::OnLayerChanged()
 {
     int layer = 0;
-    if (auto* layers = CtlAs<KeyLayerCtrl>(ids::main::kKeyLayerTab))
-        layer = layers->GetCurKeyLayer();
-    m_currentFnLayer = std::min(3, std::max(0, layer));
+    if (auto* layers = Ctl<KeyLayerCtrl>(ids::keys::kKeyLayerTab)) layer = layers->GetCurKeyLayer();
+    m_host.SetFnLayer(std::min(3, std::max(0, layer)));
     // The selected key's combination on the layer now shown.
     if (m_keyFuncCategory == 13) ShowSelectedKeyCombination();
     HighlightSelectedKeyFunction();
-    m_taskQueue.AppendUnlessQueued(TASK_LOAD_KEY_LAYER);
+    // The reload shows the layer current when it runs; one waiting already
+    // will show this one.
+    m_host.QueueTaskUnlessQueued(TASK_LOAD_KEY_LAYER);
     return 1;
 }
 
-LONG KeyboardDlg::OnRestoreLayerButton()
+LONG CustomKeysPage::OnRestoreLayer()
 {
-    Show(ids::main::kDimmingOverlay, true);
-    const int answer = ShowMessageBox(GetSafeHwnd(), LangText(texts::kRestoreLayerQuestion),
-                                      LangText(texts::kRestoreLayerTitle), 4);
-    Show(ids::main::kDimmingOverlay, false);
+    const int answer = m_host.AskDimmed(m_host.Text(texts::kRestoreLayerQuestion),
+                                        m_host.Text(texts::kRestoreLayerTitle), 4);
     if (!IsConfirmed(answer)) return 0;
-    m_selectedKey = -1;
-    RestoreDefaultKeys();
+    m_host.SetSelectedKey(-1);
+    m_host.RestoreDefaultKeys();
     return 1;
 }
 
-LONG KeyboardDlg::OnKeyFunctionMenuCommand(UINT_PTR)
+void CustomKeysPage::ClearKeyTest()
 {
-    return 1;
+    if (auto* keyTest = Ctl<CKeyTestCtrl>(ids::keys::kKeyTestStrip)) keyTest->ClearList();
 }
 
-// The notice carries the point the drag is at (screen coordinates, x in the
-// low word, y in the high word), the one the drop will take. The cursor
-// position read now may disagree with it: under Wine it falls back to the
-// display's own pointer when the drag has not moved for 100 ms, and that can
-// still stand where the drag was before, so the key marked under a resting
-// tile was the one it had left, or none.
-LONG KeyboardDlg::OnDragOverNotify(LONG_PTR packed)
+void CustomKeysPage::AddKeyTestKey(const wchar_t* name, int key)
 {
-    POINT point = {static_cast<short>(LOWORD(static_cast<DWORD>(packed))),
-                   static_cast<short>(HIWORD(static_cast<DWORD>(packed)))};
-    ::ScreenToClient(GetSafeHwnd(), &point);
-    if (auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture))
-        picture->DragMove(CPoint(point.x, point.y));
-    return 1;
+    if (auto* keyTest = Ctl<CKeyTestCtrl>(ids::keys::kKeyTestStrip)) keyTest->AddKey(name, key);
 }
 
-LONG KeyboardDlg::OnKeyboardCtrlClick(UINT code, UINT_PTR wparam, LONG_PTR lparam)
+void CustomKeysPage::RemoveKeyTestKey(int key)
 {
-    if (auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture))
-        m_selectedKey = picture->GetCurrentKeyValue();
-    if (code != 2 && code != 5) return 1;
-    if (m_selectedKey > 0 && m_currentPage == 4)
-        return ShowSelectedKeyFunction(code, wparam, lparam);
-    if (m_currentPage == 1) return OnLightKeyClick(code);
-    return 1;
+    if (auto* keyTest = Ctl<CKeyTestCtrl>(ids::keys::kKeyTestStrip)) keyTest->RemoveKey(key);
+}
+
+void CustomKeysPage::BeginKeyTest()
+{
+    m_keyTestInput = true;
+    RegisterRawInput(m_host.Window());
+    m_keyTestPressed.clear();
+    ClearKeyTest();
+}
+
+void CustomKeysPage::EndKeyTest()
+{
+    StopKeyTestInput();
+    m_keyTestPressed.clear();
+    ClearKeyTest();
+}
+
+void CustomKeysPage::StopKeyTestInput()
+{
+    // The registration is the process's and outlives the window it names.
+    if (m_keyTestInput) UnregisterRawInput();
+    m_keyTestInput = false;
+}
+
+void CustomKeysPage::OnKeyTestInput(HRAWINPUT input)
+{
+    if (!m_keyTestInput) return;
+    RawInputEvent event;
+    TranslateRawInput(input, event);
+    HandleKeyTestEvent(event);
+}
+
+void CustomKeysPage::HandleKeyTestEvent(const RawInputEvent& event)
+{
+    int key = 0;
+    CString name;
+    if (event.kind == RawInputEvent::KindKeyboard) {
+        int vk = event.code;
+        unsigned usage = KeyCodeTable::VirtualKeyToHidUsage(vk);
+        name = KeyCodeTable::HidUsageToKeyName(usage);
+        key = int(usage);
+        if (name.IsEmpty()) {
+            key = event.code;
+            name = event.name;
+        }
+        if (name.IsEmpty()) return;
+    } else if (event.kind == RawInputEvent::KindMouse) {
+        if (event.name.IsEmpty()) return;
+        key = event.code;
+        switch (event.code) {
+            case 1: name = m_host.Text(texts::kMouseLeftButton); break;
+            case 2: name = m_host.Text(texts::kMouseRightButton); break;
+            case 3: name = m_host.Text(texts::kMouseMiddleButton); break;
+            default: name = event.name; break;
+        }
+        // A click is shown as an event that fades at once: a button's release
+        // can come in one record with another button's press, which reports
+        // only one of them, and a click whose release went unseen would stay
+        // in the strip for good.
+        if (!event.keyUp) {
+            AddKeyTestKey(name, key);
+            RemoveKeyTestKey(key);
+        }
+        return;
+    } else {
+        return;
+    }
+    if (!event.keyUp) {
+        if (m_keyTestPressed.insert(key).second) AddKeyTestKey(name, key);
+    } else {
+        m_keyTestPressed.erase(key);
+        RemoveKeyTestKey(key);
+    }
 }

@@ -1,0 +1,119 @@
+// KeyboardDlg: the custom-keys page's entry points, each a call into the page
+// (pages/CustomKeysPage), and the routing of the keyboard picture's clicks
+// and drags, which the lighting page shares.
+#include "KeyboardCtrl.h"
+#include "mainwnd/KeyboardDlg.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/CustomKeysPage.h"
+#include "pages/ids/CustomKeysIds.h"
+
+static_assert(ids::keys::kKeyLayerTab == ids::main::kKeyLayerTab,
+              "the custom-keys page's layer selector is the frame's");
+static_assert(ids::keys::kKeyTestStrip == ids::main::kKeyTest,
+              "the custom-keys page's key test strip is the frame's");
+static_assert(ids::keys::kKeyboardPicture == ids::main::kKeyboardPicture,
+              "the custom-keys page's keyboard picture is the frame's");
+static_assert(ids::keys::kHookKeyMessage == KBM_HOOK_KEY,
+              "the combination field's hook posts the window's hook message");
+
+void KeyboardDlg::InitCustomKeyPage()
+{
+    m_customKeysPage->Build();
+}
+
+void KeyboardDlg::LayoutCustomKeyPage(CRect client)
+{
+    m_customKeysPage->Layout(client);
+}
+
+LONG KeyboardDlg::OnKeyFunctionTypeTab()
+{
+    return m_customKeysPage->OnCategoryTab();
+}
+
+LONG KeyboardDlg::OnKeyFunctionValue()
+{
+    return m_customKeysPage->OnTilePicked();
+}
+
+LONG KeyboardDlg::ShowSelectedKeyFunction(UINT code, UINT_PTR, LONG_PTR)
+{
+    return m_customKeysPage->OnKeySelected(code);
+}
+
+LONG KeyboardDlg::OnMacroPlayModeRadio(UINT id)
+{
+    return m_customKeysPage->OnPlayModeRadio(id);
+}
+
+LONG KeyboardDlg::StoreMacroPlayMode(UINT, UINT_PTR, LONG_PTR)
+{
+    return m_customKeysPage->StorePlayMode();
+}
+
+LONG KeyboardDlg::OnKeyComboFieldEvent(UINT code, UINT_PTR, LONG_PTR)
+{
+    return m_customKeysPage->OnComboFieldEvent(code);
+}
+
+LONG KeyboardDlg::OnKeyComboHookKey(UINT_PTR wparam, LONG_PTR lparam)
+{
+    return m_customKeysPage->OnComboHookKey(wparam, lparam);
+}
+
+LONG KeyboardDlg::OnKeyComboSave()
+{
+    return m_customKeysPage->OnComboSave();
+}
+
+LONG KeyboardDlg::OnKeyLayerChanged()
+{
+    return m_customKeysPage->OnLayerChanged();
+}
+
+LONG KeyboardDlg::OnRestoreLayerButton()
+{
+    return m_customKeysPage->OnRestoreLayer();
+}
+
+LONG KeyboardDlg::OnKeyFunctionMenuCommand(UINT_PTR)
+{
+    return 1;
+}
+
+void KeyboardDlg::OnKeyTestInput(HRAWINPUT input)
+{
+    m_customKeysPage->OnKeyTestInput(input);
+}
+
+void KeyboardDlg::StopKeyTestInput()
+{
+    m_customKeysPage->StopKeyTestInput();
+}
+
+// The notice carries the point the drag is at (screen coordinates, x in the
+// low word, y in the high word), the one the drop will take. The cursor
+// position read now may disagree with it: under Wine it falls back to the
+// display's own pointer when the drag has not moved for 100 ms, and that can
+// still stand where the drag was before, so the key marked under a resting
+// tile was the one it had left, or none.
+LONG KeyboardDlg::OnDragOverNotify(LONG_PTR packed)
+{
+    POINT point = {static_cast<short>(LOWORD(static_cast<DWORD>(packed))),
+                   static_cast<short>(HIWORD(static_cast<DWORD>(packed)))};
+    ::ScreenToClient(GetSafeHwnd(), &point);
+    if (auto* picture = CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture))
+        picture->DragMove(CPoint(point.x, point.y));
+    return 1;
+}
+
+LONG KeyboardDlg::OnKeyboardCtrlClick(UINT code, UINT_PTR wparam, LONG_PTR lparam)
+{
+    if (auto* picture = CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture))
+        m_selectedKey = picture->GetCurrentKeyValue();
+    if (code != 2 && code != 5) return 1;
+    if (m_selectedKey > 0 && m_currentPage == 4)
+        return ShowSelectedKeyFunction(code, wparam, lparam);
+    if (m_currentPage == 1) return OnLightKeyClick(code);
+    return 1;
+}
