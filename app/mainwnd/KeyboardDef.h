@@ -36,13 +36,6 @@ public:
     // ---- frame groups ----
     void ShowPageFrame(bool show);
     void ShowCustomKeyFrame(bool show);
-    void HideEffectColorControls();
-    void ShowVisualizerControls(bool show);
-    void ShowMusicLayerChecks(bool show);
-    void ShowMusicLayerColors(bool show);
-    void ShowEffectFileControls(bool show);
-    void ShowGameKeyControls(bool show);
-    void ShowPresetControls(bool show);
     // Custom-key page: the macro play-mode controls (90-95) and the key
     // combination editor (96-116).
     void ShowMacroModeControls(bool show);

@@ -13,6 +13,7 @@
 #include "MText.h"
 #include "mainwnd/BatteryBadge.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/EffectsPage.h"
 #include "mainwnd/UISize.h"
 #include "services/AppEnvironment.h"
 #include "services/StartTimes.h"
@@ -476,7 +477,7 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
             OnKeyFunctionTypeTab();
             break;
         case 1:
-            m_effectStreaming = 0;
+            m_effectsPage->Stream().SetStreaming(false);
             m_currentTab = position;
             ShowPageFrame(true);
             PrepareKeyboardForLighting();
@@ -489,7 +490,7 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
             UpdateAudioListening();
             break;
         case 2:
-            m_effectStreaming = 1;
+            m_effectsPage->Stream().SetStreaming(true);
             m_currentTab = position;
             ShowPageFrame(true);
             Show(ids::main::kEffectPreview, true);
