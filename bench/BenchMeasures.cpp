@@ -372,13 +372,14 @@ StreamFigures MeasureEffectStream(testutil::MainWindowHarness& h, sim::SimHidBus
     HANDLE worker = OpenThread(THREAD_QUERY_INFORMATION, FALSE, h.Dlg().GetThreadId());
     // The effect colour maker computes the stream's colours for the worker.
     HANDLE maker = OpenThread(THREAD_QUERY_INFORMATION, FALSE,
-                              KeyboardDlgTestAccess::EffectMaker(h.Dlg()).GetThreadId());
+                              KeyboardDlgTestAccess::Effects(h.Dlg()).Stream().MakerThreadId());
     bus.ClearLog();
     // Static: the maker may still be in the observer once it is taken away.
     static ColourSteps steps;
     steps.count = 0;
     steps.lastCpu = -1;
-    h.Dlg().SetEffectColourObserver(&ColourSteps::Observe, &steps);
+    KeyboardDlgTestAccess::Effects(h.Dlg()).Stream().SetColourObserver(&ColourSteps::Observe,
+                                                                       &steps);
     std::vector<double> frames;
     const double cpu0 = ThreadCpuMs(worker);
     const double maker0 = maker ? ThreadCpuMs(maker) : 0.0;
@@ -407,7 +408,7 @@ StreamFigures MeasureEffectStream(testutil::MainWindowHarness& h, sim::SimHidBus
             figures.readReturned.push_back(read.returnedMs);
         }
     }
-    h.Dlg().SetEffectColourObserver(nullptr, nullptr);
+    KeyboardDlgTestAccess::Effects(h.Dlg()).Stream().SetColourObserver(nullptr, nullptr);
     steps.Collect(figures.coloursReady, figures.coloursCpuMs);
     const double wall = Milliseconds() - t0;
     const double cpu = ThreadCpuMs(worker) - cpu0;

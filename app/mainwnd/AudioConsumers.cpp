@@ -1,30 +1,9 @@
-// The adapters that hand the audio capture's values to the effect panel and the
-// matrix-screen preview.
+// The adapter that hands the audio capture's values to the matrix-screen preview.
 #include "mainwnd/AudioConsumers.h"
 
 #include <cstring>
 
 #include "MatrixScreen.h"
-#include "NimbrelEffect.h"
-
-void EffectAudioConsumer::SetExternalAudioData(float volume, float peak, float average,
-                                               int amplitudePercent, float rms)
-{
-    if (WEXA::NimbrelEffect* panel = m_panel.load())
-        panel->SetExternalAudioData(volume, peak, average, amplitudePercent, rms);
-}
-
-void EffectAudioConsumer::SetFFTSpectrum(const float* bands32, const float* bands64)
-{
-    if (WEXA::NimbrelEffect* panel = m_panel.load()) panel->SetFFTSpectrum(bands32, bands64);
-}
-
-void EffectAudioConsumer::SetBeatData(bool beat, float strength, float tempo, float bass, float mid,
-                                      float high)
-{
-    if (WEXA::NimbrelEffect* panel = m_panel.load())
-        panel->SetBeatData(beat, strength, tempo, bass, mid, high);
-}
 
 // The preview takes its inputs as writable arrays: it is given copies, so the
 // capture's own buffers stay untouched.

@@ -5,8 +5,6 @@
 
 #include <cstring>
 #include "mainwnd/ids/MainWindowIds.h"
-#include "pages/ids/EffectsIds.h"
-#include "pages/ids/MusicIds.h"
 
 KeyboardDef::KeyboardDef()
 {
@@ -68,40 +66,4 @@ void KeyboardDef::ShowCustomKeyFrame(bool show)
     ShowIds({ids::main::kKeyLayerTab, ids::main::kKeyTest, ids::main::kRestoreKeyButton,
              ids::main::kRestoreLayerButton},
             show);
-}
-
-void KeyboardDef::HideEffectColorControls()
-{
-    ShowRange(ids::effect::kColourLabel, ids::effect::kDefaultColourLast, false);
-}
-
-void KeyboardDef::ShowVisualizerControls(bool show)
-{
-    Show(ids::music::kLayerPanelArea, show);
-    ShowRange(ids::music::kForegroundLabel, ids::music::kBackgroundBrightnessSlider, show);
-}
-
-void KeyboardDef::ShowMusicLayerChecks(bool show)
-{
-    ShowRange(ids::music::kLayerCheckFirst, ids::music::kLayerCheckLast, show);
-}
-
-void KeyboardDef::ShowMusicLayerColors(bool show)
-{
-    ShowRange(ids::music::kColourSwatch, ids::music::kDefaultColourLast, show);
-}
-
-void KeyboardDef::ShowEffectFileControls(bool show)
-{
-    ShowIds({ids::effect::kGIFFileLabel, ids::effect::kFileField, ids::effect::kFileButton}, show);
-}
-
-void KeyboardDef::ShowGameKeyControls(bool show)
-{
-    ShowIds({ids::effect::kGameLabel, ids::effect::kGameCombo}, show);
-}
-
-void KeyboardDef::ShowPresetControls(bool show)
-{
-    ShowIds({ids::effect::kPresetLabel, ids::effect::kPresetCombo}, show);
 }

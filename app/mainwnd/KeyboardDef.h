@@ -36,13 +36,6 @@ public:
     // ---- frame groups ----
     void ShowPageFrame(bool show);
     void ShowCustomKeyFrame(bool show);
-    void HideEffectColorControls();
-    void ShowVisualizerControls(bool show);
-    void ShowMusicLayerChecks(bool show);
-    void ShowMusicLayerColors(bool show);
-    void ShowEffectFileControls(bool show);
-    void ShowGameKeyControls(bool show);
-    void ShowPresetControls(bool show);
     // Lighting page: palette 141, fields 145-147 and colour buttons 148-156.
     void EnableLightColorControls(BOOL enable);
 

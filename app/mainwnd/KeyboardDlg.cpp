@@ -16,6 +16,8 @@
 #include "pages/SettingsPage.h"
 #include "pages/CustomKeysPage.h"
 #include "mainwnd/KeyLegend.h"
+#include "pages/EffectsPage.h"
+#include "pages/MusicPage.h"
 #include "dialogs/CUIMessageBox.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/ProfileIds.h"
@@ -123,6 +125,8 @@ public:
         return answer;
     }
     int& HookPurpose() override { return m_dlg.m_hookPurpose; }
+    void AudioUseChanged() override { m_dlg.UpdateAudioListening(); }
+    void SetWaveGain(int gain) override { m_dlg.KeyboardAudio::SetWaveGain(gain); }
 
 private:
     KeyboardDlg& m_dlg;
@@ -157,6 +161,9 @@ KeyboardDlg::KeyboardDlg()
     m_profilesPage = std::make_unique<ProfilesPage>(*m_pagesHost);
     m_devicePage = std::make_unique<DevicePage>(*m_pagesHost);
     m_customKeysPage = std::make_unique<CustomKeysPage>(*m_pagesHost);
+    m_musicPage = std::make_unique<MusicPage>(*m_pagesHost);
+    m_effectsPage = std::make_unique<EffectsPage>(*m_pagesHost, m_musicPage->Visualiser(),
+                                                  m_musicPage->ForeMode());
 }
 
 KeyboardDlg::~KeyboardDlg()
@@ -173,7 +180,7 @@ KeyboardDlg::~KeyboardDlg()
     if (m_trayIconHandle) DestroyIcon(m_trayIconHandle);
     m_trayIconHandle = nullptr;
     StopCapture();
-    m_visualizer.Stop();
+    m_musicPage->Visualiser().Stop();
     StopKeyTestInput();
     SetUpdateDialog(nullptr);
 }
@@ -196,11 +203,11 @@ void KeyboardDlg::StopWorker()
             MSG msg;
             PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         }
-        StopEffectMaker();  // the worker, which starts it, has ended
+        m_effectsPage->Stream().StopMaker();  // the worker, which starts it, has ended
         return;
     }
     Stop(INFINITE);
-    StopEffectMaker();
+    m_effectsPage->Stream().StopMaker();
 }
 
 namespace {

@@ -36,9 +36,11 @@
 //   KeyboardDlgLightPage.cpp       the lighting page
 //   KeyboardDlgMacroPage.cpp  the macro page; KeyboardDlgMacroRecording.cpp its recording;
 //                             KeyboardDlgMacroEditor.cpp its menus and inserted events
-//   KeyboardDlgEffectPage.cpp the effect page (modes, window list, picture file)
-//   KeyboardDlgMusicPage.cpp  the effect page's music controls
-//   KeyboardDlgEffectStream.cpp the worker's effect step
+//   EffectsPage.cpp           the effect page (modes, window list, picture file;
+//                             an object of its own), with EffectStream.cpp, the
+//                             live effect stream the worker sends
+//   MusicPage.cpp             the effect page's music controls and the
+//                             visualiser (an object of its own)
 //   KeyboardDlgMatrixPage.cpp the matrix-screen page
 //   KeyboardDlgLcdPage.cpp    the LCD page: controls, layout, loading, colours
 //   KeyboardDlgLcdEdit.cpp    the LCD page's handlers: layers, frames, save
@@ -46,8 +48,8 @@
 //
 // Threads. The UI thread runs every handler. The worker (CThreadBasic part)
 // runs Run every 16 ms: one queued task or the idle work. The effect colour
-// maker (m_effectMaker) computes the effect stream's colours for the worker,
-// and takes no device-state lock. What they share:
+// maker (the effect page's EffectStream) computes the effect stream's colours
+// for the worker, and takes no device-state lock. What they share:
 //   - the tasks, with the data each was made with (TaskQueue.h): a key
 //     write's keys and the row put back on a failure, an LCD send's layer and
 //     slot, a pick's model. The worker never reads what the owner chose from
@@ -57,7 +59,7 @@
 //   - the device state (database, key maps, widget records, the device
 //     members), under the device-state lock: the worker holds it for each
 //     task and each idle step (but not while it copies the effect
-//     colours' snapshot: see EffectStepInputs), so for as long as the
+//     colours' snapshot: see pages/EffectStream.h), so for as long as the
 //     keyboard takes to answer. The UI thread takes it only while the pages
 //     are built (the stored model selected before task 1 is queued) and
 //     once the worker has stopped;
@@ -93,9 +95,9 @@
 //                      update dialog's controls under it (before their
 //                      locks), the worker only posts under it
 //   task queue lock    leaf (TaskQueue)
-//   effect inputs lock leaf (what the worker and the effect colour maker
-//                      share, with the key-colour snapshot; only a swap or a
-//                      copy runs while it is held)
+//   effect inputs lock leaf (EffectStream's: what the worker and the effect
+//                      colour maker share, with the key-colour snapshot; only
+//                      a swap or a copy runs while it is held)
 #include <windows.h>
 // (after windows.h)
 #include <dbt.h>
@@ -144,6 +146,9 @@ class ProfilesPage;
 class DevicePage;
 class CustomKeysPage;
 class InputHookManager;
+class EffectsPage;
+class MusicPage;
+struct EffectStepInputs;
 
 // The main window's private messages.
 enum KeyboardMessage : UINT {
@@ -192,24 +197,6 @@ namespace WEXA {
 class CDeviceList;
 class ProfileList;
 }  // namespace WEXA
-
-class KeyboardDlg;
-
-// The effect stream's colour maker: a thread of its own that computes the
-// effect panel's key colours (the visualiser's canvas sampled into the colour
-// map, the light bars, and off the effect page the panel's step and drawing)
-// whenever the worker asks, so that the worker's send on its 16 ms tick never
-// waits for a colour computation. It waits for Wake() between computations.
-class EffectColourMaker : public CThreadBasic
-{
-public:
-    explicit EffectColourMaker(KeyboardDlg& dlg) : m_dlg(dlg) {}
-    void Run() override;
-    DWORD IdleWaitMs() override { return INFINITE; }
-
-private:
-    KeyboardDlg& m_dlg;
-};
 
 class KeyboardDlg : public WEXA::MDialog,
                     public KeyboardDef,
@@ -434,49 +421,10 @@ public:
                         const std::wstring& installerName,
                         const std::atomic<bool>* cancelled = nullptr);
     void ReadLiveKeyColors();
-    // The effect stream in parts. The worker reads the inputs under the
-    // device-state lock and hands them to the colour maker (PostEffectInputs);
-    // the maker computes the panel's colours (and, off the effect page, steps
-    // and draws its picture) on its own thread, without the device-state lock,
-    // under the panel's own locks: a drawing with layers takes a few hundred
-    // milliseconds under Wine, and a sampling step may wait for the window's
-    // paint. The maker then takes the panel's key colours (under its key-item
-    // lock) into a snapshot; on each tick the worker sends the latest snapshot
-    // as the frame, under the device-state lock again: it never waits for a
-    // computation or a drawing (it takes no lock of the panel), and sends
-    // only once the maker has computed colours for the keys and the mode of
-    // these inputs, when no pick or layout replaced the keys meanwhile.
-    struct EffectStepInputs
-    {
-        bool run = false;
-        int rows = 0, columns = 0;
-        int deviceType = 0;
-        int mode = 0;
-        bool stepPanel = false;  // off the effect page: the worker steps the panel
-        int rowY[8] = {};
-        int columnX[32] = {};
-        unsigned layoutSerial = 0;
-    };
-    EffectStepInputs TakeEffectStepInputs();
-    // Worker: hands the inputs to the colour maker (started on first use);
-    // inputs that do not run end what it made. The worker wakes the maker
-    // (WakeEffectMaker) after the tick's frame, so that the frame's first
-    // report waits for no call to the system: the frame carries the snapshot
-    // the maker finished since the last tick's wake.
-    void PostEffectInputs(const EffectStepInputs& inputs);
-    void WakeEffectMaker();
-    // Colour maker: computes the colours for the inputs posted last.
-    void MakeEffectColours();
-    void ComputeEffectColours(const EffectStepInputs& inputs);
-    // Worker: copies the maker's latest snapshot of the key colours into
-    // m_effectItems; false while the maker has made none for these inputs'
-    // keys and mode.
-    bool ReadEffectColours(const EffectStepInputs& inputs);
+    // The effect stream's frame (the effect page's EffectStream computed it
+    // for these inputs): sent when the keyboard, its keys and the stream are
+    // still those of the inputs (worker, under the device-state lock).
     void SendEffectColours(const EffectStepInputs& inputs);
-    // Ends the colour maker (after the worker); on the window's thread the
-    // calls the maker sends to it are let in meanwhile.
-    void StopEffectMaker();
-    typedef void (*EffectColourObserverFn)(void* context);
     // The load's read steps (inside its AA 10 ... AA 11).
     bool ReadDeviceInfo();
     bool ReadDefaultKeyTables();
@@ -522,7 +470,7 @@ public:
         if (!stored) ReportStoreFailure();
         return stored;
     }
-    void SendEffectFrame(const std::vector<KeyColour>& items);
+    void SendEffectFrame(int deviceType, const std::vector<KeyColour>& items);
     KeyTableRoutines KeyTables();
     ColourTransfer Colours();
     std::vector<CellColour> MatrixCells();
@@ -566,14 +514,6 @@ public:
     void ApplyMatrixColor(COLORREF colour);
     void ApplyMatrixEditColor();
     void EnableMatrixColorControls(bool on);
-    // The effect page's picture dialog (GetOpenFileNameW); tests replace it.
-    typedef bool (*PictureChooserFn)(void* context, std::wstring& path);
-    void SetPictureChooser(PictureChooserFn chooser, void* context)
-    {
-        m_pictureChooser = chooser;
-        m_pictureChooserContext = context;
-    }
-    bool ChoosePicture(std::wstring& path);
 
     // ---- page handlers that take every event code ----
     LONG OnProfileListEvent(UINT code, UINT_PTR wparam, LONG_PTR lparam);
@@ -852,13 +792,6 @@ public:
         m_taskObserver = observer;
         m_taskObserverContext = context;
     }
-    // A test can watch the effect stream's colour computations: called on the
-    // thread that computed them, after each.
-    void SetEffectColourObserver(EffectColourObserverFn observer, void* context)
-    {
-        m_effectColourObserverContext = context;
-        m_effectColourObserver = observer;
-    }
     typedef void (*PauseFn)(void* context, DWORD milliseconds);
     void SetPauseFunction(PauseFn pause, void* context)
     {
@@ -1078,19 +1011,18 @@ private:
     std::atomic<int> m_currentFnLayer{0};
     std::atomic<int> m_selectedKey{0};
     // The pages' modes, which the worker's writes and steps read: the
-    // lighting zone and mode, the matrix screen's mode, the effect page's mode.
+    // lighting zone and mode, the matrix screen's mode.
     std::atomic<int> m_lightZone{0};
     std::atomic<int> m_lightMode{0};
     std::atomic<int> m_matrixMode{0};
-    std::atomic<int> m_effectMode{2};
     // 1 while the lighting page shows the keys' live colours, which the worker reads.
     std::atomic<int> m_liveKeyColors{0};
-    // The streams of the matrix screen and the effect page.
+    // The stream of the matrix screen.
     std::atomic<int> m_matrixStreaming{0};
-    std::atomic<int> m_effectStreaming{0};
+    // The keyboard was told that the effect stream starts (task 22) in this
+    // session; cleared when a keyboard comes or goes. The keyboard's state,
+    // which the colour transfers read, not the effect page's.
     std::atomic<bool> m_effectStreamStarted{false};
-    // The foreground scheme as last chosen or loaded (22: matrix-light overlay).
-    std::atomic<int> m_musicForeMode{0};
     // Serial of the main-tab requests posted by other threads; a pick in the
     // device list and every page switch move it on, so that older requests
     // are dropped.
@@ -1156,32 +1088,8 @@ private:
     mutable std::mutex m_serverVersionLock;
     std::wstring m_serverVersion;
 
-    // -- the effect step's tables (TakeEffectStepInputs reads them under the lock) --
-    // Canvas row per key-grid row and canvas column per key-grid column.
-    int m_spectrumRowY[8] = {};
-    int m_spectrumColumnX[32] = {};
-    // The effect buffers, sized once: the canvas copy and the key colours
-    // being taken (the colour maker's), and the key items (the worker's).
-    std::vector<COLORREF> m_effectCanvas;
-    std::vector<KeyColour> m_effectMaking;
-    std::vector<KeyColour> m_effectItems;
-    // The colour maker and what it shares with the worker, under the effect
-    // inputs lock (a leaf): the inputs posted last, the inputs of the last
-    // computation finished (run false: none since the stream began) and its
-    // key colours (the snapshot, swapped in by the maker and copied by the
-    // worker under the lock).
-    EffectColourMaker m_effectMaker{*this};
-    CCriticalLock m_effectInputsLock;
-    EffectStepInputs m_effectPosted;
-    EffectStepInputs m_effectMade;
-    std::vector<KeyColour> m_effectSnapshot;
-    std::atomic<EffectColourObserverFn> m_effectColourObserver{nullptr};
-    std::atomic<void*> m_effectColourObserverContext{nullptr};
-    // The audio capture's consumers: the visualiser, the effect panel (59,
-    // from task 1 on) and the matrix-screen preview (277, while the keyboard
-    // reports a matrix screen).
-    Visualizer m_visualizer;
-    EffectAudioConsumer m_effectAudio;
+    // The audio capture's consumer of the matrix-screen preview (277, while
+    // the keyboard reports a matrix screen).
     MatrixAudioConsumer m_matrixAudio;
 
     // ==== The configuration (config.xml, read at start-up) ====
@@ -1227,6 +1135,9 @@ private:
     std::unique_ptr<ProfilesPage> m_profilesPage;
     std::unique_ptr<DevicePage> m_devicePage;
     std::unique_ptr<CustomKeysPage> m_customKeysPage;
+    // The music page before the effect page, which samples its visualiser.
+    std::unique_ptr<MusicPage> m_musicPage;
+    std::unique_ptr<EffectsPage> m_effectsPage;
     // -- the lighting page --
     int m_lightModeCaps = 0;
     // -- the macro page's recording --
@@ -1273,8 +1184,6 @@ private:
     void* m_pauseContext = nullptr;
     TickFn m_macroTick = nullptr;
     void* m_macroTickContext = nullptr;
-    PictureChooserFn m_pictureChooser = nullptr;
-    void* m_pictureChooserContext = nullptr;
     FileChooserFn m_fileChooser = nullptr;
     void* m_fileChooserContext = nullptr;
     LcdFileChooserFn m_lcdFileChooser = nullptr;

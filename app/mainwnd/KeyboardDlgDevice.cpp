@@ -8,6 +8,7 @@
 #include "KeyboardCtrl.h"
 #include "MatrixScreen.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/EffectsPage.h"
 #include "mainwnd/KeyLegend.h"
 #include "services/LanguageText.h"
 #include "device/ColourTransfer.h"
@@ -330,9 +331,21 @@ void KeyboardDlg::StartEffectStream()
     Colours().StartEffectStream();
 }
 
-void KeyboardDlg::SendEffectFrame(const std::vector<KeyColour>& items)
+void KeyboardDlg::SendEffectColours(const EffectStepInputs& inputs)
 {
-    Colours().SendEffectFrame(m_deviceType, items);
+    // A pick, a layout or a keyboard change since the inputs were read: these
+    // colours belong to keys that may be gone, and the stream may be over.
+    const EffectStream& stream = m_effectsPage->Stream();
+    if (!m_deviceConnected || !stream.Streaming() || m_deviceType != inputs.deviceType ||
+        m_layoutSerial.load() != inputs.layoutSerial)
+        return;
+    // The frame carries its keyboard and its colours.
+    SendEffectFrame(inputs.deviceType, stream.Items());
+}
+
+void KeyboardDlg::SendEffectFrame(int deviceType, const std::vector<KeyColour>& items)
+{
+    Colours().SendEffectFrame(deviceType, items);
 }
 
 void KeyboardDlg::SendMatrixFrame()

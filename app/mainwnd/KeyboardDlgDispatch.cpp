@@ -4,6 +4,7 @@
 #include "MenuWnd.h"
 #include "mainwnd/BatteryBadge.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/EffectsPage.h"
 #include "pages/ProfilesPage.h"
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
@@ -374,7 +375,7 @@ LONG KeyboardDlg::OnDeviceSelected()
     ++m_tabRequestSerial;  // the page the pick opens wins over the worker's requests
     const TaskAfter after = TakeAllTasks();
     m_deviceConnected = false;
-    m_effectStreaming = 0;
+    m_effectsPage->Stream().SetStreaming(false);
     m_matrixStreaming = 0;
     const int type = SelectedCardDeviceType();
     m_selectedCardIndex = SelectedCardIndex();

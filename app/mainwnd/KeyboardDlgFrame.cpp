@@ -14,6 +14,7 @@
 #include "MText.h"
 #include "mainwnd/BatteryBadge.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/EffectsPage.h"
 #include "mainwnd/UISize.h"
 #include "services/AppEnvironment.h"
 #include "services/StartTimes.h"
@@ -468,7 +469,7 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
             OnKeyFunctionTypeTab();
             break;
         case 1:
-            m_effectStreaming = 0;
+            m_effectsPage->Stream().SetStreaming(false);
             m_currentTab = position;
             ShowPageFrame(true);
             PrepareKeyboardForLighting();
@@ -481,7 +482,7 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
             UpdateAudioListening();
             break;
         case 2:
-            m_effectStreaming = 1;
+            m_effectsPage->Stream().SetStreaming(true);
             m_currentTab = position;
             ShowPageFrame(true);
             Show(ids::main::kEffectPreview, true);

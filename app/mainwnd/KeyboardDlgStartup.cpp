@@ -8,6 +8,8 @@
 #include "MatrixScreen.h"
 #include "NimbrelEffect.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/EffectsPage.h"
+#include "pages/MusicPage.h"
 #include "services/LanguageText.h"
 #include "services/StartTimes.h"
 #include "services/db/SQLiteDB.h"
@@ -107,15 +109,15 @@ void KeyboardDlg::InitRuntime()
     ConnectSelectedDevice();
     WEXA::NimbrelEffect* panel = CtlAs<WEXA::NimbrelEffect>(ids::main::kEffectPreview);
     if (panel) panel->Initialize();
-    m_visualizer.Reset();
-    m_visualizer.Start();
-    m_visualizer.SetActive(false);
+    Visualizer& visualizer = m_musicPage->Visualiser();
+    visualizer.Reset();
+    visualizer.Start();
+    visualizer.SetActive(false);
     UpdateAudioListening();
     StartCapture();
     // The music light layers hear the capture from its next step on.
-    m_effectAudio.Attach(panel);
-    SetEffect(panel ? &m_effectAudio : nullptr);
-    SetVisualizer(&m_visualizer);
+    SetEffect(m_effectsPage->Stream().AttachAudio(panel));
+    SetVisualizer(&visualizer);
 }
 
 void KeyboardDlg::UpdateAudioListening()
@@ -124,7 +126,8 @@ void KeyboardDlg::UpdateAudioListening()
     if (m_deviceConnected.load()) {
         // Effect modes 1 (visualiser) and 2 (music layers) while the effect
         // stream runs.
-        if (m_effectStreaming.load() && (m_effectMode == 1 || m_effectMode == 2)) listening = true;
+        const int mode = m_effectsPage->Mode();
+        if (m_effectsPage->Stream().Streaming() && (mode == 1 || mode == 2)) listening = true;
         // The matrix screen's music animations (its presets from 22 on, also
         // the preview of the keyboard's own music mode).
         const auto* screen =

@@ -5,6 +5,7 @@
 #include "MTabCtrl.h"
 #include "MatrixScreen.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/EffectsPage.h"
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/MatrixIds.h"
@@ -266,9 +267,10 @@ void KeyboardDlg::RunTask(const Task& task)
 
 void KeyboardDlg::IdleStep()
 {
+    EffectStream& effects = m_effectsPage->Stream();
     EffectStepInputs effect;
     if (!m_devicePresent) {
-        PostEffectInputs(effect);
+        effects.Post(effect);
         return;
     }
     bool matrix = false;
@@ -281,8 +283,9 @@ void KeyboardDlg::IdleStep()
             if (IsWindowVisible() && m_liveKeyColors) ReadLiveKeyColors();
         } else if (!m_deviceConnected) {
             stream = false;
-        } else if (m_effectStreaming && !homeShown) {
-            effect = TakeEffectStepInputs();
+        } else if (effects.Streaming() && !homeShown) {
+            effect = effects.TakeInputs(m_keyGridRows, m_keyGridColumns, m_deviceType,
+                                        m_currentPage != 2, m_layoutSerial.load());
         }
         matrix = stream && m_deviceConnected && m_matrixStreaming && !homeShown;
     }
@@ -291,9 +294,9 @@ void KeyboardDlg::IdleStep()
     // pick or a reset on the window's thread would wait for it step after
     // step): the worker reads the colours the panel holds, and its tick never
     // waits for a computation.
-    PostEffectInputs(effect);
+    effects.Post(effect);
     const bool posted = effect.run;
-    if (effect.run && !ReadEffectColours(effect)) effect.run = false;
+    if (effect.run && !effects.ReadColours(effect)) effect.run = false;
     if (effect.run || matrix) {
         CAutoLock hold(m_deviceStateLock);
         if (effect.run) SendEffectColours(effect);
@@ -307,7 +310,7 @@ void KeyboardDlg::IdleStep()
         }
     }
     // The maker computes the next tick's colours once this tick's frame is out.
-    if (posted) WakeEffectMaker();
+    if (posted) effects.Wake();
     PollDeviceNotify();
 }
 

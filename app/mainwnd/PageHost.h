@@ -111,6 +111,13 @@ public:
     virtual int& HookPurpose() = 0;
     static const int kHookKeyCombination = 2;
 
+    // ---- asked by the effect and music pages ----
+    // A page changed what the audio capture serves (the effect mode): the
+    // capture runs only while a music mode on a connected keyboard uses it.
+    virtual void AudioUseChanged() = 0;
+    // The gain of the wave the capture hands the visualiser (its amplitude).
+    virtual void SetWaveGain(int gain) = 0;
+
 protected:
     ~PageHost() = default;
 };

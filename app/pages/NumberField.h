@@ -7,7 +7,6 @@
 #include <cwchar>
 
 #include "MEdit.h"
-#include "mainwnd/KeyboardDef.h"
 
 // The field's text read as a decimal number; 0 without a field.
 inline int FieldNumber(WEXA::MEdit* field)
@@ -44,34 +43,38 @@ inline int ClampChannelField(WEXA::MEdit* field, int low = 0, int high = 255)
     return value;
 }
 
-// A page's red, green and blue fields (control ids).
+// A page's red, green and blue fields (control ids). The functions below take
+// the window, or a page's view of it: anything whose `CtlAs<T>(id)` gives the
+// control kept under the id.
 struct ColourFields
 {
     UINT red, green, blue;
 };
 
-inline void ShowColour(const KeyboardDef& dlg, const ColourFields& fields, COLORREF colour)
+template <class Window>
+void ShowColour(const Window& dlg, const ColourFields& fields, COLORREF colour)
 {
-    ShowNumber(dlg.CtlAs<WEXA::MEdit>(fields.red), GetRValue(colour));
-    ShowNumber(dlg.CtlAs<WEXA::MEdit>(fields.green), GetGValue(colour));
-    ShowNumber(dlg.CtlAs<WEXA::MEdit>(fields.blue), GetBValue(colour));
+    ShowNumber(dlg.template CtlAs<WEXA::MEdit>(fields.red), GetRValue(colour));
+    ShowNumber(dlg.template CtlAs<WEXA::MEdit>(fields.green), GetGValue(colour));
+    ShowNumber(dlg.template CtlAs<WEXA::MEdit>(fields.blue), GetBValue(colour));
 }
 
 // The colour the fields hold (each channel's low byte).
-inline COLORREF FieldsColour(const KeyboardDef& dlg, const ColourFields& fields)
+template <class Window>
+COLORREF FieldsColour(const Window& dlg, const ColourFields& fields)
 {
-    return RGB(FieldNumber(dlg.CtlAs<WEXA::MEdit>(fields.red)) & 0xFF,
-               FieldNumber(dlg.CtlAs<WEXA::MEdit>(fields.green)) & 0xFF,
-               FieldNumber(dlg.CtlAs<WEXA::MEdit>(fields.blue)) & 0xFF);
+    return RGB(FieldNumber(dlg.template CtlAs<WEXA::MEdit>(fields.red)) & 0xFF,
+               FieldNumber(dlg.template CtlAs<WEXA::MEdit>(fields.green)) & 0xFF,
+               FieldNumber(dlg.template CtlAs<WEXA::MEdit>(fields.blue)) & 0xFF);
 }
 
 // A channel field's change (event 26): the field is clamped, then the page
 // applies the fields' colour and ends its rainbow (apply()). Always 1.
-template <class Apply>
-LONG ChannelEdited(const KeyboardDef& dlg, UINT field, UINT code, Apply apply)
+template <class Window, class Apply>
+LONG ChannelEdited(const Window& dlg, UINT field, UINT code, Apply apply)
 {
     if (code != 26) return 1;
-    ClampChannelField(dlg.CtlAs<WEXA::MEdit>(field));
+    ClampChannelField(dlg.template CtlAs<WEXA::MEdit>(field));
     apply();
     return 1;
 }

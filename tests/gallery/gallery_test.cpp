@@ -232,7 +232,7 @@ protected:
     {
         ASSERT_TRUE(h_->Settle());
         FreezeHome();
-        KeyboardDlgTestAccess::MusicVisualizer(Dlg()).SetActive(false);
+        KeyboardDlgTestAccess::Music(Dlg()).Visualiser().SetActive(false);
         InvalidateRect(Window(), nullptr, FALSE);
         UpdateWindow(Window());
         h_->Pump(150);

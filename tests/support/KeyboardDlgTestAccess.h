@@ -18,6 +18,8 @@
 #include "pages/CustomKeysPage.h"
 #include "pages/ProfilesPage.h"
 #include "pages/SettingsPage.h"
+#include "pages/EffectsPage.h"
+#include "pages/MusicPage.h"
 
 class KeyboardDlgTestAccess
 {
@@ -72,18 +74,11 @@ public:
     // 1 macro recording, 2 the key-combination field, 3 the record editor's key capture
     static int& HookPurpose(Dlg& d) { return d.m_hookPurpose; }
 
-    // ---- lighting, matrix screen, effects and music ----
+    // ---- lighting and matrix screen ----
     static std::atomic<int>& LightMode(Dlg& d) { return d.m_lightMode; }
     static std::atomic<int>& LiveKeyColors(Dlg& d) { return d.m_liveKeyColors; }
     static std::atomic<int>& MatrixMode(Dlg& d) { return d.m_matrixMode; }
     static std::atomic<int>& MatrixStreaming(Dlg& d) { return d.m_matrixStreaming; }
-    static std::atomic<int>& EffectMode(Dlg& d) { return d.m_effectMode; }
-    static std::atomic<int>& EffectStreaming(Dlg& d) { return d.m_effectStreaming; }
-    static EffectColourMaker& EffectMaker(Dlg& d) { return d.m_effectMaker; }
-    static std::atomic<int>& MusicForeMode(Dlg& d) { return d.m_musicForeMode; }
-    static Visualizer& MusicVisualizer(Dlg& d) { return d.m_visualizer; }
-    static int (&SpectrumRowY(Dlg& d))[8] { return d.m_spectrumRowY; }
-    static int (&SpectrumColumnX(Dlg& d))[32] { return d.m_spectrumColumnX; }
 
     // ---- the LCD page ----
     static int& LcdDirty(Dlg& d) { return d.m_lcdDirty; }
@@ -99,4 +94,8 @@ public:
     static SettingsPage& Settings(Dlg& d) { return *d.m_settingsPage; }
     static ProfilesPage& Profiles(Dlg& d) { return *d.m_profilesPage; }
     static CustomKeysPage& CustomKeys(Dlg& d) { return *d.m_customKeysPage; }
+    // The effect page (its mode, its stream) and the music page (its
+    // visualiser, its foreground scheme).
+    static EffectsPage& Effects(Dlg& d) { return *d.m_effectsPage; }
+    static MusicPage& Music(Dlg& d) { return *d.m_musicPage; }
 };

@@ -4,6 +4,11 @@
 
 namespace ids::effect {
 
+// The frame's page panel the page is built on, and the effect preview beside
+// the pages whose keys the stream sends (the window's own controls).
+inline constexpr UINT kPagePanel = 75;
+inline constexpr UINT kPreview = 59;
+
 inline constexpr UINT kPageBackgroundPicture = 241;
 inline constexpr UINT kModeTab = 242;
 inline constexpr UINT kSeparatorArea = 243;

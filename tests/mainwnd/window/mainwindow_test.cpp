@@ -342,8 +342,8 @@ TEST(MainWindowStart, WithoutAKeyboardTheAudioCaptureDoesNotListen)
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
     EXPECT_FALSE(KeyboardDlgTestAccess::DevicePresent(h.Dlg()));
-    EXPECT_TRUE(KeyboardDlgTestAccess::EffectMode(h.Dlg()) == 1 ||
-                KeyboardDlgTestAccess::EffectMode(h.Dlg()) == 2);
+    EXPECT_TRUE(KeyboardDlgTestAccess::Effects(h.Dlg()).Mode() == 1 ||
+                KeyboardDlgTestAccess::Effects(h.Dlg()).Mode() == 2);
     EXPECT_TRUE(h.Dlg().IsCapturing());
     EXPECT_FALSE(h.Dlg().IsListening());
 }

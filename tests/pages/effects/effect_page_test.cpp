@@ -75,10 +75,10 @@ TEST_F(EffectPageTest, EachModeItemStoresItsModeAndShowsItsControls)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "tab item " << c.item);
         ClickTabItem(ids::effect::kModeTab, c.item);
-        EXPECT_EQ(c.mode, KeyboardDlgTestAccess::EffectMode(Dlg()));
+        EXPECT_EQ(c.mode, KeyboardDlgTestAccess::Effects(Dlg()).Mode());
         EXPECT_EQ(c.mode, Panel()->GetNimbrelMode());
         EXPECT_EQ(std::to_wstring(c.mode), std::wstring(StoredMode()));
-        EXPECT_EQ(c.render, KeyboardDlgTestAccess::MusicVisualizer(Dlg()).IsActive());
+        EXPECT_EQ(c.render, KeyboardDlgTestAccess::Music(Dlg()).Visualiser().IsActive());
         for (UINT id : modeControls)
             EXPECT_EQ(c.shown.count(id) == 1, Shown(id)) << "control " << id;
     }
@@ -113,7 +113,7 @@ TEST_F(EffectPageTest, PictureFileReachesThePanelOnlyWhenItExists)
     ASSERT_TRUE(testutil::WriteGif(existing, 4, 4,
                                    {testutil::GifFrame{0, 10, std::vector<unsigned char>(16, 1)}}));
     std::wstring chosen;
-    Dlg().SetPictureChooser(ChooseGiven, &chosen);
+    KeyboardDlgTestAccess::Effects(Dlg()).SetPictureChooser(ChooseGiven, &chosen);
     const struct
     {
         std::wstring path;
@@ -132,7 +132,7 @@ TEST_F(EffectPageTest, PictureFileReachesThePanelOnlyWhenItExists)
     }
     ASSERT_TRUE(h.Click(ids::effect::kFileButton));
     EXPECT_EQ(existing, std::wstring(field->GetEditText()));
-    Dlg().SetPictureChooser(nullptr, nullptr);
+    KeyboardDlgTestAccess::Effects(Dlg()).SetPictureChooser(nullptr, nullptr);
     DeleteFileW(existing.c_str());
 }
 
@@ -162,7 +162,7 @@ TEST_F(EffectPageTest, ChosenPictureShowsInTheFieldAndCoversTheKeys)
         for (int x = 0; x < 64; ++x) pixels[size_t(y * 64 + x)] = x < 32 ? 1 : 3;
     ASSERT_TRUE(testutil::WriteGif(gif, 64, 32, {testutil::GifFrame{0, 10, pixels}}));
     std::wstring chosen = gif;
-    Dlg().SetPictureChooser(ChooseGiven, &chosen);
+    KeyboardDlgTestAccess::Effects(Dlg()).SetPictureChooser(ChooseGiven, &chosen);
     InvalidateRect(h.Window(), nullptr, FALSE);
     UpdateWindow(h.Window());
     h.Pump(50);
@@ -225,7 +225,7 @@ TEST_F(EffectPageTest, ChosenPictureShowsInTheFieldAndCoversTheKeys)
                         << firstOther;
     EXPECT_GT(red, 10);
     EXPECT_GT(blue, 10);
-    Dlg().SetPictureChooser(nullptr, nullptr);
+    KeyboardDlgTestAccess::Effects(Dlg()).SetPictureChooser(nullptr, nullptr);
     DeleteFileW(gif.c_str());
 }
 
@@ -255,7 +255,7 @@ TEST_F(EffectPageTest, ALongPathShowsItsFileNameAndAnEllipsisAndTheWholePathInTh
     ASSERT_TRUE(testutil::WriteGif(gif, 4, 4,
                                    {testutil::GifFrame{0, 10, std::vector<unsigned char>(16, 1)}}));
     std::wstring chosen = gif;
-    Dlg().SetPictureChooser(ChooseGiven, &chosen);
+    KeyboardDlgTestAccess::Effects(Dlg()).SetPictureChooser(ChooseGiven, &chosen);
 
     const POINT browse = Dlg().Ctl(ids::effect::kFileButton)->GetRect().CenterPoint();
     ASSERT_TRUE(h.ClickAt(browse));
@@ -291,7 +291,7 @@ TEST_F(EffectPageTest, ALongPathShowsItsFileNameAndAnEllipsisAndTheWholePathInTh
                  reinterpret_cast<LPARAM>(&tool));
     EXPECT_EQ(gif, std::wstring(text.data()));
 
-    Dlg().SetPictureChooser(nullptr, nullptr);
+    KeyboardDlgTestAccess::Effects(Dlg()).SetPictureChooser(nullptr, nullptr);
     DeleteFileW(gif.c_str());
     for (auto it = made.rbegin(); it != made.rend(); ++it) RemoveDirectoryW(it->c_str());
 }
@@ -490,7 +490,7 @@ TEST_F(EffectPageTest, ScreenSyncSaysWhatItDoesAndRimsItsKeysFinely)
     config.coordinates = white;
     Panel()->SetScreenConfig(config);
     ClickTabItem(ids::effect::kModeTab, 2);
-    ASSERT_EQ(3, KeyboardDlgTestAccess::EffectMode(Dlg()));
+    ASSERT_EQ(3, KeyboardDlgTestAccess::Effects(Dlg()).Mode());
     EXPECT_TRUE(Shown(ids::effect::kScreenSyncNote))
         << "the panel does not say what screen sync does";
     if (Shown(ids::effect::kScreenSyncNote)) {
@@ -542,7 +542,7 @@ TEST_F(EffectPageTest, ScreenshotOfEachMode)
     for (int item = 0; item < 4; ++item) {
         ClickTabItem(ids::effect::kModeTab, item);
         // The visualiser and the panel animate; the picture shows them still.
-        KeyboardDlgTestAccess::MusicVisualizer(Dlg()).SetActive(false);
+        KeyboardDlgTestAccess::Music(Dlg()).Visualiser().SetActive(false);
         KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
         h.Pump(50);
         ExpectScreen(references[item]);
@@ -602,7 +602,7 @@ TEST_P(EffectPreviewKeys, NoKeyIsDrawnChosenInAnyMode)
         SCOPED_TRACE("mode " + std::to_string(m.mode));
         ASSERT_TRUE(h.ClickAt(POINT{(tabs.left + tabs.right) / 2, tabs.top + 43 * m.item + 21}));
         ASSERT_TRUE(h.PumpUntil([&] { return panel->GetNimbrelMode() == m.mode; }));
-        KeyboardDlgTestAccess::MusicVisualizer(Dlg()).SetActive(false);
+        KeyboardDlgTestAccess::Music(Dlg()).Visualiser().SetActive(false);
         KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
         EXPECT_TRUE(h.WaitForWorkerSteps(1));  // a step begun before the pause ends
         InvalidateRect(h.Window(), nullptr, FALSE);

@@ -171,7 +171,8 @@ protected:
     // have taken its colours before).
     bool WaitForFramesOfNewColours()
     {
-        Dlg().SetEffectColourObserver(&ColourSteps::Observe, &steps_);
+        KeyboardDlgTestAccess::Effects(Dlg()).Stream().SetColourObserver(&ColourSteps::Observe,
+                                                                         &steps_);
         const int until = steps_.made.load() + 2;
         return h.PumpUntil([&] { return steps_.made.load() >= until; }, 10000) && WaitForFrames(2);
     }
@@ -180,7 +181,7 @@ protected:
     // comes after the picture.
     void StillToneCanvas()
     {
-        Visualizer& v = KeyboardDlgTestAccess::MusicVisualizer(Dlg());
+        Visualizer& v = KeyboardDlgTestAccess::Music(Dlg()).Visualiser();
         v.SetActive(false);
         v.Stop();
         std::vector<float> wave(Visualizer::kInputSize);
@@ -289,11 +290,11 @@ TEST_F(StreamTest, VisualiserKeysCarryTheirCanvasPixel)
 {
     OpenTab(kStreamEffectTab);
     ClickTabItem(ids::effect::kModeTab, 0);
-    ASSERT_EQ(1, KeyboardDlgTestAccess::EffectMode(Dlg()));
+    ASSERT_EQ(1, KeyboardDlgTestAccess::Effects(Dlg()).Mode());
     StillToneCanvas();
     ASSERT_TRUE(WaitForFramesOfNewColours());
     std::vector<COLORREF> canvas(Visualizer::kPixels);
-    KeyboardDlgTestAccess::MusicVisualizer(Dlg()).CopyFrontCanvas(canvas.data());
+    KeyboardDlgTestAccess::Music(Dlg()).Visualiser().CopyFrontCanvas(canvas.data());
     const std::vector<uint8_t> frame = LastEffectFrame();
     const int rows = KeyboardDlgTestAccess::KeyGridRows(Dlg()),
               columns = KeyboardDlgTestAccess::KeyGridColumns(Dlg());
@@ -434,8 +435,8 @@ TEST_F(StreamTest, GridCountsOutsideTheMapAreSampledWithinIt)
         else
             ASSERT_TRUE(h.WaitForWorkerSteps(3));  // three whole steps with this grid
         EXPECT_EQ(c.frames, EffectFrames() > before);
-        for (int y : KeyboardDlgTestAccess::SpectrumRowY(Dlg())) EXPECT_LT(y, 64);
-        for (int x : KeyboardDlgTestAccess::SpectrumColumnX(Dlg())) EXPECT_LT(x, 256);
+        for (int y : KeyboardDlgTestAccess::Effects(Dlg()).Stream().RowY()) EXPECT_LT(y, 64);
+        for (int x : KeyboardDlgTestAccess::Effects(Dlg()).Stream().ColumnX()) EXPECT_LT(x, 256);
     }
 }
 
@@ -460,9 +461,10 @@ TEST_F(StreamTest, ASlowColourStepDelaysNoFrame)
 {
     ASSERT_NO_FATAL_FAILURE(StartPacedStream(0));
     slow_.counter = &ticks_;
-    Dlg().SetEffectColourObserver(&SlowColourStep::Observe, &slow_);
+    KeyboardDlgTestAccess::Effects(Dlg()).Stream().SetColourObserver(&SlowColourStep::Observe,
+                                                                     &slow_);
     const bool counted = CountTicks();
-    Dlg().SetEffectColourObserver(nullptr, nullptr);
+    KeyboardDlgTestAccess::Effects(Dlg()).Stream().SetColourObserver(nullptr, nullptr);
     EndPacing();
     ASSERT_TRUE(counted) << "the worker's clock gave " << ticks_.ticks.load() << " ticks";
     ASSERT_TRUE(slow_.done.load()) << "no colour step was computed after tick " << slow_.from;

@@ -332,7 +332,7 @@ TEST_P(Races, APressWhileTheWorkerDrawsASlowEffectIsAnsweredAtOnce)
     ASSERT_NO_FATAL_FAILURE(
         ClickAt(POINT{(rect.left + rect.right) / 2, rect.top + 43 * 2 + 21}, modes));
     Settle();
-    ASSERT_EQ(KeyboardDlgTestAccess::EffectMode(Dlg()), 3) << "the screen mode";
+    ASSERT_EQ(KeyboardDlgTestAccess::Effects(Dlg()).Mode(), 3) << "the screen mode";
     ASSERT_NO_FATAL_FAILURE(OpenTab(kRacesKeysTab));
     auto* picture = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
     ASSERT_NE(picture, nullptr);
@@ -340,14 +340,14 @@ TEST_P(Races, APressWhileTheWorkerDrawsASlowEffectIsAnsweredAtOnce)
     ASSERT_FALSE(keys.empty());
     ASSERT_NO_FATAL_FAILURE(ClickKey(int(keys.front()->nKeyCode)));
     Settle();
-    ASSERT_TRUE(KeyboardDlgTestAccess::EffectStreaming(Dlg()).load())
+    ASSERT_TRUE(KeyboardDlgTestAccess::Effects(Dlg()).Stream().Streaming())
         << "the effect streams on the keys page";
 
     // The colour maker starts with the stream's first step.
     ASSERT_TRUE(harness->PumpUntil([&] {
-        return KeyboardDlgTestAccess::EffectMaker(Dlg()).GetThreadId() != 0;
+        return KeyboardDlgTestAccess::Effects(Dlg()).Stream().MakerThreadId() != 0;
     })) << "no colour maker";
-    SlowWorkerSteps::worker = KeyboardDlgTestAccess::EffectMaker(Dlg()).GetThreadId();
+    SlowWorkerSteps::worker = KeyboardDlgTestAccess::Effects(Dlg()).Stream().MakerThreadId();
     SlowWorkerSteps::started = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     SlowWorkerSteps::ended = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     WEXA::NimbrelEffectSources sources = {};

@@ -172,10 +172,10 @@ void Lifecycle::StreamMusic()
 {
     ASSERT_TRUE(owner.ClickMainTab(2));
     ASSERT_TRUE(owner.ClickStripItem(242, 0));
-    ASSERT_EQ(1, KeyboardDlgTestAccess::EffectMode(Dlg()))
+    ASSERT_EQ(1, KeyboardDlgTestAccess::Effects(Dlg()).Mode())
         << "the first effect tab is the music visualiser";
     // Sound arrives where the capture hands it on: the visualiser's input.
-    Visualizer& visualiser = KeyboardDlgTestAccess::MusicVisualizer(Dlg());
+    Visualizer& visualiser = KeyboardDlgTestAccess::Music(Dlg()).Visualiser();
     visualiser.SetActive(false);
     owner.Pump(40);
     std::vector<float> wave(Visualizer::kInputSize);

@@ -1,11 +1,7 @@
-// KeyboardDlg: the music controls of the effect page (panel 75): the light-layer
-// checks and their colour (mode 2) and the visualiser's schemes, amplitude and
-// brightnesses (mode 1), stored in the profile's music row.
-//
-// The visualiser's settings are atomics that its render thread reads at the
-// start of each frame, so the handlers change them directly: the window never
-// waits for the render thread.
-#include <windows.h>
+// The music controls of the effect page (page panel 75): the light-layer
+// checks and their colour, and the visualiser's schemes, amplitude and
+// brightnesses, stored in the profile's music row.
+#include "pages/MusicPage.h"
 
 #include <cwchar>
 
@@ -20,23 +16,30 @@
 #include "MText.h"
 #include "NimbrelEffect.h"
 #include "TabCtrlEx.h"
-#include "pages/EffectSampling.h"
-#include "mainwnd/KeyboardDlg.h"
-#include "pages/PagePanel.h"
+#include "mainwnd/PageHost.h"
+#include "pages/HostControls.h"
 #include "pages/NumberField.h"
-#include "services/db/DeviceDataDB.h"
-#include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/EffectsIds.h"
 #include "pages/ids/MusicIds.h"
 #include "services/TextIds.h"
+#include "services/db/DeviceDataDB.h"
 
 using namespace WEXA;
 
 namespace {
 
-using pages::As;
-using pages::Db;
-using pages::TextItem;
+template <class T>
+T* As(MControl* control)
+{
+    return static_cast<T*>(control);
+}
+
+// An item of a combo box: its language text and its data.
+struct TextItem
+{
+    int textId;
+    int data;
+};
 
 const TextItem kForeSchemes[] = {{texts::kMusicForegroundScheme22, 22},
                                  {texts::kMusicScheme1, 1},
@@ -55,39 +58,48 @@ const TextItem kBackSchemes[] = {
     {texts::kMusicScheme8, 8},           {texts::kMusicScheme9, 9}, {texts::kMusicScheme11, 11},
     {texts::kMusicScheme10, 10},         {texts::kMusicScheme1, 1}, {texts::kMusicScheme2, 2},
     {texts::kMusicScheme3, 3},           {texts::kMusicScheme4, 4}, {texts::kMusicScheme5, 5}};
-const ColourFields kMusicFields = {181, 182, 183};
+const ColourFields kMusicFields = {ids::music::kRedField, ids::music::kGreenField,
+                                   ids::music::kBlueField};
 const COLORREF kMusicDefaultColours[] = {0x0000FF, 0x0080FF, 0x00FFFF, 0x00FF00, 0xFF0000,
                                          0xFFFF00, 0xFF00FF, 0xFFFFFF, 0xFF00FF};
 
+// The titles above the page's groups.
+const Gdiplus::Color kTitleColour(0xFF0A0A0A);
+
 }  // namespace
 
-void KeyboardDlg::InitMusicPage()
+void MusicPage::Build()
 {
-    const pages::PagePanel area(*this, ids::main::kEffectPanel);
-    if (!area) return;
-    MControl* page = area.panel();
-    const Gdiplus::Color theme(m_textColor);
-    const Gdiplus::Color titleColor = pages::TitleColour();
+    const pages::HostControls kept(m_host);
+    MControl* page = kept.Ctl(ids::effect::kPagePanel);
+    if (!page) return;
+    auto area = [&](const wchar_t* cls, UINT id, const wchar_t* title = L"") {
+        return kept.Area(page, cls, id, title);
+    };
+    auto make = [&](const wchar_t* cls, UINT id, const wchar_t* title = L"") {
+        return kept.Make(page, cls, id, title);
+    };
+    const Gdiplus::Color theme(m_host.ThemeTextColour());
     auto text = [&](UINT id, const wchar_t* title) {
         if (auto* label = As<MText>(area(L"MText", id, title))) label->SetTextColor(theme);
     };
     auto heading = [&](UINT id, int textId) {
-        if (auto* label = As<MText>(area(L"MText", id, LangText(textId)))) {
-            label->SetTextColor(titleColor);
+        if (auto* label = As<MText>(area(L"MText", id, m_host.Text(textId)))) {
+            label->SetTextColor(kTitleColour);
             label->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
         }
     };
     auto combo = [&](UINT id, const TextItem* items, size_t count) {
-        if (auto* box = As<MComboBox>(MakeIn(page, L"MComboBox", id))) {
+        if (auto* box = As<MComboBox>(make(L"MComboBox", id))) {
             box->SetImage(L"img_combobox.png", 4);
             box->SetTextColor(theme);
             for (size_t i = 0; i < count; ++i)
-                box->AddItem(LangText(items[i].textId), items[i].data);
+                box->AddItem(m_host.Text(items[i].textId), items[i].data);
             box->SetCurSel(0);
         }
     };
     auto slider = [&](UINT id, int position) {
-        if (auto* bar = As<MSlider>(MakeIn(page, L"MSlider", id))) {
+        if (auto* bar = As<MSlider>(make(L"MSlider", id))) {
             bar->SetTextColor(theme);
             bar->SetMinProgress(0);
             bar->SetMaxProgress(100);
@@ -99,32 +111,31 @@ void KeyboardDlg::InitMusicPage()
         back->SetColor(Gdiplus::Color(0xC80F171D));
     for (UINT id = ids::music::kLayerCheckFirst; id <= ids::music::kLayerCheckLast; ++id) {
         if (auto* check = As<CCheckButton>(
-                MakeIn(page, L"CCheckButton", id, LangText(texts::kMusicLayer1 + int(id - 161))))) {
+                make(L"CCheckButton", id, m_host.Text(texts::kMusicLayer1 + int(id - 161))))) {
             check->SetTextColor(theme);
             check->SetImage(L"btn_checkbox.png", 8);
         }
     }
-    if (auto* swatch = As<CColorButton>(MakeIn(page, L"CColorButton", ids::music::kColourSwatch))) {
+    if (auto* swatch = As<CColorButton>(make(L"CColorButton", ids::music::kColourSwatch))) {
         swatch->SetColor(0x0000FF);
         swatch->SetGroupName(L"IDC_CUSTOMLIGHT_STC_LIGHTCOLOR");
     }
-    if (auto* colourful =
-            As<CCheckButton>(MakeIn(page, L"CCheckButton", ids::music::kColourfulCheck,
-                                    LangText(texts::kColourfulCheck)))) {
+    if (auto* colourful = As<CCheckButton>(make(L"CCheckButton", ids::music::kColourfulCheck,
+                                                m_host.Text(texts::kColourfulCheck)))) {
         colourful->SetTextColor(theme);
         colourful->SetImage(L"btn_checkbox.png", 8);
     }
-    text(ids::music::kColourLabel, LangText(texts::kColourLabel));
+    text(ids::music::kColourLabel, m_host.Text(texts::kColourLabel));
     if (auto* background = As<MPicture>(area(L"MPicture", ids::music::kColourAreaPicture))) {
         background->SetImage(L"img_area.png", 1);
         background->SetShowMode(SHOW_MODE_FRAME, 12);
     }
-    if (auto* palette = As<CirclePalette>(MakeIn(page, L"CirclePalette", ids::music::kPalette)))
+    if (auto* palette = As<CirclePalette>(make(L"CirclePalette", ids::music::kPalette)))
         palette->SetImage(L"img_palette.png", 1);
     const wchar_t* channels[] = {L"R", L"G", L"B"};
     for (UINT i = 0; i < 3; ++i) text(ids::music::kLabel178 + i, channels[i]);
     for (UINT i = 0; i < 3; ++i) {
-        if (auto* field = As<MEdit>(MakeIn(page, L"MEdit", ids::music::kRedField + i))) {
+        if (auto* field = As<MEdit>(make(L"MEdit", ids::music::kRedField + i))) {
             field->SetImage(L"img_edit.png", 4);
             field->SetTextColor(theme);
             field->SetEditBKColor(0xFFFFFF);
@@ -132,8 +143,8 @@ void KeyboardDlg::InitMusicPage()
         }
     }
     for (UINT i = 0; i < 9; ++i) {
-        if (auto* swatch = As<CColorButton>(
-                MakeIn(page, L"CColorButton", ids::music::kDefaultColourFirst + i))) {
+        if (auto* swatch =
+                As<CColorButton>(make(L"CColorButton", ids::music::kDefaultColourFirst + i))) {
             swatch->SetGroupName(L"IDC_LIGHT_STC_DEFAULTCOLOR");
             swatch->SetColor(kMusicDefaultColours[i]);
         }
@@ -141,33 +152,37 @@ void KeyboardDlg::InitMusicPage()
     heading(ids::music::kForegroundLabel, 102);
     combo(ids::music::kForegroundModeCombo, kForeSchemes,
           sizeof(kForeSchemes) / sizeof(kForeSchemes[0]));
-    text(ids::music::kAmplitudeLabel, LangText(texts::kMusicAmplitudeLabel));
+    text(ids::music::kAmplitudeLabel, m_host.Text(texts::kMusicAmplitudeLabel));
     slider(ids::music::kAmplitudeSlider, 60);
     heading(ids::music::kBackgroundLabel, 104);
     combo(ids::music::kBackgroundModeCombo, kBackSchemes,
           sizeof(kBackSchemes) / sizeof(kBackSchemes[0]));
-    text(ids::music::kBackgroundBrightnessLabel, LangText(texts::kMusicBackgroundBrightnessLabel));
+    text(ids::music::kBackgroundBrightnessLabel,
+         m_host.Text(texts::kMusicBackgroundBrightnessLabel));
     slider(ids::music::kBackgroundBrightnessSlider, 100);
-    text(ids::music::kBrightnessLabel, LangText(texts::kBrightnessLabel));
+    text(ids::music::kBrightnessLabel, m_host.Text(texts::kBrightnessLabel));
     slider(ids::music::kLightBrightnessSlider, 100);
 
     // The single colour starts as the swatch shows it: the fields, the wheel's
     // marker and the layers' colour (used once the rainbow is turned off) agree.
     const COLORREF start = 0x0000FF;
-    ShowColour(*this, kMusicFields, start);
-    if (auto* palette = CtlAs<CirclePalette>(ids::music::kPalette)) palette->SetSelectColor(start);
-    if (auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview))
+    ShowColour(kept, kMusicFields, start);
+    if (auto* palette = kept.CtlAs<CirclePalette>(ids::music::kPalette))
+        palette->SetSelectColor(start);
+    if (auto* preview = kept.CtlAs<NimbrelEffect>(ids::effect::kPreview))
         preview->SetMusicColor(start);
 
-    ShowMusicLayerChecks(true);
-    HideEffectColorControls();
+    // The layer checks show; the effect page's colour controls do not.
+    kept.ShowRange(ids::music::kLayerCheckFirst, ids::music::kLayerCheckLast, true);
+    kept.ShowRange(ids::effect::kColourLabel, ids::effect::kDefaultColourLast, false);
 }
 
-void KeyboardDlg::LayoutMusicPage(CRect client)
+void MusicPage::Layout(CRect client) const
 {
     const int H = client.bottom;
     auto place = [&](UINT id, int left, int top, int right, int bottom) {
-        if (MControl* control = Ctl(id)) control->SetRect(CRect(left, top, right, bottom));
+        if (MControl* control = m_host.Control(id))
+            control->SetRect(CRect(left, top, right, bottom));
     };
     for (int i = 0; i < 6; ++i) {
         place(ids::music::kLayerCheckFirst + i, 500, H - 280 + 36 * i, 660, H - 250 + 36 * i);
@@ -197,30 +212,26 @@ void KeyboardDlg::LayoutMusicPage(CRect client)
     place(ids::music::kBackgroundBrightnessSlider, 900, H - 150, 1160, H - 110);
 }
 
-void KeyboardDlg::ComputeSpectrumSamples()
+void MusicPage::LoadLayer(int layerId)
 {
-    ::ComputeSpectrumSamples(m_keyGridRows, m_keyGridColumns, m_spectrumRowY, m_spectrumColumnX);
-}
-
-void KeyboardDlg::LoadMusicLayer(int layerId)
-{
-    auto* fore = CtlAs<MComboBox>(ids::music::kForegroundModeCombo);
-    auto* back = CtlAs<MComboBox>(ids::music::kBackgroundModeCombo);
-    auto* amplitude = CtlAs<MSlider>(ids::music::kAmplitudeSlider);
-    auto* backBrightness = CtlAs<MSlider>(ids::music::kBackgroundBrightnessSlider);
-    auto* lightBrightness = CtlAs<MSlider>(ids::music::kLightBrightnessSlider);
+    const pages::HostControls kept(m_host);
+    auto* fore = kept.CtlAs<MComboBox>(ids::music::kForegroundModeCombo);
+    auto* back = kept.CtlAs<MComboBox>(ids::music::kBackgroundModeCombo);
+    auto* amplitude = kept.CtlAs<MSlider>(ids::music::kAmplitudeSlider);
+    auto* backBrightness = kept.CtlAs<MSlider>(ids::music::kBackgroundBrightnessSlider);
+    auto* lightBrightness = kept.CtlAs<MSlider>(ids::music::kLightBrightnessSlider);
     if (fore) fore->SetCurSel(0);
     if (back) back->SetCurSel(0);
     if (amplitude) amplitude->SetProgress(60);
     if (backBrightness) backBrightness->SetProgress(100);
 
     m_visualizer.SetActive(false);
-    if (auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview))
+    if (auto* preview = kept.CtlAs<NimbrelEffect>(ids::effect::kPreview))
         preview->AddLightLayer(1, CRect());
-    if (auto* first = CtlAs<CCheckButton>(ids::music::kLayerCheckFirst)) first->SetCheck(1);
+    if (auto* first = kept.CtlAs<CCheckButton>(ids::music::kLayerCheckFirst)) first->SetCheck(1);
 
     MusicLayerData row;
-    if (Db().GetMusicLayer(layerId, row)) {
+    if (m_host.Database().GetMusicLayer(layerId, row)) {
         if (fore) fore->SelectData(row.foremode);
         if (amplitude) amplitude->SetProgress(row.fore_amplitude / 10);
         if (back) back->SelectData(row.backmode);
@@ -233,18 +244,18 @@ void KeyboardDlg::LoadMusicLayer(int layerId)
         m_visualizer.SetBackgroundBrightness(row.backb_right);
         m_visualizer.SetForegroundScheme(row.foremode);
         m_visualizer.SetForegroundBrightness(row.light_right);
-        SetWaveGain(row.fore_amplitude);
-        m_musicForeMode = row.foremode;
+        m_host.SetWaveGain(row.fore_amplitude);
+        m_foreMode = row.foremode;
     }
-    auto* tabs = CtlAs<TabCtrlEx>(ids::effect::kModeTab);
+    auto* tabs = kept.CtlAs<TabCtrlEx>(ids::effect::kModeTab);
     const int mode = tabs ? tabs->GetCurData() : 0;
     if (mode == 1 || mode == 2) m_visualizer.SetActive(true);
 }
 
-LONG KeyboardDlg::OnMusicLayerCheck(UINT id)
+LONG MusicPage::OnLayerCheck(UINT id)
 {
-    auto* check = CtlAs<CCheckButton>(id);
-    auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview);
+    auto* check = static_cast<CCheckButton*>(m_host.Control(id));
+    auto* preview = static_cast<NimbrelEffect*>(m_host.Control(ids::effect::kPreview));
     if (!check || !preview) return 1;
     if (check->GetCheck())
         preview->AddLightLayer(int(id) - 160, CRect());
@@ -253,153 +264,134 @@ LONG KeyboardDlg::OnMusicLayerCheck(UINT id)
     return 1;
 }
 
-LONG KeyboardDlg::OnMusicColorfulCheck()
+LONG MusicPage::OnColourfulCheck()
 {
-    auto* colourful = CtlAs<CCheckButton>(ids::music::kColourfulCheck);
-    if (auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview))
+    auto* colourful = static_cast<CCheckButton*>(m_host.Control(ids::music::kColourfulCheck));
+    if (auto* preview = static_cast<NimbrelEffect*>(m_host.Control(ids::effect::kPreview)))
         preview->SetMusicColorful(colourful && colourful->GetCheck());
     return 1;
 }
 
-// A single colour was chosen: the rainbow check goes off.
-static void EndColourful(KeyboardDlg& dlg)
+void MusicPage::EndColourful()
 {
-    auto* colourful = dlg.CtlAs<CCheckButton>(ids::music::kColourfulCheck);
+    auto* colourful = static_cast<CCheckButton*>(m_host.Control(ids::music::kColourfulCheck));
     if (!colourful || !colourful->GetCheck()) return;
     colourful->SetCheck(0);
-    if (auto* preview = dlg.CtlAs<NimbrelEffect>(ids::main::kEffectPreview))
+    if (auto* preview = static_cast<NimbrelEffect*>(m_host.Control(ids::effect::kPreview)))
         preview->SetMusicColorful(false);
 }
 
-// The colour shown as the current one: the swatch, and the wheel's marker
-// unless the wheel itself picked it.
-static void ShowMusicColour(KeyboardDlg& dlg, COLORREF colour, bool fromWheel)
+void MusicPage::ShowCurrentColour(COLORREF colour, bool fromWheel)
 {
-    if (auto* swatch = dlg.CtlAs<CColorButton>(ids::music::kColourSwatch)) swatch->SetColor(colour);
+    if (auto* swatch = static_cast<CColorButton*>(m_host.Control(ids::music::kColourSwatch)))
+        swatch->SetColor(colour);
     if (fromWheel) return;
-    if (auto* palette = dlg.CtlAs<CirclePalette>(ids::music::kPalette))
+    if (auto* palette = static_cast<CirclePalette*>(m_host.Control(ids::music::kPalette)))
         palette->SetSelectColor(colour);
 }
 
-// A colour picked on the palette or a default swatch: the fields show it, the
-// preview takes it and the rainbow goes off.
-static void PickMusicColour(KeyboardDlg& dlg, COLORREF colour, bool fromWheel)
+void MusicPage::PickColour(COLORREF colour, bool fromWheel)
 {
-    ShowColour(dlg, kMusicFields, colour);
-    ShowMusicColour(dlg, colour, fromWheel);
-    if (auto* preview = dlg.CtlAs<NimbrelEffect>(ids::main::kEffectPreview))
+    ShowColour(pages::HostControls(m_host), kMusicFields, colour);
+    ShowCurrentColour(colour, fromWheel);
+    if (auto* preview = static_cast<NimbrelEffect*>(m_host.Control(ids::effect::kPreview)))
         preview->SetMusicColor(colour);
-    EndColourful(dlg);
+    EndColourful();
 }
 
-LONG KeyboardDlg::OnMusicPaletteColor(UINT, UINT_PTR, LONG_PTR)
+LONG MusicPage::OnPaletteColour()
 {
-    if (auto* palette = CtlAs<CirclePalette>(ids::music::kPalette))
-        PickMusicColour(*this, palette->GetSelectColor(), true);
+    if (auto* palette = static_cast<CirclePalette*>(m_host.Control(ids::music::kPalette)))
+        PickColour(palette->GetSelectColor(), true);
     return 1;
 }
 
-LONG KeyboardDlg::OnMusicDefaultColor(UINT id)
+LONG MusicPage::OnDefaultColour(UINT id)
 {
-    auto* swatch = CtlAs<CColorButton>(id);
+    auto* swatch = static_cast<CColorButton*>(m_host.Control(id));
     if (!swatch) return 0;
-    PickMusicColour(*this, swatch->GetColor(), false);
+    PickColour(swatch->GetColor(), false);
     return 1;
 }
 
-void KeyboardDlg::ApplyMusicEditColor()
+void MusicPage::ApplyFieldsColour()
 {
-    const COLORREF colour = FieldsColour(*this, kMusicFields);
-    ShowMusicColour(*this, colour, false);
-    if (auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview))
+    const COLORREF colour = FieldsColour(pages::HostControls(m_host), kMusicFields);
+    ShowCurrentColour(colour, false);
+    if (auto* preview = static_cast<NimbrelEffect*>(m_host.Control(ids::effect::kPreview)))
         preview->SetMusicColor(colour);
 }
 
-static LONG MusicChannelEdit(KeyboardDlg& dlg, UINT id, UINT code)
+LONG MusicPage::OnChannelEdit(UINT id, UINT code)
 {
-    return ChannelEdited(dlg, id, code, [&dlg] {
-        dlg.ApplyMusicEditColor();
-        EndColourful(dlg);
+    return ChannelEdited(pages::HostControls(m_host), id, code, [this] {
+        ApplyFieldsColour();
+        EndColourful();
     });
 }
 
-LONG KeyboardDlg::OnMusicRedEdit(UINT code, UINT_PTR, LONG_PTR)
+void MusicPage::StoreField(int MusicLayerData::*field, int value)
 {
-    return MusicChannelEdit(*this, 181, code);
-}
-
-LONG KeyboardDlg::OnMusicGreenEdit(UINT code, UINT_PTR, LONG_PTR)
-{
-    return MusicChannelEdit(*this, 182, code);
-}
-
-LONG KeyboardDlg::OnMusicBlueEdit(UINT code, UINT_PTR, LONG_PTR)
-{
-    return MusicChannelEdit(*this, 183, code);
-}
-
-// One field of the profile's music row changed (no row: nothing is stored).
-static void StoreMusicField(int profile, int MusicLayerData::*field, int value)
-{
+    const int profile = m_host.CurrentProfile();
     MusicLayerData row;
-    if (!Db().GetMusicLayer(profile, row)) return;
+    if (!m_host.Database().GetMusicLayer(profile, row)) return;
     row.*field = value;
-    Db().UpdateMusicLayer(profile, row);
+    m_host.Database().UpdateMusicLayer(profile, row);
 }
 
-LONG KeyboardDlg::OnMusicForeModeSelect()
+LONG MusicPage::OnForeModeSelect()
 {
-    auto* fore = CtlAs<MComboBox>(ids::music::kForegroundModeCombo);
+    auto* fore = static_cast<MComboBox*>(m_host.Control(ids::music::kForegroundModeCombo));
     if (!fore) return 1;
     const int scheme = int(fore->GetCurData());
     m_visualizer.SetForegroundScheme(scheme);
     m_visualizer.SetActive(true);
-    m_musicForeMode = scheme;
-    StoreMusicField(m_currentProfile, &MusicLayerData::foremode, scheme);
+    m_foreMode = scheme;
+    StoreField(&MusicLayerData::foremode, scheme);
     return 1;
 }
 
-LONG KeyboardDlg::OnMusicForeAmplitudeSlider()
+LONG MusicPage::OnForeAmplitudeSlider()
 {
-    auto* slider = CtlAs<MSlider>(ids::music::kAmplitudeSlider);
+    auto* slider = static_cast<MSlider*>(m_host.Control(ids::music::kAmplitudeSlider));
     if (!slider) return 1;
     const int amplitude = slider->GetProgress() * 10;
     m_visualizer.SetAmplitude(amplitude);
     m_visualizer.SetActive(true);
-    SetWaveGain(amplitude);
-    StoreMusicField(m_currentProfile, &MusicLayerData::fore_amplitude, amplitude);
+    m_host.SetWaveGain(amplitude);
+    StoreField(&MusicLayerData::fore_amplitude, amplitude);
     return 1;
 }
 
-LONG KeyboardDlg::OnMusicBackModeSelect()
+LONG MusicPage::OnBackModeSelect()
 {
-    auto* back = CtlAs<MComboBox>(ids::music::kBackgroundModeCombo);
+    auto* back = static_cast<MComboBox*>(m_host.Control(ids::music::kBackgroundModeCombo));
     if (!back) return 1;
     const int scheme = int(back->GetCurData());
     m_visualizer.SetBackgroundScheme(scheme);
     m_visualizer.SetActive(true);
-    StoreMusicField(m_currentProfile, &MusicLayerData::backmode, scheme);
+    StoreField(&MusicLayerData::backmode, scheme);
     return 1;
 }
 
-LONG KeyboardDlg::OnMusicBackBrightnessSlider()
+LONG MusicPage::OnBackBrightnessSlider()
 {
-    auto* slider = CtlAs<MSlider>(ids::music::kBackgroundBrightnessSlider);
+    auto* slider = static_cast<MSlider*>(m_host.Control(ids::music::kBackgroundBrightnessSlider));
     if (!slider) return 1;
     const int percent = slider->GetProgress();
     m_visualizer.SetBackgroundBrightness(percent);
     m_visualizer.SetActive(true);
-    StoreMusicField(m_currentProfile, &MusicLayerData::backb_right, percent);
+    StoreField(&MusicLayerData::backb_right, percent);
     return 1;
 }
 
-LONG KeyboardDlg::OnMusicLightBrightnessSlider()
+LONG MusicPage::OnLightBrightnessSlider()
 {
-    auto* slider = CtlAs<MSlider>(ids::music::kLightBrightnessSlider);
+    auto* slider = static_cast<MSlider*>(m_host.Control(ids::music::kLightBrightnessSlider));
     if (!slider) return 1;
     const int percent = slider->GetProgress();
     m_visualizer.SetForegroundBrightness(percent);
     m_visualizer.SetActive(true);
-    StoreMusicField(m_currentProfile, &MusicLayerData::light_right, percent);
+    StoreField(&MusicLayerData::light_right, percent);
     return 1;
 }

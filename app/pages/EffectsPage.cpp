@@ -1,11 +1,14 @@
-// KeyboardDlg: the effect page (panel 75): the mode tab, the colour controls no
-// mode shows, the capture window list, the preset and game lists and the
-// picture file of the animated-picture mode. The music controls on the same
-// panel are in KeyboardDlgMusicPage.cpp.
+// The effect page (page panel 75): the mode tab, the colour controls no mode
+// shows, the capture window list, the preset and game lists and the picture
+// file of the animated-picture mode.
+#include "pages/EffectsPage.h"
+
 #include <windows.h>
 // (after windows.h)
 #include <commdlg.h>
 #include <shlwapi.h>
+
+#include <cwchar>
 
 #include "CArea.h"
 #include "CCheckButton.h"
@@ -19,23 +22,33 @@
 #include "MSlider.h"
 #include "MText.h"
 #include "NimbrelEffect.h"
+#include "PictureCheck.h"
 #include "TabCtrlEx.h"
-#include "mainwnd/KeyboardDlg.h"
-#include "pages/PagePanel.h"
-#include "services/PictureRefusal.h"
-#include "services/db/DeviceDataDB.h"
-#include "mainwnd/ids/MainWindowIds.h"
+#include "mainwnd/PageHost.h"
+#include "pages/HostControls.h"
 #include "pages/ids/EffectsIds.h"
 #include "pages/ids/MusicIds.h"
+#include "services/PictureRefusal.h"
 #include "services/TextIds.h"
+#include "services/audio/Visualizer.h"
+#include "services/db/DeviceDataDB.h"
 
 using namespace WEXA;
 
 namespace {
 
-using pages::As;
-using pages::Db;
-using pages::TextItem;
+template <class T>
+T* As(MControl* control)
+{
+    return static_cast<T*>(control);
+}
+
+// An item of a tab strip or combo box: its language text and its data.
+struct TextItem
+{
+    int textId;
+    int data;
+};
 
 // The modes the tab offers (4 window capture, 6 game keys and 7 presets have
 // controls but no tab item).
@@ -52,30 +65,45 @@ const TextItem kEffectPresets[] = {{texts::kEffectPreset0, 2},  {texts::kEffectP
 const COLORREF kEffectDefaultColours[] = {0x0000FF, 0x0080FF, 0x00FFFF, 0x00FF00, 0xFF0000,
                                           0xFFFF00, 0x000000, 0xFFFFFF, 0x000000};
 
+// The titles above the page's groups.
+const Gdiplus::Color kTitleColour(0xFF0A0A0A);
+
 BOOL CALLBACK OfferCaptureWindow(HWND window, LPARAM self)
 {
-    reinterpret_cast<KeyboardDlg*>(self)->AddCaptureWindowItem(window);
+    reinterpret_cast<EffectsPage*>(self)->AddCaptureWindowItem(window);
     return TRUE;
 }
 
 }  // namespace
 
-void KeyboardDlg::InitEffectPage()
+EffectsPage::EffectsPage(PageHost& host, Visualizer& visualizer,
+                         const std::atomic<int>& musicForeMode)
+    : m_host(host),
+      m_visualizer(visualizer),
+      m_stream(host, visualizer, m_mode, musicForeMode)
+{}
+
+void EffectsPage::Build()
 {
-    const pages::PagePanel area(*this, ids::main::kEffectPanel);
-    if (!area) return;
-    MControl* page = area.panel();
-    const Gdiplus::Color theme(m_textColor);
-    const Gdiplus::Color titleColor = pages::TitleColour();
+    const pages::HostControls kept(m_host);
+    MControl* page = kept.Ctl(ids::effect::kPagePanel);
+    if (!page) return;
+    auto area = [&](const wchar_t* cls, UINT id, const wchar_t* title = L"") {
+        return kept.Area(page, cls, id, title);
+    };
+    auto make = [&](const wchar_t* cls, UINT id, const wchar_t* title = L"") {
+        return kept.Make(page, cls, id, title);
+    };
+    const Gdiplus::Color theme(m_host.ThemeTextColour());
     auto title = [&](UINT id, int text, bool hidden) {
-        if (auto* label = As<MText>(area(L"MText", id, LangText(text)))) {
-            label->SetTextColor(titleColor);
+        if (auto* label = As<MText>(area(L"MText", id, m_host.Text(text)))) {
+            label->SetTextColor(kTitleColour);
             label->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
             if (hidden) label->SetVisible(0);
         }
     };
     auto combo = [&](UINT id) {
-        auto* box = As<MComboBox>(MakeIn(page, L"MComboBox", id));
+        auto* box = As<MComboBox>(make(L"MComboBox", id));
         if (box) {
             box->SetImage(L"img_combobox.png", 4);
             box->SetTextColor(theme);
@@ -83,7 +111,7 @@ void KeyboardDlg::InitEffectPage()
         return box;
     };
     auto edit = [&](UINT id) {
-        auto* field = As<MEdit>(MakeIn(page, L"MEdit", id));
+        auto* field = As<MEdit>(make(L"MEdit", id));
         if (field) {
             field->SetImage(L"img_edit.png", 4);
             field->SetTextColor(theme);
@@ -99,33 +127,33 @@ void KeyboardDlg::InitEffectPage()
     }
     if (auto* line = As<CArea>(area(L"CArea", ids::effect::kSeparatorArea)))
         line->SetTransparent(0, 0, 0xE6E6E6);
-    if (auto* tabs = As<TabCtrlEx>(MakeIn(page, L"TabCtrlEx", ids::effect::kModeTab))) {
+    if (auto* tabs = As<TabCtrlEx>(make(L"TabCtrlEx", ids::effect::kModeTab))) {
         tabs->SetImage(L"img_item.png", 4);
-        tabs->SetTextColor(titleColor);
+        tabs->SetTextColor(kTitleColour);
         tabs->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
-        for (const TextItem& item : kEffectModes) tabs->AddItem(LangText(item.textId), item.data);
+        for (const TextItem& item : kEffectModes)
+            tabs->AddItem(m_host.Text(item.textId), item.data);
     }
     if (auto* label = As<MText>(
-            area(L"MText", ids::effect::kColourLabel, LangText(texts::kEffectPageColourLabel))))
+            area(L"MText", ids::effect::kColourLabel, m_host.Text(texts::kEffectPageColourLabel))))
         label->SetTextColor(theme);
-    if (auto* swatch =
-            As<CColorButton>(MakeIn(page, L"CColorButton", ids::effect::kColourSwatch))) {
+    if (auto* swatch = As<CColorButton>(make(L"CColorButton", ids::effect::kColourSwatch))) {
         swatch->SetColor(0x0000FF);
         swatch->SetGroupName(L"IDC_CUSTOMLIGHT_STC_LIGHTCOLOR");
     }
-    if (auto* rainbow = As<CCheckButton>(MakeIn(page, L"CCheckButton", ids::effect::kRainbowCheck,
-                                                LangText(texts::kEffectPageRainbowCheck)))) {
+    if (auto* rainbow = As<CCheckButton>(make(L"CCheckButton", ids::effect::kRainbowCheck,
+                                              m_host.Text(texts::kEffectPageRainbowCheck)))) {
         rainbow->SetTextColor(theme);
         rainbow->SetImage(L"btn_checkbox.png", 8);
     }
-    if (auto* label = As<MText>(
-            area(L"MText", ids::effect::kPaletteLabel, LangText(texts::kEffectPagePaletteLabel))))
+    if (auto* label = As<MText>(area(L"MText", ids::effect::kPaletteLabel,
+                                     m_host.Text(texts::kEffectPagePaletteLabel))))
         label->SetTextColor(theme);
     if (auto* background = As<MPicture>(area(L"MPicture", ids::effect::kPaletteAreaPicture))) {
         background->SetImage(L"img_area.png", 1);
         background->SetShowMode(SHOW_MODE_FRAME, 12);
     }
-    auto* palette = As<CirclePalette>(MakeIn(page, L"CirclePalette", ids::effect::kPalette));
+    auto* palette = As<CirclePalette>(make(L"CirclePalette", ids::effect::kPalette));
     if (palette) palette->SetImage(L"img_palette.png", 1);
     const wchar_t* channels[] = {L"R", L"G", L"B"};
     for (UINT i = 0; i < 3; ++i) area(L"MText", ids::effect::kLabel250 + i, channels[i]);
@@ -133,7 +161,7 @@ void KeyboardDlg::InitEffectPage()
     if (palette) palette->SetSelectColor(start);  // the marker on the colour the fields show
     const int bytes[] = {GetRValue(start), GetGValue(start), GetBValue(start)};
     for (UINT i = 0; i < 3; ++i) {
-        if (auto* slider = As<MSlider>(MakeIn(page, L"MSlider", ids::effect::kSlider253 + i))) {
+        if (auto* slider = As<MSlider>(make(L"MSlider", ids::effect::kSlider253 + i))) {
             slider->SetMinProgress(0);
             slider->SetMaxProgress(255);
             slider->SetProgress(bytes[i]);
@@ -147,14 +175,14 @@ void KeyboardDlg::InitEffectPage()
         }
     }
     for (UINT i = 0; i < 9; ++i) {
-        if (auto* swatch = As<CColorButton>(
-                MakeIn(page, L"CColorButton", ids::effect::kDefaultColourFirst + i))) {
+        if (auto* swatch =
+                As<CColorButton>(make(L"CColorButton", ids::effect::kDefaultColourFirst + i))) {
             swatch->SetGroupName(L"IDC_NIMBREL_STC_DEFAULTCOLOR");
             swatch->SetColor(kEffectDefaultColours[i]);
         }
     }
     if (auto* label = As<MText>(
-            area(L"MText", ids::effect::kWindowListLabel, LangText(texts::kWindowListLabel)))) {
+            area(L"MText", ids::effect::kWindowListLabel, m_host.Text(texts::kWindowListLabel)))) {
         label->SetTextColor(theme);
         label->SetVisible(0);
     }
@@ -162,7 +190,7 @@ void KeyboardDlg::InitEffectPage()
     title(ids::effect::kPresetLabel, 615, false);
     if (auto* presets = combo(ids::effect::kPresetCombo)) {
         for (const TextItem& item : kEffectPresets)
-            presets->AddItem(LangText(item.textId), item.data);
+            presets->AddItem(m_host.Text(item.textId), item.data);
         presets->SetCurSel(0);
     }
     title(ids::effect::kGameLabel, 650, false);
@@ -172,7 +200,7 @@ void KeyboardDlg::InitEffectPage()
     }
     // What screen sync does, in the panel of a mode with no controls.
     if (auto* label = As<MText>(area(L"MText", ids::effect::kScreenSyncNote,
-                                     LangText(texts::kEffectPageWhatScreenSyncDoes)))) {
+                                     m_host.Text(texts::kEffectPageWhatScreenSyncDoes)))) {
         label->SetTextColor(theme);
         label->SetVisible(0);
     }
@@ -182,14 +210,14 @@ void KeyboardDlg::InitEffectPage()
         file->SetPathEllipsis(1);
         file->SetVisible(0);
     }
-    if (auto* browse = As<MButton>(MakeIn(page, L"MButton", ids::effect::kFileButton,
-                                          LangText(texts::kGIFBrowseButton)))) {
+    if (auto* browse = As<MButton>(
+            make(L"MButton", ids::effect::kFileButton, m_host.Text(texts::kGIFBrowseButton)))) {
         browse->SetImage(L"img_button.png", 4);
         browse->SetVisible(0);
     }
 }
 
-void KeyboardDlg::LayoutEffectPage(CRect client)
+void EffectsPage::Layout(CRect client) const
 {
     const int W = client.right;
     const int H = client.bottom;
@@ -207,58 +235,76 @@ void KeyboardDlg::LayoutEffectPage(CRect client)
         {ids::effect::kScreenSyncNote, CRect(600, H - 252, W - 60, H - 222)},
     };
     for (const auto& place : places)
-        if (MControl* control = Ctl(place.id)) control->SetRect(place.rect);
+        if (MControl* control = m_host.Control(place.id)) control->SetRect(place.rect);
 }
 
-LONG KeyboardDlg::OnEffectModeChanged()
+LONG EffectsPage::OnModeChanged()
 {
-    auto* tabs = CtlAs<TabCtrlEx>(ids::effect::kModeTab);
-    auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview);
-    if (m_effectMode == 1) m_visualizer.SetActive(false);
-    m_effectMode = tabs ? tabs->GetCurData() : 0;
-    if (preview) preview->SetNimbrelMode(m_effectMode);
+    const pages::HostControls kept(m_host);
+    auto* tabs = kept.CtlAs<TabCtrlEx>(ids::effect::kModeTab);
+    auto* preview = kept.CtlAs<NimbrelEffect>(ids::effect::kPreview);
+    if (m_mode == 1) m_visualizer.SetActive(false);
+    m_mode = tabs ? tabs->GetCurData() : 0;
+    if (preview) preview->SetNimbrelMode(m_mode);
     wchar_t text[16];
-    swprintf(text, 16, L"%d", m_effectMode.load());
-    Db().SetConfigValue(m_currentProfile, L"nimbrel_mode", text);
+    swprintf(text, 16, L"%d", m_mode.load());
+    m_host.Database().SetConfigValue(m_host.CurrentProfile(), L"nimbrel_mode", text);
 
-    ShowVisualizerControls(false);
-    ShowMusicLayerChecks(false);
-    ShowMusicLayerColors(false);
-    HideEffectColorControls();
-    ShowIds({ids::effect::kWindowListLabel, ids::effect::kCaptureWindowCombo}, false);
-    ShowEffectFileControls(false);
-    ShowGameKeyControls(false);
-    ShowPresetControls(false);
-    ShowIds({ids::effect::kScreenSyncNote}, m_effectMode == 3);
-    switch (m_effectMode) {
+    // The music page's controls on this panel: the visualiser's (its panel
+    // and schemes), the layer checks and the layers' colour.
+    auto showVisualizer = [&](bool show) {
+        kept.Show(ids::music::kLayerPanelArea, show);
+        kept.ShowRange(ids::music::kForegroundLabel, ids::music::kBackgroundBrightnessSlider, show);
+    };
+    auto showLayerChecks = [&](bool show) {
+        kept.ShowRange(ids::music::kLayerCheckFirst, ids::music::kLayerCheckLast, show);
+    };
+    auto showLayerColours = [&](bool show) {
+        kept.ShowRange(ids::music::kColourSwatch, ids::music::kDefaultColourLast, show);
+    };
+    showVisualizer(false);
+    showLayerChecks(false);
+    showLayerColours(false);
+    kept.ShowRange(ids::effect::kColourLabel, ids::effect::kDefaultColourLast, false);
+    kept.ShowIds({ids::effect::kWindowListLabel, ids::effect::kCaptureWindowCombo}, false);
+    kept.ShowIds({ids::effect::kGIFFileLabel, ids::effect::kFileField, ids::effect::kFileButton},
+                 false);
+    kept.ShowIds({ids::effect::kGameLabel, ids::effect::kGameCombo}, false);
+    kept.ShowIds({ids::effect::kPresetLabel, ids::effect::kPresetCombo}, false);
+    kept.ShowIds({ids::effect::kScreenSyncNote}, m_mode == 3);
+    switch (m_mode) {
         case 1:
-            ShowVisualizerControls(true);
+            showVisualizer(true);
             m_visualizer.SetActive(true);
             break;
         case 2:
-            ShowMusicLayerChecks(true);
-            ShowMusicLayerColors(true);
+            showLayerChecks(true);
+            showLayerColours(true);
             break;
         case 4:
-            ShowIds({ids::effect::kWindowListLabel, ids::effect::kCaptureWindowCombo}, true);
-            if (auto* windows = CtlAs<MComboBox>(ids::effect::kCaptureWindowCombo)) {
+            kept.ShowIds({ids::effect::kWindowListLabel, ids::effect::kCaptureWindowCombo}, true);
+            if (auto* windows = kept.CtlAs<MComboBox>(ids::effect::kCaptureWindowCombo)) {
                 windows->DelAllItems();
                 EnumWindows(OfferCaptureWindow, reinterpret_cast<LPARAM>(this));
                 windows->SetCurSel(0);
             }
             break;
-        case 5: ShowEffectFileControls(true); break;
-        case 6: ShowGameKeyControls(true); break;
-        case 7: ShowPresetControls(true); break;
+        case 5:
+            kept.ShowIds(
+                {ids::effect::kGIFFileLabel, ids::effect::kFileField, ids::effect::kFileButton},
+                true);
+            break;
+        case 6: kept.ShowIds({ids::effect::kGameLabel, ids::effect::kGameCombo}, true); break;
+        case 7: kept.ShowIds({ids::effect::kPresetLabel, ids::effect::kPresetCombo}, true); break;
         default: break;
     }
-    UpdateAudioListening();
+    m_host.AudioUseChanged();
     return 1;
 }
 
-void KeyboardDlg::AddCaptureWindowItem(HWND window)
+void EffectsPage::AddCaptureWindowItem(HWND window)
 {
-    auto* windows = CtlAs<MComboBox>(ids::effect::kCaptureWindowCombo);
+    auto* windows = static_cast<MComboBox*>(m_host.Control(ids::effect::kCaptureWindowCombo));
     if (!windows || !::IsWindowVisible(window)) return;
     RECT client = {};
     if (!::GetClientRect(window, &client)) return;
@@ -268,17 +314,17 @@ void KeyboardDlg::AddCaptureWindowItem(HWND window)
     windows->AddItem(title, long(reinterpret_cast<LONG_PTR>(window)));
 }
 
-LONG KeyboardDlg::OnCaptureWindowSelect()
+LONG EffectsPage::OnCaptureWindowSelect()
 {
-    auto* windows = CtlAs<MComboBox>(ids::effect::kCaptureWindowCombo);
-    auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview);
+    auto* windows = static_cast<MComboBox*>(m_host.Control(ids::effect::kCaptureWindowCombo));
+    auto* preview = static_cast<NimbrelEffect*>(m_host.Control(ids::effect::kPreview));
     if (!windows || !preview) return 1;
     HWND window = reinterpret_cast<HWND>(LONG_PTR(windows->GetCurData()));
     if (window && ::IsWindow(window)) preview->SetCaptureWindow(window);
     return 1;
 }
 
-bool KeyboardDlg::ChoosePicture(std::wstring& path)
+bool EffectsPage::ChoosePicture(std::wstring& path)
 {
     if (m_pictureChooser) return m_pictureChooser(m_pictureChooserContext, path);
     wchar_t file[512] = {};
@@ -297,7 +343,7 @@ bool KeyboardDlg::ChoosePicture(std::wstring& path)
     return true;
 }
 
-LONG KeyboardDlg::OnEffectFileButton()
+LONG EffectsPage::OnFileButton()
 {
     std::wstring path;
     if (!ChoosePicture(path)) return 0;
@@ -310,29 +356,29 @@ LONG KeyboardDlg::OnEffectFileButton()
     const WEXA::PictureLimits limits;
     Gdiplus::Image* decoded = nullptr;
     const WEXA::PictureFacts facts =
-        WEXA::CheckPictureFileServing(GetSafeHwnd(), path.c_str(), limits, &decoded);
+        WEXA::CheckPictureFileServing(m_host.Window(), path.c_str(), limits, &decoded);
     if (facts.fault != WEXA::PictureFault::None) {
-        AskUser(LangText(texts::kEffectPictureCannotShow) + L"\n" + path.c_str() + L"\n" +
-                    PictureRefusalText(facts, limits),
-                LangText(texts::kGIFFileLabel), 0);
+        m_host.AskUser(m_host.Text(texts::kEffectPictureCannotShow) + L"\n" + path.c_str() + L"\n" +
+                           PictureRefusalText(facts, limits),
+                       m_host.Text(texts::kGIFFileLabel), 0);
         return 0;
     }
     // The panel takes the picture the check decoded.
     MRender::KeepDecodedImage(path.c_str(), decoded);
-    if (auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview))
+    if (auto* preview = static_cast<NimbrelEffect*>(m_host.Control(ids::effect::kPreview)))
         preview->SetGIFImage(path.c_str());
     // Shown at once (stored, put in an open box and painted).
-    if (auto* field = CtlAs<MEdit>(ids::effect::kFileField)) {
+    if (auto* field = static_cast<MEdit*>(m_host.Control(ids::effect::kFileField))) {
         field->SetControlTitle(path.c_str());
         field->SetTooltip(path.c_str());
     }
     return 1;
 }
 
-LONG KeyboardDlg::OnEffectPresetSelect()
+LONG EffectsPage::OnPresetSelect()
 {
-    auto* presets = CtlAs<MComboBox>(ids::effect::kPresetCombo);
-    auto* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview);
+    auto* presets = static_cast<MComboBox*>(m_host.Control(ids::effect::kPresetCombo));
+    auto* preview = static_cast<NimbrelEffect*>(m_host.Control(ids::effect::kPreview));
     if (presets && preview) preview->SetPresetMode(int(presets->GetCurData()));
     return 1;
 }

@@ -1,59 +1,91 @@
-// KeyboardDlg: the effect stream. In the visualiser mode the visualiser's
-// canvas is sampled into the effect panel's colour map (with the light-ring
-// overlay and the light bars); off the effect page the panel is stepped and
-// drawn; then the panel's key colours go to the keyboard as one frame.
-//
-// The colours are computed on the colour maker's thread, without the
-// device-state lock, under the panel's and the visualiser's own locks, so
-// that neither the window's handlers nor the worker's tick wait for a
-// drawing. The maker then reads the panel's key colours (under its key-item
-// lock) into a finished snapshot and swaps it in under the effect inputs
-// lock; the worker copies the latest snapshot on each tick and sends it: it
-// never takes a lock of the panel. Only the inputs and the frame's transfer
-// need the device-state lock.
+// The effect stream: the worker's inputs, the colour maker's computation and
+// the snapshot the worker sends (see EffectStream.h for the threads and locks).
+#include "pages/EffectStream.h"
+
 #include <algorithm>
 #include <iterator>
 
 #include "MSlider.h"
 #include "NimbrelEffect.h"
-#include "pages/EffectSampling.h"
-#include "mainwnd/KeyboardDlg.h"
-#include "mainwnd/ids/MainWindowIds.h"
+#include "mainwnd/PageHost.h"
+#include "pages/ids/EffectsIds.h"
 #include "pages/ids/MusicIds.h"
+#include "services/audio/Visualizer.h"
 
 using WEXA::KEYITEM_INFO;
 using WEXA::NimbrelEffect;
 
-KeyboardDlg::EffectStepInputs KeyboardDlg::TakeEffectStepInputs()
+void EffectAudioConsumer::SetExternalAudioData(float volume, float peak, float average,
+                                               int amplitudePercent, float rms)
 {
-    EffectStepInputs inputs;
-    if (!CtlAs<NimbrelEffect>(ids::main::kEffectPreview) || m_keyGridRows <= 0 ||
-        m_keyGridColumns <= 0 || !m_effectStreaming)
-        return inputs;
-    inputs.run = true;
-    // Layout files may describe more rows or columns than the sample tables and
-    // the colour map hold.
-    inputs.rows = ClampGridRows(m_keyGridRows);
-    inputs.columns = ClampGridColumns(m_keyGridColumns);
-    inputs.deviceType = m_deviceType;
-    inputs.mode = m_effectMode;
-    inputs.stepPanel = m_currentPage != 2;
-    std::copy(std::begin(m_spectrumRowY), std::end(m_spectrumRowY), inputs.rowY);
-    std::copy(std::begin(m_spectrumColumnX), std::end(m_spectrumColumnX), inputs.columnX);
-    inputs.layoutSerial = m_layoutSerial.load();
-    return inputs;
+    if (NimbrelEffect* panel = m_panel.load())
+        panel->SetExternalAudioData(volume, peak, average, amplitudePercent, rms);
+}
+
+void EffectAudioConsumer::SetFFTSpectrum(const float* bands32, const float* bands64)
+{
+    if (NimbrelEffect* panel = m_panel.load()) panel->SetFFTSpectrum(bands32, bands64);
+}
+
+void EffectAudioConsumer::SetBeatData(bool beat, float strength, float tempo, float bass, float mid,
+                                      float high)
+{
+    if (NimbrelEffect* panel = m_panel.load())
+        panel->SetBeatData(beat, strength, tempo, bass, mid, high);
 }
 
 void EffectColourMaker::Run()
 {
-    m_dlg.MakeEffectColours();
+    m_stream.MakeColours();
+}
+
+EffectStream::EffectStream(PageHost& host, Visualizer& visualizer, const std::atomic<int>& mode,
+                           const std::atomic<int>& musicForeMode)
+    : m_host(host),
+      m_visualizer(visualizer),
+      m_mode(mode),
+      m_musicForeMode(musicForeMode)
+{}
+
+NimbrelEffect* EffectStream::Panel() const
+{
+    return static_cast<NimbrelEffect*>(m_host.Control(ids::effect::kPreview));
+}
+
+void EffectStream::ComputeSamples(int gridRows, int gridColumns)
+{
+    ::ComputeSpectrumSamples(gridRows, gridColumns, m_rowY, m_columnX);
+}
+
+IAudioEffectSink* EffectStream::AttachAudio(NimbrelEffect* panel)
+{
+    m_audio.Attach(panel);
+    return panel ? &m_audio : nullptr;
+}
+
+EffectStepInputs EffectStream::TakeInputs(int gridRows, int gridColumns, int deviceType,
+                                          bool stepPanel, unsigned layoutSerial) const
+{
+    EffectStepInputs inputs;
+    if (!Panel() || gridRows <= 0 || gridColumns <= 0 || !m_streaming) return inputs;
+    inputs.run = true;
+    // Layout files may describe more rows or columns than the sample tables and
+    // the colour map hold.
+    inputs.rows = ClampGridRows(gridRows);
+    inputs.columns = ClampGridColumns(gridColumns);
+    inputs.deviceType = deviceType;
+    inputs.mode = m_mode;
+    inputs.stepPanel = stepPanel;
+    std::copy(std::begin(m_rowY), std::end(m_rowY), inputs.rowY);
+    std::copy(std::begin(m_columnX), std::end(m_columnX), inputs.columnX);
+    inputs.layoutSerial = layoutSerial;
+    return inputs;
 }
 
 namespace {
 
 // Colours computed for `made` serve inputs of the same keys and mode.
-bool SameKeysAndMode(const KeyboardDlg::EffectStepInputs& made,
-                     const KeyboardDlg::EffectStepInputs& inputs)
+bool SameKeysAndMode(const EffectStepInputs& made, const EffectStepInputs& inputs)
 {
     return made.run && inputs.run && made.deviceType == inputs.deviceType &&
            made.layoutSerial == inputs.layoutSerial && made.mode == inputs.mode &&
@@ -63,79 +95,80 @@ bool SameKeysAndMode(const KeyboardDlg::EffectStepInputs& made,
 
 }  // namespace
 
-void KeyboardDlg::PostEffectInputs(const EffectStepInputs& inputs)
+void EffectStream::Post(const EffectStepInputs& inputs)
 {
     {
-        CAutoLock hold(m_effectInputsLock);
-        m_effectPosted = inputs;
-        if (!inputs.run) m_effectMade = EffectStepInputs();
+        CAutoLock hold(m_inputsLock);
+        m_posted = inputs;
+        if (!inputs.run) m_made = EffectStepInputs();
     }
     if (!inputs.run) return;
     // The worker alone starts it; it is stopped once the worker has ended.
-    // It is woken once the tick's frame is out (WakeEffectMaker): a wake is a
-    // call to the system that may wait, and the frame waits for nothing.
-    if (!m_effectMaker.IsRunning()) m_effectMaker.Start(16, 1);
+    // It is woken once the tick's frame is out (Wake): a wake is a call to the
+    // system that may wait, and the frame waits for nothing.
+    if (!m_maker.IsRunning()) m_maker.Start(16, 1);
 }
 
-void KeyboardDlg::WakeEffectMaker()
+void EffectStream::Wake()
 {
-    m_effectMaker.Wake();
+    m_maker.Wake();
 }
 
-void KeyboardDlg::MakeEffectColours()
+void EffectStream::MakeColours()
 {
     EffectStepInputs inputs;
     {
-        CAutoLock hold(m_effectInputsLock);
-        inputs = m_effectPosted;
+        CAutoLock hold(m_inputsLock);
+        inputs = m_posted;
     }
     if (!inputs.run) return;
     // On the effect page, in the modes other than the visualiser's, the
     // window's tick steps the panel: there is nothing to compute, only the
     // key colours to take.
-    if (inputs.mode == 1 || inputs.stepPanel) ComputeEffectColours(inputs);
-    NimbrelEffect* panel = CtlAs<NimbrelEffect>(ids::main::kEffectPreview);
+    if (inputs.mode == 1 || inputs.stepPanel) ComputeColours(inputs);
+    NimbrelEffect* panel = Panel();
     if (!panel) return;
     // The key records stay the panel's: they are read under its key-item lock,
     // so that no other thread clears or recolours them meanwhile; the maker
     // alone waits for it.
-    m_effectMaking.clear();
+    m_making.clear();
     panel->EnterCriSec();
     for (const KEYITEM_INFO* item : panel->GetKeyItems())
-        m_effectMaking.push_back({int(item->keyCode), item->color});
+        m_making.push_back({int(item->keyCode), item->color});
     panel->LeaveCriSec();
     {
-        CAutoLock hold(m_effectInputsLock);
+        CAutoLock hold(m_inputsLock);
         // A stream that ended, or changed its keys or mode, meanwhile keeps
         // nothing of this computation.
-        if (SameKeysAndMode(m_effectPosted, inputs)) {
-            m_effectMade = inputs;
-            m_effectSnapshot.swap(m_effectMaking);
+        if (SameKeysAndMode(m_posted, inputs)) {
+            m_made = inputs;
+            m_snapshot.swap(m_making);
         }
     }
-    if (EffectColourObserverFn observer = m_effectColourObserver.load())
-        observer(m_effectColourObserverContext.load());
+    if (ColourObserverFn observer = m_colourObserver.load())
+        observer(m_colourObserverContext.load());
 }
 
-void KeyboardDlg::ComputeEffectColours(const EffectStepInputs& inputs)
+void EffectStream::ComputeColours(const EffectStepInputs& inputs)
 {
-    NimbrelEffect* panel = CtlAs<NimbrelEffect>(ids::main::kEffectPreview);
+    NimbrelEffect* panel = Panel();
     if (!panel) return;
     const int rows = inputs.rows;
     const int columns = inputs.columns;
 
     if (inputs.mode == 1) {
         const bool rings = m_musicForeMode == 22;
-        if (m_effectCanvas.size() != size_t(Visualizer::kPixels))
-            m_effectCanvas.assign(size_t(Visualizer::kPixels), 0);
-        COLORREF* canvas = m_effectCanvas.data();
+        if (m_canvas.size() != size_t(Visualizer::kPixels))
+            m_canvas.assign(size_t(Visualizer::kPixels), 0);
+        COLORREF* canvas = m_canvas.data();
         if (rings)
             m_visualizer.CopyBackgroundLayer(canvas);
         else
             m_visualizer.CopyFrontCanvas(canvas);
         DWORD matrix[7 * 19] = {};
         if (rings) panel->GetMatrixLightsColors(matrix, 7, 19, true, 0x0000FF);
-        auto* brightness = CtlAs<WEXA::MSlider>(ids::music::kLightBrightnessSlider);
+        auto* brightness =
+            static_cast<WEXA::MSlider*>(m_host.Control(ids::music::kLightBrightnessSlider));
         const int scale = LightBarScale(brightness ? brightness->GetProgress() : 100);
         DWORD side[32] = {};
         DWORD top[32] = {};
@@ -184,40 +217,30 @@ void KeyboardDlg::ComputeEffectColours(const EffectStepInputs& inputs)
     }
 }
 
-bool KeyboardDlg::ReadEffectColours(const EffectStepInputs& inputs)
+bool EffectStream::ReadColours(const EffectStepInputs& inputs)
 {
-    m_effectItems.clear();
+    m_items.clear();
     // The latest snapshot the maker finished, copied (the buffers keep their
     // capacity): no lock of the panel is taken, so no drawing delays a frame.
-    CAutoLock hold(m_effectInputsLock);
-    if (!SameKeysAndMode(m_effectMade, inputs)) return false;
-    m_effectItems.assign(m_effectSnapshot.begin(), m_effectSnapshot.end());
+    CAutoLock hold(m_inputsLock);
+    if (!SameKeysAndMode(m_made, inputs)) return false;
+    m_items.assign(m_snapshot.begin(), m_snapshot.end());
     return true;
 }
 
-void KeyboardDlg::StopEffectMaker()
+void EffectStream::StopMaker()
 {
-    m_effectMaker.Stop(0);
-    HWND window = GetSafeHwnd();
+    m_maker.Stop(0);
+    HWND window = m_host.Window();
     if (window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
         // A drawing on the maker may send to this thread: its messages are
         // let in while we wait.
-        while (!m_effectMaker.Join(0)) {
+        while (!m_maker.Join(0)) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_SENDMESSAGE);
             MSG msg;
             PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         }
         return;
     }
-    m_effectMaker.Stop(INFINITE);
-}
-
-void KeyboardDlg::SendEffectColours(const EffectStepInputs& inputs)
-{
-    // A pick, a layout or a keyboard change since the inputs were read: these
-    // colours belong to keys that may be gone, and the stream may be over.
-    if (!m_deviceConnected || !m_effectStreaming || m_deviceType != inputs.deviceType ||
-        m_layoutSerial.load() != inputs.layoutSerial)
-        return;
-    SendEffectFrame(m_effectItems);
+    m_maker.Stop(INFINITE);
 }

@@ -1,0 +1,63 @@
+#pragma once
+// EffectsPage: the effect page (page panel 75): the mode tab, the colour
+// controls no mode shows, the capture window list, the preset and game lists
+// and the picture file of the animated-picture mode, and the live effect
+// stream to the keyboard (EffectStream). The music controls on the same panel
+// are the music page's (MusicPage); the visualiser they set is handed in.
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+#include "CRect.h"
+#include "pages/EffectStream.h"
+
+class PageHost;
+class Visualizer;
+
+class EffectsPage
+{
+public:
+    // `visualizer` and `musicForeMode` are the music page's and outlive this page.
+    EffectsPage(PageHost& host, Visualizer& visualizer, const std::atomic<int>& musicForeMode);
+
+    // Builds the controls on the page panel (once, with the frame).
+    void Build();
+    // Places the controls in the window's client rectangle.
+    void Layout(CRect client) const;
+
+    // The mode tab changed (or the page opens): the mode is stored and its
+    // controls shown. Result 1.
+    LONG OnModeChanged();
+    // Offers a top-level window to the capture mode's window list.
+    void AddCaptureWindowItem(HWND window);
+    LONG OnCaptureWindowSelect();
+    // The picture file of the animated-picture mode: chosen, checked and shown.
+    LONG OnFileButton();
+    LONG OnPresetSelect();
+
+    // The mode shown (1 visualiser, 2 music layers, 3 screen sync, 5 picture
+    // file...); the worker and the audio capture's switch read it.
+    int Mode() const { return m_mode.load(); }
+    EffectStream& Stream() { return m_stream; }
+    const EffectStream& Stream() const { return m_stream; }
+
+    // The picture dialog (GetOpenFileNameW); tests replace it.
+    typedef bool (*PictureChooserFn)(void* context, std::wstring& path);
+    void SetPictureChooser(PictureChooserFn chooser, void* context)
+    {
+        m_pictureChooser = chooser;
+        m_pictureChooserContext = context;
+    }
+
+private:
+    bool ChoosePicture(std::wstring& path);
+
+    PageHost& m_host;
+    Visualizer& m_visualizer;
+    // The page's mode, which the worker's steps read.
+    std::atomic<int> m_mode{2};
+    EffectStream m_stream;
+    PictureChooserFn m_pictureChooser = nullptr;
+    void* m_pictureChooserContext = nullptr;
+};
