@@ -14,6 +14,16 @@
 namespace WEXA {
 namespace paint {
 
+void CopyKeptRect(HDC dc, HBITMAP kept, HDC target, const RECT& rect)
+{
+    if (!kept || !target || rect.right <= rect.left || rect.bottom <= rect.top) return;
+    gdi::MemoryDC memDc(dc);
+    if (!memDc) return;
+    gdi::Selection select(memDc, kept);
+    ::BitBlt(target, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, memDc,
+             rect.left, rect.top, SRCCOPY);
+}
+
 bool FindDirectTarget(HDC dc, DirectTarget& target)
 {
     HBITMAP bitmap = static_cast<HBITMAP>(::GetCurrentObject(dc, OBJ_BITMAP));

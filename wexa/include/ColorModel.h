@@ -17,6 +17,23 @@ WEXA_API COLORREF HslToRgb(float h, float s, float l);
 // A COLORREF (its low 24 bits) to h, s, l in 0 .. 1.
 WEXA_API void RgbToHsl(COLORREF color, float& h, float& s, float& l);
 
+// The colour ring of the HSV model: the channels (r, g, b) the hue's sector
+// (0 .. 5, red to magenta) takes from the value v and the three values p, q
+// and t between it and the grey of the same value. A sector past the ring
+// takes the first sector's channels.
+template <typename T>
+void HueSectorChannels(int sector, T v, T p, T q, T t, T& r, T& g, T& b)
+{
+    switch (sector) {
+        case 1: r = q, g = v, b = p; break;
+        case 2: r = p, g = v, b = t; break;
+        case 3: r = p, g = q, b = v; break;
+        case 4: r = t, g = p, b = v; break;
+        case 5: r = v, g = p, b = q; break;
+        default: r = v, g = t, b = p; break;
+    }
+}
+
 // Six hexadecimal digits "RRGGBB" (either case) to a COLORREF: each pair is
 // read as hexadecimal, a pair that does not read gives 0. False, and the
 // colour unchanged, unless the text is exactly six characters long.

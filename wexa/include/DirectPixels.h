@@ -48,6 +48,12 @@ WEXA_API bool PictureHolds(HDC dc, const RECT& rect, const RECT& within);
 WEXA_API void BlendPremultiplied(HDC dc, int x, int y, int width, int height, const UINT32* pixels,
                                  HDC source, const RECT* within = nullptr);
 
+// Copies `rect` of `kept`, a control's picture kept beside its look, onto the
+// same place of the picture `target` draws on (both in the control's own
+// coordinates): a look brought up to date where only a part of it changed.
+// `dc` is a DC the kept picture is compatible with.
+WEXA_API void CopyKeptRect(HDC dc, HBITMAP kept, HDC target, const RECT& rect);
+
 // Blends `count` premultiplied pixels over a row of 32-bit pixels, each as
 // BlendPremultiplied does.
 WEXA_API void BlendPremultipliedRow(UINT32* out, const UINT32* in, int count);

@@ -31,6 +31,7 @@
 #include "CLock.h"
 #include "CRect.h"
 #include "CString.h"
+#include "GdiOwners.h"
 #include "MControlFont.h"
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
@@ -174,7 +175,17 @@ private:
     // A layer reaches outside the picture as shown (control-relative).
     bool LayersLeave(const CRect& picture);
 
+    // The preview's look of each frame as drawn (control size, grid), kept
+    // under the preview lock while the frames stay: the frame's picture is
+    // scaled once, not on every showing of it.
+    bool ShowKeptPreviewLook(HDC dc, int width, int height);
+    void KeepPreviewLook(HDC dc, int index, int width, int height);
+    void ForgetPreviewLooks();  // under the preview lock
+
     std::vector<PREVIEWITEM_INFO*> m_previews;
+    std::vector<gdi::Bitmap> m_previewLooks;  // preview lock
+    int m_previewLookWidth = 0, m_previewLookHeight = 0, m_previewLookGrid = 0;
+    size_t m_previewLookBytes = 0;
     CCriticalLock m_previewLock;
     bool m_bPreview;
     int m_nPreviewIndex;

@@ -488,6 +488,7 @@ int ImageView::AddString(CString path, int delay, int id)
     item->nId = id;
     CAutoLock lock(m_previewLock);
     m_previews.push_back(item);
+    ForgetPreviewLooks();
     return 1;
 }
 
@@ -499,7 +500,57 @@ int ImageView::DeleteAllItems()
         delete item;
     }
     m_previews.clear();
+    ForgetPreviewLooks();
     return 1;
+}
+
+void ImageView::ForgetPreviewLooks()
+{
+    m_previewLooks.clear();
+    m_previewLookBytes = 0;
+}
+
+bool ImageView::ShowKeptPreviewLook(HDC dc, int width, int height)
+{
+    CAutoLock lock(m_previewLock);
+    const int index = m_nPreviewIndex;
+    if (width != m_previewLookWidth || height != m_previewLookHeight ||
+        m_bGrid != m_previewLookGrid || index < 0 ||
+        index >= static_cast<int>(m_previewLooks.size()) || !m_previewLooks[index])
+        return false;
+    gdi::MemoryDC memDc(dc);
+    if (!memDc) return false;
+    gdi::Selection select(memDc, m_previewLooks[index]);
+    return ::BitBlt(m_hMemDC, 0, 0, width, height, memDc, 0, 0, SRCCOPY) != FALSE;
+}
+
+void ImageView::KeepPreviewLook(HDC dc, int index, int width, int height)
+{
+    // At most this much is kept: a long animation keeps its first frames.
+    const size_t kLimit = size_t(64) << 20;
+    CAutoLock lock(m_previewLock);
+    if (width != m_previewLookWidth || height != m_previewLookHeight ||
+        m_bGrid != m_previewLookGrid) {
+        ForgetPreviewLooks();
+        m_previewLookWidth = width;
+        m_previewLookHeight = height;
+        m_previewLookGrid = m_bGrid;
+    }
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    if (index < 0 || index >= static_cast<int>(m_previews.size()) ||
+        m_previewLookBytes + bytes > kLimit)
+        return;
+    if (m_previewLooks.size() != m_previews.size()) m_previewLooks.resize(m_previews.size());
+    if (m_previewLooks[index]) return;
+    gdi::Bitmap look(::CreateCompatibleBitmap(dc, width, height));
+    gdi::MemoryDC memDc(dc);
+    if (!look || !memDc) return;
+    {
+        gdi::Selection select(memDc, look);
+        if (!::BitBlt(memDc, 0, 0, width, height, m_hMemDC, 0, 0, SRCCOPY)) return;
+    }
+    m_previewLooks[index] = std::move(look);
+    m_previewLookBytes += bytes;
 }
 
 int ImageView::GetItemCount()
@@ -636,39 +687,48 @@ void ImageView::DrawControl(HDC& dc, CRect)
     if (!m_bUpdate || !m_hMemDC) {
         UpdateMemDC(dc, W, H);
         if (!m_hMemDC) return;
+        if (m_bPreview && ShowKeptPreviewLook(dc, W, H)) {
+            ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, H, m_hMemDC, 0, 0, SRCCOPY);
+            return;
+        }
+        int previewIndex = -1;
         MRender::FillSolidRect(m_hMemDC, 0, 0, W, H, RGB(0, 0, 0));
-        Gdiplus::Graphics g(m_hMemDC);
-        g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
-        g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-        const CRect box(0, 0, W, H);
-        if (!m_bPreview) {
-            bool drawn = false;
-            {
-                CAutoLock lock(m_pictureLock);
-                if (m_pPicture) {
-                    m_rcImage = GetImageRect(m_nPictureWidth, m_nPictureHeight, box);
-                    g.DrawImage(m_pPicture.get(), m_rcImage.left, m_rcImage.top, m_rcImage.Width(),
-                                m_rcImage.Height());
-                    drawn = true;
+        {
+            Gdiplus::Graphics g(m_hMemDC);
+            g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+            g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+            const CRect box(0, 0, W, H);
+            if (!m_bPreview) {
+                bool drawn = false;
+                {
+                    CAutoLock lock(m_pictureLock);
+                    if (m_pPicture) {
+                        m_rcImage = GetImageRect(m_nPictureWidth, m_nPictureHeight, box);
+                        g.DrawImage(m_pPicture.get(), m_rcImage.left, m_rcImage.top,
+                                    m_rcImage.Width(), m_rcImage.Height());
+                        drawn = true;
+                    }
+                }
+                if (drawn) DrawLayer(g, m_rcControl, 1);
+            } else {
+                CAutoLock lock(m_previewLock);
+                if (m_nPreviewIndex >= 0 && m_nPreviewIndex < static_cast<int>(m_previews.size())) {
+                    previewIndex = m_nPreviewIndex;
+                    PREVIEWITEM_INFO* item = m_previews[m_nPreviewIndex];
+                    if (item->pImage) {
+                        const CRect fit = GetImageRect(item->nWidth, item->nHeight, box);
+                        g.DrawImage(item->pImage, fit.left, fit.top, fit.Width(), fit.Height());
+                    }
                 }
             }
-            if (drawn) DrawLayer(g, m_rcControl, 1);
-        } else {
-            CAutoLock lock(m_previewLock);
-            if (m_nPreviewIndex >= 0 && m_nPreviewIndex < static_cast<int>(m_previews.size())) {
-                PREVIEWITEM_INFO* item = m_previews[m_nPreviewIndex];
-                if (item->pImage) {
-                    const CRect fit = GetImageRect(item->nWidth, item->nHeight, box);
-                    g.DrawImage(item->pImage, fit.left, fit.top, fit.Width(), fit.Height());
-                }
+            if (m_bGrid) {
+                Gdiplus::Pen pen{Gdiplus::Color(kGridColor), 1.0f};
+                pen.SetDashStyle(Gdiplus::DashStyleDashDot);
+                for (int x = 0; x < W; x += 10) g.DrawLine(&pen, x, 0, x, H);
+                for (int y = 0; y < H; y += 10) g.DrawLine(&pen, 0, y, W, y);
             }
         }
-        if (m_bGrid) {
-            Gdiplus::Pen pen{Gdiplus::Color(kGridColor), 1.0f};
-            pen.SetDashStyle(Gdiplus::DashStyleDashDot);
-            for (int x = 0; x < W; x += 10) g.DrawLine(&pen, x, 0, x, H);
-            for (int y = 0; y < H; y += 10) g.DrawLine(&pen, 0, y, W, y);
-        }
+        if (previewIndex >= 0) KeepPreviewLook(dc, previewIndex, W, H);
     }
     ::BitBlt(dc, m_rcControl.left, m_rcControl.top, W, H, m_hMemDC, 0, 0, SRCCOPY);
 }

@@ -263,14 +263,7 @@ COLORREF HsvToRgb(float h, float s, float v)
     const float f = h - static_cast<float>(sector);
     const float p = v * (1.0f - s), q = v * (1.0f - s * f), t = v * (1.0f - s * (1.0f - f));
     float r = v, g = t, b = p;
-    switch (sector) {
-        case 1: r = q, g = v, b = p; break;
-        case 2: r = p, g = v, b = t; break;
-        case 3: r = p, g = q, b = v; break;
-        case 4: r = t, g = p, b = v; break;
-        case 5: r = v, g = p, b = q; break;
-        default: break;
-    }
+    HueSectorChannels(sector, v, p, q, t, r, g, b);
     auto byte = [](float x) { return static_cast<BYTE>(std::min(255.0f, x * 255.0f + 0.5f)); };
     return RGB(byte(r), byte(g), byte(b));
 }

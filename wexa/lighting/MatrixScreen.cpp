@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ColorModel.h"
 #include "ControlRegistry.h"
 #include "PaintManager.h"
+#include "DirectPixels.h"
 #include "GdiOwners.h"
 #include "lighting/MatrixScreenShared.h"
 
@@ -352,14 +354,7 @@ COLORREF MatrixScreen::HSVtoRGB(int h, int s, int v)
     const int q = (255 - s * f / 60) * v / 255;
     const int t = (255 - s * (60 - f) / 60) * v / 255;
     int r = 0, g = 0, b = 0;
-    switch (sector) {
-        case 0: r = v, g = t, b = p; break;
-        case 1: r = q, g = v, b = p; break;
-        case 2: r = p, g = v, b = t; break;
-        case 3: r = p, g = q, b = v; break;
-        case 4: r = t, g = p, b = v; break;
-        default: r = v, g = p, b = q; break;
-    }
+    HueSectorChannels(sector, v, p, q, t, r, g, b);
     return RGB(r & 0xFF, g & 0xFF, b & 0xFF);
 }
 
@@ -606,13 +601,8 @@ void MatrixScreen::DrawControl(HDC& dc, CRect clip)
         if (!RedrawChangedCells(clip, changed)) {
             m_cellsKnown = false;
             m_bUpdate = 0;
-        } else if (!changed.IsRectEmpty()) {
-            gdi::MemoryDC memDc(dc);
-            if (memDc) {
-                gdi::Selection select(memDc, m_lookBitmap);
-                BitBlt(m_hMemDC, changed.left, changed.top, changed.Width(), changed.Height(),
-                       memDc, changed.left, changed.top, SRCCOPY);
-            }
+        } else {
+            paint::CopyKeptRect(dc, m_lookBitmap, m_hMemDC, changed);
         }
     }
     if (!(m_bUpdate && m_hMemDC)) {

@@ -98,6 +98,33 @@ void DebugText(const wchar_t* format, int a = 0, int b = 0, int c = 0, int d = 0
     OutputDebugStringW(text);
 }
 
+// The screen's grab: 32-bit pixels, rows bottom-up.
+const int kGrabWidth = 320, kGrabHeight = 180;
+
+struct Grab
+{
+    const UINT32* pixels;
+    int width, height;
+
+    UINT32 At(int x, int y) const
+    {
+        return pixels[static_cast<size_t>(height - 1 - y) * width + x];
+    }
+    // The mean of every 4th pixel of every 4th row, as CalculateAverageColor
+    // takes it from a picture.
+    COLORREF SampledAverage() const
+    {
+        unsigned long long r = 0, g = 0, b = 0, n = 0;
+        for (int y = 0; y < height; y += 4)
+            for (int x = 0; x < width; x += 4, ++n) {
+                const UINT32 p = At(x, y);
+                r += (p >> 16) & 0xFF, g += (p >> 8) & 0xFF, b += p & 0xFF;
+            }
+        return n ? RGB(static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n))
+                 : 0;
+    }
+};
+
 }  // namespace
 
 COLORREF NimbrelEffect::ApplyImageAdjustments(COLORREF color) const
@@ -207,8 +234,10 @@ void NimbrelEffect::UpdateScreenEffect()
             return;
         }
         gdi::MemoryDC memDc(screenDc);
-        gdi::Bitmap bitmap(memDc ? CreateARGB32Bitmap(screenDc, 320, 180, nullptr) : nullptr);
-        if (!bitmap) {
+        unsigned char* bits = nullptr;
+        gdi::Bitmap bitmap(memDc ? CreateARGB32Bitmap(screenDc, kGrabWidth, kGrabHeight, &bits)
+                                 : nullptr);
+        if (!bitmap || !bits) {
             DebugText(L"[屏幕联动] 错误：CreateARGB32Bitmap() 失败\n");
             return;
         }
@@ -216,29 +245,36 @@ void NimbrelEffect::UpdateScreenEffect()
             gdi::Selection select(memDc, bitmap);
             SetStretchBltMode(memDc, HALFTONE);
             SetBrushOrgEx(memDc, 0, 0, nullptr);
-            StretchBlt(memDc, 0, 0, 320, 180, screenDc, source.left, source.top,
+            StretchBlt(memDc, 0, 0, kGrabWidth, kGrabHeight, screenDc, source.left, source.top,
                        source.right - source.left, source.bottom - source.top, SRCCOPY);
         }
+        GdiFlush();
+        // The grab's pixels are read where they lie: a GDI+ copy of the grab
+        // on every capture costs more than the arithmetic.
+        const Grab grab{reinterpret_cast<const UINT32*>(bits), kGrabWidth, kGrabHeight};
 
         const int columns = std::max(1, static_cast<int>(m_gridColumns));
         const int rows = std::max(1, static_cast<int>(m_gridRows));
-        Gdiplus::Bitmap grab(bitmap, nullptr);
         if (m_screen.effectType == SCREEN_EFFECT_AVERAGE) {
-            const COLORREF c = ApplyImageAdjustments(CalculateAverageColor(&grab));
+            const COLORREF c = ApplyImageAdjustments(grab.SampledAverage());
             for (int x = 0; x < columns; ++x)
                 for (int y = 0; y < rows; ++y) {
                     const long long index = static_cast<long long>(x) * 8 + y;
                     if (index < 256) m_colorMap[index].store(c, std::memory_order_relaxed);
                 }
         } else {
+            // The grab's pixels as they lie (rows bottom-up, a negative
+            // stride), not a copy of them.
+            Gdiplus::Bitmap picture(kGrabWidth, kGrabHeight, -kGrabWidth * 4, PixelFormat32bppRGB,
+                                    bits + static_cast<size_t>(kGrabHeight - 1) * kGrabWidth * 4);
             Gdiplus::Bitmap grid(columns, rows, PixelFormat32bppARGB);
             {
                 Gdiplus::Graphics g(&grid);
                 g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
                 g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
                 g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHighQuality);
-                g.DrawImage(&grab, Gdiplus::Rect(0, 0, columns, rows), 0, 0, 320, 180,
-                            Gdiplus::UnitPixel);
+                g.DrawImage(&picture, Gdiplus::Rect(0, 0, columns, rows), 0, 0, kGrabWidth,
+                            kGrabHeight, Gdiplus::UnitPixel);
             }
             // Upside down, key row y takes grid row rows - 1 - y. (Drawing into a
             // rectangle of negative height instead lands one row low with some

@@ -10,6 +10,7 @@
 #include "NimbrelEffect.h"
 #include "PaintManager.h"
 #include "SharedPicture.h"
+#include "DirectPixels.h"
 #include "GdiOwners.h"
 #include "lighting/NimbrelEffectShared.h"
 
@@ -865,13 +866,8 @@ void NimbrelEffect::DrawControl(HDC& dc, CRect clip)
         if (!RedrawChangedKeys(clip, changed)) {
             m_looksKnown = false;
             m_bUpdate = 0;
-        } else if (!changed.IsRectEmpty()) {
-            gdi::MemoryDC memDc(dc);
-            if (memDc) {
-                gdi::Selection select(memDc, m_shownBitmap);
-                BitBlt(m_hMemDC, changed.left, changed.top, changed.Width(), changed.Height(),
-                       memDc, changed.left, changed.top, SRCCOPY);
-            }
+        } else {
+            paint::CopyKeptRect(dc, m_shownBitmap, m_hMemDC, changed);
         }
     }
     if (!(m_bUpdate && m_hMemDC)) {

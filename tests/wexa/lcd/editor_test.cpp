@@ -654,4 +654,76 @@ TEST_F(EditorTest, PreviewShowsEachFrameForItsDelayOnTheTick)
     EXPECT_EQ(Count(5), 1);
 }
 
+// Each frame's look is drawn once and shown again as it was drawn; a grid
+// switched on or off, or frames put in anew, are drawn afresh, never an old
+// look of the frame at that place.
+TEST_F(EditorTest, PreviewShowsEachFramesLookAgainAndRedrawsWhatChanged)
+{
+    const std::wstring a = folder + L"a.png", b = folder + L"b.png", c = folder + L"c.png";
+    ASSERT_TRUE(lcdtest::WriteSolidPng(a, 40, 30, 0xFFFF0000));
+    ASSERT_TRUE(lcdtest::WriteSolidPng(b, 40, 30, 0xFF0000FF));
+    ASSERT_TRUE(lcdtest::WriteSolidPng(c, 40, 30, 0xFF00FF00));
+    view->SetTickClock(FakeClock);
+    view->AddString(CString(a.c_str()), 50, 1);
+    view->AddString(CString(b.c_str()), 50, 2);
+    g_now = 20000;
+    view->SetImagePreviewMode(true);
+    testutil::MemoryCanvas canvas(400, 300);
+    HDC dc = canvas.dc();
+    auto paint = [&] {
+        canvas.Fill(0xFF000000);
+        view->SetUpdate(0, 0);
+        view->DrawControl(dc, CRect(0, 0, 400, 300));
+        GdiFlush();
+    };
+    // The control's middle, and the column of the grid's line at x 20
+    // (control coordinates).
+    auto middle = [&] { return GetPixel(dc, 170, 140); };
+    auto column = [&] {
+        std::vector<COLORREF> pixels;
+        for (int y = 20; y < 260; ++y) pixels.push_back(GetPixel(dc, 30, y));
+        return pixels;
+    };
+    auto next = [&] {
+        g_now += 60;
+        view->OnControlTimer();
+    };
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), green = RGB(0, 255, 0);
+    paint();
+    EXPECT_EQ(middle(), red);
+    const std::vector<COLORREF> redColumn = column();
+    next();
+    paint();
+    EXPECT_EQ(middle(), blue);
+    for (int round = 0; round < 2; ++round) {
+        next();
+        paint();
+        EXPECT_EQ(middle(), red) << round;
+        EXPECT_EQ(column(), redColumn) << round;
+        next();
+        paint();
+        EXPECT_EQ(middle(), blue) << round;
+    }
+
+    next();
+    view->SetShowGridLine(1);
+    paint();
+    EXPECT_NE(column(), redColumn);  // the grid's line over the red frame
+    view->SetShowGridLine(0);
+    paint();
+    EXPECT_EQ(column(), redColumn);
+
+    view->DeleteAllItems();
+    view->AddString(CString(c.c_str()), 50, 3);
+    view->AddString(CString(a.c_str()), 50, 4);
+    next();
+    paint();
+    const COLORREF shown = middle();
+    EXPECT_TRUE(shown == green || shown == red) << std::hex << shown;
+    next();
+    paint();
+    EXPECT_EQ(middle(), shown == green ? red : green);
+    view->SetImagePreviewMode(false);
+}
+
 }  // namespace
