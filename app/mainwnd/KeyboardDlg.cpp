@@ -12,6 +12,7 @@
 #include "mainwnd/PageHost.h"
 #include "pages/PerformancePage.h"
 #include "pages/DevicePage.h"
+#include "pages/LcdPage.h"
 #include "pages/ProfilesPage.h"
 #include "pages/ids/DevicePageIds.h"
 #include "pages/SettingsPage.h"
@@ -92,6 +93,12 @@ public:
         m_dlg.AppendTask(std::move(task));
         wait->DoModal(m_dlg.GetSafeHwnd());
     }
+    std::wstring ModelName() const override { return m_dlg.m_modelName; }
+    bool TasksQueued() const override { return !m_dlg.m_taskQueue.IsEmpty(); }
+    bool ChooseLcdFiles(int kind, std::vector<std::wstring>& paths) override
+    {
+        return m_dlg.ChooseLcdFiles(kind, paths);
+    }
 
 private:
     KeyboardDlg& m_dlg;
@@ -125,6 +132,7 @@ KeyboardDlg::KeyboardDlg()
     m_settingsPage = std::make_unique<SettingsPage>(*m_pagesHost);
     m_profilesPage = std::make_unique<ProfilesPage>(*m_pagesHost);
     m_devicePage = std::make_unique<DevicePage>(*m_pagesHost);
+    m_lcdPage = std::make_unique<LcdPage>(*m_pagesHost);
 }
 
 KeyboardDlg::~KeyboardDlg()

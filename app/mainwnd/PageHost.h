@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "CString.h"
 #include "WexaGdiplus.h"
@@ -80,6 +81,16 @@ public:
                             std::wstring& path) = 0;
     // Queues the task and waits in the wait dialog until the worker has run it.
     virtual void RunTaskWaiting(Task task) = 0;
+
+    // ---- asked by the LCD page ----
+    // The chosen model's name, which names its LCD folders (empty: none).
+    virtual std::wstring ModelName() const = 0;
+    // Whether tasks wait in the worker's queue (a GIF job is asked of an
+    // empty queue only).
+    virtual bool TasksQueued() const = 0;
+    // The LCD page's file dialogs: kind 0 pictures to add (several), 1 a GIF
+    // to open, 2 a GIF to save; false when none was chosen. Tests replace them.
+    virtual bool ChooseLcdFiles(int kind, std::vector<std::wstring>& paths) = 0;
 
 protected:
     ~PageHost() = default;

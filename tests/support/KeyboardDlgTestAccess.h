@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/LcdPage.h"
 #include "pages/ProfilesPage.h"
 #include "pages/SettingsPage.h"
 
@@ -85,17 +86,9 @@ public:
     static int (&SpectrumRowY(Dlg& d))[8] { return d.m_spectrumRowY; }
     static int (&SpectrumColumnX(Dlg& d))[32] { return d.m_spectrumColumnX; }
 
-    // ---- the LCD page ----
-    static int& LcdDirty(Dlg& d) { return d.m_lcdDirty; }
-    static int (&LcdSlotLimits(Dlg& d))[5] { return d.m_lcdSlotLimits; }
-    static int& LcdSlotCount(Dlg& d) { return d.m_lcdSlotCount; }
-    static int& LcdCurrentLimit(Dlg& d) { return d.m_lcdCurrentLimit; }
-    static int& LcdCurrentLedId(Dlg& d) { return d.m_lcdCurrentLedId; }
-    static int& LcdCurrentFrame(Dlg& d) { return d.m_lcdCurrentFrame; }
-    static int& LcdColorButton(Dlg& d) { return d.m_lcdColorButton; }
-    static std::wstring& LcdFilePath(Dlg& d) { return d.m_lcdFilePath; }
-
     // ---- the pages that are objects of their own (reached through their interface) ----
     static SettingsPage& Settings(Dlg& d) { return *d.m_settingsPage; }
     static ProfilesPage& Profiles(Dlg& d) { return *d.m_profilesPage; }
+    // The LCD page's state: LcdPageTestAccess (tests/support/LcdPageTestAccess.h).
+    static LcdPage& Lcd(Dlg& d) { return *d.m_lcdPage; }
 };
