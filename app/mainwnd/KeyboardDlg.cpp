@@ -11,6 +11,7 @@
 #include "mainwnd/PageHost.h"
 #include "pages/PerformancePage.h"
 #include "pages/DevicePage.h"
+#include "pages/LcdPage.h"
 #include "pages/ProfilesPage.h"
 #include "pages/ids/DevicePageIds.h"
 #include "pages/SettingsPage.h"
@@ -127,6 +128,12 @@ public:
     int& HookPurpose() override { return m_dlg.m_hookPurpose; }
     void AudioUseChanged() override { m_dlg.UpdateAudioListening(); }
     void SetWaveGain(int gain) override { m_dlg.KeyboardAudio::SetWaveGain(gain); }
+    std::wstring ModelName() const override { return m_dlg.m_modelName; }
+    bool TasksQueued() const override { return !m_dlg.m_taskQueue.IsEmpty(); }
+    bool ChooseLcdFiles(int kind, std::vector<std::wstring>& paths) override
+    {
+        return m_dlg.ChooseLcdFiles(kind, paths);
+    }
 
 private:
     KeyboardDlg& m_dlg;
@@ -164,6 +171,7 @@ KeyboardDlg::KeyboardDlg()
     m_musicPage = std::make_unique<MusicPage>(*m_pagesHost);
     m_effectsPage = std::make_unique<EffectsPage>(*m_pagesHost, m_musicPage->Visualiser(),
                                                   m_musicPage->ForeMode());
+    m_lcdPage = std::make_unique<LcdPage>(*m_pagesHost);
 }
 
 KeyboardDlg::~KeyboardDlg()

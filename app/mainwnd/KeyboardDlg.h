@@ -42,9 +42,10 @@
 //   MusicPage.cpp             the effect page's music controls and the
 //                             visualiser (an object of its own)
 //   KeyboardDlgMatrixPage.cpp the matrix-screen page
-//   KeyboardDlgLcdPage.cpp    the LCD page: controls, layout, loading, colours
-//   KeyboardDlgLcdEdit.cpp    the LCD page's handlers: layers, frames, save
-//   KeyboardDlgLcdSend.cpp    the LCD page's send on the worker (task 25)
+//   LcdPage.cpp               the LCD page (an object of its own): controls,
+//                             layout, loading, colours; LcdEditor.cpp its
+//                             handlers, LcdGif.cpp its GIF jobs, LcdSend.cpp
+//                             its send on the worker (task 25)
 //
 // Threads. The UI thread runs every handler. The worker (CThreadBasic part)
 // runs Run every 16 ms: one queued task or the idle work. The effect colour
@@ -149,6 +150,7 @@ class InputHookManager;
 class EffectsPage;
 class MusicPage;
 struct EffectStepInputs;
+class LcdPage;
 
 // The main window's private messages.
 enum KeyboardMessage : UINT {
@@ -170,7 +172,8 @@ enum KeyboardMessage : UINT {
     KBM_WRITE_NOT_CONFIRMED = 2027,
     KBM_DATABASE_UNREADABLE = 2028,  // wParam 1: held by another program
     // The LCD page's command task asks the window to store the animation and
-    // put it on the screen slot.
+    // put it on the screen slot (wParam: the layer, lParam: the slot, as the
+    // task carries them).
     KBM_LCD_APPLY = 2029,
     // The battery badge's level changed: it is shown or hidden again
     // (ShowBatteryBadge).
@@ -618,9 +621,6 @@ public:
     LONG OnLcdFrameDelete();
     LONG OnLcdDefaultColor(UINT id);
     LONG OnLcdCommandButton();
-    // Run for the command task on the UI thread: stores the animation as it
-    // stands and sends it (SendLcdLayer).
-    LONG ApplyLcdLayer();
     LONG SaveLcdFrames();
     LONG OnLcdExportGif();
     LONG SendLcdLayer();
@@ -639,10 +639,7 @@ public:
     LONG OnExitModeRadio();
     LONG OnCheckVersionButton();
     // Rows the routing table handles on the spot, on pages built later:
-    LONG OnEffectPresetSelect();        // 274: preset of the effect preview
-    LONG OnLcdGridLineCheck();          // 376: grid lines of the LCD canvas
-    LONG OnLcdDrawModeButton(UINT id);  // 391, 392: draw mode of the LCD canvas
-    LONG OnLcdRecoverEdit();            // 394
+    LONG OnEffectPresetSelect();  // 274: preset of the effect preview
     // The frame's keyboard widgets (keyboard picture 58, key test 57).
     void EnableKeyboardTips(bool enable);
     void PrepareKeyboardForCustomKeys();
@@ -799,66 +796,9 @@ public:
         m_pauseContext = context;
     }
 
-    // ---- LCD page: the worker's send and GIF jobs, layers and frames ----
-    // Worker: the send's layer to its slot; false when the keyboard did not
-    // take it. A frame whose picture cannot be read stops the
-    // send before anything goes out and is told of by name
-    // (KBM_LCD_PICTURE_UNREADABLE): true then, the keyboard is not at fault.
-    bool SendLcdToKeyboard(const LcdSendData& send);
-    // The screen slot a send or an import is for: the one chosen in the slot
-    // grid, or the first when none is; and the frames that slot holds.
-    int LcdTargetSlot();
-    int LcdSlotLimit(int slot) const;
-    // After a send the keyboard took: the slot shows the animation's first
-    // frame and its frame count, and keeps showing it after a reload.
-    void ShowSentOnSlot(int slot, int ledId);
-    // The GIF import and export that the worker runs for the page: what the
-    // page asks (set before it queues the task) and what the worker did (read
-    // once the wait window is closed), under m_lcdGifLock.
-    enum LcdGifStatus {
-        kLcdGifNotRun = 0,   // the task was dropped before it ran
-        kLcdGifDone,         // imported (newLedId, frames) or exported
-        kLcdGifRefused,      // the picture check refused the file (facts)
-        kLcdGifNotGif,       // a picture, but no GIF
-        kLcdGifWriteFailed,  // the data folder or the target took no file
-        kLcdGifNoFrames,     // export: the layer has no stored frames
-    };
-    struct LcdGifJob
-    {
-        std::wstring path;  // the GIF to read or to write
-        int ledId = 0;      // export: the layer
-        int status = kLcdGifNotRun;
-        WEXA::PictureFacts facts;  // import: what the check found
-        int frames = 0;            // import: the file's frame count
-        int newLedId = 0;          // import: the layer made
-        std::wstring layerFolder;
-    };
-    // Worker: the runners of the GIF import and export.
-    void ImportLcdGif();
-    void ExportLcdGif();
-    // The message that tells the owner why a GIF was not imported or exported.
-    void ReportLcdGifFailure(const LcdGifJob& job, int title);
-    // The layer list scrolled to its end, where a new layer is added.
-    void ShowLastLcdLayer();
-    // The canvas menu's items (its notification's lparam).
-    LONG OnLcdCanvasMenuCommand(LONG_PTR item);
-    // The current frame one place toward the start (-1) or the end (+1).
-    LONG MoveLcdFrame(int step);
+    // ---- LCD page (an object of its own, pages/LcdPage.h) ----
     void LoadLcdPage();
-    void LoadLayerFrames(int ledId);
-    // The frame strip (381) and the canvas (377) emptied before a layer's
-    // frames are loaded or its first pictures imported (pages/LcdFrames.h).
-    void ClearLcdFrames();
-    // First use: one marked layer per stock animation, with its frames.
-    void CreateDefaultLcdLayers(DeviceDataDB& db, const std::wstring& modelFolder);
-    // A user layer holding copies of the frames in sourceFolder (the rows give
-    // their files and delays).
-    void CopyLcdLayer(DeviceDataDB& db, const std::wstring& modelFolder,
-                      const std::wstring& sourceFolder, int frames,
-                      std::vector<LedFrameData> records);
     void ApplyLcdRgbFields();
-    void ShowLcdColorFields(COLORREF colour);
-    void ShowLcdColourPickers(COLORREF colour);
     void ApplyLcdDrawColor(COLORREF color);
     // Offers to save the current layer's unsaved edits. True when the caller
     // may go on (nothing to save, or saved); false when the owner cancelled or
@@ -867,13 +807,6 @@ public:
     void EnableLcdTools(bool enabled);
     void EnableLcdPageControls(bool enabled);
     void LayoutLcdPage(CRect client);
-    // The tools, the grid box and the two mode buttons follow the layer list.
-    void LcdToolsFollowLayers();
-    // The model's LCD folder "<data>\led\<model>\" (empty without a model).
-    std::wstring LcdModelFolder() const;
-    // A layer's folder with its trailing backslash; empty when file_dir is
-    // not a plain folder name.
-    std::wstring LcdLayerFolder(const CString& fileDir) const;
     // The file dialogs of the LCD page: kind 0 pictures (several), 1 a GIF to
     // open, 2 a GIF to save. Tests replace them.
     typedef bool (*LcdFileChooserFn)(void* context, HWND owner, int kind,
@@ -1035,9 +968,6 @@ private:
     // to date, 3 the server could not be reached (or gave no version), 4 the
     // server's certificate is not trusted.
     std::atomic<int> m_updateCheckResult{0};
-    // Set by the worker when the keyboard took the whole animation of the
-    // last send; cleared by the LCD page before it queues one.
-    std::atomic<bool> m_lcdSent{false};
 
     // -- writes waiting for the keyboard's confirmation --
     // Rows the pages stored ahead of writes not yet confirmed (its own lock),
@@ -1050,13 +980,6 @@ private:
 
     // -- wait dialogs the worker closes after a task (each slot its own lock) --
     WaitDialogSlot<WaitDlg> m_waitDlg;
-    // The LCD page's GIF import and export wait, and the send's progress.
-    WaitDialogSlot<LEDWaitDlg> m_lcdWaitDlg;
-    WaitDialogSlot<LEDWaitDlg2> m_lcdSendDlg;
-
-    // -- the LCD page's GIF job, under m_lcdGifLock --
-    std::mutex m_lcdGifLock;
-    LcdGifJob m_lcdGifJob;
 
     // -- software update --
     // m_dialogLock guards m_updateDlg.
@@ -1138,6 +1061,7 @@ private:
     // The music page before the effect page, which samples its visualiser.
     std::unique_ptr<MusicPage> m_musicPage;
     std::unique_ptr<EffectsPage> m_effectsPage;
+    std::unique_ptr<LcdPage> m_lcdPage;
     // -- the lighting page --
     int m_lightModeCaps = 0;
     // -- the macro page's recording --
@@ -1161,15 +1085,6 @@ private:
     // open event menu belongs to (-1: none).
     int m_macroInsertAt = -1;
     int m_macroMenuRecord = -1;
-    // -- the LCD page --
-    int m_lcdDirty = 0;  // the current layer has edits not saved
-    int m_lcdSlotLimits[5] = {256, 256, 256, 256, 256};
-    int m_lcdSlotCount = 1;
-    int m_lcdCurrentLimit = 0;
-    int m_lcdCurrentLedId = 0;
-    int m_lcdCurrentFrame = 0;
-    int m_lcdColorButton = 404;
-    std::wstring m_lcdFilePath;
 
     // ==== What tests replace (each set through its Set... method) ====
     MessageBoxFn m_messageBox = nullptr;

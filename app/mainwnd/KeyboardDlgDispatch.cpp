@@ -5,6 +5,7 @@
 #include "mainwnd/BatteryBadge.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "pages/EffectsPage.h"
+#include "pages/LcdPage.h"
 #include "pages/ProfilesPage.h"
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
@@ -243,20 +244,27 @@ LONG KeyboardDlg::OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam
         Click(lcd::kLayerAddButton, &W::OnLcdLayerAdd),
         Click(lcd::kImportGifButton, &W::OnLcdImportGif),
         Click(lcd::kLayerDeleteButton, &W::OnLcdLayerDelete),
-        Click(lcd::kGridLineCheck, &W::OnLcdGridLineCheck),
+        Own(lcd::kGridLineCheck, kClickCode,
+            [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
+                return w.m_lcdPage->OnGridLineCheck();
+            }),
         Click(lcd::kEditModeButton, &W::ShowLcdEditMode),
         Click(lcd::kPreviewModeButton, &W::ShowLcdPreviewMode),
         Click(lcd::kAddTextButton, &W::OnLcdAddText),
         Own(lcd::kImportPicturesButton, kClickCode,
             [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
-                w.ImportLcdPictures();
-                w.m_lcdDirty = 1;
-                return 0;
+                return w.m_lcdPage->OnImportPicturesButton();
             }),
         Click(lcd::kFrameCopyButton, &W::OnLcdFrameCopy),
         Click(lcd::kFrameDeleteButton, &W::OnLcdFrameDelete),
-        ClickById(lcd::kPenButton, lcd::kEraserButton, &W::OnLcdDrawModeButton),
-        Click(lcd::kUndoButton, &W::OnLcdRecoverEdit),
+        {lcd::kPenButton, lcd::kEraserButton, kClickCode, nullptr, nullptr, nullptr,
+         [](W& w, UINT id, UINT, UINT_PTR, LONG_PTR) -> LONG {
+             return w.m_lcdPage->OnDrawModeButton(id);
+         }},
+        Own(lcd::kUndoButton, kClickCode,
+            [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
+                return w.m_lcdPage->OnUndoButton();
+            }),
         Click(lcd::kCommandButton, &W::OnLcdCommandButton),
         Click(lcd::kSaveButton, &W::SaveLcdFrames),
         Click(lcd::kExportGifButton, &W::OnLcdExportGif),

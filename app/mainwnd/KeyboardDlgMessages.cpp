@@ -13,6 +13,7 @@
 #include "mainwnd/BatteryBadge.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "dialogs/UpdateProcessDlg.h"
+#include "pages/LcdPage.h"
 #include "services/AppEnvironment.h"
 #include "services/PictureRefusal.h"
 #include "services/StartTimes.h"
@@ -204,8 +205,9 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         case KBM_BUILD_PAGES: return 1;  // built on the way in
         case KBM_CLOSE_SETTINGS: return OnCloseSettingsRequest(lparam);
         case KBM_PROFILE_MENU: return OnProfileMenuCommand(lparam);
-        case KBM_CANVAS_MENU: return OnLcdCanvasMenuCommand(lparam);
-        case KBM_LCD_APPLY: return ApplyLcdLayer();
+        case KBM_CANVAS_MENU: return m_lcdPage->OnCanvasMenuCommand(lparam);
+        // The Apply task's layer and slot.
+        case KBM_LCD_APPLY: return m_lcdPage->Apply(int(wparam), int(lparam));
         case KBM_BATTERY_SHOWN: {
             const WEXA::MControl* column = Ctl(ids::main::kLeftAreaPicture);
             ShowBatteryBadge(Ctl(ids::main::kBatteryStatus), column && column->IsVisible());
@@ -222,14 +224,7 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
             return 1;
         case KBM_STORE_FAILED: return OnStoreFailed(int(wparam));
         case KBM_KEYBOARD_AWAY: return OnKeyboardAway();
-        case KBM_LCD_PICTURE_UNREADABLE: {
-            // Nothing was sent: the picture is at fault, not the keyboard.
-            std::unique_ptr<std::wstring> file(reinterpret_cast<std::wstring*>(lparam));
-            if (file)
-                AskUser(LangText(texts::kLCDSendStoppedPictureThatCannot) + L"\n" + file->c_str(),
-                        LangText(texts::kLCDSendTitle), 0);
-            return 1;
-        }
+        case KBM_LCD_PICTURE_UNREADABLE: return m_lcdPage->OnPictureUnreadable(lparam);
         default: break;
     }
     return MDialog::OnWindowMessage(msg, wparam, lparam);

@@ -6,6 +6,7 @@
 #include "MatrixScreen.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "pages/EffectsPage.h"
+#include "pages/LcdPage.h"
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/MatrixIds.h"
@@ -65,8 +66,8 @@ void KeyboardDlg::RunAfterSteps(const TaskAfter& after)
     // Never under the device-state lock: enabling the window sends to the UI thread.
     if (after.enableWindow) EnableWindow(1);
     if (after.closeWait) CloseWaitDialog();
-    if (after.closeLcdWait) m_lcdWaitDlg.Close(IDOK);
-    if (after.closeLcdSend) m_lcdSendDlg.Close(IDOK);
+    if (after.closeLcdWait) m_lcdPage->CloseGifWait();
+    if (after.closeLcdSend) m_lcdPage->CloseSendProgress();
     if (after.updateDropped) {
         CloseUpdateDialog();
         ::PostMessageW(GetSafeHwnd(), KBM_VERSION_RESULT, 2, 0);
@@ -165,18 +166,18 @@ void KeyboardDlg::RunTask(const Task& task)
     }
     if (code == TASK_LCD_COMMAND) {
         // The page's Apply: storing the animation and sending it are the
-        // window's (its strip, its questions), asked for from here.
-        ::PostMessageW(GetSafeHwnd(), KBM_LCD_APPLY, 0, 0);
+        // page's (its strip, its questions), asked for from here with the
+        // layer and the slot the task carries.
+        if (auto* command = std::get_if<LcdCommandData>(&task.data))
+            ::PostMessageW(GetSafeHwnd(), KBM_LCD_APPLY, WPARAM(command->ledId),
+                           LPARAM(command->slot));
         NotifyTask(code, true);
         return;
     }
     if (code == TASK_LCD_IMPORT_GIF || code == TASK_LCD_EXPORT_GIF) {
         // Files on the computer alone: no keyboard and no device state. The
         // page waits until its wait window is closed.
-        if (code == TASK_LCD_IMPORT_GIF)
-            ImportLcdGif();
-        else
-            ExportLcdGif();
+        if (auto* gif = std::get_if<LcdGifData>(&task.data)) m_lcdPage->RunGifTask(code, *gif);
         RunAfterSteps(AfterStepOf(code));
         NotifyTask(code, true);
         return;
@@ -232,7 +233,7 @@ void KeyboardDlg::RunTask(const Task& task)
                 case TASK_DOWNLOAD_FIRMWARE_TOOL: DownloadFirmwareTool(); break;
                 case TASK_LCD_SEND:
                     if (auto* send = std::get_if<LcdSendData>(&task.data))
-                        if (!SendLcdToKeyboard(*send)) ReportUnconfirmedWrite();
+                        if (!m_lcdPage->SendToKeyboard(*send)) ReportUnconfirmedWrite();
                     break;
                 default: break;  // a code without a runner is taken and ignored
             }

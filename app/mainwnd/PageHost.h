@@ -118,6 +118,16 @@ public:
     // The gain of the wave the capture hands the visualiser (its amplitude).
     virtual void SetWaveGain(int gain) = 0;
 
+    // ---- asked by the LCD page ----
+    // The chosen model's name, which names its LCD folders (empty: none).
+    virtual std::wstring ModelName() const = 0;
+    // Whether tasks wait in the worker's queue (a GIF job is asked of an
+    // empty queue only).
+    virtual bool TasksQueued() const = 0;
+    // The LCD page's file dialogs: kind 0 pictures to add (several), 1 a GIF
+    // to open, 2 a GIF to save; false when none was chosen. Tests replace them.
+    virtual bool ChooseLcdFiles(int kind, std::vector<std::wstring>& paths) = 0;
+
 protected:
     ~PageHost() = default;
 };

@@ -7,6 +7,7 @@
 // locked while it is held.
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <variant>
@@ -56,11 +57,13 @@ struct KeyWriteData
     KeyMacroData before;
 };
 
-// Task 25: the layer to send and the screen slot it goes to.
+// Task 25: the layer to send, the screen slot it goes to and the model's
+// LCD folder its layer folder lies in (as they were when the owner sent it).
 struct LcdSendData
 {
     int ledId = 0;
     int slot = 0;
+    std::wstring modelFolder;
 };
 
 // Task 4 from a card pressed on the home page: the model picked.
@@ -83,8 +86,25 @@ struct UpdateVersionData
     std::wstring version;
 };
 
+// Tasks 23 and 26: the LCD page's GIF export or import, what it asks and
+// what the worker did (app/pages/LcdGif.h), shared by the page that waits
+// for it and the worker that runs it.
+struct LcdGifJob;
+struct LcdGifData
+{
+    std::shared_ptr<LcdGifJob> job;
+};
+
+// Task 28: the LCD page's Apply, for the layer and the screen slot chosen
+// when the owner pressed it.
+struct LcdCommandData
+{
+    int ledId = 0;
+    int slot = 0;
+};
+
 using TaskData = std::variant<std::monostate, KeyWriteData, LcdSendData, DevicePickData,
-                              FactoryResetData, UpdateVersionData>;
+                              FactoryResetData, UpdateVersionData, LcdGifData, LcdCommandData>;
 
 struct Task
 {

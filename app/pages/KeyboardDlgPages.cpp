@@ -1,5 +1,5 @@
 // KeyboardDlg: what the pages share: the item texts of their tabs and combo
-// boxes, and the LCD page's titles, given again after a language change. Each
+// boxes, given again after a language change (and the LCD page's titles). Each
 // page's builder, layout and handlers are in its own KeyboardDlg<Name>Page.cpp
 // beside this file.
 #include <initializer_list>
@@ -8,6 +8,7 @@
 #include "MControlFont.h"
 #include "TabCtrlEx.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/LcdPage.h"
 #include "pages/PerformancePage.h"
 #include "pages/ids/LightingIds.h"
 #include "services/TextIds.h"
@@ -38,11 +39,6 @@ const ItemTexts kPageItems[] = {
     {237, {220, 223, 222, 227, 228}},  // macros: mouse buttons
 };
 
-// The LCD page's titles: control id -> text id.
-const int kLcdTitles[][2] = {{364, 801}, {367, 870}, {368, 863}, {369, 803}, {370, 804}, {371, 805},
-                             {374, 806}, {376, 862}, {378, 808}, {380, 809}, {382, 810}, {386, 860},
-                             {395, 812}, {410, 827}, {411, 819}, {412, 820}, {413, 821}};
-
 // A tab's text, set (and repainted) only when it changes: the window may
 // still be starting, minimised, when the language is applied.
 void SetTabText(TabCtrlEx* tabs, int index, const CString& text)
@@ -56,10 +52,7 @@ void SetTabText(TabCtrlEx* tabs, int index, const CString& text)
 void KeyboardDlg::ApplyLanguageToPageItems()
 {
     // The LCD page would otherwise stay in the language the window was built in.
-    if (m_hasLcdPage)
-        for (const auto& row : kLcdTitles)
-            if (auto* control = dynamic_cast<MControlFont*>(Ctl(UINT(row[0]))))
-                control->SetTitle(LangText(row[1]));
+    if (m_hasLcdPage) m_lcdPage->Relabel();
     for (const ItemTexts& row : kPageItems) {
         MControl* control = Ctl(row.control);
         int index = 0;

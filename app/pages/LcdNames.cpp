@@ -3,6 +3,7 @@
 
 #include <cwchar>
 
+#include "services/AppEnvironment.h"
 #include "services/SafePaths.h"
 
 std::wstring LcdStamp(const SYSTEMTIME& time)
@@ -37,4 +38,16 @@ bool IsPlainLcdName(const wchar_t* name)
 {
     // A plain file name, and no ".." anywhere in it.
     return IsPlainFileName(name) && !wcsstr(name, L"..");
+}
+
+std::wstring LcdModelFolder(const std::wstring& modelName)
+{
+    if (!IsPlainLcdName(modelName.c_str())) return L"";
+    return GetDataFolder() + L"led\\" + modelName + L"\\";
+}
+
+std::wstring LcdLayerFolder(const std::wstring& modelFolder, const wchar_t* fileDir)
+{
+    if (modelFolder.empty() || !IsPlainLcdName(fileDir)) return L"";
+    return modelFolder + fileDir + L"\\";
 }

@@ -24,3 +24,10 @@ std::wstring FreeLcdStampFrom(const std::wstring& stamp, const std::wstring& fol
 // in it. Anything else must never become part of a path that is written to or
 // deleted.
 bool IsPlainLcdName(const wchar_t* name);
+
+// The model's LCD folder "<data>\led\<model>\" (empty when the model name
+// is not a plain name).
+std::wstring LcdModelFolder(const std::wstring& modelName);
+// A layer's folder in the model's LCD folder, with its trailing backslash;
+// empty without a model folder or when file_dir is not a plain folder name.
+std::wstring LcdLayerFolder(const std::wstring& modelFolder, const wchar_t* fileDir);

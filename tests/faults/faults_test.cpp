@@ -11,6 +11,7 @@
 
 #include "FaultFixture.h"
 #include "KeyboardDlgTestAccess.h"
+#include "LcdPageTestAccess.h"
 #include "HexText.h"
 #include "CSwitchButton.h"
 #include "ImageViewList.h"
@@ -490,7 +491,7 @@ TEST_F(FaultFixture, AnLcdFolderThatTakesNoFilesStoresNoFrames)
     auto* strip = Dlg().CtlAs<WEXA::ImageViewList>(ids::lcd::kFrameList);
     ASSERT_TRUE(layers && strip);
     ASSERT_EQ(harness->SendControlEvent(ids::lcd::kLayerAddButton, 2), 1);  // a new animation
-    const int ledId = KeyboardDlgTestAccess::LcdCurrentLedId(Dlg());
+    const int ledId = LcdPageTestAccess::CurrentLedId(KeyboardDlgTestAccess::Lcd(Dlg()));
     ASSERT_GT(ledId, 0);
     const std::string folder =
         Sql("SELECT file_dir FROM t_ledlayer_data WHERE led_id = " + std::to_string(ledId) + ";");

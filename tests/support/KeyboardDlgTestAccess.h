@@ -16,6 +16,7 @@
 
 #include "mainwnd/KeyboardDlg.h"
 #include "pages/CustomKeysPage.h"
+#include "pages/LcdPage.h"
 #include "pages/ProfilesPage.h"
 #include "pages/SettingsPage.h"
 #include "pages/EffectsPage.h"
@@ -80,16 +81,6 @@ public:
     static std::atomic<int>& MatrixMode(Dlg& d) { return d.m_matrixMode; }
     static std::atomic<int>& MatrixStreaming(Dlg& d) { return d.m_matrixStreaming; }
 
-    // ---- the LCD page ----
-    static int& LcdDirty(Dlg& d) { return d.m_lcdDirty; }
-    static int (&LcdSlotLimits(Dlg& d))[5] { return d.m_lcdSlotLimits; }
-    static int& LcdSlotCount(Dlg& d) { return d.m_lcdSlotCount; }
-    static int& LcdCurrentLimit(Dlg& d) { return d.m_lcdCurrentLimit; }
-    static int& LcdCurrentLedId(Dlg& d) { return d.m_lcdCurrentLedId; }
-    static int& LcdCurrentFrame(Dlg& d) { return d.m_lcdCurrentFrame; }
-    static int& LcdColorButton(Dlg& d) { return d.m_lcdColorButton; }
-    static std::wstring& LcdFilePath(Dlg& d) { return d.m_lcdFilePath; }
-
     // ---- the pages that are objects of their own (reached through their interface) ----
     static SettingsPage& Settings(Dlg& d) { return *d.m_settingsPage; }
     static ProfilesPage& Profiles(Dlg& d) { return *d.m_profilesPage; }
@@ -98,4 +89,6 @@ public:
     // visualiser, its foreground scheme).
     static EffectsPage& Effects(Dlg& d) { return *d.m_effectsPage; }
     static MusicPage& Music(Dlg& d) { return *d.m_musicPage; }
+    // The LCD page's state: LcdPageTestAccess (tests/support/LcdPageTestAccess.h).
+    static LcdPage& Lcd(Dlg& d) { return *d.m_lcdPage; }
 };

@@ -60,4 +60,12 @@ inline constexpr UINT kSaveButton = 411;
 inline constexpr UINT kExportGifButton = 412;
 inline constexpr UINT kSendButton = 413;
 
+// The frame's panel the page is built on.
+inline constexpr UINT kPagePanel = 77;
+// The window messages the page's own parts post to the main window: the
+// canvas menu's chosen item (lparam), and a send stopped at a picture that
+// cannot be read (lparam: a new std::wstring with its path).
+inline constexpr UINT kCanvasMenuMessage = 1834;
+inline constexpr UINT kPictureUnreadableMessage = 2032;
+
 }  // namespace ids::lcd

@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 
+#include "LcdPageTestAccess.h"
 #include "MControlFont.h"
 #include "MTabCtrl.h"
 #include "MainWindowHarness.h"
@@ -71,9 +72,13 @@ TEST(MainWindowDispatch, EventsAreRoutedByIdAndEventCode)
         {288, 2, 0, 1, "288 click", nullptr},
         {288, 29, 0, 0, "288 other", nullptr},
         {389, 27, 0, 0, "389 other",
-         [](MainWindowHarness& h) { return KeyboardDlgTestAccess::LcdDirty(h.Dlg()) == 0; }},
+         [](MainWindowHarness& h) {
+             return LcdPageTestAccess::Dirty(KeyboardDlgTestAccess::Lcd(h.Dlg())) == 0;
+         }},
         {389, 2, 0, 0, "389 click",
-         [](MainWindowHarness& h) { return KeyboardDlgTestAccess::LcdDirty(h.Dlg()) == 1; }},
+         [](MainWindowHarness& h) {
+             return LcdPageTestAccess::Dirty(KeyboardDlgTestAccess::Lcd(h.Dlg())) == 1;
+         }},
         {9999, 2, 0, 0, "unknown id", nullptr},
         {42, 27, 0, 0, "settings other", hidden(79)},
         {42, 2, 0, 1, "settings click", shown(79)},

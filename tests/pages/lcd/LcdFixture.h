@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "LcdPageTestAccess.h"
 #include "MainWindowHarness.h"
 #include "SimKeyboardModels.h"
 #include "WindowTestHelpers.h"
@@ -50,6 +51,8 @@ protected:
     void TearDown() override;
 
     KeyboardDlg& Dlg() { return h.Dlg(); }
+    // The page's state (LcdPageTestAccess).
+    ::LcdPage& Page() { return KeyboardDlgTestAccess::Lcd(h.Dlg()); }
     DeviceDataDB& Db() { return *DeviceDataDB::Instance(); }
     // The profile load on the worker (task 5), which loads the LCD page too.
     void LoadProfiles();

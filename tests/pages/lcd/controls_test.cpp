@@ -171,10 +171,10 @@ protected:
                               colour, kLcdScreenWidth, kLcdScreenHeight));
         ClickAt(LayerRow(rows));
         EXPECT_EQ(LayerList()->GetCurSel(), rows);
-        EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), ledId);
+        EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), ledId);
         EXPECT_EQ(Strip()->GetItemCount(), int(colours.size()));
         Click(ids::lcd::kSaveButton);
-        EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 0);
+        EXPECT_EQ(LcdPageTestAccess::Dirty(Page()), 0);
         return ledId;
     }
     // The middle of a frame's card in the strip as it is painted now: the
@@ -234,8 +234,8 @@ protected:
 TEST_P(LcdControls, SendUsesTheChosenSlotOrTheFirstAndTheSlotShowsWhatTheKeyboardHas)
 {
     // Two screen slots; the second holds a single frame.
-    KeyboardDlgTestAccess::LcdSlotCount(Dlg()) = 2;
-    KeyboardDlgTestAccess::LcdSlotLimits(Dlg())[1] = 1;
+    LcdPageTestAccess::SlotCount(Page()) = 2;
+    LcdPageTestAccess::SlotLimits(Page())[1] = 1;
     OpenPage();
     ASSERT_EQ(Slots()->GetItemCount(), 2);
     const int ledId = NewLayerByClicks({kRed, kGreen});
@@ -269,7 +269,7 @@ TEST_P(LcdControls, SendUsesTheChosenSlotOrTheFirstAndTheSlotShowsWhatTheKeyboar
     const RECT grid = Slots()->GetRect();
     ClickAt({grid.left + cell.CenterPoint().x, grid.top + cell.CenterPoint().y});
     EXPECT_EQ(Slots()->GetCurSel(), 1);
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLimit(Dlg()), 1);
+    EXPECT_EQ(LcdPageTestAccess::CurrentLimit(Page()), 1);
     EXPECT_TRUE(KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty());
     ASSERT_TRUE(h.Settle());
     EXPECT_EQ(h.Tasks().size(), tasks);
@@ -306,14 +306,14 @@ TEST_P(LcdControls, ApplyStoresTheEditsAndPutsThemOnTheScreen)
     const RECT canvas = Canvas()->GetRect();
     const int y = (canvas.top + canvas.bottom) / 2;
     Drag({canvas.left + 20, y}, {canvas.right - 20, y});
-    ASSERT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 1);
+    ASSERT_EQ(LcdPageTestAccess::Dirty(Page()), 1);
     boxes.clear();
     // Apply is the worker's command task, which has the window store and send.
     const size_t commands = TaskCount(TASK_LCD_COMMAND);
     Click(ids::lcd::kCommandButton);
     ASSERT_TRUE(WaitForTaskCount(TASK_LCD_COMMAND, commands + 1));
     ASSERT_TRUE(h.PumpUntil([&] { return !boxes.empty(); }, 20000));
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 0);
+    EXPECT_EQ(LcdPageTestAccess::Dirty(Page()), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].message, Text(texts::kLCDSendDone));
     LedLayerData layer;
@@ -329,6 +329,39 @@ TEST_P(LcdControls, ApplyStoresTheEditsAndPutsThemOnTheScreen)
                              kLcdScreenHeight / 2)),
               kGreen);
     EXPECT_EQ(Rgb565At(sent.frames[0].pixels, kLcdScreenWidth, 5, 5), COLORREF(0x0000F8));
+}
+
+TEST_P(LcdControls, ApplySendsTheAnimationChosenWhenItWasPressed)
+{
+    OpenPage();
+    const int first = NewLayerByClicks({kRed});
+    const int rows = LayerList()->GetItemCount();
+    const int second = NewLayerByClicks({kBlue});
+    ClickAt(LayerRow(rows - 1));
+    ASSERT_EQ(LcdPageTestAccess::CurrentLedId(Page()), first);
+    // Apply pressed while the worker is busy, and another animation chosen
+    // before its task runs: the animation chosen when it was pressed goes.
+    boxes.clear();
+    const size_t commands = TaskCount(TASK_LCD_COMMAND);
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
+    Click(ids::lcd::kCommandButton);
+    ClickAt(LayerRow(rows));
+    ASSERT_EQ(LcdPageTestAccess::CurrentLedId(Page()), second);
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
+    ASSERT_TRUE(WaitForTaskCount(TASK_LCD_COMMAND, commands + 1));
+    ASSERT_TRUE(h.PumpUntil([&] { return !boxes.empty(); }, 20000));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].message, Text(texts::kLCDSendDone));
+    const sim::SimKeyboard::LcdAnimation sent = keyboard->LcdSlot(0);
+    ASSERT_TRUE(sent.Complete());
+    ASSERT_EQ(sent.frames.size(), 1u);
+    EXPECT_EQ(Plain(Rgb565At(sent.frames[0].pixels, kLcdScreenWidth, kLcdScreenWidth / 2,
+                             kLcdScreenHeight / 2)),
+              kRed);
+    // The owner's choice stays as it is.
+    EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), second);
+    EXPECT_EQ(LayerList()->GetCurSel(), rows);
+    EXPECT_TRUE(keyboard->Verify().empty());
 }
 
 TEST_P(LcdControls, AnImportedGifBecomesTheLastLayerWithItsFramesAndDelays)
@@ -350,7 +383,7 @@ TEST_P(LcdControls, AnImportedGifBecomesTheLastLayerWithItsFramesAndDelays)
     EXPECT_EQ(LayerList()->GetItemLEDId(row), layer.led_id);
     EXPECT_EQ(LayerList()->GetItemFrameSize(row), 4);
     EXPECT_EQ(LayerList()->GetCurSel(), row);
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), layer.led_id);
+    EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), layer.led_id);
     EXPECT_EQ(layer.frame_size, 4);
     EXPECT_EQ(layer.first_file, CString(L"0.png"));
     const std::vector<LedFrameData> frames = Frames(layer.led_id);
@@ -369,7 +402,7 @@ TEST_P(LcdControls, AnImportedGifBecomesTheLastLayerWithItsFramesAndDelays)
     EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kRed}));
 
     // More frames than the slot holds: made, and the owner is told the file's count.
-    KeyboardDlgTestAccess::LcdSlotLimits(Dlg())[0] = 3;
+    LcdPageTestAccess::SlotLimits(Page())[0] = 3;
     boxes.clear();
     Click(ids::lcd::kImportGifButton);
     ASSERT_EQ(boxes.size(), 1u);
@@ -453,7 +486,7 @@ TEST_P(LcdControls, ExportWritesTheStoredFramesWithTheirDelays)
     chosenGif = gif;
     Click(ids::lcd::kImportGifButton);
     // The second frame's delay changed and stored: what is stored is written.
-    const int ledId = KeyboardDlgTestAccess::LcdCurrentLedId(Dlg());
+    const int ledId = LcdPageTestAccess::CurrentLedId(Page());
     Db().m_db.Exec(("UPDATE t_ledframe_data SET delay_time = 300 WHERE frame_index = 1 AND "
                     "led_id = " +
                     std::to_string(ledId))
@@ -531,7 +564,7 @@ TEST_P(LcdControls, TheCanvasMenuEditsTheFrameItWasOpenedOn)
     EXPECT_EQ(middle(), COLORREF(0));
     ChooseCanvasItem(112);
     EXPECT_EQ(middle(), kGreen);
-    KeyboardDlgTestAccess::LcdDirty(Dlg()) = 1;
+    LcdPageTestAccess::Dirty(Page()) = 1;
 
     // Copy: the frame follows itself; Delete: the selected frame goes.
     ChooseCanvasItem(110);
@@ -543,16 +576,16 @@ TEST_P(LcdControls, TheCanvasMenuEditsTheFrameItWasOpenedOn)
 
     // The last frame: one place toward the start, then back.
     ClickAt(StripCard(2));
-    ASSERT_EQ(KeyboardDlgTestAccess::LcdCurrentFrame(Dlg()), 2);
+    ASSERT_EQ(LcdPageTestAccess::CurrentFrame(Page()), 2);
     ChooseCanvasItem(105);  // Bring forward
     EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kGreen, kBlue, kGreen}));
     EXPECT_EQ(Strip()->GetCurSel(), 1);
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentFrame(Dlg()), 1);
+    EXPECT_EQ(LcdPageTestAccess::CurrentFrame(Page()), 1);
     ChooseCanvasItem(106);  // Send backward
     EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kGreen, kGreen, kBlue}));
     EXPECT_EQ(Strip()->GetCurSel(), 2);
     // Stored in that order.
-    const int ledId = KeyboardDlgTestAccess::LcdCurrentLedId(Dlg());
+    const int ledId = LcdPageTestAccess::CurrentLedId(Page());
     ChooseCanvasItem(105);
     Click(ids::lcd::kSaveButton);
     LedLayerData layer;
@@ -638,7 +671,7 @@ TEST_P(LcdControls, CancelInTheSaveQuestionKeepsTheEditsAndTheOwnerWhereTheyWere
     const CRect card = Strip()->GetCardRect(0);
     ClickAt({card.right - 20, card.bottom - 29});
     ASSERT_EQ(Strip()->GetItemDelayTime(0), 300);
-    ASSERT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 1);
+    ASSERT_EQ(LcdPageTestAccess::Dirty(Page()), 1);
     const int rows = LayerList()->GetItemCount();
 
     WEXA::MTabCtrl* tab = Dlg().MainTab();
@@ -674,10 +707,10 @@ TEST_P(LcdControls, CancelInTheSaveQuestionKeepsTheEditsAndTheOwnerWhereTheyWere
         // Cancelled: nothing happened, and the edits are where they were.
         EXPECT_EQ(LayerList()->GetItemCount(), rows);
         EXPECT_EQ(LayerList()->GetCurSel(), rows - 1);
-        EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), second);
+        EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), second);
         EXPECT_EQ(Strip()->GetItemDelayTime(0), 300);
         EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kBlue, kGreen}));
-        EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 1);
+        EXPECT_EQ(LcdPageTestAccess::Dirty(Page()), 1);
         EXPECT_TRUE(dialogKinds.empty()) << "a file dialog opened";
         EXPECT_EQ(KeyboardDlgTestAccess::CurrentPage(Dlg()).load(), 6);
         EXPECT_EQ(tab->GetSelectItem(), int(KeyboardDlg::kLcdTabPosition));
@@ -688,7 +721,7 @@ TEST_P(LcdControls, CancelInTheSaveQuestionKeepsTheEditsAndTheOwnerWhereTheyWere
     // Saved, the other animation is chosen.
     answers = {1};
     ClickAt(LayerRow(rows - 2));
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), first);
+    EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), first);
     EXPECT_EQ(Frames(second)[0].delay_time, 300);
 }
 

@@ -68,7 +68,7 @@ protected:
         h.Pump(100);
         const RECT list = LayerList()->GetRect();
         ClickAt({list.left + 100, list.top + 150 * rows + 60});
-        ASSERT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), ledId);
+        ASSERT_EQ(LcdPageTestAccess::CurrentLedId(Page()), ledId);
     }
     std::wstring LayerFolder(int ledId)
     {
@@ -92,7 +92,7 @@ TEST_P(LcdHostilePictures, EachHostilePictureIsRefusedByNameAndReasonAndNothingI
     ASSERT_TRUE(testutil::WriteFileBytes(chosenPictures.back(), testutil::BlankPng(4096, 4096)));
     boxes.clear();
     NewLayerWithChosenPictures();
-    const int ledId = KeyboardDlgTestAccess::LcdCurrentLedId(Dlg());
+    const int ledId = LcdPageTestAccess::CurrentLedId(Page());
     ASSERT_GT(ledId, 0);
     ASSERT_EQ(boxes.size(), pictures.size());
     for (size_t i = 0; i < pictures.size(); ++i) {
@@ -125,7 +125,7 @@ TEST_P(LcdHostilePictures, ASendStoppedByADamagedPictureNamesThePictureNotTheKey
     chosenPictures = {SourcePicture(L"red.png", 0x0000FF, kLcdScreenWidth, kLcdScreenHeight),
                       SourcePicture(L"green.png", 0x00FF00, kLcdScreenWidth, kLcdScreenHeight)};
     NewLayerWithChosenPictures();
-    const int ledId = KeyboardDlgTestAccess::LcdCurrentLedId(Dlg());
+    const int ledId = LcdPageTestAccess::CurrentLedId(Page());
     ASSERT_EQ(Strip()->GetItemCount(), 2);
     ASSERT_TRUE(h.Click(ids::lcd::kSaveButton));  // saved
     const std::vector<LedFrameData> frames = Frames(ledId);

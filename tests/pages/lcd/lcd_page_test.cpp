@@ -59,7 +59,7 @@ protected:
     int NewLayerWithPictures(std::initializer_list<COLORREF> colours)
     {
         EXPECT_EQ(h.SendControlEvent(ids::lcd::kLayerAddButton, 2), 1);
-        const int ledId = KeyboardDlgTestAccess::LcdCurrentLedId(Dlg());
+        const int ledId = LcdPageTestAccess::CurrentLedId(Page());
         chosenPictures.clear();
         int n = 0;
         for (COLORREF colour : colours)
@@ -166,14 +166,14 @@ TEST_P(LcdPage, FirstLoadMakesTheDefaultLayerOnceFromTheStockAnimation)
     }
     ASSERT_EQ(LayerList()->GetItemCount(), 1);
     EXPECT_EQ(LayerList()->GetCurSel(), 0);
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), own.led_id);
+    EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), own.led_id);
     EXPECT_EQ(Strip()->GetItemCount(), n);
     EXPECT_TRUE(Canvas()->HasPicture());
     EXPECT_TRUE(Canvas()->IsEnabled());
     auto* slots = Dlg().CtlAs<WEXA::LCDViewCtrl>(ids::lcd::kSlotList);
     EXPECT_EQ(slots->GetItemCount(), 1);
     EXPECT_EQ(slots->GetCurSel(), 0);
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLimit(Dlg()), 0);
+    EXPECT_EQ(LcdPageTestAccess::CurrentLimit(Page()), 0);
 
     // A second load adds nothing.
     const auto before = FilesBelow(Data());
@@ -212,7 +212,7 @@ TEST_P(LcdPage, EditedFramesSaveToTheirLayerAloneAndLoadAgain)
         NewLayerWithPictures({kColours[0], kColours[1], kColours[2], kColours[3], kColours[4]});
     EXPECT_EQ(dialogKinds, std::vector<int>{0});
     ASSERT_EQ(Strip()->GetItemCount(), 5);
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 1);
+    EXPECT_EQ(LcdPageTestAccess::Dirty(Page()), 1);
     EXPECT_TRUE(Canvas()->HasPicture());
 
     // Three more pictures after frame 2: they stand in reverse order.
@@ -259,7 +259,7 @@ TEST_P(LcdPage, EditedFramesSaveToTheirLayerAloneAndLoadAgain)
                                             kColours[7], kColours[6], kColours[5], kColours[3]};
     EXPECT_EQ(StripColours(), expected);
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kSaveButton, 2), 1);
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 0);
+    EXPECT_EQ(LcdPageTestAccess::Dirty(Page()), 0);
 
     const std::vector<LedFrameData> frames = Frames(ledId);
     ASSERT_EQ(frames.size(), 8u);
@@ -279,7 +279,7 @@ TEST_P(LcdPage, EditedFramesSaveToTheirLayerAloneAndLoadAgain)
     LoadProfiles();
     ASSERT_EQ(LayerList()->GetItemCount(), 2);
     ChooseLayer(1);
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), ledId);
+    EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), ledId);
     EXPECT_EQ(StripColours(), expected);
     for (const WEXA::IMGITEM_INFO* row : Strip()->GetImageViewItems()) EXPECT_EQ(row->nDelay, 120);
 
@@ -299,7 +299,7 @@ TEST_P(LcdPage, SavingWritesTheLayerTheStripHoldsNotTheSelectedRow)
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kSaveButton, 2), 1);
     // A new layer: it becomes current while the list keeps the first one's row selected.
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kLayerAddButton, 2), 1);
-    const int second = KeyboardDlgTestAccess::LcdCurrentLedId(Dlg());
+    const int second = LcdPageTestAccess::CurrentLedId(Page());
     ASSERT_NE(second, first);
     EXPECT_EQ(LayerList()->GetCurSel(), 1);
     chosenPictures = {SourcePicture(L"s0.png", kColours[4]), SourcePicture(L"s1.png", kColours[5]),
@@ -327,23 +327,23 @@ TEST_P(LcdPage, SwitchingLayersAsksAndKeepsEachLayersFrames)
     const int first = NewLayerWithPictures({kColours[0]});
     h.SendControlEvent(ids::lcd::kSaveButton, 2);
     const int second = NewLayerWithPictures({kColours[1], kColours[2]});
-    ASSERT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 1);
+    ASSERT_EQ(LcdPageTestAccess::Dirty(Page()), 1);
     // Back to the first layer, cancelled: nothing happens, the second stays
     // chosen with its edits.
     answers = {2};
     ChooseLayer(1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, std::wstring(Dlg().LangText(texts::kLCDUnsavedChangesTitle)));
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 1);
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), second);
+    EXPECT_EQ(LcdPageTestAccess::Dirty(Page()), 1);
+    EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), second);
     EXPECT_EQ(LayerList()->GetCurSel(), 2);
     EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kColours[1], kColours[2]}));
     EXPECT_TRUE(Frames(second).empty());
     // Saved on the way: the second keeps its frames, the first's come.
     answers = {1};
     ChooseLayer(1);
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 0);
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), first);
+    EXPECT_EQ(LcdPageTestAccess::Dirty(Page()), 0);
+    EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), first);
     EXPECT_EQ(StripColours(), std::vector<COLORREF>{kColours[0]});
     EXPECT_EQ(StoredColours(second), (std::vector<COLORREF>{kColours[1], kColours[2]}));
     // Clicking the current layer again with edits keeps them in the strip.
@@ -352,13 +352,13 @@ TEST_P(LcdPage, SwitchingLayersAsksAndKeepsEachLayersFrames)
     h.SendControlEvent(ids::lcd::kImportPicturesButton, 2);
     ChooseLayer(1);
     EXPECT_EQ(Strip()->GetItemCount(), 2);
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 1);
+    EXPECT_EQ(LcdPageTestAccess::Dirty(Page()), 1);
     // Accepting the save when switching stores the first layer's edits.
     chosenPictures = {SourcePicture(L"late.png", kColours[5])};
     answers = {1};
     ChooseLayer(2);
     EXPECT_EQ(StoredColours(first), (std::vector<COLORREF>{kColours[0], kColours[3]}));
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), second);
+    EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), second);
 }
 
 TEST_P(LcdPage, DeletingALayerRemovesOnlyItsOwnFolder)
@@ -394,7 +394,7 @@ TEST_P(LcdPage, DeletingALayerRemovesOnlyItsOwnFolder)
     EXPECT_TRUE(Exists(ModelFolder() + (const wchar_t*)b.file_dir));
     EXPECT_TRUE(Exists(ModelFolder() + (const wchar_t*)c.file_dir));
     EXPECT_FALSE(Db().GetLedLayer(second, b));
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), first);
+    EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), first);
 
     // A folder that climbs out of the model's folder is never deleted.
     Db().m_db.Exec(
@@ -424,7 +424,7 @@ TEST_P(LcdPage, DeletingALayerRemovesOnlyItsOwnFolder)
     EXPECT_FALSE(Exists(ModelFolder() + (const wchar_t*)d.file_dir));
     EXPECT_TRUE(Frames(d.led_id).empty());
     EXPECT_EQ(LayerList()->GetCurSel(), -1);
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), 0);
+    EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), 0);
     EXPECT_EQ(Strip()->GetItemCount(), 0);
 }
 
@@ -435,12 +435,12 @@ TEST_P(LcdPage, AFailedLayerInsertIsReportedAndNeverUsed)
         "CREATE TRIGGER refuse_layers BEFORE INSERT ON t_ledlayer_data "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     const auto before = FilesBelow(Data() + L"led\\");
-    const int current = KeyboardDlgTestAccess::LcdCurrentLedId(Dlg());
+    const int current = LcdPageTestAccess::CurrentLedId(Page());
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kLayerAddButton, 2), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].message, std::wstring(Dlg().LangText(texts::kLCDNewLayerNotCreated)));
     EXPECT_EQ(LayerList()->GetItemCount(), 1);
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), current);
+    EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), current);
     EXPECT_EQ(FilesBelow(Data() + L"led\\"), before);
 }
 
@@ -448,7 +448,7 @@ TEST_P(LcdPage, DefaultLayersAreKnownByTheirMarkAndOldDatabasesByPosition)
 {
     // More slots than stock animations: only the marked layer is a default
     // one (the screen's animation beside it is the user's).
-    KeyboardDlgTestAccess::LcdSlotCount(Dlg()) = 3;
+    LcdPageTestAccess::SlotCount(Page()) = 3;
     LoadProfiles();
     ASSERT_EQ(Layers().size(), 2u);
     h.SendControlEvent(ids::lcd::kLayerAddButton, 2);
@@ -457,17 +457,17 @@ TEST_P(LcdPage, DefaultLayersAreKnownByTheirMarkAndOldDatabasesByPosition)
 
     // Seven screen rows and seven slots: the slot grid stops at five.
     for (int i = 0; i < 6; ++i) Db().AddTftScreen(1, 3, L"");
-    KeyboardDlgTestAccess::LcdSlotCount(Dlg()) = 7;
+    LcdPageTestAccess::SlotCount(Page()) = 7;
     LoadProfiles();
     EXPECT_EQ(Dlg().CtlAs<WEXA::LCDViewCtrl>(ids::lcd::kSlotList)->GetItemCount(), 5);
     EXPECT_EQ(LayerList()->GetItemCount(), 2);
 
     // An old database without marks: the first row per slot is the default one.
     Db().m_db.Exec("UPDATE t_ledlayer_data SET type = 0");
-    KeyboardDlgTestAccess::LcdSlotCount(Dlg()) = 1;
+    LcdPageTestAccess::SlotCount(Page()) = 1;
     LoadProfiles();
     EXPECT_EQ(LayerList()->GetItemCount(), 2);
-    KeyboardDlgTestAccess::LcdSlotCount(Dlg()) = 2;
+    LcdPageTestAccess::SlotCount(Page()) = 2;
     LoadProfiles();
     EXPECT_EQ(LayerList()->GetItemCount(), 1);
 }
@@ -482,7 +482,7 @@ TEST_P(LcdPage, ExportSendAndImportReturnOnceTheWorkerTookTheirTasks)
     // each return once the worker has taken their task.
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kExportGifButton, 2), 1);
     EXPECT_TRUE(WaitForTaskCount(TASK_LCD_EXPORT_GIF, 1));
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdFilePath(Dlg()), chosenGif);
+    EXPECT_EQ(LcdPageTestAccess::FilePath(Page()), chosenGif);
     answers = {1};
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kSendButton, 2), 1);
     EXPECT_TRUE(WaitForTaskCount(TASK_LCD_SEND, 1));
@@ -509,7 +509,7 @@ TEST_P(LcdPage, ExportSendAndImportReturnOnceTheWorkerTookTheirTasks)
     auto* slots = Dlg().CtlAs<WEXA::LCDViewCtrl>(ids::lcd::kSlotList);
     slots->SetCurSel(0);
     h.SendControlEvent(ids::lcd::kSlotList, 2, 0);
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLimit(Dlg()), 256);
+    EXPECT_EQ(LcdPageTestAccess::CurrentLimit(Page()), 256);
     EXPECT_TRUE(KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty());
 }
 
@@ -532,7 +532,7 @@ TEST_P(LcdPage, ColoursFollowTheActiveDefaultColourButton)
     EXPECT_EQ(fields(), L"85 31 127 ");
     EXPECT_EQ(strip->GetSelectColor(), defaults[0]);
     h.SendControlEvent(ids::lcd::kDefaultColour3, 2);
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdColorButton(Dlg()), 406);
+    EXPECT_EQ(LcdPageTestAccess::ColourButton(Page()), 406);
     EXPECT_EQ(fields(), L"0 255 0 ");
     EXPECT_EQ(strip->GetSelectColor(), defaults[2]);
     auto* red = Dlg().CtlAs<WEXA::MEdit>(ids::lcd::kRedField);

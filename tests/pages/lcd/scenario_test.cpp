@@ -145,7 +145,7 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
     const RECT slotArea = slots->GetRect();
     const CRect cell = WEXA::LCDViewCtrl::CellRect(0);
     ClickAt({slotArea.left + cell.CenterPoint().x, slotArea.top + cell.CenterPoint().y});
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLimit(Dlg()), 256);
+    EXPECT_EQ(LcdPageTestAccess::CurrentLimit(Page()), 256);
     ASSERT_TRUE(h.Click(ids::lcd::kLayerAddButton));
     ASSERT_EQ(LayerList()->GetItemCount(), 2);
     const int ledId = LayerList()->GetItemLEDId(1);
@@ -155,7 +155,7 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
     ASSERT_TRUE(h.HandlePosted());
     h.PaintNow();
     ClickAt(LayerRow(1));
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdCurrentLedId(Dlg()), ledId);
+    EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), ledId);
     ASSERT_EQ(Strip()->GetItemCount(), 2);
     // The larger picture was fitted to the screen.
     testutil::PixelBuffer fitted;
@@ -170,7 +170,7 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
     const RECT canvas = Canvas()->GetRect();
     const int middleY = canvas.top + kLcdScreenHeight / 2;
     Drag({canvas.left + 30, middleY}, {canvas.right - 30, middleY});
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 1);
+    EXPECT_EQ(LcdPageTestAccess::Dirty(Page()), 1);
     EXPECT_TRUE(
         Greenish(MiddleColour(static_cast<const wchar_t*>(Strip()->GetItemEditImageFile(0)))));
 
@@ -198,7 +198,7 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
 
     // Saved: the rows and the files are the user's.
     ASSERT_TRUE(h.Click(ids::lcd::kSaveButton));
-    EXPECT_EQ(KeyboardDlgTestAccess::LcdDirty(Dlg()), 0);
+    EXPECT_EQ(LcdPageTestAccess::Dirty(Page()), 0);
     LedLayerData layer;
     ASSERT_TRUE(Db().GetLedLayer(ledId, layer));
     const std::vector<LedFrameData> frames = Frames(ledId);

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "KeyboardDlgTestAccess.h"
+#include "LcdPageTestAccess.h"
 #include "LCDViewList.h"
 #include "ImageView.h"
 #include "ImageViewList.h"
@@ -322,7 +323,7 @@ void Lifecycle::DrawLcdFrame()
     auto* layers = Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList);
     ASSERT_TRUE(owner.Click(ids::lcd::kLayerAddButton));
     ASSERT_EQ(2, layers->GetItemCount());
-    const int ledId = KeyboardDlgTestAccess::LcdCurrentLedId(Dlg());
+    const int ledId = LcdPageTestAccess::CurrentLedId(KeyboardDlgTestAccess::Lcd(Dlg()));
     ASSERT_GT(ledId, 0);
     // The picture: 160 x 90 pixels of the fixture colour, written for the test.
     testutil::PixelBuffer fixture;
@@ -351,7 +352,7 @@ void Lifecycle::DrawLcdFrame()
     owner.Drag({area.left + (area.right - area.left) / 4, middleY},
                {area.right - (area.right - area.left) / 4, middleY});
     ASSERT_TRUE(owner.Click(ids::lcd::kSaveButton));  // save
-    EXPECT_EQ(0, KeyboardDlgTestAccess::LcdDirty(Dlg()));
+    EXPECT_EQ(0, LcdPageTestAccess::Dirty(KeyboardDlgTestAccess::Lcd(Dlg())));
     // The database's frame is the strip's, and its file shows the stroke.
     const auto frames = owner.Sql(
         "SELECT file_name, frame_index FROM t_ledframe_data WHERE "

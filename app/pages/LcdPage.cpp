@@ -1,15 +1,7 @@
-// KeyboardDlg: the LCD page (panel 77): its controls and layout, the loader
-// with the first-use creation of the default layers from the stock
-// animations, loading one layer's frames, the picture import, the colours,
-// the save prompt and the two enable sets.
-//
-// On disk (DATA the per-user data folder, EXE the executable's folder):
-//   EXE\gif\MODEL\n.gif              stock animation of screen slot n
-//   DATA\led\MODEL\FOLDER\           one layer: its frames as PNG files
-//   DATA\default_led\MODEL\n.png     default screen picture of slot n
-// FOLDER and the names of imported or copied frames are 17-digit local-time
-// stamps; a stamp whose file or folder exists already is counted up until it
-// is free, so nothing existing is ever written over.
+// LcdPage: the LCD page's object: its controls and layout, the loader with
+// the first-use creation of the default layers from the stock animations,
+// loading one layer's frames, the picture import, the colours, the save
+// prompt, the two enable sets and the page's file dialogs.
 #include <windows.h>
 // (after windows.h)
 #include <commdlg.h>
@@ -31,12 +23,13 @@
 #include "MButton.h"
 #include "MEdit.h"
 #include "MRender.h"
+#include "MControlFont.h"
 #include "MText.h"
 #include "PictureCheck.h"
-#include "mainwnd/KeyboardDlg.h"
+#include "MPanel.h"
+#include "mainwnd/PageHost.h"
 #include "device/LcdTransfer.h"
-#include "pages/PagePanel.h"
-#include "pages/LcdFrames.h"
+#include "pages/LcdPage.h"
 #include "pages/LcdNames.h"
 #include "services/AppEnvironment.h"
 #include "services/PictureRefusal.h"
@@ -48,7 +41,11 @@ using namespace WEXA;
 
 namespace {
 
-using pages::As;
+template <class T>
+T* As(MControl* control)
+{
+    return static_cast<T*>(control);
+}
 
 const UINT kToolIds[] = {ids::lcd::kLayerDeleteButton,  ids::lcd::kCanvas,
                          ids::lcd::kTextField,          ids::lcd::kFontSizeField,
@@ -71,17 +68,38 @@ const UINT kPreviewLockIds[] = {ids::lcd::kSlotList,          ids::lcd::kLayerLi
                                 ids::lcd::kCommandButton,     ids::lcd::kSaveButton,
                                 ids::lcd::kExportGifButton,   ids::lcd::kSendButton};
 
+// The page's titles given again after a language change: control id -> text id.
+struct TitleRow
+{
+    UINT control;
+    int text;
+};
+const TitleRow kTitles[] = {
+    {ids::lcd::kScreenSlotsTitleLabel, texts::kLCDScreenSlotsTitle},
+    {ids::lcd::kAnimationsTitleLabel, texts::kLCDAnimationsTitle},
+    {ids::lcd::kLayerList, texts::kLCDFrameCountLabel},
+    {ids::lcd::kLayerAddButton, texts::kLCDNewLayer},
+    {ids::lcd::kImportGifButton, texts::kLCDImportGIF},
+    {ids::lcd::kLayerDeleteButton, texts::kLCDDeleteLayer},
+    {ids::lcd::kCanvasTitleLabel, texts::kLCDCanvasTitle},
+    {ids::lcd::kGridLineCheck, texts::kLCDGridCheck},
+    {ids::lcd::kEditModeButton, texts::kLCDEditMode},
+    {ids::lcd::kPreviewModeButton, texts::kLCDPreviewMode},
+    {ids::lcd::kTextLabel, texts::kLCDTextLabel},
+    {ids::lcd::kFontSizeLabel, texts::kLCDFontSizeLabel},
+    {ids::lcd::kFramesLabel, texts::kLCDFramesLabel},
+    {ids::lcd::kCommandButton, texts::kLCDCommandButton},
+    {ids::lcd::kSaveButton, texts::kLCDSave},
+    {ids::lcd::kExportGifButton, texts::kLCDExportGIF},
+    {ids::lcd::kSendButton, texts::kLCDSend},
+};
+
 // The frame files of a layer split from a stock animation: 0.png, 1.png, ...
 const wchar_t kFrameFileFormat[] = L"%d.png";
 
 const wchar_t* const kDefaultColourKeys[] = {L"default_color1", L"default_color2",
                                              L"default_color3", L"default_color4",
                                              L"default_color5", L"default_color6"};
-
-DeviceDataDB& LcdDb()
-{
-    return *DeviceDataDB::Instance();
-}
 
 // A layer is a default layer when it is marked as one; databases written
 // before layers were marked have no mark, and there the first rows, one per
@@ -98,57 +116,90 @@ std::vector<bool> DefaultLayerFlags(const std::vector<LedLayerData*>& rows, int 
 
 }  // namespace
 
-std::wstring KeyboardDlg::LcdModelFolder() const
+MControl* LcdPage::Control(UINT id) const
 {
-    if (!IsPlainLcdName(m_modelName.c_str())) return L"";
-    return GetDataFolder() + L"led\\" + m_modelName + L"\\";
+    return m_host.Control(id);
 }
 
-std::wstring KeyboardDlg::LcdLayerFolder(const CString& fileDir) const
+DeviceDataDB& LcdPage::Db() const
 {
-    const std::wstring model = LcdModelFolder();
-    if (model.empty() || !IsPlainLcdName(fileDir)) return L"";
-    return model + static_cast<const wchar_t*>(fileDir) + L"\\";
+    return m_host.Database();
 }
 
-void KeyboardDlg::InitLcdPage()
+CString LcdPage::Text(int textId) const
 {
-    const pages::PagePanel area(*this, ids::main::kLcdPanel);
-    if (!area) return;
-    MControl* page = area.panel();
+    return m_host.Text(textId);
+}
+
+std::wstring LcdPage::ModelFolder() const
+{
+    return LcdModelFolder(m_host.ModelName());
+}
+
+std::wstring LcdPage::LayerFolder(const CString& fileDir) const
+{
+    return LcdLayerFolder(ModelFolder(), fileDir);
+}
+
+void LcdPage::ClearFrames()
+{
+    if (auto* strip = Ctl<ImageViewList>(ids::lcd::kFrameList)) strip->DeleteAllItems();
+    if (auto* canvas = Ctl<ImageView>(ids::lcd::kCanvas)) {
+        canvas->SetImage(L"");
+        canvas->DeleteAllItems();
+    }
+    m_currentFrame = 0;
+}
+
+void LcdPage::Relabel() const
+{
+    // The page would otherwise stay in the language the window was built in.
+    for (const TitleRow& row : kTitles)
+        if (auto* control = dynamic_cast<MControlFont*>(Control(row.control)))
+            control->SetTitle(Text(row.text));
+}
+
+void LcdPage::Build()
+{
+    MControl* page = m_host.Control(ids::lcd::kPagePanel);
+    if (!page) return;
+    auto* panel = static_cast<MPanel*>(page);
+    // An area (no events) and a control, each kept under its id.
+    auto area = [&](const wchar_t* className, UINT id, const wchar_t* title = L"") {
+        return m_host.KeepControl(panel->CreateArea(className, id, CRect(), title, 1, 1));
+    };
     auto control = [&](const wchar_t* className, UINT id, const wchar_t* title = L"") {
-        return MakeIn(page, className, id, title);
+        return m_host.MakeControl(page, className, id, title);
     };
     const Gdiplus::Color white(0xFFFFFFFF);
-    const Gdiplus::Color theme(m_textColor);
+    const Gdiplus::Color theme(m_host.ThemeTextColour());
 
     for (UINT id = ids::lcd::kTenBackgroundAreas; id <= ids::lcd::kTenBackgroundAreas363; ++id)
         if (auto* background = As<CRoundArea>(area(L"CRoundArea", id)))
             background->SetColor(Gdiplus::Color(0x960F1713));
-    if (auto* text = As<MText>(area(L"MText", ids::lcd::kScreenSlotsTitleLabel,
-                                    LangText(texts::kLCDScreenSlotsTitle))))
+    if (auto* text = As<MText>(
+            area(L"MText", ids::lcd::kScreenSlotsTitleLabel, Text(texts::kLCDScreenSlotsTitle))))
         text->SetTextColor(white);
     if (auto* help = As<CHelpButton>(control(L"CHelpButton", ids::lcd::kSlotLimitHelp))) {
         help->SetImage(L"img_info.png", 1);
         help->SetAirbladderMode(AIRBLADDER_MODE_RIGHT);
-        help->SetTooltip(LangText(texts::kLCDSlotHelp));
+        help->SetTooltip(Text(texts::kLCDSlotHelp));
         CString balloon;
         // What a slot holds: the first slot's limit until one is chosen.
-        balloon.Format(L"%s%d%s",
-                       static_cast<const wchar_t*>(LangText(texts::kLCDSlotLimitBeforeNumber)),
-                       LcdSlotLimit(0),
-                       static_cast<const wchar_t*>(LangText(texts::kLCDSlotLimitAfterNumber)));
+        balloon.Format(
+            L"%s%d%s", static_cast<const wchar_t*>(Text(texts::kLCDSlotLimitBeforeNumber)),
+            SlotLimit(0), static_cast<const wchar_t*>(Text(texts::kLCDSlotLimitAfterNumber)));
         help->SetTooltip(balloon);
     }
     control(L"LCDViewCtrl", ids::lcd::kSlotList);
     if (auto* text = As<MText>(
-            area(L"MText", ids::lcd::kAnimationsTitleLabel, LangText(texts::kLCDAnimationsTitle))))
+            area(L"MText", ids::lcd::kAnimationsTitleLabel, Text(texts::kLCDAnimationsTitle))))
         text->SetTextColor(white);
     if (auto* layers = As<LCDViewList>(control(L"LCDViewList", ids::lcd::kLayerList))) {
         layers->SetImage(L"icon\\icon_lcd_add.png", 1);
         layers->SetItemImage(L"lcdlist_item_hover.png", L"lcdlist_item_normal.png");
         layers->AddMTimer();
-        layers->SetTitle(LangText(texts::kLCDFrameCountLabel));
+        layers->SetTitle(Text(texts::kLCDFrameCountLabel));
         // The frame count stands on the row's dark strip, or on the accent
         // blue of the chosen row: the library's dark text reads on neither.
         layers->SetTextColor(white);
@@ -159,25 +210,24 @@ void KeyboardDlg::InitLcdPage()
     const int layerButtonTexts[] = {texts::kLCDNewLayer, texts::kLCDImportGIF,
                                     texts::kLCDDeleteLayer};
     for (UINT id = ids::lcd::kLayerAddButton; id <= ids::lcd::kLayerDeleteButton; ++id) {
-        if (auto* button = As<CTextButton>(
-                control(L"CTextButton", id, LangText(layerButtonTexts[id - 369])))) {
+        if (auto* button =
+                As<CTextButton>(control(L"CTextButton", id, Text(layerButtonTexts[id - 369])))) {
             button->SetAlignment(1, 4);
             button->SetFontWidth(18);
             button->SetTextButtonColor(white, Gdiplus::Color(0xFFEE6E01),
                                        Gdiplus::Color(0xFFEE6E01), Gdiplus::Color(0xFF808080));
         }
     }
-    if (auto* text = As<MText>(
-            area(L"MText", ids::lcd::kCanvasTitleLabel, LangText(texts::kLCDCanvasTitle))))
+    if (auto* text =
+            As<MText>(area(L"MText", ids::lcd::kCanvasTitleLabel, Text(texts::kLCDCanvasTitle))))
         text->SetTextColor(white);
     if (auto* help = As<CHelpButton>(control(L"CHelpButton", ids::lcd::kCanvasHelp))) {
         // The skin's info picture has a single frame, as for button 365.
         help->SetImage(L"img_info.png", 1);
         CString balloon;
-        balloon.Format(L"%s\n%s\n%s",
-                       static_cast<const wchar_t*>(LangText(texts::kLCDCanvasHelpLine1)),
-                       static_cast<const wchar_t*>(LangText(texts::kLCDCanvasHelpLine2)),
-                       static_cast<const wchar_t*>(LangText(texts::kLCDCanvasHelpLine3)));
+        balloon.Format(L"%s\n%s\n%s", static_cast<const wchar_t*>(Text(texts::kLCDCanvasHelpLine1)),
+                       static_cast<const wchar_t*>(Text(texts::kLCDCanvasHelpLine2)),
+                       static_cast<const wchar_t*>(Text(texts::kLCDCanvasHelpLine3)));
         help->SetTooltip(balloon);
     }
     if (auto* canvas = As<ImageView>(control(L"ImageView", ids::lcd::kCanvas))) {
@@ -186,19 +236,19 @@ void KeyboardDlg::InitLcdPage()
         canvas->SetRunTimer(1);
     }
     if (auto* grid = As<CCheckButton>(
-            control(L"CCheckButton", ids::lcd::kGridLineCheck, LangText(texts::kLCDGridCheck)))) {
+            control(L"CCheckButton", ids::lcd::kGridLineCheck, Text(texts::kLCDGridCheck)))) {
         grid->SetImage(L"btn_checkbox.png", 8);
         grid->SetTextColor(white);
     }
     if (auto* background = As<CRoundArea>(area(L"CRoundArea", ids::lcd::kTextPanelArea)))
         background->SetColor(Gdiplus::Color(0xC80F171D));
     if (auto* edit = As<CTextButton>(
-            control(L"CTextButton", ids::lcd::kEditModeButton, LangText(texts::kLCDEditMode)))) {
+            control(L"CTextButton", ids::lcd::kEditModeButton, Text(texts::kLCDEditMode)))) {
         edit->SetImage(L"img_button_check.png", 4);
         edit->SetAlignment(1, 4);
     }
-    if (auto* preview = As<CTextButton>(control(L"CTextButton", ids::lcd::kPreviewModeButton,
-                                                LangText(texts::kLCDPreviewMode)))) {
+    if (auto* preview = As<CTextButton>(
+            control(L"CTextButton", ids::lcd::kPreviewModeButton, Text(texts::kLCDPreviewMode)))) {
         preview->SetImage(L"img_button_nocheck.png", 4);
         preview->SetAlignment(1, 4);
     }
@@ -206,8 +256,7 @@ void KeyboardDlg::InitLcdPage()
         strip->SetItemImage(L"imageview_item_hover.png", L"imageview_item_normal.png");
         strip->SetFontWidth(15);
     }
-    if (auto* text =
-            As<MText>(area(L"MText", ids::lcd::kTextLabel, LangText(texts::kLCDTextLabel))))
+    if (auto* text = As<MText>(area(L"MText", ids::lcd::kTextLabel, Text(texts::kLCDTextLabel))))
         text->SetTextColor(white);
     if (auto* background = As<CRoundArea>(area(L"CRoundArea", ids::lcd::kTextFieldArea)))
         background->SetColor(Gdiplus::Color(0xFF141414));
@@ -219,7 +268,7 @@ void KeyboardDlg::InitLcdPage()
         field->SetEditBKColor(0x141414);
     }
     if (auto* text =
-            As<MText>(area(L"MText", ids::lcd::kFontSizeLabel, LangText(texts::kLCDFontSizeLabel))))
+            As<MText>(area(L"MText", ids::lcd::kFontSizeLabel, Text(texts::kLCDFontSizeLabel))))
         text->SetTextColor(white);
     if (auto* field = As<MEdit>(control(L"MEdit", ids::lcd::kFontSizeField))) {
         field->SetImage(L"img_edit.png", 4);
@@ -243,11 +292,11 @@ void KeyboardDlg::InitLcdPage()
     for (const auto& tool : tools) {
         if (auto* button = As<CImageButton>(control(L"CImageButton", tool.id))) {
             button->SetImage(tool.image, 4);
-            button->SetTooltip(LangText(tool.tip));
+            button->SetTooltip(Text(tool.tip));
         }
     }
     if (auto* text =
-            As<MText>(area(L"MText", ids::lcd::kFramesLabel, LangText(texts::kLCDFramesLabel))))
+            As<MText>(area(L"MText", ids::lcd::kFramesLabel, Text(texts::kLCDFramesLabel))))
         text->SetTextColor(white);
     if (auto* gradient = As<LCDPalette3>(control(L"LCDPalette3", ids::lcd::kPalette))) {
         gradient->SetImage(L"icon/icon_palette_bar2.png", 1);
@@ -280,16 +329,16 @@ void KeyboardDlg::InitLcdPage()
     const int commandTexts[] = {texts::kLCDCommandButton, texts::kLCDSave, texts::kLCDExportGIF,
                                 texts::kLCDSend};
     for (UINT id = ids::lcd::kCommandButton; id <= ids::lcd::kSendButton; ++id) {
-        if (auto* button = As<MButton>(control(L"MButton", id, LangText(commandTexts[id - 410])))) {
+        if (auto* button = As<MButton>(control(L"MButton", id, Text(commandTexts[id - 410])))) {
             button->SetImage(L"img_button.png", 4);
             button->SetTextColor(theme);
         }
     }
     // The page starts in editing mode.
-    ShowLcdEditMode();
+    ShowEditMode();
 }
 
-void KeyboardDlg::LayoutLcdPage(CRect client)
+void LcdPage::Layout(CRect client) const
 {
     const int B = client.bottom;
     const int R = client.right;
@@ -364,78 +413,78 @@ void KeyboardDlg::LayoutLcdPage(CRect client)
         {ids::lcd::kSendButton, CRect(R - 250, B - 81, R - 26, B - 51)},
     };
     for (const auto& place : places)
-        if (MControl* control = Ctl(place.id)) control->SetRect(place.rect);
+        if (MControl* control = Control(place.id)) control->SetRect(place.rect);
 }
 
-void KeyboardDlg::EnableLcdTools(bool enabled)
+void LcdPage::EnableTools(bool enabled)
 {
     for (UINT id : kToolIds)
-        if (MControl* control = Ctl(id)) control->SetEnabled(enabled ? 1 : 0);
+        if (MControl* control = Control(id)) control->SetEnabled(enabled ? 1 : 0);
 }
 
-void KeyboardDlg::EnableLcdPageControls(bool enabled)
+void LcdPage::EnablePageControls(bool enabled)
 {
     for (UINT id : kPreviewLockIds)
-        if (MControl* control = Ctl(id)) control->SetEnabled(enabled ? 1 : 0);
+        if (MControl* control = Control(id)) control->SetEnabled(enabled ? 1 : 0);
 }
 
-void KeyboardDlg::LcdToolsFollowLayers()
+void LcdPage::ToolsFollowLayers()
 {
-    auto* layers = CtlAs<LCDViewList>(ids::lcd::kLayerList);
+    auto* layers = Ctl<LCDViewList>(ids::lcd::kLayerList);
     const bool any = layers && layers->GetItemCount() > 0;
     for (UINT id :
          {ids::lcd::kEditModeButton, ids::lcd::kPreviewModeButton, ids::lcd::kGridLineCheck})
-        if (MControl* control = Ctl(id)) control->SetEnabled(any ? 1 : 0);
-    EnableLcdTools(any);
+        if (MControl* control = Control(id)) control->SetEnabled(any ? 1 : 0);
+    EnableTools(any);
 }
 
-void KeyboardDlg::LoadLcdPage()
+void LcdPage::Load()
 {
-    auto* slots = CtlAs<LCDViewCtrl>(ids::lcd::kSlotList);
-    auto* layers = CtlAs<LCDViewList>(ids::lcd::kLayerList);
-    auto* strip = CtlAs<ImageViewList>(ids::lcd::kFrameList);
+    auto* slots = Ctl<LCDViewCtrl>(ids::lcd::kSlotList);
+    auto* layers = Ctl<LCDViewList>(ids::lcd::kLayerList);
+    auto* strip = Ctl<ImageViewList>(ids::lcd::kFrameList);
     if (layers) layers->DeleteAllItems();
     if (slots) slots->DeleteAllItems();
     if (strip) strip->DeleteAllItems();
-    DeviceDataDB& db = LcdDb();
-    const std::wstring modelFolder = LcdModelFolder();
+    DeviceDataDB& db = Db();
+    const std::wstring modelFolder = ModelFolder();
 
     std::vector<LedLayerData*> rows;
     db.GetLedLayers(1, rows);
     if (rows.empty() && !modelFolder.empty()) {
-        CreateDefaultLcdLayers(db, modelFolder);
+        CreateDefaultLayers(db, modelFolder);
         db.GetLedLayers(1, rows);
     }
 
     std::vector<TftScreenData*> screens;
     db.GetTftScreens(1, screens);
     if (!screens.empty() && slots) {
-        const int shown = std::min(m_lcdSlotCount, 5);
+        const int shown = std::min(m_slotCount, 5);
         for (int s = 0; s < shown; ++s) {
             CString text, tip;
-            text.Format(L"%s %d", static_cast<const wchar_t*>(LangText(texts::kLCDSlotName)), 0);
-            tip.Format(L"%s %d", static_cast<const wchar_t*>(LangText(texts::kLCDSlotTooltip)),
-                       m_lcdSlotLimits[s]);
+            text.Format(L"%s %d", static_cast<const wchar_t*>(Text(texts::kLCDSlotName)), 0);
+            tip.Format(L"%s %d", static_cast<const wchar_t*>(Text(texts::kLCDSlotTooltip)),
+                       m_slotLimits[s]);
             slots->AddItem(L"", text, tip);
         }
         const int rowsShown = std::min(int(screens.size()), shown);
         for (int i = 0; i < rowsShown; ++i) {
             CString text, tip;
-            text.Format(L"%s %d", static_cast<const wchar_t*>(LangText(texts::kLCDSlotName)),
+            text.Format(L"%s %d", static_cast<const wchar_t*>(Text(texts::kLCDSlotName)),
                         screens[i]->frame_size);
-            tip.Format(L"%s %d", static_cast<const wchar_t*>(LangText(texts::kLCDSlotTooltip)),
-                       m_lcdSlotLimits[i]);
+            tip.Format(L"%s %d", static_cast<const wchar_t*>(Text(texts::kLCDSlotTooltip)),
+                       m_slotLimits[i]);
             slots->SetItemInfo(i, screens[i]->file_name, text, tip);
         }
         slots->SetCurSel(0);
     }
     FreeRecordList(screens);
 
-    const std::vector<bool> isDefault = DefaultLayerFlags(rows, m_lcdSlotCount);
+    const std::vector<bool> isDefault = DefaultLayerFlags(rows, m_slotCount);
     int firstLedId = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (isDefault[i]) continue;
-        const std::wstring folder = LcdLayerFolder(rows[i]->file_dir);
+        const std::wstring folder = LayerFolder(rows[i]->file_dir);
         if (folder.empty()) continue;  // not a folder of this model: never touched
         CreateDirectoryTree(folder);
         if (layers)
@@ -447,43 +496,44 @@ void KeyboardDlg::LoadLcdPage()
     FreeRecordList(rows);
     if (firstLedId) {
         if (layers) layers->SetCurSel(0);
-        m_lcdCurrentLedId = firstLedId;
+        m_currentLedId = firstLedId;
         LoadLayerFrames(firstLedId);
     } else {
         // No user layer: nothing is current, so no save can reach a layer
         // that is gone or a default layer.
-        m_lcdCurrentLedId = 0;
-        m_lcdCurrentFrame = 0;
+        m_currentLedId = 0;
+        m_currentFrame = 0;
     }
-    m_lcdDirty = 0;
+    m_dirty = 0;
 
     for (int k = 1; k <= 6; ++k) {
         CString value;
-        db.GetConfigValue(m_currentProfile, kDefaultColourKeys[k - 1], value);
-        if (auto* button = CtlAs<CColorButton>(ids::lcd::kBlueField + k))
+        db.GetConfigValue(m_host.CurrentProfile(), kDefaultColourKeys[k - 1], value);
+        if (auto* button = Ctl<CColorButton>(ids::lcd::kBlueField + k))
             button->SetColor(COLORREF(wcstoul(value, nullptr, 10)));
     }
     // The fields and the strip show the colour that the chosen swatch draws.
-    if (auto* button = CtlAs<CColorButton>(m_lcdColorButton)) {
+    if (auto* button = Ctl<CColorButton>(m_colourButton)) {
         const COLORREF colour = button->GetColor();
-        ShowLcdColorFields(colour);
-        ShowLcdColourPickers(colour);
+        ShowColourFields(colour);
+        ShowColourPickers(colour);
     }
-    LcdToolsFollowLayers();
+    ToolsFollowLayers();
 }
 
-void KeyboardDlg::CreateDefaultLcdLayers(DeviceDataDB& db, const std::wstring& modelFolder)
+void LcdPage::CreateDefaultLayers(DeviceDataDB& db, const std::wstring& modelFolder)
 {
     std::vector<TftScreenData*> screens;
     const bool noScreens = db.GetTftScreens(1, screens) == 0;
     FreeRecordList(screens);
     const std::wstring data = GetDataFolder();
-    const std::wstring screenFolder = data + L"default_led\\" + m_modelName + L"\\";
+    const std::wstring model = m_host.ModelName();
+    const std::wstring screenFolder = data + L"default_led\\" + model + L"\\";
     LCDViewList splitter(nullptr, 0, CRect(), 0);
-    for (int n = 0; n < m_lcdSlotCount; ++n) {
+    for (int n = 0; n < m_slotCount; ++n) {
         wchar_t gif[MAX_PATH * 2];
-        swprintf(gif, MAX_PATH * 2, L"%lsgif\\%ls\\%d.gif", GetExeFolder().c_str(),
-                 m_modelName.c_str(), n);
+        swprintf(gif, MAX_PATH * 2, L"%lsgif\\%ls\\%d.gif", GetExeFolder().c_str(), model.c_str(),
+                 n);
         if (!PathFileExistsW(gif)) continue;
         Sleep(2);
         const std::wstring stamp = FreeLcdStamp(modelFolder, L"");
@@ -520,13 +570,13 @@ void KeyboardDlg::CreateDefaultLcdLayers(DeviceDataDB& db, const std::wstring& m
         // The screen shows its stock animation: the user finds it in the
         // layer list, as a layer of its own to edit and send, while the
         // default layer stays as the keyboard left the factory.
-        if (frames > 0) CopyLcdLayer(db, modelFolder, folder + L"\\", frames, records);
+        if (frames > 0) CopyLayer(db, modelFolder, folder + L"\\", frames, records);
     }
 }
 
-void KeyboardDlg::CopyLcdLayer(DeviceDataDB& db, const std::wstring& modelFolder,
-                               const std::wstring& sourceFolder, int frames,
-                               std::vector<LedFrameData> records)
+void LcdPage::CopyLayer(DeviceDataDB& db, const std::wstring& modelFolder,
+                        const std::wstring& sourceFolder, int frames,
+                        std::vector<LedFrameData> records)
 {
     Sleep(2);
     const std::wstring stamp = FreeLcdStamp(modelFolder, L"");
@@ -544,15 +594,15 @@ void KeyboardDlg::CopyLcdLayer(DeviceDataDB& db, const std::wstring& modelFolder
     db.InsertLedFrames(records);
 }
 
-void KeyboardDlg::LoadLayerFrames(int ledId)
+void LcdPage::LoadLayerFrames(int ledId)
 {
-    ClearLcdFrames();
-    auto* strip = CtlAs<ImageViewList>(ids::lcd::kFrameList);
-    auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas);
+    ClearFrames();
+    auto* strip = Ctl<ImageViewList>(ids::lcd::kFrameList);
+    auto* canvas = Ctl<ImageView>(ids::lcd::kCanvas);
     std::vector<LedFrameData*> frames;
     LedLayerData layer;
-    if (ledId > 0 && LcdDb().GetLedFrames(ledId, frames) > 0 && LcdDb().GetLedLayer(ledId, layer)) {
-        const std::wstring folder = LcdLayerFolder(layer.file_dir);
+    if (ledId > 0 && Db().GetLedFrames(ledId, frames) > 0 && Db().GetLedLayer(ledId, layer)) {
+        const std::wstring folder = LayerFolder(layer.file_dir);
         if (!folder.empty() && strip) {
             for (const LedFrameData* frame : frames)
                 strip->AddString((folder + (const wchar_t*)frame->file_name).c_str(),
@@ -562,17 +612,17 @@ void KeyboardDlg::LoadLayerFrames(int ledId)
         }
     }
     FreeRecordList(frames);
-    LcdToolsFollowLayers();
+    ToolsFollowLayers();
 }
 
-LONG KeyboardDlg::ImportLcdPictures()
+LONG LcdPage::ImportPictures()
 {
-    auto* layers = CtlAs<LCDViewList>(ids::lcd::kLayerList);
-    auto* strip = CtlAs<ImageViewList>(ids::lcd::kFrameList);
+    auto* layers = Ctl<LCDViewList>(ids::lcd::kLayerList);
+    auto* strip = Ctl<ImageViewList>(ids::lcd::kFrameList);
     if (!layers || !strip || layers->GetCurSel() < 0) return 0;
     std::vector<std::wstring> files;
-    if (!ChooseLcdFiles(0, files)) return 0;
-    auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas);
+    if (!m_host.ChooseLcdFiles(0, files)) return 0;
+    auto* canvas = Ctl<ImageView>(ids::lcd::kCanvas);
     bool refused = false;  // a picture the layer's folder did not take
     const WEXA::PictureLimits limits;
     for (const std::wstring& file : files) {
@@ -581,17 +631,17 @@ LONG KeyboardDlg::ImportLcdPictures()
         // decode on a thread of its own while the window keeps painting).
         Gdiplus::Image* decoded = nullptr;
         const WEXA::PictureFacts facts =
-            WEXA::CheckPictureFileServing(GetSafeHwnd(), file.c_str(), limits, &decoded);
+            WEXA::CheckPictureFileServing(m_host.Window(), file.c_str(), limits, &decoded);
         if (facts.fault != WEXA::PictureFault::None) {
-            AskUser(LangText(texts::kLCDPictureNotAddedAnimation) + L"\n" + file.c_str() + L"\n" +
-                        PictureRefusalText(facts, limits),
-                    LangText(texts::kLCDAddPictureTooltip), 0);
+            m_host.AskUser(Text(texts::kLCDPictureNotAddedAnimation) + L"\n" + file.c_str() +
+                               L"\n" + PictureRefusalText(facts, limits),
+                           Text(texts::kLCDAddPictureTooltip), 0);
             continue;
         }
         std::unique_ptr<Gdiplus::Image> picture(decoded);
         LedLayerData layer;
-        if (!LcdDb().GetLedLayer(m_lcdCurrentLedId, layer)) break;
-        const std::wstring folder = LcdLayerFolder(layer.file_dir);
+        if (!Db().GetLedLayer(m_currentLedId, layer)) break;
+        const std::wstring folder = LayerFolder(layer.file_dir);
         if (folder.empty()) break;
         const std::wstring name = FreeLcdStamp(folder, L".png") + L".png";
         Sleep(2);
@@ -612,49 +662,47 @@ LONG KeyboardDlg::ImportLcdPictures()
             strip->AddString(copy.c_str(), 50, 0, name.c_str());
     }
     if (refused)
-        AskUser(LangText(texts::kChangeNotSavedDataFolderNot), LangText(texts::kLCDSave), 0);
+        m_host.AskUser(Text(texts::kChangeNotSavedDataFolderNot), Text(texts::kLCDSave), 0);
     return 1;
 }
 
-void KeyboardDlg::ApplyLcdRgbFields()
+void LcdPage::ApplyRgbFields()
 {
     auto channel = [&](UINT id) {
-        auto* field = CtlAs<MEdit>(id);
+        auto* field = Ctl<MEdit>(id);
         return field ? unsigned(wcstol(field->GetEditText(), nullptr, 10)) & 0xFF : 0u;
     };
     const COLORREF colour = RGB(channel(401), channel(402), channel(403));
-    ShowLcdColourPickers(colour);
-    ApplyLcdDrawColor(colour);
+    ShowColourPickers(colour);
+    ApplyDrawColour(colour);
 }
 
-void KeyboardDlg::ApplyLcdDrawColor(COLORREF color)
+void LcdPage::ApplyDrawColour(COLORREF color)
 {
-    const int k = m_lcdColorButton - 403;
+    const int k = m_colourButton - 403;
     if (k < 1 || k > 6) return;
-    if (auto* button = CtlAs<CColorButton>(m_lcdColorButton)) button->SetColor(color);
+    if (auto* button = Ctl<CColorButton>(m_colourButton)) button->SetColor(color);
     wchar_t text[16];
     swprintf(text, 16, L"%lu", static_cast<unsigned long>(color));
-    LcdDb().SetConfigValue(m_currentProfile, kDefaultColourKeys[k - 1], text);
-    if (auto* canvas = CtlAs<ImageView>(ids::lcd::kCanvas)) canvas->SetColorValue(color);
+    Db().SetConfigValue(m_host.CurrentProfile(), kDefaultColourKeys[k - 1], text);
+    if (auto* canvas = Ctl<ImageView>(ids::lcd::kCanvas)) canvas->SetColorValue(color);
 }
 
-bool KeyboardDlg::PromptSaveLcdFrames()
+bool LcdPage::PromptSave()
 {
-    if (!m_lcdDirty) return true;
+    if (!m_dirty) return true;
     // Without a layer there is nothing the edits could be kept in.
-    if (m_lcdCurrentLedId <= 0) {
-        m_lcdDirty = 0;
+    if (m_currentLedId <= 0) {
+        m_dirty = 0;
         return true;
     }
-    if (AskUser(LangText(texts::kLCDUnsavedChanges), LangText(texts::kLCDUnsavedChangesTitle), 4) !=
+    if (m_host.AskUser(Text(texts::kLCDUnsavedChanges), Text(texts::kLCDUnsavedChangesTitle), 4) !=
         1)
         return false;
-    return SaveLcdFrames() != 0;
+    return Save() != 0;
 }
 
-namespace {
-
-bool RunLcdFileDialog(HWND owner, int kind, std::vector<std::wstring>& paths)
+bool LcdPage::RunFileDialog(HWND owner, int kind, std::vector<std::wstring>& paths)
 {
     std::vector<wchar_t> buffer(kind == 0 ? 52000 : 260, L'\0');
     OPENFILENAMEW ofn = {};
@@ -680,14 +728,4 @@ bool RunLcdFileDialog(HWND owner, int kind, std::vector<std::wstring>& paths)
     // Several files: the folder, then the names.
     for (; *next; next += wcslen(next) + 1) paths.push_back(first + L"\\" + next);
     return true;
-}
-
-}  // namespace
-
-bool KeyboardDlg::ChooseLcdFiles(int kind, std::vector<std::wstring>& paths)
-{
-    paths.clear();
-    if (m_lcdFileChooser)
-        return m_lcdFileChooser(m_lcdFileChooserContext, GetSafeHwnd(), kind, paths);
-    return RunLcdFileDialog(GetSafeHwnd(), kind, paths);
 }

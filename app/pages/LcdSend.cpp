@@ -1,25 +1,28 @@
-// KeyboardDlg: the LCD page's send on the worker (task 25): the layer the
-// page saved just before, its frames packed for the screen, to the slot the
-// user chose.
+// LcdPage: the send on the worker (task 25): the layer the task names, its
+// frames packed for the screen, to the slot the task carries. Nothing of the
+// page's own state is read: the layer, the slot and the model's folder come
+// with the task.
 #include <windows.h>
 
 #include <string>
 
 #include "LCDViewList.h"
 #include "PictureCheck.h"
-#include "mainwnd/KeyboardDlg.h"
-#include "dialogs/LEDWaitDlg2.h"
 #include "device/LcdTransfer.h"
+#include "mainwnd/PageHost.h"
+#include "pages/LcdNames.h"
+#include "pages/LcdPage.h"
+#include "pages/ids/LcdIds.h"
 #include "services/db/DeviceDataDB.h"
 #include "services/hid/HidDeviceManager.h"
 
-bool KeyboardDlg::SendLcdToKeyboard(const LcdSendData& send)
+bool LcdPage::SendToKeyboard(const LcdSendData& send)
 {
-    DeviceDataDB& db = *DeviceDataDB::Instance();
+    DeviceDataDB& db = Db();
     const int ledId = send.ledId;
     LedLayerData layer;
     if (ledId <= 0 || !db.GetLedLayer(ledId, layer)) return false;
-    const std::wstring folder = LcdLayerFolder(layer.file_dir);
+    const std::wstring folder = LcdLayerFolder(send.modelFolder, layer.file_dir);
     if (folder.empty()) return false;
     std::vector<LedFrameData*> rows;
     db.GetLedFrames(ledId, rows);
@@ -49,7 +52,7 @@ bool KeyboardDlg::SendLcdToKeyboard(const LcdSendData& send)
     FreeRecordList(rows);
     if (!unreadable.empty()) {
         auto* path = new std::wstring(unreadable);
-        if (!::PostMessageW(GetSafeHwnd(), KBM_LCD_PICTURE_UNREADABLE, 0, LPARAM(path)))
+        if (!::PostMessageW(m_host.Window(), ids::lcd::kPictureUnreadableMessage, 0, LPARAM(path)))
             delete path;
         return true;  // told of above: the keyboard was not asked
     }
@@ -57,11 +60,11 @@ bool KeyboardDlg::SendLcdToKeyboard(const LcdSendData& send)
     const int count = int(frames.size());
     const bool taken = SendLcdAnimation(HidDeviceManager::Instance(), send.slot, kLcdScreenWidth,
                                         kLcdScreenHeight, frames, [this, count](int sent) {
-                                            m_lcdSendDlg.With([&](LEDWaitDlg2* dialog) {
+                                            m_sendProgress.With([&](LEDWaitDlg2* dialog) {
                                                 dialog->PostProgress(sent * 100 / count);
                                             });
                                         });
     // The page tells the owner once the progress window is closed.
-    m_lcdSent = taken;
+    m_sent = taken;
     return taken;
 }

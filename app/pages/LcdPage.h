@@ -1,0 +1,198 @@
+#pragma once
+// LcdPage: the LCD page (page panel 77): the screen slots, the layer list
+// (the user's animations), the canvas with its frame strip and tools, the
+// colours, and the page's commands: save, export and import a GIF, send to
+// the screen and apply (save and send).
+//
+// On disk (DATA the per-user data folder, EXE the executable's folder):
+//   EXE\gif\MODEL\n.gif              stock animation of screen slot n
+//   DATA\led\MODEL\FOLDER\           one layer: its frames as PNG files
+//   DATA\default_led\MODEL\n.png     default screen picture of slot n
+// FOLDER and the names of imported or copied frames are 17-digit local-time
+// stamps; a stamp whose file or folder exists already is counted up until it
+// is free, so nothing existing is ever written over.
+//
+// Edits live in the frame strip (each row's edit picture) and in the canvas's
+// edit copies until the layer is saved; the database and the layer folder
+// hold the saved state. The current layer names the layer the strip holds:
+// saving writes that layer, whichever list row is selected.
+//
+// Threads. The UI thread runs the handlers; the page's load also runs on the
+// worker (a profile load, the factory reset), as the window's other pages'
+// loads do. The worker runs the page's tasks from their data alone: a send
+// (task 25) packs the layer named in its task, a GIF job (tasks 23 and 26)
+// works on the job in its task. What the worker touches of the page is
+// guarded: the wait windows' slots (each its own lock) and the send's result
+// (an atomic).
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "CRect.h"
+#include "CString.h"
+#include "dialogs/LEDWaitDlg.h"
+#include "dialogs/LEDWaitDlg2.h"
+#include "dialogs/WaitDialogSlot.h"
+#include "mainwnd/TaskQueue.h"
+
+namespace WEXA {
+class MControl;
+}  // namespace WEXA
+class DeviceDataDB;
+class PageHost;
+
+class LcdPage
+{
+public:
+    explicit LcdPage(PageHost& host) : m_host(host) {}
+    LcdPage(const LcdPage&) = delete;
+    LcdPage& operator=(const LcdPage&) = delete;
+
+    // ---- the page ----
+    // Builds the controls on the page panel (once, with the frame); the page
+    // starts in editing mode.
+    void Build();
+    // Places the controls in the window's client rectangle.
+    void Layout(CRect client) const;
+    // The page's titles again in the window's language.
+    void Relabel() const;
+    // Fills the page from the database: the slots, the user's layers (the
+    // default layers made on first use), the first layer's frames and the
+    // six swatches of the current profile.
+    void Load();
+    // Offers to save the current layer's unsaved edits. True when the caller
+    // may go on (nothing to save, or saved); false when the owner cancelled or
+    // the save failed: nothing changes and the edits stay.
+    bool PromptSave();
+    void EnableTools(bool enabled);
+    void EnablePageControls(bool enabled);
+    LONG ShowEditMode();
+    LONG ShowPreviewMode();
+
+    // ---- colours ----
+    void ApplyRgbFields();
+    // The chosen swatch takes the colour, stored in the profile, and the
+    // canvas draws with it.
+    void ApplyDrawColour(COLORREF colour);
+
+    // ---- the owner's events (results as the window's handlers return) ----
+    LONG OnSlotSelect(UINT code);
+    LONG OnLayerSelect(UINT code);
+    LONG OnLayerAdd();
+    LONG OnLayerDelete();
+    LONG OnCanvasEvent(UINT code);
+    // The canvas menu's items (its message's lparam).
+    LONG OnCanvasMenuCommand(LONG_PTR item);
+    LONG OnFrameListEvent(UINT code);
+    LONG OnFontSizeEdit(UINT code);
+    LONG OnPaletteColour();
+    LONG OnPaletteBar();
+    // A red, green or blue field changed (event 26).
+    LONG OnChannelEdit(UINT field, UINT code);
+    LONG OnDefaultColour(UINT id);
+    LONG OnAddText();
+    // The pictures the owner chooses added as frames after the selected one.
+    LONG ImportPictures();
+    // The add-pictures button: the pictures added, the layer changed.
+    LONG OnImportPicturesButton();
+    LONG OnFrameCopy();
+    LONG OnFrameDelete();
+    LONG OnGridLineCheck();
+    LONG OnDrawModeButton(UINT id);
+    LONG OnUndoButton();
+    // Saves the current layer's frames (the strip's edits) whole or not at all.
+    LONG Save();
+    // Sends the current layer to the chosen slot (saved first when asked).
+    LONG Send();
+    // The command button: the Apply task for the current layer and slot.
+    LONG OnCommandButton();
+    // The Apply task's request on the UI thread: the layer stored as it
+    // stands and sent to the slot (both as they were when the owner pressed).
+    LONG Apply(int ledId, int slot);
+    LONG OnImportGif();
+    LONG OnExportGif();
+    // A send stopped at a picture that cannot be read (lparam: a new
+    // std::wstring with its path, deleted here).
+    LONG OnPictureUnreadable(LONG_PTR path);
+
+    // ---- the worker ----
+    // The send's layer to its slot; false when the keyboard did not take it.
+    // A frame whose picture cannot be read stops the send before anything
+    // goes out and is told of by name (the page's unreadable-picture
+    // message): true then, the keyboard is not at fault.
+    bool SendToKeyboard(const LcdSendData& send);
+    // Runs the GIF job of task 23 or 26.
+    void RunGifTask(int code, const LcdGifData& gif);
+    // Any thread: the wait windows the page's tasks close once done or dropped.
+    void CloseGifWait() { m_gifWait.Close(IDOK); }
+    void CloseSendProgress() { m_sendProgress.Close(IDOK); }
+
+    // The platform's file dialogs of the page (LcdPage's kinds, see
+    // PageHost::ChooseLcdFiles).
+    static bool RunFileDialog(HWND owner, int kind, std::vector<std::wstring>& paths);
+
+private:
+    // What tests read and set of the page's state (tests/support).
+    friend class LcdPageTestAccess;
+
+    template <class T>
+    T* Ctl(UINT id) const
+    {
+        return static_cast<T*>(Control(id));
+    }
+    WEXA::MControl* Control(UINT id) const;
+    DeviceDataDB& Db() const;
+    CString Text(int textId) const;
+    std::wstring ModelFolder() const;
+    std::wstring LayerFolder(const CString& fileDir) const;
+
+    void ToolsFollowLayers();
+    // The frame strip and the canvas emptied before a layer's frames are
+    // loaded or its first pictures imported; the first frame current.
+    void ClearFrames();
+    void LoadLayerFrames(int ledId);
+    // First use: one marked layer per stock animation, with its frames.
+    void CreateDefaultLayers(DeviceDataDB& db, const std::wstring& modelFolder);
+    // A user layer holding copies of the frames in sourceFolder (the rows give
+    // their files and delays).
+    void CopyLayer(DeviceDataDB& db, const std::wstring& modelFolder,
+                   const std::wstring& sourceFolder, int frames, std::vector<LedFrameData> records);
+    void ShowColourFields(COLORREF colour);
+    void ShowColourPickers(COLORREF colour);
+    // The layer list scrolled to its end, where a new layer is added.
+    void ShowLastLayer();
+    // The current frame one place toward the start (-1) or the end (+1).
+    LONG MoveFrame(int step);
+    // The screen slot a send or an import is for: the one chosen in the slot
+    // grid, or the first when none is; and the frames that slot holds.
+    int TargetSlot();
+    int SlotLimit(int slot) const;
+    // Sends the layer to the slot once the owner agreed to its frame count.
+    LONG SendLayer(int ledId, int slot);
+    // After a send the keyboard took: the slot shows the animation's first
+    // frame and its frame count, and keeps showing it after a reload.
+    void ShowSentOnSlot(int slot, int ledId);
+    // The message that tells the owner why a GIF was not imported or exported.
+    void ReportGifFailure(const LcdGifJob& job, int title);
+
+    PageHost& m_host;
+    // ---- the UI thread's (and the page's load's) ----
+    int m_dirty = 0;  // the current layer has edits not saved
+    int m_slotLimits[5] = {256, 256, 256, 256, 256};
+    int m_slotCount = 1;
+    int m_currentLimit = 0;
+    int m_currentLedId = 0;
+    int m_currentFrame = 0;
+    int m_colourButton = 404;  // the swatch the canvas draws with
+    std::wstring m_filePath;   // the GIF chosen last for an import or export
+    // ---- shared with the worker ----
+    // Set by the worker when the keyboard took the whole animation of the
+    // last send; cleared before a send is queued.
+    std::atomic<bool> m_sent{false};
+    // The GIF import and export wait, and the send's progress (each slot its
+    // own lock, a leaf).
+    WaitDialogSlot<LEDWaitDlg> m_gifWait;
+    WaitDialogSlot<LEDWaitDlg2> m_sendProgress;
+};
