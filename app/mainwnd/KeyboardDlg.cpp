@@ -15,6 +15,8 @@
 #include "pages/ProfilesPage.h"
 #include "pages/ids/DevicePageIds.h"
 #include "pages/SettingsPage.h"
+#include "pages/MacrosPage.h"
+#include "MTabCtrl.h"
 #include "dialogs/CUIMessageBox.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/ProfileIds.h"
@@ -93,6 +95,43 @@ public:
         wait->DoModal(m_dlg.GetSafeHwnd());
     }
 
+    // ---- the macros page ----
+    bool StoreMacroEvents(int macroId, const std::vector<MacroRecordData>& events) override
+    {
+        return m_dlg.StoreMacroEvents(macroId, events);
+    }
+    int StoreNewMacro(const wchar_t* name) override { return m_dlg.StoreNewMacro(name); }
+    bool StoreDeletedMacro(int macroId) override { return m_dlg.StoreDeletedMacro(macroId); }
+    bool ResetKeysOfMacro(int macroId) override { return m_dlg.ResetKeysBoundToMacro(macroId); }
+    void SendMacrosWithAllKeys() override
+    {
+        m_dlg.m_selectedKey = -2;
+        m_dlg.AppendTask(TASK_UPLOAD_MACROS);
+        m_dlg.QueueKeyWrite(KeyTarget::All());
+    }
+    void MacrosLeftUnsent() override { m_dlg.m_macrosUnfinished = true; }
+    int MacroStorage() const override { return m_dlg.m_deviceInfo.macroStorage; }
+    InputHookManager* InstallInputHooks(bool mouse) override
+    {
+        auto* hooks = new InputHookManager();
+        hooks->AddTarget(m_dlg.GetSafeHwnd(), InputHookManager::KindKeyboard, KBM_HOOK_KEY);
+        if (mouse)
+            hooks->AddTarget(m_dlg.GetSafeHwnd(), InputHookManager::KindMouse, KBM_HOOK_MOUSE);
+        hooks->InstallHooks();
+        return hooks;
+    }
+    int HookPurpose() const override { return m_dlg.m_hookPurpose; }
+    void SetHookPurpose(int purpose) override { m_dlg.m_hookPurpose = purpose; }
+    void StopKeyTestInput() override { m_dlg.StopKeyTestInput(); }
+    void EnablePageSwitch(bool enable) override
+    {
+        if (WEXA::MTabCtrl* tab = m_dlg.MainTab()) tab->SetEnabled(enable ? 1 : 0);
+    }
+    DWORD MacroClock() override
+    {
+        return m_dlg.m_macroTick ? m_dlg.m_macroTick(m_dlg.m_macroTickContext) : GetTickCount();
+    }
+
 private:
     KeyboardDlg& m_dlg;
 };
@@ -125,13 +164,14 @@ KeyboardDlg::KeyboardDlg()
     m_settingsPage = std::make_unique<SettingsPage>(*m_pagesHost);
     m_profilesPage = std::make_unique<ProfilesPage>(*m_pagesHost);
     m_devicePage = std::make_unique<DevicePage>(*m_pagesHost);
+    m_macrosPage = std::make_unique<MacrosPage>(*m_pagesHost);
 }
 
 KeyboardDlg::~KeyboardDlg()
 {
     // The worker calls into this object: it ends before any member goes.
     StopWorker();
-    InputHookManager::Destroy(m_macroHooks);  // a recording still running
+    m_macrosPage->DropHooks();  // a recording still running
     if (DeviceDataDB* db = DeviceDataDB::Instance()) {
         CAutoLock hold(m_deviceStateLock);
         if (db->IsOpened()) db->CloseDevice();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/MacrosPage.h"
 #include "pages/ProfilesPage.h"
 #include "pages/SettingsPage.h"
 
@@ -98,4 +99,5 @@ public:
     // ---- the pages that are objects of their own (reached through their interface) ----
     static SettingsPage& Settings(Dlg& d) { return *d.m_settingsPage; }
     static ProfilesPage& Profiles(Dlg& d) { return *d.m_profilesPage; }
+    static MacrosPage& Macros(Dlg& d) { return *d.m_macrosPage; }
 };
