@@ -124,7 +124,7 @@ private:
     // Ends the running recording: the hooks go, the page is enabled again and
     // the events are stored and queued for the keyboard.
     void EndRecording();
-    // The hooks go and the page is enabled again (a recording ending).
+    // The hooks go and the recording stops taking events.
     void StopRecordingHooks();
     // The window's thread notes the running recording's events (`start`: a
     // recording into the macro begins in the file open now; macro 0: none
@@ -134,14 +134,10 @@ private:
     void BeginKeyCapture();
     void EndKeyCapture();
     void ReleaseHooks();
-    static bool RectHoldsCursor(HWND window, RECT rect);
-
-public:
     // The name recording gives a key; a fixed name may also change the code
     // stored for it (0x10 -> 0xA0 and the like).
     static CString KeyName(int& key);
 
-private:
     PageHost& m_host;
     // -- the recording, the window's thread's --
     bool m_recording = false;
