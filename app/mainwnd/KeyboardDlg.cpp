@@ -19,6 +19,8 @@
 #include "mainwnd/KeyLegend.h"
 #include "pages/EffectsPage.h"
 #include "pages/MusicPage.h"
+#include "pages/MacrosPage.h"
+#include "MTabCtrl.h"
 #include "dialogs/CUIMessageBox.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/ProfileIds.h"
@@ -125,7 +127,6 @@ public:
         m_dlg.Show(ids::main::kDimmingOverlay, false);
         return answer;
     }
-    int& HookPurpose() override { return m_dlg.m_hookPurpose; }
     void AudioUseChanged() override { m_dlg.UpdateAudioListening(); }
     void SetWaveGain(int gain) override { m_dlg.KeyboardAudio::SetWaveGain(gain); }
     std::wstring ModelName() const override { return m_dlg.m_modelName; }
@@ -133,6 +134,43 @@ public:
     bool ChooseLcdFiles(int kind, std::vector<std::wstring>& paths) override
     {
         return m_dlg.ChooseLcdFiles(kind, paths);
+    }
+
+    // ---- the macros page ----
+    bool StoreMacroEvents(int macroId, const std::vector<MacroRecordData>& events) override
+    {
+        return m_dlg.StoreMacroEvents(macroId, events);
+    }
+    int StoreNewMacro(const wchar_t* name) override { return m_dlg.StoreNewMacro(name); }
+    bool StoreDeletedMacro(int macroId) override { return m_dlg.StoreDeletedMacro(macroId); }
+    bool ResetKeysOfMacro(int macroId) override { return m_dlg.ResetKeysBoundToMacro(macroId); }
+    void SendMacrosWithAllKeys() override
+    {
+        m_dlg.m_selectedKey = -2;
+        m_dlg.AppendTask(TASK_UPLOAD_MACROS);
+        m_dlg.QueueKeyWrite(KeyTarget::All());
+    }
+    void MacrosLeftUnsent() override { m_dlg.m_macrosUnfinished = true; }
+    int MacroStorage() const override { return m_dlg.m_deviceInfo.macroStorage; }
+    InputHookManager* InstallInputHooks(bool mouse) override
+    {
+        auto* hooks = new InputHookManager();
+        hooks->AddTarget(m_dlg.GetSafeHwnd(), InputHookManager::KindKeyboard, KBM_HOOK_KEY);
+        if (mouse)
+            hooks->AddTarget(m_dlg.GetSafeHwnd(), InputHookManager::KindMouse, KBM_HOOK_MOUSE);
+        hooks->InstallHooks();
+        return hooks;
+    }
+    int HookPurpose() const override { return m_dlg.m_hookPurpose; }
+    void SetHookPurpose(int purpose) override { m_dlg.m_hookPurpose = purpose; }
+    void StopKeyTestInput() override { m_dlg.StopKeyTestInput(); }
+    void EnablePageSwitch(bool enable) override
+    {
+        if (WEXA::MTabCtrl* tab = m_dlg.MainTab()) tab->SetEnabled(enable ? 1 : 0);
+    }
+    DWORD MacroClock() override
+    {
+        return m_dlg.m_macroTick ? m_dlg.m_macroTick(m_dlg.m_macroTickContext) : GetTickCount();
     }
 
 private:
@@ -172,13 +210,14 @@ KeyboardDlg::KeyboardDlg()
     m_effectsPage = std::make_unique<EffectsPage>(*m_pagesHost, m_musicPage->Visualiser(),
                                                   m_musicPage->ForeMode());
     m_lcdPage = std::make_unique<LcdPage>(*m_pagesHost);
+    m_macrosPage = std::make_unique<MacrosPage>(*m_pagesHost);
 }
 
 KeyboardDlg::~KeyboardDlg()
 {
     // The worker calls into this object: it ends before any member goes.
     StopWorker();
-    InputHookManager::Destroy(m_macroHooks);  // a recording still running
+    m_macrosPage->DropHooks();  // a recording still running
     if (DeviceDataDB* db = DeviceDataDB::Instance()) {
         CAutoLock hold(m_deviceStateLock);
         if (db->IsOpened()) db->CloseDevice();

@@ -34,13 +34,13 @@
 //   PerformancePage.cpp       the performance page (an object of its own,
 //                             through PageHost)
 //   KeyboardDlgLightPage.cpp       the lighting page
-//   KeyboardDlgMacroPage.cpp  the macro page; KeyboardDlgMacroRecording.cpp its recording;
-//                             KeyboardDlgMacroEditor.cpp its menus and inserted events
 //   EffectsPage.cpp           the effect page (modes, window list, picture file;
 //                             an object of its own), with EffectStream.cpp, the
 //                             live effect stream the worker sends
 //   MusicPage.cpp             the effect page's music controls and the
 //                             visualiser (an object of its own)
+//   MacrosPage.cpp            the macros page (an object of its own); MacroRecorder.cpp
+//                             its recording
 //   KeyboardDlgMatrixPage.cpp the matrix-screen page
 //   LcdPage.cpp               the LCD page (an object of its own): controls,
 //                             layout, loading, colours; LcdEditor.cpp its
@@ -146,6 +146,7 @@ class SettingsPage;
 class ProfilesPage;
 class DevicePage;
 class CustomKeysPage;
+class MacrosPage;
 class InputHookManager;
 class EffectsPage;
 class MusicPage;
@@ -492,7 +493,6 @@ public:
     void InitSettingsPage();
     void LayoutCustomKeyPage(CRect client);
     void LayoutMacroPage(CRect client);
-    void AlignMacroCardTitles();
     void LayoutLightPage(CRect client);
     void LayoutMatrixScreenPage(CRect client);
     void LayoutEffectPage(CRect client);
@@ -600,8 +600,6 @@ public:
     LONG OnMacroDelayModeRadio(UINT id);
     LONG OnMacroRecordTypeSelect();
     LONG SaveMacroRecords();
-    // The event list as the selected macro's rows (macro id `macroId`).
-    std::vector<MacroRecordData> ListedMacroEvents(int macroId);
     // The up (-1) and down (+1) buttons of the event list.
     LONG OnMacroRecordMove(int step);
     LONG OnMacroInsertMenu();
@@ -725,54 +723,22 @@ public:
     // user mode's stored colours, unlit keys when the lighting is off).
     void ShowLightingOnPicture();
     void LightColourPicked();
-    // ---- macro page and macro recording (KeyboardDlgMacroPage.cpp,
-    //      KeyboardDlgMacroRecording.cpp) ----
+    // ---- macro page entries (KeyboardDlgMacroEntries.cpp; the page is MacrosPage) ----
     void LoadMacroPage();
     void ShowMacro(int macroId);
+    // Stores the keys bound to the macro with their defaults, shows them and
+    // queues the macro table and all keys; 0 when no key was bound to it.
     LONG ResetKeysBoundToMacro(int macroId);
     LONG SaveMacroDelaySettings();
     void ShowRecordEditor(BOOL show);
-    // Fills the macro list again and selects the macro with the id (the first
-    // one when it is gone).
-    void ReloadMacroList(int selectMacroId);
-    // Opens the insert menu at the screen point; its entries insert at the
-    // event list position `at`.
-    LONG OpenMacroInsertMenu(POINT screen, int at);
-    // How many events the selected macro may hold on the keyboard.
-    int SelectedMacroRoom();
     void EnableMacroControls(BOOL enable);
-    struct MacroHookEvent
-    {
-        int source = 0;  // 0 ignore, 1 mouse, 2 keyboard
-        int action = 0;  // 0 pressed, 1 released
-        int value = 0;   // virtual key or mouse button bit
-        CString name;
-    };
-    void RecordMacroEvent(const MacroHookEvent& event);
-    // The name recording gives a key; a fixed name may also change the code
-    // stored for it (0x10 -> 0xA0 and the like).
-    static CString MacroKeyName(int& key);
-    // The record editor shows the list's selected event as it is now, or is
-    // hidden when no event is selected.
-    void ShowSelectedEventInEditor();
-    // Ends the running recording: the hooks go, the page is enabled again and
-    // the events are stored and queued for the keyboard.
-    void EndMacroRecording();
     // The keyboard went away (any thread): a running recording ends on the
     // window's thread with what it recorded kept, and the owner is told.
     void KeyboardWentAway();
     LONG OnKeyboardAway();
-    // The window's thread notes the running recording's events (`start`: a
-    // recording into the macro begins in the file open now; macro 0: none
-    // runs); before that file is closed for another one, any thread stores
-    // them in it.
-    void NoteRecordingEvents(int macroId, bool start = false);
+    // Before the settings file is closed for another one (any thread): a
+    // running recording's events so far are stored in its macro's file.
     void KeepRecordingInItsFile();
-    // The record editor's key field: the next key pressed anywhere is taken.
-    void BeginMacroKeyCapture();
-    void EndMacroKeyCapture();
-    bool MacroRecording() const { return m_macroRecording; }
-    int MacroRecordRoom() const { return m_macroRecordRoom; }
     // The clock of recorded pauses (GetTickCount); tests replace it.
     typedef DWORD (*TickFn)(void* context);
     void SetMacroClock(TickFn tick, void* context)
@@ -1062,29 +1028,9 @@ private:
     std::unique_ptr<MusicPage> m_musicPage;
     std::unique_ptr<EffectsPage> m_effectsPage;
     std::unique_ptr<LcdPage> m_lcdPage;
+    std::unique_ptr<MacrosPage> m_macrosPage;
     // -- the lighting page --
     int m_lightModeCaps = 0;
-    // -- the macro page's recording --
-    bool m_macroRecording = false;
-    InputHookManager* m_macroHooks = nullptr;
-    int m_macroDelayMode = 0;
-    DWORD m_macroPauseMemory = 0;
-    int m_macroRecordRoom = 0;
-    // The running recording as the worker may need it: the settings file its
-    // macro is stored in, the macro (0: none runs) and its events so far,
-    // kept by the window's thread under the lock. A model change stores them
-    // in that file before another file replaces it (KeepRecordingInItsFile).
-    std::mutex m_recordingLock;
-    std::string m_macroRecordingFile;
-    int m_recordingMacro = 0;
-    std::vector<MacroRecordData> m_recordingEvents;
-    std::set<int> m_macroHeldKeys;
-    int m_macroCapturedKey = 0;
-    CString m_macroCapturedName;
-    // Where the insert menu's entries go in the event list, and the event the
-    // open event menu belongs to (-1: none).
-    int m_macroInsertAt = -1;
-    int m_macroMenuRecord = -1;
 
     // ==== What tests replace (each set through its Set... method) ====
     MessageBoxFn m_messageBox = nullptr;

@@ -441,7 +441,7 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
         case 5:
             // The page goes while a recording runs only when the keyboard
             // went (the tab is disabled meanwhile): the recording ends with it.
-            if (m_macroRecording) OnKeyboardAway();
+            OnKeyboardAway();
             break;
         case 6: ShowLcdEditMode(); break;
         default: break;

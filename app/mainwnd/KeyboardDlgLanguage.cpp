@@ -8,6 +8,7 @@
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/EffectsIds.h"
 #include "pages/DevicePage.h"
+#include "pages/MacrosPage.h"
 #include "pages/SettingsPage.h"
 #include "services/TextIds.h"
 
@@ -42,10 +43,6 @@ const TextRow kMatrixTitles2[] = {{285, 175}, {287, 176}, {290, 177}, {301, 189}
                                   {291, 191}, {293, 192}, {295, 193}, {320, 103}};
 const TextRow kPerformanceTitles[] = {{335, 560}, {337, 561}, {340, 562}, {343, 563},
                                       {346, 564}, {349, 565}, {352, 569}};
-const TextRow kMacroTitles[] = {{205, 350}, {207, 352}, {210, 353}, {211, 30},  {213, 355},
-                                {216, 388}, {217, 389}, {218, 390}, {219, 420}, {221, 368},
-                                {222, 357}, {223, 404}, {226, 358}, {227, 360}, {228, 361},
-                                {229, 362}, {230, 363}, {234, 391}, {238, 392}};
 
 // Main tab: item id -> text id.
 const TextRow kMainTabTexts[] = {{0, 50}, {1, 51}, {2, 52}, {4, 53}, {5, 54},
@@ -119,7 +116,7 @@ void KeyboardDlg::ApplyLanguage()
     KESTROVA_TITLES(kPerformanceTitles);
     m_settingsPage->Relabel();
     if (m_currentPage == 4) OnKeyFunctionTypeTab();
-    KESTROVA_TITLES(kMacroTitles);
+    m_macrosPage->Relabel();
 #undef KESTROVA_TITLES
     ApplyLanguageToPageItems();
 }

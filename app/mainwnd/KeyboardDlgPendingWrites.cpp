@@ -6,6 +6,7 @@
 #include "MComboBox.h"
 #include "MacroList.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/MacrosPage.h"
 #include "services/AppEnvironment.h"
 #include "services/SafePaths.h"
 #include "services/db/DeviceDataDB.h"
@@ -255,7 +256,6 @@ void KeyboardDlg::ShowTakenBackSettings()
     if (writers & Bit(PendingWriter::Performance)) LoadPerformanceSettings();
     if (writers & Bit(PendingWriter::Macros)) {
         // Macros may have come back or gone: the list is read again.
-        auto* list = CtlAs<WEXA::MacroList>(ids::macro::kMacroList);
-        if (list) ReloadMacroList(list->GetCurSel() >= 0 ? int(list->GetCurData()) : 0);
+        m_macrosPage->ReloadKeepingSelection();
     }
 }

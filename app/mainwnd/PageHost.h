@@ -20,6 +20,8 @@ class MObject;
 }  // namespace WEXA
 class DeviceDataDB;
 struct KeyFunctionItem;
+class InputHookManager;
+struct MacroRecordData;
 
 class PageHost
 {
@@ -105,10 +107,7 @@ public:
     // A message box over the main window, which is dimmed meanwhile; how it
     // was closed.
     virtual int AskDimmed(const wchar_t* message, const wchar_t* title, int mode) = 0;
-    // What the window's keyboard hooks are for, shared by the pages that
-    // capture keys: 0 none, 1 a macro recording, 2 the key-combination field
-    // (kHookKeyCombination), 3 the macro record editor's key.
-    virtual int& HookPurpose() = 0;
+    // The hook purpose of the key-combination field (HookPurpose below).
     static const int kHookKeyCombination = 2;
 
     // ---- asked by the effect and music pages ----
@@ -127,6 +126,41 @@ public:
     // The LCD page's file dialogs: kind 0 pictures to add (several), 1 a GIF
     // to open, 2 a GIF to save; false when none was chosen. Tests replace them.
     virtual bool ChooseLcdFiles(int kind, std::vector<std::wstring>& paths) = 0;
+
+    // ---- the macros page ----
+    // Stores a macro's events, a new macro (its id; 0 when not stored) or a
+    // macro's removal, each kept until the keyboard confirms the next macro
+    // table write; false (the owner told) when not stored. StoreMacroEvents
+    // may be called on the worker too.
+    virtual bool StoreMacroEvents(int macroId, const std::vector<MacroRecordData>& events) = 0;
+    virtual int StoreNewMacro(const wchar_t* name) = 0;
+    virtual bool StoreDeletedMacro(int macroId) = 0;
+    // The keys bound to the macro get their defaults back, and the macro
+    // table and all keys are queued for the keyboard; false (nothing done)
+    // when no key was bound to it.
+    virtual bool ResetKeysOfMacro(int macroId) = 0;
+    // Queues the macro table and then every key of all four Fn layers (the
+    // keys name macros by position).
+    virtual void SendMacrosWithAllKeys() = 0;
+    // Stored events the keyboard has not got: the next connect sends the table.
+    virtual void MacrosLeftUnsent() = 0;
+    // The bytes the keyboard holds for macros.
+    virtual int MacroStorage() const = 0;
+    // A new input hook manager, installed, whose keyboard (and, with `mouse`,
+    // mouse) events come back to the page as the window's hook messages;
+    // the caller destroys it (InputHookManager::Destroy).
+    virtual InputHookManager* InstallInputHooks(bool mouse) = 0;
+    // What the hooks serve (shared with the custom-key page's combination
+    // field): 0 none, 1 macro recording, 2 the key-combination field, 3 the
+    // record editor's key capture.
+    virtual int HookPurpose() const = 0;
+    virtual void SetHookPurpose(int purpose) = 0;
+    // The key test stops taking raw input.
+    virtual void StopKeyTestInput() = 0;
+    // The main tab (the page switch) takes clicks or not.
+    virtual void EnablePageSwitch(bool enable) = 0;
+    // The clock of recorded pauses in milliseconds (tests replace it).
+    virtual DWORD MacroClock() = 0;
 
 protected:
     ~PageHost() = default;

@@ -606,7 +606,7 @@ LONG CustomKeysPage::OnComboFieldEvent(UINT code)
         if (!edit || ::GetFocus() != edit) return 1;
         m_capturedVirtualKey = 0;
         m_capturedKeyName.Empty();
-        m_host.HookPurpose() = PageHost::kHookKeyCombination;
+        m_host.SetHookPurpose(PageHost::kHookKeyCombination);
         // Emptied where it shows too (the open box already holds the old
         // name), so that what it shows is what was captured.
         field->SetControlTitle(L"");
@@ -641,7 +641,7 @@ bool CustomKeysPage::ComboCaptureActive() const
 
 void CustomKeysPage::EndComboCapture()
 {
-    if (m_host.HookPurpose() == PageHost::kHookKeyCombination) m_host.HookPurpose() = 0;
+    if (m_host.HookPurpose() == PageHost::kHookKeyCombination) m_host.SetHookPurpose(0);
     if (m_hookManager) {
         m_hookManager->RemoveHooks();
         InputHookManager::Destroy(m_hookManager.release());

@@ -17,6 +17,7 @@
 #include "mainwnd/KeyboardDlg.h"
 #include "pages/CustomKeysPage.h"
 #include "pages/LcdPage.h"
+#include "pages/MacrosPage.h"
 #include "pages/ProfilesPage.h"
 #include "pages/SettingsPage.h"
 #include "pages/EffectsPage.h"
@@ -91,4 +92,5 @@ public:
     static MusicPage& Music(Dlg& d) { return *d.m_musicPage; }
     // The LCD page's state: LcdPageTestAccess (tests/support/LcdPageTestAccess.h).
     static LcdPage& Lcd(Dlg& d) { return *d.m_lcdPage; }
+    static MacrosPage& Macros(Dlg& d) { return *d.m_macrosPage; }
 };

@@ -43,4 +43,10 @@ inline constexpr UINT kValueLabel = 238;
 inline constexpr UINT kMoveUpButton = 239;
 inline constexpr UINT kMoveDownButton = 240;
 
+// The frame's panel the page is built on.
+inline constexpr UINT kPagePanel = 72;
+// The window messages the page's menus report their chosen entry with.
+inline constexpr UINT kInsertMenuMessage = 1710;
+inline constexpr UINT kRecordMenuMessage = 1711;
+
 }  // namespace ids::macro

@@ -396,7 +396,7 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
         row.macro_desc = L"changed";
         ASSERT_GT(db.ReplaceKeyMacro(row), 0);
     }
-    h.Dlg().ReloadMacroList(macro);
+    KeyboardDlgTestAccess::Macros(h.Dlg()).ReloadList(macro);
     ASSERT_TRUE(TabAt(h, 4, at));
     h.ClickAt(at);
     ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::CurrentPage(h.Dlg()) == 4; }));

@@ -16,6 +16,7 @@
 #include "MacroList.h"
 #include "MenuWnd.h"
 #include "ProfileList.h"
+#include "KeyboardDlgTestAccess.h"
 #include "ScenarioFixture.h"
 #include "TabCtrlEx.h"
 #include "device/DeviceCommands.h"
@@ -227,7 +228,7 @@ void Configure::RecordUploadAndBindAMacro()
     // Record B pressed and let go, 120 ms apart, then stop.
     Dlg().SetMacroClock(&Tick, &clock);
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
-    ASSERT_TRUE(Dlg().MacroRecording());
+    ASSERT_TRUE(KeyboardDlgTestAccess::Macros(Dlg()).Recording());
     // The recording reads the clock when the hook has the key: the clock moves
     // on only once the key is listed.
     const int before = events->GetItemCount();
@@ -237,7 +238,7 @@ void Configure::RecordUploadAndBindAMacro()
     TypeKey('B', true);
     ASSERT_TRUE(harness->PumpUntil([&] { return events->GetItemCount() >= before + 2; }));
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
-    ASSERT_FALSE(Dlg().MacroRecording());
+    ASSERT_FALSE(KeyboardDlgTestAccess::Macros(Dlg()).Recording());
     Settle();
 
     // The list, the stored events and the keyboard's macro memory agree.

@@ -140,7 +140,7 @@ void Keep::RecordKeys(const std::vector<WORD>& keys)
 {
     Dlg().SetMacroClock(&Tick, &clock);
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
-    ASSERT_TRUE(Dlg().MacroRecording());
+    ASSERT_TRUE(KeyboardDlgTestAccess::Macros(Dlg()).Recording());
     auto* events = Control<WEXA::CRecordList>(ids::macro::kEventList);
     // The recording reads the clock when the hook has the key: the clock moves
     // on only once the key is listed.

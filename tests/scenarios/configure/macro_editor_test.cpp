@@ -10,6 +10,7 @@
 #include "MEdit.h"
 #include "MacroList.h"
 #include "MenuWnd.h"
+#include "KeyboardDlgTestAccess.h"
 #include "ScenarioFixture.h"
 #include "TabCtrlEx.h"
 #include "device/DeviceCommands.h"
@@ -199,7 +200,7 @@ TEST_P(MacroEditor, AMacroEditedEventByEventIsWhatTheKeyboardPlays)
     ASSERT_EQ(Events()->GetItemCount(), 0) << "a first start has empty macros";
     Dlg().SetMacroClock(&EditorTick, &clock);
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
-    ASSERT_TRUE(Dlg().MacroRecording());
+    ASSERT_TRUE(KeyboardDlgTestAccess::Macros(Dlg()).Recording());
     const DWORD times[] = {0, 100, 150, 50};
     const WORD keys[] = {'A', 'A', 'B', 'B'};
     for (int i = 0; i < 4; ++i) {
@@ -211,7 +212,7 @@ TEST_P(MacroEditor, AMacroEditedEventByEventIsWhatTheKeyboardPlays)
             << "key event " << i << " was not recorded";
     }
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
-    ASSERT_FALSE(Dlg().MacroRecording());
+    ASSERT_FALSE(KeyboardDlgTestAccess::Macros(Dlg()).Recording());
     Settle();
     ASSERT_EQ(Listed(), (std::vector<std::string>{"2|65|100|?  A", "3|65|150|?  A", "2|66|50|?  B",
                                                   "3|66|10|?  B"}))

@@ -1,39 +1,33 @@
-// KeyboardDlg: the macro page. The macro list (209) on the left, the event list
-// of the selected macro (220) in the middle, the record button and the delay
-// setting on the right. Every change of the event list is stored at once and the
-// macro table queued for the keyboard (task 10); the recording itself is in
-// KeyboardDlgMacroRecording.cpp.
-//
-// Macros are the keyboard model's, not a profile's: keys name a macro by its
-// position in the table, so removing a macro rewrites both the table and the
-// keys (tasks 10, then 8 for all four Fn layers).
+// The macros page: the macro list, the event list of the selected macro, the
+// delay setting, the record editor and the event menus. The recording is in
+// MacroRecorder.cpp.
+#include "pages/MacrosPage.h"
+
 #include <algorithm>
 
 #include "CArea.h"
 #include "CCheckButton.h"
 #include "CRecordList.h"
-#include "KeyboardCtrl.h"
 #include "MButton.h"
 #include "MComboBox.h"
+#include "MControlFont.h"
 #include "MEdit.h"
 #include "MPanel.h"
 #include "MPicture.h"
 #include "MText.h"
 #include "MacroList.h"
 #include "MenuWnd.h"
-#include "mainwnd/KeyboardDlg.h"
-#include "device/KeyFuncCodec.h"
+#include "device/MacroUpload.h"
 #include "dialogs/CUIMessageBox.h"
-#include "services/db/DeviceDataDB.h"
+#include "mainwnd/PageHost.h"
 #include "pages/ids/MacroIds.h"
 #include "services/TextIds.h"
-#include "pages/PagePanel.h"
+#include "services/db/DeviceDataDB.h"
 
 using namespace WEXA;
 
 namespace {
 
-const UINT kMacroPanel = 72;
 const int kMaxMacros = 10;
 // The record editor: hidden until a record is clicked.
 const UINT kRecordEditor[] = {ids::macro::kRecordEditorBackgroundPicture,
@@ -47,7 +41,22 @@ const UINT kRecordEditor[] = {ids::macro::kRecordEditorBackgroundPicture,
 // The "PNG" resource of the event menu's background.
 const int kRecordMenuBackground = 120;
 
-using pages::Db;
+template <class T>
+T* As(MControl* control)
+{
+    return static_cast<T*>(control);
+}
+
+// The rows of the page's texts: control id -> text id.
+struct TextRow
+{
+    UINT control;
+    int text;
+};
+const TextRow kTitles[] = {{205, 350}, {207, 352}, {210, 353}, {211, 30},  {213, 355},
+                           {216, 388}, {217, 389}, {218, 390}, {219, 420}, {221, 368},
+                           {222, 357}, {223, 404}, {226, 358}, {227, 360}, {228, 361},
+                           {229, 362}, {230, 363}, {234, 391}, {238, 392}};
 
 // The name a stored macro name is shown with: a leading "Custom" / "自定义"
 // becomes the "New Macro" text, a trailing "Copy" / "复制" the language's
@@ -140,19 +149,42 @@ void RenamePair(CRecordList* records, int index, int value, const CString& name)
     }
 }
 
+// The insert menu's entries.
+enum InsertEntry {
+    kInsertMouseClick = 101,
+    kInsertPause = 103,
+    kInsertKeyDown = 105,
+    kInsertKeyUp = 106,
+    kInsertKeyStroke = 107,
+};
+// An event menu's entries.
+enum RecordEntry { kRecordEdit = 100, kRecordInsertAbove, kRecordInsertBelow, kRecordDelete };
+
+// A new event's pause, and the pause a new pause event stands for.
+const int kNewPause = 10;
+// New key events name the A key until the user presses another one.
+const int kNewKey = 0x41;
+
+struct NewEvent
+{
+    int type;
+    int value;
+    CString text;
+};
+
 }  // namespace
 
-void KeyboardDlg::InitMacroPage()
+void MacrosPage::Build()
 {
-    auto* panel = static_cast<MPanel*>(Ctl(kMacroPanel));
+    auto* panel = static_cast<MPanel*>(m_host.Control(ids::macro::kPagePanel));
     if (!panel) return;
     constexpr int kMacroCardRightMargin = 14;
-    const Gdiplus::Color theme(m_textColor);
+    const Gdiplus::Color theme(m_host.ThemeTextColour());
     auto area = [&](const wchar_t* className, UINT id, const wchar_t* title = L"") {
-        return Keep(panel->CreateArea(className, id, CRect(), title, 1, 1));
+        return m_host.KeepControl(panel->CreateArea(className, id, CRect(), title, 1, 1));
     };
     auto control = [&](const wchar_t* className, UINT id, const wchar_t* title = L"") {
-        return MakeIn(panel, className, id, title);
+        return m_host.MakeControl(panel, className, id, title);
     };
     // The panel art is 96 pixels square: a corner of more than a third of it
     // leaves too little edge and middle to stretch cleanly (over half of it,
@@ -179,19 +211,19 @@ void KeyboardDlg::InitMacroPage()
         text(id, title, false, 16, L"Roboto-Medium");
     };
     auto button = [&](UINT id, int textId, const wchar_t* image = L"img_button.png") {
-        if (auto* b = static_cast<MButton*>(control(L"MButton", id, LangText(textId))))
+        if (auto* b = static_cast<MButton*>(control(L"MButton", id, m_host.Text(textId))))
             b->SetImage(image, 4);
     };
 
     background(ids::macro::kPageBackgroundPicture, 50);
     background(ids::macro::kMacroListAreaPicture, 50);
     if (auto* title = static_cast<MText*>(
-            area(L"MText", ids::macro::kPageTitleLabel, LangText(texts::kMacroPageTitle)))) {
+            area(L"MText", ids::macro::kPageTitleLabel, m_host.Text(texts::kMacroPageTitle)))) {
         title->SetTextColor(theme);
         title->SetFont(L"Roboto-Medium", 18, Gdiplus::FontStyleRegular);
     }
     background(ids::macro::kMacroListBackgroundPicture, 50);
-    heading(ids::macro::kMacroListTitleLabel, LangText(texts::kMacroListTitle));
+    heading(ids::macro::kMacroListTitleLabel, m_host.Text(texts::kMacroListTitle));
     background(ids::macro::kEventListAreaPicture, 50);
     if (auto* list = static_cast<MacroList*>(control(L"MacroList", ids::macro::kMacroList))) {
         list->SetTextColor(theme);
@@ -202,11 +234,11 @@ void KeyboardDlg::InitMacroPage()
     button(210, 353);
     button(211, 30);
     background(ids::macro::kEventListBackgroundPicture, 50);
-    heading(ids::macro::kEventListTitleLabel, LangText(texts::kEventListTitle));
+    heading(ids::macro::kEventListTitleLabel, m_host.Text(texts::kEventListTitle));
     background(ids::macro::kRecordAreaPicture, 36);
     background(ids::macro::kEditorAreaPicture, 36);
     const int headers[] = {388, 389, 390, 420};
-    for (int i = 0; i < 4; ++i) text(ids::macro::kLabel216 + i, LangText(headers[i]), true, 16);
+    for (int i = 0; i < 4; ++i) text(ids::macro::kLabel216 + i, m_host.Text(headers[i]), true, 16);
     if (auto* records =
             static_cast<CRecordList*>(control(L"CRecordList", ids::macro::kEventList))) {
         records->SetImage(L"icon\\icon_list.png", 8);
@@ -218,19 +250,20 @@ void KeyboardDlg::InitMacroPage()
     button(223, 404);
     background(ids::macro::kRecordingAreaBackgroundPicture, 50);
     // The last column's card keeps a margin to the page's right edge.
-    if (auto* picture = static_cast<MPicture*>(Ctl(ids::macro::kRecordingAreaBackgroundPicture))) {
+    if (auto* picture =
+            static_cast<MPicture*>(m_host.Control(ids::macro::kRecordingAreaBackgroundPicture))) {
         picture->SetShowModeMID(0, 0, kMacroCardRightMargin, 0);
         picture->SetShowMode(SHOW_MODE_FRAME, picture->m_nShowParam);
     }
     if (auto* record = static_cast<MButton*>(
-            control(L"MButton", ids::macro::kRecordButton, LangText(texts::kRecordButton)))) {
+            control(L"MButton", ids::macro::kRecordButton, m_host.Text(texts::kRecordButton)))) {
         record->SetImage(L"img_button.png", 4);
         record->SetIconImage(L"icon\\icon_rec.png", 1);
     }
-    heading(ids::macro::kDelaySettingLabel, LangText(texts::kDelaySettingLabel));
+    heading(ids::macro::kDelaySettingLabel, m_host.Text(texts::kDelaySettingLabel));
     for (UINT id = ids::macro::kDelayModeRadioFirst; id <= ids::macro::kDelayModeRadioLast; ++id) {
         auto* radio = static_cast<CRadioButton*>(
-            control(L"CRadioButton", id, LangText(texts::kDelayNone + int(id - 228))));
+            control(L"CRadioButton", id, m_host.Text(texts::kDelayNone + int(id - 228))));
         if (!radio) continue;
         radio->SetImage(L"btn_radiobox.png", 8);
         radio->SetGroupName(L"IDC_MACRO_STC_DELAYSET");
@@ -252,15 +285,16 @@ void KeyboardDlg::InitMacroPage()
     }
     text(ids::macro::kDelayUnitLabel, L"ms", true, 12);
     // The unit sits clear of the box's right edge.
-    if (auto* unit = static_cast<MText*>(Ctl(ids::macro::kDelayUnitLabel))) unit->SetAlignment(1);
+    if (auto* unit = static_cast<MText*>(m_host.Control(ids::macro::kDelayUnitLabel)))
+        unit->SetAlignment(1);
     background(ids::macro::kRecordEditorBackgroundPicture, 36);
-    text(ids::macro::kEventTypeLabel, LangText(texts::kEventTypeLabel), true, 14);
+    text(ids::macro::kEventTypeLabel, m_host.Text(texts::kEventTypeLabel), true, 14);
     if (auto* type = static_cast<MComboBox*>(control(L"MComboBox", ids::macro::kEventTypeCombo))) {
         type->SetBackImage(L"img_combobox.png");
         type->SetTextColor(theme);
         type->SetAlignment(1);
     }
-    text(ids::macro::kValueLabel, LangText(texts::kEventValueLabel), true, 14);
+    text(ids::macro::kValueLabel, m_host.Text(texts::kEventValueLabel), true, 14);
     if (auto* buttons =
             static_cast<MComboBox*>(control(L"MComboBox", ids::macro::kMouseButtonCombo))) {
         buttons->SetBackImage(L"img_combobox.png");
@@ -268,7 +302,7 @@ void KeyboardDlg::InitMacroPage()
         buttons->SetTextColor(theme);
         buttons->SetAlignment(1);
         const int items[][2] = {{220, 90}, {223, 92}, {222, 91}, {227, 94}, {228, 95}};
-        for (const auto& item : items) buttons->AddItem(LangText(item[0]), item[1]);
+        for (const auto& item : items) buttons->AddItem(m_host.Text(item[0]), item[1]);
         buttons->SetCurSel(0);
     }
     if (auto* value = static_cast<MEdit*>(control(L"MEdit", ids::macro::kEventValueField))) {
@@ -283,12 +317,14 @@ void KeyboardDlg::InitMacroPage()
     }
     button(239, 0, L"img_recorditem_up.png");
     button(240, 0, L"img_recorditem_down.png");
-    if (auto* up = static_cast<MButton*>(Ctl(ids::macro::kMoveUpButton))) up->SetTitle(L"");
-    if (auto* down = static_cast<MButton*>(Ctl(ids::macro::kMoveDownButton))) down->SetTitle(L"");
+    if (auto* up = static_cast<MButton*>(m_host.Control(ids::macro::kMoveUpButton)))
+        up->SetTitle(L"");
+    if (auto* down = static_cast<MButton*>(m_host.Control(ids::macro::kMoveDownButton)))
+        down->SetTitle(L"");
     ShowRecordEditor(FALSE);
 }
 
-void KeyboardDlg::LayoutMacroPage(CRect client)
+void MacrosPage::Layout(CRect client)
 {
     const int W = client.right, H = client.bottom;
     struct Place
@@ -342,7 +378,7 @@ void KeyboardDlg::LayoutMacroPage(CRect client)
         {ids::macro::kMoveDownButton, CRect(1237, 508, 1269, 540), 0},
     };
     for (const Place& place : places) {
-        MControl* control = Ctl(place.id);
+        MControl* control = m_host.Control(place.id);
         if (!control) continue;
         control->SetRect(place.rect);
         if (place.size <= 0) continue;
@@ -351,18 +387,18 @@ void KeyboardDlg::LayoutMacroPage(CRect client)
                                                         : (const wchar_t*)font->GetTextFont(),
                           place.size, font->GetFontStyle());
     }
-    AlignMacroCardTitles();
+    AlignCardTitles();
 }
 
 // The two cards' titles keep their rectangles, but the event list's sets its
 // text as the macro list's is set: as far in from its card's left edge, in a
 // box as high from the same top, so that both read on one line at one inset.
-void KeyboardDlg::AlignMacroCardTitles()
+void MacrosPage::AlignCardTitles()
 {
-    auto* model = CtlAs<MText>(ids::macro::kMacroListTitleLabel);
-    auto* title = CtlAs<MText>(ids::macro::kEventListTitleLabel);
-    MControl* modelCard = Ctl(ids::macro::kMacroListBackgroundPicture);
-    MControl* card = Ctl(ids::macro::kEventListBackgroundPicture);
+    auto* model = As<MText>(m_host.Control(ids::macro::kMacroListTitleLabel));
+    auto* title = As<MText>(m_host.Control(ids::macro::kEventListTitleLabel));
+    MControl* modelCard = m_host.Control(ids::macro::kMacroListBackgroundPicture);
+    MControl* card = m_host.Control(ids::macro::kEventListBackgroundPicture);
     if (!model || !title || !modelCard || !card) return;
     const CRect m = model->GetRect(), t = title->GetRect();
     const int inset = static_cast<int>(m.left - modelCard->GetRect().left);
@@ -372,30 +408,31 @@ void KeyboardDlg::AlignMacroCardTitles()
     title->SetTextMargins(left, top, 0, bottom);
 }
 
-void KeyboardDlg::LoadMacroPage()
+void MacrosPage::Load()
 {
-    ReloadMacroList(0);
+    ReloadList(0);
 }
 
-void KeyboardDlg::ReloadMacroList(int selectMacroId)
+void MacrosPage::ReloadList(int selectMacroId)
 {
-    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
-    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
+    auto* list = As<MacroList>(m_host.Control(ids::macro::kMacroList));
+    auto* records = As<CRecordList>(m_host.Control(ids::macro::kEventList));
     if (!list || !records) return;
     list->DeleteAllItems();
     records->DeleteAllItems();
     std::vector<MacroData*> macros;
-    Db().GetMacros(macros);
+    m_host.Database().GetMacros(macros);
     if (macros.empty()) {
         for (int n = 1; n <= kMaxMacros; ++n) {
             CString name;
             name.Format(L"M%d", n);
-            Db().AddMacro(name);
+            m_host.Database().AddMacro(name);
         }
-        Db().GetMacros(macros);
+        m_host.Database().GetMacros(macros);
     }
     if (macros.empty()) return;
-    const CString newMacro = LangText(texts::kNewMacroName), copy = LangText(texts::kShortcutCtrlC);
+    const CString newMacro = m_host.Text(texts::kNewMacroName),
+                  copy = m_host.Text(texts::kShortcutCtrlC);
     int row = 0;
     for (const MacroData* macro : macros) {
         if (macro->macro_id == selectMacroId) row = list->GetItemCount();
@@ -407,17 +444,17 @@ void KeyboardDlg::ReloadMacroList(int selectMacroId)
     ShowMacro(shown);
 }
 
-void KeyboardDlg::ShowMacro(int macroId)
+void MacrosPage::ShowMacro(int macroId)
 {
     ShowRecordEditor(FALSE);
-    auto* field = CtlAs<MEdit>(ids::macro::kDelayField);
+    auto* field = As<MEdit>(m_host.Control(ids::macro::kDelayField));
     if (field) field->SetEnabled(0);
     MacroData macro;
-    if (Db().GetMacro(macroId, macro)) {
+    if (m_host.Database().GetMacro(macroId, macro)) {
         const int type = macro.delay_type;
         for (UINT id = ids::macro::kDelayModeRadioFirst; id <= ids::macro::kDelayModeRadioLast;
              ++id) {
-            if (auto* radio = CtlAs<CRadioButton>(id))
+            if (auto* radio = As<CRadioButton>(m_host.Control(id)))
                 radio->SetControlCheck(int(id - 228) == type);
         }
         if (type == 2 && field) {
@@ -427,21 +464,21 @@ void KeyboardDlg::ShowMacro(int macroId)
             field->SetEnabled(1);
         }
     }
-    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
+    auto* records = As<CRecordList>(m_host.Control(ids::macro::kEventList));
     if (!records) return;
     records->DeleteAllItems();
     std::vector<MacroRecordData*> rows;
-    Db().GetMacroRecords(macroId, rows);
+    m_host.Database().GetMacroRecords(macroId, rows);
     for (const MacroRecordData* row : rows)
         records->AddString(row->desc, row->type, row->value, row->delay_time);
     FreeRecordList(rows);
     records->UpdateControl(1, 0);
 }
 
-std::vector<MacroRecordData> KeyboardDlg::ListedMacroEvents(int macroId)
+std::vector<MacroRecordData> MacrosPage::ListedEvents(int macroId)
 {
     std::vector<MacroRecordData> rows;
-    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
+    auto* records = As<CRecordList>(m_host.Control(ids::macro::kEventList));
     if (!records) return rows;
     std::vector<RecordItem*> items = records->GetRecordItems();
     for (size_t i = 0; i < items.size(); ++i) {
@@ -457,72 +494,34 @@ std::vector<MacroRecordData> KeyboardDlg::ListedMacroEvents(int macroId)
     return rows;
 }
 
-LONG KeyboardDlg::SaveMacroRecords()
+LONG MacrosPage::SaveRecords()
 {
-    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
-    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
+    auto* list = As<MacroList>(m_host.Control(ids::macro::kMacroList));
+    auto* records = As<CRecordList>(m_host.Control(ids::macro::kEventList));
     if (!list || !records || list->GetCurSel() < 0) return 0;
     const int macroId = list->GetCurData();
-    const std::vector<MacroRecordData> rows = ListedMacroEvents(macroId);
+    const std::vector<MacroRecordData> rows = ListedEvents(macroId);
     // Old and new events change places in one transaction: a failure keeps
     // the events the keyboard was last sent.
-    const bool stored = StoreMacroEvents(macroId, rows);
+    const bool stored = m_host.StoreMacroEvents(macroId, rows);
     if (!stored) return 0;
     // A macro without events plays nothing: the keys bound to it get their
     // defaults back, and the keyboard's table loses its events (sent with
     // those keys, or on its own when no key is bound to it).
-    if (rows.empty() && ResetKeysBoundToMacro(macroId)) return 1;
-    AppendTask(TASK_UPLOAD_MACROS);
+    if (rows.empty() && m_host.ResetKeysOfMacro(macroId)) return 1;
+    m_host.QueueTask(Task{TASK_UPLOAD_MACROS, {}});
     return 1;
 }
 
-LONG KeyboardDlg::ResetKeysBoundToMacro(int macroId)
+LONG MacrosPage::SaveDelaySettings()
 {
-    // The defaults as the worker last read them: the press does not wait for
-    // a task that holds the device state while the keyboard answers.
-    const std::shared_ptr<const KeyMaps> defaults = KeyDefaults();
-    bool matched = false;
-    std::vector<KeyMacroData*> rows;
-    std::vector<KeyMacroData> reset;
-    Db().GetAllKeyMacros(rows);
-    for (const KeyMacroData* row : rows) {
-        if (row->macro_type != 3 || row->macro_value != macroId) continue;
-        matched = true;
-        // Each row gets the default of its own Fn layer.
-        uint8_t record[3] = {0, 0, 0};
-        auto index = defaults->keyCodeToIndex.find(row->key_code);
-        if (index == defaults->keyCodeToIndex.end()) continue;
-        const int at = index->second * 3;
-        if (row->fn_layer >= 0 && row->fn_layer < kFnLayers && at >= 0 &&
-            at + 3 <= kDefaultTableSize) {
-            for (int b = 0; b < 3; ++b) record[b] = defaults->defaultTables[row->fn_layer][at + b];
-        }
-        KeyMacroData stored;
-        if (!Db().GetKeyMacro(row->profile, row->fn_layer, row->key_code, stored)) continue;
-        DecodeKeyFunction(record, stored);
-        reset.push_back(stored);
-    }
-    FreeRecordList(rows);
-    // The keys go back together, or (told why) all keep the macro.
-    const bool refused = !reset.empty() && !Db().UpdateKeyMacros(reset);
-    if (matched) LoadKeyAssignments(m_currentProfile);
-    if (refused) ReportStoreFailure();
-    if (!matched) return 0;
-    m_selectedKey = -2;
-    AppendTask(TASK_UPLOAD_MACROS);
-    QueueKeyWrite(KeyTarget::All());
-    return 1;
-}
-
-LONG KeyboardDlg::SaveMacroDelaySettings()
-{
-    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
+    auto* list = As<MacroList>(m_host.Control(ids::macro::kMacroList));
     if (!list || list->GetCurSel() < 0) return 0;
     MacroData macro;
     const int macroId = list->GetCurData();
-    if (!Db().GetMacro(macroId, macro)) return 0;
+    if (!m_host.Database().GetMacro(macroId, macro)) return 0;
     auto checked = [this](UINT id) {
-        auto* radio = CtlAs<CRadioButton>(id);
+        auto* radio = As<CRadioButton>(m_host.Control(id));
         return radio && radio->GetCheck();
     };
     macro.delay_type = checked(ids::macro::kDelayModeRadioFirst)  ? 0
@@ -531,35 +530,53 @@ LONG KeyboardDlg::SaveMacroDelaySettings()
                                                                   : macro.delay_type;
     macro.delay_time = 0;
     if (macro.delay_type == 2) {
-        if (auto* field = CtlAs<MEdit>(ids::macro::kDelayField)) {
+        if (auto* field = As<MEdit>(m_host.Control(ids::macro::kDelayField))) {
             if (field->GetEditText().IsEmpty()) field->SetEditText(L"10");
             macro.delay_time = ParseNumber(field->GetEditText());
         }
     }
-    Db().UpdateMacro(macroId, macro);
+    m_host.Database().UpdateMacro(macroId, macro);
     return 1;
 }
 
-void KeyboardDlg::ShowRecordEditor(BOOL show)
+void MacrosPage::ShowControl(UINT id, bool show) const
 {
-    for (UINT id : kRecordEditor) Show(id, show != FALSE);
+    if (MControl* control = m_host.Control(id)) control->SetVisible(show ? 1 : 0);
 }
 
-void KeyboardDlg::ShowSelectedEventInEditor()
+void MacrosPage::Relabel() const
 {
-    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
-    MControl* editor = Ctl(ids::macro::kEventTypeCombo);
+    for (const TextRow& row : kTitles)
+        if (auto* control = dynamic_cast<MControlFont*>(m_host.Control(row.control)))
+            control->SetTitle(m_host.Text(row.text));
+}
+
+void MacrosPage::ReloadKeepingSelection()
+{
+    auto* list = As<MacroList>(m_host.Control(ids::macro::kMacroList));
+    if (list) ReloadList(list->GetCurSel() >= 0 ? int(list->GetCurData()) : 0);
+}
+
+void MacrosPage::ShowRecordEditor(BOOL show)
+{
+    for (UINT id : kRecordEditor) ShowControl(id, show != FALSE);
+}
+
+void MacrosPage::ShowSelectedEventInEditor()
+{
+    auto* records = As<CRecordList>(m_host.Control(ids::macro::kEventList));
+    MControl* editor = m_host.Control(ids::macro::kEventTypeCombo);
     const int selected = records ? records->GetCurSel() : -1;
     if (selected < 0 || selected >= records->GetItemCount()) {
         ShowRecordEditor(FALSE);
         return;
     }
-    if (editor && editor->IsVisible()) OnMacroRecordListEvent(2, 0, 0);
+    if (editor && editor->IsVisible()) OnRecordListEvent(2);
 }
 
-LONG KeyboardDlg::OnMacroListEvent(UINT code, UINT_PTR wparam, LONG_PTR lparam)
+LONG MacrosPage::OnListEvent(UINT code)
 {
-    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
+    auto* list = As<MacroList>(m_host.Control(ids::macro::kMacroList));
     if (!list) return 0;
     if (code == 2) {
         if (list->GetCurSel() < 0) return 0;
@@ -573,54 +590,51 @@ LONG KeyboardDlg::OnMacroListEvent(UINT code, UINT_PTR wparam, LONG_PTR lparam)
         const CString typed = list->GetItemText(row);
         if (typed.IsEmpty()) {
             MacroData macro;
-            if (Db().GetMacro(macroId, macro)) list->ModifyItemString(row, macro.name, 0);
+            if (m_host.Database().GetMacro(macroId, macro))
+                list->ModifyItemString(row, macro.name, 0);
             return 0;
         }
-        return Db().RenameMacro(macroId, typed) ? 1 : 0;
+        return m_host.Database().RenameMacro(macroId, typed) ? 1 : 0;
     }
     return 1;
 }
 
-LONG KeyboardDlg::OnMacroNew()
+LONG MacrosPage::OnNew()
 {
-    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
+    auto* list = As<MacroList>(m_host.Control(ids::macro::kMacroList));
     if (!list) return 0;
     if (list->GetItemCount() >= kMaxMacros) {
-        ShowMessageBox(GetSafeHwnd(), LangText(texts::kEleventhMacro),
-                       LangText(texts::kNewMacroName), 0);
+        ShowMessageBox(m_host.Window(), m_host.Text(texts::kEleventhMacro),
+                       m_host.Text(texts::kNewMacroName), 0);
         return 0;
     }
-    const CString name = UniqueMacroName(list, LangText(texts::kNewMacroName));
-    const int macroId = StoreNewMacro(name);
+    const CString name = UniqueMacroName(list, m_host.Text(texts::kNewMacroName));
+    const int macroId = m_host.StoreNewMacro(name);
     if (macroId <= 0) return 1;
     // The keyboard gets the table with the new macro at once; a table it does
     // not take removes the macro again.
-    AppendTask(TASK_UPLOAD_MACROS);
+    m_host.QueueTask(Task{TASK_UPLOAD_MACROS, {}});
     list->AddString(name, long(macroId), -1);
     list->SetCurSel(list->GetItemCount() - 1);
     ShowMacro(macroId);
     return 1;
 }
 
-LONG KeyboardDlg::OnMacroDelete()
+LONG MacrosPage::OnDelete()
 {
-    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
-    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
+    auto* list = As<MacroList>(m_host.Control(ids::macro::kMacroList));
+    auto* records = As<CRecordList>(m_host.Control(ids::macro::kEventList));
     if (!list || !records) return 0;
     const int row = list->GetCurSel();
     if (row < 0) return 0;
     const int macroId = list->GetCurData();
     if (macroId <= 0) return 1;
     // Kept with its events until the keyboard takes the table without it.
-    if (!StoreDeletedMacro(macroId)) return 1;
+    if (!m_host.StoreDeletedMacro(macroId)) return 1;
     // Keys name macros by position: every macro behind the deleted one moves
     // up, so the table and all four Fn layers of keys are sent again even when
     // no key used the deleted macro.
-    if (!ResetKeysBoundToMacro(macroId)) {
-        m_selectedKey = -2;
-        AppendTask(TASK_UPLOAD_MACROS);
-        QueueKeyWrite(KeyTarget::All());
-    }
+    if (!m_host.ResetKeysOfMacro(macroId)) m_host.SendMacrosWithAllKeys();
     list->DeleteItem(row);
     list->SetCurSel(row - 1);
     records->DeleteAllItems();
@@ -630,30 +644,31 @@ LONG KeyboardDlg::OnMacroDelete()
     return 1;
 }
 
-LONG KeyboardDlg::OnMacroRecordListEvent(UINT code, UINT_PTR wparam, LONG_PTR lparam)
+LONG MacrosPage::OnRecordListEvent(UINT code)
 {
-    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
+    auto* records = As<CRecordList>(m_host.Control(ids::macro::kEventList));
     if (!records) return 0;
     if (code == 9) {
         // The event whose "more" button was clicked (the click selected it).
-        m_macroMenuRecord = records->GetCurSel();
-        auto* menu = new MenuWnd(this);
+        m_menuRecord = records->GetCurSel();
+        auto* menu = new MenuWnd(m_host.MenuOwner());
         POINT at;
         GetCursorPos(&at);
         // The menu deletes itself once its window is gone. Its background is
         // the program's own picture.
-        if (!menu->Create(GetSafeHwnd(), CPoint(at.x - 125, at.y + 2), KBM_MACRO_RECORD_MENU,
-                          UINT(kRecordMenuBackground), 4, 150, BACK_MODE_FRAME)) {
+        if (!menu->Create(m_host.Window(), CPoint(at.x - 125, at.y + 2),
+                          ids::macro::kRecordMenuMessage, UINT(kRecordMenuBackground), 4, 150,
+                          BACK_MODE_FRAME)) {
             delete menu;
             return 1;
         }
         for (int entry = 0; entry < 4; ++entry)
-            menu->AddMenu(LangText(texts::kRecordMenuItem1 + entry), 100 + entry, L"", 0, 0);
+            menu->AddMenu(m_host.Text(texts::kRecordMenuItem1 + entry), 100 + entry, L"", 0, 0);
         menu->ShowWindow(SW_SHOW);
         return 1;
     }
     // A pause edited in the list: stored and sent like every other edit.
-    if (code == 29) return SaveMacroRecords();
+    if (code == 29) return SaveRecords();
     if (code != 2) return 1;
     const int selected = records->GetCurSel();
     if (selected < 0) return 0;
@@ -661,9 +676,9 @@ LONG KeyboardDlg::OnMacroRecordListEvent(UINT code, UINT_PTR wparam, LONG_PTR lp
     int type = 0, value = 0, pause = 0;
     records->GetRecordInfo(selected, text, type, value, pause);
     ShowRecordEditor(TRUE);
-    Show(ids::macro::kMouseButtonCombo, false);
-    auto* typeCombo = CtlAs<MComboBox>(ids::macro::kEventTypeCombo);
-    auto* field = CtlAs<MEdit>(ids::macro::kEventValueField);
+    ShowControl(ids::macro::kMouseButtonCombo, false);
+    auto* typeCombo = As<MComboBox>(m_host.Control(ids::macro::kEventTypeCombo));
+    auto* field = As<MEdit>(m_host.Control(ids::macro::kEventValueField));
     if (field) {
         field->EnableCharMessage(1);
         field->SetEditText(L"");
@@ -677,29 +692,29 @@ LONG KeyboardDlg::OnMacroRecordListEvent(UINT code, UINT_PTR wparam, LONG_PTR lp
     switch (type) {
         case 2:
         case 3:
-            single(394, 2, LangText(texts::kEventTypeKey));
+            single(394, 2, m_host.Text(texts::kEventTypeKey));
             if (field) {
                 // The key's name without the arrow and the spaces after it.
                 CString name = text.Mid(1);
                 field->SetEditText(name.Trim(L' '));
                 field->EnableCharMessage(0);
                 field->SetNumberOnly(0);
-                field->SetTipInfo(LangText(texts::kEventValuePlaceholder));
+                field->SetTipInfo(m_host.Text(texts::kEventValuePlaceholder));
             }
             break;
         case 4:
         case 5:
-            single(393, 1, LangText(texts::kEventTypeMouse));
-            Show(ids::macro::kEventValueField, false);
-            Show(ids::macro::kMouseButtonCombo, true);
+            single(393, 1, m_host.Text(texts::kEventTypeMouse));
+            ShowControl(ids::macro::kEventValueField, false);
+            ShowControl(ids::macro::kMouseButtonCombo, true);
             // The combo names the event's own button.
-            if (auto* buttons = CtlAs<MComboBox>(ids::macro::kMouseButtonCombo)) {
+            if (auto* buttons = As<MComboBox>(m_host.Control(ids::macro::kMouseButtonCombo))) {
                 for (const MouseButtonItem& item : kMouseButtonItems)
                     if (item.value == value) buttons->SelectData(item.data);
             }
             break;
         case 1: {
-            single(395, 3, LangText(texts::kEventTypePause));
+            single(395, 3, m_host.Text(texts::kEventTypePause));
             if (field) {
                 CString number;
                 number.Format(L"%d", value);
@@ -713,17 +728,18 @@ LONG KeyboardDlg::OnMacroRecordListEvent(UINT code, UINT_PTR wparam, LONG_PTR lp
     return 1;
 }
 
-LONG KeyboardDlg::OnMacroRecordDelete()
+LONG MacrosPage::OnRecordDelete()
 {
-    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
+    auto* records = As<CRecordList>(m_host.Control(ids::macro::kEventList));
     if (!records) return 0;
     const int selected = records->GetCurSel();
     if (selected < 0) return 0;
     records->DeleteItem(selected);
     records->SetCurSel(selected - 1);
-    if (!SaveMacroRecords()) {
+    if (!SaveRecords()) {
         // Not stored (the user was told why): the list shows what is.
-        if (auto* list = CtlAs<MacroList>(ids::macro::kMacroList); list && list->GetCurSel() >= 0) {
+        if (auto* list = As<MacroList>(m_host.Control(ids::macro::kMacroList));
+            list && list->GetCurSel() >= 0) {
             ShowMacro(int(list->GetCurData()));
             records->SetCurSel(selected);
         }
@@ -734,26 +750,26 @@ LONG KeyboardDlg::OnMacroRecordDelete()
     return 1;
 }
 
-LONG KeyboardDlg::OnMacroRecordClear()
+LONG MacrosPage::OnRecordClear()
 {
-    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
-    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
+    auto* list = As<MacroList>(m_host.Control(ids::macro::kMacroList));
+    auto* records = As<CRecordList>(m_host.Control(ids::macro::kEventList));
     if (!list || !records) return 0;
     records->DeleteAllItems();
     ShowRecordEditor(FALSE);
     if (list->GetCurSel() < 0) return 0;
     // Stored empty, the keys bound to the macro are reset with it; not stored
     // (the user was told why), the list shows the events again.
-    if (!SaveMacroRecords()) {
+    if (!SaveRecords()) {
         ShowMacro(int(list->GetCurData()));
         return 0;
     }
     return 1;
 }
 
-LONG KeyboardDlg::OnMacroDelayModeRadio(UINT id)
+LONG MacrosPage::OnDelayModeRadio(UINT id)
 {
-    if (auto* field = CtlAs<MEdit>(ids::macro::kDelayField)) {
+    if (auto* field = As<MEdit>(m_host.Control(ids::macro::kDelayField))) {
         if (id == ids::macro::kDelayModeRadioLast) {
             field->SetEditText(L"10");
             field->SetEnabled(1);
@@ -761,14 +777,14 @@ LONG KeyboardDlg::OnMacroDelayModeRadio(UINT id)
             field->SetEnabled(0);
         }
     }
-    SaveMacroDelaySettings();
+    SaveDelaySettings();
     return 1;
 }
 
-LONG KeyboardDlg::OnMacroDelayTimeEdit(UINT code, UINT_PTR wparam, LONG_PTR lparam)
+LONG MacrosPage::OnDelayTimeEdit(UINT code)
 {
     if (code != 29) return 1;
-    auto* field = CtlAs<MEdit>(ids::macro::kDelayField);
+    auto* field = As<MEdit>(m_host.Control(ids::macro::kDelayField));
     if (!field) return 1;
     const int typed = ParseNumber(field->GetEditText());
     const int value = typed < 1 ? 1 : typed > 10000 ? 10000 : typed;
@@ -778,16 +794,16 @@ LONG KeyboardDlg::OnMacroDelayTimeEdit(UINT code, UINT_PTR wparam, LONG_PTR lpar
         field->SetEditText(text);
         field->SetTooltip(text);
     }
-    SaveMacroDelaySettings();
+    SaveDelaySettings();
     return 1;
 }
 
-LONG KeyboardDlg::OnMacroRecordTypeSelect()
+LONG MacrosPage::OnRecordTypeSelect()
 {
-    auto* typeCombo = CtlAs<MComboBox>(ids::macro::kEventTypeCombo);
-    auto* field = CtlAs<MEdit>(ids::macro::kEventValueField);
-    Show(ids::macro::kMouseButtonCombo, false);
-    Show(ids::macro::kEventValueField, true);
+    auto* typeCombo = As<MComboBox>(m_host.Control(ids::macro::kEventTypeCombo));
+    auto* field = As<MEdit>(m_host.Control(ids::macro::kEventValueField));
+    ShowControl(ids::macro::kMouseButtonCombo, false);
+    ShowControl(ids::macro::kEventValueField, true);
     if (field) {
         field->EnableCharMessage(1);
         field->SetEditText(L"");
@@ -800,20 +816,20 @@ LONG KeyboardDlg::OnMacroRecordTypeSelect()
     } else if (kind == 2 && field) {
         field->SetLimitText(10);
         field->EnableCharMessage(0);
-        field->SetTipInfo(LangText(texts::kEventValuePlaceholder));
+        field->SetTipInfo(m_host.Text(texts::kEventValuePlaceholder));
         field->SetNumberOnly(0);
     } else if (kind == 1) {
-        Show(ids::macro::kEventValueField, false);
-        Show(ids::macro::kMouseButtonCombo, true);
+        ShowControl(ids::macro::kEventValueField, false);
+        ShowControl(ids::macro::kMouseButtonCombo, true);
     }
     return 1;
 }
 
 // Moves the selected event one row up (-1) or down (+1). At the end of the
 // list nothing moves; a move down there is stored all the same.
-LONG KeyboardDlg::OnMacroRecordMove(int step)
+LONG MacrosPage::OnRecordMove(int step)
 {
-    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
+    auto* records = As<CRecordList>(m_host.Control(ids::macro::kEventList));
     if (!records) return 1;
     const int selected = records->GetCurSel();
     const int target = selected + step;
@@ -821,15 +837,15 @@ LONG KeyboardDlg::OnMacroRecordMove(int step)
         if (target < records->GetItemCount()) records->SwapItem(selected, target);
         records->SetCurSel(target);
         records->UpdateControl(1, 0);
-        SaveMacroRecords();
+        SaveRecords();
     }
     return 1;
 }
 
-LONG KeyboardDlg::OnMacroMouseButtonSelect()
+LONG MacrosPage::OnMouseButtonSelect()
 {
-    auto* buttons = CtlAs<MComboBox>(ids::macro::kMouseButtonCombo);
-    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
+    auto* buttons = As<MComboBox>(m_host.Control(ids::macro::kMouseButtonCombo));
+    auto* records = As<CRecordList>(m_host.Control(ids::macro::kEventList));
     if (buttons && records && records->GetCurSel() >= 0) {
         // The chosen button replaces the selected mouse event's and its pair's.
         const int selected = records->GetCurSel();
@@ -842,25 +858,25 @@ LONG KeyboardDlg::OnMacroMouseButtonSelect()
             records->UpdateControl(1, 0);
         }
     }
-    SaveMacroRecords();
+    SaveRecords();
     return 1;
 }
 
-LONG KeyboardDlg::OnMacroRecordValueEdit(UINT code, UINT_PTR wparam, LONG_PTR lparam)
+LONG MacrosPage::OnRecordValueEdit(UINT code)
 {
-    auto* typeCombo = CtlAs<MComboBox>(ids::macro::kEventTypeCombo);
-    auto* field = CtlAs<MEdit>(ids::macro::kEventValueField);
-    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
+    auto* typeCombo = As<MComboBox>(m_host.Control(ids::macro::kEventTypeCombo));
+    auto* field = As<MEdit>(m_host.Control(ids::macro::kEventValueField));
+    auto* records = As<CRecordList>(m_host.Control(ids::macro::kEventList));
     if (!typeCombo || !field || !records) return 1;
     const long kind = typeCombo->GetCurData();
     if (code == 30) {
-        if (kind == 2) BeginMacroKeyCapture();
+        if (kind == 2) BeginKeyCapture();
         return 1;
     }
     if (code != 29) return 1;
     if (kind == 2) {
-        EndMacroKeyCapture();
-        if (m_macroCapturedKey <= 0 || m_macroCapturedName.IsEmpty()) return 1;
+        EndKeyCapture();
+        if (m_capturedKey <= 0 || m_capturedName.IsEmpty()) return 1;
         const int selected = records->GetCurSel();
         if (selected < 0) return 0;
         CString text;
@@ -868,9 +884,9 @@ LONG KeyboardDlg::OnMacroRecordValueEdit(UINT code, UINT_PTR wparam, LONG_PTR lp
         records->GetRecordInfo(selected, text, type, value, pause);
         if (type != 2 && type != 3) return 1;
         // The selected record and the one it pairs with.
-        RenamePair(records, selected, m_macroCapturedKey, m_macroCapturedName);
+        RenamePair(records, selected, m_capturedKey, m_capturedName);
         records->UpdateControl(1, 0);
-        SaveMacroRecords();
+        SaveRecords();
         return 1;
     }
     int value = ParseNumber(field->GetEditText());
@@ -890,7 +906,138 @@ LONG KeyboardDlg::OnMacroRecordValueEdit(UINT code, UINT_PTR wparam, LONG_PTR lp
         CString shown;
         shown.Format(L"%d ms", value);
         records->SetRecordInfo(selected, shown, type, value, pause);
-        SaveMacroRecords();
+        SaveRecords();
     }
     return 1;
+}
+
+// The event menus. The insert button (221) and an event's "more" menu (Insert
+// above / below) open the insert menu, whose entries put new events into the
+// event list: a key pressed, released or both, a mouse click, or a pause. An
+// event's menu also edits or deletes its event. Every change is stored and
+// sent like any other edit of the list (task 10).
+
+int MacrosPage::SelectedRoom()
+{
+    auto* list = As<MacroList>(m_host.Control(ids::macro::kMacroList));
+    if (!list || list->GetCurSel() < 0) return 0;
+    return ::MacroRecordRoom(m_host.Database(), m_host.MacroStorage(), int(list->GetCurData()));
+}
+
+LONG MacrosPage::OnInsertMenu()
+{
+    auto* records = As<CRecordList>(m_host.Control(ids::macro::kEventList));
+    if (!records) return 0;
+    // The room is what the keyboard holds for this macro now, recorded or not.
+    m_recordRoom = SelectedRoom();
+    if (records->GetItemCount() >= m_recordRoom) {
+        ShowMessageBox(m_host.Window(), m_host.Text(texts::kRecordRoomUsedUp),
+                       m_host.Text(texts::kInsertButton), 0);
+        return 0;
+    }
+    MControl* button = m_host.Control(ids::macro::kInsertButton);
+    RECT rect = button ? button->GetRect() : RECT{0, 0, 0, 0};
+    ::MapWindowPoints(m_host.Window(), nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    // Below the selected event, or at the end.
+    const int selected = records->GetCurSel();
+    return OpenInsertMenu(POINT{rect.left, rect.top - 140},
+                          selected >= 0 ? selected + 1 : records->GetItemCount());
+}
+
+LONG MacrosPage::OpenInsertMenu(POINT screen, int at)
+{
+    m_insertAt = at;
+    auto* menu = new MenuWnd(m_host.MenuOwner());
+    // The menu art's corners are small: a larger frame corner would cross
+    // them over the entries.
+    if (!menu->Create(m_host.Window(), CPoint(screen.x, screen.y), ids::macro::kInsertMenuMessage,
+                      L"img_menu.png", 4, 150, BACK_MODE_FRAME)) {
+        delete menu;
+        return 1;
+    }
+    const int entries[][2] = {{415, kInsertKeyDown},
+                              {416, kInsertKeyUp},
+                              {417, kInsertKeyStroke},
+                              {397, kInsertMouseClick},
+                              {398, kInsertPause}};
+    for (const auto& entry : entries) menu->AddMenu(m_host.Text(entry[0]), entry[1], L"", 0, 0);
+    menu->ShowWindow(SW_SHOW);
+    return 1;
+}
+
+LONG MacrosPage::OnInsertCommand(LONG_PTR entry)
+{
+    auto* records = As<CRecordList>(m_host.Control(ids::macro::kEventList));
+    auto* list = As<MacroList>(m_host.Control(ids::macro::kMacroList));
+    if (!records || !list || list->GetCurSel() < 0 || m_recording) return 0;
+    int key = kNewKey;
+    const CString keyName = KeyName(key);
+    const CString down = L"\x2193  ", up = L"\x2191  ";
+    std::vector<NewEvent> events;
+    switch (entry) {
+        case kInsertKeyDown: events = {{2, key, down + keyName}}; break;
+        case kInsertKeyUp: events = {{3, key, up + keyName}}; break;
+        case kInsertKeyStroke: events = {{2, key, down + keyName}, {3, key, up + keyName}}; break;
+        case kInsertMouseClick: events = {{4, 1, down + L"MouseL"}, {5, 1, up + L"MouseL"}}; break;
+        case kInsertPause: {
+            CString text;
+            text.Format(L"%d ms", kNewPause);
+            events = {{1, kNewPause, text}};
+            break;
+        }
+        default: return 0;
+    }
+    // The room may have gone since the menu opened (a click inserts two).
+    if (records->GetItemCount() + int(events.size()) > SelectedRoom()) {
+        ShowMessageBox(m_host.Window(), m_host.Text(texts::kRecordRoomUsedUp),
+                       m_host.Text(texts::kInsertButton), 0);
+        return 0;
+    }
+    int at = m_insertAt;
+    if (at < 0 || at > records->GetItemCount()) at = records->GetItemCount();
+    for (size_t i = 0; i < events.size(); ++i)
+        records->InsertString(at + int(i), events[i].text, events[i].type, events[i].value,
+                              kNewPause);
+    m_insertAt = -1;
+    if (!SaveRecords()) {
+        // Not stored: the list shows what is.
+        ShowMacro(int(list->GetCurData()));
+        return 0;
+    }
+    // The first new event is selected in the editor, ready for its key, pause
+    // or button.
+    records->SetCurSel(at);
+    records->UpdateControl(1, 0);
+    OnRecordListEvent(2);
+    return 1;
+}
+
+LONG MacrosPage::OnRecordMenuCommand(LONG_PTR entry)
+{
+    auto* records = As<CRecordList>(m_host.Control(ids::macro::kEventList));
+    if (!records || m_recording) return 0;
+    const int record = m_menuRecord;
+    m_menuRecord = -1;
+    if (record < 0 || record >= records->GetItemCount()) return 0;
+    records->SetCurSel(record);
+    records->UpdateControl(1, 0);
+    switch (entry) {
+        case kRecordEdit: return OnRecordListEvent(2);
+        case kRecordInsertAbove:
+        case kRecordInsertBelow: {
+            m_recordRoom = SelectedRoom();
+            if (records->GetItemCount() >= m_recordRoom) {
+                ShowMessageBox(m_host.Window(), m_host.Text(texts::kRecordRoomUsedUp),
+                               m_host.Text(texts::kInsertButton), 0);
+                return 0;
+            }
+            // Where the event menu was: the insert menu takes its place.
+            POINT at;
+            GetCursorPos(&at);
+            return OpenInsertMenu(POINT{at.x - 125, at.y + 2},
+                                  entry == kRecordInsertAbove ? record : record + 1);
+        }
+        case kRecordDelete: return OnRecordDelete();
+        default: return 0;
+    }
 }

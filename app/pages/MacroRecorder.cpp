@@ -1,26 +1,28 @@
-// KeyboardDlg: macro recording. The record button (226) installs the process's
-// low-level keyboard and mouse hooks; each hooked key or button comes back as
-// message 1692 / 1693 (sent synchronously on the UI thread), is named and
-// appended to the event list of the selected macro with the pause before the
-// next one. A recording ends by the button, or by itself when the keyboard's
-// macro memory is full; the events are then stored and queued (task 10).
+// The macros page's recording. The record button (226) has the window install
+// the process's low-level keyboard and mouse hooks; each hooked key or button
+// comes back as a window message (sent synchronously on the window's thread),
+// which the window hands to OnHookKey / OnHookMouse; it is named and appended
+// to the event list of the selected macro with the pause before the next one.
+// A recording ends by the button, or by itself when the keyboard's macro
+// memory is full; the events are then stored and queued (task 10).
 //
 // While the hooks run, keys reach no other window (the keyboard hook answers
 // 1) and the page is disabled, so the selected macro cannot change.
+#include <windows.h>
+
 #include "CCheckButton.h"
 #include "CRecordList.h"
 #include "MButton.h"
 #include "MEdit.h"
-#include "MTabCtrl.h"
 #include "MacroList.h"
-#include "mainwnd/KeyboardDlg.h"
 #include "device/MacroUpload.h"
 #include "dialogs/CUIMessageBox.h"
-#include "services/db/DeviceDataDB.h"
-#include "services/input/InputHookManager.h"
-#include "services/input/RawInput.h"
+#include "mainwnd/PageHost.h"
+#include "pages/MacrosPage.h"
 #include "pages/ids/MacroIds.h"
 #include "services/TextIds.h"
+#include "services/db/DeviceDataDB.h"
+#include "services/input/InputHookManager.h"
 
 using namespace WEXA;
 
@@ -83,7 +85,7 @@ int RecordedKey(const KBDLLHOOKSTRUCT& event)
 }
 
 // The name of a key; fixed names also give the code stored for it.
-CString KeyName(int& key)
+CString NameOfKey(int& key)
 {
     for (const FixedName& fixed : kFixedNames) {
         if (fixed.key == key) {
@@ -113,162 +115,171 @@ const MouseButton kMouseButtons[] = {
     {WM_XBUTTONDOWN, WM_XBUTTONUP, 2, 16, L"Forward"},
 };
 
-}  // namespace
-
-CString KeyboardDlg::MacroKeyName(int& key)
+template <class T>
+T* As(MControl* control)
 {
-    return KeyName(key);
+    return static_cast<T*>(control);
 }
 
-LONG KeyboardDlg::OnMacroRecordToggle()
+}  // namespace
+
+CString MacrosPage::KeyName(int& key)
 {
-    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
-    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
+    return NameOfKey(key);
+}
+
+MacrosPage::~MacrosPage()
+{
+    DropHooks();
+}
+
+void MacrosPage::DropHooks()
+{
+    InputHookManager::Destroy(m_hooks);
+    m_hooks = nullptr;
+}
+
+LONG MacrosPage::OnRecordToggle()
+{
+    auto* list = As<MacroList>(m_host.Control(ids::macro::kMacroList));
+    auto* records = As<CRecordList>(m_host.Control(ids::macro::kEventList));
     if (!list || !records) return 0;
-    if (m_macroRecording) {
-        EndMacroRecording();
+    if (m_recording) {
+        EndRecording();
         return 1;
     }
     if (list->GetCurSel() < 0) {
-        ShowMessageBox(GetSafeHwnd(), LangText(texts::kRecordWithoutMacro),
-                       LangText(texts::kRecordButton), 0);
+        ShowMessageBox(m_host.Window(), m_host.Text(texts::kRecordWithoutMacro),
+                       m_host.Text(texts::kRecordButton), 0);
         return 0;
     }
     // The room is what the keyboard's macro memory holds of this macro with
     // every other macro as stored: the table is never sent cut.
-    m_macroRecordRoom =
-        ::MacroRecordRoom(*DeviceDataDB::Instance(), m_deviceInfo.macroStorage, list->GetCurData());
-    if (records->GetItemCount() >= m_macroRecordRoom) {
-        if (auto* button = CtlAs<MButton>(ids::macro::kRecordButton)) {
-            button->SetTitle(LangText(texts::kRecordButton));
+    m_recordRoom =
+        ::MacroRecordRoom(m_host.Database(), m_host.MacroStorage(), int(list->GetCurData()));
+    if (records->GetItemCount() >= m_recordRoom) {
+        if (auto* button = As<MButton>(m_host.Control(ids::macro::kRecordButton))) {
+            button->SetTitle(m_host.Text(texts::kRecordButton));
             button->SetIconImage(L"icon\\icon_rec.png", 1);
         }
-        ShowMessageBox(GetSafeHwnd(), LangText(texts::kRecordRoomUsedUp),
-                       LangText(texts::kRecordButton), 0);
+        ShowMessageBox(m_host.Window(), m_host.Text(texts::kRecordRoomUsedUp),
+                       m_host.Text(texts::kRecordButton), 0);
         return 0;
     }
-    EndMacroKeyCapture();
-    StopKeyTestInput();
-    m_macroDelayMode = 0;
-    m_macroPauseMemory = 0;
+    EndKeyCapture();
+    m_host.StopKeyTestInput();
+    m_delayMode = 0;
+    m_pauseMemory = 0;
     auto checked = [this](UINT id) {
-        auto* radio = dynamic_cast<CRadioButton*>(Ctl(id));
+        auto* radio = dynamic_cast<CRadioButton*>(m_host.Control(id));
         return radio && radio->GetCheck();
     };
     if (checked(ids::macro::kDelayModeRadioFirst)) {
-        m_macroDelayMode = 0;
+        m_delayMode = 0;
     } else if (checked(ids::macro::kDelayModeRadio2)) {
-        m_macroDelayMode = 1;
+        m_delayMode = 1;
     } else if (checked(ids::macro::kDelayModeRadioLast)) {
-        m_macroDelayMode = 2;
-        if (auto* field = CtlAs<MEdit>(ids::macro::kDelayField)) {
+        m_delayMode = 2;
+        if (auto* field = As<MEdit>(m_host.Control(ids::macro::kDelayField))) {
             if (field->GetEditText().IsEmpty()) field->SetEditText(L"10");
-            m_macroPauseMemory = DWORD(_wtoi(field->GetEditText()));
+            m_pauseMemory = DWORD(_wtoi(field->GetEditText()));
         }
     }
-    m_macroHeldKeys.clear();
-    m_hookPurpose = 1;
-    InputHookManager::Destroy(m_macroHooks);
-    m_macroHooks = new InputHookManager();
-    m_macroHooks->AddTarget(GetSafeHwnd(), InputHookManager::KindKeyboard, KBM_HOOK_KEY);
-    m_macroHooks->AddTarget(GetSafeHwnd(), InputHookManager::KindMouse, KBM_HOOK_MOUSE);
-    m_macroHooks->InstallHooks();
-    if (auto* button = CtlAs<MButton>(ids::macro::kRecordButton))
-        button->SetTitle(LangText(texts::kRecordButtonWhileRecording));
-    EnableMacroControls(FALSE);
-    m_macroRecording = true;
+    m_heldKeys.clear();
+    m_host.SetHookPurpose(1);
+    InputHookManager::Destroy(m_hooks);
+    m_hooks = m_host.InstallInputHooks(true);
+    if (auto* button = As<MButton>(m_host.Control(ids::macro::kRecordButton)))
+        button->SetTitle(m_host.Text(texts::kRecordButtonWhileRecording));
+    EnableControls(FALSE);
+    m_recording = true;
     NoteRecordingEvents(int(list->GetCurData()), true);
     return 1;
 }
 
-void KeyboardDlg::NoteRecordingEvents(int macroId, bool start)
+void MacrosPage::NoteRecordingEvents(int macroId, bool start)
 {
     std::vector<MacroRecordData> events;
-    if (macroId > 0) events = ListedMacroEvents(macroId);
-    const std::string file = start ? DeviceDataDB::Instance()->GetPath() : std::string();
+    if (macroId > 0) events = ListedEvents(macroId);
+    const std::string file = start ? m_host.Database().GetPath() : std::string();
     std::lock_guard<std::mutex> hold(m_recordingLock);
     if (start || macroId <= 0) {
         m_recordingMacro = macroId;
-        m_macroRecordingFile = file;
+        m_recordingFile = file;
     }
     // Events of the noted macro only: once kept in its file, nothing more.
     if (macroId > 0 && m_recordingMacro == macroId) m_recordingEvents.swap(events);
 }
 
-void KeyboardDlg::KeepRecordingInItsFile()
+bool MacrosPage::KeepRecordingInItsFile()
 {
     int macroId = 0;
     std::vector<MacroRecordData> events;
     {
         std::lock_guard<std::mutex> hold(m_recordingLock);
-        if (m_recordingMacro <= 0 || DeviceDataDB::Instance()->GetPath() != m_macroRecordingFile)
-            return;
+        if (m_recordingMacro <= 0 || m_host.Database().GetPath() != m_recordingFile) return false;
         macroId = m_recordingMacro;
         events = m_recordingEvents;
         // Kept once: the window's thread finds another file open when it
         // ends the recording, and stores nothing more.
         m_recordingMacro = 0;
     }
-    // No keyboard takes the table now: it goes when one connects again.
-    if (StoreMacroEvents(macroId, events)) m_macrosUnfinished = true;
+    return m_host.StoreMacroEvents(macroId, events);
 }
 
-void KeyboardDlg::EndMacroRecording()
+void MacrosPage::ReleaseHooks()
 {
     // From inside a hook's message too: the hooks go at once, the manager
     // when the running hook procedure returns.
-    InputHookManager::Destroy(m_macroHooks);
-    m_macroHooks = nullptr;
-    m_hookPurpose = 0;
-    m_macroRecording = false;
-    m_macroHeldKeys.clear();
+    InputHookManager::Destroy(m_hooks);
+    m_hooks = nullptr;
+    m_host.SetHookPurpose(0);
+}
+
+void MacrosPage::StopRecordingHooks()
+{
+    ReleaseHooks();
+    m_recording = false;
+    m_heldKeys.clear();
+}
+
+void MacrosPage::EndRecording()
+{
+    StopRecordingHooks();
     NoteRecordingEvents(0);
-    SaveMacroRecords();
-    if (auto* button = CtlAs<MButton>(ids::macro::kRecordButton))
-        button->SetTitle(LangText(texts::kRecordButton));
-    EnableMacroControls(TRUE);
+    SaveRecords();
+    if (auto* button = As<MButton>(m_host.Control(ids::macro::kRecordButton)))
+        button->SetTitle(m_host.Text(texts::kRecordButton));
+    EnableControls(TRUE);
     ShowSelectedEventInEditor();
 }
 
-void KeyboardDlg::KeyboardWentAway()
+LONG MacrosPage::OnKeyboardAway()
 {
-    HWND window = GetSafeHwnd();
-    if (!window) return;
-    if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
-        ::PostMessageW(window, KBM_KEYBOARD_AWAY, 0, 0);
-    else
-        OnKeyboardAway();
-}
-
-LONG KeyboardDlg::OnKeyboardAway()
-{
-    if (!m_macroRecording) return 0;
+    if (!m_recording) return 0;
     // The hooks would go on taking whatever the owner does meanwhile (the
     // clicks that bring the page back among them): they go at once.
-    InputHookManager::Destroy(m_macroHooks);
-    m_macroHooks = nullptr;
-    m_hookPurpose = 0;
-    m_macroRecording = false;
-    m_macroHeldKeys.clear();
-    if (auto* button = CtlAs<MButton>(ids::macro::kRecordButton))
-        button->SetTitle(LangText(texts::kRecordButton));
-    EnableMacroControls(TRUE);
+    StopRecordingHooks();
+    if (auto* button = As<MButton>(m_host.Control(ids::macro::kRecordButton)))
+        button->SetTitle(m_host.Text(texts::kRecordButton));
+    EnableControls(TRUE);
     // What was recorded stays in the list and is stored in its macro's file
     // (here, or by the worker before it opened another model's file). No
     // keyboard takes the table now: it goes to the keyboard when one
     // connects again (a write queued now would find none and take the
     // events back).
-    auto* list = CtlAs<MacroList>(ids::macro::kMacroList);
+    auto* list = As<MacroList>(m_host.Control(ids::macro::kMacroList));
     if (list && list->GetCurSel() >= 0) NoteRecordingEvents(int(list->GetCurData()));
-    KeepRecordingInItsFile();
+    if (KeepRecordingInItsFile()) m_host.MacrosLeftUnsent();
     NoteRecordingEvents(0);
-    AskUser(LangText(texts::kRecordingStoppedKeyboardAway), LangText(texts::kRecordButton), 0);
+    m_host.AskUser(m_host.Text(texts::kRecordingStoppedKeyboardAway),
+                   m_host.Text(texts::kRecordButton), 0);
     return 1;
 }
 
-void KeyboardDlg::EnableMacroControls(BOOL enable)
+void MacrosPage::EnableControls(BOOL enable)
 {
-    if (MTabCtrl* tab = MainTab()) tab->SetEnabled(enable);
+    m_host.EnablePageSwitch(enable != FALSE);
     const UINT ids[] = {ids::macro::kMacroList,
                         ids::macro::kNewButton,
                         ids::macro::kDeleteButton,
@@ -289,35 +300,29 @@ void KeyboardDlg::EnableMacroControls(BOOL enable)
                         ids::macro::kMoveUpButton,
                         ids::macro::kMoveDownButton};
     for (UINT id : ids) {
-        if (MControl* control = Ctl(id)) control->SetEnabled(enable);
+        if (MControl* control = m_host.Control(id)) control->SetEnabled(enable);
     }
 }
 
-void KeyboardDlg::BeginMacroKeyCapture()
+void MacrosPage::BeginKeyCapture()
 {
-    if (m_macroRecording) return;
-    m_macroCapturedKey = 0;
-    m_macroCapturedName.Empty();
-    m_macroHeldKeys.clear();
-    InputHookManager::Destroy(m_macroHooks);
-    m_macroHooks = new InputHookManager();
-    m_macroHooks->AddTarget(GetSafeHwnd(), InputHookManager::KindKeyboard, KBM_HOOK_KEY);
-    m_macroHooks->InstallHooks();
-    m_hookPurpose = 3;
+    if (m_recording) return;
+    m_capturedKey = 0;
+    m_capturedName.Empty();
+    m_heldKeys.clear();
+    InputHookManager::Destroy(m_hooks);
+    m_hooks = m_host.InstallInputHooks(false);
+    m_host.SetHookPurpose(3);
 }
 
-void KeyboardDlg::EndMacroKeyCapture()
+void MacrosPage::EndKeyCapture()
 {
-    if (m_hookPurpose != 3) return;
-    InputHookManager::Destroy(m_macroHooks);
-    m_macroHooks = nullptr;
-    m_hookPurpose = 0;
+    if (m_host.HookPurpose() != 3) return;
+    ReleaseHooks();
 }
 
-LONG KeyboardDlg::OnMacroHookKey(UINT_PTR wparam, LONG_PTR lparam)
+LONG MacrosPage::OnHookKey(UINT_PTR wparam, LONG_PTR lparam)
 {
-    // The custom-key page's key-combination field captures through the same hooks.
-    if (m_hookPurpose == 2) return OnKeyComboHookKey(wparam, lparam);
     const auto* event = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lparam);
     if (!event) return 0;
     int action;
@@ -329,64 +334,65 @@ LONG KeyboardDlg::OnMacroHookKey(UINT_PTR wparam, LONG_PTR lparam)
         return 1;
     int key = RecordedKey(*event);
     if (key == 0) return 1;
-    MacroHookEvent hooked;
-    hooked.name = KeyName(key);
+    HookEvent hooked;
+    hooked.name = NameOfKey(key);
     hooked.value = key;
     hooked.action = action;
     hooked.source = 2;
     if (action == 0) {
         // A held key repeats its press: one press is recorded.
-        if (!m_macroHeldKeys.insert(key).second) hooked.source = 0;
+        if (!m_heldKeys.insert(key).second) hooked.source = 0;
     } else {
-        m_macroHeldKeys.erase(key);
+        m_heldKeys.erase(key);
     }
-    if (m_hookPurpose == 1) {
-        RecordMacroEvent(hooked);
-    } else if (m_hookPurpose == 3 && hooked.source == 2 && action == 0) {
-        m_macroCapturedKey = key;
-        m_macroCapturedName = hooked.name;
+    const int purpose = m_host.HookPurpose();
+    if (purpose == 1) {
+        RecordEvent(hooked);
+    } else if (purpose == 3 && hooked.source == 2 && action == 0) {
+        m_capturedKey = key;
+        m_capturedName = hooked.name;
         // Shown in the open field too, which otherwise keeps what it showed.
-        if (auto* field = CtlAs<MEdit>(ids::macro::kEventValueField))
+        if (auto* field = As<MEdit>(m_host.Control(ids::macro::kEventValueField)))
             field->SetControlTitle(hooked.name);
     }
     return 1;
 }
 
-LONG KeyboardDlg::OnMacroHookMouse(UINT_PTR wparam, LONG_PTR lparam)
+LONG MacrosPage::OnHookMouse(UINT_PTR wparam, LONG_PTR lparam)
 {
     const auto* event = reinterpret_cast<const MSLLHOOKSTRUCT*>(lparam);
-    if (!event || m_hookPurpose != 1) return 1;
+    if (!event || m_host.HookPurpose() != 1) return 1;
     const int xButton = HIWORD(event->mouseData);
     for (const MouseButton& button : kMouseButtons) {
         if (wparam != button.pressed && wparam != button.released) continue;
         if (button.xButton != 0 && button.xButton != xButton) continue;
-        MacroHookEvent hooked;
+        HookEvent hooked;
         hooked.source = 1;
         hooked.action = wparam == button.pressed ? 0 : 1;
         hooked.value = button.value;
         hooked.name = button.name;
-        RecordMacroEvent(hooked);
+        RecordEvent(hooked);
         break;
     }
     return 1;
 }
 
-void KeyboardDlg::RecordMacroEvent(const MacroHookEvent& event)
+void MacrosPage::RecordEvent(const HookEvent& event)
 {
-    auto* records = CtlAs<CRecordList>(ids::macro::kEventList);
-    if (event.source == 0 || !records || !m_macroRecording) return;
-    DWORD pause = m_macroPauseMemory;
-    if (m_macroDelayMode == 1) {
-        const DWORD now = m_macroTick ? m_macroTick(m_macroTickContext) : GetTickCount();
-        pause = m_macroPauseMemory == 0 ? 0 : now - m_macroPauseMemory;
+    auto* records = As<CRecordList>(m_host.Control(ids::macro::kEventList));
+    if (event.source == 0 || !records || !m_recording) return;
+    DWORD pause = m_pauseMemory;
+    if (m_delayMode == 1) {
+        const DWORD now = m_host.MacroClock();
+        pause = m_pauseMemory == 0 ? 0 : now - m_pauseMemory;
         if (pause > kLongestPause) pause = kLongestPause;
-        m_macroPauseMemory = now;
+        m_pauseMemory = now;
     }
     if (event.source == 1) {
         // The click on the record button that ends the recording.
-        if (MControl* button = Ctl(ids::macro::kRecordButton)) {
+        if (MControl* button = m_host.Control(ids::macro::kRecordButton)) {
             RECT rect = button->GetRect();
-            ClientToScreen(&rect);
+            ::MapWindowPoints(m_host.Window(), nullptr, reinterpret_cast<POINT*>(&rect), 2);
             POINT cursor;
             if (GetCursorPos(&cursor) && PtInRect(&rect, cursor)) return;
         }
@@ -394,15 +400,15 @@ void KeyboardDlg::RecordMacroEvent(const MacroHookEvent& event)
     const int type = event.source == 1 ? (event.action == 0 ? 4 : 5) : (event.action == 0 ? 2 : 3);
     if (pause != 0) records->UpdateDelayTime(int(pause));
     const int held = records->GetItemCount();
-    if (m_macroDelayMode != 0 && pause != 0 && held >= 1 && held >= m_macroRecordRoom) {
-        EndMacroRecording();
+    if (m_delayMode != 0 && pause != 0 && held >= 1 && held >= m_recordRoom) {
+        EndRecording();
         return;
     }
     CString text =
         (type == 2 || type == 4 ? CString(L"\x2193  ") : CString(L"\x2191  ")) + event.name;
     records->AddString(text, type, event.value, 10);
     records->UpdateControl(1, 0);
-    if (auto* list = CtlAs<MacroList>(ids::macro::kMacroList))
+    if (auto* list = As<MacroList>(m_host.Control(ids::macro::kMacroList)))
         NoteRecordingEvents(int(list->GetCurData()));
-    if (records->GetItemCount() >= m_macroRecordRoom) EndMacroRecording();
+    if (records->GetItemCount() >= m_recordRoom) EndRecording();
 }
