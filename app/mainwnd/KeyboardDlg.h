@@ -113,6 +113,7 @@
 #include "mainwnd/KeyboardDef.h"
 #include "mainwnd/PendingWrites.h"
 #include "mainwnd/TaskQueue.h"
+#include "mainwnd/WindowHooks.h"
 #include "device/ColourTransfer.h"
 #include "device/DeviceInfo.h"
 #include "device/KeyFuncCatalogue.h"
@@ -302,6 +303,10 @@ public:
         m_updatePublisherSet = true;
     }
     CCriticalLock& DeviceStateLock() { return m_deviceStateLock; }
+    // The calls tests replace: message boxes, the shell, the file dialogs, the
+    // end of the process, the worker's pauses and the recording's clock, and
+    // the observer of the worker's tasks.
+    WindowHooks& Hooks() { return m_hooks; }
 
     // ---- dispatch and frame handlers ----
     LONG OnSettingsButton();
@@ -348,12 +353,6 @@ public:
     // Joins the worker and ends the process (ExitProcess); tests replace the
     // ending and stop the program instead.
     void EndProcess();
-    typedef void (*EndProcessFn)(void* context);
-    void SetEndProcess(EndProcessFn end, void* context)
-    {
-        m_endProcess = end;
-        m_endProcessContext = context;
-    }
 
     // ---- language, registry ----
     void ApplyLanguage();
@@ -566,13 +565,7 @@ public:
     void ApplyMatrixColor(COLORREF colour);
     void ApplyMatrixEditColor();
     void EnableMatrixColorControls(bool on);
-    // The effect page's picture dialog (GetOpenFileNameW); tests replace it.
-    typedef bool (*PictureChooserFn)(void* context, std::wstring& path);
-    void SetPictureChooser(PictureChooserFn chooser, void* context)
-    {
-        m_pictureChooser = chooser;
-        m_pictureChooserContext = context;
-    }
+    // The effect page's picture dialog (GetOpenFileNameW; tests replace it).
     bool ChoosePicture(std::wstring& path);
 
     // ---- page handlers that take every event code ----
@@ -727,22 +720,9 @@ public:
     LONG OnUpdateFailed(LONG_PTR text);
     // A message box over the main window (ShowMessageBox; tests replace it).
     int AskUser(const wchar_t* message, const wchar_t* title, int mode);
-    typedef int (*MessageBoxFn)(void* context, HWND parent, const wchar_t* message,
-                                const wchar_t* title, int mode);
-    void SetMessageBoxFunction(MessageBoxFn show, void* context)
-    {
-        m_messageBox = show;
-        m_messageBoxContext = context;
-    }
     // Opens a file with the shell (ShellExecuteW "open"; tests replace it); the
     // shell's result, above 32 on success.
     INT_PTR OpenFile(const std::wstring& path);
-    typedef INT_PTR (*OpenFileFn)(void* context, const wchar_t* path);
-    void SetOpenFileFunction(OpenFileFn open, void* context)
-    {
-        m_openFile = open;
-        m_openFileContext = context;
-    }
     LONG OnProfileMenuCommand(LONG_PTR command);
     LONG OnKeyFunctionMenuCommand(UINT_PTR wparam);
     LONG OnDragOverNotify(LONG_PTR point);
@@ -759,12 +739,6 @@ public:
     void ExportProfileXml();
     // The file dialogs of the pages (the profile export and import) and of the
     // background pictures; tests replace them.
-    typedef bool (*FileChooserFn)(void* context, HWND owner, bool save, std::wstring& path);
-    void SetFileChooser(FileChooserFn chooser, void* context)
-    {
-        m_fileChooser = chooser;
-        m_fileChooserContext = context;
-    }
     bool ChooseFile(bool save, const wchar_t* filter, const wchar_t* extension, std::wstring& path);
     // The background picture's open dialog (the file chooser when one is set).
     bool ChooseBackgroundFile(bool home, std::wstring& path);
@@ -866,34 +840,12 @@ public:
     void EndMacroKeyCapture();
     bool MacroRecording() const { return m_macroRecording; }
     int MacroRecordRoom() const { return m_macroRecordRoom; }
-    // The clock of recorded pauses (GetTickCount); tests replace it.
-    typedef DWORD (*TickFn)(void* context);
-    void SetMacroClock(TickFn tick, void* context)
-    {
-        m_macroTick = tick;
-        m_macroTickContext = context;
-    }
-
-    // A test can watch the worker: called after each task is taken, with
-    // whether its routine was run (false: dropped for want of a keyboard).
-    typedef void (*TaskObserverFn)(void* context, int code, bool performed);
-    void SetTaskObserver(TaskObserverFn observer, void* context)
-    {
-        m_taskObserver = observer;
-        m_taskObserverContext = context;
-    }
     // A test can watch the effect stream's colour computations: called on the
     // thread that computed them, after each.
     void SetEffectColourObserver(EffectColourObserverFn observer, void* context)
     {
         m_effectColourObserverContext = context;
         m_effectColourObserver = observer;
-    }
-    typedef void (*PauseFn)(void* context, DWORD milliseconds);
-    void SetPauseFunction(PauseFn pause, void* context)
-    {
-        m_pause = pause;
-        m_pauseContext = context;
     }
 
     // ---- LCD page: the worker's send and GIF jobs, layers and frames ----
@@ -973,13 +925,6 @@ public:
     std::wstring LcdLayerFolder(const CString& fileDir) const;
     // The file dialogs of the LCD page: kind 0 pictures (several), 1 a GIF to
     // open, 2 a GIF to save. Tests replace them.
-    typedef bool (*LcdFileChooserFn)(void* context, HWND owner, int kind,
-                                     std::vector<std::wstring>& paths);
-    void SetLcdFileChooser(LcdFileChooserFn chooser, void* context)
-    {
-        m_lcdFileChooser = chooser;
-        m_lcdFileChooserContext = context;
-    }
     bool ChooseLcdFiles(int kind, std::vector<std::wstring>& paths);
 
 protected:
@@ -1300,25 +1245,8 @@ private:
     int m_lcdColorButton = 404;
     std::wstring m_lcdFilePath;
 
-    // ==== What tests replace (each set through its Set... method) ====
-    MessageBoxFn m_messageBox = nullptr;
-    void* m_messageBoxContext = nullptr;
-    OpenFileFn m_openFile = nullptr;
-    void* m_openFileContext = nullptr;
-    EndProcessFn m_endProcess = nullptr;
-    void* m_endProcessContext = nullptr;
-    TaskObserverFn m_taskObserver = nullptr;
-    void* m_taskObserverContext = nullptr;
-    PauseFn m_pause = nullptr;
-    void* m_pauseContext = nullptr;
-    TickFn m_macroTick = nullptr;
-    void* m_macroTickContext = nullptr;
-    PictureChooserFn m_pictureChooser = nullptr;
-    void* m_pictureChooserContext = nullptr;
-    FileChooserFn m_fileChooser = nullptr;
-    void* m_fileChooserContext = nullptr;
-    LcdFileChooserFn m_lcdFileChooser = nullptr;
-    void* m_lcdFileChooserContext = nullptr;
+    // ==== What tests replace (Hooks()) ====
+    WindowHooks m_hooks;
 };
 
 // Executable folder + "skins\" + the library's theme folder.

@@ -29,12 +29,6 @@ std::wstring Trimmed(const wchar_t* text)
     return value.substr(first, last - first);
 }
 
-INT_PTR OpenWithShell(void*, const wchar_t* path)
-{
-    return reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", path, nullptr, nullptr, SW_SHOW));
-}
-
 // An update comes over HTTPS only: the installer it carries is run.
 bool IsHttpsUrl(const std::wstring& url)
 {
@@ -93,11 +87,6 @@ std::wstring TidyAddress(const std::wstring& url)
     return out;
 }
 
-int ShowBox(void*, HWND parent, const wchar_t* message, const wchar_t* title, int mode)
-{
-    return ShowMessageBox(parent, message, title, mode);
-}
-
 }  // namespace
 
 bool IsVersionText(const std::wstring& text)
@@ -119,14 +108,12 @@ bool IsVersionText(const std::wstring& text)
 
 int KeyboardDlg::AskUser(const wchar_t* message, const wchar_t* title, int mode)
 {
-    if (m_messageBox) return m_messageBox(m_messageBoxContext, GetSafeHwnd(), message, title, mode);
-    return ShowBox(nullptr, GetSafeHwnd(), message, title, mode);
+    return m_hooks.ShowMessage(GetSafeHwnd(), message, title, mode);
 }
 
 INT_PTR KeyboardDlg::OpenFile(const std::wstring& path)
 {
-    if (m_openFile) return m_openFile(m_openFileContext, path.c_str());
-    return OpenWithShell(nullptr, path.c_str());
+    return m_hooks.OpenFile(path);
 }
 
 void KeyboardDlg::CheckSoftwareVersion()

@@ -22,15 +22,12 @@ bool IsAlwaysTask(int code)
 
 void KeyboardDlg::Pause(DWORD milliseconds)
 {
-    if (m_pause)
-        m_pause(m_pauseContext, milliseconds);
-    else
-        Sleep(milliseconds);
+    m_hooks.Pause(milliseconds);
 }
 
 void KeyboardDlg::NotifyTask(int code, bool performed)
 {
-    if (m_taskObserver) m_taskObserver(m_taskObserverContext, code, performed);
+    m_hooks.TaskTaken(code, performed);
 }
 
 KeyboardDlg::TaskAfter KeyboardDlg::AfterStepOf(int code)

@@ -280,21 +280,7 @@ LONG KeyboardDlg::OnCaptureWindowSelect()
 
 bool KeyboardDlg::ChoosePicture(std::wstring& path)
 {
-    if (m_pictureChooser) return m_pictureChooser(m_pictureChooserContext, path);
-    wchar_t file[512] = {};
-    OPENFILENAMEW dialog = {};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = nullptr;
-    dialog.lpstrFilter =
-        L"Image Files (*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.mp4)\0"
-        L"*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.mp4\0";
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = 512;
-    dialog.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    if (!GetOpenFileNameW(&dialog)) return false;
-    path = file;
-    return true;
+    return m_hooks.ChoosePicture(path);
 }
 
 LONG KeyboardDlg::OnEffectFileButton()

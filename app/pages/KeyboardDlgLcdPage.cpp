@@ -687,7 +687,5 @@ bool RunLcdFileDialog(HWND owner, int kind, std::vector<std::wstring>& paths)
 bool KeyboardDlg::ChooseLcdFiles(int kind, std::vector<std::wstring>& paths)
 {
     paths.clear();
-    if (m_lcdFileChooser)
-        return m_lcdFileChooser(m_lcdFileChooserContext, GetSafeHwnd(), kind, paths);
-    return RunLcdFileDialog(GetSafeHwnd(), kind, paths);
+    return m_hooks.ChooseLcdFiles(GetSafeHwnd(), kind, paths, &RunLcdFileDialog);
 }

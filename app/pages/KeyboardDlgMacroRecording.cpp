@@ -380,7 +380,7 @@ void KeyboardDlg::RecordMacroEvent(const MacroHookEvent& event)
     if (event.source == 0 || !records || !m_macroRecording) return;
     DWORD pause = m_macroPauseMemory;
     if (m_macroDelayMode == 1) {
-        const DWORD now = m_macroTick ? m_macroTick(m_macroTickContext) : GetTickCount();
+        const DWORD now = m_hooks.MacroClock();
         pause = m_macroPauseMemory == 0 ? 0 : now - m_macroPauseMemory;
         if (pause > kLongestPause) pause = kLongestPause;
         m_macroPauseMemory = now;

@@ -88,7 +88,7 @@ protected:
         ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
         ASSERT_TRUE(h.HandlePosted());  // the start-up check's result
         h.RecordMessageBoxes([this](const Prompt&) { return answer_.load(); });
-        h.Dlg().SetOpenFileFunction(&UpdateTest::OnOpen, this);
+        h.Dlg().Hooks().SetOpenFile(&UpdateTest::OnOpen, this);
         // The test program is not signed: the publisher is the server's test one.
         publisher_ = updatetest::PublisherThumbprint();
         ASSERT_EQ(publisher_.size(), 64u) << "the server signed no installer";
