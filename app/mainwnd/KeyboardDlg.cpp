@@ -46,13 +46,13 @@ public:
     std::wstring LinkUrl(Link link) const override
     {
         switch (link) {
-            case Link::Website: return m_dlg.m_websiteUrl;
-            case Link::Feedback: return m_dlg.m_feedbackUrl;
-            case Link::Faqs: return m_dlg.m_faqsUrl;
+            case Link::Website: return m_dlg.m_config.websiteUrl;
+            case Link::Feedback: return m_dlg.m_config.feedbackUrl;
+            case Link::Faqs: return m_dlg.m_config.faqsUrl;
         }
         return {};
     }
-    std::wstring SoftwareVersion() const override { return m_dlg.m_softwareVersion; }
+    std::wstring SoftwareVersion() const override { return m_dlg.m_config.softwareVersion; }
     void LanguageChanged() override { m_dlg.ApplyLanguage(); }
     void CheckVersionAsked() override
     {
@@ -240,7 +240,6 @@ int KeyboardDlg::Shutdown()
     RemoveTrayIcon();
     StopKeyTestInput();
     SetUpdateDialog(nullptr);
-    m_deviceModes.clear();
-    m_keyboards.clear();
+    m_config.Clear();
     return DestroyWindow();
 }

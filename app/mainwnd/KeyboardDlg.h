@@ -112,6 +112,7 @@
 #include "mainwnd/DeviceEntry.h"
 #include "mainwnd/KeyboardDef.h"
 #include "mainwnd/PendingWrites.h"
+#include "mainwnd/ProgramConfig.h"
 #include "mainwnd/TaskQueue.h"
 #include "mainwnd/WindowHooks.h"
 #include "device/ColourTransfer.h"
@@ -370,7 +371,7 @@ public:
     void LoadDeviceConfig();
     // The file LoadDeviceConfig reads: empty (the default) for config.xml
     // beside the executable; tests name another one before the window starts.
-    void SetConfigFile(const std::wstring& path) { m_configFile = path; }
+    void SetConfigFile(const std::wstring& path) { m_config.file = path; }
     void ScanDevices(int = 0, int = 0);
     void ConnectSelectedDevice();
     void UpdateUSBDevice(const DEV_BROADCAST_DEVICEINTERFACE_W* record, UINT_PTR event);
@@ -1159,18 +1160,8 @@ private:
     EffectAudioConsumer m_effectAudio;
     MatrixAudioConsumer m_matrixAudio;
 
-    // ==== The configuration (config.xml, read at start-up) ====
-    // The file LoadDeviceConfig reads: empty for config.xml beside the
-    // executable (tests name another one before the window starts).
-    std::wstring m_configFile;
-    std::vector<DeviceEntry> m_keyboards;
-    std::vector<DeviceEntry> m_deviceModes;
-    int m_featureFlags = 0x7F;
-    int m_wirelessFeatureFlags = 0x7F;
-    std::wstring m_websiteUrl, m_feedbackUrl, m_faqsUrl, m_storeUrl;
-    std::wstring m_upgradeUrl;
-    std::wstring m_softwareVersion;
-    std::wstring m_firmwareToolUrl;
+    // ==== The configuration (config.xml, read at start-up; UI thread) ====
+    ProgramConfig m_config;
 
     // ==== UI thread only ====
     // -- the frame --

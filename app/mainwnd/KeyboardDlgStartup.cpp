@@ -47,7 +47,7 @@ int KeyboardDlg::OnInitDialog()
         gif->SetRunState(1, 0);
         gif->SetStillAfter(kHomeStillAfterMs);
     }
-    m_upgradeUrl = kUpdateServer;
+    m_config.upgradeUrl = kUpdateServer;
     // Handled after the first frame is painted (showing the window paints it
     // before the loop takes posted messages): BuildPages adds the tray icon,
     // reads the device table and builds the pages, then queues the first tasks.

@@ -127,11 +127,11 @@ void KeyboardDlg::CheckSoftwareVersion()
     const WPARAM kind = asked ? 3 : 1;
     std::wstring version;
     bool untrusted = false;
-    if (!m_upgradeUrl.empty()) {
+    if (!m_config.upgradeUrl.empty()) {
         CString body;
         // Bounded in size and time: a stalled server holds the worker's other
         // tasks back for the text deadline at most.
-        if (m_checkDownloader.GetText((m_upgradeUrl + L"version").c_str(), body) ==
+        if (m_checkDownloader.GetText((m_config.upgradeUrl + L"version").c_str(), body) ==
             HttpDownloader::kDone)
             version = Trimmed(body);
         else
@@ -146,7 +146,7 @@ void KeyboardDlg::CheckSoftwareVersion()
         ::PostMessageW(GetSafeHwnd(), KBM_VERSION_RESULT, kind, result);
         return;
     }
-    const int result = CompareVersions(m_softwareVersion.c_str(), version.c_str()) >= 1 ? 1 : 2;
+    const int result = CompareVersions(m_config.softwareVersion.c_str(), version.c_str()) >= 1 ? 1 : 2;
     // Written before the result goes out, and only by a check that found a
     // newer version: the window reads it for that result, however many checks
     // ended before it handled the message.
@@ -173,13 +173,13 @@ void KeyboardDlg::DownloadSoftwareUpdate(const std::wstring& version)
     if (!IsVersionText(version) || m_updateCancelled) return;
     const std::wstring name = L"Kestrova-" + version + L".zip";
     const std::wstring installer = L"Kestrova-" + version + L".exe";
-    InstallPackage(m_upgradeUrl + L"//" + name, name, installer, &m_updateCancelled);
+    InstallPackage(m_config.upgradeUrl + L"//" + name, name, installer, &m_updateCancelled);
 }
 
 void KeyboardDlg::DownloadFirmwareTool()
 {
-    if (m_firmwareToolUrl.empty()) return;
-    InstallPackage(m_firmwareToolUrl + L"Tarnwell.zip", L"Tarnwell.zip", L"Tarnwell.exe");
+    if (m_config.firmwareToolUrl.empty()) return;
+    InstallPackage(m_config.firmwareToolUrl + L"Tarnwell.zip", L"Tarnwell.zip", L"Tarnwell.exe");
 }
 
 void KeyboardDlg::InstallPackage(const std::wstring& url, const std::wstring& packageName,
