@@ -22,7 +22,7 @@
 
 // What the page objects ask of the window: its kept controls, the language,
 // the profile shown, the database and the worker's queue.
-class KeyboardDlg::PagesHost final : public PageHost
+class KeyboardDlg::PagesHost final : public PageHost, public UpdateFlow::Host
 {
 public:
     explicit PagesHost(KeyboardDlg& dlg) : m_dlg(dlg) {}
@@ -58,12 +58,21 @@ public:
     {
         // The answer to this check is said in a box; the check at start-up
         // only updates the texts.
-        m_dlg.m_updateCheckAsked = true;
+        m_dlg.m_update->AskForCheck();
         m_dlg.AppendTask(TASK_CHECK_VERSION);
     }
-    int VersionCheckResult() const override { return m_dlg.m_updateCheckResult; }
-    std::wstring NewerVersion() const override { return m_dlg.ServerVersion(); }
+    int VersionCheckResult() const override { return m_dlg.m_update->CheckResult(); }
+    std::wstring NewerVersion() const override { return m_dlg.m_update->ServerVersion(); }
     HWND Window() const override { return m_dlg.GetSafeHwnd(); }
+    // What the software update asks besides (UpdateFlow::Host).
+    INT_PTR OpenFile(const std::wstring& path) override { return m_dlg.OpenFile(path); }
+    void EndProcess() override { m_dlg.EndProcess(); }
+    void ShowVersionCheck() override { m_dlg.m_devicePage->ShowVersionCheck(); }
+    bool SettingsShown() const override
+    {
+        const WEXA::MControl* settings = m_dlg.Ctl(ids::main::kSettingsPanel);
+        return settings && settings->IsVisible();
+    }
     WEXA::MObject* MenuOwner() override { return &m_dlg; }
     WEXA::KeyboardCtrl* KeyboardPicture() const override
     {
@@ -115,12 +124,9 @@ KeyboardDlg::KeyboardDlg()
     ZeroMemory(&m_trayIcon, sizeof(m_trayIcon));
     m_trayIcon.cbSize = sizeof(NOTIFYICONDATAW);
     m_taskQueue.SetWake([](void* self) { static_cast<KeyboardDlg*>(self)->Wake(); }, this);
-    // No network wait outlives the worker's stop, and the owner's cancel ends
-    // the update's transfers wherever they are.
-    m_downloader.SetCancelFlag(&(CThreadBasic::m_running));
-    m_checkDownloader.SetCancelFlag(&(CThreadBasic::m_running));
-    m_downloader.SetStopFlag(&m_updateCancelled);
     m_pagesHost = std::make_unique<PagesHost>(*this);
+    m_update = std::make_unique<UpdateFlow>(*m_pagesHost, m_config, &(CThreadBasic::m_running),
+                                            KBM_VERSION_RESULT);
     m_performancePage = std::make_unique<PerformancePage>(*m_pagesHost);
     m_settingsPage = std::make_unique<SettingsPage>(*m_pagesHost);
     m_profilesPage = std::make_unique<ProfilesPage>(*m_pagesHost);
@@ -158,8 +164,7 @@ void KeyboardDlg::StopWorker()
     CThreadBasic::m_running = 0;
     // A transfer on the worker ends at once (its network thread is let go):
     // the wait below never depends on what a server does.
-    m_downloader.Stop();
-    m_checkDownloader.Stop();
+    m_update->Stop();
     if (IsWorkerThread()) return;  // a step cannot wait for itself; its loop ends
     HWND window = GetSafeHwnd();
     if (window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {

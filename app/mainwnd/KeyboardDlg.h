@@ -86,9 +86,9 @@
 //   device-state lock  before any engine or control lock (a task holding it
 //                      calls controls)
 //   wait-dialog slot   leaf (m_waitDlg's lock, then the dialog's close latch)
-//   dialog lock        guards m_updateDlg; the progress handler repaints the
-//                      update dialog's controls under it (before their
-//                      locks), the worker only posts under it
+//   dialog lock        UpdateFlow's, guards its progress dialog; the progress
+//                      handler repaints the update dialog's controls under it
+//                      (before their locks), the worker only posts under it
 //   task queue lock    leaf (TaskQueue)
 //   effect inputs lock leaf (what the worker and the effect colour maker
 //                      share, with the key-colour snapshot; only a swap or a
@@ -114,6 +114,7 @@
 #include "mainwnd/PendingWrites.h"
 #include "mainwnd/ProgramConfig.h"
 #include "mainwnd/TaskQueue.h"
+#include "mainwnd/UpdateFlow.h"
 #include "mainwnd/WindowHooks.h"
 #include "device/ColourTransfer.h"
 #include "device/DeviceInfo.h"
@@ -288,21 +289,11 @@ public:
     // the next one replaces it); the worker closes it after task 30.
     void SetUpdateDialog(UpdateProcessDlg* dialog);
     void CloseUpdateDialog();
-    UpdateProcessDlg* UpdateDialog() const { return m_updateDlg; }
-    // The update's transfers (the package and its digest; the version text) and
-    // the cap of the installer taken out of a package: their bounds are set by
-    // tests before a task runs.
-    HttpDownloader& UpdateDownloader() { return m_downloader; }
-    HttpDownloader& VersionDownloader() { return m_checkDownloader; }
-    void SetInstallerCap(uint64_t bytes) { m_installerCap = bytes; }
-    // The publisher whose signature an installer must carry (the SHA-256 of its
-    // certificate; empty: none known), in place of the program's own: set by
-    // tests before the download's task is queued.
-    void SetUpdatePublisher(const std::string& thumbprint)
-    {
-        m_updatePublisher = thumbprint;
-        m_updatePublisherSet = true;
-    }
+    UpdateProcessDlg* UpdateDialog() const;
+    // The software update: its transfers, the installer's cap and the
+    // publisher an installer must be signed by (tests set their bounds
+    // before a task runs).
+    UpdateFlow& Update() { return *m_update; }
     CCriticalLock& DeviceStateLock() { return m_deviceStateLock; }
     // The calls tests replace: message boxes, the shell, the file dialogs, the
     // end of the process, the worker's pauses and the recording's clock, and
@@ -416,23 +407,10 @@ public:
     // (worker, task 21, under the device-state lock).
     void RenewDatabase(int deviceType);
     void StartEffectStream();
+    // The update's worker steps (UpdateFlow).
     void CheckSoftwareVersion();
     void DownloadSoftwareUpdate(const std::wstring& version);
-    // The newest version a check found newer (copied under its lock).
-    std::wstring ServerVersion() const;
-    void SetServerVersion(const std::wstring& version);
     void DownloadFirmwareTool();
-    // Downloads a package over HTTPS into the data folder's temp folder,
-    // checks it against the SHA-256 the server may publish beside it
-    // ("<package>.sha256"), takes only the installer out of it (within its
-    // cap) and starts it only when the publisher of this program signed it;
-    // the program ends once the installer has started. A copy that knows no
-    // publisher fetches nothing and says where to download the package.
-    // Every failure is told with its cause and leaves nothing in temp\; a
-    // cancel by the owner ends it at once, silently.
-    void InstallPackage(const std::wstring& url, const std::wstring& packageName,
-                        const std::wstring& installerName,
-                        const std::atomic<bool>* cancelled = nullptr);
     void ReadLiveKeyColors();
     // The effect stream in parts. The worker reads the inputs under the
     // device-state lock and hands them to the colour maker (PostEffectInputs);
@@ -1075,10 +1053,6 @@ private:
     // shows and cleared after it hides, read by the worker's rescan, which asks
     // to leave the page only while it shows.
     std::atomic<bool> m_settingsShown{false};
-    // What the last version check found: 0 none yet, 1 a newer version, 2 up
-    // to date, 3 the server could not be reached (or gave no version), 4 the
-    // server's certificate is not trusted.
-    std::atomic<int> m_updateCheckResult{0};
     // Set by the worker when the keyboard took the whole animation of the
     // last send; cleared by the LCD page before it queues one.
     std::atomic<bool> m_lcdSent{false};
@@ -1102,35 +1076,9 @@ private:
     std::mutex m_lcdGifLock;
     LcdGifJob m_lcdGifJob;
 
-    // -- software update --
-    // m_dialogLock guards m_updateDlg.
-    CCriticalLock m_dialogLock;
-    UpdateProcessDlg* m_updateDlg = nullptr;
-    // Set by "Check for updates" (UI thread), taken by the check that starts next.
-    std::atomic<bool> m_updateCheckAsked{false};
-    // The user closed the update's progress dialog: the download stops, and a
-    // package that arrives anyway is not installed.
-    std::atomic<bool> m_updateCancelled{false};
-    HttpDownloader m_downloader;       // the package and its digest
-    HttpDownloader m_checkDownloader;  // the version text
-    // The installer taken out of a package may be no larger than this.
-    uint64_t m_installerCap = 256ull * 1024 * 1024;
-    // The publisher set by tests (SetUpdatePublisher); otherwise the program's.
-    std::string m_updatePublisher;
-    bool m_updatePublisherSet = false;
-    // Where to download a package this copy cannot verify: written by the worker
-    // before it posts the refusal, read by the window when it tells it. A leaf lock.
-    std::mutex m_manualDownloadLock;
-    std::wstring m_manualDownloadUrl;
-    // The newest version a check found newer than this one, under
-    // m_serverVersionLock (a leaf: nothing else is taken, nothing sent or
-    // posted under it). The worker's check writes it before it posts
-    // KBM_VERSION_RESULT 1, and a later check that finds no newer version
-    // leaves it: the result the window handles after two checks close
-    // together always names a version. The window takes a copy; the download
-    // carries that copy in its task.
-    mutable std::mutex m_serverVersionLock;
-    std::wstring m_serverVersion;
+    // -- software update (its own locks: see UpdateFlow.h) --
+    // The download carries the version the owner was asked about in its task.
+    std::unique_ptr<UpdateFlow> m_update;
 
     // -- the effect step's tables (TakeEffectStepInputs reads them under the lock) --
     // Canvas row per key-grid row and canvas column per key-grid column.
@@ -1176,8 +1124,6 @@ private:
     bool m_timerPeriodRaised = false;
     // A message about a change the database refused is open.
     bool m_storeFailureShown = false;
-    // The question or the download of an update is open.
-    bool m_updateOffered = false;
     // -- the tray icon --
     NOTIFYICONDATAW m_trayIcon;
     bool m_trayAdded = false;
@@ -1245,9 +1191,6 @@ std::wstring GetSkinPath();
 // The registry value "DeviceType" under the software's key (0 when missing).
 int ReadDeviceTypeSetting();
 void WriteDeviceTypeSetting(int value);
-// A version text the update server may name: dotted decimal numbers, at most
-// ten characters ("1.0.3.0").
-bool IsVersionText(const std::wstring& text);
 // Whether the file describes itself as a picture within the program's caps
 // (WEXA::InspectPictureFile, nothing decoded): what a stored background may
 // be read from. One that then does not decode gives the default picture.

@@ -148,13 +148,7 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
                 RemoveTrayIcon();
             }
             break;
-        case KBM_DOWNLOAD_PROGRESS: {
-            CAutoLock hold(m_dialogLock);
-            // A late report must not reach a dialog whose window is gone.
-            if (m_updateDlg && IsWindow(m_updateDlg->GetSafeHwnd()))
-                ForwardDownloadProgress(int(lparam));
-            return 1;
-        }
+        case KBM_DOWNLOAD_PROGRESS: ForwardDownloadProgress(int(lparam)); return 1;
         case KBM_TRAY: return OnTrayNotify(UINT(lparam));
         case KBM_EXIT_REQUEST: return OnExitRequest(lparam);
         case KBM_HOOK_KEY: return OnMacroHookKey(wparam, lparam);

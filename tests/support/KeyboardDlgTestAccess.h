@@ -58,9 +58,9 @@ public:
 
     // ---- software update ----
     // The newest version a check found newer (a copy, taken under its lock).
-    static std::wstring ServerVersion(Dlg& d) { return d.ServerVersion(); }
-    static void SetServerVersion(Dlg& d, const std::wstring& v) { d.SetServerVersion(v); }
-    static std::atomic<int>& UpdateCheckResult(Dlg& d) { return d.m_updateCheckResult; }
+    static std::wstring ServerVersion(Dlg& d) { return d.m_update->ServerVersion(); }
+    static void SetServerVersion(Dlg& d, const std::wstring& v) { d.m_update->SetServerVersion(v); }
+    static std::atomic<int>& UpdateCheckResult(Dlg& d) { return d.m_update->CheckResultValue(); }
 
     // ---- pages, profile and key ----
     static std::atomic<int>& CurrentPage(Dlg& d) { return d.m_currentPage; }
