@@ -121,8 +121,6 @@ std::wstring GetSkinPath()
 
 KeyboardDlg::KeyboardDlg()
 {
-    ZeroMemory(&m_trayIcon, sizeof(m_trayIcon));
-    m_trayIcon.cbSize = sizeof(NOTIFYICONDATAW);
     m_taskQueue.SetWake([](void* self) { static_cast<KeyboardDlg*>(self)->Wake(); }, this);
     m_pagesHost = std::make_unique<PagesHost>(*this);
     m_update = std::make_unique<UpdateFlow>(*m_pagesHost, m_config, &(CThreadBasic::m_running),
@@ -143,9 +141,7 @@ KeyboardDlg::~KeyboardDlg()
         if (db->IsOpened()) db->CloseDevice();
     }
     SQLiteDB::SetThreadWaitsForLocks(true);
-    RemoveTrayIcon();
-    if (m_trayIconHandle) DestroyIcon(m_trayIconHandle);
-    m_trayIconHandle = nullptr;
+    m_trayIcon.Destroy();
     StopCapture();
     m_visualizer.Stop();
     StopKeyTestInput();

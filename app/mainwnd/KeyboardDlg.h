@@ -18,7 +18,11 @@
 //   KeyboardDlgDevice.cpp     the worker's device routines (forwards to device/)
 //   KeyboardDlgPendingWrites.cpp settings stored ahead of a keyboard write
 //   KeyboardDlgSelect.cpp     model selection: database, layout file, key maps
-//   KeyboardDlgUpdate.cpp     software update and its progress dialog
+//   KeyboardDlgUpdate.cpp     the software update's entry points (UpdateFlow),
+//                             the message box and the shell (WindowHooks)
+// and the objects that hold the window's own state: WindowHooks (the calls
+// tests replace), UpdateFlow (the software update), ProgramConfig
+// (config.xml), TrayIcon.
 //   KeyboardDlgProfiles.cpp   profile load and apply (tasks 4 to 6)
 //   KeyboardDlgReset.cpp      factory reset (the device page's button, task 21)
 // Every page is in app/pages/:
@@ -115,6 +119,7 @@
 #include "mainwnd/ProgramConfig.h"
 #include "mainwnd/TaskQueue.h"
 #include "mainwnd/UpdateFlow.h"
+#include "mainwnd/TrayIcon.h"
 #include "mainwnd/WindowHooks.h"
 #include "device/ColourTransfer.h"
 #include "device/DeviceInfo.h"
@@ -341,7 +346,7 @@ public:
     void ForwardDownloadProgress(int percent);
     // Deletes the tray icon when it was added; the delete's result, 1 when none.
     BOOL RemoveTrayIcon();
-    bool TrayIconAdded() const { return m_trayAdded; }
+    bool TrayIconAdded() const { return m_trayIcon.Added(); }
     // Joins the worker and ends the process (ExitProcess); tests replace the
     // ending and stop the program instead.
     void EndProcess();
@@ -1124,10 +1129,7 @@ private:
     bool m_timerPeriodRaised = false;
     // A message about a change the database refused is open.
     bool m_storeFailureShown = false;
-    // -- the tray icon --
-    NOTIFYICONDATAW m_trayIcon;
-    bool m_trayAdded = false;
-    HICON m_trayIconHandle = nullptr;
+    TrayIcon m_trayIcon;
     // -- the key test (the page switch and WM_INPUT) --
     std::unique_ptr<char> m_keyTestInput;  // present while the key test receives raw input
     std::set<int> m_keyTestPressed;

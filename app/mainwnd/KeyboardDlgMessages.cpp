@@ -338,10 +338,7 @@ void KeyboardDlg::CloseSecondaryWindows()
 
 BOOL KeyboardDlg::RemoveTrayIcon()
 {
-    if (!m_trayAdded) return 1;
-    m_trayAdded = false;
-    m_trayIcon.hIcon = nullptr;
-    return Shell_NotifyIconW(NIM_DELETE, &m_trayIcon);
+    return m_trayIcon.Remove();
 }
 
 void KeyboardDlg::EndProcess()
