@@ -43,6 +43,10 @@ public:
         return PendingWriterOfTask(write, writer) && m_dlg.StoreConfigValue(writer, key, value);
     }
     void QueueTask(Task task) override { m_dlg.AppendTask(std::move(task)); }
+    void QueueOrReplaceTask(Task task) override
+    {
+        m_dlg.m_taskQueue.AppendOrReplace(std::move(task));
+    }
     std::wstring LinkUrl(Link link) const override
     {
         switch (link) {

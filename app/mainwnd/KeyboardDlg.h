@@ -395,7 +395,9 @@ public:
     void ReadMatrixColors();
     // A picture the keyboard did not take is read back into the preview.
     bool WriteMatrixColors();
-    bool SendPerformanceSettings();
+    // The values the task carries (the performance page's), or without any
+    // the current profile's stored values.
+    bool SendPerformanceSettings(const PerformanceData* data = nullptr);
     // The default key tables and maps as last read, for the window's thread
     // (see m_keyDefaults); PublishKeyDefaults renews the copy (device-state
     // lock held).

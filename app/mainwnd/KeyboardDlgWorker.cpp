@@ -220,7 +220,9 @@ void KeyboardDlg::RunTask(const Task& task)
                 case TASK_WRITE_MATRIX_MODE: confirmed = SendMatrixMode(); break;
                 case TASK_READ_MATRIX_COLORS: ReadMatrixColors(); break;
                 case TASK_WRITE_MATRIX_COLORS: WriteMatrixColors(); break;
-                case TASK_WRITE_PERFORMANCE: confirmed = SendPerformanceSettings(); break;
+                case TASK_WRITE_PERFORMANCE:
+                    confirmed = SendPerformanceSettings(std::get_if<PerformanceData>(&task.data));
+                    break;
                 case TASK_READ_USER_KEY_COLORS: ReadUserKeyColors(); break;
                 case TASK_WRITE_USER_KEY_COLORS: confirmed = WriteUserKeyColors(); break;
                 case TASK_FACTORY_RESET: FactoryReset(); break;

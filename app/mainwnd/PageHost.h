@@ -81,6 +81,11 @@ public:
     // Queues the task and waits in the wait dialog until the worker has run it.
     virtual void RunTaskWaiting(Task task) = 0;
 
+    // ---- the performance page ----
+    // Queues the task, or when a task of its code still waits, gives that
+    // task this one's data instead (TaskQueue::AppendOrReplace).
+    virtual void QueueOrReplaceTask(Task task) = 0;
+
 protected:
     ~PageHost() = default;
 };
