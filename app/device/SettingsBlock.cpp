@@ -141,21 +141,31 @@ bool SettingsBlockWriter::SendMatrixMode(int profile, int matrixMode)
     return m_hid.TransferData(DeviceCommand::kWriteSettings, block, kSettingsLength);
 }
 
+PerformanceValues StoredPerformanceValues(DeviceDataDB& db, int profile)
+{
+    PerformanceValues values;
+    values.gameMode = ConfigInt(db, profile, L"game_mode");
+    values.macMode = ConfigInt(db, profile, L"mac_mode");
+    values.lockWin = ConfigInt(db, profile, L"lock_win");
+    values.wasdMode = ConfigInt(db, profile, L"wasd_mode");
+    values.keyResponse = ConfigInt(db, profile, L"key_keyresponse");
+    const long long seconds = static_cast<long long>(ConfigInt(db, profile, L"sleep_time")) * 60;
+    values.sleepSeconds = static_cast<int>(seconds < 0          ? 0
+                                           : seconds > 0xFFFFFF ? 0xFFFFFF
+                                                                : seconds);
+    return values;
+}
+
 bool SettingsBlockWriter::SendPerformanceSettings(int profile)
+{
+    return SendPerformanceValues(StoredPerformanceValues(m_db, profile));
+}
+
+bool SettingsBlockWriter::SendPerformanceValues(const PerformanceValues& values)
 {
     DeviceSession session(m_hid);
     uint8_t block[kSettingsLength] = {};
     if (!m_hid.TransferData(DeviceCommand::kReadSettings, block, kSettingsLength)) return false;
-    PerformanceValues values;
-    values.gameMode = ConfigInt(m_db, profile, L"game_mode");
-    values.macMode = ConfigInt(m_db, profile, L"mac_mode");
-    values.lockWin = ConfigInt(m_db, profile, L"lock_win");
-    values.wasdMode = ConfigInt(m_db, profile, L"wasd_mode");
-    values.keyResponse = ConfigInt(m_db, profile, L"key_keyresponse");
-    const long long seconds = static_cast<long long>(ConfigInt(m_db, profile, L"sleep_time")) * 60;
-    values.sleepSeconds = static_cast<int>(seconds < 0          ? 0
-                                           : seconds > 0xFFFFFF ? 0xFFFFFF
-                                                                : seconds);
     PutPerformanceValues(block, m_info.generation, values);
     return m_hid.TransferData(DeviceCommand::kWriteSettings, block, kSettingsLength);
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "device/DeviceInfo.h"
+#include "device/PerformanceValues.h"
 #include "services/db/DeviceDataRecords.h"
 
 class HidDeviceManager;
@@ -24,16 +25,6 @@ class DeviceDataDB;
 const uint8_t kUserModeByte = 0xFD;
 // Light-zone type of the matrix screen's rows in t_light_data.
 const int kMatrixLightType = 16;
-
-struct PerformanceValues
-{
-    int gameMode = 0;
-    int macMode = 0;
-    int lockWin = 0;
-    int wasdMode = 0;
-    int keyResponse = 0;
-    int sleepSeconds = 0;
-};
 
 // The stored speed as the block keeps it: limit - speed, with the speed first
 // brought into 0..limit (never wrapped).
@@ -52,6 +43,9 @@ void PutZoneFields(uint8_t* block, int zone, const LightData& row, int speedLimi
 int ActiveLightModeOfZone(const uint8_t* block, int zone);
 
 void PutPerformanceValues(uint8_t* block, int generation, const PerformanceValues& values);
+// The performance configuration values stored for the profile (a value not
+// stored is 0; the sleep time in seconds, brought into 0..0xFFFFFF).
+PerformanceValues StoredPerformanceValues(DeviceDataDB& db, int profile);
 PerformanceValues ReadPerformanceValues(const uint8_t* block, int generation);
 
 // The four writers. Each sends AA 10, reads the block, writes it back changed and
@@ -79,6 +73,8 @@ public:
     bool SendMatrixMode(int profile, int matrixMode);
     // The performance configuration values of the profile.
     bool SendPerformanceSettings(int profile);
+    // These performance values.
+    bool SendPerformanceValues(const PerformanceValues& values);
 
 private:
     LightData Row(int profile, int type, int mode);

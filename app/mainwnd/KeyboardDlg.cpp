@@ -28,7 +28,7 @@
 
 // What the page objects ask of the window: its kept controls, the language,
 // the profile shown, the database and the worker's queue.
-class KeyboardDlg::PagesHost final : public PageHost
+class KeyboardDlg::PagesHost final : public PageHost, public UpdateFlow::Host
 {
 public:
     explicit PagesHost(KeyboardDlg& dlg) : m_dlg(dlg) {}
@@ -49,27 +49,40 @@ public:
         return PendingWriterOfTask(write, writer) && m_dlg.StoreConfigValue(writer, key, value);
     }
     void QueueTask(Task task) override { m_dlg.AppendTask(std::move(task)); }
+    void QueueOrReplaceTask(Task task) override
+    {
+        m_dlg.m_taskQueue.AppendOrReplace(std::move(task));
+    }
     std::wstring LinkUrl(Link link) const override
     {
         switch (link) {
-            case Link::Website: return m_dlg.m_websiteUrl;
-            case Link::Feedback: return m_dlg.m_feedbackUrl;
-            case Link::Faqs: return m_dlg.m_faqsUrl;
+            case Link::Website: return m_dlg.m_config.websiteUrl;
+            case Link::Feedback: return m_dlg.m_config.feedbackUrl;
+            case Link::Faqs: return m_dlg.m_config.faqsUrl;
         }
         return {};
     }
-    std::wstring SoftwareVersion() const override { return m_dlg.m_softwareVersion; }
+    std::wstring SoftwareVersion() const override { return m_dlg.m_config.softwareVersion; }
     void LanguageChanged() override { m_dlg.ApplyLanguage(); }
     void CheckVersionAsked() override
     {
         // The answer to this check is said in a box; the check at start-up
         // only updates the texts.
-        m_dlg.m_updateCheckAsked = true;
+        m_dlg.m_update->AskForCheck();
         m_dlg.AppendTask(TASK_CHECK_VERSION);
     }
-    int VersionCheckResult() const override { return m_dlg.m_updateCheckResult; }
-    std::wstring NewerVersion() const override { return m_dlg.ServerVersion(); }
+    int VersionCheckResult() const override { return m_dlg.m_update->CheckResult(); }
+    std::wstring NewerVersion() const override { return m_dlg.m_update->ServerVersion(); }
     HWND Window() const override { return m_dlg.GetSafeHwnd(); }
+    // What the software update asks besides (UpdateFlow::Host).
+    INT_PTR OpenFile(const std::wstring& path) override { return m_dlg.OpenFile(path); }
+    void EndProcess() override { m_dlg.EndProcess(); }
+    void ShowVersionCheck() override { m_dlg.m_devicePage->ShowVersionCheck(); }
+    bool SettingsShown() const override
+    {
+        const WEXA::MControl* settings = m_dlg.Ctl(ids::main::kSettingsPanel);
+        return settings && settings->IsVisible();
+    }
     WEXA::MObject* MenuOwner() override { return &m_dlg; }
     WEXA::KeyboardCtrl* KeyboardPicture() const override
     {
@@ -129,6 +142,7 @@ public:
     }
     void AudioUseChanged() override { m_dlg.UpdateAudioListening(); }
     void SetWaveGain(int gain) override { m_dlg.KeyboardAudio::SetWaveGain(gain); }
+    bool ChoosePicture(std::wstring& path) override { return m_dlg.m_hooks.ChoosePicture(path); }
     std::wstring ModelName() const override { return m_dlg.m_modelName; }
     bool TasksQueued() const override { return !m_dlg.m_taskQueue.IsEmpty(); }
     bool ChooseLcdFiles(int kind, std::vector<std::wstring>& paths) override
@@ -168,10 +182,7 @@ public:
     {
         if (WEXA::MTabCtrl* tab = m_dlg.MainTab()) tab->SetEnabled(enable ? 1 : 0);
     }
-    DWORD MacroClock() override
-    {
-        return m_dlg.m_macroTick ? m_dlg.m_macroTick(m_dlg.m_macroTickContext) : GetTickCount();
-    }
+    DWORD MacroClock() override { return m_dlg.m_hooks.MacroClock(); }
 
 private:
     KeyboardDlg& m_dlg;
@@ -192,15 +203,10 @@ std::wstring GetSkinPath()
 
 KeyboardDlg::KeyboardDlg()
 {
-    ZeroMemory(&m_trayIcon, sizeof(m_trayIcon));
-    m_trayIcon.cbSize = sizeof(NOTIFYICONDATAW);
     m_taskQueue.SetWake([](void* self) { static_cast<KeyboardDlg*>(self)->Wake(); }, this);
-    // No network wait outlives the worker's stop, and the owner's cancel ends
-    // the update's transfers wherever they are.
-    m_downloader.SetCancelFlag(&(CThreadBasic::m_running));
-    m_checkDownloader.SetCancelFlag(&(CThreadBasic::m_running));
-    m_downloader.SetStopFlag(&m_updateCancelled);
     m_pagesHost = std::make_unique<PagesHost>(*this);
+    m_update = std::make_unique<UpdateFlow>(*m_pagesHost, m_config, &(CThreadBasic::m_running),
+                                            KBM_VERSION_RESULT);
     m_performancePage = std::make_unique<PerformancePage>(*m_pagesHost);
     m_settingsPage = std::make_unique<SettingsPage>(*m_pagesHost);
     m_profilesPage = std::make_unique<ProfilesPage>(*m_pagesHost);
@@ -223,9 +229,7 @@ KeyboardDlg::~KeyboardDlg()
         if (db->IsOpened()) db->CloseDevice();
     }
     SQLiteDB::SetThreadWaitsForLocks(true);
-    RemoveTrayIcon();
-    if (m_trayIconHandle) DestroyIcon(m_trayIconHandle);
-    m_trayIconHandle = nullptr;
+    m_trayIcon.Destroy();
     StopCapture();
     m_musicPage->Visualiser().Stop();
     StopKeyTestInput();
@@ -237,8 +241,7 @@ void KeyboardDlg::StopWorker()
     CThreadBasic::m_running = 0;
     // A transfer on the worker ends at once (its network thread is let go):
     // the wait below never depends on what a server does.
-    m_downloader.Stop();
-    m_checkDownloader.Stop();
+    m_update->Stop();
     if (IsWorkerThread()) return;  // a step cannot wait for itself; its loop ends
     HWND window = GetSafeHwnd();
     if (window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
@@ -319,7 +322,6 @@ int KeyboardDlg::Shutdown()
     RemoveTrayIcon();
     StopKeyTestInput();
     SetUpdateDialog(nullptr);
-    m_deviceModes.clear();
-    m_keyboards.clear();
+    m_config.Clear();
     return DestroyWindow();
 }

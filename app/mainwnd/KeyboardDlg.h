@@ -18,7 +18,11 @@
 //   KeyboardDlgDevice.cpp     the worker's device routines (forwards to device/)
 //   KeyboardDlgPendingWrites.cpp settings stored ahead of a keyboard write
 //   KeyboardDlgSelect.cpp     model selection: database, layout file, key maps
-//   KeyboardDlgUpdate.cpp     software update and its progress dialog
+//   KeyboardDlgUpdate.cpp     the software update's entry points (UpdateFlow),
+//                             the message box and the shell (WindowHooks)
+// and the objects that hold the window's own state: WindowHooks (the calls
+// tests replace), UpdateFlow (the software update), ProgramConfig
+// (config.xml), TrayIcon.
 //   KeyboardDlgProfiles.cpp   profile load and apply (tasks 4 to 6)
 //   KeyboardDlgReset.cpp      factory reset (the device page's button, task 21)
 // Every page is in app/pages/:
@@ -92,9 +96,9 @@
 //   device-state lock  before any engine or control lock (a task holding it
 //                      calls controls)
 //   wait-dialog slot   leaf (m_waitDlg's lock, then the dialog's close latch)
-//   dialog lock        guards m_updateDlg; the progress handler repaints the
-//                      update dialog's controls under it (before their
-//                      locks), the worker only posts under it
+//   dialog lock        UpdateFlow's, guards its progress dialog; the progress
+//                      handler repaints the update dialog's controls under it
+//                      (before their locks), the worker only posts under it
 //   task queue lock    leaf (TaskQueue)
 //   effect inputs lock leaf (EffectStream's: what the worker and the effect
 //                      colour maker share, with the key-colour snapshot; only
@@ -118,7 +122,11 @@
 #include "mainwnd/DeviceEntry.h"
 #include "mainwnd/KeyboardDef.h"
 #include "mainwnd/PendingWrites.h"
+#include "mainwnd/ProgramConfig.h"
 #include "mainwnd/TaskQueue.h"
+#include "mainwnd/UpdateFlow.h"
+#include "mainwnd/TrayIcon.h"
+#include "mainwnd/WindowHooks.h"
 #include "device/ColourTransfer.h"
 #include "device/DeviceInfo.h"
 #include "device/KeyFuncCatalogue.h"
@@ -281,22 +289,16 @@ public:
     // the next one replaces it); the worker closes it after task 30.
     void SetUpdateDialog(UpdateProcessDlg* dialog);
     void CloseUpdateDialog();
-    UpdateProcessDlg* UpdateDialog() const { return m_updateDlg; }
-    // The update's transfers (the package and its digest; the version text) and
-    // the cap of the installer taken out of a package: their bounds are set by
-    // tests before a task runs.
-    HttpDownloader& UpdateDownloader() { return m_downloader; }
-    HttpDownloader& VersionDownloader() { return m_checkDownloader; }
-    void SetInstallerCap(uint64_t bytes) { m_installerCap = bytes; }
-    // The publisher whose signature an installer must carry (the SHA-256 of its
-    // certificate; empty: none known), in place of the program's own: set by
-    // tests before the download's task is queued.
-    void SetUpdatePublisher(const std::string& thumbprint)
-    {
-        m_updatePublisher = thumbprint;
-        m_updatePublisherSet = true;
-    }
+    UpdateProcessDlg* UpdateDialog() const;
+    // The software update: its transfers, the installer's cap and the
+    // publisher an installer must be signed by (tests set their bounds
+    // before a task runs).
+    UpdateFlow& Update() { return *m_update; }
     CCriticalLock& DeviceStateLock() { return m_deviceStateLock; }
+    // The calls tests replace: message boxes, the shell, the file dialogs, the
+    // end of the process, the worker's pauses and the recording's clock, and
+    // the observer of the worker's tasks.
+    WindowHooks& Hooks() { return m_hooks; }
 
     // ---- dispatch and frame handlers ----
     LONG OnSettingsButton();
@@ -335,16 +337,10 @@ public:
     void ForwardDownloadProgress(int percent);
     // Deletes the tray icon when it was added; the delete's result, 1 when none.
     BOOL RemoveTrayIcon();
-    bool TrayIconAdded() const { return m_trayAdded; }
+    bool TrayIconAdded() const { return m_trayIcon.Added(); }
     // Joins the worker and ends the process (ExitProcess); tests replace the
     // ending and stop the program instead.
     void EndProcess();
-    typedef void (*EndProcessFn)(void* context);
-    void SetEndProcess(EndProcessFn end, void* context)
-    {
-        m_endProcess = end;
-        m_endProcessContext = context;
-    }
 
     // ---- language, registry ----
     void ApplyLanguage();
@@ -362,7 +358,7 @@ public:
     void LoadDeviceConfig();
     // The file LoadDeviceConfig reads: empty (the default) for config.xml
     // beside the executable; tests name another one before the window starts.
-    void SetConfigFile(const std::wstring& path) { m_configFile = path; }
+    void SetConfigFile(const std::wstring& path) { m_config.file = path; }
     void ScanDevices(int = 0, int = 0);
     void ConnectSelectedDevice();
     void UpdateUSBDevice(const DEV_BROADCAST_DEVICEINTERFACE_W* record, UINT_PTR event);
@@ -390,7 +386,9 @@ public:
     void ReadMatrixColors();
     // A picture the keyboard did not take is read back into the preview.
     bool WriteMatrixColors();
-    bool SendPerformanceSettings();
+    // The values the task carries (the performance page's), or without any
+    // the current profile's stored values.
+    bool SendPerformanceSettings(const PerformanceData* data = nullptr);
     // The default key tables and maps as last read, for the window's thread
     // (see m_keyDefaults); PublishKeyDefaults renews the copy (device-state
     // lock held).
@@ -407,23 +405,10 @@ public:
     // (worker, task 21, under the device-state lock).
     void RenewDatabase(int deviceType);
     void StartEffectStream();
+    // The update's worker steps (UpdateFlow).
     void CheckSoftwareVersion();
     void DownloadSoftwareUpdate(const std::wstring& version);
-    // The newest version a check found newer (copied under its lock).
-    std::wstring ServerVersion() const;
-    void SetServerVersion(const std::wstring& version);
     void DownloadFirmwareTool();
-    // Downloads a package over HTTPS into the data folder's temp folder,
-    // checks it against the SHA-256 the server may publish beside it
-    // ("<package>.sha256"), takes only the installer out of it (within its
-    // cap) and starts it only when the publisher of this program signed it;
-    // the program ends once the installer has started. A copy that knows no
-    // publisher fetches nothing and says where to download the package.
-    // Every failure is told with its cause and leaves nothing in temp\; a
-    // cancel by the owner ends it at once, silently.
-    void InstallPackage(const std::wstring& url, const std::wstring& packageName,
-                        const std::wstring& installerName,
-                        const std::atomic<bool>* cancelled = nullptr);
     void ReadLiveKeyColors();
     // The effect stream's frame (the effect page's EffectStream computed it
     // for these inputs): sent when the keyboard, its keys and the stream are
@@ -657,22 +642,9 @@ public:
     LONG OnUpdateFailed(LONG_PTR text);
     // A message box over the main window (ShowMessageBox; tests replace it).
     int AskUser(const wchar_t* message, const wchar_t* title, int mode);
-    typedef int (*MessageBoxFn)(void* context, HWND parent, const wchar_t* message,
-                                const wchar_t* title, int mode);
-    void SetMessageBoxFunction(MessageBoxFn show, void* context)
-    {
-        m_messageBox = show;
-        m_messageBoxContext = context;
-    }
     // Opens a file with the shell (ShellExecuteW "open"; tests replace it); the
     // shell's result, above 32 on success.
     INT_PTR OpenFile(const std::wstring& path);
-    typedef INT_PTR (*OpenFileFn)(void* context, const wchar_t* path);
-    void SetOpenFileFunction(OpenFileFn open, void* context)
-    {
-        m_openFile = open;
-        m_openFileContext = context;
-    }
     LONG OnProfileMenuCommand(LONG_PTR command);
     LONG OnKeyFunctionMenuCommand(UINT_PTR wparam);
     LONG OnDragOverNotify(LONG_PTR point);
@@ -689,12 +661,6 @@ public:
     void ExportProfileXml();
     // The file dialogs of the pages (the profile export and import) and of the
     // background pictures; tests replace them.
-    typedef bool (*FileChooserFn)(void* context, HWND owner, bool save, std::wstring& path);
-    void SetFileChooser(FileChooserFn chooser, void* context)
-    {
-        m_fileChooser = chooser;
-        m_fileChooserContext = context;
-    }
     bool ChooseFile(bool save, const wchar_t* filter, const wchar_t* extension, std::wstring& path);
     // The background picture's open dialog (the file chooser when one is set).
     bool ChooseBackgroundFile(bool home, std::wstring& path);
@@ -739,28 +705,6 @@ public:
     // Before the settings file is closed for another one (any thread): a
     // running recording's events so far are stored in its macro's file.
     void KeepRecordingInItsFile();
-    // The clock of recorded pauses (GetTickCount); tests replace it.
-    typedef DWORD (*TickFn)(void* context);
-    void SetMacroClock(TickFn tick, void* context)
-    {
-        m_macroTick = tick;
-        m_macroTickContext = context;
-    }
-
-    // A test can watch the worker: called after each task is taken, with
-    // whether its routine was run (false: dropped for want of a keyboard).
-    typedef void (*TaskObserverFn)(void* context, int code, bool performed);
-    void SetTaskObserver(TaskObserverFn observer, void* context)
-    {
-        m_taskObserver = observer;
-        m_taskObserverContext = context;
-    }
-    typedef void (*PauseFn)(void* context, DWORD milliseconds);
-    void SetPauseFunction(PauseFn pause, void* context)
-    {
-        m_pause = pause;
-        m_pauseContext = context;
-    }
 
     // ---- LCD page (an object of its own, pages/LcdPage.h) ----
     void LoadLcdPage();
@@ -775,13 +719,6 @@ public:
     void LayoutLcdPage(CRect client);
     // The file dialogs of the LCD page: kind 0 pictures (several), 1 a GIF to
     // open, 2 a GIF to save. Tests replace them.
-    typedef bool (*LcdFileChooserFn)(void* context, HWND owner, int kind,
-                                     std::vector<std::wstring>& paths);
-    void SetLcdFileChooser(LcdFileChooserFn chooser, void* context)
-    {
-        m_lcdFileChooser = chooser;
-        m_lcdFileChooserContext = context;
-    }
     bool ChooseLcdFiles(int kind, std::vector<std::wstring>& paths);
 
 protected:
@@ -930,10 +867,6 @@ private:
     // shows and cleared after it hides, read by the worker's rescan, which asks
     // to leave the page only while it shows.
     std::atomic<bool> m_settingsShown{false};
-    // What the last version check found: 0 none yet, 1 a newer version, 2 up
-    // to date, 3 the server could not be reached (or gave no version), 4 the
-    // server's certificate is not trusted.
-    std::atomic<int> m_updateCheckResult{0};
 
     // -- writes waiting for the keyboard's confirmation --
     // Rows the pages stored ahead of writes not yet confirmed (its own lock),
@@ -947,52 +880,16 @@ private:
     // -- wait dialogs the worker closes after a task (each slot its own lock) --
     WaitDialogSlot<WaitDlg> m_waitDlg;
 
-    // -- software update --
-    // m_dialogLock guards m_updateDlg.
-    CCriticalLock m_dialogLock;
-    UpdateProcessDlg* m_updateDlg = nullptr;
-    // Set by "Check for updates" (UI thread), taken by the check that starts next.
-    std::atomic<bool> m_updateCheckAsked{false};
-    // The user closed the update's progress dialog: the download stops, and a
-    // package that arrives anyway is not installed.
-    std::atomic<bool> m_updateCancelled{false};
-    HttpDownloader m_downloader;       // the package and its digest
-    HttpDownloader m_checkDownloader;  // the version text
-    // The installer taken out of a package may be no larger than this.
-    uint64_t m_installerCap = 256ull * 1024 * 1024;
-    // The publisher set by tests (SetUpdatePublisher); otherwise the program's.
-    std::string m_updatePublisher;
-    bool m_updatePublisherSet = false;
-    // Where to download a package this copy cannot verify: written by the worker
-    // before it posts the refusal, read by the window when it tells it. A leaf lock.
-    std::mutex m_manualDownloadLock;
-    std::wstring m_manualDownloadUrl;
-    // The newest version a check found newer than this one, under
-    // m_serverVersionLock (a leaf: nothing else is taken, nothing sent or
-    // posted under it). The worker's check writes it before it posts
-    // KBM_VERSION_RESULT 1, and a later check that finds no newer version
-    // leaves it: the result the window handles after two checks close
-    // together always names a version. The window takes a copy; the download
-    // carries that copy in its task.
-    mutable std::mutex m_serverVersionLock;
-    std::wstring m_serverVersion;
+    // -- software update (its own locks: see UpdateFlow.h) --
+    // The download carries the version the owner was asked about in its task.
+    std::unique_ptr<UpdateFlow> m_update;
 
     // The audio capture's consumer of the matrix-screen preview (277, while
     // the keyboard reports a matrix screen).
     MatrixAudioConsumer m_matrixAudio;
 
-    // ==== The configuration (config.xml, read at start-up) ====
-    // The file LoadDeviceConfig reads: empty for config.xml beside the
-    // executable (tests name another one before the window starts).
-    std::wstring m_configFile;
-    std::vector<DeviceEntry> m_keyboards;
-    std::vector<DeviceEntry> m_deviceModes;
-    int m_featureFlags = 0x7F;
-    int m_wirelessFeatureFlags = 0x7F;
-    std::wstring m_websiteUrl, m_feedbackUrl, m_faqsUrl, m_storeUrl;
-    std::wstring m_upgradeUrl;
-    std::wstring m_softwareVersion;
-    std::wstring m_firmwareToolUrl;
+    // ==== The configuration (config.xml, read at start-up; UI thread) ====
+    ProgramConfig m_config;
 
     // ==== UI thread only ====
     // -- the frame --
@@ -1007,13 +904,8 @@ private:
     bool m_timerPeriodRaised = false;
     // A message about a change the database refused is open.
     bool m_storeFailureShown = false;
-    // The question or the download of an update is open.
-    bool m_updateOffered = false;
-    // -- the tray icon --
-    NOTIFYICONDATAW m_trayIcon;
-    bool m_trayAdded = false;
-    HICON m_trayIconHandle = nullptr;
     // -- the keyboard hooks of the pages that capture keys (PageHost::HookPurpose) --
+    TrayIcon m_trayIcon;
     // 1 macro recording, 2 the key-combination field, 3 the record editor's key capture
     int m_hookPurpose = 0;
     // What the page objects ask of the window (KeyboardDlgPages.cpp), and the pages.
@@ -1032,23 +924,8 @@ private:
     // -- the lighting page --
     int m_lightModeCaps = 0;
 
-    // ==== What tests replace (each set through its Set... method) ====
-    MessageBoxFn m_messageBox = nullptr;
-    void* m_messageBoxContext = nullptr;
-    OpenFileFn m_openFile = nullptr;
-    void* m_openFileContext = nullptr;
-    EndProcessFn m_endProcess = nullptr;
-    void* m_endProcessContext = nullptr;
-    TaskObserverFn m_taskObserver = nullptr;
-    void* m_taskObserverContext = nullptr;
-    PauseFn m_pause = nullptr;
-    void* m_pauseContext = nullptr;
-    TickFn m_macroTick = nullptr;
-    void* m_macroTickContext = nullptr;
-    FileChooserFn m_fileChooser = nullptr;
-    void* m_fileChooserContext = nullptr;
-    LcdFileChooserFn m_lcdFileChooser = nullptr;
-    void* m_lcdFileChooserContext = nullptr;
+    // ==== What tests replace (Hooks()) ====
+    WindowHooks m_hooks;
 };
 
 // Executable folder + "skins\" + the library's theme folder.
@@ -1056,9 +933,6 @@ std::wstring GetSkinPath();
 // The registry value "DeviceType" under the software's key (0 when missing).
 int ReadDeviceTypeSetting();
 void WriteDeviceTypeSetting(int value);
-// A version text the update server may name: dotted decimal numbers, at most
-// ten characters ("1.0.3.0").
-bool IsVersionText(const std::wstring& text);
 // Whether the file describes itself as a picture within the program's caps
 // (WEXA::InspectPictureFile, nothing decoded): what a stored background may
 // be read from. One that then does not decode gives the default picture.

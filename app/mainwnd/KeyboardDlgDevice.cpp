@@ -263,9 +263,11 @@ bool KeyboardDlg::SendMatrixMode()
         .SendMatrixMode(m_currentProfile, m_matrixMode);
 }
 
-bool KeyboardDlg::SendPerformanceSettings()
+bool KeyboardDlg::SendPerformanceSettings(const PerformanceData* data)
 {
-    return SettingsBlockWriter(Hid(), Db(), m_deviceInfo).SendPerformanceSettings(m_currentProfile);
+    SettingsBlockWriter writer(Hid(), Db(), m_deviceInfo);
+    if (data) return writer.SendPerformanceValues(data->values);
+    return writer.SendPerformanceSettings(m_currentProfile);
 }
 
 void KeyboardDlg::ReadUserKeyColors()

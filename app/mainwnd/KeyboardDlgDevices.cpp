@@ -16,7 +16,6 @@
 #include "services/SafePaths.h"
 #include "services/TraceLog.h"
 #include "services/hid/HidDeviceManager.h"
-#include "services/xml/XmlDocument.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/SettingsPage.h"
 #include "pages/ids/SettingsIds.h"
@@ -26,11 +25,6 @@ namespace {
 // The device-interface class of HID devices.
 const GUID kHidInterfaceClass = {
     0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
-
-int HexOf(const std::wstring& text)
-{
-    return int(wcstol(text.c_str(), nullptr, 16));
-}
 
 int RegistryDeviceType(bool write, int value)
 {
@@ -72,80 +66,22 @@ void KeyboardDlg::LoadDeviceConfig()
 {
     int stored = ReadDeviceTypeSetting();
     if (stored < 100) stored = 101;
-    m_keyboards.clear();
-    m_deviceModes.clear();
     WEXA::CDeviceList* list = DeviceList();
     if (list) list->ClearList();
-    std::wstring exe = GetExeFolder();
-    const std::wstring file = m_configFile.empty() ? exe + L"config.xml" : m_configFile;
-    XmlDocument doc;
-    if (doc.Load(file.c_str()) && doc.FindElement(L"config") && doc.EnterElement()) {
-        HidDeviceManager& manager = HidDeviceManager::Instance();
-        if (doc.FindElement(L"device.info") && doc.EnterElement()) {
-            while (doc.FindElement(L"keyboard")) {
-                DeviceEntry entry;
-                entry.name = doc.GetAttribute(L"name");
-                entry.deviceType = _wtoi(doc.GetAttribute(L"device_type").c_str());
-                entry.layoutName = doc.GetAttribute(L"device_info");
-                entry.imageConnected = exe + L"device\\" + doc.GetAttribute(L"img_connected");
-                entry.imageDisconnected = exe + L"device\\" + doc.GetAttribute(L"img_disconnected");
-                // The model name names the database file and the LCD folder, the
-                // layout name the layout file: a model whose names cannot be
-                // plain file names is left out with its modes.
-                if (!IsPlainFileName(entry.name) || !IsPlainFileName(entry.layoutName)) {
-                    TraceLog(1,
-                             "config.xml: keyboard \"%ls\" (layout \"%ls\") left out: "
-                             "no plain file name",
-                             entry.name.c_str(), entry.layoutName.c_str());
-                    continue;
-                }
-                m_keyboards.push_back(entry);
-                if (list)
-                    list->AddDevice(entry.name.c_str(), entry.deviceType,
-                                    entry.imageDisconnected.c_str(), entry.imageConnected.c_str());
-                if (!doc.EnterElement()) continue;
-                while (doc.FindElement(L"mode")) {
-                    entry.connectionMode = _wtoi(doc.GetAttribute(L"value").c_str());
-                    entry.description = doc.GetAttribute(L"desc");
-                    entry.vendorId = HexOf(doc.GetAttribute(L"vid"));
-                    entry.productId = HexOf(doc.GetAttribute(L"pid"));
-                    entry.name = doc.GetAttribute(L"product_name");
-                    entry.hidInterface = doc.GetAttribute(L"hid_interface");
-                    m_deviceModes.push_back(entry);
-                    manager.AddProduct(entry.vendorId, entry.productId, entry.name.c_str(),
-                                       entry.deviceType, entry.connectionMode);
-                }
-                doc.LeaveElement();
-            }
-            doc.LeaveElement();
-        }
-        doc.FindElement(L"language.info");
-        // Every element is looked for after the one before it, in the order
-        // the file is written in: the links too, each after the one before.
-        if (doc.FindElement(L"software")) {
-            m_softwareVersion = doc.GetAttribute(L"version");
-            m_settingsPage->ShowSoftwareVersion();
-            struct Link
-            {
-                const wchar_t* element;
-                std::wstring* url;
-            };
-            const Link links[] = {{L"website", &m_websiteUrl},
-                                  {L"feedback", &m_feedbackUrl},
-                                  {L"faqs", &m_faqsUrl},
-                                  {L"store", &m_storeUrl},
-                                  {L"upgrade", &m_upgradeUrl}};
-            if (doc.EnterElement()) {
-                for (const Link& link : links)
-                    if (doc.FindElement(link.element)) *link.url = doc.GetAttribute(L"url");
-                doc.LeaveElement();
-            }
-        }
-    }
-    Show(ids::main::kWebsiteButton, !m_websiteUrl.empty());
-    Show(ids::settings::kWebsiteLink, !m_websiteUrl.empty());
-    Show(ids::settings::kFeedbackLink, !m_feedbackUrl.empty());
-    Show(ids::settings::kFaqLink, !m_faqsUrl.empty());
+    const bool versionNamed = m_config.Read();
+    if (list)
+        for (const DeviceEntry& entry : m_config.keyboards)
+            list->AddDevice(entry.name.c_str(), entry.deviceType, entry.imageDisconnected.c_str(),
+                            entry.imageConnected.c_str());
+    HidDeviceManager& manager = HidDeviceManager::Instance();
+    for (const DeviceEntry& mode : m_config.deviceModes)
+        manager.AddProduct(mode.vendorId, mode.productId, mode.name.c_str(), mode.deviceType,
+                           mode.connectionMode);
+    if (versionNamed) m_settingsPage->ShowSoftwareVersion();
+    Show(ids::main::kWebsiteButton, !m_config.websiteUrl.empty());
+    Show(ids::settings::kWebsiteLink, !m_config.websiteUrl.empty());
+    Show(ids::settings::kFeedbackLink, !m_config.feedbackUrl.empty());
+    Show(ids::settings::kFaqLink, !m_config.faqsUrl.empty());
     m_listSelectedType = stored;
     if (list) {
         list->SetSelectDevice(stored);
@@ -178,8 +114,8 @@ int KeyboardDlg::SelectedCardDeviceType()
 int KeyboardDlg::SelectedCardIndex()
 {
     if (WEXA::CDeviceList* list = DeviceList()) return list->GetSelectItem();
-    for (size_t i = 0; i < m_keyboards.size(); ++i)
-        if (m_keyboards[i].deviceType == m_listSelectedType) return int(i);
+    for (size_t i = 0; i < m_config.keyboards.size(); ++i)
+        if (m_config.keyboards[i].deviceType == m_listSelectedType) return int(i);
     return -1;
 }
 
@@ -231,7 +167,7 @@ void KeyboardDlg::ScanDevices(int, int)
         list->SetSelectDevice(stored);
         m_listSelectedType = list->GetSelectDevice();
     }
-    for (DeviceEntry& mode : m_deviceModes) {
+    for (DeviceEntry& mode : m_config.deviceModes) {
         int state = manager.GetOnlineStateById(mode.vendorId, mode.productId, mode.name.c_str(),
                                                mode.connectionMode);
         mode.connected = state >= 0;
@@ -306,7 +242,7 @@ void KeyboardDlg::UpdateUSBDevice(const DEV_BROADCAST_DEVICEINTERFACE_W* record,
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](wchar_t c) { return wchar_t(towupper(c)); });
     if (event == DBT_DEVICEARRIVAL) {
-        for (const DeviceEntry& mode : m_deviceModes) {
+        for (const DeviceEntry& mode : m_config.deviceModes) {
             if (mode.hidInterface.empty() || upper.find(mode.hidInterface) == std::wstring::npos)
                 continue;
             m_changedDeviceType = mode.deviceType;
@@ -315,7 +251,7 @@ void KeyboardDlg::UpdateUSBDevice(const DEV_BROADCAST_DEVICEINTERFACE_W* record,
             break;
         }
     } else if (event == DBT_DEVICEREMOVECOMPLETE) {
-        for (DeviceEntry& mode : m_deviceModes) {
+        for (DeviceEntry& mode : m_config.deviceModes) {
             if (!mode.connected || mode.hidInterface.empty() ||
                 upper.find(mode.hidInterface) == std::wstring::npos)
                 continue;

@@ -175,12 +175,12 @@ LONG KeyboardDlg::OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam
         Click(win::kSettingsButton, &W::OnSettingsButton),
         Own(win::kWebsiteButton, kClickCode,
             [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
-                w.OpenLink(w.m_websiteUrl);
+                w.OpenLink(w.m_config.websiteUrl);
                 return 1;
             }),
         Own(win::kStoreButton, kClickCode,
             [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
-                w.OpenLink(w.m_storeUrl);
+                w.OpenLink(w.m_config.storeUrl);
                 return 1;
             }),
         Click(win::kSkinButton, &W::OnSkinButton),
@@ -286,17 +286,17 @@ LONG KeyboardDlg::OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam
         Click(settings::kCheckVersionButton, &W::OnCheckVersionButton),
         Own(settings::kWebsiteLink, kClickCode,
             [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
-                w.OpenLink(w.m_websiteUrl);
+                w.OpenLink(w.m_config.websiteUrl);
                 return 1;
             }),
         Own(settings::kFeedbackLink, kClickCode,
             [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
-                w.OpenLink(w.m_feedbackUrl);
+                w.OpenLink(w.m_config.feedbackUrl);
                 return 1;
             }),
         Own(settings::kFaqLink, kClickCode,
             [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
-                w.OpenLink(w.m_faqsUrl);
+                w.OpenLink(w.m_config.faqsUrl);
                 return 1;
             }),
     };
@@ -420,7 +420,7 @@ LONG KeyboardDlg::OnSettingsReturn()
              ids::main::kWebsiteButton, ids::main::kSkinButton, ids::main::kBatteryStatus,
              ids::main::kConnectionPicture},
             true);
-    Show(ids::main::kWebsiteButton, !m_websiteUrl.empty());
+    Show(ids::main::kWebsiteButton, !m_config.websiteUrl.empty());
     const int page = m_currentPage;
     if (m_devicePresent && page != 0) {
         Show(ids::main::kMainTab, true);

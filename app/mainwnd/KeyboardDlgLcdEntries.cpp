@@ -175,7 +175,5 @@ LONG KeyboardDlg::SendLcdLayer()
 bool KeyboardDlg::ChooseLcdFiles(int kind, std::vector<std::wstring>& paths)
 {
     paths.clear();
-    if (m_lcdFileChooser)
-        return m_lcdFileChooser(m_lcdFileChooserContext, GetSafeHwnd(), kind, paths);
-    return LcdPage::RunFileDialog(GetSafeHwnd(), kind, paths);
+    return m_hooks.ChooseLcdFiles(GetSafeHwnd(), kind, paths, &LcdPage::RunFileDialog);
 }

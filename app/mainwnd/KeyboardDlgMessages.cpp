@@ -1,7 +1,6 @@
 // KeyboardDlg: window messages, the tray icon, the skin menu and the exits.
 #include <windows.h>
 // (windows.h first: the device-change header needs its types)
-#include <commdlg.h>
 #include <dbt.h>
 
 #include <memory>
@@ -58,42 +57,13 @@ bool IsReadablePicture(const wchar_t* path)
 
 bool KeyboardDlg::ChooseBackgroundFile(bool home, std::wstring& path)
 {
-    if (m_fileChooser) return m_fileChooser(m_fileChooserContext, GetSafeHwnd(), false, path);
-    wchar_t file[260] = {};
-    OPENFILENAMEW dialog = {};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = GetSafeHwnd();
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = 260;
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFilter =
-        home ? L"Image Files (*.jpg;*.jpeg;*.png;*.gif)\0**.jpg;*.jpeg;*.png;*.gif\0"
-             : L"Image Files (*.jpg;*.jpeg;*.png)\0**.jpg;*.jpeg;*.png\0";
-    if (!GetOpenFileNameW(&dialog) || !file[0]) return false;
-    path = file;
-    return true;
+    return m_hooks.ChooseBackground(GetSafeHwnd(), home, path);
 }
 
 bool KeyboardDlg::ChooseFile(bool save, const wchar_t* filter, const wchar_t* extension,
                              std::wstring& path)
 {
-    if (m_fileChooser) return m_fileChooser(m_fileChooserContext, GetSafeHwnd(), save, path);
-    wchar_t file[260] = {};
-    wchar_t title[256] = {};
-    OPENFILENAMEW ofn = {};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = GetSafeHwnd();
-    ofn.lpstrFilter = filter;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = 260;
-    ofn.lpstrFileTitle = title;
-    ofn.nMaxFileTitle = 256;
-    ofn.lpstrDefExt = extension;
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLESIZING;
-    const BOOL chosen = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
-    if (!chosen) return false;
-    path = file;
-    return true;
+    return m_hooks.ChooseFile(GetSafeHwnd(), save, filter, extension, path);
 }
 
 LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
@@ -179,13 +149,7 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
                 RemoveTrayIcon();
             }
             break;
-        case KBM_DOWNLOAD_PROGRESS: {
-            CAutoLock hold(m_dialogLock);
-            // A late report must not reach a dialog whose window is gone.
-            if (m_updateDlg && IsWindow(m_updateDlg->GetSafeHwnd()))
-                ForwardDownloadProgress(int(lparam));
-            return 1;
-        }
+        case KBM_DOWNLOAD_PROGRESS: ForwardDownloadProgress(int(lparam)); return 1;
         case KBM_TRAY: return OnTrayNotify(UINT(lparam));
         case KBM_EXIT_REQUEST: return OnExitRequest(lparam);
         case KBM_HOOK_KEY: return OnMacroHookKey(wparam, lparam);
@@ -369,10 +333,7 @@ void KeyboardDlg::CloseSecondaryWindows()
 
 BOOL KeyboardDlg::RemoveTrayIcon()
 {
-    if (!m_trayAdded) return 1;
-    m_trayAdded = false;
-    m_trayIcon.hIcon = nullptr;
-    return Shell_NotifyIconW(NIM_DELETE, &m_trayIcon);
+    return m_trayIcon.Remove();
 }
 
 void KeyboardDlg::EndProcess()
@@ -380,9 +341,5 @@ void KeyboardDlg::EndProcess()
     // The worker is joined first: the process must not end while it is half-way
     // through a command to the keyboard or holds the device-state lock.
     StopWorker();
-    if (m_endProcess) {
-        m_endProcess(m_endProcessContext);
-        return;
-    }
-    ExitProcess(0);
+    m_hooks.EndProcess();
 }

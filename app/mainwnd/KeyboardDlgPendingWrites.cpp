@@ -80,9 +80,7 @@ LONG KeyboardDlg::OnStoreFailed(int failure)
     if (StoreFailure(failure) == StoreFailure::Locked) {
         DeviceDataDB& db = Db();
         CAutoLock hold(db.m_lock);
-        const DeviceEntry* model = nullptr;
-        for (const DeviceEntry& entry : m_keyboards)
-            if (!model && entry.deviceType == m_deviceType) model = &entry;
+        const DeviceEntry* model = m_config.Keyboard(m_deviceType);
         opened = !db.IsOpened() && model && IsPlainFileName(model->name) &&
                  db.OpenDevice(GetDataFolder().c_str(), model->name.c_str());
     }
@@ -230,7 +228,7 @@ void KeyboardDlg::ShowTakenBackSettings()
     if (!writers) return;
     if (writers & (Bit(PendingWriter::Light) | Bit(PendingWriter::UserColours))) {
         // The mode list, the active mode and its controls from the database.
-        if (m_featureFlags & 0x04) LoadLightModes();
+        if (m_config.Has(ProgramConfig::kLighting)) LoadLightModes();
         KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
         if (picture && m_currentPage == 1 && m_lightMode >= 128) {
             std::vector<UserLightRgbData*> rows;

@@ -99,16 +99,16 @@ void KeyboardDlg::LoadProfiles()
 
 void KeyboardDlg::RefreshPages()
 {
-    if (m_featureFlags & 0x01) LoadKeyAssignments(m_currentProfile);
-    if (m_featureFlags & 0x04) LoadLightModes();
-    if (m_featureFlags & 0x02) LoadMacroPage();
+    if (m_config.Has(ProgramConfig::kKeyAssignments)) LoadKeyAssignments(m_currentProfile);
+    if (m_config.Has(ProgramConfig::kLighting)) LoadLightModes();
+    if (m_config.Has(ProgramConfig::kMacros)) LoadMacroPage();
     if (m_deviceInfo.matrixPresent) LoadMatrixModes();
-    if (m_featureFlags & 0x10) {
+    if (m_config.Has(ProgramConfig::kMusic)) {
         ComputeSpectrumSamples();
         LoadMusicLayer(m_currentProfile);
     }
-    if ((m_connectionMode == 0 && (m_featureFlags & 0x40)) ||
-        (m_connectionMode == 1 && m_wirelessFeatureFlags != 0))
+    if ((m_connectionMode == 0 && m_config.Has(ProgramConfig::kLcd)) ||
+        (m_connectionMode == 1 && m_config.wirelessFeatureFlags != 0))
         LoadLcdPage();
     LoadPerformanceSettings();
 }
@@ -121,7 +121,7 @@ void KeyboardDlg::ApplyProfileToDevice()
     if (profile <= 0) return;
     auto* picture = CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
     m_applyUnfinished = true;
-    if (m_featureFlags & 0x01) {
+    if (m_config.Has(ProgramConfig::kKeyAssignments)) {
         m_currentFnLayer = 0;
         if (auto* layers = CtlAs<WEXA::KeyLayerCtrl>(ids::main::kKeyLayerTab))
             layers->SetCurrentLayer(0);

@@ -36,7 +36,7 @@ LONG KeyboardDlg::OnResetToDefaults()
     InvalidateRect(client, 0);
     m_pm.RefreshControls();
 
-    if (m_featureFlags & 0x40) {
+    if (m_config.Has(ProgramConfig::kLcd)) {
         if (auto* slots = CtlAs<WEXA::LCDViewCtrl>(ids::lcd::kSlotList)) slots->DeleteAllItems();
         if (auto* layers = CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList)) layers->DeleteAllItems();
         if (auto* canvas = CtlAs<WEXA::ImageView>(ids::lcd::kCanvas)) {
@@ -68,7 +68,7 @@ const DeviceEntry* KeyboardDlg::ResettableModel(int deviceType) const
     // Only a model whose name is a plain file name has a file of its own (an
     // empty name would widen every path made from it, others would lead out
     // of the data folder).
-    for (const DeviceEntry& entry : m_keyboards) {
+    for (const DeviceEntry& entry : m_config.keyboards) {
         if (entry.deviceType != deviceType || !IsPlainFileName(entry.name)) continue;
         const CString file =
             DeviceDataDB::MakeFilePath(GetDataFolder().c_str(), entry.name.c_str());
@@ -97,7 +97,7 @@ void KeyboardDlg::FactoryReset()
     SendShortCommand(hid, DeviceCommand::kFactoryReset, kCapabilityLength);
     SendShortCommand(hid, DeviceCommand::kClose);
     LoadProfiles();
-    if ((m_featureFlags & 0x40) && m_hasLcdPage) {
+    if (m_config.Has(ProgramConfig::kLcd) && m_hasLcdPage) {
         // Only this model's LCD folder: never "led\" itself, nor a folder
         // another name would lead to.
         if (IsPlainFileName(m_modelName))

@@ -54,11 +54,9 @@ void KeyboardDlg::SelectDevice(int deviceType)
     // state: no worker task may be using them while they are replaced.
     CAutoLock hold(m_deviceStateLock);
     std::wstring name, layoutName;
-    for (const DeviceEntry& keyboard : m_keyboards) {
-        if (keyboard.deviceType != deviceType) continue;
-        name = keyboard.name;
-        layoutName = keyboard.layoutName;
-        break;
+    if (const DeviceEntry* keyboard = m_config.Keyboard(deviceType)) {
+        name = keyboard->name;
+        layoutName = keyboard->layoutName;
     }
     if (auto* title = CtlAs<WEXA::MControlFont>(ids::main::kModelCaptionLabel)) {
         FitModelCaption(title, name);

@@ -49,7 +49,7 @@ int KeyboardDlg::OnInitDialog()
         gif->SetRunState(1, 0);
         gif->SetStillAfter(kHomeStillAfterMs);
     }
-    m_upgradeUrl = kUpdateServer;
+    m_config.upgradeUrl = kUpdateServer;
     // Handled after the first frame is painted (showing the window paints it
     // before the loop takes posted messages): BuildPages adds the tray icon,
     // reads the device table and builds the pages, then queues the first tasks.
@@ -81,19 +81,8 @@ void KeyboardDlg::TurnOffInputMethod()
 
 void KeyboardDlg::InitTrayAndDevices()
 {
-    HWND window = GetSafeHwnd();
-    CString name = WEXA::Manager::GetDeviceName();
-    // The tray icon counts as added when the shell took it, with or without a
-    // picture: a missing icon file must not leave an icon that nothing deletes.
-    std::wstring iconPath = GetSkinPath() + L"DeviceDriver.ico";
-    m_trayIconHandle = WEXA::MRender::LoadIconFromFile(iconPath.c_str());
-    m_trayIcon.hWnd = window;
-    m_trayIcon.uID = 109;
-    m_trayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    m_trayIcon.uCallbackMessage = KBM_TRAY;
-    m_trayIcon.hIcon = m_trayIconHandle;
-    lstrcpynW(m_trayIcon.szTip, name, int(sizeof(m_trayIcon.szTip) / sizeof(wchar_t)));
-    m_trayAdded = Shell_NotifyIconW(NIM_ADD, &m_trayIcon) != FALSE;
+    const CString name = WEXA::Manager::GetDeviceName();
+    m_trayIcon.Add(GetSafeHwnd(), KBM_TRAY, GetSkinPath() + L"DeviceDriver.ico", name);
     MarkStartPhase("tray icon");
 
     BuildKeyFunctionList();

@@ -24,15 +24,12 @@ bool IsAlwaysTask(int code)
 
 void KeyboardDlg::Pause(DWORD milliseconds)
 {
-    if (m_pause)
-        m_pause(m_pauseContext, milliseconds);
-    else
-        Sleep(milliseconds);
+    m_hooks.Pause(milliseconds);
 }
 
 void KeyboardDlg::NotifyTask(int code, bool performed)
 {
-    if (m_taskObserver) m_taskObserver(m_taskObserverContext, code, performed);
+    m_hooks.TaskTaken(code, performed);
 }
 
 KeyboardDlg::TaskAfter KeyboardDlg::AfterStepOf(int code)
@@ -225,7 +222,9 @@ void KeyboardDlg::RunTask(const Task& task)
                 case TASK_WRITE_MATRIX_MODE: confirmed = SendMatrixMode(); break;
                 case TASK_READ_MATRIX_COLORS: ReadMatrixColors(); break;
                 case TASK_WRITE_MATRIX_COLORS: WriteMatrixColors(); break;
-                case TASK_WRITE_PERFORMANCE: confirmed = SendPerformanceSettings(); break;
+                case TASK_WRITE_PERFORMANCE:
+                    confirmed = SendPerformanceSettings(std::get_if<PerformanceData>(&task.data));
+                    break;
                 case TASK_READ_USER_KEY_COLORS: ReadUserKeyColors(); break;
                 case TASK_WRITE_USER_KEY_COLORS: confirmed = WriteUserKeyColors(); break;
                 case TASK_FACTORY_RESET: FactoryReset(); break;

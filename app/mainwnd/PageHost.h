@@ -116,6 +116,9 @@ public:
     virtual void AudioUseChanged() = 0;
     // The gain of the wave the capture hands the visualiser (its amplitude).
     virtual void SetWaveGain(int gain) = 0;
+    // The effect page's picture dialog; false when none was chosen (tests
+    // replace it).
+    virtual bool ChoosePicture(std::wstring& path) = 0;
 
     // ---- asked by the LCD page ----
     // The chosen model's name, which names its LCD folders (empty: none).
@@ -161,6 +164,11 @@ public:
     virtual void EnablePageSwitch(bool enable) = 0;
     // The clock of recorded pauses in milliseconds (tests replace it).
     virtual DWORD MacroClock() = 0;
+
+    // ---- the performance page ----
+    // Queues the task, or when a task of its code still waits, gives that
+    // task this one's data instead (TaskQueue::AppendOrReplace).
+    virtual void QueueOrReplaceTask(Task task) = 0;
 
 protected:
     ~PageHost() = default;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "device/KeyTables.h"
+#include "device/PerformanceValues.h"
 #include "services/db/DeviceDataRecords.h"
 
 // The worker's task codes: each one queued has its runner. A screen slot
@@ -103,8 +104,16 @@ struct LcdCommandData
     int slot = 0;
 };
 
+// Task 16 from the performance page: the six values as stored when the owner
+// changed one (a task still waiting takes a later change's values instead).
+struct PerformanceData
+{
+    PerformanceValues values;
+};
+
 using TaskData = std::variant<std::monostate, KeyWriteData, LcdSendData, DevicePickData,
-                              FactoryResetData, UpdateVersionData, LcdGifData, LcdCommandData>;
+                              FactoryResetData, UpdateVersionData, LcdGifData, LcdCommandData,
+                              PerformanceData>;
 
 struct Task
 {
@@ -148,6 +157,23 @@ public:
         }
         Woken();
         return true;
+    }
+    // Appends, or when a task of the same code still waits, gives the first
+    // such task this one's data instead (checked and replaced under one lock):
+    // a write that carries what the owner set is sent once with the last
+    // change, and a change is never lost to the one before it.
+    void AppendOrReplace(Task task)
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            for (Task& queued : m_tasks)
+                if (queued.code == task.code) {
+                    queued.data = std::move(task.data);
+                    return;
+                }
+            m_tasks.push_back(std::move(task));
+        }
+        Woken();
     }
     // Called after each append, outside the queue's lock: wakes the worker
     // that waits for work.

@@ -324,29 +324,10 @@ LONG EffectsPage::OnCaptureWindowSelect()
     return 1;
 }
 
-bool EffectsPage::ChoosePicture(std::wstring& path)
-{
-    if (m_pictureChooser) return m_pictureChooser(m_pictureChooserContext, path);
-    wchar_t file[512] = {};
-    OPENFILENAMEW dialog = {};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = nullptr;
-    dialog.lpstrFilter =
-        L"Image Files (*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.mp4)\0"
-        L"*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.mp4\0";
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = 512;
-    dialog.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    if (!GetOpenFileNameW(&dialog)) return false;
-    path = file;
-    return true;
-}
-
 LONG EffectsPage::OnFileButton()
 {
     std::wstring path;
-    if (!ChoosePicture(path)) return 0;
+    if (!m_host.ChoosePicture(path)) return 0;
     if (path.empty() || !PathFileExistsW(path.c_str())) return 0;
     // A file that is no picture, a damaged one or one past the caps would
     // take the picture in use away (or hold the window up while it decodes):

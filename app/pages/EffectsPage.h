@@ -42,22 +42,10 @@ public:
     EffectStream& Stream() { return m_stream; }
     const EffectStream& Stream() const { return m_stream; }
 
-    // The picture dialog (GetOpenFileNameW); tests replace it.
-    typedef bool (*PictureChooserFn)(void* context, std::wstring& path);
-    void SetPictureChooser(PictureChooserFn chooser, void* context)
-    {
-        m_pictureChooser = chooser;
-        m_pictureChooserContext = context;
-    }
-
 private:
-    bool ChoosePicture(std::wstring& path);
-
     PageHost& m_host;
     Visualizer& m_visualizer;
     // The page's mode, which the worker's steps read.
     std::atomic<int> m_mode{2};
     EffectStream m_stream;
-    PictureChooserFn m_pictureChooser = nullptr;
-    void* m_pictureChooserContext = nullptr;
 };

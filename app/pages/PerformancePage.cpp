@@ -12,6 +12,7 @@
 #include "mainwnd/PageHost.h"
 #include "pages/ids/PerformanceIds.h"
 #include "services/TextIds.h"
+#include "device/SettingsBlock.h"
 #include "services/db/DeviceDataDB.h"
 
 using namespace WEXA;
@@ -175,7 +176,11 @@ LONG PerformancePage::OnChanged(UINT id)
         swprintf(text, 16, L"%d", value);
         // Kept until the keyboard confirms the performance write.
         m_host.StoreConfig(TASK_WRITE_PERFORMANCE, option.key, text);
-        m_host.QueueTask(Task{TASK_WRITE_PERFORMANCE, {}});
+        // The write carries the six values as they are stored now; a write
+        // still waiting carries these instead, so the last change is sent.
+        m_host.QueueOrReplaceTask(Task{
+            TASK_WRITE_PERFORMANCE,
+            PerformanceData{StoredPerformanceValues(m_host.Database(), m_host.CurrentProfile())}});
         return 1;
     }
     return 0;

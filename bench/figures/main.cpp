@@ -103,7 +103,7 @@ void Watch(testutil::MainWindowHarness& h)
     g_watch.bus = &h.Bus();
     g_watch.armed = false;
     h.Dlg().SetClock(WatchClock, WatchSleep, nullptr);
-    h.Dlg().SetPauseFunction(WatchPause, nullptr);
+    h.Dlg().Hooks().SetPause(WatchPause, nullptr);
     h.Pump(100);  // a few steps: the watch is in step with the worker
 }
 

@@ -131,7 +131,7 @@ int RunCardWindow()
     testutil::SimulatedHid().AddModel(keyboard);
     testutil::SimulatedHid().AddModelReceiver(receiver);
     testutil::MainWindowHarness h;
-    h.Dlg().SetPauseFunction(nullptr, nullptr);
+    h.Dlg().Hooks().SetPause(nullptr, nullptr);
     if (!h.Start(SW_SHOW)) return 1;
     // Until the measuring process posts WM_QUIT to this thread.
     return bench::outside::RunMessageLoop();

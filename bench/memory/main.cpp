@@ -381,7 +381,7 @@ int main()
     PrintProcess("this test process before the window");
     {
         testutil::MainWindowHarness h;
-        h.Dlg().SetPauseFunction(nullptr, nullptr);
+        h.Dlg().Hooks().SetPause(nullptr, nullptr);
         if (!h.Start(SW_SHOW)) {
             std::printf("  the main window did not start\n");
             return 0;

@@ -486,7 +486,7 @@ TEST_F(FaultFixture, AnLcdFolderThatTakesNoFilesStoresNoFrames)
         pictures.push_back(GetDataFolder() + L"pick" + std::to_wstring(pictures.size()) + L".png");
         ASSERT_TRUE(testutil::SavePng(picture, pictures.back()));
     }
-    Dlg().SetLcdFileChooser(&ChoosePictures, &pictures);
+    Dlg().Hooks().SetLcdFileChooser(&ChoosePictures, &pictures);
     auto* layers = Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList);
     auto* strip = Dlg().CtlAs<WEXA::ImageViewList>(ids::lcd::kFrameList);
     ASSERT_TRUE(layers && strip);

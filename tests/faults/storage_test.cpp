@@ -178,7 +178,7 @@ TEST_P(ProfileChangeRefused, NothingIsHalfMadeTheOwnerIsToldAndTheNextTryWorks)
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     chooser.path = std::wstring(temp) + L"kestrova_storage_import.xml";
-    Dlg().SetFileChooser(&Chooser::Choose, &chooser);
+    Dlg().Hooks().SetFileChooser(&Chooser::Choose, &chooser);
     List()->SetSelectItem(1);
     Dlg().OnProfileMenuCommand(602);
     ASSERT_NE(GetFileAttributesW(chooser.path.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -358,7 +358,7 @@ TEST_F(FaultFixture, AnExportToAFolderThatCannotBeWrittenIsTold)
     Start("Kestrova-K87");
     Chooser chooser;
     chooser.path = GetDataFolder() + L"no such folder\\profile.xml";
-    Dlg().SetFileChooser(&Chooser::Choose, &chooser);
+    Dlg().Hooks().SetFileChooser(&Chooser::Choose, &chooser);
     Dlg().CtlAs<WEXA::ProfileList>(ids::main::kProfileList)->SetSelectItem(0);
     harness->ClearMessageBoxes();
     Dlg().OnProfileMenuCommand(602);

@@ -51,20 +51,21 @@ public:
     static bool& HasLcdPage(Dlg& d) { return d.m_hasLcdPage; }
 
     // ---- the configuration (config.xml) ----
-    static std::vector<DeviceEntry>& Keyboards(Dlg& d) { return d.m_keyboards; }
-    static std::vector<DeviceEntry>& DeviceModes(Dlg& d) { return d.m_deviceModes; }
-    static std::wstring& WebsiteUrl(Dlg& d) { return d.m_websiteUrl; }
-    static std::wstring& FeedbackUrl(Dlg& d) { return d.m_feedbackUrl; }
-    static std::wstring& FaqsUrl(Dlg& d) { return d.m_faqsUrl; }
-    static std::wstring& StoreUrl(Dlg& d) { return d.m_storeUrl; }
-    static std::wstring& UpgradeUrl(Dlg& d) { return d.m_upgradeUrl; }
-    static std::wstring& SoftwareVersion(Dlg& d) { return d.m_softwareVersion; }
+    static ProgramConfig& Config(Dlg& d) { return d.m_config; }
+    static std::vector<DeviceEntry>& Keyboards(Dlg& d) { return d.m_config.keyboards; }
+    static std::vector<DeviceEntry>& DeviceModes(Dlg& d) { return d.m_config.deviceModes; }
+    static std::wstring& WebsiteUrl(Dlg& d) { return d.m_config.websiteUrl; }
+    static std::wstring& FeedbackUrl(Dlg& d) { return d.m_config.feedbackUrl; }
+    static std::wstring& FaqsUrl(Dlg& d) { return d.m_config.faqsUrl; }
+    static std::wstring& StoreUrl(Dlg& d) { return d.m_config.storeUrl; }
+    static std::wstring& UpgradeUrl(Dlg& d) { return d.m_config.upgradeUrl; }
+    static std::wstring& SoftwareVersion(Dlg& d) { return d.m_config.softwareVersion; }
 
     // ---- software update ----
     // The newest version a check found newer (a copy, taken under its lock).
-    static std::wstring ServerVersion(Dlg& d) { return d.ServerVersion(); }
-    static void SetServerVersion(Dlg& d, const std::wstring& v) { d.SetServerVersion(v); }
-    static std::atomic<int>& UpdateCheckResult(Dlg& d) { return d.m_updateCheckResult; }
+    static std::wstring ServerVersion(Dlg& d) { return d.m_update->ServerVersion(); }
+    static void SetServerVersion(Dlg& d, const std::wstring& v) { d.m_update->SetServerVersion(v); }
+    static std::atomic<int>& UpdateCheckResult(Dlg& d) { return d.m_update->CheckResultValue(); }
 
     // ---- pages, profile and key ----
     static std::atomic<int>& CurrentPage(Dlg& d) { return d.m_currentPage; }

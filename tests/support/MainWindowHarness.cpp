@@ -211,9 +211,9 @@ MainWindowHarness::MainWindowHarness()
                         KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS)
         RegCloseKey(key);
     dlg_.reset(new HarnessWindow);
-    dlg_->SetTaskObserver(&MainWindowHarness::OnTask, this);
-    dlg_->SetEndProcess(&MainWindowHarness::OnExit, this);
-    dlg_->SetPauseFunction(&MainWindowHarness::OnPause, this);
+    dlg_->Hooks().SetTaskObserver(&MainWindowHarness::OnTask, this);
+    dlg_->Hooks().SetEndProcess(&MainWindowHarness::OnExit, this);
+    dlg_->Hooks().SetPause(&MainWindowHarness::OnPause, this);
 }
 
 MainWindowHarness::~MainWindowHarness()
@@ -259,7 +259,7 @@ void MainWindowHarness::RecordMessageBoxes(int answer)
 void MainWindowHarness::RecordMessageBoxes(MessageBoxAnswer answerer)
 {
     boxAnswer_ = std::move(answerer);
-    dlg_->SetMessageBoxFunction(&MainWindowHarness::OnMessageBox, this);
+    dlg_->Hooks().SetMessageBox(&MainWindowHarness::OnMessageBox, this);
 }
 
 std::vector<std::wstring> MainWindowHarness::MessageBoxes() const

@@ -66,7 +66,7 @@ std::wstring DevicePathOf(int vendorId, int productId, int interfaceNumber);
 
 // Answers the window's file dialogs with one path (the dialog never shows):
 //     FixedFileChoice choice{path};
-//     dlg.SetFileChooser(&FixedFileChoice::Choose, &choice);
+//     dlg.Hooks().SetFileChooser(&FixedFileChoice::Choose, &choice);
 struct FixedFileChoice
 {
     std::wstring path;

@@ -180,8 +180,8 @@ Monkey::Monkey(MainWindowHarness& h, sim::SimKeyboard& keyboard, int port,
     KeyboardDlgTestAccess::FaqsUrl(dlg).clear();
     KeyboardDlgTestAccess::StoreUrl(dlg).clear();
     KeyboardDlgTestAccess::UpgradeUrl(dlg) = L"http://127.0.0.1:9/kestrova/";
-    dlg.SetFileChooser([](void*, HWND, bool, std::wstring&) { return false; }, nullptr);
-    dlg.SetOpenFileFunction([](void*, const wchar_t*) { return INT_PTR(42); }, nullptr);
+    dlg.Hooks().SetFileChooser([](void*, HWND, bool, std::wstring&) { return false; }, nullptr);
+    dlg.Hooks().SetOpenFile([](void*, const wchar_t*) { return INT_PTR(42); }, nullptr);
 }
 
 Monkey::~Monkey() = default;

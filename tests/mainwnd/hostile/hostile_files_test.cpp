@@ -119,7 +119,7 @@ TEST(HostileBackground, EachHostilePictureIsRefusedByNameAndReasonAndNothingIsSt
     const CSize homeSize = home->GetImageSize();
     const int homeFrames = home->GetFrameCount();
     PictureChoice choice;
-    dlg.SetFileChooser(&PictureChoice::Choose, &choice);
+    dlg.Hooks().SetFileChooser(&PictureChoice::Choose, &choice);
     h.RecordMessageBoxes(1);
     for (const testutil::HostilePicture& picture : testutil::HostilePictures()) {
         choice.path = TempPath(picture.file);
@@ -162,7 +162,7 @@ TEST(HostileBackground, EachHostilePictureIsRefusedByNameAndReasonAndNothingIsSt
     EXPECT_EQ(dlg.RegString(L"theme_bkg_gif"), choice.path);
     EXPECT_EQ(home->GetImageSize(), CSize(4096, 4096));
     SendMessageW(h.Window(), KBM_SKIN_MENU, 0, 101);
-    dlg.SetFileChooser(nullptr, nullptr);
+    dlg.Hooks().SetFileChooser(nullptr, nullptr);
     h.Stop();
     DeleteFileW(choice.path.c_str());
 }

@@ -88,11 +88,11 @@ protected:
         ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
         ASSERT_TRUE(h.HandlePosted());  // the start-up check's result
         h.RecordMessageBoxes([this](const Prompt&) { return answer_.load(); });
-        h.Dlg().SetOpenFileFunction(&UpdateTest::OnOpen, this);
+        h.Dlg().Hooks().SetOpenFile(&UpdateTest::OnOpen, this);
         // The test program is not signed: the publisher is the server's test one.
         publisher_ = updatetest::PublisherThumbprint();
         ASSERT_EQ(publisher_.size(), 64u) << "the server signed no installer";
-        h.Dlg().SetUpdatePublisher(publisher_);
+        h.Dlg().Update().SetPublisher(publisher_);
         temp_ = GetDataFolder() + L"temp\\";
         EmptyFolder(temp_);
         DeleteFileW((GetDataFolder() + L"escaped.txt").c_str());
@@ -204,7 +204,7 @@ TEST_F(UpdateTest, NoAnswerOrABadVersionTextOffersNothingAndSaysTheServerWasNotR
          updatetest::HttpsUrl(L"/kestrova/otherversion/software-upgrade/", true)},
         {L"a reset", updatetest::HttpsUrl(L"/kestrova/resetversion/software-upgrade/", true)},
     };
-    h.Dlg().VersionDownloader().SetLimits(FastLimits());
+    h.Dlg().Update().VersionDownloader().SetLimits(FastLimits());
     for (const Row& row : rows) {
         SCOPED_TRACE(Narrow(row.what));
         KeyboardDlgTestAccess::UpdateCheckResult(h.Dlg()) = 0;
@@ -228,7 +228,7 @@ TEST_F(UpdateTest, NoAnswerOrABadVersionTextOffersNothingAndSaysTheServerWasNotR
         EXPECT_TRUE(WindowAnswers(h.Window()));
         h.ClearMessageBoxes();
     }
-    h.Dlg().VersionDownloader().SetLimits(HttpDownloader::Limits());
+    h.Dlg().Update().VersionDownloader().SetLimits(HttpDownloader::Limits());
 }
 
 TEST_F(UpdateTest, AVersionTextThatIsNoVersionNeverNamesAFile)
@@ -450,8 +450,9 @@ TEST_F(UpdateTest, EveryFailedUpdateIsToldInBoundedTimeAndLeavesNothing)
         EmptyFolder(temp_);
         HttpDownloader::Limits limits = FastLimits();
         if (row.packageCap) limits.maxFileBytes = row.packageCap;
-        h.Dlg().UpdateDownloader().SetLimits(limits);
-        h.Dlg().SetInstallerCap(row.installerCap ? row.installerCap : 256ull * 1024 * 1024);
+        h.Dlg().Update().PackageDownloader().SetLimits(limits);
+        h.Dlg().Update().SetInstallerCap(row.installerCap ? row.installerCap
+                                                          : 256ull * 1024 * 1024);
         const std::wstring blocker = temp_ + L"Kestrova-1.0.3.0.zip.part";
         if (row.blockTheFile) CreateDirectoryW(blocker.c_str(), nullptr);
         const DWORD start = GetTickCount();
@@ -476,7 +477,7 @@ TEST_F(UpdateTest, EveryFailedUpdateIsToldInBoundedTimeAndLeavesNothing)
         EXPECT_TRUE(h.PumpUntil([&] { return Taken(TASK_RELOAD_PROFILES) > before; }, 1000));
         h.ClearMessageBoxes();
     }
-    h.Dlg().UpdateDownloader().SetLimits(HttpDownloader::Limits());
+    h.Dlg().Update().PackageDownloader().SetLimits(HttpDownloader::Limits());
 }
 
 TEST_F(UpdateTest, AnInstallerIsStartedOnlyWhenItsPublisherSignedIt)
@@ -520,7 +521,7 @@ TEST_F(UpdateTest, AnInstallerIsStartedOnlyWhenItsPublisherSignedIt)
 
 TEST_F(UpdateTest, ACopyThatKnowsNoPublisherFetchesNothingAndSaysWhereToDownload)
 {
-    h.Dlg().SetUpdatePublisher("");
+    h.Dlg().Update().SetPublisher("");
     const std::string package = "/kestrova/newer/software-upgrade///Kestrova-1.0.3.0.zip";
     const int before = updatetest::RequestsSeen(package);
     Check(L"newer");
@@ -577,13 +578,14 @@ TEST_F(UpdateTest, TheOwnersCheckAnswersWithItsOwnResult)
     // presses "Check for updates": the answer is the button's check's own.
     h.Dlg().Show(ids::main::kSettingsPanel, true);
     HttpDownloader::Limits limits = FastLimits();
-    h.Dlg().VersionDownloader().SetLimits(limits);
-    h.Dlg().VersionDownloader().Stop();  // not running: the next check's start shows
+    h.Dlg().Update().VersionDownloader().SetLimits(limits);
+    h.Dlg().Update().VersionDownloader().Stop();  // not running: the next check's start shows
     KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
         updatetest::HttpsUrl(L"/kestrova/stallversion/software-upgrade/", true);
     const int before = Taken(TASK_CHECK_VERSION);
     h.Dlg().AppendTask(TASK_CHECK_VERSION);
-    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().VersionDownloader().IsRunning(); }, 5000));
+    ASSERT_TRUE(
+        h.PumpUntil([&] { return h.Dlg().Update().VersionDownloader().IsRunning(); }, 5000));
     KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
         updatetest::HttpsUrl(L"/kestrova/same/software-upgrade/", true);
     ASSERT_TRUE(h.Click(kCheckButton));
@@ -592,7 +594,7 @@ TEST_F(UpdateTest, TheOwnersCheckAnswersWithItsOwnResult)
     ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
     EXPECT_EQ(h.MessageBoxRecords()[0].message,
               std::wstring(GetLanguageText(texts::kDevicePageText)));
-    h.Dlg().VersionDownloader().SetLimits(HttpDownloader::Limits());
+    h.Dlg().Update().VersionDownloader().SetLimits(HttpDownloader::Limits());
 }
 
 // Runs the check of a package case that the server never finishes, with the
@@ -605,7 +607,7 @@ protected:
     template <class Act>
     bool WhileDownloading(const wchar_t* kase, Act act, int percent = 10)
     {
-        h.Dlg().UpdateDownloader().SetLimits(HttpDownloader::Limits());
+        h.Dlg().Update().PackageDownloader().SetLimits(HttpDownloader::Limits());
         KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
             updatetest::HttpsUrl(std::wstring(L"/kestrova/") + kase + L"/software-upgrade/", true);
         bool acted = false, result = false;
@@ -685,7 +687,7 @@ TEST_F(UpdateTest, AStalledCheckHoldsTheKeyboardsTasksBackNoLongerThanItsBound)
     // The check runs on the worker, bounded: a task queued behind a check
     // that waits for a silent server runs once the check's deadline is over.
     HttpDownloader::Limits limits = FastLimits();  // a 2 s deadline
-    h.Dlg().VersionDownloader().SetLimits(limits);
+    h.Dlg().Update().VersionDownloader().SetLimits(limits);
     KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
         updatetest::SilentUrl(L"/kestrova/newer/software-upgrade/");
     const int before = Taken(TASK_RELOAD_PROFILES);
@@ -695,17 +697,18 @@ TEST_F(UpdateTest, AStalledCheckHoldsTheKeyboardsTasksBackNoLongerThanItsBound)
     ASSERT_TRUE(h.PumpUntil([&] { return Taken(TASK_RELOAD_PROFILES) > before; }, 10000));
     EXPECT_LT(GetTickCount() - start, limits.textDeadlineMs + 1000);
     EXPECT_TRUE(h.MessageBoxRecords().empty());  // nobody asked: nothing said
-    h.Dlg().VersionDownloader().SetLimits(HttpDownloader::Limits());
+    h.Dlg().Update().VersionDownloader().SetLimits(HttpDownloader::Limits());
 }
 
 TEST_F(UpdateTest, ExitDuringAStalledCheckEndsAtOnce)
 {
-    h.Dlg().VersionDownloader().SetLimits(HttpDownloader::Limits());
-    h.Dlg().VersionDownloader().Stop();
+    h.Dlg().Update().VersionDownloader().SetLimits(HttpDownloader::Limits());
+    h.Dlg().Update().VersionDownloader().Stop();
     KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
         updatetest::SilentUrl(L"/kestrova/newer/software-upgrade/");
     h.Dlg().AppendTask(TASK_CHECK_VERSION);
-    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().VersionDownloader().IsRunning(); }, 5000));
+    ASSERT_TRUE(
+        h.PumpUntil([&] { return h.Dlg().Update().VersionDownloader().IsRunning(); }, 5000));
     const DWORD asked = GetTickCount();
     PostMessageW(h.Window(), WM_COMMAND, 100, 0);
     ASSERT_TRUE(h.PumpUntil([&] { return h.Exits() > 0; }, 10000));

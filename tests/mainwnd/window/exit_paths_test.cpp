@@ -196,7 +196,7 @@ TEST(MainWindowExitPaths, AnExitWhileTheWorkerSendsToTheWindowStillEnds)
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
     PauseGate gate;
-    h.Dlg().SetPauseFunction(&PauseGate::Pause, &gate);
+    h.Dlg().Hooks().SetPause(&PauseGate::Pause, &gate);
     h.Dlg().EnableWindow(0);
     KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 1;
     h.Dlg().AppendTask(TASK_DEVICE_ARRIVED);
@@ -225,8 +225,8 @@ TEST(MainWindowLifetime, TheDestructorJoinsAWorkerNobodyStopped)
     MainWindowHarness settings;  // fresh settings and the simulated bus
     Keyboard k87("Kestrova-K87");
     auto dlg = std::make_unique<KeyboardDlg>();
-    dlg->SetPauseFunction([](void*, DWORD) {}, nullptr);
-    dlg->SetEndProcess([](void*) {}, nullptr);
+    dlg->Hooks().SetPause([](void*, DWORD) {}, nullptr);
+    dlg->Hooks().SetEndProcess([](void*) {}, nullptr);
     ASSERT_NE(dlg->CreateMainWindow(SW_SHOWNOACTIVATE), nullptr);
     settings.Pump(100);
     ASSERT_TRUE(dlg->IsRunning());

@@ -997,7 +997,7 @@ TEST(MainWindowSkin, AnUnreadableBackgroundPictureKeepsThePreviousOneAndSaysWhy)
         WriteFile(file, bytes, sizeof bytes - 1, &written, nullptr);
         CloseHandle(file);
     }
-    dlg.SetFileChooser(&PictureChoice::Choose, &choice);
+    dlg.Hooks().SetFileChooser(&PictureChoice::Choose, &choice);
     h.RecordMessageBoxes(1);
     // On the home page the animated background, on a device page the picture.
     for (int pageShown : {0, 1}) {
@@ -1014,7 +1014,7 @@ TEST(MainWindowSkin, AnUnreadableBackgroundPictureKeepsThePreviousOneAndSaysWhy)
                   L"This picture cannot be read, so the background stays as it was:\n" +
                       choice.path + L"\nThe file is damaged or cut short.");
     }
-    dlg.SetFileChooser(nullptr, nullptr);
+    dlg.Hooks().SetFileChooser(nullptr, nullptr);
     DeleteFileW(choice.path.c_str());
 }
 

@@ -113,7 +113,7 @@ TEST_F(EffectPageTest, PictureFileReachesThePanelOnlyWhenItExists)
     ASSERT_TRUE(testutil::WriteGif(existing, 4, 4,
                                    {testutil::GifFrame{0, 10, std::vector<unsigned char>(16, 1)}}));
     std::wstring chosen;
-    KeyboardDlgTestAccess::Effects(Dlg()).SetPictureChooser(ChooseGiven, &chosen);
+    Dlg().Hooks().SetPictureChooser(ChooseGiven, &chosen);
     const struct
     {
         std::wstring path;
@@ -132,7 +132,7 @@ TEST_F(EffectPageTest, PictureFileReachesThePanelOnlyWhenItExists)
     }
     ASSERT_TRUE(h.Click(ids::effect::kFileButton));
     EXPECT_EQ(existing, std::wstring(field->GetEditText()));
-    KeyboardDlgTestAccess::Effects(Dlg()).SetPictureChooser(nullptr, nullptr);
+    Dlg().Hooks().SetPictureChooser(nullptr, nullptr);
     DeleteFileW(existing.c_str());
 }
 
@@ -162,7 +162,7 @@ TEST_F(EffectPageTest, ChosenPictureShowsInTheFieldAndCoversTheKeys)
         for (int x = 0; x < 64; ++x) pixels[size_t(y * 64 + x)] = x < 32 ? 1 : 3;
     ASSERT_TRUE(testutil::WriteGif(gif, 64, 32, {testutil::GifFrame{0, 10, pixels}}));
     std::wstring chosen = gif;
-    KeyboardDlgTestAccess::Effects(Dlg()).SetPictureChooser(ChooseGiven, &chosen);
+    Dlg().Hooks().SetPictureChooser(ChooseGiven, &chosen);
     InvalidateRect(h.Window(), nullptr, FALSE);
     UpdateWindow(h.Window());
     h.Pump(50);
@@ -225,7 +225,7 @@ TEST_F(EffectPageTest, ChosenPictureShowsInTheFieldAndCoversTheKeys)
                         << firstOther;
     EXPECT_GT(red, 10);
     EXPECT_GT(blue, 10);
-    KeyboardDlgTestAccess::Effects(Dlg()).SetPictureChooser(nullptr, nullptr);
+    Dlg().Hooks().SetPictureChooser(nullptr, nullptr);
     DeleteFileW(gif.c_str());
 }
 
@@ -255,7 +255,7 @@ TEST_F(EffectPageTest, ALongPathShowsItsFileNameAndAnEllipsisAndTheWholePathInTh
     ASSERT_TRUE(testutil::WriteGif(gif, 4, 4,
                                    {testutil::GifFrame{0, 10, std::vector<unsigned char>(16, 1)}}));
     std::wstring chosen = gif;
-    KeyboardDlgTestAccess::Effects(Dlg()).SetPictureChooser(ChooseGiven, &chosen);
+    Dlg().Hooks().SetPictureChooser(ChooseGiven, &chosen);
 
     const POINT browse = Dlg().Ctl(ids::effect::kFileButton)->GetRect().CenterPoint();
     ASSERT_TRUE(h.ClickAt(browse));
@@ -291,7 +291,7 @@ TEST_F(EffectPageTest, ALongPathShowsItsFileNameAndAnEllipsisAndTheWholePathInTh
                  reinterpret_cast<LPARAM>(&tool));
     EXPECT_EQ(gif, std::wstring(text.data()));
 
-    KeyboardDlgTestAccess::Effects(Dlg()).SetPictureChooser(nullptr, nullptr);
+    Dlg().Hooks().SetPictureChooser(nullptr, nullptr);
     DeleteFileW(gif.c_str());
     for (auto it = made.rbegin(); it != made.rend(); ++it) RemoveDirectoryW(it->c_str());
 }

@@ -109,8 +109,8 @@ void LcdPageTest::SetUp()
         Db().m_db.Exec("PRAGMA synchronous = OFF;");
         RemoveLcdFolders();
     }
-    Dlg().SetLcdFileChooser(&LcdPageTest::Choose, this);
-    Dlg().SetMessageBoxFunction(&LcdPageTest::Box, this);
+    Dlg().Hooks().SetLcdFileChooser(&LcdPageTest::Choose, this);
+    Dlg().Hooks().SetMessageBox(&LcdPageTest::Box, this);
 }
 
 void LcdPageTest::TearDown()

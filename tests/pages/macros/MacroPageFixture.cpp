@@ -129,7 +129,7 @@ void MacroPageTest::StartWindow(int languageId, const char* model, bool viaRecei
         ASSERT_TRUE(Dlg().ReadDeviceInfo());
         ASSERT_TRUE(Dlg().ReadDefaultKeyTables());
     }
-    Dlg().SetMacroClock(&Tick, &clock);
+    Dlg().Hooks().SetMacroClock(&Tick, &clock);
     g_running = this;
     boxTimer = SetTimer(nullptr, 0, 40, &MacroPageTest::AnswerBoxes);
     Dlg().MainTab()->SetSelectItem(5);

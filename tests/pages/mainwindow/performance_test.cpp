@@ -3,6 +3,7 @@
 // block with task 16.
 #include "CSwitchButton.h"
 #include "MComboBox.h"
+#include "KeyboardDlgTestAccess.h"
 #include "PageFixture.h"
 #include "pages/ids/PerformanceIds.h"
 
@@ -127,6 +128,42 @@ TEST_F(PerformancePage, EachChangeReachesTheSettingsBlock)
     const size_t before = harness->Tasks().size();
     Choose(353, 20);
     EXPECT_EQ(TasksSince(before), std::vector<int>{TASK_WRITE_PERFORMANCE});
+}
+
+TEST_F(PerformancePage, ChangesMadeWhileTheWriteWaitsAreAllSentOnce)
+{
+    // The write carries the values as stored when the owner changed one; a
+    // change made while it still waits gives it the new values, so the one
+    // write sends every change and none is lost or sent stale.
+    ASSERT_LT(model->generation, 2);
+    ASSERT_TRUE(harness->Settle(150));
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
+    ASSERT_TRUE(harness->Click(ids::perf::kMacModeSwitch));
+    harness->Pump(GetDoubleClickTime() + 50);
+    ASSERT_TRUE(harness->Click(ids::perf::kGameModeSwitch));
+    Choose(ids::perf::kKeyResponseCombo, 8);
+    std::vector<PerformanceValues> queued;
+    KeyboardDlgTestAccess::Queue(Dlg()).ForEachQueued([&](Task& task) {
+        if (task.code != TASK_WRITE_PERFORMANCE) return;
+        const auto* data = std::get_if<PerformanceData>(&task.data);
+        queued.push_back(data ? data->values : PerformanceValues{-1, -1, -1, -1, -1, -1});
+    });
+    ASSERT_EQ(queued.size(), 1u) << "each change queued a write of its own";
+    EXPECT_EQ(queued[0].macMode, 1);
+    EXPECT_EQ(queued[0].gameMode, 1);
+    EXPECT_EQ(queued[0].keyResponse, 8);
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
+    RunQueuedTasks();
+    const sim::Bytes& block = keyboard->Block(0x14);
+    // Game mode, Mac mode, Windows lock, WASD swap, key response.
+    EXPECT_EQ(Hex(std::vector<uint8_t>(block.begin() + 29, block.begin() + 34)),
+              Hex(std::vector<uint8_t>{1, 1, 0, 0, 8}));
+    // A change after the write was taken goes out with a write of its own.
+    harness->Pump(GetDoubleClickTime() + 50);
+    ASSERT_TRUE(harness->Click(ids::perf::kMacModeSwitch));
+    RunQueuedTasks();
+    EXPECT_EQ(Hex(std::vector<uint8_t>(block.begin() + 29, block.begin() + 34)),
+              Hex(std::vector<uint8_t>{1, 0, 0, 0, 8}));
 }
 
 TEST_F(PerformancePage, LoaderShowsTheStoredValues)

@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         ProfileTest::SetUp();
-        Dlg().SetFileChooser(&Chooser::Choose, &chooser);
+        Dlg().Hooks().SetFileChooser(&Chooser::Choose, &chooser);
         LoadProfiles();
     }
     void TearDown() override

@@ -219,7 +219,7 @@ TEST_F(HostileTexts, ATranslatorsPlaceholdersInTheImportMessageAreNeverAFormat)
                "<item fn_layer=\"2\" key_code=\"4\" macro_type=\"99\" macro_value=\"1\"/>"
                "<item fn_layer=\"3\" key_code=\"4\" macro_type=\"2\" macro_value=\"2147483648\"/>"
                "</key_macro></profile>");
-    Dlg().SetFileChooser(&Chooser::Choose, &chooser);
+    Dlg().Hooks().SetFileChooser(&Chooser::Choose, &chooser);
     OpenDevicePages();
     LoadProfiles();
     const std::wstring folder = TempFolder(L"kestrova_placeholder_language");
@@ -252,7 +252,7 @@ TEST_F(HostileTexts, ATranslatorsPlaceholdersInTheImportMessageAreNeverAFormat)
         ASSERT_EQ(h.MessageBoxes().size(), 1u);
         EXPECT_EQ(h.MessageBoxes()[0], row.shown);
     }
-    Dlg().SetFileChooser(nullptr, nullptr);
+    Dlg().Hooks().SetFileChooser(nullptr, nullptr);
     DeleteFileW(chooser.path.c_str());
     DeleteFileW((folder + L"9977.lan").c_str());
     DeleteFileW((folder + L"1033.lan").c_str());

@@ -226,7 +226,7 @@ void Configure::RecordUploadAndBindAMacro()
               std::to_string(macros->GetItemCount()));
 
     // Record B pressed and let go, 120 ms apart, then stop.
-    Dlg().SetMacroClock(&Tick, &clock);
+    Dlg().Hooks().SetMacroClock(&Tick, &clock);
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
     ASSERT_TRUE(KeyboardDlgTestAccess::Macros(Dlg()).Recording());
     // The recording reads the clock when the hook has the key: the clock moves
@@ -370,7 +370,7 @@ void Configure::SwitchExportAndImportProfiles()
     // asks this chooser for the file instead.
     FileChooser chooser{TempFile(L"kestrova_scenario_profile.xml")};
     DeleteFileW(chooser.path.c_str());
-    Dlg().SetFileChooser(&FileChooser::Choose, &chooser);
+    Dlg().Hooks().SetFileChooser(&FileChooser::Choose, &chooser);
     bool chosen = false;
     std::wstring entryText;
     {

@@ -138,7 +138,7 @@ protected:
 
 void Keep::RecordKeys(const std::vector<WORD>& keys)
 {
-    Dlg().SetMacroClock(&Tick, &clock);
+    Dlg().Hooks().SetMacroClock(&Tick, &clock);
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
     ASSERT_TRUE(KeyboardDlgTestAccess::Macros(Dlg()).Recording());
     auto* events = Control<WEXA::CRecordList>(ids::macro::kEventList);

@@ -198,7 +198,7 @@ TEST_P(MacroEditor, AMacroEditedEventByEventIsWhatTheKeyboardPlays)
 
     // Recorded: A tapped, then B tapped.
     ASSERT_EQ(Events()->GetItemCount(), 0) << "a first start has empty macros";
-    Dlg().SetMacroClock(&EditorTick, &clock);
+    Dlg().Hooks().SetMacroClock(&EditorTick, &clock);
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
     ASSERT_TRUE(KeyboardDlgTestAccess::Macros(Dlg()).Recording());
     const DWORD times[] = {0, 100, 150, 50};

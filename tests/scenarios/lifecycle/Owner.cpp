@@ -70,8 +70,8 @@ bool Owner::Start(bool firstStart)
     if (!harness_->Start(SW_SHOW)) return false;
     HWND window = harness_->Window();
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-    Dlg().SetMessageBoxFunction(&Owner::OnBox, this);
-    Dlg().SetLcdFileChooser(&Owner::OnChoose, this);
+    Dlg().Hooks().SetMessageBox(&Owner::OnBox, this);
+    Dlg().Hooks().SetLcdFileChooser(&Owner::OnChoose, this);
     return harness_->WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}) && Settle();
 }
 
