@@ -15,6 +15,8 @@
 #include "pages/ProfilesPage.h"
 #include "pages/ids/DevicePageIds.h"
 #include "pages/SettingsPage.h"
+#include "pages/LightingPage.h"
+#include "pages/MatrixPage.h"
 #include "dialogs/CUIMessageBox.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/ProfileIds.h"
@@ -92,6 +94,27 @@ public:
         m_dlg.AppendTask(std::move(task));
         wait->DoModal(m_dlg.GetSafeHwnd());
     }
+    // Asked by the lighting and matrix-screen pages.
+    int DeviceType() const override { return m_dlg.m_deviceType; }
+    const DeviceInfo& Device() const override { return m_dlg.m_deviceInfo; }
+    int ShownPage() const override { return m_dlg.m_currentPage; }
+    int SelectedKey() const override { return m_dlg.m_selectedKey; }
+    bool StoreLight(int type, int mode, const LightData& row) override
+    {
+        return m_dlg.StoreLight(type, mode, row);
+    }
+    bool StoreActiveLightMode(int type, int mode) override
+    {
+        return m_dlg.StoreActiveLightMode(type, mode);
+    }
+    bool StoreUserKeyColours(int userMode, const std::vector<UserLightRgbData>& colours) override
+    {
+        return m_dlg.StoreUserKeyColors(userMode, colours);
+    }
+    void QueueTaskOnce(Task task) override { m_dlg.m_taskQueue.AppendOrRefresh(std::move(task)); }
+    bool LiveKeyColours() const override { return m_dlg.m_liveKeyColors != 0; }
+    void SetLiveKeyColours(bool on) override { m_dlg.m_liveKeyColors = on ? 1 : 0; }
+    void AudioUseChanged() override { m_dlg.UpdateAudioListening(); }
 
 private:
     KeyboardDlg& m_dlg;
@@ -125,6 +148,8 @@ KeyboardDlg::KeyboardDlg()
     m_settingsPage = std::make_unique<SettingsPage>(*m_pagesHost);
     m_profilesPage = std::make_unique<ProfilesPage>(*m_pagesHost);
     m_devicePage = std::make_unique<DevicePage>(*m_pagesHost);
+    m_lightingPage = std::make_unique<LightingPage>(*m_pagesHost);
+    m_matrixPage = std::make_unique<MatrixPage>(*m_pagesHost);
 }
 
 KeyboardDlg::~KeyboardDlg()

@@ -30,13 +30,13 @@
 //   KeyboardDlgCustomKeyPage.cpp   the custom-key page and the key-picture clicks
 //   PerformancePage.cpp       the performance page (an object of its own,
 //                             through PageHost)
-//   KeyboardDlgLightPage.cpp       the lighting page
+//   LightingPage.cpp          the lighting page (an object of its own)
 //   KeyboardDlgMacroPage.cpp  the macro page; KeyboardDlgMacroRecording.cpp its recording;
 //                             KeyboardDlgMacroEditor.cpp its menus and inserted events
 //   KeyboardDlgEffectPage.cpp the effect page (modes, window list, picture file)
 //   KeyboardDlgMusicPage.cpp  the effect page's music controls
 //   KeyboardDlgEffectStream.cpp the worker's effect step
-//   KeyboardDlgMatrixPage.cpp the matrix-screen page
+//   MatrixPage.cpp            the matrix-screen page (an object of its own)
 //   KeyboardDlgLcdPage.cpp    the LCD page: controls, layout, loading, colours
 //   KeyboardDlgLcdEdit.cpp    the LCD page's handlers: layers, frames, save
 //   KeyboardDlgLcdSend.cpp    the LCD page's send on the worker (task 25)
@@ -139,6 +139,8 @@ class PerformancePage;
 class SettingsPage;
 class ProfilesPage;
 class DevicePage;
+class LightingPage;
+class MatrixPage;
 class InputHookManager;
 
 // The main window's private messages.
@@ -393,20 +395,21 @@ public:
     void SetKeyMacroData(const KeyWriteData& write);
     // The writers return true only when the keyboard confirmed the write.
     bool UploadMacros();
-    bool SendUserLightMode();
-    bool SendLightMode();
-    bool SendMatrixMode();
+    // Each sends what its task carries (the row is the profile's as stored).
+    bool SendUserLightMode(const LightModeData& write);
+    bool SendLightMode(const LightModeData& write);
+    bool SendMatrixMode(const MatrixModeData& write);
     void ReadMatrixColors();
     // A picture the keyboard did not take is read back into the preview.
-    bool WriteMatrixColors();
+    bool WriteMatrixColors(const MatrixColoursData& picture);
     bool SendPerformanceSettings();
     // The default key tables and maps as last read, for the window's thread
     // (see m_keyDefaults); PublishKeyDefaults renews the copy (device-state
     // lock held).
     void PublishKeyDefaults();
     std::shared_ptr<const KeyMaps> KeyDefaults() const;
-    void ReadUserKeyColors();
-    bool WriteUserKeyColors();
+    void ReadUserKeyColors(const UserKeyColoursData& read);
+    bool WriteUserKeyColors(const UserKeyColoursData& write);
     void FactoryReset();
     // The model a factory reset may renew: found by device type among the
     // models of config.xml (the window's own list), with a plain file name
@@ -525,7 +528,6 @@ public:
     void SendEffectFrame(const std::vector<KeyColour>& items);
     KeyTableRoutines KeyTables();
     ColourTransfer Colours();
-    std::vector<CellColour> MatrixCells();
     void SendMatrixFrame();
 
     // ---- pages: builders and layouts ----
@@ -560,12 +562,7 @@ public:
     // The music controls and the visualiser from the music row of the layer.
     void LoadMusicLayer(int layerId);
     void ApplyMusicEditColor();
-    void SeedDefaultMatrixModes();
     void ShowMatrixModeControls();
-    void ShowMatrixPresetControls();
-    void ApplyMatrixColor(COLORREF colour);
-    void ApplyMatrixEditColor();
-    void EnableMatrixColorControls(bool on);
     // The effect page's picture dialog (GetOpenFileNameW); tests replace it.
     typedef bool (*PictureChooserFn)(void* context, std::wstring& path);
     void SetPictureChooser(PictureChooserFn chooser, void* context)
@@ -804,20 +801,8 @@ public:
     // Inserts the default light rows of the current profile when it has none;
     // the count and the inserts form one transaction under the database lock.
     void SeedDefaultLightModes();
-    void ShowLightModeControls();
-    void ApplyLightColor(COLORREF color);
-    void ApplyLightEditColor();
-    // Rewrites the per-key colours of the shown user mode from the picture, in
-    // one transaction.
-    void SaveUserKeyColors();
-    void ShowLightColorFields(COLORREF color, bool fromWheel = false);
-    // The stored colours of the shown user mode on the keyboard picture.
-    void ShowStoredUserKeyColors();
-    // The keyboard picture lit as the keys will be: the keyboard's own colours
-    // while they are mirrored, else the keys' mode (its colour or rainbow, a
-    // user mode's stored colours, unlit keys when the lighting is off).
+    // The keyboard picture lit as the keys will be (LightingPage).
     void ShowLightingOnPicture();
-    void LightColourPicked();
     // ---- macro page and macro recording (KeyboardDlgMacroPage.cpp,
     //      KeyboardDlgMacroRecording.cpp) ----
     void LoadMacroPage();
@@ -1107,16 +1092,12 @@ private:
     // A key write never reads them: its task carries its keys.
     std::atomic<int> m_currentFnLayer{0};
     std::atomic<int> m_selectedKey{0};
-    // The pages' modes, which the worker's writes and steps read: the
-    // lighting zone and mode, the matrix screen's mode, the effect page's mode.
-    std::atomic<int> m_lightZone{0};
-    std::atomic<int> m_lightMode{0};
-    std::atomic<int> m_matrixMode{0};
+    // The effect page's mode, which the worker's steps read (the lighting and
+    // matrix-screen pages keep their own modes).
     std::atomic<int> m_effectMode{2};
     // 1 while the lighting page shows the keys' live colours, which the worker reads.
     std::atomic<int> m_liveKeyColors{0};
-    // The streams of the matrix screen and the effect page.
-    std::atomic<int> m_matrixStreaming{0};
+    // The stream of the effect page (the matrix-screen page keeps its own).
     std::atomic<int> m_effectStreaming{0};
     std::atomic<bool> m_effectStreamStarted{false};
     // The foreground scheme as last chosen or loaded (22: matrix-light overlay).
@@ -1264,11 +1245,11 @@ private:
     std::unique_ptr<SettingsPage> m_settingsPage;
     std::unique_ptr<ProfilesPage> m_profilesPage;
     std::unique_ptr<DevicePage> m_devicePage;
+    std::unique_ptr<LightingPage> m_lightingPage;
+    std::unique_ptr<MatrixPage> m_matrixPage;
     HWND m_keyComboImeWindow = nullptr;
     HIMC m_keyComboImeContext = nullptr;
     bool m_keyComboImeTaken = false;
-    // -- the lighting page --
-    int m_lightModeCaps = 0;
     // -- the macro page's recording --
     bool m_macroRecording = false;
     InputHookManager* m_macroHooks = nullptr;

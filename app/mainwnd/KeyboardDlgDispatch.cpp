@@ -4,6 +4,7 @@
 #include "MenuWnd.h"
 #include "mainwnd/BatteryBadge.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/MatrixPage.h"
 #include "pages/ProfilesPage.h"
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
@@ -375,7 +376,7 @@ LONG KeyboardDlg::OnDeviceSelected()
     const TaskAfter after = TakeAllTasks();
     m_deviceConnected = false;
     m_effectStreaming = 0;
-    m_matrixStreaming = 0;
+    m_matrixPage->StopStreaming();
     const int type = SelectedCardDeviceType();
     m_selectedCardIndex = SelectedCardIndex();
     WriteDeviceTypeSetting(type);

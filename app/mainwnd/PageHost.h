@@ -18,6 +18,7 @@ class MControl;
 class MObject;
 }  // namespace WEXA
 class DeviceDataDB;
+struct DeviceInfo;
 
 class PageHost
 {
@@ -80,6 +81,34 @@ public:
                             std::wstring& path) = 0;
     // Queues the task and waits in the wait dialog until the worker has run it.
     virtual void RunTaskWaiting(Task task) = 0;
+
+    // ---- asked by the lighting and matrix-screen pages ----
+    // The chosen model's device type, and what its keyboard reported of itself
+    // (zones, brightness and speed limits, matrix screen).
+    virtual int DeviceType() const = 0;
+    virtual const DeviceInfo& Device() const = 0;
+    // The page the window shows (1 lighting, 3 matrix screen).
+    virtual int ShownPage() const = 0;
+    // The key selected on the keyboard picture (0 and below: none).
+    virtual int SelectedKey() const = 0;
+    // Store a light row or a zone's active mode (type 16: the matrix screen's)
+    // or a user mode's key colours in the current profile, kept until the
+    // keyboard confirms the write that sends them; false (the owner told)
+    // when the database refused.
+    virtual bool StoreLight(int type, int mode, const LightData& row) = 0;
+    virtual bool StoreActiveLightMode(int type, int mode) = 0;
+    virtual bool StoreUserKeyColours(int userMode,
+                                     const std::vector<UserLightRgbData>& colours) = 0;
+    // Appends the task, or when one of its code for the same target waits,
+    // gives that one this task's data (TaskQueue::AppendOrRefresh).
+    virtual void QueueTaskOnce(Task task) = 0;
+    // Whether the keyboard picture mirrors the keys' live colours (the worker
+    // reads them while it does); the lighting page's switch sets it.
+    virtual bool LiveKeyColours() const = 0;
+    virtual void SetLiveKeyColours(bool on) = 0;
+    // The audio capture runs only while a page's music mode uses it: called
+    // when the matrix preview's animation changed.
+    virtual void AudioUseChanged() = 0;
 
 protected:
     ~PageHost() = default;

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/LightingPage.h"
+#include "pages/MatrixPage.h"
 #include "pages/ProfilesPage.h"
 #include "pages/SettingsPage.h"
 
@@ -73,10 +75,7 @@ public:
     static bool& KeyComboImeTaken(Dlg& d) { return d.m_keyComboImeTaken; }
 
     // ---- lighting, matrix screen, effects and music ----
-    static std::atomic<int>& LightMode(Dlg& d) { return d.m_lightMode; }
     static std::atomic<int>& LiveKeyColors(Dlg& d) { return d.m_liveKeyColors; }
-    static std::atomic<int>& MatrixMode(Dlg& d) { return d.m_matrixMode; }
-    static std::atomic<int>& MatrixStreaming(Dlg& d) { return d.m_matrixStreaming; }
     static std::atomic<int>& EffectMode(Dlg& d) { return d.m_effectMode; }
     static std::atomic<int>& EffectStreaming(Dlg& d) { return d.m_effectStreaming; }
     static EffectColourMaker& EffectMaker(Dlg& d) { return d.m_effectMaker; }
@@ -98,4 +97,6 @@ public:
     // ---- the pages that are objects of their own (reached through their interface) ----
     static SettingsPage& Settings(Dlg& d) { return *d.m_settingsPage; }
     static ProfilesPage& Profiles(Dlg& d) { return *d.m_profilesPage; }
+    static LightingPage& Lighting(Dlg& d) { return *d.m_lightingPage; }
+    static MatrixPage& Matrix(Dlg& d) { return *d.m_matrixPage; }
 };
