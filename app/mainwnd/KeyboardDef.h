@@ -36,8 +36,6 @@ public:
     // ---- frame groups ----
     void ShowPageFrame(bool show);
     void ShowCustomKeyFrame(bool show);
-    // Lighting page: palette 141, fields 145-147 and colour buttons 148-156.
-    void EnableLightColorControls(BOOL enable);
 
     // Shows or hides the kept controls of the ids (missing ones are skipped).
     void ShowIds(std::initializer_list<UINT> ids, bool show);

@@ -21,6 +21,8 @@
 #include "pages/MusicPage.h"
 #include "pages/MacrosPage.h"
 #include "MTabCtrl.h"
+#include "pages/LightingPage.h"
+#include "pages/MatrixPage.h"
 #include "dialogs/CUIMessageBox.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/ProfileIds.h"
@@ -49,10 +51,6 @@ public:
         return PendingWriterOfTask(write, writer) && m_dlg.StoreConfigValue(writer, key, value);
     }
     void QueueTask(Task task) override { m_dlg.AppendTask(std::move(task)); }
-    void QueueOrReplaceTask(Task task) override
-    {
-        m_dlg.m_taskQueue.AppendOrReplace(std::move(task));
-    }
     std::wstring LinkUrl(Link link) const override
     {
         switch (link) {
@@ -183,6 +181,24 @@ public:
         if (WEXA::MTabCtrl* tab = m_dlg.MainTab()) tab->SetEnabled(enable ? 1 : 0);
     }
     DWORD MacroClock() override { return m_dlg.m_hooks.MacroClock(); }
+    // Asked by the lighting and matrix-screen pages.
+    int DeviceType() const override { return m_dlg.m_deviceType; }
+    const DeviceInfo& Device() const override { return m_dlg.m_deviceInfo; }
+    bool StoreLight(int type, int mode, const LightData& row) override
+    {
+        return m_dlg.StoreLight(type, mode, row);
+    }
+    bool StoreActiveLightMode(int type, int mode) override
+    {
+        return m_dlg.StoreActiveLightMode(type, mode);
+    }
+    bool StoreUserKeyColours(int userMode, const std::vector<UserLightRgbData>& colours) override
+    {
+        return m_dlg.StoreUserKeyColors(userMode, colours);
+    }
+    void QueueTaskOnce(Task task) override { m_dlg.m_taskQueue.AppendOrRefresh(std::move(task)); }
+    bool LiveKeyColours() const override { return m_dlg.m_liveKeyColors != 0; }
+    void SetLiveKeyColours(bool on) override { m_dlg.m_liveKeyColors = on ? 1 : 0; }
 
 private:
     KeyboardDlg& m_dlg;
@@ -217,6 +233,8 @@ KeyboardDlg::KeyboardDlg()
                                                   m_musicPage->ForeMode());
     m_lcdPage = std::make_unique<LcdPage>(*m_pagesHost);
     m_macrosPage = std::make_unique<MacrosPage>(*m_pagesHost);
+    m_lightingPage = std::make_unique<LightingPage>(*m_pagesHost);
+    m_matrixPage = std::make_unique<MatrixPage>(*m_pagesHost);
 }
 
 KeyboardDlg::~KeyboardDlg()

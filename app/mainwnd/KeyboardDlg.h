@@ -37,7 +37,6 @@
 //                             mainwnd/KeyboardDlgCustomKeysEntries.cpp
 //   PerformancePage.cpp       the performance page (an object of its own,
 //                             through PageHost)
-//   KeyboardDlgLightPage.cpp       the lighting page
 //   EffectsPage.cpp           the effect page (modes, window list, picture file;
 //                             an object of its own), with EffectStream.cpp, the
 //                             live effect stream the worker sends
@@ -45,11 +44,12 @@
 //                             visualiser (an object of its own)
 //   MacrosPage.cpp            the macros page (an object of its own); MacroRecorder.cpp
 //                             its recording
-//   KeyboardDlgMatrixPage.cpp the matrix-screen page
 //   LcdPage.cpp               the LCD page (an object of its own): controls,
 //                             layout, loading, colours; LcdEditor.cpp its
 //                             handlers, LcdGif.cpp its GIF jobs, LcdSend.cpp
 //                             its send on the worker (task 25)
+//   LightingPage.cpp          the lighting page (an object of its own)
+//   MatrixPage.cpp            the matrix-screen page (an object of its own)
 //
 // Threads. The UI thread runs every handler. The worker (CThreadBasic part)
 // runs Run every 16 ms: one queued task or the idle work. The effect colour
@@ -155,6 +155,8 @@ class ProfilesPage;
 class DevicePage;
 class CustomKeysPage;
 class MacrosPage;
+class LightingPage;
+class MatrixPage;
 class InputHookManager;
 class EffectsPage;
 class MusicPage;
@@ -380,22 +382,23 @@ public:
     void SetKeyMacroData(const KeyWriteData& write);
     // The writers return true only when the keyboard confirmed the write.
     bool UploadMacros();
-    bool SendUserLightMode();
-    bool SendLightMode();
-    bool SendMatrixMode();
+    // Each sends what its task carries (the row is the profile's as stored).
+    bool SendUserLightMode(const LightModeData& write);
+    bool SendLightMode(const LightModeData& write);
+    bool SendMatrixMode(const MatrixModeData& write);
     void ReadMatrixColors();
     // A picture the keyboard did not take is read back into the preview.
-    bool WriteMatrixColors();
     // The values the task carries (the performance page's), or without any
     // the current profile's stored values.
     bool SendPerformanceSettings(const PerformanceData* data = nullptr);
+    bool WriteMatrixColors(const MatrixColoursData& picture);
     // The default key tables and maps as last read, for the window's thread
     // (see m_keyDefaults); PublishKeyDefaults renews the copy (device-state
     // lock held).
     void PublishKeyDefaults();
     std::shared_ptr<const KeyMaps> KeyDefaults() const;
-    void ReadUserKeyColors();
-    bool WriteUserKeyColors();
+    void ReadUserKeyColors(const UserKeyColoursData& read);
+    bool WriteUserKeyColors(const UserKeyColoursData& write);
     void FactoryReset();
     // The model a factory reset may renew: found by device type among the
     // models of config.xml (the window's own list), with a plain file name
@@ -462,7 +465,6 @@ public:
     void SendEffectFrame(int deviceType, const std::vector<KeyColour>& items);
     KeyTableRoutines KeyTables();
     ColourTransfer Colours();
-    std::vector<CellColour> MatrixCells();
     void SendMatrixFrame();
 
     // ---- pages: builders and layouts ----
@@ -496,12 +498,7 @@ public:
     // The music controls and the visualiser from the music row of the layer.
     void LoadMusicLayer(int layerId);
     void ApplyMusicEditColor();
-    void SeedDefaultMatrixModes();
     void ShowMatrixModeControls();
-    void ShowMatrixPresetControls();
-    void ApplyMatrixColor(COLORREF colour);
-    void ApplyMatrixEditColor();
-    void EnableMatrixColorControls(bool on);
 
     // ---- page handlers that take every event code ----
     LONG OnProfileListEvent(UINT code, UINT_PTR wparam, LONG_PTR lparam);
@@ -675,20 +672,8 @@ public:
     // Inserts the default light rows of the current profile when it has none;
     // the count and the inserts form one transaction under the database lock.
     void SeedDefaultLightModes();
-    void ShowLightModeControls();
-    void ApplyLightColor(COLORREF color);
-    void ApplyLightEditColor();
-    // Rewrites the per-key colours of the shown user mode from the picture, in
-    // one transaction.
-    void SaveUserKeyColors();
-    void ShowLightColorFields(COLORREF color, bool fromWheel = false);
-    // The stored colours of the shown user mode on the keyboard picture.
-    void ShowStoredUserKeyColors();
-    // The keyboard picture lit as the keys will be: the keyboard's own colours
-    // while they are mirrored, else the keys' mode (its colour or rainbow, a
-    // user mode's stored colours, unlit keys when the lighting is off).
+    // The keyboard picture lit as the keys will be (LightingPage).
     void ShowLightingOnPicture();
-    void LightColourPicked();
     // ---- macro page entries (KeyboardDlgMacroEntries.cpp; the page is MacrosPage) ----
     void LoadMacroPage();
     void ShowMacro(int macroId);
@@ -846,18 +831,16 @@ private:
     // A key write never reads them: its task carries its keys.
     std::atomic<int> m_currentFnLayer{0};
     std::atomic<int> m_selectedKey{0};
-    // The pages' modes, which the worker's writes and steps read: the
     // lighting zone and mode, the matrix screen's mode.
-    std::atomic<int> m_lightZone{0};
-    std::atomic<int> m_lightMode{0};
-    std::atomic<int> m_matrixMode{0};
+    // The effect page's mode, which the worker's steps read (the lighting and
+    // matrix-screen pages keep their own modes).
     // 1 while the lighting page shows the keys' live colours, which the worker reads.
     std::atomic<int> m_liveKeyColors{0};
     // The stream of the matrix screen.
-    std::atomic<int> m_matrixStreaming{0};
     // The keyboard was told that the effect stream starts (task 22) in this
     // session; cleared when a keyboard comes or goes. The keyboard's state,
     // which the colour transfers read, not the effect page's.
+    // The stream of the effect page (the matrix-screen page keeps its own).
     std::atomic<bool> m_effectStreamStarted{false};
     // Serial of the main-tab requests posted by other threads; a pick in the
     // device list and every page switch move it on, so that older requests
@@ -921,8 +904,8 @@ private:
     std::unique_ptr<EffectsPage> m_effectsPage;
     std::unique_ptr<LcdPage> m_lcdPage;
     std::unique_ptr<MacrosPage> m_macrosPage;
-    // -- the lighting page --
-    int m_lightModeCaps = 0;
+    std::unique_ptr<LightingPage> m_lightingPage;
+    std::unique_ptr<MatrixPage> m_matrixPage;
 
     // ==== What tests replace (Hooks()) ====
     WindowHooks m_hooks;

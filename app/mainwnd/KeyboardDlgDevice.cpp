@@ -9,6 +9,8 @@
 #include "MatrixScreen.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "pages/EffectsPage.h"
+#include "pages/LightingPage.h"
+#include "pages/MatrixPage.h"
 #include "mainwnd/KeyLegend.h"
 #include "services/LanguageText.h"
 #include "device/ColourTransfer.h"
@@ -234,33 +236,32 @@ bool KeyboardDlg::UploadMacros()
     return ::UploadMacros(Hid(), Db(), m_deviceInfo.macroStorage);
 }
 
-bool KeyboardDlg::SendUserLightMode()
+bool KeyboardDlg::SendUserLightMode(const LightModeData& write)
 {
     return SettingsBlockWriter(Hid(), Db(), m_deviceInfo)
-        .SendUserLightMode(m_currentProfile, m_lightZone, m_lightMode);
+        .SendUserLightMode(write.profile, write.zone, write.mode);
 }
 
-bool KeyboardDlg::SendLightMode()
+bool KeyboardDlg::SendLightMode(const LightModeData& write)
 {
-    const int mode = m_lightMode;
+    const int mode = write.mode;
     if (!SettingsBlockWriter(Hid(), Db(), m_deviceInfo)
-             .SendLightMode(m_currentProfile, m_lightZone, mode))
+             .SendLightMode(write.profile, write.zone, mode))
         return false;
     KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (picture && !m_liveKeyColors && mode < 128) {
         // The lighting page's picture shows the mode just sent.
         if (m_currentPage == 1)
-            ShowLightingOnPicture();
+            m_lightingPage->ShowLightingOnPicture();
         else
             picture->ResetAllItemsColor(0xF1F1F1);
     }
     return true;
 }
 
-bool KeyboardDlg::SendMatrixMode()
+bool KeyboardDlg::SendMatrixMode(const MatrixModeData& write)
 {
-    return SettingsBlockWriter(Hid(), Db(), m_deviceInfo)
-        .SendMatrixMode(m_currentProfile, m_matrixMode);
+    return SettingsBlockWriter(Hid(), Db(), m_deviceInfo).SendMatrixMode(write.profile, write.mode);
 }
 
 bool KeyboardDlg::SendPerformanceSettings(const PerformanceData* data)
@@ -270,21 +271,21 @@ bool KeyboardDlg::SendPerformanceSettings(const PerformanceData* data)
     return writer.SendPerformanceSettings(m_currentProfile);
 }
 
-void KeyboardDlg::ReadUserKeyColors()
+void KeyboardDlg::ReadUserKeyColors(const UserKeyColoursData& read)
 {
     KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     std::map<int, COLORREF> colours;
     // A failed read leaves the stored colours the page shows: zeros in their
     // place would be saved by the next key press.
-    if (!Colours().ReadUserKeyColors(m_lightMode, colours) || !picture) return;
+    if (!Colours().ReadUserKeyColors(read.mode, colours) || !picture) return;
     picture->ResetAllItemsColor(0);
     for (const auto& key : colours) picture->SetKeyColor(key.first, key.second);
     picture->UpdateControl(1, 0);
 }
 
-bool KeyboardDlg::WriteUserKeyColors()
+bool KeyboardDlg::WriteUserKeyColors(const UserKeyColoursData& write)
 {
-    return Colours().WriteUserKeyColors(m_currentProfile, m_lightMode);
+    return Colours().WriteUserKeyColors(write.profile, write.mode);
 }
 
 void KeyboardDlg::ReadMatrixColors()
@@ -297,18 +298,9 @@ void KeyboardDlg::ReadMatrixColors()
     screen->UpdateControl(1, 0);
 }
 
-std::vector<CellColour> KeyboardDlg::MatrixCells()
+bool KeyboardDlg::WriteMatrixColors(const MatrixColoursData& picture)
 {
-    std::vector<CellColour> cells;
-    if (MatrixScreen* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen))
-        for (const MATRIXITEM_INFO* cell : screen->GetKeyItems())
-            cells.push_back({cell->id, cell->color});
-    return cells;
-}
-
-bool KeyboardDlg::WriteMatrixColors()
-{
-    if (Colours().WriteMatrixColors(MatrixCells())) return true;
+    if (Colours().WriteMatrixColors(picture.cells)) return true;
     // The picture is not stored: the preview shows the keyboard's own again,
     // where it can still be read.
     ReadMatrixColors();
@@ -319,7 +311,8 @@ bool KeyboardDlg::WriteMatrixColors()
 void KeyboardDlg::ReadLiveKeyColors()
 {
     std::map<int, COLORREF> seen;
-    const bool read = Colours().ReadLiveKeyColors(m_lightMode, m_deviceInfo.generation, seen);
+    const bool read =
+        Colours().ReadLiveKeyColors(m_lightingPage->Mode(), m_deviceInfo.generation, seen);
     KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (!read || !picture) return;
     for (const auto& key : seen) picture->SetKeyColor(key.first, key.second);
@@ -352,5 +345,5 @@ void KeyboardDlg::SendEffectFrame(int deviceType, const std::vector<KeyColour>& 
 
 void KeyboardDlg::SendMatrixFrame()
 {
-    Colours().SendMatrixFrame(m_deviceType, MatrixCells());
+    Colours().SendMatrixFrame(m_deviceType, m_matrixPage->Picture().cells);
 }

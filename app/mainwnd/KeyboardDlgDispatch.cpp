@@ -6,6 +6,7 @@
 #include "mainwnd/KeyboardDlg.h"
 #include "pages/EffectsPage.h"
 #include "pages/LcdPage.h"
+#include "pages/MatrixPage.h"
 #include "pages/ProfilesPage.h"
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
@@ -384,7 +385,7 @@ LONG KeyboardDlg::OnDeviceSelected()
     const TaskAfter after = TakeAllTasks();
     m_deviceConnected = false;
     m_effectsPage->Stream().SetStreaming(false);
-    m_matrixStreaming = 0;
+    m_matrixPage->StopStreaming();
     const int type = SelectedCardDeviceType();
     m_selectedCardIndex = SelectedCardIndex();
     WriteDeviceTypeSetting(type);

@@ -7,6 +7,8 @@
 #include "MacroList.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "pages/MacrosPage.h"
+#include "pages/LightingPage.h"
+#include "pages/MatrixPage.h"
 #include "services/AppEnvironment.h"
 #include "services/SafePaths.h"
 #include "services/db/DeviceDataDB.h"
@@ -230,27 +232,17 @@ void KeyboardDlg::ShowTakenBackSettings()
         // The mode list, the active mode and its controls from the database.
         if (m_config.Has(ProgramConfig::kLighting)) LoadLightModes();
         KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
-        if (picture && m_currentPage == 1 && m_lightMode >= 128) {
+        const int mode = m_lightingPage->Mode();
+        if (picture && m_currentPage == 1 && mode >= 128) {
             std::vector<UserLightRgbData*> rows;
-            Db().GetUserLightRgb(m_currentProfile, m_lightMode, rows);
+            Db().GetUserLightRgb(m_currentProfile, mode, rows);
             for (const UserLightRgbData* row : rows)
                 picture->SetKeyColor(row->key_code, COLORREF(row->key_rgb));
             FreeRecordList(rows);
             picture->UpdateControl(1, 0);
         }
     }
-    if (writers & Bit(PendingWriter::Matrix)) {
-        CString enabled;
-        const bool on = !Db().GetConfigValue(m_currentProfile, L"enable_matrixscreen", enabled) ||
-                        _wtoi(enabled) != 0;
-        m_matrixMode = on ? Db().GetActiveLightMode(m_currentProfile, kMatrixLightType) : 0;
-        if (auto* modes = CtlAs<WEXA::MComboBox>(ids::matrix::kModeCombo))
-            modes->SelectData(m_matrixMode);
-        if (auto* onSwitch = CtlAs<WEXA::CSwitchButton>(ids::matrix::kEnableSwitch))
-            onSwitch->SetCheck(on ? 1 : 0);
-        ShowMatrixModeControls();
-        UpdateAudioListening();
-    }
+    if (writers & Bit(PendingWriter::Matrix)) m_matrixPage->ShowTakenBack();
     if (writers & Bit(PendingWriter::Performance)) LoadPerformanceSettings();
     if (writers & Bit(PendingWriter::Macros)) {
         // Macros may have come back or gone: the list is read again.

@@ -8,6 +8,7 @@
 #include "KeyboardCtrl.h"
 #include "TabCtrlEx.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/LightingPage.h"
 #include "device/DeviceCommands.h"
 #include "pages/ProfileRows.h"
 #include "pages/ProfilesPage.h"
@@ -140,13 +141,13 @@ void KeyboardDlg::ApplyProfileToDevice()
     if (auto* customLight = CtlAs<WEXA::CSwitchButton>(ids::light::kLiveColoursSwitch))
         customLight->SetCheck(0);
     bool lit;
-    if (m_lightMode >= 128) {
+    if (m_lightingPage->Mode() >= 128) {
         if (picture && m_currentPage == 1) picture->SetKeyboardCtrlMode(103);
-        lit = SendUserLightMode();
-        lit = WriteUserKeyColors() && lit;
+        lit = SendUserLightMode(m_lightingPage->ModeWrite());
+        lit = WriteUserKeyColors(m_lightingPage->UserColours()) && lit;
     } else {
         if (picture && m_currentPage == 1) ShowLightingOnPicture();
-        lit = SendLightMode();
+        lit = SendLightMode(m_lightingPage->ModeWrite());
     }
     if (!lit) ReportUnconfirmedWrite();
     CString effect;

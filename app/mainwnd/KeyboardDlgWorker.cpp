@@ -7,6 +7,8 @@
 #include "mainwnd/KeyboardDlg.h"
 #include "pages/EffectsPage.h"
 #include "pages/LcdPage.h"
+#include "pages/LightingPage.h"
+#include "pages/MatrixPage.h"
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/MatrixIds.h"
@@ -216,17 +218,37 @@ void KeyboardDlg::RunTask(const Task& task)
                         SetKeyMacroData(*write);
                     break;
                 case TASK_UPLOAD_MACROS: confirmed = UploadMacros(); break;
-                case TASK_WRITE_USER_LIGHT_MODE: confirmed = SendUserLightMode(); break;
+                // The lighting and matrix tasks send what they carry; one
+                // that carries nothing has nothing to send.
+                case TASK_WRITE_USER_LIGHT_MODE:
+                    if (auto* write = std::get_if<LightModeData>(&task.data))
+                        confirmed = SendUserLightMode(*write);
+                    break;
                 case TASK_WRITE_LIGHT_MODE:
-                case TASK_RESEND_LIGHT_MODE: confirmed = SendLightMode(); break;
-                case TASK_WRITE_MATRIX_MODE: confirmed = SendMatrixMode(); break;
+                case TASK_RESEND_LIGHT_MODE:
+                    if (auto* write = std::get_if<LightModeData>(&task.data))
+                        confirmed = SendLightMode(*write);
+                    break;
+                case TASK_WRITE_MATRIX_MODE:
+                    if (auto* write = std::get_if<MatrixModeData>(&task.data))
+                        confirmed = SendMatrixMode(*write);
+                    break;
                 case TASK_READ_MATRIX_COLORS: ReadMatrixColors(); break;
-                case TASK_WRITE_MATRIX_COLORS: WriteMatrixColors(); break;
                 case TASK_WRITE_PERFORMANCE:
                     confirmed = SendPerformanceSettings(std::get_if<PerformanceData>(&task.data));
                     break;
-                case TASK_READ_USER_KEY_COLORS: ReadUserKeyColors(); break;
-                case TASK_WRITE_USER_KEY_COLORS: confirmed = WriteUserKeyColors(); break;
+                case TASK_WRITE_MATRIX_COLORS:
+                    if (auto* picture = std::get_if<MatrixColoursData>(&task.data))
+                        WriteMatrixColors(*picture);
+                    break;
+                case TASK_READ_USER_KEY_COLORS:
+                    if (auto* read = std::get_if<UserKeyColoursData>(&task.data))
+                        ReadUserKeyColors(*read);
+                    break;
+                case TASK_WRITE_USER_KEY_COLORS:
+                    if (auto* write = std::get_if<UserKeyColoursData>(&task.data))
+                        confirmed = WriteUserKeyColors(*write);
+                    break;
                 case TASK_FACTORY_RESET: FactoryReset(); break;
                 case TASK_START_EFFECT_STREAM: StartEffectStream(); break;
                 case TASK_DOWNLOAD_FIRMWARE_TOOL: DownloadFirmwareTool(); break;
@@ -287,7 +309,7 @@ void KeyboardDlg::IdleStep()
             effect = effects.TakeInputs(m_keyGridRows, m_keyGridColumns, m_deviceType,
                                         m_currentPage != 2, m_layoutSerial.load());
         }
-        matrix = stream && m_deviceConnected && m_matrixStreaming && !homeShown;
+        matrix = stream && m_deviceConnected && m_matrixPage->Streaming() && !homeShown;
     }
     // The effect panel's colours are computed on the colour maker's thread,
     // without the device-state lock (with layers its drawing takes long, and a
@@ -300,7 +322,7 @@ void KeyboardDlg::IdleStep()
     if (effect.run || matrix) {
         CAutoLock hold(m_deviceStateLock);
         if (effect.run) SendEffectColours(effect);
-        if (matrix && m_deviceConnected && m_matrixStreaming) {
+        if (matrix && m_deviceConnected && m_matrixPage->Streaming()) {
             // The window's tick steps the matrix preview only while its page
             // is shown; off that page the worker steps it, so that the
             // keyboard's screen goes on as it did.
@@ -361,5 +383,5 @@ void KeyboardDlg::ReloadProfiles()
 {
     CAutoLock hold(m_deviceStateLock);
     LoadProfiles();
-    if (m_currentPage == 1 && m_lightMode >= 128) OnLightModeSelect(2);
+    if (m_currentPage == 1 && m_lightingPage->Mode() >= 128) OnLightModeSelect(2);
 }

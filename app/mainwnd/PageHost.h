@@ -22,6 +22,7 @@ class DeviceDataDB;
 struct KeyFunctionItem;
 class InputHookManager;
 struct MacroRecordData;
+struct DeviceInfo;
 
 class PageHost
 {
@@ -111,8 +112,9 @@ public:
     static const int kHookKeyCombination = 2;
 
     // ---- asked by the effect and music pages ----
-    // A page changed what the audio capture serves (the effect mode): the
-    // capture runs only while a music mode on a connected keyboard uses it.
+    // A page changed what the audio capture serves (the effect mode, the
+    // matrix preview's animation): the capture runs only while a music mode
+    // on a connected keyboard uses it.
     virtual void AudioUseChanged() = 0;
     // The gain of the wave the capture hands the visualiser (its amplitude).
     virtual void SetWaveGain(int gain) = 0;
@@ -165,10 +167,26 @@ public:
     // The clock of recorded pauses in milliseconds (tests replace it).
     virtual DWORD MacroClock() = 0;
 
-    // ---- the performance page ----
-    // Queues the task, or when a task of its code still waits, gives that
-    // task this one's data instead (TaskQueue::AppendOrReplace).
-    virtual void QueueOrReplaceTask(Task task) = 0;
+    // ---- asked by the lighting and matrix-screen pages ----
+    // The chosen model's device type, and what its keyboard reported of itself
+    // (zones, brightness and speed limits, matrix screen).
+    virtual int DeviceType() const = 0;
+    virtual const DeviceInfo& Device() const = 0;
+    // Store a light row or a zone's active mode (type 16: the matrix screen's)
+    // or a user mode's key colours in the current profile, kept until the
+    // keyboard confirms the write that sends them; false (the owner told)
+    // when the database refused.
+    virtual bool StoreLight(int type, int mode, const LightData& row) = 0;
+    virtual bool StoreActiveLightMode(int type, int mode) = 0;
+    virtual bool StoreUserKeyColours(int userMode,
+                                     const std::vector<UserLightRgbData>& colours) = 0;
+    // Appends the task, or when one of its code for the same target waits,
+    // gives that one this task's data (TaskQueue::AppendOrRefresh).
+    virtual void QueueTaskOnce(Task task) = 0;
+    // Whether the keyboard picture mirrors the keys' live colours (the worker
+    // reads them while it does); the lighting page's switch sets it.
+    virtual bool LiveKeyColours() const = 0;
+    virtual void SetLiveKeyColours(bool on) = 0;
 
 protected:
     ~PageHost() = default;

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "device/ColourTransfer.h"
 #include "device/KeyTables.h"
 #include "device/PerformanceValues.h"
 #include "services/db/DeviceDataRecords.h"
@@ -111,9 +112,65 @@ struct PerformanceData
     PerformanceValues values;
 };
 
-using TaskData = std::variant<std::monostate, KeyWriteData, LcdSendData, DevicePickData,
-                              FactoryResetData, UpdateVersionData, LcdGifData, LcdCommandData,
-                              PerformanceData>;
+// Tasks 11, 12 and 19 from the lighting page: the profile, the zone and the
+// mode it shows, as they were when the owner changed them (the row itself is
+// read from the profile when the task runs, as stored then).
+struct LightModeData
+{
+    int profile = 0;
+    int zone = 0;
+    int mode = 0;
+};
+
+// Task 13 from the matrix-screen page: the profile and its matrix mode.
+struct MatrixModeData
+{
+    int profile = 0;
+    int mode = 0;
+};
+
+// Task 15: the picture painted on the matrix preview, cell by cell.
+struct MatrixColoursData
+{
+    std::vector<CellColour> cells;
+};
+
+// Tasks 17 and 18: the user mode (128-132) of the profile whose key colours
+// are read from or written to the keyboard.
+struct UserKeyColoursData
+{
+    int profile = 0;
+    int mode = 0;
+};
+
+using TaskData =
+    std::variant<std::monostate, KeyWriteData, LcdSendData, DevicePickData, FactoryResetData,
+                 UpdateVersionData, LcdGifData, LcdCommandData, PerformanceData, LightModeData,
+                 MatrixModeData, MatrixColoursData, UserKeyColoursData>;
+
+// Whether two tasks' data name the same thing to write (a zone of a profile,
+// a profile's matrix screen, a user mode's colours, the performance settings): the later one's data
+// then supersedes the earlier's. Data of no such kind never does, but two
+// tasks without data do.
+inline bool SameTarget(const TaskData& a, const TaskData& b)
+{
+    if (a.index() != b.index()) return false;
+    if (std::holds_alternative<std::monostate>(a)) return true;
+    if (const auto* x = std::get_if<LightModeData>(&a)) {
+        const auto& y = std::get<LightModeData>(b);
+        return x->profile == y.profile && x->zone == y.zone;
+    }
+    if (const auto* x = std::get_if<MatrixModeData>(&a))
+        return x->profile == std::get<MatrixModeData>(b).profile;
+    if (std::holds_alternative<MatrixColoursData>(a)) return true;
+    // The keyboard holds one set of performance settings: the latest wins.
+    if (std::holds_alternative<PerformanceData>(a)) return true;
+    if (const auto* x = std::get_if<UserKeyColoursData>(&a)) {
+        const auto& y = std::get<UserKeyColoursData>(b);
+        return x->profile == y.profile && x->mode == y.mode;
+    }
+    return false;
+}
 
 struct Task
 {
@@ -158,22 +215,23 @@ public:
         Woken();
         return true;
     }
-    // Appends, or when a task of the same code still waits, gives the first
-    // such task this one's data instead (checked and replaced under one lock):
-    // a write that carries what the owner set is sent once with the last
-    // change, and a change is never lost to the one before it.
-    void AppendOrReplace(Task task)
+    // Appends the task unless one of its code for the same target (see
+    // SameTarget) is waiting: that one then carries this task's data (checked
+    // and changed under one lock), so quick repeats of a change do not pile up
+    // and the latest change is the one sent, never the data of the first.
+    bool AppendOrRefresh(Task task)
     {
         {
             std::lock_guard<std::mutex> hold(m_lock);
             for (Task& queued : m_tasks)
-                if (queued.code == task.code) {
+                if (queued.code == task.code && SameTarget(queued.data, task.data)) {
                     queued.data = std::move(task.data);
-                    return;
+                    return false;
                 }
             m_tasks.push_back(std::move(task));
         }
         Woken();
+        return true;
     }
     // Called after each append, outside the queue's lock: wakes the worker
     // that waits for work.

@@ -7,41 +7,7 @@
 #include <cwchar>
 
 #include "MEdit.h"
-
-// The field's text read as a decimal number; 0 without a field.
-inline int FieldNumber(WEXA::MEdit* field)
-{
-    return field ? int(wcstol(field->GetEditText(), nullptr, 10)) : 0;
-}
-
-// The field holds and shows the number (drawn anew, and in its open edit box
-// too): a field that only held it went on showing its old number.
-inline void ShowNumber(WEXA::MEdit* field, int value)
-{
-    if (!field) return;
-    wchar_t text[16];
-    swprintf(text, 16, L"%d", value);
-    field->SetControlTitle(text);
-}
-
-// A colour channel holds 0..255 (a field with other limits, the LCD page's
-// font size, passes its own): a typed value outside is shown clamped, in the
-// open edit box too, with the caret after it so that typing goes on there.
-// A value inside, an empty field among them (read as 0), stays as typed.
-// Returns the value (`low` without a field).
-inline int ClampChannelField(WEXA::MEdit* field, int low = 0, int high = 255)
-{
-    if (!field) return low;
-    const int typed = FieldNumber(field);
-    const int value = typed < low ? low : (typed > high ? high : typed);
-    if (value == typed) return value;
-    wchar_t text[16];
-    const int length = swprintf(text, 16, L"%d", value);
-    field->SetControlTitle(text);
-    if (HWND edit = field->GetEditHwnd())
-        ::SendMessageW(edit, EM_SETSEL, WPARAM(length), LPARAM(length));
-    return value;
-}
+#include "pages/PageControls.h"
 
 // A page's red, green and blue fields (control ids). The functions below take
 // the window, or a page's view of it: anything whose `CtlAs<T>(id)` gives the

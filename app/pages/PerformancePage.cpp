@@ -178,7 +178,7 @@ LONG PerformancePage::OnChanged(UINT id)
         m_host.StoreConfig(TASK_WRITE_PERFORMANCE, option.key, text);
         // The write carries the six values as they are stored now; a write
         // still waiting carries these instead, so the last change is sent.
-        m_host.QueueOrReplaceTask(Task{
+        m_host.QueueTaskOnce(Task{
             TASK_WRITE_PERFORMANCE,
             PerformanceData{StoredPerformanceValues(m_host.Database(), m_host.CurrentProfile())}});
         return 1;

@@ -232,7 +232,7 @@ bool FillProfile(KeyboardDlg& dlg, const sim::SimModel& model)
     }
     if (!db.ReplaceUserLightRgb(profile, 129, colours)) return false;
     if (!db.SetActiveLightMode(profile, 0, 129)) return false;
-    KeyboardDlgTestAccess::LightMode(dlg) = 129;
+    KeyboardDlgTestAccess::Lighting(dlg).SetModeForTest(129);
     return true;
 }
 

@@ -18,6 +18,8 @@
 #include "pages/CustomKeysPage.h"
 #include "pages/LcdPage.h"
 #include "pages/MacrosPage.h"
+#include "pages/LightingPage.h"
+#include "pages/MatrixPage.h"
 #include "pages/ProfilesPage.h"
 #include "pages/SettingsPage.h"
 #include "pages/EffectsPage.h"
@@ -78,10 +80,7 @@ public:
     static int& HookPurpose(Dlg& d) { return d.m_hookPurpose; }
 
     // ---- lighting and matrix screen ----
-    static std::atomic<int>& LightMode(Dlg& d) { return d.m_lightMode; }
     static std::atomic<int>& LiveKeyColors(Dlg& d) { return d.m_liveKeyColors; }
-    static std::atomic<int>& MatrixMode(Dlg& d) { return d.m_matrixMode; }
-    static std::atomic<int>& MatrixStreaming(Dlg& d) { return d.m_matrixStreaming; }
 
     // ---- the pages that are objects of their own (reached through their interface) ----
     static SettingsPage& Settings(Dlg& d) { return *d.m_settingsPage; }
@@ -94,4 +93,6 @@ public:
     // The LCD page's state: LcdPageTestAccess (tests/support/LcdPageTestAccess.h).
     static LcdPage& Lcd(Dlg& d) { return *d.m_lcdPage; }
     static MacrosPage& Macros(Dlg& d) { return *d.m_macrosPage; }
+    static LightingPage& Lighting(Dlg& d) { return *d.m_lightingPage; }
+    static MatrixPage& Matrix(Dlg& d) { return *d.m_matrixPage; }
 };

@@ -42,5 +42,7 @@ inline constexpr UINT kDefaultColourLast = 156;
 inline constexpr UINT kApplyButton = 157;
 inline constexpr UINT kPerKeyTitleLabel = 158;
 inline constexpr UINT kUserModeCombo = 159;
+// The page panel the frame keeps for the page.
+inline constexpr UINT kPagePanel = 71;
 
 }  // namespace ids::light

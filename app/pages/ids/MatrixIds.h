@@ -42,5 +42,7 @@ inline constexpr UINT kDefaultColour7 = 317;
 inline constexpr UINT kDefaultColourLast = 319;
 inline constexpr UINT kAmplitudeLabel = 320;
 inline constexpr UINT kAmplitudeSlider = 321;
+// The page panel the frame keeps for the page.
+inline constexpr UINT kPagePanel = 76;
 
 }  // namespace ids::matrix

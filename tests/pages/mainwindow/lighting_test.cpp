@@ -185,7 +185,7 @@ TEST_F(LightingPage, CapabilityBitsDecideWhatShows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         ChooseMode(c.mode);
-        EXPECT_EQ(KeyboardDlgTestAccess::LightMode(Dlg()), c.mode);
+        EXPECT_EQ(KeyboardDlgTestAccess::Lighting(Dlg()).Mode(), c.mode);
         EXPECT_EQ(Db().GetActiveLightMode(1, 0), c.mode);
         EXPECT_EQ(Shown(ids::light::kBrightnessSlider), c.brightness);
         EXPECT_EQ(Shown(ids::light::kBrightnessLabel), c.brightness);
@@ -322,7 +322,7 @@ TEST_F(LightingPage, TheChosenUserModeIsKeptPerProfile)
     ChooseMode(128);
     ChooseUserMode(130);
     RunQueuedTasks();
-    EXPECT_EQ(KeyboardDlgTestAccess::LightMode(Dlg()), 130);
+    EXPECT_EQ(KeyboardDlgTestAccess::Lighting(Dlg()).Mode(), 130);
     EXPECT_EQ(Db().GetActiveLightMode(1, 0), 130) << "the choice is stored";
     EXPECT_EQ(keyboard->Block(0x14)[10], 2) << "user mode 3 is the keyboard's slot 2";
 
@@ -344,7 +344,7 @@ TEST_F(LightingPage, TheChosenUserModeIsKeptPerProfile)
         SCOPED_TRACE(step.what);
         step.act();
         RunQueuedTasks();
-        EXPECT_EQ(KeyboardDlgTestAccess::LightMode(Dlg()), 130);
+        EXPECT_EQ(KeyboardDlgTestAccess::Lighting(Dlg()).Mode(), 130);
         EXPECT_EQ(Control<WEXA::MComboBox>(ids::light::kUserModeCombo)->GetCurData(), 130);
         EXPECT_EQ(Control<WEXA::MComboBox>(ids::light::kModeCombo)->GetCurData(), 128);
         EXPECT_EQ(Db().GetActiveLightMode(1, 0), 130);
@@ -355,7 +355,7 @@ TEST_F(LightingPage, TheChosenUserModeIsKeptPerProfile)
     ChooseMode(1);
     ChooseMode(128);
     RunQueuedTasks();
-    EXPECT_EQ(KeyboardDlgTestAccess::LightMode(Dlg()), 130);
+    EXPECT_EQ(KeyboardDlgTestAccess::Lighting(Dlg()).Mode(), 130);
     EXPECT_EQ(keyboard->Block(0x14)[10], 2);
 
     // A second profile keeps its own choice.
@@ -371,7 +371,7 @@ TEST_F(LightingPage, TheChosenUserModeIsKeptPerProfile)
     EXPECT_EQ(Db().GetActiveLightMode(1, 0), 130);
     KeyboardDlgTestAccess::CurrentProfile(Dlg()) = 1;
     Dlg().LoadLightModes();
-    EXPECT_EQ(KeyboardDlgTestAccess::LightMode(Dlg()), 130);
+    EXPECT_EQ(KeyboardDlgTestAccess::Lighting(Dlg()).Mode(), 130);
     EXPECT_EQ(Control<WEXA::MComboBox>(ids::light::kUserModeCombo)->GetCurData(), 130);
 }
 
@@ -697,21 +697,10 @@ const StripCase kStripCases[] = {
     {"Kestrova-K80-Matrix", 2, {401, 315}, {-1, -1}},  // the light bar
 };
 
-class LightStripsOf : public PageFixture, public ::testing::WithParamInterface<StripCase>
+// The lighting page shown, its zone tab and mode list worked with clicks.
+class LightingClicks : public PageFixture
 {
 protected:
-    // The colour the screen shows at a point of the keyboard picture.
-    COLORREF Shown(POINT at)
-    {
-        HWND window = harness->Window();
-        InvalidateRect(window, nullptr, FALSE);
-        harness->PaintNow();
-        auto* picture = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
-        const CRect place = picture->GetRealRect(CRect(at.x, at.y, at.x + 1, at.y + 1));
-        return testutil::CaptureClient(window).ColorAt(picture->GetRect().left + place.left,
-                                                       picture->GetRect().top + place.top);
-    }
-
     // A click on the zone tab carrying the zone, as a user clicks it.
     void ClickZone(int zone)
     {
@@ -765,6 +754,22 @@ protected:
         ASSERT_TRUE(harness->ClickHere());
         ASSERT_TRUE(harness->HandlePosted());
         ASSERT_EQ(modes->GetCurData(), mode) << "the row click was lost";
+    }
+};
+
+class LightStripsOf : public LightingClicks, public ::testing::WithParamInterface<StripCase>
+{
+protected:
+    // The colour the screen shows at a point of the keyboard picture.
+    COLORREF Shown(POINT at)
+    {
+        HWND window = harness->Window();
+        InvalidateRect(window, nullptr, FALSE);
+        harness->PaintNow();
+        auto* picture = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
+        const CRect place = picture->GetRealRect(CRect(at.x, at.y, at.x + 1, at.y + 1));
+        return testutil::CaptureClient(window).ColorAt(picture->GetRect().left + place.left,
+                                                       picture->GetRect().top + place.top);
     }
 };
 
@@ -828,6 +833,36 @@ TEST_P(LightStripsOf, ShowWhatTheirZoneIsSetTo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, LightStripsOf, ::testing::ValuesIn(kStripCases));
+
+// A write waits while the owner goes on (here behind a paused worker): it
+// sends the zone and mode it was made for, not whatever the page shows when
+// it runs. The speed set on the keys' zone reaches the keys' bytes although
+// the owner has turned to the side lights meanwhile.
+TEST_F(LightingClicks, AWaitingWriteSendsTheZoneItWasMadeFor)
+{
+    ASSERT_NO_FATAL_FAILURE(StartShown("Kestrova-K87"));
+    ASSERT_NO_FATAL_FAILURE(ClickTab(kLightingPageTab));
+    Dlg().LoadLightModes();  // the test's profile, seeded
+    ASSERT_NO_FATAL_FAILURE(ClickMode(1));
+    RunQueuedTasks();
+    ASSERT_NE(keyboard->Block(0x14)[4], sim::kSpeedLimit - 1);
+
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
+    auto* speed = Control<WEXA::MSlider>(ids::light::kSpeedSlider);
+    speed->SetProgress(1);
+    harness->SendControlEvent(ids::light::kSpeedSlider, 2);
+    ASSERT_NO_FATAL_FAILURE(ClickZone(1));
+    const sim::Bytes sideBefore = keyboard->Block(0x14);
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
+    RunQueuedTasks();
+
+    const sim::Bytes& block = keyboard->Block(0x14);
+    EXPECT_EQ(block[2], 1) << "the keys' static mode was never sent";
+    EXPECT_EQ(block[4], sim::kSpeedLimit - 1) << "the keys' speed was never sent";
+    EXPECT_EQ(std::vector<uint8_t>(block.begin() + 20, block.begin() + 29),
+              std::vector<uint8_t>(sideBefore.begin() + 20, sideBefore.begin() + 29))
+        << "the side lights got the keys' change";
+}
 
 }  // namespace
 }  // namespace pagetest

@@ -121,7 +121,7 @@ TEST_F(ProfileTest, ApplyWritesTheFourLayerTablesColoursAndSettings)
     // A user mode: the settings block names it, its key colours go out.
     // The apply reloads the lighting page, which takes the mode from the database.
     ASSERT_TRUE(Db().SetActiveLightMode(profile, 0, 129));
-    KeyboardDlgTestAccess::LightMode(Dlg()) = 129;
+    KeyboardDlgTestAccess::Lighting(Dlg()).SetModeForTest(129);
     UserLightRgbData colour;
     colour.profile = profile;
     colour.userlight_id = 129;
@@ -219,7 +219,7 @@ public:
     {
         ASSERT_TRUE(Db().SetActiveLightMode(first, 0, kRainbow));
         ASSERT_TRUE(Db().SetActiveLightMode(second, 0, kStatic));
-        KeyboardDlgTestAccess::LightMode(Dlg()) = kRainbow;
+        KeyboardDlgTestAccess::Lighting(Dlg()).SetModeForTest(kRainbow);
         const size_t applies = TaskCount(TASK_APPLY_PROFILE);
         Dlg().AppendTask(TASK_APPLY_PROFILE);
         ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, applies + 1));

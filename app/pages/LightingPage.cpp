@@ -1,6 +1,8 @@
-// KeyboardDlg: the lighting page (page panel 71): light zones, their modes with
+// The lighting page (page panel 71): light zones, their modes with
 // brightness, speed, direction and colour, the five user modes coloured key by
 // key on the keyboard picture, and the live key colours.
+#include "pages/LightingPage.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -20,23 +22,33 @@
 #include "MSlider.h"
 #include "MText.h"
 #include "TabCtrlEx.h"
-#include "mainwnd/KeyboardDlg.h"
-#include "pages/NumberField.h"
-#include "pages/PagePanel.h"
-#include "services/db/DeviceDataDB.h"
-#include "mainwnd/ids/MainWindowIds.h"
+#include "device/DeviceInfo.h"
+#include "pages/PageControls.h"
 #include "pages/ids/LightingIds.h"
 #include "services/TextIds.h"
+#include "services/db/DeviceDataDB.h"
 
 using namespace WEXA;
 
 namespace {
 
-const UINT kLightPanel = 71;
+template <class T>
+T* As(MControl* control)
+{
+    return static_cast<T*>(control);
+}
 
-using pages::Db;
+DeviceDataDB& Db()
+{
+    return *DeviceDataDB::Instance();
+}
 
-using pages::As;
+CString Decimal(int value)
+{
+    wchar_t text[16];
+    swprintf(text, 16, L"%d", value);
+    return text;
+}
 
 // Capability bits of a light mode (config_func).
 enum : int {
@@ -86,10 +98,13 @@ std::vector<SeedRow> DefaultLightRows(int deviceType)
     return rows;
 }
 
-// Placement: id, left, top and bottom as H - value, right (W - value when
-// negative is not needed here).
-using pages::Decimal;
-using pages::Place;
+// A control's place: left and right as given, top and bottom as the page's
+// height minus the value.
+struct Place
+{
+    UINT id;
+    int left, top, right, bottom;
+};
 
 // The user mode (128-132) the user chose last in the profile: kept apart from
 // the active mode, which a built-in mode takes over. 128 when none was chosen
@@ -196,20 +211,20 @@ void ShowStripLighting(KeyboardCtrl& picture, int deviceType, int profile)
 // they come back with the colour the mode keeps. A mode that takes no colour
 // at all (off, the rainbow wave) offers no colour card, and no heading over
 // an empty section.
-void ShowRainbowChoice(KeyboardDlg& dlg, int caps, bool rainbow)
+void ShowRainbowChoice(const PageHost& host, int caps, bool rainbow)
 {
-    MControl* check = dlg.Ctl(ids::light::kColourfulCheck);
+    MControl* check = host.Control(ids::light::kColourfulCheck);
     const bool offered = check && check->IsVisible();
     const bool takesColour = (caps & (kCapColour | kCapUserMode)) != 0;
-    dlg.ShowIds({ids::light::kStoredColourButton}, offered && !rainbow);
-    dlg.ShowRange(ids::light::kColourAreaPicture, ids::light::kDefaultColour7,
-                  takesColour && !(offered && rainbow));
-    dlg.ShowIds({ids::light::kModeLabel}, offered || takesColour);
+    pages::ShowIds(host, {ids::light::kStoredColourButton}, offered && !rainbow);
+    pages::ShowRange(host, ids::light::kColourAreaPicture, ids::light::kDefaultColour7,
+                     takesColour && !(offered && rainbow));
+    pages::ShowIds(host, {ids::light::kModeLabel}, offered || takesColour);
 }
 
 }  // namespace
 
-void KeyboardDef::EnableLightColorControls(BOOL enable)
+void LightingPage::EnableColourControls(bool enable) const
 {
     for (UINT id : {ids::light::kPalette, ids::light::kRedField, ids::light::kGreenField,
                     ids::light::kBlueField})
@@ -218,15 +233,15 @@ void KeyboardDef::EnableLightColorControls(BOOL enable)
         if (MControl* control = Ctl(id)) control->SetEnabled(enable ? 1 : 0);
 }
 
-void KeyboardDlg::InitLightPage()
+void LightingPage::Build()
 {
-    MControl* panel = Ctl(kLightPanel);
+    MControl* panel = Ctl(ids::light::kPagePanel);
     if (!panel) return;
     auto* page = static_cast<MPanel*>(panel);
     auto area = [&](const wchar_t* cls, UINT id, const wchar_t* title = L"") {
-        return Keep(page->CreateArea(cls, id, CRect(), title, 1, 1));
+        return m_host.KeepControl(page->CreateArea(cls, id, CRect(), title, 1, 1));
     };
-    const Gdiplus::Color theme(m_textColor);
+    const Gdiplus::Color theme(m_host.ThemeTextColour());
     const Gdiplus::Color dark(0xFF0A0A0A);
     auto text = [&](UINT id, const wchar_t* title, Gdiplus::Color colour, const wchar_t* face,
                     int size, Gdiplus::FontStyle style) {
@@ -241,12 +256,13 @@ void KeyboardDlg::InitLightPage()
         bkg->SetImage(L"img_area.png", 1);
         bkg->SetShowMode(SHOW_MODE_FRAME, 12);
     }
-    if (auto* zones = As<TabCtrlEx>(MakeIn(panel, L"TabCtrlEx", ids::light::kZoneTab))) {
+    if (auto* zones =
+            As<TabCtrlEx>(m_host.MakeControl(panel, L"TabCtrlEx", ids::light::kZoneTab))) {
         zones->SetImage(L"img_item.png", 4);
         zones->SetTextColor(dark);
         zones->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
         for (int zone = 0; zone < 3; ++zone)
-            zones->AddItem(LangText(texts::kLightingZoneTabKeys + zone), zone);
+            zones->AddItem(m_host.Text(texts::kLightingZoneTabKeys + zone), zone);
         zones->SetSelectKeyType(0);
     }
     if (auto* line = As<CArea>(area(L"CArea", ids::light::kSeparatorLineArea)))
@@ -254,58 +270,61 @@ void KeyboardDlg::InitLightPage()
     for (UINT id : {ids::light::kControl120, ids::light::kControl121})
         if (auto* round = As<CRoundArea>(area(L"CRoundArea", id)))
             round->SetColor(Gdiplus::Color(0xFA515151));
-    text(ids::light::kTitleLabel, LangText(texts::kLightingTitle), dark, L"Roboto-Medium", 16,
+    text(ids::light::kTitleLabel, m_host.Text(texts::kLightingTitle), dark, L"Roboto-Medium", 16,
          Gdiplus::FontStyleBold);
     auto makeSwitch = [&](UINT id) {
-        if (auto* button = As<CSwitchButton>(MakeIn(panel, L"CSwitchButton", id)))
+        if (auto* button = As<CSwitchButton>(m_host.MakeControl(panel, L"CSwitchButton", id)))
             button->SetImage(L"img_switch_on.png", L"img_switch_off.png", 4);
     };
     makeSwitch(ids::light::kEnableSwitch);
-    if (auto* modes = As<MComboBox>(MakeIn(panel, L"MComboBox", ids::light::kModeCombo))) {
+    if (auto* modes =
+            As<MComboBox>(m_host.MakeControl(panel, L"MComboBox", ids::light::kModeCombo))) {
         modes->SetImage(L"img_combobox.png", 4);
         modes->SetTextColor(theme);
     }
-    text(ids::light::kLiveColoursSwitchLabel, LangText(texts::kLightingLiveColoursSwitch), theme,
+    text(ids::light::kLiveColoursSwitchLabel, m_host.Text(texts::kLightingLiveColoursSwitch), theme,
          nullptr, 0, Gdiplus::FontStyleRegular);
     makeSwitch(ids::light::kLiveColoursSwitch);
-    text(ids::light::kModeLabel, LangText(texts::kLightingModeLabel), dark, L"Roboto-Bold", 14,
+    text(ids::light::kModeLabel, m_host.Text(texts::kLightingModeLabel), dark, L"Roboto-Bold", 14,
          Gdiplus::FontStyleBold);
-    if (auto* label = text(ids::light::kPerKeyTitleLabel, LangText(texts::kLightingPerKeyTitle),
+    if (auto* label = text(ids::light::kPerKeyTitleLabel, m_host.Text(texts::kLightingPerKeyTitle),
                            dark, L"Roboto-Medium", 16, Gdiplus::FontStyleBold))
         label->SetVisible(0);
-    if (auto* userModes = As<MComboBox>(MakeIn(panel, L"MComboBox", ids::light::kUserModeCombo))) {
+    if (auto* userModes =
+            As<MComboBox>(m_host.MakeControl(panel, L"MComboBox", ids::light::kUserModeCombo))) {
         userModes->SetImage(L"img_combobox.png", 4);
         userModes->SetTextColor(theme);
         for (int n = 0; n < 5; ++n)
-            userModes->AddItem(LangText(texts::kPerKeyUserMode1 + n), kFirstUserMode + n);
+            userModes->AddItem(m_host.Text(texts::kPerKeyUserMode1 + n), kFirstUserMode + n);
         userModes->SetCurSel(0);
         userModes->SetVisible(0);
     }
-    if (auto* shown =
-            As<CColorButton>(MakeIn(panel, L"CColorButton", ids::light::kStoredColourButton))) {
+    if (auto* shown = As<CColorButton>(
+            m_host.MakeControl(panel, L"CColorButton", ids::light::kStoredColourButton))) {
         shown->SetColor(0x0000FF);
         shown->SetGroupName(L"IDC_CUSTOMLIGHT_STC_LIGHTCOLOR");
     }
     if (auto* colourful =
-            As<CCheckButton>(MakeIn(panel, L"CCheckButton", ids::light::kColourfulCheck,
-                                    LangText(texts::kColourfulCheck)))) {
+            As<CCheckButton>(m_host.MakeControl(panel, L"CCheckButton", ids::light::kColourfulCheck,
+                                                m_host.Text(texts::kColourfulCheck)))) {
         colourful->SetTextColor(theme);
         colourful->SetImage(L"btn_checkbox.png", 8);
     }
-    text(ids::light::kColourLabel, LangText(texts::kColourLabel), theme, nullptr, 0,
+    text(ids::light::kColourLabel, m_host.Text(texts::kColourLabel), theme, nullptr, 0,
          Gdiplus::FontStyleRegular);
     if (auto* bkg = As<MPicture>(area(L"MPicture", ids::light::kColourAreaPicture))) {
         bkg->SetImage(L"img_area.png", 1);
         bkg->SetShowMode(SHOW_MODE_FRAME, 12);
     }
-    if (auto* wheel = As<CirclePalette>(MakeIn(panel, L"CirclePalette", ids::light::kPalette)))
+    if (auto* wheel =
+            As<CirclePalette>(m_host.MakeControl(panel, L"CirclePalette", ids::light::kPalette)))
         wheel->SetImage(L"img_palette.png", 1);
     const wchar_t* channels[] = {L"R", L"G", L"B"};
     for (int c = 0; c < 3; ++c)
         text(ids::light::kLabel142 + UINT(c), channels[c], theme, nullptr, 0,
              Gdiplus::FontStyleRegular);
     for (UINT id = ids::light::kRedField; id <= ids::light::kBlueField; ++id) {
-        if (auto* field = As<MEdit>(MakeIn(panel, L"MEdit", id, L""))) {
+        if (auto* field = As<MEdit>(m_host.MakeControl(panel, L"MEdit", id, L""))) {
             field->SetImage(L"img_edit.png", 4);
             field->SetTextColor(theme);
             field->SetEditBKColor(0xFFFFFF);
@@ -313,43 +332,43 @@ void KeyboardDlg::InitLightPage()
         }
     }
     for (UINT id = ids::light::kDefaultColourFirst; id <= ids::light::kDefaultColourLast; ++id) {
-        if (auto* preset = As<CColorButton>(MakeIn(panel, L"CColorButton", id))) {
+        if (auto* preset = As<CColorButton>(m_host.MakeControl(panel, L"CColorButton", id))) {
             preset->SetGroupName(L"IDC_LIGHT_STC_DEFAULTCOLOR");
             preset->SetColor(kPresetColours[id - 148]);
         }
     }
-    text(ids::light::kBrightnessLabel, LangText(texts::kBrightnessLabel), dark, L"Roboto-Medium",
+    text(ids::light::kBrightnessLabel, m_host.Text(texts::kBrightnessLabel), dark, L"Roboto-Medium",
          16, Gdiplus::FontStyleBold);
     for (UINT id : {ids::light::kBrightnessSlider, ids::light::kSpeedSlider}) {
-        if (auto* slider = As<MSlider>(MakeIn(panel, L"MSlider", id))) {
+        if (auto* slider = As<MSlider>(m_host.MakeControl(panel, L"MSlider", id))) {
             slider->SetTextColor(Gdiplus::Color(0xFF4977E4));
             slider->SetProgress(id == ids::light::kBrightnessSlider ? 50 : 5);
         }
         if (id == ids::light::kBrightnessSlider)
-            text(ids::light::kSpeedLabel, LangText(texts::kSpeedLabel), dark, L"Roboto-Medium", 16,
-                 Gdiplus::FontStyleBold);
+            text(ids::light::kSpeedLabel, m_host.Text(texts::kSpeedLabel), dark, L"Roboto-Medium",
+                 16, Gdiplus::FontStyleBold);
     }
-    text(ids::light::kDirectionLabel, LangText(texts::kDirectionLabel), theme, nullptr, 0,
+    text(ids::light::kDirectionLabel, m_host.Text(texts::kDirectionLabel), theme, nullptr, 0,
          Gdiplus::FontStyleRegular);
     const wchar_t* arrows[] = {L"img_direction_left.png", L"img_direction_right.png",
                                L"img_direction_top.png", L"img_direction_bottom.png"};
     for (UINT id = ids::light::kDirectionRadioFirst; id <= ids::light::kDirectionRadioLast; ++id) {
-        if (auto* radio = As<CRadioButton>(MakeIn(panel, L"CRadioButton", id))) {
+        if (auto* radio = As<CRadioButton>(m_host.MakeControl(panel, L"CRadioButton", id))) {
             radio->SetImage(arrows[id - 133], 8);
             radio->SetGroupName(L"GROUP_LIGHT_DIRECTION");
         }
     }
-    if (auto* apply = As<MButton>(
-            MakeIn(panel, L"MButton", ids::light::kApplyButton, LangText(texts::kApplyButton)))) {
+    if (auto* apply = As<MButton>(m_host.MakeControl(panel, L"MButton", ids::light::kApplyButton,
+                                                     m_host.Text(texts::kApplyButton)))) {
         apply->SetImage(L"img_button.png", 4);
         apply->SetTextColor(theme);
     }
     COLORREF start = 0x0000FF;
-    if (auto* wheel = CtlAs<CirclePalette>(ids::light::kPalette)) start = wheel->GetSelectColor();
-    ShowLightColorFields(start);
+    if (auto* wheel = Ctl<CirclePalette>(ids::light::kPalette)) start = wheel->GetSelectColor();
+    ShowColourFields(start);
 }
 
-void KeyboardDlg::LayoutLightPage(CRect client)
+void LightingPage::Layout(CRect client) const
 {
     const int W = client.right, H = client.bottom;
     // Card 140 holds the wheel, the three fields and the seven swatches, with
@@ -374,11 +393,13 @@ void KeyboardDlg::LayoutLightPage(CRect client)
         {ids::light::kPerKeyTitleLabel, 500, 130, 730, 94},
         {ids::light::kUserModeCombo, 502, 100, 800, 64},
     };
-    pages::PlaceFromBottom(*this, places, H);
+    for (const Place& p : places)
+        if (MControl* control = Ctl(p.id))
+            control->SetRect(CRect(p.left, H - p.top, p.right, H - p.bottom));
     for (int c = 0; c < 3; ++c) {
         if (MControl* label = Ctl(ids::light::kLabel142 + UINT(c)))
             label->SetRect(CRect(1000 + 110 * c, H - 190, 1030 + 110 * c, H - 160));
-        if (MEdit* field = CtlAs<MEdit>(ids::light::kRedField + UINT(c)))
+        if (MEdit* field = Ctl<MEdit>(ids::light::kRedField + UINT(c)))
             field->SetRect(CRect(1030 + 110 * c, H - 190, 1090 + 110 * c, H - 160));
     }
     for (int n = 0; n < 7; ++n)
@@ -386,10 +407,10 @@ void KeyboardDlg::LayoutLightPage(CRect client)
             preset->SetRect(CRect(1000 + 47 * n, H - 140, 1036 + 47 * n, H - 104));
 }
 
-void KeyboardDlg::SeedDefaultLightModes()
+void LightingPage::SeedDefaultModes()
 {
     DeviceDataDB& db = Db();
-    const int profile = m_currentProfile;
+    const int profile = m_host.CurrentProfile();
     // Count and inserts under the database's lock and in one transaction: two
     // threads loading the page at once seed the rows once, and a failure part
     // way leaves none.
@@ -397,7 +418,7 @@ void KeyboardDlg::SeedDefaultLightModes()
     if (db.CountLights(profile) >= 1) return;
     if (db.m_db.Exec("SAVEPOINT seed_lights") != kSqlOk) return;
     bool seeded = true;
-    for (const SeedRow& seed : DefaultLightRows(m_deviceType)) {
+    for (const SeedRow& seed : DefaultLightRows(m_host.DeviceType())) {
         LightData row;
         row.profile = profile;
         row.name = Decimal(seed.name);
@@ -424,113 +445,124 @@ void KeyboardDlg::SeedDefaultLightModes()
     }
 }
 
-void KeyboardDlg::LoadLightModes()
+void LightingPage::LoadModes()
 {
-    SeedDefaultLightModes();
-    auto* brightness = CtlAs<MSlider>(ids::light::kBrightnessSlider);
-    auto* speed = CtlAs<MSlider>(ids::light::kSpeedSlider);
+    SeedDefaultModes();
+    auto* brightness = Ctl<MSlider>(ids::light::kBrightnessSlider);
+    auto* speed = Ctl<MSlider>(ids::light::kSpeedSlider);
     int limitZone = -1;
-    if (m_lightZone == 0 && m_deviceInfo.brightnessLimit[0] > 0)
+    if (m_zone == 0 && m_host.Device().brightnessLimit[0] > 0)
         limitZone = 0;
-    else if (m_lightZone == 1 && m_deviceInfo.brightnessLimit[1] > 0)
+    else if (m_zone == 1 && m_host.Device().brightnessLimit[1] > 0)
         limitZone = 1;
-    else if (m_deviceInfo.brightnessLimit[2] > 0)
+    else if (m_host.Device().brightnessLimit[2] > 0)
         limitZone = 2;
     if (limitZone >= 0) {
-        if (brightness) brightness->SetMaxProgress(m_deviceInfo.brightnessLimit[limitZone]);
-        if (speed) speed->SetMaxProgress(m_deviceInfo.speedLimit[limitZone]);
+        if (brightness) brightness->SetMaxProgress(m_host.Device().brightnessLimit[limitZone]);
+        if (speed) speed->SetMaxProgress(m_host.Device().speedLimit[limitZone]);
     }
-    if (auto* zones = CtlAs<TabCtrlEx>(ids::light::kZoneTab)) {
-        zones->SetItemText(2, LangText(m_deviceType == 102 ? texts::kLightingZoneTabZone2Device
-                                                           : texts::kLightingZoneTabZone2));
+    if (auto* zones = Ctl<TabCtrlEx>(ids::light::kZoneTab)) {
+        zones->SetItemText(
+            2, m_host.Text(m_host.DeviceType() == 102 ? texts::kLightingZoneTabZone2Device
+                                                      : texts::kLightingZoneTabZone2));
         // The zones the keyboard announces.
-        zones->SetItemShow(1, m_deviceInfo.zone1Present ? 1 : 0);
-        zones->SetItemShow(2, m_deviceInfo.zone2Present ? 1 : 0);
+        zones->SetItemShow(1, m_host.Device().zone1Present ? 1 : 0);
+        zones->SetItemShow(2, m_host.Device().zone2Present ? 1 : 0);
     }
-    const int profile = m_currentProfile;
-    auto* modes = CtlAs<MComboBox>(ids::light::kModeCombo);
+    const int profile = m_host.CurrentProfile();
+    auto* modes = Ctl<MComboBox>(ids::light::kModeCombo);
     if (modes) {
         modes->DelAllItems();
         std::vector<LightData*> rows;
-        Db().GetLights(profile, m_lightZone, rows);
+        Db().GetLights(profile, m_zone, rows);
         for (const LightData* row : rows)
-            if (row->mode <= kFirstUserMode) modes->AddItem(LangText(_wtoi(row->name)), row->mode);
+            if (row->mode <= kFirstUserMode)
+                modes->AddItem(m_host.Text(_wtoi(row->name)), row->mode);
         FreeRecordList(rows);
     }
     // The active mode of zone 0 may be any of the five user modes (the one the
     // user chose last); the mode list names them all as its user-mode item.
-    m_lightMode = Db().GetActiveLightMode(profile, m_lightZone);
-    if (modes) modes->SelectData(std::min(m_lightMode.load(), kFirstUserMode));
-    if (auto* userModes = CtlAs<MComboBox>(ids::light::kUserModeCombo)) {
-        const bool user = m_lightMode >= kFirstUserMode && m_lightMode <= kLastUserMode;
-        userModes->SelectData(user ? m_lightMode.load() : ChosenUserMode(profile));
+    m_mode = Db().GetActiveLightMode(profile, m_zone);
+    if (modes) modes->SelectData(std::min(m_mode.load(), kFirstUserMode));
+    if (auto* userModes = Ctl<MComboBox>(ids::light::kUserModeCombo)) {
+        const bool user = m_mode >= kFirstUserMode && m_mode <= kLastUserMode;
+        userModes->SelectData(user ? m_mode.load() : ChosenUserMode(profile));
     }
-    if (auto* on = CtlAs<CSwitchButton>(ids::light::kEnableSwitch)) {
+    if (auto* on = Ctl<CSwitchButton>(ids::light::kEnableSwitch)) {
         const bool lit = LightingOn(profile);
         on->SetCheck(lit ? 1 : 0);
-        if (!lit) m_lightMode = 0;
+        if (!lit) m_mode = 0;
     }
-    ShowLightModeControls();
+    ShowModeControls();
 }
 
-void KeyboardDlg::ShowLightModeControls()
+void LightingPage::ShowModeControls()
 {
-    if (m_currentPage != 1) return;
+    if (m_host.CurrentPage() != 1) return;
     LightData row;
-    if (!Db().GetLight(m_currentProfile, m_lightZone, m_lightMode, row)) return;
+    if (!Db().GetLight(m_host.CurrentProfile(), m_zone, m_mode, row)) return;
     const int caps = row.config_func;
-    m_lightModeCaps = caps;
+    m_modeCaps = caps;
     const bool hasBrightness = caps & kCapBrightness, hasSpeed = caps & kCapSpeed;
-    ShowIds({ids::light::kBrightnessLabel, ids::light::kBrightnessSlider}, hasBrightness);
-    if (auto* slider = CtlAs<MSlider>(ids::light::kBrightnessSlider))
+    pages::ShowIds(m_host, {ids::light::kBrightnessLabel, ids::light::kBrightnessSlider},
+                   hasBrightness);
+    if (auto* slider = Ctl<MSlider>(ids::light::kBrightnessSlider))
         slider->SetProgress(hasBrightness ? row.brightness : 0);
-    ShowIds({ids::light::kSpeedLabel, ids::light::kSpeedSlider}, hasSpeed);
-    if (auto* slider = CtlAs<MSlider>(ids::light::kSpeedSlider))
+    pages::ShowIds(m_host, {ids::light::kSpeedLabel, ids::light::kSpeedSlider}, hasSpeed);
+    if (auto* slider = Ctl<MSlider>(ids::light::kSpeedSlider))
         slider->SetProgress(hasSpeed ? row.speed : 0);
     if (caps & kCapLeftRight) {
-        ShowIds({ids::light::kDirectionLabel, ids::light::kDirectionRadioFirst,
-                 ids::light::kDirectionRadio2},
-                true);
-        ShowIds({ids::light::kDirectionRadio3, ids::light::kDirectionRadioLast}, false);
-        if (auto* radio = CtlAs<CRadioButton>(row.direction == 1 ? ids::light::kDirectionRadioFirst
-                                                                 : ids::light::kDirectionRadio2))
+        pages::ShowIds(m_host,
+                       {ids::light::kDirectionLabel, ids::light::kDirectionRadioFirst,
+                        ids::light::kDirectionRadio2},
+                       true);
+        pages::ShowIds(m_host, {ids::light::kDirectionRadio3, ids::light::kDirectionRadioLast},
+                       false);
+        if (auto* radio = Ctl<CRadioButton>(row.direction == 1 ? ids::light::kDirectionRadioFirst
+                                                               : ids::light::kDirectionRadio2))
             radio->SetCheck(1);
     } else if (caps & kCapUpDown) {
-        ShowIds({ids::light::kDirectionLabel, ids::light::kDirectionRadio3,
-                 ids::light::kDirectionRadioLast},
-                true);
-        ShowIds({ids::light::kDirectionRadioFirst, ids::light::kDirectionRadio2}, false);
-        if (auto* radio = CtlAs<CRadioButton>(row.direction == 2 ? ids::light::kDirectionRadio3
-                                                                 : ids::light::kDirectionRadioLast))
+        pages::ShowIds(m_host,
+                       {ids::light::kDirectionLabel, ids::light::kDirectionRadio3,
+                        ids::light::kDirectionRadioLast},
+                       true);
+        pages::ShowIds(m_host, {ids::light::kDirectionRadioFirst, ids::light::kDirectionRadio2},
+                       false);
+        if (auto* radio = Ctl<CRadioButton>(row.direction == 2 ? ids::light::kDirectionRadio3
+                                                               : ids::light::kDirectionRadioLast))
             radio->SetCheck(1);
     } else {
-        ShowRange(ids::light::kDirectionLabel, ids::light::kDirectionRadioLast, false);
+        pages::ShowRange(m_host, ids::light::kDirectionLabel, ids::light::kDirectionRadioLast,
+                         false);
     }
     if (caps & kCapSingleColour) {
-        ShowIds(
+        pages::ShowIds(
+            m_host,
             {ids::light::kApplyButton, ids::light::kStoredColourButton, ids::light::kColourfulCheck,
              ids::light::kPerKeyTitleLabel, ids::light::kUserModeCombo},
             true);
-        if (auto* shown = CtlAs<CColorButton>(ids::light::kStoredColourButton))
+        if (auto* shown = Ctl<CColorButton>(ids::light::kStoredColourButton))
             shown->SetColor(COLORREF(row.color_value));
-        if (auto* colourful = CtlAs<CCheckButton>(ids::light::kColourfulCheck))
+        if (auto* colourful = Ctl<CCheckButton>(ids::light::kColourfulCheck))
             colourful->SetCheck(row.colorful == 1 ? 1 : 0);
     } else {
-        ShowIds(
+        pages::ShowIds(
+            m_host,
             {ids::light::kApplyButton, ids::light::kStoredColourButton, ids::light::kColourfulCheck,
              ids::light::kPerKeyTitleLabel, ids::light::kUserModeCombo},
             false);
     }
     if (caps & kCapColour) {
-        EnableLightColorControls(TRUE);
-        ShowLightColorFields(row.colorful == 1 ? COLORREF(0x0000FF) : COLORREF(row.color_value));
+        EnableColourControls(true);
+        ShowColourFields(row.colorful == 1 ? COLORREF(0x0000FF) : COLORREF(row.color_value));
     } else {
-        EnableLightColorControls(FALSE);
+        EnableColourControls(false);
     }
-    ShowRainbowChoice(*this, caps, (caps & kCapSingleColour) && row.colorful == 1);
-    auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
+    ShowRainbowChoice(m_host, caps, (caps & kCapSingleColour) && row.colorful == 1);
+    auto* picture = m_host.KeyboardPicture();
     if (caps & kCapUserMode) {
-        ShowIds(
+        pages::ShowIds(
+            m_host,
             {ids::light::kPerKeyTitleLabel, ids::light::kUserModeCombo, ids::light::kApplyButton},
             true);
         if (picture) {
@@ -538,44 +570,44 @@ void KeyboardDlg::ShowLightModeControls()
             picture->ResetAllItemCheck(0);
             // The picture shows the mode's stored colours: the next key press
             // or colour pick saves what it shows as the whole set.
-            ShowStoredUserKeyColors();
+            ShowStoredUserKeyColours();
         }
-        EnableLightColorControls(TRUE);
+        EnableColourControls(true);
     } else {
-        ShowIds({ids::light::kPerKeyTitleLabel, ids::light::kUserModeCombo}, false);
-        if (caps & kCapColour) EnableLightColorControls(TRUE);
+        pages::ShowIds(m_host, {ids::light::kPerKeyTitleLabel, ids::light::kUserModeCombo}, false);
+        if (caps & kCapColour) EnableColourControls(true);
         if (picture) picture->EnableFrameSelect(0);
         ShowLightingOnPicture();
     }
 }
 
-void KeyboardDlg::ShowStoredUserKeyColors()
+void LightingPage::ShowStoredUserKeyColours()
 {
-    auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
+    auto* picture = m_host.KeyboardPicture();
     if (!picture) return;
-    ShowStripLighting(*picture, m_deviceType, m_currentProfile);
+    ShowStripLighting(*picture, m_host.DeviceType(), m_host.CurrentProfile());
     picture->ResetAllItemsColor(0);
     std::vector<UserLightRgbData*> colours;
-    Db().GetUserLightRgb(m_currentProfile, m_lightMode, colours);
+    Db().GetUserLightRgb(m_host.CurrentProfile(), m_mode, colours);
     for (const UserLightRgbData* colour : colours)
         picture->SetKeyColor(colour->key_code, COLORREF(colour->key_rgb));
     FreeRecordList(colours);
     picture->UpdateControl(1, 0);
 }
 
-void KeyboardDlg::ShowLightingOnPicture()
+void LightingPage::ShowLightingOnPicture()
 {
-    auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
+    auto* picture = m_host.KeyboardPicture();
     if (!picture) return;
-    ShowStripLighting(*picture, m_deviceType, m_currentProfile);
+    ShowStripLighting(*picture, m_host.DeviceType(), m_host.CurrentProfile());
     picture->SetKeyboardCtrlMode(103);
     // The user mode being coloured shows its own colours; mirrored colours
     // are the keyboard's, written by the worker.
-    if ((m_lightZone == 0 && m_lightMode >= kFirstUserMode) || m_liveKeyColors) {
+    if ((m_zone == 0 && m_mode >= kFirstUserMode) || m_host.LiveKeyColours()) {
         picture->UpdateControl(1, 0);
         return;
     }
-    const int profile = m_currentProfile;
+    const int profile = m_host.CurrentProfile();
     const int mode = LightingOn(profile) ? Db().GetActiveLightMode(profile, 0) : 0;
     picture->ResetAllItemsColor(0);
     const ZoneLook look = LookOfZone(profile, 0);
@@ -604,301 +636,307 @@ void KeyboardDlg::ShowLightingOnPicture()
     picture->UpdateControl(1, 0);
 }
 
-void KeyboardDlg::ShowLightColorFields(COLORREF color, bool fromWheel)
+void LightingPage::ShowColourFields(COLORREF color, bool fromWheel)
 {
     // The wheel's marker stands on the colour the fields show; a colour the
     // wheel picked itself keeps the marker where the user put it.
     if (!fromWheel)
-        if (auto* wheel = CtlAs<CirclePalette>(ids::light::kPalette)) wheel->SetSelectColor(color);
+        if (auto* wheel = Ctl<CirclePalette>(ids::light::kPalette)) wheel->SetSelectColor(color);
     const int bytes[] = {GetRValue(color), GetGValue(color), GetBValue(color)};
     for (int c = 0; c < 3; ++c) {
-        MEdit* field = CtlAs<MEdit>(ids::light::kRedField + UINT(c));
+        MEdit* field = Ctl<MEdit>(ids::light::kRedField + UINT(c));
         // The field being typed in keeps what the user typed.
         if (field && !field->IsEditFocused()) field->SetControlTitle(Decimal(bytes[c]));
     }
 }
 
-void KeyboardDlg::SaveUserKeyColors()
+void LightingPage::SaveUserKeyColours()
 {
-    auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
+    auto* picture = m_host.KeyboardPicture();
     if (!picture) return;
     std::vector<UserLightRgbData> colours;
     picture->EnterCriSec();
     for (const KEY_INFO* key : picture->GetKeyItems()) {
         UserLightRgbData entry;
-        entry.profile = m_currentProfile;
-        entry.userlight_id = m_lightMode;
+        entry.profile = m_host.CurrentProfile();
+        entry.userlight_id = m_mode;
         entry.key_code = key->nKeyCode;
         entry.key_rgb = int(key->crKey);
         colours.push_back(entry);
     }
     picture->LeaveCriSec();
-    StoreUserKeyColors(m_lightMode, colours);
+    m_host.StoreUserKeyColours(m_mode, colours);
 }
 
-void KeyboardDlg::ApplyLightColor(COLORREF color)
+void LightingPage::ApplyColour(COLORREF color)
 {
-    if (auto* shown = CtlAs<CColorButton>(ids::light::kStoredColourButton)) shown->SetColor(color);
-    if (m_lightModeCaps & kCapUserMode) {
-        if (auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture))
-            picture->SetAllSelectColor(color);
-        SaveUserKeyColors();
-        m_taskQueue.AppendUnlessQueued(TASK_WRITE_USER_KEY_COLORS);
+    if (auto* shown = Ctl<CColorButton>(ids::light::kStoredColourButton)) shown->SetColor(color);
+    if (m_modeCaps & kCapUserMode) {
+        if (auto* picture = m_host.KeyboardPicture()) picture->SetAllSelectColor(color);
+        SaveUserKeyColours();
+        QueueOnce(TASK_WRITE_USER_KEY_COLORS);
         return;
     }
     LightData row;
-    if (!Db().GetLight(m_currentProfile, m_lightZone, m_lightMode, row)) return;
+    if (!Db().GetLight(m_host.CurrentProfile(), m_zone, m_mode, row)) return;
     row.color_value = int(color);
-    StoreLight(m_lightZone, m_lightMode, row);
-    m_taskQueue.AppendUnlessQueued(TASK_WRITE_LIGHT_MODE);
+    m_host.StoreLight(m_zone, m_mode, row);
+    QueueOnce(TASK_WRITE_LIGHT_MODE);
     ShowLightingOnPicture();
 }
 
-void KeyboardDlg::ApplyLightEditColor()
+void LightingPage::ApplyFieldsColour()
 {
     int bytes[3] = {};
     for (int c = 0; c < 3; ++c)
-        if (MEdit* field = CtlAs<MEdit>(ids::light::kRedField + UINT(c)))
+        if (MEdit* field = Ctl<MEdit>(ids::light::kRedField + UINT(c)))
             bytes[c] = FieldNumber(field) & 0xFF;
     const COLORREF color = COLORREF(bytes[0] + bytes[1] * 0x100 + bytes[2] * 0x10000);
-    if (auto* wheel = CtlAs<CirclePalette>(ids::light::kPalette)) wheel->SetSelectColor(color);
-    ApplyLightColor(color);
+    if (auto* wheel = Ctl<CirclePalette>(ids::light::kPalette)) wheel->SetSelectColor(color);
+    ApplyColour(color);
 }
 
-void KeyboardDlg::LightColourPicked()
+void LightingPage::ColourPicked()
 {
     // Only a mode that shows the colourful check has one to turn off: in a
     // user mode the hidden check of the mode shown before would otherwise put
     // that mode's colour in place of the one just picked.
-    if (!(m_lightModeCaps & kCapSingleColour)) return;
-    auto* colourful = CtlAs<CCheckButton>(ids::light::kColourfulCheck);
+    if (!(m_modeCaps & kCapSingleColour)) return;
+    auto* colourful = Ctl<CCheckButton>(ids::light::kColourfulCheck);
     if (colourful && colourful->GetCheck()) {
         colourful->SetCheck(0);
-        OnLightColorfulCheck();
+        OnColourfulCheck();
     }
 }
 
-LONG KeyboardDlg::OnLightPaletteColor(UINT, UINT_PTR, LONG_PTR)
+LONG LightingPage::OnPaletteColour()
 {
-    auto* wheel = CtlAs<CirclePalette>(ids::light::kPalette);
+    auto* wheel = Ctl<CirclePalette>(ids::light::kPalette);
     if (!wheel) return 1;
     const COLORREF color = wheel->GetSelectColor();
-    ShowLightColorFields(color, true);
-    ApplyLightColor(color);
-    LightColourPicked();
+    ShowColourFields(color, true);
+    ApplyColour(color);
+    ColourPicked();
     return 1;
 }
 
-LONG KeyboardDlg::OnLightDefaultColor(UINT id)
+LONG LightingPage::OnDefaultColour(UINT id)
 {
-    auto* preset = static_cast<CColorButton*>(GetControl(id));
+    auto* preset = Ctl<CColorButton>(id);
     if (!preset) return 0;
     const COLORREF color = preset->GetColor();
-    ShowLightColorFields(color);
-    ApplyLightColor(color);
-    LightColourPicked();
+    ShowColourFields(color);
+    ApplyColour(color);
+    ColourPicked();
     return 1;
 }
 
-namespace {
-
-LONG LightFieldEdited(KeyboardDlg& dlg, UINT id, UINT code)
+LONG LightingPage::OnChannelEdited(UINT id, UINT code)
 {
     if (code != 26) return 1;
-    auto* field = dlg.CtlAs<MEdit>(id);
+    auto* field = Ctl<MEdit>(id);
     if (!field) return 1;
     // Read as typed, without closing the field's edit box.
     ClampChannelField(field);
-    dlg.ApplyLightEditColor();
-    dlg.LightColourPicked();
+    ApplyFieldsColour();
+    ColourPicked();
     return 1;
 }
 
-}  // namespace
-
-LONG KeyboardDlg::OnLightRedEdit(UINT code, UINT_PTR, LONG_PTR)
-{
-    return LightFieldEdited(*this, 145, code);
-}
-
-LONG KeyboardDlg::OnLightGreenEdit(UINT code, UINT_PTR, LONG_PTR)
-{
-    return LightFieldEdited(*this, 146, code);
-}
-
-LONG KeyboardDlg::OnLightBlueEdit(UINT code, UINT_PTR, LONG_PTR)
-{
-    return LightFieldEdited(*this, 147, code);
-}
-
-LONG KeyboardDlg::OnLightColorfulCheck()
+LONG LightingPage::OnColourfulCheck()
 {
     LightData row;
-    if (!Db().GetLight(m_currentProfile, m_lightZone, m_lightMode, row)) return 1;
-    auto* colourful = CtlAs<CCheckButton>(ids::light::kColourfulCheck);
+    if (!Db().GetLight(m_host.CurrentProfile(), m_zone, m_mode, row)) return 1;
+    auto* colourful = Ctl<CCheckButton>(ids::light::kColourfulCheck);
     row.colorful = colourful && colourful->GetCheck() ? 1 : 0;
     if (!row.colorful) {
-        ShowLightColorFields(COLORREF(row.color_value));
-        ApplyLightColor(COLORREF(row.color_value));
+        ShowColourFields(COLORREF(row.color_value));
+        ApplyColour(COLORREF(row.color_value));
     }
-    StoreLight(m_lightZone, m_lightMode, row);
-    AppendTask(TASK_WRITE_LIGHT_MODE);
-    ShowRainbowChoice(*this, row.config_func, row.colorful == 1);
+    m_host.StoreLight(m_zone, m_mode, row);
+    Queue(TASK_WRITE_LIGHT_MODE);
+    ShowRainbowChoice(m_host, row.config_func, row.colorful == 1);
     ShowLightingOnPicture();
     return 1;
 }
 
-LONG KeyboardDlg::OnLightZoneTab()
+LONG LightingPage::OnZoneTab()
 {
-    auto* zones = CtlAs<TabCtrlEx>(ids::light::kZoneTab);
-    m_lightZone = zones ? zones->GetCurData() : 0;
-    ShowIds({ids::light::kLiveColoursSwitchLabel, ids::light::kLiveColoursSwitch},
-            m_lightZone == 0);
-    auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
+    auto* zones = Ctl<TabCtrlEx>(ids::light::kZoneTab);
+    m_zone = zones ? zones->GetCurData() : 0;
+    pages::ShowIds(m_host, {ids::light::kLiveColoursSwitchLabel, ids::light::kLiveColoursSwitch},
+                   m_zone == 0);
+    auto* picture = m_host.KeyboardPicture();
     if (picture) picture->UpdateControl(1, 0);
-    LoadLightModes();
-    if (m_lightZone == 0 && m_lightMode >= kFirstUserMode) {
+    LoadModes();
+    if (m_zone == 0 && m_mode >= kFirstUserMode) {
         if (picture) picture->SetKeyboardCtrlMode(103);
-        AppendTask(TASK_WRITE_USER_LIGHT_MODE);
-        AppendTask(TASK_READ_USER_KEY_COLORS);
-        if (auto* live = CtlAs<CSwitchButton>(ids::light::kLiveColoursSwitch)) live->SetCheck(0);
-        m_liveKeyColors = 0;
+        Queue(TASK_WRITE_USER_LIGHT_MODE);
+        Queue(TASK_READ_USER_KEY_COLORS);
+        if (auto* live = Ctl<CSwitchButton>(ids::light::kLiveColoursSwitch)) live->SetCheck(0);
+        m_host.SetLiveKeyColours(false);
     } else {
         ShowLightingOnPicture();
     }
     return 1;
 }
 
-LONG KeyboardDlg::OnLightEnableSwitch()
+LONG LightingPage::OnEnableSwitch()
 {
-    auto* on = CtlAs<CSwitchButton>(ids::light::kEnableSwitch);
+    auto* on = Ctl<CSwitchButton>(ids::light::kEnableSwitch);
     if (on && on->GetCheck()) {
-        m_lightMode = Db().GetActiveLightMode(m_currentProfile, m_lightZone);
-        StoreConfigValue(PendingWriter::Light, L"enable_light", L"1");
+        m_mode = Db().GetActiveLightMode(m_host.CurrentProfile(), m_zone);
+        m_host.StoreConfig(TASK_WRITE_LIGHT_MODE, L"enable_light", L"1");
     } else {
-        StoreConfigValue(PendingWriter::Light, L"enable_light", L"0");
-        m_lightMode = 0;
+        m_host.StoreConfig(TASK_WRITE_LIGHT_MODE, L"enable_light", L"0");
+        m_mode = 0;
     }
-    ShowLightModeControls();
+    ShowModeControls();
     ShowLightingOnPicture();
-    AppendTask(TASK_WRITE_LIGHT_MODE);
+    Queue(TASK_WRITE_LIGHT_MODE);
     return 1;
 }
 
-LONG KeyboardDlg::OnCustomLightSwitch()
+LONG LightingPage::OnLiveColoursSwitch()
 {
-    auto* live = CtlAs<CSwitchButton>(ids::light::kLiveColoursSwitch);
-    m_liveKeyColors = live && live->GetCheck() ? 1 : 0;
+    auto* live = Ctl<CSwitchButton>(ids::light::kLiveColoursSwitch);
+    m_host.SetLiveKeyColours(live && live->GetCheck());
     ShowLightingOnPicture();
     return 1;
 }
 
-LONG KeyboardDlg::OnLightModeSelect(UINT code, UINT_PTR, LONG_PTR)
+LONG LightingPage::OnModeSelect(UINT code)
 {
     if (code != 2) return 0;
-    auto* modes = CtlAs<MComboBox>(ids::light::kModeCombo);
+    auto* modes = Ctl<MComboBox>(ids::light::kModeCombo);
     // No mode listed or chosen (no profile loaded yet): nothing to store or send;
     // taken as mode 0 it would switch the keyboard's lighting off.
     if (!modes || modes->GetCurSel() < 0) return 1;
-    m_lightMode = int(modes->GetCurData());
-    if (m_lightMode >= kFirstUserMode) {
+    m_mode = int(modes->GetCurData());
+    if (m_mode >= kFirstUserMode) {
         // The user-mode item stands for the user mode chosen last: the active
         // one, or the one kept while a built-in mode was active.
-        const int active = Db().GetActiveLightMode(m_currentProfile, m_lightZone);
-        m_lightMode = active >= kFirstUserMode && active <= kLastUserMode
-                          ? active
-                          : ChosenUserMode(m_currentProfile);
+        const int active = Db().GetActiveLightMode(m_host.CurrentProfile(), m_zone);
+        m_mode = active >= kFirstUserMode && active <= kLastUserMode
+                     ? active
+                     : ChosenUserMode(m_host.CurrentProfile());
     }
-    StoreActiveLightMode(m_lightZone, m_lightMode);
-    ShowLightModeControls();
-    auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
-    if (m_lightMode < kFirstUserMode) {
-        AppendTask(TASK_WRITE_LIGHT_MODE);
+    m_host.StoreActiveLightMode(m_zone, m_mode);
+    ShowModeControls();
+    auto* picture = m_host.KeyboardPicture();
+    if (m_mode < kFirstUserMode) {
+        Queue(TASK_WRITE_LIGHT_MODE);
     } else {
-        if (auto* userModes = CtlAs<MComboBox>(ids::light::kUserModeCombo))
-            userModes->SelectData(m_lightMode);
-        AppendTask(TASK_WRITE_USER_LIGHT_MODE);
-        AppendTask(TASK_READ_USER_KEY_COLORS);
+        if (auto* userModes = Ctl<MComboBox>(ids::light::kUserModeCombo))
+            userModes->SelectData(m_mode);
+        Queue(TASK_WRITE_USER_LIGHT_MODE);
+        Queue(TASK_READ_USER_KEY_COLORS);
         if (picture) picture->SetKeyboardCtrlMode(103);
-        if (auto* live = CtlAs<CSwitchButton>(ids::light::kLiveColoursSwitch)) live->SetCheck(0);
-        m_liveKeyColors = 0;
+        if (auto* live = Ctl<CSwitchButton>(ids::light::kLiveColoursSwitch)) live->SetCheck(0);
+        m_host.SetLiveKeyColours(false);
     }
-    StoreConfigValue(PendingWriter::Light, L"enable_light", L"1");
-    if (auto* on = CtlAs<CSwitchButton>(ids::light::kEnableSwitch)) on->SetCheck(1);
-    if (m_lightMode < kFirstUserMode)
+    m_host.StoreConfig(TASK_WRITE_LIGHT_MODE, L"enable_light", L"1");
+    if (auto* on = Ctl<CSwitchButton>(ids::light::kEnableSwitch)) on->SetCheck(1);
+    if (m_mode < kFirstUserMode)
         ShowLightingOnPicture();
     else if (picture)
-        ShowStripLighting(*picture, m_deviceType, m_currentProfile);
+        ShowStripLighting(*picture, m_host.DeviceType(), m_host.CurrentProfile());
     return 1;
 }
 
-LONG KeyboardDlg::OnLightBrightnessSlider()
+LONG LightingPage::OnBrightnessSlider()
 {
     LightData row;
-    if (!Db().GetLight(m_currentProfile, m_lightZone, m_lightMode, row)) return 1;
-    if (auto* slider = CtlAs<MSlider>(ids::light::kBrightnessSlider))
+    if (!Db().GetLight(m_host.CurrentProfile(), m_zone, m_mode, row)) return 1;
+    if (auto* slider = Ctl<MSlider>(ids::light::kBrightnessSlider))
         row.brightness = slider->GetProgress();
-    StoreLight(m_lightZone, m_lightMode, row);
-    AppendTask(m_lightMode < kFirstUserMode ? TASK_WRITE_LIGHT_MODE : TASK_WRITE_USER_LIGHT_MODE);
+    m_host.StoreLight(m_zone, m_mode, row);
+    Queue(m_mode < kFirstUserMode ? TASK_WRITE_LIGHT_MODE : TASK_WRITE_USER_LIGHT_MODE);
     return 1;
 }
 
-LONG KeyboardDlg::OnLightSpeedSlider()
+LONG LightingPage::OnSpeedSlider()
 {
     LightData row;
-    if (!Db().GetLight(m_currentProfile, m_lightZone, m_lightMode, row)) return 1;
-    if (auto* slider = CtlAs<MSlider>(ids::light::kSpeedSlider)) row.speed = slider->GetProgress();
-    StoreLight(m_lightZone, m_lightMode, row);
-    AppendTask(TASK_WRITE_LIGHT_MODE);
+    if (!Db().GetLight(m_host.CurrentProfile(), m_zone, m_mode, row)) return 1;
+    if (auto* slider = Ctl<MSlider>(ids::light::kSpeedSlider)) row.speed = slider->GetProgress();
+    m_host.StoreLight(m_zone, m_mode, row);
+    Queue(TASK_WRITE_LIGHT_MODE);
     return 1;
 }
 
-LONG KeyboardDlg::OnLightDirectionRadio(UINT id)
+LONG LightingPage::OnDirectionRadio(UINT id)
 {
     LightData row;
-    if (!Db().GetLight(m_currentProfile, m_lightZone, m_lightMode, row)) return 1;
+    if (!Db().GetLight(m_host.CurrentProfile(), m_zone, m_mode, row)) return 1;
     switch (id) {
         case 133: row.direction = 1; break;
         case 134: row.direction = 0; break;
         case 135: row.direction = 2; break;
         default: row.direction = 3; break;
     }
-    StoreLight(m_lightZone, m_lightMode, row);
-    AppendTask(TASK_WRITE_LIGHT_MODE);
+    m_host.StoreLight(m_zone, m_mode, row);
+    Queue(TASK_WRITE_LIGHT_MODE);
     return 1;
 }
 
-LONG KeyboardDlg::OnUserLightModeSelect()
+LONG LightingPage::OnUserModeSelect()
 {
-    if (auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture))
-        picture->ResetAllItemCheck(0);
-    auto* userModes = CtlAs<MComboBox>(ids::light::kUserModeCombo);
+    if (auto* picture = m_host.KeyboardPicture()) picture->ResetAllItemCheck(0);
+    auto* userModes = Ctl<MComboBox>(ids::light::kUserModeCombo);
     if (!userModes || userModes->GetCurSel() < 0) return 1;
-    m_lightMode = int(userModes->GetCurData());
+    m_mode = int(userModes->GetCurData());
     // Kept as the zone's active mode and as the profile's chosen user mode: the
     // page and the keyboard come back to it.
-    Db().SetActiveLightMode(m_currentProfile, m_lightZone, m_lightMode);
-    Db().StoreConfigValue(m_currentProfile, kUserModeKey, Decimal(m_lightMode));
-    ShowLightModeControls();
-    AppendTask(TASK_WRITE_USER_LIGHT_MODE);
-    AppendTask(TASK_READ_USER_KEY_COLORS);
+    Db().SetActiveLightMode(m_host.CurrentProfile(), m_zone, m_mode);
+    Db().StoreConfigValue(m_host.CurrentProfile(), kUserModeKey, Decimal(m_mode));
+    ShowModeControls();
+    Queue(TASK_WRITE_USER_LIGHT_MODE);
+    Queue(TASK_READ_USER_KEY_COLORS);
     return 1;
 }
 
-LONG KeyboardDlg::OnLightApplyButton()
+LONG LightingPage::OnApplyButton()
 {
-    AppendTask(m_lightMode < kFirstUserMode ? TASK_WRITE_LIGHT_MODE : TASK_WRITE_USER_KEY_COLORS);
+    Queue(m_mode < kFirstUserMode ? TASK_WRITE_LIGHT_MODE : TASK_WRITE_USER_KEY_COLORS);
     return 1;
 }
 
-LONG KeyboardDlg::OnLightKeyClick(UINT code)
+LONG LightingPage::OnKeyClick(UINT code)
 {
-    if ((code != 2 && code != 5) || m_lightMode < kFirstUserMode) return 1;
-    auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
-    if (m_selectedKey > 0) {
-        SaveUserKeyColors();
-        AppendTask(TASK_WRITE_USER_KEY_COLORS);
+    if ((code != 2 && code != 5) || m_mode < kFirstUserMode) return 1;
+    auto* picture = m_host.KeyboardPicture();
+    if (m_host.SelectedKey() > 0) {
+        SaveUserKeyColours();
+        Queue(TASK_WRITE_USER_KEY_COLORS);
     }
-    EnableLightColorControls(picture && picture->GetCheckItemCount() > 0 ? TRUE : FALSE);
+    EnableColourControls(picture && picture->GetCheckItemCount() > 0);
     return 1;
+}
+
+LightModeData LightingPage::ModeWrite() const
+{
+    return LightModeData{m_host.CurrentProfile(), m_zone, m_mode};
+}
+
+UserKeyColoursData LightingPage::UserColours() const
+{
+    return UserKeyColoursData{m_host.CurrentProfile(), m_mode};
+}
+
+Task LightingPage::TaskOf(int code) const
+{
+    if (code == TASK_READ_USER_KEY_COLORS || code == TASK_WRITE_USER_KEY_COLORS)
+        return Task{code, UserColours()};
+    return Task{code, ModeWrite()};
+}
+
+void LightingPage::Queue(int code)
+{
+    m_host.QueueTask(TaskOf(code));
+}
+
+void LightingPage::QueueOnce(int code)
+{
+    m_host.QueueTaskOnce(TaskOf(code));
 }

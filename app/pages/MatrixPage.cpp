@@ -1,10 +1,12 @@
-// KeyboardDlg: the matrix-screen page (panel 76). The profile's matrix modes
+// The matrix-screen page (panel 76). The profile's matrix modes
 // are its light rows of type 16; the page shows the active one's settings,
 // drives the preview (277) and queues the tasks that write the mode (13), read
 // (14) and write (15) the painted picture. In the preset mode 128 the worker
 // streams the preview's frames; in mode 5 the keyboard shows the picture stored
 // in it, which the preview reads and lets the user paint; in the keyboard's
 // other own modes (0-4, 6) the preview shows what the keyboard runs.
+#include "pages/MatrixPage.h"
+
 #include <windows.h>
 
 #include <cwchar>
@@ -21,26 +23,39 @@
 #include "MText.h"
 #include "MatrixScreen.h"
 #include "TabCtrlEx.h"
+#include "device/DeviceInfo.h"
 #include "pages/EffectSampling.h"
-#include "mainwnd/KeyboardDlg.h"
-#include "pages/PagePanel.h"
-#include "pages/NumberField.h"
-#include "services/db/DeviceDataDB.h"
+#include "pages/PageControls.h"
 #include "pages/ids/MatrixIds.h"
 #include "services/TextIds.h"
+#include "services/db/DeviceDataDB.h"
 
 using namespace WEXA;
 
 namespace {
 
-using pages::As;
-using pages::Db;
-using pages::TextItem;
+template <class T>
+T* As(MControl* control)
+{
+    return static_cast<T*>(control);
+}
+
+DeviceDataDB& Db()
+{
+    return *DeviceDataDB::Instance();
+}
+
+// A preset of the list: its language text and its data.
+struct TextItem
+{
+    int textId;
+    int data;
+};
 
 const int kMatrixType = 16;
 // The keyboard's mode that shows the picture painted on the preview.
 const int kPaintMode = 5;
-const ColourFields kMatrixFields = {308, 309, 310};
+const pages::ChannelIds kMatrixFields = {308, 309, 310};
 
 // Presets of mode 128 (from 22 on the music presets, which take an amplitude).
 const TextItem kMatrixPresets[] = {
@@ -125,40 +140,41 @@ void PreviewOwnMode(MatrixScreen* screen, int profile, int mode)
 // With the rainbow ticked the screen takes no single colour: the swatch of the
 // mode's colour and the colour card are put away until it is unticked, when
 // they come back with the colour the mode keeps.
-void ShowRainbowChoice(KeyboardDlg& dlg, bool rainbow)
+void ShowRainbowChoice(const PageHost& host, bool rainbow)
 {
-    MControl* check = dlg.Ctl(ids::matrix::kColourfulCheck);
+    MControl* check = host.Control(ids::matrix::kColourfulCheck);
     const bool offered = check && check->IsVisible();
-    dlg.ShowIds({ids::matrix::kStoredColourButton}, offered && !rainbow);
-    dlg.ShowRange(ids::matrix::kColourAreaPicture, ids::matrix::kDefaultColour7,
-                  !(offered && rainbow));
+    pages::ShowIds(host, {ids::matrix::kStoredColourButton}, offered && !rainbow);
+    pages::ShowRange(host, ids::matrix::kColourAreaPicture, ids::matrix::kDefaultColour7,
+                     !(offered && rainbow));
 }
 
 }  // namespace
 
-static void FollowOwnMode(KeyboardDlg& dlg, int mode, int profile, int brightnessLimit);
-
-void KeyboardDlg::InitMatrixScreenPage()
+void MatrixPage::Build()
 {
-    const pages::PagePanel area(*this, ids::main::kMatrixPanel);
-    if (!area) return;
-    MControl* page = area.panel();
-    const Gdiplus::Color theme(m_textColor);
-    const Gdiplus::Color titleColor = pages::TitleColour();
+    MControl* page = Ctl(ids::matrix::kPagePanel);
+    if (!page) return;
+    auto area = [&](const wchar_t* cls, UINT id, const wchar_t* title = L"") {
+        return m_host.KeepControl(
+            static_cast<MPanel*>(page)->CreateArea(cls, id, CRect(), title, 1, 1));
+    };
+    const Gdiplus::Color theme(m_host.ThemeTextColour());
+    const Gdiplus::Color titleColor(0xFF0A0A0A);
     auto text = [&](UINT id, const wchar_t* title) {
         if (auto* label = As<MText>(area(L"MText", id, title))) label->SetTextColor(theme);
         return Ctl(id);
     };
     auto heading = [&](UINT id, int textId, const wchar_t* face, int size,
                        Gdiplus::FontStyle style) {
-        if (auto* label = As<MText>(area(L"MText", id, LangText(textId)))) {
+        if (auto* label = As<MText>(area(L"MText", id, m_host.Text(textId)))) {
             label->SetTextColor(titleColor);
             label->SetFont(face, size, style);
         }
         return Ctl(id);
     };
     auto slider = [&](UINT id, Gdiplus::Color colour, int low, int high, int position) {
-        auto* bar = As<MSlider>(MakeIn(page, L"MSlider", id));
+        auto* bar = As<MSlider>(m_host.MakeControl(page, L"MSlider", id));
         if (bar) {
             bar->SetTextColor(colour);
             bar->SetMinProgress(low);
@@ -168,7 +184,7 @@ void KeyboardDlg::InitMatrixScreenPage()
         return bar;
     };
     auto onOff = [&](UINT id) {
-        if (auto* button = As<CSwitchButton>(MakeIn(page, L"CSwitchButton", id)))
+        if (auto* button = As<CSwitchButton>(m_host.MakeControl(page, L"CSwitchButton", id)))
             button->SetImage(L"img_switch_on.png", L"img_switch_off.png", 4);
     };
 
@@ -176,26 +192,28 @@ void KeyboardDlg::InitMatrixScreenPage()
         background->SetImage(L"img_area.png", 1);
         background->SetShowMode(SHOW_MODE_FRAME, 12);
     }
-    if (auto* screen = As<MatrixScreen>(MakeIn(page, L"MatrixScreen", ids::matrix::kScreen))) {
+    if (auto* screen =
+            As<MatrixScreen>(m_host.MakeControl(page, L"MatrixScreen", ids::matrix::kScreen))) {
         screen->Initialize();
         screen->AddMTimer();
     }
     if (MControl* label = heading(ids::matrix::kPresetLabel, 920, L"Roboto-Medium", 16,
                                   Gdiplus::FontStyleRegular))
         label->SetVisible(0);
-    if (auto* presets = As<MComboBox>(MakeIn(page, L"MComboBox", ids::matrix::kPresetCombo))) {
+    if (auto* presets =
+            As<MComboBox>(m_host.MakeControl(page, L"MComboBox", ids::matrix::kPresetCombo))) {
         presets->SetImage(L"img_combobox.png", 4);
         presets->SetTextColor(theme);
         for (const TextItem& item : kMatrixPresets)
-            presets->AddItem(LangText(item.textId), item.data);
+            presets->AddItem(m_host.Text(item.textId), item.data);
         presets->SetCurSel(0);
         presets->SetVisible(0);
     }
-    if (auto* tabs = As<TabCtrlEx>(MakeIn(page, L"TabCtrlEx", ids::matrix::kKeysTab))) {
+    if (auto* tabs = As<TabCtrlEx>(m_host.MakeControl(page, L"TabCtrlEx", ids::matrix::kKeysTab))) {
         tabs->SetImage(L"img_item.png", 4);
         tabs->SetTextColor(titleColor);
         tabs->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
-        for (int i = 0; i < 3; ++i) tabs->AddItem(LangText(texts::kLightingZoneTabKeys + i), i);
+        for (int i = 0; i < 3; ++i) tabs->AddItem(m_host.Text(texts::kLightingZoneTabKeys + i), i);
     }
     if (auto* line = As<CArea>(area(L"CArea", ids::matrix::kSeparatorArea)))
         line->SetTransparent(0, 0, 0xE6E6E6);
@@ -204,36 +222,39 @@ void KeyboardDlg::InitMatrixScreenPage()
             round->SetColor(Gdiplus::Color(0xFA515151));
     heading(ids::matrix::kTitleLabel, 175, L"Roboto-Medium", 16, Gdiplus::FontStyleBold);
     onOff(ids::matrix::kEnableSwitch);
-    if (auto* modes = As<MComboBox>(MakeIn(page, L"MComboBox", ids::matrix::kModeCombo))) {
+    if (auto* modes =
+            As<MComboBox>(m_host.MakeControl(page, L"MComboBox", ids::matrix::kModeCombo))) {
         modes->SetImage(L"img_combobox.png", 4);
         modes->SetTextColor(theme);
     }
-    text(ids::matrix::kLiveColoursSwitchLabel, LangText(texts::kLightingLiveColoursSwitch));
+    text(ids::matrix::kLiveColoursSwitchLabel, m_host.Text(texts::kLightingLiveColoursSwitch));
     onOff(ids::matrix::kLiveColoursSwitch);
     heading(ids::matrix::kModeLabel, 177, L"Roboto-Bold", 14, Gdiplus::FontStyleBold);
-    if (auto* swatch =
-            As<CColorButton>(MakeIn(page, L"CColorButton", ids::matrix::kStoredColourButton))) {
+    if (auto* swatch = As<CColorButton>(
+            m_host.MakeControl(page, L"CColorButton", ids::matrix::kStoredColourButton))) {
         swatch->SetColor(0x0000FF);
         swatch->SetVisibleBorder(true);
         swatch->SetGroupName(L"IDC_CUSTOMLIGHT_STC_LIGHTCOLOR");
     }
     if (auto* colourful =
-            As<CCheckButton>(MakeIn(page, L"CCheckButton", ids::matrix::kColourfulCheck,
-                                    LangText(texts::kColourfulCheck)))) {
+            As<CCheckButton>(m_host.MakeControl(page, L"CCheckButton", ids::matrix::kColourfulCheck,
+                                                m_host.Text(texts::kColourfulCheck)))) {
         colourful->SetTextColor(theme);
         colourful->SetImage(L"btn_checkbox.png", 8);
     }
-    text(ids::matrix::kColourLabel, LangText(texts::kColourLabel));
+    text(ids::matrix::kColourLabel, m_host.Text(texts::kColourLabel));
     if (auto* background = As<MPicture>(area(L"MPicture", ids::matrix::kColourAreaPicture))) {
         background->SetImage(L"img_area.png", 1);
         background->SetShowMode(SHOW_MODE_FRAME, 12);
     }
-    auto* palette = As<CirclePalette>(MakeIn(page, L"CirclePalette", ids::matrix::kPalette));
+    auto* palette =
+        As<CirclePalette>(m_host.MakeControl(page, L"CirclePalette", ids::matrix::kPalette));
     if (palette) palette->SetImage(L"img_palette.png", 1);
     const wchar_t* channels[] = {L"R", L"G", L"B"};
     for (UINT i = 0; i < 3; ++i) text(ids::matrix::kLabel305 + i, channels[i]);
     for (UINT i = 0; i < 3; ++i) {
-        if (auto* field = As<MEdit>(MakeIn(page, L"MEdit", ids::matrix::kRedField + i))) {
+        if (auto* field =
+                As<MEdit>(m_host.MakeControl(page, L"MEdit", ids::matrix::kRedField + i))) {
             field->SetImage(L"img_edit.png", 4);
             field->SetTextColor(theme);
             field->SetEditBKColor(0xFFFFFF);
@@ -242,7 +263,7 @@ void KeyboardDlg::InitMatrixScreenPage()
     }
     for (UINT i = 0; i < 9; ++i) {
         if (auto* swatch = As<CColorButton>(
-                MakeIn(page, L"CColorButton", ids::matrix::kDefaultColourFirst + i))) {
+                m_host.MakeControl(page, L"CColorButton", ids::matrix::kDefaultColourFirst + i))) {
             swatch->SetGroupName(L"IDC_MATRIXSCREEN_STC_DEFAULTCOLOR");
             swatch->SetColor(kMatrixDefaultColours[i]);
         }
@@ -251,27 +272,28 @@ void KeyboardDlg::InitMatrixScreenPage()
     slider(ids::matrix::kBrightnessSlider, Gdiplus::Color(0xFF4977E4), 1, 100, 50);
     heading(ids::matrix::kSpeedLabel, 192, L"Roboto-Medium", 16, Gdiplus::FontStyleBold);
     slider(ids::matrix::kSpeedSlider, Gdiplus::Color(0xFF4977E4), 1, 6, 5);
-    text(ids::matrix::kDirectionLabel, LangText(texts::kDirectionLabel));
+    text(ids::matrix::kDirectionLabel, m_host.Text(texts::kDirectionLabel));
     const wchar_t* arrows[] = {L"img_direction_left.png", L"img_direction_right.png",
                                L"img_direction_top.png", L"img_direction_bottom.png"};
     for (UINT i = 0; i < 4; ++i) {
         if (auto* radio = As<CRadioButton>(
-                MakeIn(page, L"CRadioButton", ids::matrix::kDirectionRadioFirst + i))) {
+                m_host.MakeControl(page, L"CRadioButton", ids::matrix::kDirectionRadioFirst + i))) {
             radio->SetImage(arrows[i], 8);
             radio->SetGroupName(L"GROUP_LIGHT_DIRECTION");
         }
     }
-    if (MControl* label = text(ids::matrix::kAmplitudeLabel, LangText(texts::kMusicAmplitudeLabel)))
+    if (MControl* label =
+            text(ids::matrix::kAmplitudeLabel, m_host.Text(texts::kMusicAmplitudeLabel)))
         label->SetVisible(0);
     if (MSlider* amplitude = slider(ids::matrix::kAmplitudeSlider, theme, 0, 100, 60))
         amplitude->SetVisible(0);
 
     const COLORREF start = palette ? palette->GetSelectColor() : 0;
-    ShowColour(*this, kMatrixFields, start);
+    pages::ShowChannels(m_host, kMatrixFields, start);
     if (palette) palette->SetSelectColor(start);
 }
 
-void KeyboardDlg::LayoutMatrixScreenPage(CRect client)
+void MatrixPage::Layout(CRect client) const
 {
     const int W = client.right;
     const int H = client.bottom;
@@ -305,9 +327,9 @@ void KeyboardDlg::LayoutMatrixScreenPage(CRect client)
         place(ids::matrix::kDefaultColourFirst + i, 1000 + 47 * i, H - 140, 1036 + 47 * i, H - 104);
 }
 
-void KeyboardDlg::SeedDefaultMatrixModes()
+void MatrixPage::SeedDefaultModes()
 {
-    const int profile = m_currentProfile;
+    const int profile = m_host.CurrentProfile();
     for (const DefaultMode& mode : kDefaultModes) {
         LightData row;
         row.profile = profile;
@@ -328,30 +350,30 @@ void KeyboardDlg::SeedDefaultMatrixModes()
     Db().SetActiveLightMode(profile, kMatrixType, 1);
 }
 
-void KeyboardDlg::LoadMatrixModes()
+void MatrixPage::LoadModes()
 {
-    const int profile = m_currentProfile;
-    SetSliderLimit(CtlAs<MSlider>(ids::matrix::kBrightnessSlider),
-                   m_deviceInfo.matrixBrightnessLimit);
-    SetSliderLimit(CtlAs<MSlider>(ids::matrix::kSpeedSlider), m_deviceInfo.matrixSpeedLimit);
-    auto* modes = CtlAs<MComboBox>(ids::matrix::kModeCombo);
+    const int profile = m_host.CurrentProfile();
+    SetSliderLimit(Ctl<MSlider>(ids::matrix::kBrightnessSlider),
+                   m_host.Device().matrixBrightnessLimit);
+    SetSliderLimit(Ctl<MSlider>(ids::matrix::kSpeedSlider), m_host.Device().matrixSpeedLimit);
+    auto* modes = Ctl<MComboBox>(ids::matrix::kModeCombo);
     if (modes) modes->DelAllItems();
     std::vector<LightData*> rows;
     Db().GetLights(profile, kMatrixType, rows);
     if (rows.empty()) {
-        SeedDefaultMatrixModes();
+        SeedDefaultModes();
         Db().GetLights(profile, kMatrixType, rows);
     }
     for (const LightData* row : rows)
-        if (modes) modes->AddItem(LangText(int(wcstol(row->name, nullptr, 10))), row->mode);
+        if (modes) modes->AddItem(m_host.Text(int(wcstol(row->name, nullptr, 10))), row->mode);
     for (LightData* row : rows) delete row;
 
-    m_matrixMode = Db().GetActiveLightMode(profile, kMatrixType);
-    if (modes) modes->SelectData(m_matrixMode);
-    ShowMatrixModeControls();
-    auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen);
-    if (m_matrixMode == 128) {
-        auto* presets = CtlAs<MComboBox>(ids::matrix::kPresetCombo);
+    m_mode = Db().GetActiveLightMode(profile, kMatrixType);
+    if (modes) modes->SelectData(m_mode);
+    ShowModeControls();
+    auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen);
+    if (m_mode == 128) {
+        auto* presets = Ctl<MComboBox>(ids::matrix::kPresetCombo);
         int preset = ConfigNumber(profile, L"matrixlight_preset_mode");
         // A stored preset the list does not offer (the new profile's "1")
         // stands for the list's first item, never for the paint mode.
@@ -364,22 +386,22 @@ void KeyboardDlg::LoadMatrixModes()
             }
         }
         if (screen) screen->SetPresetMode(preset);
-        ShowIds({ids::matrix::kPresetLabel, ids::matrix::kPresetCombo}, true);
-        ShowMatrixPresetControls();
-        m_matrixStreaming = 1;
-    } else if (m_matrixMode == 5) {
+        pages::ShowIds(m_host, {ids::matrix::kPresetLabel, ids::matrix::kPresetCombo}, true);
+        ShowPresetControls();
+        m_streaming = 1;
+    } else if (m_mode == 5) {
         if (screen) screen->SetPresetMode(1);
-        AppendTask(TASK_WRITE_MATRIX_MODE);
-        AppendTask(TASK_READ_MATRIX_COLORS);
-        m_matrixStreaming = 0;
+        m_host.QueueTask(ModeTask());
+        m_host.QueueTask(Task{TASK_READ_MATRIX_COLORS, {}});
+        m_streaming = 0;
     } else {
-        PreviewOwnMode(screen, profile, m_matrixMode);
-        m_matrixStreaming = 0;
+        PreviewOwnMode(screen, profile, m_mode);
+        m_streaming = 0;
     }
-    UpdateAudioListening();
+    m_host.AudioUseChanged();
 }
 
-void KeyboardDlg::EnableMatrixColorControls(bool on)
+void MatrixPage::EnableColourControls(bool on) const
 {
     for (UINT id = ids::matrix::kPalette; id <= ids::matrix::kBlueField; ++id)
         if (id >= ids::matrix::kRedField || id == ids::matrix::kPalette)
@@ -388,27 +410,29 @@ void KeyboardDlg::EnableMatrixColorControls(bool on)
         if (MControl* control = Ctl(id)) control->SetEnabled(on ? 1 : 0);
 }
 
-void KeyboardDlg::ShowMatrixModeControls()
+void MatrixPage::ShowModeControls()
 {
-    if (m_currentPage != 3) return;
+    if (m_host.CurrentPage() != 3) return;
     LightData row;
-    if (!Db().GetLight(m_currentProfile, kMatrixType, m_matrixMode, row)) return;
+    if (!Db().GetLight(m_host.CurrentProfile(), kMatrixType, m_mode, row)) return;
     const int caps = row.config_func;
-    auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen);
-    auto* brightness = CtlAs<MSlider>(ids::matrix::kBrightnessSlider);
-    auto* speed = CtlAs<MSlider>(ids::matrix::kSpeedSlider);
+    auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen);
+    auto* brightness = Ctl<MSlider>(ids::matrix::kBrightnessSlider);
+    auto* speed = Ctl<MSlider>(ids::matrix::kSpeedSlider);
 
-    ShowIds({ids::matrix::kBrightnessLabel, ids::matrix::kBrightnessSlider}, (caps & 0x01) != 0);
+    pages::ShowIds(m_host, {ids::matrix::kBrightnessLabel, ids::matrix::kBrightnessSlider},
+                   (caps & 0x01) != 0);
     if (caps & 0x01) {
         if (brightness) brightness->SetProgress(row.brightness);
-        const int limit = m_deviceInfo.matrixBrightnessLimit > 0
-                              ? m_deviceInfo.matrixBrightnessLimit
+        const int limit = m_host.Device().matrixBrightnessLimit > 0
+                              ? m_host.Device().matrixBrightnessLimit
                               : (brightness ? brightness->GetMaxProgress() : 100);
         if (screen) screen->SetBrightness(MatrixBrightness(row.brightness, limit));
     } else if (brightness) {
         brightness->SetProgress(0);
     }
-    ShowIds({ids::matrix::kSpeedLabel, ids::matrix::kSpeedSlider}, (caps & 0x02) != 0);
+    pages::ShowIds(m_host, {ids::matrix::kSpeedLabel, ids::matrix::kSpeedSlider},
+                   (caps & 0x02) != 0);
     if (caps & 0x02) {
         if (speed) speed->SetProgress(row.speed);
         if (screen) screen->SetAnimationSpeed(float(row.speed));
@@ -418,157 +442,161 @@ void KeyboardDlg::ShowMatrixModeControls()
     // The painted picture takes the colours it is painted with, never a
     // rainbow: its colour card (the pen's colour) shows, the rainbow check
     // does not.
-    const bool paint = m_matrixMode == kPaintMode;
-    ShowIds({ids::matrix::kStoredColourButton, ids::matrix::kColourfulCheck},
-            (caps & 0x20) != 0 && !paint);
+    const bool paint = m_mode == kPaintMode;
+    pages::ShowIds(m_host, {ids::matrix::kStoredColourButton, ids::matrix::kColourfulCheck},
+                   (caps & 0x20) != 0 && !paint);
     if (caps & 0x20) {
-        if (auto* swatch = CtlAs<CColorButton>(ids::matrix::kStoredColourButton))
+        if (auto* swatch = Ctl<CColorButton>(ids::matrix::kStoredColourButton))
             swatch->SetColor(COLORREF(row.color_value));
-        if (auto* colourful = CtlAs<CCheckButton>(ids::matrix::kColourfulCheck))
+        if (auto* colourful = Ctl<CCheckButton>(ids::matrix::kColourfulCheck))
             colourful->SetCheck(row.colorful == 1);
         if (screen) {
             screen->SetMatrixScreenColorful(row.colorful == 1);
             screen->SetMatrixScreenColor(COLORREF(row.color_value));
         }
     }
-    EnableMatrixColorControls((caps & (0x10 | 0x100 | 0x400)) != 0);
+    EnableColourControls((caps & (0x10 | 0x100 | 0x400)) != 0);
     if (caps & 0x10) {
         const COLORREF shown = row.colorful == 1 && !paint ? 0x0000FF : COLORREF(row.color_value);
-        ShowColour(*this, kMatrixFields, shown);
-        if (auto* palette = CtlAs<CirclePalette>(ids::matrix::kPalette))
+        pages::ShowChannels(m_host, kMatrixFields, shown);
+        if (auto* palette = Ctl<CirclePalette>(ids::matrix::kPalette))
             palette->SetSelectColor(shown);
     }
-    ShowRainbowChoice(*this, (caps & 0x20) && !paint && row.colorful == 1);
-    ShowIds({ids::matrix::kPresetLabel, ids::matrix::kPresetCombo}, (caps & 0x400) != 0);
+    ShowRainbowChoice(m_host, (caps & 0x20) && !paint && row.colorful == 1);
+    pages::ShowIds(m_host, {ids::matrix::kPresetLabel, ids::matrix::kPresetCombo},
+                   (caps & 0x400) != 0);
     if (caps & 0x400) {
-        const int preset = ConfigNumber(m_currentProfile, L"matrixlight_preset_mode");
-        if (auto* presets = CtlAs<MComboBox>(ids::matrix::kPresetCombo))
+        const int preset = ConfigNumber(m_host.CurrentProfile(), L"matrixlight_preset_mode");
+        if (auto* presets = Ctl<MComboBox>(ids::matrix::kPresetCombo))
             if (presets->FindData(preset) >= 0) presets->SelectData(preset);
     }
 }
 
-void KeyboardDlg::ShowMatrixPresetControls()
+void MatrixPage::ShowPresetControls()
 {
-    if (m_matrixMode < 128) {
-        ShowIds({ids::matrix::kAmplitudeLabel, ids::matrix::kAmplitudeSlider}, false);
+    if (m_mode < 128) {
+        pages::ShowIds(m_host, {ids::matrix::kAmplitudeLabel, ids::matrix::kAmplitudeSlider},
+                       false);
         return;
     }
-    auto* presets = CtlAs<MComboBox>(ids::matrix::kPresetCombo);
+    auto* presets = Ctl<MComboBox>(ids::matrix::kPresetCombo);
     const int preset = presets ? int(presets->GetCurData()) : 0;
     if (preset < kFirstMusicPreset) {
-        ShowIds({ids::matrix::kAmplitudeLabel, ids::matrix::kAmplitudeSlider}, false);
-        ShowIds({ids::matrix::kSpeedLabel, ids::matrix::kSpeedSlider}, true);
+        pages::ShowIds(m_host, {ids::matrix::kAmplitudeLabel, ids::matrix::kAmplitudeSlider},
+                       false);
+        pages::ShowIds(m_host, {ids::matrix::kSpeedLabel, ids::matrix::kSpeedSlider}, true);
         return;
     }
-    ShowIds({ids::matrix::kAmplitudeLabel, ids::matrix::kAmplitudeSlider}, true);
-    ShowIds({ids::matrix::kSpeedLabel, ids::matrix::kSpeedSlider}, false);
-    if (auto* amplitude = CtlAs<MSlider>(ids::matrix::kAmplitudeSlider))
-        amplitude->SetProgress(ConfigNumber(m_currentProfile, L"matrixlight_amplitude"));
+    pages::ShowIds(m_host, {ids::matrix::kAmplitudeLabel, ids::matrix::kAmplitudeSlider}, true);
+    pages::ShowIds(m_host, {ids::matrix::kSpeedLabel, ids::matrix::kSpeedSlider}, false);
+    if (auto* amplitude = Ctl<MSlider>(ids::matrix::kAmplitudeSlider))
+        amplitude->SetProgress(ConfigNumber(m_host.CurrentProfile(), L"matrixlight_amplitude"));
 }
 
-void KeyboardDlg::ApplyMatrixColor(COLORREF colour)
+void MatrixPage::ApplyColour(COLORREF colour)
 {
-    if (auto* swatch = CtlAs<CColorButton>(ids::matrix::kStoredColourButton))
+    if (auto* swatch = Ctl<CColorButton>(ids::matrix::kStoredColourButton))
         swatch->SetColor(colour);
-    if (m_matrixMode == 5 || m_matrixMode >= 128)
-        if (auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen))
+    if (m_mode == 5 || m_mode >= 128)
+        if (auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen))
             screen->SetMatrixScreenColor(colour);
     LightData row;
-    if (Db().GetLight(m_currentProfile, kMatrixType, m_matrixMode, row)) {
+    if (Db().GetLight(m_host.CurrentProfile(), kMatrixType, m_mode, row)) {
         row.color_value = int(colour);
-        StoreLight(kMatrixType, m_matrixMode, row);
+        m_host.StoreLight(kMatrixType, m_mode, row);
     }
     // Behind other tasks too (a pick made then would be stored and never sent);
     // quick repeats share the write that is still waiting.
-    if (m_matrixMode != 5 && m_matrixMode < 128) {
-        m_taskQueue.AppendUnlessQueued(TASK_WRITE_MATRIX_MODE);
-        FollowOwnMode(*this, m_matrixMode, m_currentProfile, m_deviceInfo.matrixBrightnessLimit);
+    if (m_mode != 5 && m_mode < 128) {
+        m_host.QueueTaskOnce(ModeTask());
+        FollowOwnMode();
     }
 }
 
-void KeyboardDlg::ApplyMatrixEditColor()
+void MatrixPage::ApplyFieldsColour()
 {
-    const COLORREF colour = FieldsColour(*this, kMatrixFields);
-    if (auto* palette = CtlAs<CirclePalette>(ids::matrix::kPalette))
-        palette->SetSelectColor(colour);
-    ApplyMatrixColor(colour);
+    const COLORREF colour = pages::ChannelsColour(m_host, kMatrixFields);
+    if (auto* palette = Ctl<CirclePalette>(ids::matrix::kPalette)) palette->SetSelectColor(colour);
+    ApplyColour(colour);
 }
 
 // In mode 5 the keyboard shows the picture painted on the preview: each
 // release of the button on it writes the whole picture to the keyboard.
-LONG KeyboardDlg::OnMatrixScreenEdit()
+LONG MatrixPage::OnScreenEdit()
 {
-    if (m_matrixMode == 5) AppendTask(TASK_WRITE_MATRIX_COLORS);
+    if (m_mode == 5) m_host.QueueTask(Task{TASK_WRITE_MATRIX_COLORS, Picture()});
     return 1;
 }
 
-LONG KeyboardDlg::OnMatrixPresetSelect()
+LONG MatrixPage::OnPresetSelect()
 {
-    auto* presets = CtlAs<MComboBox>(ids::matrix::kPresetCombo);
+    auto* presets = Ctl<MComboBox>(ids::matrix::kPresetCombo);
     if (!presets) return 1;
     const int preset = int(presets->GetCurData());
-    if (auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen)) screen->SetPresetMode(preset);
-    StoreConfigNumber(m_currentProfile, L"matrixlight_preset_mode", preset);
-    ShowMatrixPresetControls();
-    UpdateAudioListening();
+    if (auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen)) screen->SetPresetMode(preset);
+    StoreConfigNumber(m_host.CurrentProfile(), L"matrixlight_preset_mode", preset);
+    ShowPresetControls();
+    m_host.AudioUseChanged();
     return 1;
 }
 
-LONG KeyboardDlg::OnMatrixEnableSwitch()
+LONG MatrixPage::OnEnableSwitch()
 {
-    auto* on = CtlAs<CSwitchButton>(ids::matrix::kEnableSwitch);
+    auto* on = Ctl<CSwitchButton>(ids::matrix::kEnableSwitch);
     if (on && on->GetCheck()) {
-        m_matrixMode = Db().GetActiveLightMode(m_currentProfile, kMatrixType);
-        StoreConfigValue(PendingWriter::Matrix, L"enable_matrixscreen", L"1");
+        m_mode = Db().GetActiveLightMode(m_host.CurrentProfile(), kMatrixType);
+        m_host.StoreConfig(TASK_WRITE_MATRIX_MODE, L"enable_matrixscreen", L"1");
     } else {
-        StoreConfigValue(PendingWriter::Matrix, L"enable_matrixscreen", L"0");
-        m_matrixMode = 0;
+        m_host.StoreConfig(TASK_WRITE_MATRIX_MODE, L"enable_matrixscreen", L"0");
+        m_mode = 0;
     }
-    ShowMatrixModeControls();
-    AppendTask(TASK_WRITE_MATRIX_MODE);
-    UpdateAudioListening();
+    ShowModeControls();
+    m_host.QueueTask(ModeTask());
+    m_host.AudioUseChanged();
     return 1;
 }
 
-LONG KeyboardDlg::OnMatrixModeSelect(UINT code, UINT_PTR, LONG_PTR)
+LONG MatrixPage::OnModeSelect(UINT code)
 {
     if (code != 2) return 1;
-    auto* modes = CtlAs<MComboBox>(ids::matrix::kModeCombo);
+    auto* modes = Ctl<MComboBox>(ids::matrix::kModeCombo);
     if (!modes) return 1;
-    m_matrixStreaming = 0;
-    m_matrixMode = int(modes->GetCurData());
-    StoreActiveLightMode(kMatrixType, m_matrixMode);
-    ShowMatrixModeControls();
-    auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen);
-    auto* presets = CtlAs<MComboBox>(ids::matrix::kPresetCombo);
-    if (m_matrixMode == 128) {
-        m_matrixStreaming = 1;
+    m_streaming = 0;
+    m_mode = int(modes->GetCurData());
+    m_host.StoreActiveLightMode(kMatrixType, m_mode);
+    ShowModeControls();
+    auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen);
+    auto* presets = Ctl<MComboBox>(ids::matrix::kPresetCombo);
+    if (m_mode == 128) {
+        m_streaming = 1;
         if (screen && presets) screen->SetPresetMode(int(presets->GetCurData()));
-    } else if (m_matrixMode == 5) {
+    } else if (m_mode == 5) {
         if (screen) screen->SetPresetMode(1);
-        AppendTask(TASK_WRITE_MATRIX_MODE);
-        AppendTask(TASK_READ_MATRIX_COLORS);
+        m_host.QueueTask(ModeTask());
+        m_host.QueueTask(Task{TASK_READ_MATRIX_COLORS, {}});
     } else {
-        PreviewOwnMode(screen, m_currentProfile, m_matrixMode);
-        AppendTask(TASK_WRITE_MATRIX_MODE);
+        PreviewOwnMode(screen, m_host.CurrentProfile(), m_mode);
+        m_host.QueueTask(ModeTask());
     }
-    StoreConfigValue(PendingWriter::Matrix, L"enable_matrixscreen", L"1");
-    if (auto* on = CtlAs<CSwitchButton>(ids::matrix::kEnableSwitch)) on->SetCheck(1);
-    ShowMatrixPresetControls();
-    UpdateAudioListening();
+    m_host.StoreConfig(TASK_WRITE_MATRIX_MODE, L"enable_matrixscreen", L"1");
+    if (auto* on = Ctl<CSwitchButton>(ids::matrix::kEnableSwitch)) on->SetCheck(1);
+    ShowPresetControls();
+    m_host.AudioUseChanged();
     return 1;
 }
 
 // The preview of a mode the keyboard runs by itself follows the row's colour,
 // rainbow and brightness as they change (the painted picture of mode 5 stays
 // as painted). `brightnessLimit`: the keyboard's, 0 when it names none.
-static void FollowOwnMode(KeyboardDlg& dlg, int mode, int profile, int brightnessLimit)
+void MatrixPage::FollowOwnMode() const
 {
-    auto* screen = dlg.CtlAs<MatrixScreen>(ids::matrix::kScreen);
+    const int mode = m_mode, profile = m_host.CurrentProfile();
+    const int brightnessLimit = m_host.Device().matrixBrightnessLimit;
+    auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen);
     LightData row;
     if (!screen || mode == 5 || mode >= 128 || !Db().GetLight(profile, kMatrixType, mode, row))
         return;
-    auto* slider = dlg.CtlAs<MSlider>(ids::matrix::kBrightnessSlider);
+    auto* slider = Ctl<MSlider>(ids::matrix::kBrightnessSlider);
     const int limit =
         brightnessLimit > 0 ? brightnessLimit : (slider ? slider->GetMaxProgress() : 100);
     if (row.config_func & 0x01) screen->SetBrightness(MatrixBrightness(row.brightness, limit));
@@ -577,137 +605,156 @@ static void FollowOwnMode(KeyboardDlg& dlg, int mode, int profile, int brightnes
     if (screen->GetPresetMode() == 0) PreviewOwnMode(screen, profile, mode);
 }
 
-LONG KeyboardDlg::OnMatrixColorfulCheck()
+LONG MatrixPage::OnColourfulCheck()
 {
     LightData row;
-    if (!Db().GetLight(m_currentProfile, kMatrixType, m_matrixMode, row)) return 1;
-    auto* colourful = CtlAs<CCheckButton>(ids::matrix::kColourfulCheck);
+    if (!Db().GetLight(m_host.CurrentProfile(), kMatrixType, m_mode, row)) return 1;
+    auto* colourful = Ctl<CCheckButton>(ids::matrix::kColourfulCheck);
     const int on = colourful && colourful->GetCheck() ? 1 : 0;
     row.colorful = on;
     if (!on) {
         const COLORREF colour = COLORREF(row.color_value);
-        ShowColour(*this, kMatrixFields, colour);
-        if (auto* palette = CtlAs<CirclePalette>(ids::matrix::kPalette))
+        pages::ShowChannels(m_host, kMatrixFields, colour);
+        if (auto* palette = Ctl<CirclePalette>(ids::matrix::kPalette))
             palette->SetSelectColor(colour);
-        ApplyMatrixColor(colour);
+        ApplyColour(colour);
     }
-    StoreLight(kMatrixType, m_matrixMode, row);
-    if (m_matrixMode < 128) {
-        AppendTask(TASK_WRITE_MATRIX_MODE);
-        FollowOwnMode(*this, m_matrixMode, m_currentProfile, m_deviceInfo.matrixBrightnessLimit);
-    } else if (auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen)) {
+    m_host.StoreLight(kMatrixType, m_mode, row);
+    if (m_mode < 128) {
+        m_host.QueueTask(ModeTask());
+        FollowOwnMode();
+    } else if (auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen)) {
         screen->SetMatrixScreenColorful(on == 1);
     }
-    ShowRainbowChoice(*this, on == 1);
+    ShowRainbowChoice(m_host, on == 1);
     return 1;
 }
 
 // A single colour was picked: the rainbow check goes off.
-static void EndMatrixColourful(KeyboardDlg& dlg)
+void MatrixPage::EndColourful()
 {
-    auto* colourful = dlg.CtlAs<CCheckButton>(ids::matrix::kColourfulCheck);
+    auto* colourful = Ctl<CCheckButton>(ids::matrix::kColourfulCheck);
     if (!colourful || !colourful->GetCheck()) return;
     colourful->SetCheck(0);
-    dlg.OnMatrixColorfulCheck();
+    OnColourfulCheck();
 }
 
 // The wheel's marker follows a colour that the wheel did not pick itself.
-static void PickMatrixColour(KeyboardDlg& dlg, COLORREF colour, bool fromWheel)
+void MatrixPage::PickColour(COLORREF colour, bool fromWheel)
 {
-    ShowColour(dlg, kMatrixFields, colour);
+    pages::ShowChannels(m_host, kMatrixFields, colour);
     if (!fromWheel)
-        if (auto* palette = dlg.CtlAs<CirclePalette>(ids::matrix::kPalette))
+        if (auto* palette = Ctl<CirclePalette>(ids::matrix::kPalette))
             palette->SetSelectColor(colour);
-    dlg.ApplyMatrixColor(colour);
-    EndMatrixColourful(dlg);
+    ApplyColour(colour);
+    EndColourful();
 }
 
-LONG KeyboardDlg::OnMatrixPaletteColor(UINT, UINT_PTR, LONG_PTR)
+LONG MatrixPage::OnPaletteColour()
 {
-    if (auto* palette = CtlAs<CirclePalette>(ids::matrix::kPalette))
-        PickMatrixColour(*this, palette->GetSelectColor(), true);
+    if (auto* palette = Ctl<CirclePalette>(ids::matrix::kPalette))
+        PickColour(palette->GetSelectColor(), true);
     return 1;
 }
 
-LONG KeyboardDlg::OnMatrixDefaultColor(UINT id)
+LONG MatrixPage::OnDefaultColour(UINT id)
 {
-    if (auto* swatch = CtlAs<CColorButton>(id)) PickMatrixColour(*this, swatch->GetColor(), false);
+    if (auto* swatch = Ctl<CColorButton>(id)) PickColour(swatch->GetColor(), false);
     return 1;
 }
 
-static LONG MatrixChannelEdit(KeyboardDlg& dlg, UINT id, UINT code)
+LONG MatrixPage::OnChannelEdited(UINT id, UINT code)
 {
-    return ChannelEdited(dlg, id, code, [&dlg] {
-        dlg.ApplyMatrixEditColor();
-        EndMatrixColourful(dlg);
-    });
+    if (code != 26) return 1;
+    ClampChannelField(Ctl<MEdit>(id));
+    ApplyFieldsColour();
+    EndColourful();
+    return 1;
 }
 
-LONG KeyboardDlg::OnMatrixRedEdit(UINT code, UINT_PTR, LONG_PTR)
+LONG MatrixPage::OnBrightnessSlider()
 {
-    return MatrixChannelEdit(*this, 308, code);
-}
-
-LONG KeyboardDlg::OnMatrixGreenEdit(UINT code, UINT_PTR, LONG_PTR)
-{
-    return MatrixChannelEdit(*this, 309, code);
-}
-
-LONG KeyboardDlg::OnMatrixBlueEdit(UINT code, UINT_PTR, LONG_PTR)
-{
-    return MatrixChannelEdit(*this, 310, code);
-}
-
-LONG KeyboardDlg::OnMatrixBrightnessSlider()
-{
-    auto* slider = CtlAs<MSlider>(ids::matrix::kBrightnessSlider);
+    auto* slider = Ctl<MSlider>(ids::matrix::kBrightnessSlider);
     LightData row;
-    if (!slider || !Db().GetLight(m_currentProfile, kMatrixType, m_matrixMode, row)) return 1;
+    if (!slider || !Db().GetLight(m_host.CurrentProfile(), kMatrixType, m_mode, row)) return 1;
     row.brightness = slider->GetProgress();
-    StoreLight(kMatrixType, m_matrixMode, row);
-    if (m_matrixMode < 128) {
-        AppendTask(TASK_WRITE_MATRIX_MODE);
-        FollowOwnMode(*this, m_matrixMode, m_currentProfile, m_deviceInfo.matrixBrightnessLimit);
-    } else if (auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen)) {
-        const int limit = m_deviceInfo.matrixBrightnessLimit > 0
-                              ? m_deviceInfo.matrixBrightnessLimit
+    m_host.StoreLight(kMatrixType, m_mode, row);
+    if (m_mode < 128) {
+        m_host.QueueTask(ModeTask());
+        FollowOwnMode();
+    } else if (auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen)) {
+        const int limit = m_host.Device().matrixBrightnessLimit > 0
+                              ? m_host.Device().matrixBrightnessLimit
                               : slider->GetMaxProgress();
         screen->SetBrightness(MatrixBrightness(row.brightness, limit));
     }
     return 1;
 }
 
-LONG KeyboardDlg::OnMatrixSpeedSlider()
+LONG MatrixPage::OnSpeedSlider()
 {
-    auto* slider = CtlAs<MSlider>(ids::matrix::kSpeedSlider);
+    auto* slider = Ctl<MSlider>(ids::matrix::kSpeedSlider);
     LightData row;
-    if (!slider || !Db().GetLight(m_currentProfile, kMatrixType, m_matrixMode, row)) return 1;
+    if (!slider || !Db().GetLight(m_host.CurrentProfile(), kMatrixType, m_mode, row)) return 1;
     row.speed = slider->GetProgress();
-    StoreLight(kMatrixType, m_matrixMode, row);
-    if (m_matrixMode < 128)
-        AppendTask(TASK_WRITE_MATRIX_MODE);
-    else if (auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen))
+    m_host.StoreLight(kMatrixType, m_mode, row);
+    if (m_mode < 128)
+        m_host.QueueTask(ModeTask());
+    else if (auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen))
         screen->SetAnimationSpeed(float(row.speed));
     return 1;
 }
 
-LONG KeyboardDlg::OnMatrixDirectionRadio(UINT id)
+LONG MatrixPage::OnDirectionRadio(UINT id)
 {
     LightData row;
-    if (!Db().GetLight(m_currentProfile, kMatrixType, m_matrixMode, row)) return 1;
+    if (!Db().GetLight(m_host.CurrentProfile(), kMatrixType, m_mode, row)) return 1;
     const int directions[] = {1, 0, 2, 3};
     row.direction = directions[id - 296];
-    StoreLight(kMatrixType, m_matrixMode, row);
-    AppendTask(TASK_WRITE_MATRIX_MODE);
+    m_host.StoreLight(kMatrixType, m_mode, row);
+    m_host.QueueTask(ModeTask());
     return 1;
 }
 
-LONG KeyboardDlg::OnMatrixAmplitudeSlider()
+LONG MatrixPage::OnAmplitudeSlider()
 {
-    auto* slider = CtlAs<MSlider>(ids::matrix::kAmplitudeSlider);
+    auto* slider = Ctl<MSlider>(ids::matrix::kAmplitudeSlider);
     if (!slider) return 1;
-    if (auto* screen = CtlAs<MatrixScreen>(ids::matrix::kScreen))
+    if (auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen))
         screen->SetAudioAmplitude(float(slider->GetProgress()));
-    StoreConfigNumber(m_currentProfile, L"matrixlight_amplitude", slider->GetProgress());
+    StoreConfigNumber(m_host.CurrentProfile(), L"matrixlight_amplitude", slider->GetProgress());
     return 1;
+}
+
+Task MatrixPage::ModeTask() const
+{
+    return Task{TASK_WRITE_MATRIX_MODE, ModeWrite()};
+}
+
+MatrixModeData MatrixPage::ModeWrite() const
+{
+    return MatrixModeData{m_host.CurrentProfile(), m_mode};
+}
+
+MatrixColoursData MatrixPage::Picture() const
+{
+    MatrixColoursData picture;
+    if (auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen))
+        for (const MATRIXITEM_INFO* cell : screen->GetKeyItems())
+            picture.cells.push_back({cell->id, cell->color});
+    return picture;
+}
+
+void MatrixPage::ShowTakenBack()
+{
+    CString enabled;
+    const int profile = m_host.CurrentProfile();
+    const bool on =
+        !Db().GetConfigValue(profile, L"enable_matrixscreen", enabled) || _wtoi(enabled) != 0;
+    m_mode = on ? Db().GetActiveLightMode(profile, kMatrixType) : 0;
+    if (auto* modes = Ctl<MComboBox>(ids::matrix::kModeCombo)) modes->SelectData(m_mode);
+    if (auto* onSwitch = Ctl<CSwitchButton>(ids::matrix::kEnableSwitch))
+        onSwitch->SetCheck(on ? 1 : 0);
+    ShowModeControls();
+    m_host.AudioUseChanged();
 }

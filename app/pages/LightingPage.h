@@ -1,0 +1,92 @@
+#pragma once
+// LightingPage: the lighting page (page panel 71): the light zones (keys and
+// the two strips), each zone's mode with its brightness, speed, direction and
+// colour, the five user modes coloured key by key on the keyboard picture, and
+// the switch that mirrors the keys' live colours. Every change is stored in
+// the current profile and queued as a write that carries its zone and mode
+// (tasks 11, 12) or its user mode (17, 18).
+#include <windows.h>
+
+#include <atomic>
+
+#include "CRect.h"
+#include "mainwnd/PageHost.h"
+
+class LightingPage
+{
+public:
+    explicit LightingPage(PageHost& host) : m_host(host) {}
+
+    // Builds the controls on the page panel (once, with the frame).
+    void Build();
+    // Places the controls in the window's client rectangle.
+    void Layout(CRect client) const;
+    // Inserts the default light rows of the current profile when it has none;
+    // the count and the inserts form one transaction under the database lock.
+    void SeedDefaultModes();
+    // The zone's mode list and active mode from the current profile (any thread
+    // that holds the device state: the worker loads it for a profile apply).
+    void LoadModes();
+    // The controls of the shown mode (only while the page is shown).
+    void ShowModeControls();
+    // The keyboard picture lit as the keys will be: the keyboard's own colours
+    // while they are mirrored, else the keys' mode (its colour or rainbow, a
+    // user mode's stored colours, unlit keys when the lighting is off).
+    void ShowLightingOnPicture();
+
+    // The owner's changes (each returns what the window's handler returns).
+    LONG OnModeSelect(UINT code);
+    LONG OnPaletteColour();
+    LONG OnChannelEdited(UINT id, UINT code);
+    LONG OnDefaultColour(UINT id);
+    LONG OnColourfulCheck();
+    LONG OnZoneTab();
+    LONG OnEnableSwitch();
+    LONG OnLiveColoursSwitch();
+    LONG OnBrightnessSlider();
+    LONG OnSpeedSlider();
+    LONG OnDirectionRadio(UINT id);
+    LONG OnUserModeSelect();
+    LONG OnApplyButton();
+    LONG OnKeyClick(UINT code);
+
+    // The zone shown and its mode (0: the lighting is off), read by the
+    // window's and the worker's threads.
+    int Zone() const { return m_zone; }
+    int Mode() const { return m_mode; }
+    // What a write of the shown zone's mode (tasks 11, 12) or of the shown
+    // user mode's key colours (17, 18) carries, made now.
+    LightModeData ModeWrite() const;
+    UserKeyColoursData UserColours() const;
+
+    // Tests: the mode as a profile apply finds it (the database holds it too).
+    void SetModeForTest(int mode) { m_mode = mode; }
+
+private:
+    template <class T = WEXA::MControl>
+    T* Ctl(UINT id) const
+    {
+        return static_cast<T*>(m_host.Control(id));
+    }
+    void EnableColourControls(bool enable) const;
+    void ApplyColour(COLORREF color);
+    void ApplyFieldsColour();
+    // A colour was picked: the rainbow check goes off.
+    void ColourPicked();
+    void ShowColourFields(COLORREF color, bool fromWheel = false);
+    // Rewrites the per-key colours of the shown user mode from the picture, in
+    // one transaction.
+    void SaveUserKeyColours();
+    // The stored colours of the shown user mode on the keyboard picture.
+    void ShowStoredUserKeyColours();
+    // The task of the code with the data it carries, made from the page's state now.
+    Task TaskOf(int code) const;
+    void Queue(int code);
+    // A repeat of a waiting write refreshes its data instead of piling up.
+    void QueueOnce(int code);
+
+    PageHost& m_host;
+    std::atomic<int> m_zone{0};
+    std::atomic<int> m_mode{0};
+    int m_modeCaps = 0;  // the shown mode's capability bits
+};

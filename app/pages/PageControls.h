@@ -1,0 +1,93 @@
+#pragma once
+// What the page objects share when they reach their controls through
+// PageHost: a kept control by its class, controls shown or hidden together,
+// and the number fields (a field's number read or shown, the colour-channel
+// rule shared by the R, G and B fields, a page's three channel fields as one
+// colour).
+#include <windows.h>
+
+#include <cwchar>
+#include <initializer_list>
+
+#include "MControl.h"
+#include "MEdit.h"
+#include "mainwnd/PageHost.h"
+
+// The field's text read as a decimal number; 0 without a field.
+inline int FieldNumber(WEXA::MEdit* field)
+{
+    return field ? int(wcstol(field->GetEditText(), nullptr, 10)) : 0;
+}
+
+// The field holds and shows the number (drawn anew, and in its open edit box
+// too): a field that only held it went on showing its old number.
+inline void ShowNumber(WEXA::MEdit* field, int value)
+{
+    if (!field) return;
+    wchar_t text[16];
+    swprintf(text, 16, L"%d", value);
+    field->SetControlTitle(text);
+}
+
+// A colour channel holds 0..255 (a field with other limits, the LCD page's
+// font size, passes its own): a typed value outside is shown clamped, in the
+// open edit box too, with the caret after it so that typing goes on there.
+// A value inside, an empty field among them (read as 0), stays as typed.
+// Returns the value (`low` without a field).
+inline int ClampChannelField(WEXA::MEdit* field, int low = 0, int high = 255)
+{
+    if (!field) return low;
+    const int typed = FieldNumber(field);
+    const int value = typed < low ? low : (typed > high ? high : typed);
+    if (value == typed) return value;
+    wchar_t text[16];
+    const int length = swprintf(text, 16, L"%d", value);
+    field->SetControlTitle(text);
+    if (HWND edit = field->GetEditHwnd())
+        ::SendMessageW(edit, EM_SETSEL, WPARAM(length), LPARAM(length));
+    return value;
+}
+
+namespace pages {
+
+// The control the window keeps under the id, as its class (null when none).
+template <class T>
+T* Kept(const PageHost& host, UINT id)
+{
+    return static_cast<T*>(host.Control(id));
+}
+
+inline void ShowIds(const PageHost& host, std::initializer_list<UINT> ids, bool show)
+{
+    for (UINT id : ids)
+        if (WEXA::MControl* control = host.Control(id)) control->SetVisible(show ? 1 : 0);
+}
+
+inline void ShowRange(const PageHost& host, UINT first, UINT last, bool show)
+{
+    for (UINT id = first; id <= last; ++id)
+        if (WEXA::MControl* control = host.Control(id)) control->SetVisible(show ? 1 : 0);
+}
+
+// A page's red, green and blue fields (control ids), shown or read as one colour.
+struct ChannelIds
+{
+    UINT red, green, blue;
+};
+
+inline void ShowChannels(const PageHost& host, const ChannelIds& fields, COLORREF colour)
+{
+    ShowNumber(Kept<WEXA::MEdit>(host, fields.red), GetRValue(colour));
+    ShowNumber(Kept<WEXA::MEdit>(host, fields.green), GetGValue(colour));
+    ShowNumber(Kept<WEXA::MEdit>(host, fields.blue), GetBValue(colour));
+}
+
+// The colour the fields hold (each channel's low byte).
+inline COLORREF ChannelsColour(const PageHost& host, const ChannelIds& fields)
+{
+    return RGB(FieldNumber(Kept<WEXA::MEdit>(host, fields.red)) & 0xFF,
+               FieldNumber(Kept<WEXA::MEdit>(host, fields.green)) & 0xFF,
+               FieldNumber(Kept<WEXA::MEdit>(host, fields.blue)) & 0xFF);
+}
+
+}  // namespace pages
