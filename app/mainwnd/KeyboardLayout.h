@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "pages/EffectSampling.h"  // the key grid the effect colour map holds
+
 struct LayoutKey
 {
     int code = 0;
@@ -41,8 +43,6 @@ struct KeyboardLayout
 };
 
 const int kLayoutTableSize = 128;  // key and LED indexes: 0-127
-const int kEffectGridRows = 8;
-const int kEffectGridColumns = 32;
 
 // Grid row and column of a row_col text: the row is the first character's
 // decimal value; the column that of the last character when the text has

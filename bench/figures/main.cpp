@@ -180,7 +180,7 @@ void Idle()
 
 // ---- the effect stream ----
 
-void EffectStream(int seconds)
+void MeasureEffectStream(int seconds)
 {
     sim::SimHidBus& bus = testutil::SimulatedHid();
     sim::SimKeyboard keyboard(sim::Model("Kestrova-K87"));
@@ -315,7 +315,7 @@ int main(int argc, char** argv)
     bus.SetReportPace(1);
     Idle();
     testutil::ResetBus();
-    EffectStream(streamSeconds);
+    MeasureEffectStream(streamSeconds);
     testutil::ResetBus();
     timeBeginPeriod(1);
     std::printf(
