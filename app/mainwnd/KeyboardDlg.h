@@ -1,12 +1,16 @@
 #pragma once
-// KeyboardDlg: the main window of Kestrova and the object that holds the whole
-// program state: the dialog whose window is the main window, the system-audio
-// capture, the periodic worker that talks to the keyboard and the controls of
-// every page.
+// KeyboardDlg: the main window of Kestrova: the frame, the main tabs, the
+// device list, the system-audio capture, the periodic worker that talks to the
+// keyboard and the routing of control events to the pages. Each page is an
+// object of its own in app/pages/ (LightingPage, EffectsPage with EffectStream,
+// MusicPage, MatrixPage, LcdPage, MacrosPage, CustomKeysPage, ProfilesPage,
+// PerformancePage, SettingsPage, DevicePage) that reaches the window through
+// PageHost; the handlers named on this class call into them from the
+// KeyboardDlg<Page>Entries.cpp files.
 //
-// The class is one class; its definition is split by concern. The window's
-// core is in app/mainwnd/:
-//   KeyboardDlg.cpp           construction, destruction, ShowMainWindow, Shutdown
+// The class's definition is split by concern, in app/mainwnd/:
+//   KeyboardDlg.cpp           construction, destruction, ShowMainWindow,
+//                             Shutdown, PagesHost (the window's PageHost)
 //   KeyboardDlgStartup.cpp    OnInitDialog, InitMainWindow, task 1
 //   KeyboardDlgWorker.cpp     Run, the task table, idle work, tasks 2 to 5
 //   KeyboardDlgDispatch.cpp   OnMessage routing and the frame handlers
@@ -14,42 +18,18 @@
 //   KeyboardDlgWidgets.cpp    the keyboard picture, the frame's dialogs
 //   KeyboardDlgMessages.cpp   window messages, tray, exit, skin menu
 //   KeyboardDlgLanguage.cpp   ApplyLanguage, language texts and registry settings
+//   KeyboardDlgPages.cpp      the pages' tab and combo texts after a language change
 //   KeyboardDlgDevices.cpp    device list, scan and connect steps
 //   KeyboardDlgDevice.cpp     the worker's device routines (forwards to device/)
 //   KeyboardDlgPendingWrites.cpp settings stored ahead of a keyboard write
 //   KeyboardDlgSelect.cpp     model selection: database, layout file, key maps
 //   KeyboardDlgUpdate.cpp     the software update's entry points (UpdateFlow),
 //                             the message box and the shell (WindowHooks)
+//   KeyboardDlgProfiles.cpp   profile load and apply (tasks 4 to 6)
+//   KeyboardDlgReset.cpp      factory reset (the device page's button, task 21)
 // and the objects that hold the window's own state: WindowHooks (the calls
 // tests replace), UpdateFlow (the software update), ProgramConfig
 // (config.xml), TrayIcon.
-//   KeyboardDlgProfiles.cpp   profile load and apply (tasks 4 to 6)
-//   KeyboardDlgReset.cpp      factory reset (the device page's button, task 21)
-// Every page is in app/pages/:
-//   KeyboardDlgPages.cpp      what the pages share: tab and combo texts
-//   SettingsPage.cpp          the settings page (an object of its own)
-//   ProfilesPage.cpp          the profile list, its menu, export and import,
-//                             the profile manager (an object of its own)
-//   DevicePage.cpp            the device page (an object of its own)
-//   CustomKeysPage.cpp        the custom-keys page and its key test (an object
-//                             of its own); its entry points and the
-//                             key-picture clicks in
-//                             mainwnd/KeyboardDlgCustomKeysEntries.cpp
-//   PerformancePage.cpp       the performance page (an object of its own,
-//                             through PageHost)
-//   EffectsPage.cpp           the effect page (modes, window list, picture file;
-//                             an object of its own), with EffectStream.cpp, the
-//                             live effect stream the worker sends
-//   MusicPage.cpp             the effect page's music controls and the
-//                             visualiser (an object of its own)
-//   MacrosPage.cpp            the macros page (an object of its own); MacroRecorder.cpp
-//                             its recording
-//   LcdPage.cpp               the LCD page (an object of its own): controls,
-//                             layout, loading, colours; LcdEditor.cpp its
-//                             handlers, LcdGif.cpp its GIF jobs, LcdSend.cpp
-//                             its send on the worker (task 25)
-//   LightingPage.cpp          the lighting page (an object of its own)
-//   MatrixPage.cpp            the matrix-screen page (an object of its own)
 //
 // Threads. The UI thread runs every handler. The worker (CThreadBasic part)
 // runs Run every 16 ms: one queued task or the idle work. The effect colour
@@ -131,7 +111,7 @@
 #include "device/DeviceInfo.h"
 #include "device/KeyFuncCatalogue.h"
 #include "device/KeyTables.h"
-#include "mainwnd/ThreadBasic.h"
+#include "services/ThreadBasic.h"
 #include "mainwnd/AudioConsumers.h"
 #include "dialogs/LEDWaitDlg.h"
 #include "dialogs/LEDWaitDlg2.h"

@@ -26,7 +26,7 @@
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/MatrixIds.h"
 #include "services/TextIds.h"
-#include "pages/PagePanel.h"
+#include "mainwnd/PagePanel.h"
 
 using WEXA::KeyboardCtrl;
 using WEXA::MATRIXITEM_INFO;

@@ -21,7 +21,7 @@
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/LightingIds.h"
 #include "services/TextIds.h"
-#include "pages/PagePanel.h"
+#include "mainwnd/PagePanel.h"
 #include "pages/SettingsPage.h"
 
 using namespace WEXA;

@@ -18,7 +18,7 @@
 #include "pages/ids/MacroIds.h"
 #include "pages/ids/MatrixIds.h"
 #include "services/TextIds.h"
-#include "pages/PagePanel.h"
+#include "mainwnd/PagePanel.h"
 
 using WEXA::KeyboardCtrl;
 

@@ -6,7 +6,7 @@
 #include "LCDViewCtrl.h"
 #include "LCDViewList.h"
 #include "TabCtrlEx.h"
-#include "mainwnd/DeleteFolder.h"
+#include "services/DeleteFolder.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "device/DeviceCommands.h"
 #include "dialogs/CUIMessageBox.h"

@@ -35,7 +35,7 @@
 #include "device/ColourTransfer.h"
 // The colour maker runs on the program's thread class, which the window's
 // worker shares: it has no home outside mainwnd/ yet.
-#include "mainwnd/ThreadBasic.h"
+#include "services/ThreadBasic.h"
 #include "pages/EffectSampling.h"
 #include "services/audio/AudioSinks.h"
 

@@ -19,7 +19,7 @@
 #include "MScroll.h"
 #include "Manager.h"
 #include "MenuWnd.h"
-#include "mainwnd/DeleteFolder.h"
+#include "services/DeleteFolder.h"
 #include "mainwnd/PageHost.h"
 #include "pages/LcdNames.h"
 #include "pages/LcdPage.h"

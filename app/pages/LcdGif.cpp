@@ -13,7 +13,7 @@
 #include "LCDViewList.h"
 #include "WexaGdiplus.h"
 #include "dialogs/LEDWaitDlg.h"
-#include "mainwnd/DeleteFolder.h"
+#include "services/DeleteFolder.h"
 #include "mainwnd/PageHost.h"
 #include "device/LcdTransfer.h"
 #include "pages/LcdGif.h"

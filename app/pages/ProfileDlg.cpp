@@ -13,15 +13,17 @@
 #include "services/LanguageText.h"
 #include "dialogs/CUIMessageBox.h"
 #include "pages/ProfileRows.h"
-#include "services/db/DeviceDataDB.h"
 #include "services/TextIds.h"
-#include "pages/PagePanel.h"
+#include "services/db/DeviceDataDB.h"
 
 namespace {
 
 const Gdiplus::ARGB kButtonTextColor = 0xFF3A4E60;
 
-using pages::Db;
+DeviceDataDB& Db()
+{
+    return *DeviceDataDB::Instance();
+}
 
 // Tells the user why the database refused a change.
 void ReportRefused(HWND parent)

@@ -7,7 +7,7 @@
 #include "MTabCtrl.h"
 #include "SqliteShell.h"
 #include "TabCtrlEx.h"
-#include "mainwnd/DeleteFolder.h"
+#include "services/DeleteFolder.h"
 #include "services/AppEnvironment.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/CustomKeysIds.h"

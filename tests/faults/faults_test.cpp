@@ -20,7 +20,7 @@
 #include "ProfileList.h"
 #include "ScreenshotCompare.h"
 #include "SqliteShell.h"
-#include "mainwnd/DeleteFolder.h"
+#include "services/DeleteFolder.h"
 #include "services/AppEnvironment.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/LcdIds.h"

@@ -34,7 +34,7 @@
 #include "ProfileList.h"
 #include "SimKeyboardModels.h"
 #include "TabCtrlEx.h"
-#include "mainwnd/DeleteFolder.h"
+#include "services/DeleteFolder.h"
 #include "pages/SettingsPage.h"
 #include "services/LanguageText.h"
 #include "dialogs/AboutVIPDlg.h"

@@ -10,7 +10,7 @@
 
 #include "DataFolderAside.h"
 #include "Manager.h"
-#include "mainwnd/DeleteFolder.h"
+#include "services/DeleteFolder.h"
 #include "services/AppEnvironment.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "Manager.h"
-#include "mainwnd/DeleteFolder.h"
+#include "services/DeleteFolder.h"
 #include "services/AppEnvironment.h"
 #include "services/db/DeviceDataDB.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mainwnd/TaskQueue.h"
-#include "mainwnd/ThreadBasic.h"
+#include "services/ThreadBasic.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "Manager.h"
 #include "ScreenshotCompare.h"
 #include "WexaGdiplus.h"
-#include "mainwnd/DeleteFolder.h"
+#include "services/DeleteFolder.h"
 #include "services/AppEnvironment.h"
 
 namespace lcdtest {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwnd/DeleteFolder.h"
+#include "services/DeleteFolder.h"
 #include "pages/ProfileFile.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "OutsideSnapshot.h"
 #include "PathCanary.h"
 #include "ProfileFixture.h"
-#include "mainwnd/DeleteFolder.h"
+#include "services/DeleteFolder.h"
 #include "services/AppEnvironment.h"
 #include "pages/ids/DevicePageIds.h"
 

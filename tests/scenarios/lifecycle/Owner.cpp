@@ -10,7 +10,7 @@
 #include "MTabCtrl.h"
 #include "SqliteShell.h"
 #include "TabCtrlEx.h"
-#include "mainwnd/DeleteFolder.h"
+#include "services/DeleteFolder.h"
 #include "services/AppEnvironment.h"
 #include "services/db/DeviceDataDB.h"
 #include "mainwnd/ids/MainWindowIds.h"

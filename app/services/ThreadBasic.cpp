@@ -1,5 +1,5 @@
 // CThreadBasic: the thread's start, periodic steps, idle waits and joined stop.
-#include "mainwnd/ThreadBasic.h"
+#include "services/ThreadBasic.h"
 
 #include <mmsystem.h>
 #include <process.h>

@@ -1,4 +1,4 @@
-#include "mainwnd/DeleteFolder.h"
+#include "services/DeleteFolder.h"
 
 #include <windows.h>
 // (after windows.h)

@@ -1,7 +1,6 @@
 // KeyboardDlg: what the pages share: the item texts of their tabs and combo
 // boxes, given again after a language change (and the LCD page's titles). Each
-// page's builder, layout and handlers are in its own KeyboardDlg<Name>Page.cpp
-// beside this file.
+// page's builder, layout and handlers are in its own page object (app/pages).
 #include <initializer_list>
 
 #include "MComboBox.h"
