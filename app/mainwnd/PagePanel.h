@@ -15,22 +15,10 @@
 #include "MPanel.h"
 #include "WexaGdiplus.h"
 #include "mainwnd/KeyboardDef.h"
+#include "pages/PageControls.h"
 #include "services/db/DeviceDataDB.h"
 
 namespace pages {
-
-template <class T>
-T* As(WEXA::MControl* control)
-{
-    return static_cast<T*>(control);
-}
-
-// An item of a tab strip or combo box: its language text and its data.
-struct TextItem
-{
-    int textId;
-    int data;
-};
 
 inline DeviceDataDB& Db()
 {

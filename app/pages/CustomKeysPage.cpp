@@ -28,6 +28,7 @@
 #include "services/input/InputHookManager.h"
 #include "services/input/RawInput.h"
 #include "services/keys/KeyCodeTable.h"
+#include "pages/PageControls.h"
 
 using namespace WEXA;
 
@@ -37,11 +38,7 @@ const Gdiplus::ARGB kDarkText = 0xFF0A0A0A;
 // The page that shows the custom keys (the main tab's item id).
 const int kCustomKeysPageId = 4;
 
-template <class T>
-T* As(MControl* control)
-{
-    return static_cast<T*>(control);
-}
+using pages::As;
 
 CString Decimal(int value)
 {

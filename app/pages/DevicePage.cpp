@@ -10,6 +10,7 @@
 #include "mainwnd/PageHost.h"
 #include "pages/ids/DevicePageIds.h"
 #include "services/TextIds.h"
+#include "pages/PageControls.h"
 
 using namespace WEXA;
 namespace did = ids::device;
@@ -33,11 +34,7 @@ const TextRow kTitles[] = {
     {did::kResetButton, texts::kFactoryResetButton},
 };
 
-template <class T>
-T* As(MControl* control)
-{
-    return static_cast<T*>(control);
-}
+using pages::As;
 
 }  // namespace
 

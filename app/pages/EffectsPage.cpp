@@ -32,23 +32,15 @@
 #include "services/TextIds.h"
 #include "services/audio/Visualizer.h"
 #include "services/db/DeviceDataDB.h"
+#include "pages/PageControls.h"
 
 using namespace WEXA;
 
 namespace {
 
-template <class T>
-T* As(MControl* control)
-{
-    return static_cast<T*>(control);
-}
+using pages::As;
 
-// An item of a tab strip or combo box: its language text and its data.
-struct TextItem
-{
-    int textId;
-    int data;
-};
+using pages::TextItem;
 
 // The modes the tab offers (4 window capture, 6 game keys and 7 presets have
 // controls but no tab item).

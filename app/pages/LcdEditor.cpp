@@ -29,6 +29,7 @@
 #include "services/db/DeviceDataDB.h"
 #include "pages/ids/LcdIds.h"
 #include "services/TextIds.h"
+#include "pages/PageControls.h"
 
 using namespace WEXA;
 
@@ -51,23 +52,6 @@ bool ReplaceFileWithCopy(const wchar_t* source, const wchar_t* target)
     if (MoveFileExW(temporary.c_str(), target, MOVEFILE_REPLACE_EXISTING)) return true;
     DeleteFileW(temporary.c_str());
     return false;
-}
-
-// A number field's value held within low..high: a typed value outside is
-// shown clamped, in the open edit box too, with the caret after it so that
-// typing goes on there. Returns the value (`low` without a field).
-int ClampField(MEdit* field, int low, int high)
-{
-    if (!field) return low;
-    const int typed = int(wcstol(field->GetEditText(), nullptr, 10));
-    const int value = std::min(high, std::max(low, typed));
-    if (value == typed) return value;
-    wchar_t text[16];
-    const int length = swprintf(text, 16, L"%d", value);
-    field->SetControlTitle(text);
-    if (HWND edit = field->GetEditHwnd())
-        ::SendMessageW(edit, EM_SETSEL, WPARAM(length), LPARAM(length));
-    return value;
 }
 
 }  // namespace
@@ -333,7 +317,7 @@ LONG LcdPage::OnAddText()
 LONG LcdPage::OnFontSizeEdit(UINT code)
 {
     if (code != 26) return 0;
-    const int size = ClampField(Ctl<MEdit>(ids::lcd::kFontSizeField), 1, 99);
+    const int size = ClampChannelField(Ctl<MEdit>(ids::lcd::kFontSizeField), 1, 99);
     if (auto* canvas = Ctl<ImageView>(ids::lcd::kCanvas)) canvas->SetFontSize(size);
     return 1;
 }
@@ -440,7 +424,7 @@ LONG LcdPage::OnPaletteBar()
 LONG LcdPage::OnChannelEdit(UINT field, UINT code)
 {
     if (code != 26) return 1;
-    ClampField(Ctl<MEdit>(field), 0, 255);
+    ClampChannelField(Ctl<MEdit>(field));
     ApplyRgbFields();
     return 1;
 }

@@ -36,16 +36,13 @@
 #include "services/db/DeviceDataDB.h"
 #include "pages/ids/LcdIds.h"
 #include "services/TextIds.h"
+#include "pages/PageControls.h"
 
 using namespace WEXA;
 
 namespace {
 
-template <class T>
-T* As(MControl* control)
-{
-    return static_cast<T*>(control);
-}
+using pages::As;
 
 const UINT kToolIds[] = {ids::lcd::kLayerDeleteButton,  ids::lcd::kCanvas,
                          ids::lcd::kTextField,          ids::lcd::kFontSizeField,

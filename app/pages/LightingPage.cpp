@@ -32,11 +32,7 @@ using namespace WEXA;
 
 namespace {
 
-template <class T>
-T* As(MControl* control)
-{
-    return static_cast<T*>(control);
-}
+using pages::As;
 
 DeviceDataDB& Db()
 {

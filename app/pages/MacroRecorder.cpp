@@ -23,6 +23,7 @@
 #include "services/TextIds.h"
 #include "services/db/DeviceDataDB.h"
 #include "services/input/InputHookManager.h"
+#include "pages/PageControls.h"
 
 using namespace WEXA;
 
@@ -115,11 +116,7 @@ const MouseButton kMouseButtons[] = {
     {WM_XBUTTONDOWN, WM_XBUTTONUP, 2, 16, L"Forward"},
 };
 
-template <class T>
-T* As(MControl* control)
-{
-    return static_cast<T*>(control);
-}
+using pages::As;
 
 }  // namespace
 

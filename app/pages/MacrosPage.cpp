@@ -23,6 +23,7 @@
 #include "pages/ids/MacroIds.h"
 #include "services/TextIds.h"
 #include "services/db/DeviceDataDB.h"
+#include "pages/PageControls.h"
 
 using namespace WEXA;
 
@@ -41,11 +42,7 @@ const UINT kRecordEditor[] = {ids::macro::kRecordEditorBackgroundPicture,
 // The "PNG" resource of the event menu's background.
 const int kRecordMenuBackground = 120;
 
-template <class T>
-T* As(MControl* control)
-{
-    return static_cast<T*>(control);
-}
+using pages::As;
 
 // The rows of the page's texts: control id -> text id.
 struct TextRow

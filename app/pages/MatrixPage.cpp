@@ -34,23 +34,14 @@ using namespace WEXA;
 
 namespace {
 
-template <class T>
-T* As(MControl* control)
-{
-    return static_cast<T*>(control);
-}
+using pages::As;
 
 DeviceDataDB& Db()
 {
     return *DeviceDataDB::Instance();
 }
 
-// A preset of the list: its language text and its data.
-struct TextItem
-{
-    int textId;
-    int data;
-};
+using pages::TextItem;
 
 const int kMatrixType = 16;
 // The keyboard's mode that shows the picture painted on the preview.

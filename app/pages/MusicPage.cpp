@@ -28,18 +28,9 @@ using namespace WEXA;
 
 namespace {
 
-template <class T>
-T* As(MControl* control)
-{
-    return static_cast<T*>(control);
-}
+using pages::As;
 
-// An item of a combo box: its language text and its data.
-struct TextItem
-{
-    int textId;
-    int data;
-};
+using pages::TextItem;
 
 const TextItem kForeSchemes[] = {{texts::kMusicForegroundScheme22, 22},
                                  {texts::kMusicScheme1, 1},

@@ -13,6 +13,24 @@
 #include "MEdit.h"
 #include "mainwnd/PageHost.h"
 
+namespace pages {
+
+// A kept control as the class it was made as (null stays null).
+template <class T>
+T* As(WEXA::MControl* control)
+{
+    return static_cast<T*>(control);
+}
+
+// An item of a tab strip or combo box: its language text and its data.
+struct TextItem
+{
+    int textId;
+    int data;
+};
+
+}  // namespace pages
+
 // The field's text read as a decimal number; 0 without a field.
 inline int FieldNumber(WEXA::MEdit* field)
 {

@@ -14,6 +14,7 @@
 #include "services/TextIds.h"
 #include "device/SettingsBlock.h"
 #include "services/db/DeviceDataDB.h"
+#include "pages/PageControls.h"
 
 using namespace WEXA;
 
@@ -52,11 +53,7 @@ const ListEntry kKeyResponses[] = {{L"1", 1}, {L"2", 2},   {L"4", 4},
 const int kDefaultSleepMinutes = 2;
 const int kDefaultKeyResponse = 8;
 
-template <class T>
-T* As(MControl* control)
-{
-    return static_cast<T*>(control);
-}
+using pages::As;
 
 }  // namespace
 
