@@ -279,7 +279,14 @@ void NimbrelEffect::SetNimbrelMode(int mode)
 {
     m_offsetX = 20;
     m_offsetY = 25;
-    m_mode = mode;
+    {
+        // A step of the mode before, under way on the tick, ends first; the
+        // steps that follow see the new mode. Otherwise a step that read the
+        // old mode wrote its key colours after the new mode's whole paint, and
+        // the keys painted alone showed them.
+        CAutoLock step(m_stepLock);
+        m_mode = mode;
+    }
     RequestRepaint();
 }
 

@@ -216,6 +216,7 @@ bool NimbrelEffect::ScreenCaptureRect(RECT* rect)
 void NimbrelEffect::UpdateScreenEffect()
 {
     CAutoLock step(m_stepLock);
+    if (m_mode != 3) return;  // the mode changed since the tick read it
     const DWORD now = Now();
     if (now - m_lastCapture < m_captureInterval) return;
     m_lastCapture = now;
@@ -321,6 +322,7 @@ void NimbrelEffect::UpdateScreenEffect()
 void NimbrelEffect::UpdateWindowEffect()
 {
     CAutoLock step(m_stepLock);
+    if (m_mode != 4) return;  // the mode changed since the tick read it
     HWND window = m_captureWindow;
     if (!window || !IsWindow(window)) return;
     {
@@ -386,6 +388,7 @@ Gdiplus::Bitmap* NimbrelEffect::ConvertSaturation(Gdiplus::Bitmap* bitmap, float
 void NimbrelEffect::UpdateGameEffect()
 {
     CAutoLock step(m_stepLock);
+    if (m_mode != 6) return;  // the mode changed since the tick read it
     m_gamePhase += 0.1f;
     if (m_gamePhase >= 6.28f) m_gamePhase = 0;
     const float f = std::sin(m_gamePhase) * 0.35f + 0.65f;

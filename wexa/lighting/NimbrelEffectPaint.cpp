@@ -750,6 +750,9 @@ bool NimbrelEffect::RedrawChangedKeys(const CRect& clip, CRect& changed)
         m_offsetX != m_drawnOffsetX || m_offsetY != m_drawnOffsetY)
         return false;
     const int pointed = m_pointedKey, right = m_rightKey;
+    // In the picture mode with no picture chosen the keys are dark, as a
+    // whole paint makes them, whatever colour was left in them.
+    const bool darkKeys = m_mode == 5 && !m_gif;
     // Panel coordinates of the part of the panel this paint shows.
     CRect shown = clip;
     shown.OffsetRect(-m_rcControl.left, -m_rcControl.top);
@@ -765,11 +768,12 @@ bool NimbrelEffect::RedrawChangedKeys(const CRect& clip, CRect& changed)
         CAutoLock lock(m_keyLock);
         if (m_keyItems.size() != m_drawnLooks.size()) return false;
         for (size_t index = 0; index < m_keyItems.size(); ++index) {
-            const KEYITEM_INFO* item = m_keyItems[index];
+            KEYITEM_INFO* item = m_keyItems[index];
             KeyLook& look = m_drawnLooks[index];
             const bool drawn = item->keyCode != 255 && !item->rect.IsRectEmpty();
             if (drawn != look.shown) return false;
             if (!drawn) continue;
+            if (darkKeys) item->color = 0;
             const bool highlighted = static_cast<int>(index) == right ||
                                      static_cast<int>(index) == pointed || item->selected;
             if (item->color == look.color && highlighted == look.highlighted) continue;

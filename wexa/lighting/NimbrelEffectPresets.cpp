@@ -118,6 +118,7 @@ COLORREF NimbrelEffect::PresetHslToRgb(float h, float s, float l)
 void NimbrelEffect::UpdateCustomEffect()
 {
     CAutoLock step(m_stepLock);
+    if (m_mode != 7) return;  // the mode changed since the tick read it
     switch (m_preset) {
         case 0: UpdateCountdownEffect(); break;
         case 1: UpdateClockEffect(); break;

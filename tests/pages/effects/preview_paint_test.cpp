@@ -125,5 +125,58 @@ TEST_F(PreviewPaintTest, AChangedKeyIsPaintedAloneAsAWholePaintShowsIt)
     panel->SetRunTimer(1);
 }
 
+// The picture mode without a picture shows dark keys, whatever the mode before
+// left in them: a step of the mode before, under way on the tick when the
+// owner switched, writes nothing, and a key painted alone is dark as a whole
+// paint makes it.
+TEST_F(PreviewPaintTest, ThePictureModeWithoutAPictureKeepsItsKeysDark)
+{
+    OpenTab(kPreviewEffectTab);
+    ClickTabItem(ids::effect::kModeTab, 2);  // Screen sync
+    WEXA::NimbrelEffect* panel = Panel();
+    ASSERT_TRUE(panel && panel->IsVisible());
+    ASSERT_EQ(panel->GetNimbrelMode(), 3);
+    KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
+    ASSERT_TRUE(h.WaitForWorkerSteps(1));
+    panel->SetRunTimer(0);
+    h.Pump(100);
+    ClickTabItem(ids::effect::kModeTab, 3);  // the picture mode, no picture chosen
+    ASSERT_EQ(panel->GetNimbrelMode(), 5);
+    panel->UpdateControl(1, 0);
+    PaintInvalid();
+    const testutil::PixelBuffer dark = PanelOnScreen();
+    auto litKeys = [&] {
+        int lit = 0;
+        panel->EnterCriSec();
+        for (const WEXA::KEYITEM_INFO* key : panel->GetKeyItems())
+            lit += key->keyCode != 255 && key->color != 0;
+        panel->LeaveCriSec();
+        return lit;
+    };
+    ASSERT_EQ(litKeys(), 0);
+
+    // The steps of the other modes, as the tick runs them when it read the
+    // mode just before the switch.
+    panel->UpdateScreenEffect();
+    panel->UpdateWindowEffect();
+    panel->UpdateGameEffect();
+    panel->UpdateCustomEffect();
+    EXPECT_EQ(litKeys(), 0) << "a step of another mode lit the keys";
+
+    // A colour left in the keys is not shown by the keys painted alone.
+    panel->EnterCriSec();
+    for (WEXA::KEYITEM_INFO* key : panel->GetKeyItems()) key->color = RGB(40, 200, 90);
+    panel->LeaveCriSec();
+    panel->OnControlTimer();
+    PaintInvalid();
+    const testutil::PixelBuffer after = PanelOnScreen();
+    ASSERT_EQ(after.width, dark.width);
+    int differing = 0;
+    for (size_t i = 0; i < after.pixels.size(); ++i)
+        differing += (after.pixels[i] & 0xFFFFFF) != (dark.pixels[i] & 0xFFFFFF);
+    EXPECT_EQ(differing, 0) << "pixels of keys painted alone in a colour of another mode";
+    panel->SetRunTimer(1);
+}
+
 }  // namespace
 }  // namespace effecttest
