@@ -75,7 +75,7 @@ public:
     // What the software update asks besides (UpdateFlow::Host).
     INT_PTR OpenFile(const std::wstring& path) override { return m_dlg.OpenFile(path); }
     void EndProcess() override { m_dlg.EndProcess(); }
-    void ShowVersionCheck() override { m_dlg.m_devicePage->ShowVersionCheck(); }
+    void ShowVersionCheck() override { m_dlg.m_pages.device->ShowVersionCheck(); }
     bool SettingsShown() const override
     {
         const WEXA::MControl* settings = m_dlg.Ctl(ids::main::kSettingsPanel);
@@ -111,7 +111,7 @@ public:
     }
     const std::vector<KeyFunctionItem>& KeyFunctions() const override
     {
-        return m_dlg.m_keyFunctions;
+        return m_dlg.m_board.keyFunctions;
     }
     int SelectedKey() const override { return m_dlg.m_selectedKey; }
     void SetSelectedKey(int key) override { m_dlg.m_selectedKey = key; }
@@ -141,7 +141,7 @@ public:
     void AudioUseChanged() override { m_dlg.UpdateAudioListening(); }
     void SetWaveGain(int gain) override { m_dlg.KeyboardAudio::SetWaveGain(gain); }
     bool ChoosePicture(std::wstring& path) override { return m_dlg.m_hooks.ChoosePicture(path); }
-    std::wstring ModelName() const override { return m_dlg.m_modelName; }
+    std::wstring ModelName() const override { return m_dlg.m_board.modelName; }
     bool TasksQueued() const override { return !m_dlg.m_taskQueue.IsEmpty(); }
     bool ChooseLcdFiles(int kind, std::vector<std::wstring>& paths) override
     {
@@ -162,8 +162,8 @@ public:
         m_dlg.AppendTask(TASK_UPLOAD_MACROS);
         m_dlg.QueueKeyWrite(KeyTarget::All());
     }
-    void MacrosLeftUnsent() override { m_dlg.m_macrosUnfinished = true; }
-    int MacroStorage() const override { return m_dlg.m_deviceInfo.macroStorage; }
+    void MacrosLeftUnsent() override { m_dlg.m_confirmation.macrosUnfinished = true; }
+    int MacroStorage() const override { return m_dlg.m_board.deviceInfo.macroStorage; }
     InputHookManager* InstallInputHooks(bool mouse) override
     {
         auto* hooks = new InputHookManager();
@@ -182,8 +182,8 @@ public:
     }
     DWORD MacroClock() override { return m_dlg.m_hooks.MacroClock(); }
     // Asked by the lighting and matrix-screen pages.
-    int DeviceType() const override { return m_dlg.m_deviceType; }
-    const DeviceInfo& Device() const override { return m_dlg.m_deviceInfo; }
+    int DeviceType() const override { return m_dlg.m_connection.type; }
+    const DeviceInfo& Device() const override { return m_dlg.m_board.deviceInfo; }
     bool StoreLight(int type, int mode, const LightData& row) override
     {
         return m_dlg.StoreLight(type, mode, row);
@@ -220,36 +220,36 @@ std::wstring GetSkinPath()
 KeyboardDlg::KeyboardDlg()
 {
     m_taskQueue.SetWake([](void* self) { static_cast<KeyboardDlg*>(self)->Wake(); }, this);
-    m_pagesHost = std::make_unique<PagesHost>(*this);
-    m_update = std::make_unique<UpdateFlow>(*m_pagesHost, m_config, &(CThreadBasic::m_running),
+    m_pages.host = std::make_unique<PagesHost>(*this);
+    m_update = std::make_unique<UpdateFlow>(*m_pages.host, m_config, &(CThreadBasic::m_running),
                                             KBM_VERSION_RESULT);
-    m_performancePage = std::make_unique<PerformancePage>(*m_pagesHost);
-    m_settingsPage = std::make_unique<SettingsPage>(*m_pagesHost);
-    m_profilesPage = std::make_unique<ProfilesPage>(*m_pagesHost);
-    m_devicePage = std::make_unique<DevicePage>(*m_pagesHost);
-    m_customKeysPage = std::make_unique<CustomKeysPage>(*m_pagesHost);
-    m_musicPage = std::make_unique<MusicPage>(*m_pagesHost);
-    m_effectsPage = std::make_unique<EffectsPage>(*m_pagesHost, m_musicPage->Visualiser(),
-                                                  m_musicPage->ForeMode());
-    m_lcdPage = std::make_unique<LcdPage>(*m_pagesHost);
-    m_macrosPage = std::make_unique<MacrosPage>(*m_pagesHost);
-    m_lightingPage = std::make_unique<LightingPage>(*m_pagesHost);
-    m_matrixPage = std::make_unique<MatrixPage>(*m_pagesHost);
+    m_pages.performance = std::make_unique<PerformancePage>(*m_pages.host);
+    m_pages.settings = std::make_unique<SettingsPage>(*m_pages.host);
+    m_pages.profiles = std::make_unique<ProfilesPage>(*m_pages.host);
+    m_pages.device = std::make_unique<DevicePage>(*m_pages.host);
+    m_pages.customKeys = std::make_unique<CustomKeysPage>(*m_pages.host);
+    m_pages.music = std::make_unique<MusicPage>(*m_pages.host);
+    m_pages.effects = std::make_unique<EffectsPage>(*m_pages.host, m_pages.music->Visualiser(),
+                                                    m_pages.music->ForeMode());
+    m_pages.lcd = std::make_unique<LcdPage>(*m_pages.host);
+    m_pages.macros = std::make_unique<MacrosPage>(*m_pages.host);
+    m_pages.lighting = std::make_unique<LightingPage>(*m_pages.host);
+    m_pages.matrix = std::make_unique<MatrixPage>(*m_pages.host);
 }
 
 KeyboardDlg::~KeyboardDlg()
 {
     // The worker calls into this object: it ends before any member goes.
     StopWorker();
-    m_macrosPage->DropHooks();  // a recording still running
+    m_pages.macros->DropHooks();  // a recording still running
     if (DeviceDataDB* db = DeviceDataDB::Instance()) {
-        CAutoLock hold(m_deviceStateLock);
+        CAutoLock hold(m_board.lock);
         if (db->IsOpened()) db->CloseDevice();
     }
     SQLiteDB::SetThreadWaitsForLocks(true);
     m_trayIcon.Destroy();
     StopCapture();
-    m_musicPage->Visualiser().Stop();
+    m_pages.music->Visualiser().Stop();
     StopKeyTestInput();
     SetUpdateDialog(nullptr);
 }
@@ -271,11 +271,11 @@ void KeyboardDlg::StopWorker()
             MSG msg;
             PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         }
-        m_effectsPage->Stream().StopMaker();  // the worker, which starts it, has ended
+        m_pages.effects->Stream().StopMaker();  // the worker, which starts it, has ended
         return;
     }
     Stop(INFINITE);
-    m_effectsPage->Stream().StopMaker();
+    m_pages.effects->Stream().StopMaker();
 }
 
 namespace {

@@ -48,7 +48,7 @@
 //     keyboard takes to answer. The UI thread takes it only while the pages
 //     are built (the stored model selected before task 1 is queued) and
 //     once the worker has stopped;
-//   - the default key tables and maps as last read (KeyDefaults), a copy
+//   - the default key tables and maps as last read (BoardState::KeyDefaults), a copy
 //     under a leaf lock.
 // The UI thread never waits for the keyboard: no lock it takes is held
 // across a report exchange; what a press needs from the worker it asks by
@@ -58,7 +58,7 @@
 // however slowly the keyboard answers; a factory reset hands its model to
 // task 21, which renews the database before it resets the keyboard, while
 // the window waits in its wait dialog. Restoring default keys (a key, a
-// layer, the keys of a deleted macro) stores the rows from KeyDefaults
+// layer, the keys of a deleted macro) stores the rows from BoardState::KeyDefaults
 // and the database (whose own lock is held per operation only), shows them
 // at once and queues their key write. A store refused because another
 // program held the file opens the file again under the database's lock
@@ -73,8 +73,8 @@
 // (tests/support/LockedSendWatch.h).
 //
 // Lock order (see wexa/include/PaintManager.h for the engine's locks):
-//   device-state lock  before any engine or control lock (a task holding it
-//                      calls controls)
+//   device-state lock  BoardState's; before any engine or control lock (a
+//                      task holding it calls controls)
 //   wait-dialog slot   leaf (m_waitDlg's lock, then the dialog's close latch)
 //   dialog lock        UpdateFlow's, guards its progress dialog; the progress
 //                      handler repaints the update dialog's controls under it
@@ -99,12 +99,14 @@
 
 #include "CLock.h"
 #include "MDialog.h"
+#include "mainwnd/BoardState.h"
 #include "mainwnd/DeviceEntry.h"
 #include "mainwnd/KeyboardDef.h"
 #include "mainwnd/PendingWrites.h"
 #include "mainwnd/ProgramConfig.h"
 #include "mainwnd/TaskQueue.h"
 #include "mainwnd/UpdateFlow.h"
+#include "mainwnd/WriteConfirmation.h"
 #include "mainwnd/TrayIcon.h"
 #include "mainwnd/WindowHooks.h"
 #include "device/ColourTransfer.h"
@@ -276,7 +278,7 @@ public:
     // publisher an installer must be signed by (tests set their bounds
     // before a task runs).
     UpdateFlow& Update() { return *m_update; }
-    CCriticalLock& DeviceStateLock() { return m_deviceStateLock; }
+    CCriticalLock& DeviceStateLock() { return m_board.lock; }
     // The calls tests replace: message boxes, the shell, the file dialogs, the
     // end of the process, the worker's pauses and the recording's clock, and
     // the observer of the worker's tasks.
@@ -372,11 +374,6 @@ public:
     // the current profile's stored values.
     bool SendPerformanceSettings(const PerformanceData* data = nullptr);
     bool WriteMatrixColors(const MatrixColoursData& picture);
-    // The default key tables and maps as last read, for the window's thread
-    // (see m_keyDefaults); PublishKeyDefaults renews the copy (device-state
-    // lock held).
-    void PublishKeyDefaults();
-    std::shared_ptr<const KeyMaps> KeyDefaults() const;
     void ReadUserKeyColors(const UserKeyColoursData& read);
     bool WriteUserKeyColors(const UserKeyColoursData& write);
     void FactoryReset();
@@ -752,76 +749,28 @@ private:
     // -- the task queue (its own lock, a leaf) --
     TaskQueue m_taskQueue;
 
-    // -- the device state, under m_deviceStateLock --
-    // The worker holds the lock for each task and each idle step; the UI
-    // thread only while the pages are built and once the worker has stopped.
-    CCriticalLock m_deviceStateLock;
-    // The keyboard's default tables and the key-code / key-index / LED maps.
-    KeyMaps m_keyMaps;
-    // A copy of them as the worker last read them or a layout set them
-    // (PublishKeyDefaults, with the device-state lock held): the window's
-    // thread restores default keys from it without waiting for a task.
-    // m_keyDefaultsLock is a leaf and guards the pointer alone.
-    std::shared_ptr<const KeyMaps> m_keyDefaults;
-    mutable std::mutex m_keyDefaultsLock;
-    DeviceInfo m_deviceInfo;
-    std::vector<KeyFunctionItem> m_keyFunctions;
-    std::wstring m_modelName;
-    // The model whose battery the badge (46) may show; written by SelectDevice.
-    int m_batteryModel = 0;
-    // The key grid of the model's layout (rows and columns of the effect preview).
-    int m_keyGridRows = 0;
-    int m_keyGridColumns = 0;
-    // The database file the user was last told cannot be read.
-    std::wstring m_unreadableDatabase;
+    // -- the device state, under its lock (BoardState.h) --
+    BoardState m_board;
+
+    // -- the connection (atomics, BoardState.h) --
+    Connection m_connection;
 
     // -- single values (atomics) --
     std::atomic<bool> m_runtimeStarted{false};
     // Non-zero: the worker takes no task (tests that read the queue set it).
     std::atomic<int> m_workerPaused{0};
-    std::atomic<int> m_reopenSession{0};
-    // The keyboard: present, connected, its type and connection.
-    std::atomic<bool> m_devicePresent{false};
-    std::atomic<bool> m_deviceConnected{false};
-    std::atomic<int> m_changedDeviceType{0};
-    std::atomic<bool> m_connecting{false};
-    std::atomic<int> m_deviceType{0};
-    std::atomic<int> m_connectionMode{0};
-    // The device type the device list has selected.
-    std::atomic<int> m_listSelectedType{0};
-    // Counts the layouts applied: an effect frame computed without the
-    // device-state lock is dropped when the keys changed meanwhile.
-    std::atomic<unsigned> m_layoutSerial{0};
-    // The page and tab shown, and the profile.
+    // The page and tab shown, and the profile shown.
     std::atomic<int> m_currentPage{0};
     std::atomic<int> m_currentTab{1};
     std::atomic<int> m_currentProfile{1};
-    // The profile the keyboard holds in full (read from it or applied); 0 none.
-    std::atomic<int> m_confirmedProfile{0};
-    // Set while a profile apply writes to the keyboard and kept when it did not
-    // finish: the keyboard then holds part of a profile, so the next connect
-    // applies the current profile again instead of reading the keyboard back.
-    std::atomic<bool> m_applyUnfinished{false};
-    // The same for the macro memory: an upload the keyboard did not confirm
-    // may have left part of a table there, which the next connect uploads again.
-    std::atomic<bool> m_macrosUnfinished{false};
     // The custom-key page's Fn layer and the key selected on the picture (0
     // and below: none). The window sets them; the worker reads the layer for a
     // reload and sets both when a profile apply shows layer 0 without a key.
     // A key write never reads them: its task carries its keys.
     std::atomic<int> m_currentFnLayer{0};
     std::atomic<int> m_selectedKey{0};
-    // lighting zone and mode, the matrix screen's mode.
-    // The effect page's mode, which the worker's steps read (the lighting and
-    // matrix-screen pages keep their own modes).
     // 1 while the lighting page shows the keys' live colours, which the worker reads.
     std::atomic<int> m_liveKeyColors{0};
-    // The stream of the matrix screen.
-    // The keyboard was told that the effect stream starts (task 22) in this
-    // session; cleared when a keyboard comes or goes. The keyboard's state,
-    // which the colour transfers read, not the effect page's.
-    // The stream of the effect page (the matrix-screen page keeps its own).
-    std::atomic<bool> m_effectStreamStarted{false};
     // Serial of the main-tab requests posted by other threads; a pick in the
     // device list and every page switch move it on, so that older requests
     // are dropped.
@@ -831,14 +780,8 @@ private:
     // to leave the page only while it shows.
     std::atomic<bool> m_settingsShown{false};
 
-    // -- writes waiting for the keyboard's confirmation --
-    // Rows the pages stored ahead of writes not yet confirmed (its own lock),
-    // and the writers (bits of PendingWriter) whose rows were put back and not
-    // yet shown again.
-    PendingWrites m_pendingWrites;
-    std::atomic<unsigned> m_takenBackWriters{0};
-    // A message about an unconfirmed change is posted or open.
-    std::atomic<bool> m_unconfirmedShown{false};
+    // -- writes waiting for the keyboard's confirmation (WriteConfirmation.h) --
+    WriteConfirmation m_confirmation;
 
     // -- wait dialogs the worker closes after a task (each slot its own lock) --
     WaitDialogSlot<WaitDlg> m_waitDlg;
@@ -865,27 +808,30 @@ private:
     bool m_hasLcdPage = true;
     int m_selectedCardIndex = 0;
     bool m_timerPeriodRaised = false;
-    // A message about a change the database refused is open.
-    bool m_storeFailureShown = false;
-    // -- the keyboard hooks of the pages that capture keys (PageHost::HookPurpose) --
     TrayIcon m_trayIcon;
+    // -- the keyboard hooks of the pages that capture keys (PageHost::HookPurpose) --
     // 1 macro recording, 2 the key-combination field, 3 the record editor's key capture
     int m_hookPurpose = 0;
-    // What the page objects ask of the window (KeyboardDlgPages.cpp), and the pages.
+    // What the page objects ask of the window, and the pages (destroyed in
+    // the reverse of this order).
     class PagesHost;
-    std::unique_ptr<PagesHost> m_pagesHost;
-    std::unique_ptr<PerformancePage> m_performancePage;
-    std::unique_ptr<SettingsPage> m_settingsPage;
-    std::unique_ptr<ProfilesPage> m_profilesPage;
-    std::unique_ptr<DevicePage> m_devicePage;
-    std::unique_ptr<CustomKeysPage> m_customKeysPage;
-    // The music page before the effect page, which samples its visualiser.
-    std::unique_ptr<MusicPage> m_musicPage;
-    std::unique_ptr<EffectsPage> m_effectsPage;
-    std::unique_ptr<LcdPage> m_lcdPage;
-    std::unique_ptr<MacrosPage> m_macrosPage;
-    std::unique_ptr<LightingPage> m_lightingPage;
-    std::unique_ptr<MatrixPage> m_matrixPage;
+    struct Pages
+    {
+        std::unique_ptr<PagesHost> host;
+        std::unique_ptr<PerformancePage> performance;
+        std::unique_ptr<SettingsPage> settings;
+        std::unique_ptr<ProfilesPage> profiles;
+        std::unique_ptr<DevicePage> device;
+        std::unique_ptr<CustomKeysPage> customKeys;
+        // The music page before the effect page, which samples its visualiser.
+        std::unique_ptr<MusicPage> music;
+        std::unique_ptr<EffectsPage> effects;
+        std::unique_ptr<LcdPage> lcd;
+        std::unique_ptr<MacrosPage> macros;
+        std::unique_ptr<LightingPage> lighting;
+        std::unique_ptr<MatrixPage> matrix;
+    };
+    Pages m_pages;
 
     // ==== What tests replace (Hooks()) ====
     WindowHooks m_hooks;

@@ -18,62 +18,62 @@ static_assert(ids::keys::kHookKeyMessage == KBM_HOOK_KEY,
 
 void KeyboardDlg::InitCustomKeyPage()
 {
-    m_customKeysPage->Build();
+    m_pages.customKeys->Build();
 }
 
 void KeyboardDlg::LayoutCustomKeyPage(CRect client)
 {
-    m_customKeysPage->Layout(client);
+    m_pages.customKeys->Layout(client);
 }
 
 LONG KeyboardDlg::OnKeyFunctionTypeTab()
 {
-    return m_customKeysPage->OnCategoryTab();
+    return m_pages.customKeys->OnCategoryTab();
 }
 
 LONG KeyboardDlg::OnKeyFunctionValue()
 {
-    return m_customKeysPage->OnTilePicked();
+    return m_pages.customKeys->OnTilePicked();
 }
 
 LONG KeyboardDlg::ShowSelectedKeyFunction(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_customKeysPage->OnKeySelected(code);
+    return m_pages.customKeys->OnKeySelected(code);
 }
 
 LONG KeyboardDlg::OnMacroPlayModeRadio(UINT id)
 {
-    return m_customKeysPage->OnPlayModeRadio(id);
+    return m_pages.customKeys->OnPlayModeRadio(id);
 }
 
 LONG KeyboardDlg::StoreMacroPlayMode(UINT, UINT_PTR, LONG_PTR)
 {
-    return m_customKeysPage->StorePlayMode();
+    return m_pages.customKeys->StorePlayMode();
 }
 
 LONG KeyboardDlg::OnKeyComboFieldEvent(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_customKeysPage->OnComboFieldEvent(code);
+    return m_pages.customKeys->OnComboFieldEvent(code);
 }
 
 LONG KeyboardDlg::OnKeyComboHookKey(UINT_PTR wparam, LONG_PTR lparam)
 {
-    return m_customKeysPage->OnComboHookKey(wparam, lparam);
+    return m_pages.customKeys->OnComboHookKey(wparam, lparam);
 }
 
 LONG KeyboardDlg::OnKeyComboSave()
 {
-    return m_customKeysPage->OnComboSave();
+    return m_pages.customKeys->OnComboSave();
 }
 
 LONG KeyboardDlg::OnKeyLayerChanged()
 {
-    return m_customKeysPage->OnLayerChanged();
+    return m_pages.customKeys->OnLayerChanged();
 }
 
 LONG KeyboardDlg::OnRestoreLayerButton()
 {
-    return m_customKeysPage->OnRestoreLayer();
+    return m_pages.customKeys->OnRestoreLayer();
 }
 
 LONG KeyboardDlg::OnKeyFunctionMenuCommand(UINT_PTR)
@@ -83,12 +83,12 @@ LONG KeyboardDlg::OnKeyFunctionMenuCommand(UINT_PTR)
 
 void KeyboardDlg::OnKeyTestInput(HRAWINPUT input)
 {
-    m_customKeysPage->OnKeyTestInput(input);
+    m_pages.customKeys->OnKeyTestInput(input);
 }
 
 void KeyboardDlg::StopKeyTestInput()
 {
-    m_customKeysPage->StopKeyTestInput();
+    m_pages.customKeys->StopKeyTestInput();
 }
 
 // The notice carries the point the drag is at (screen coordinates, x in the

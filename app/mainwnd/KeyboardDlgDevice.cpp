@@ -50,30 +50,31 @@ CString DialogText(int id)
 
 ColourTransfer KeyboardDlg::Colours()
 {
-    return ColourTransfer(Hid(), Db(), m_keyMaps, &m_reopenSession, &m_effectStreamStarted);
+    return ColourTransfer(Hid(), Db(), m_board.keyMaps, &m_connection.reopenSession,
+                          &m_connection.effectStreamStarted);
 }
 
 KeyTableRoutines KeyboardDlg::KeyTables()
 {
-    return KeyTableRoutines(Hid(), Db(), KeyFuncCodec::Default(), m_keyMaps);
+    return KeyTableRoutines(Hid(), Db(), KeyFuncCodec::Default(), m_board.keyMaps);
 }
 
 void KeyboardDlg::BuildKeyFunctionList()
 {
     KeyFuncCodec::SetDefaultTextSource(DialogText);
-    ::BuildKeyFunctionList(m_keyFunctions, DialogText);
+    ::BuildKeyFunctionList(m_board.keyFunctions, DialogText);
 }
 
 bool KeyboardDlg::ReadDeviceInfo()
 {
-    const DeviceInfoReadResult result =
-        ::ReadDeviceInfo(Hid(), Db(), m_currentProfile, m_deviceInfo, !m_applyUnfinished);
+    const DeviceInfoReadResult result = ::ReadDeviceInfo(
+        Hid(), Db(), m_currentProfile, m_board.deviceInfo, !m_confirmation.applyUnfinished);
     if (result.capabilityRead) {
-        if (MainTab()) MainTab()->SetItemVisible(2, m_deviceInfo.matrixPresent ? 1 : 0);
+        if (MainTab()) MainTab()->SetItemVisible(2, m_board.deviceInfo.matrixPresent ? 1 : 0);
         // The matrix screen's music animations hear the capture only on a
         // keyboard that has the screen.
         MatrixScreen* screen =
-            m_deviceInfo.matrixPresent ? CtlAs<MatrixScreen>(ids::matrix::kScreen) : nullptr;
+            m_board.deviceInfo.matrixPresent ? CtlAs<MatrixScreen>(ids::matrix::kScreen) : nullptr;
         m_matrixAudio.Attach(screen);
         SetMatrixScreen(screen ? &m_matrixAudio : nullptr);
         UpdateAudioListening();
@@ -85,7 +86,8 @@ bool KeyboardDlg::ReadDeviceInfo()
             battery->SetBatteryInfo(result.batteryLevel, result.batteryCharging);
         ::PostMessageW(GetSafeHwnd(), KBM_BATTERY_SHOWN, 0, 0);
         if (WEXA::CDeviceList* list = DeviceList())
-            list->SetDeviceBattery(m_deviceType, 0, result.batteryLevel, result.batteryCharging);
+            list->SetDeviceBattery(m_connection.type, 0, result.batteryLevel,
+                                   result.batteryCharging);
     }
     return result.Ok();
 }
@@ -93,13 +95,13 @@ bool KeyboardDlg::ReadDeviceInfo()
 bool KeyboardDlg::ReadDefaultKeyTables()
 {
     if (!KeyTables().ReadDefaultKeyTables()) return false;
-    PublishKeyDefaults();
+    m_board.PublishKeyDefaults();
     return true;
 }
 
 bool KeyboardDlg::ReadLedMap()
 {
-    return KeyTables().ReadLedMap(m_deviceType, m_deviceInfo);
+    return KeyTables().ReadLedMap(m_connection.type, m_board.deviceInfo);
 }
 
 bool KeyboardDlg::ReadKeyFunctions()
@@ -155,8 +157,7 @@ bool KeyboardDlg::TakeBackKeyWrites(const std::vector<KeyWriteData>& writes)
 
 void KeyboardDlg::ReportUnconfirmedWrite()
 {
-    if (m_unconfirmedShown.exchange(true)) return;
-    if (!::PostMessageW(GetSafeHwnd(), KBM_WRITE_NOT_CONFIRMED, 0, 0)) m_unconfirmedShown = false;
+    m_confirmation.PostUnconfirmed(GetSafeHwnd(), KBM_WRITE_NOT_CONFIRMED);
 }
 
 LONG KeyboardDlg::OnUnconfirmedWrite()
@@ -166,7 +167,7 @@ LONG KeyboardDlg::OnUnconfirmedWrite()
     ShowTakenBackSettings();
     AskUser(LangText(texts::kChangeNotConfirmedKeyboard), LangText(texts::kDevicePageMessageTitle),
             0);
-    m_unconfirmedShown = false;
+    m_confirmation.unconfirmedShown = false;
     ShowTakenBackSettings();
     return 1;
 }
@@ -176,7 +177,7 @@ LONG KeyboardDlg::RestoreDefaultKeys()
     // From the default tables as the worker last read them: a task holds the
     // device state for as long as the keyboard takes to answer, and the press
     // does not wait for it.
-    KeyMaps defaults = *KeyDefaults();
+    KeyMaps defaults = *m_board.KeyDefaults();
     const int key = m_selectedKey;
     const int layer = m_currentFnLayer;
     const RestoreResult result = KeyTableRoutines(Hid(), Db(), KeyFuncCodec::Default(), defaults)
@@ -201,22 +202,6 @@ LONG KeyboardDlg::RestoreDefaultKeys()
     return 0;
 }
 
-void KeyboardDlg::PublishKeyDefaults()
-{
-    auto copy = std::make_shared<const KeyMaps>(m_keyMaps);
-    std::lock_guard<std::mutex> hold(m_keyDefaultsLock);
-    m_keyDefaults = std::move(copy);
-}
-
-std::shared_ptr<const KeyMaps> KeyboardDlg::KeyDefaults() const
-{
-    {
-        std::lock_guard<std::mutex> hold(m_keyDefaultsLock);
-        if (m_keyDefaults) return m_keyDefaults;
-    }
-    return std::make_shared<const KeyMaps>();
-}
-
 void KeyboardDlg::LoadKeyAssignments(int profile)
 {
     KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
@@ -233,26 +218,26 @@ void KeyboardDlg::LoadKeyAssignments(int profile)
 
 bool KeyboardDlg::UploadMacros()
 {
-    return ::UploadMacros(Hid(), Db(), m_deviceInfo.macroStorage);
+    return ::UploadMacros(Hid(), Db(), m_board.deviceInfo.macroStorage);
 }
 
 bool KeyboardDlg::SendUserLightMode(const LightModeData& write)
 {
-    return SettingsBlockWriter(Hid(), Db(), m_deviceInfo)
+    return SettingsBlockWriter(Hid(), Db(), m_board.deviceInfo)
         .SendUserLightMode(write.profile, write.zone, write.mode);
 }
 
 bool KeyboardDlg::SendLightMode(const LightModeData& write)
 {
     const int mode = write.mode;
-    if (!SettingsBlockWriter(Hid(), Db(), m_deviceInfo)
+    if (!SettingsBlockWriter(Hid(), Db(), m_board.deviceInfo)
              .SendLightMode(write.profile, write.zone, mode))
         return false;
     KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (picture && !m_liveKeyColors && mode < 128) {
         // The lighting page's picture shows the mode just sent.
         if (m_currentPage == 1)
-            m_lightingPage->ShowLightingOnPicture();
+            m_pages.lighting->ShowLightingOnPicture();
         else
             picture->ResetAllItemsColor(0xF1F1F1);
     }
@@ -261,12 +246,13 @@ bool KeyboardDlg::SendLightMode(const LightModeData& write)
 
 bool KeyboardDlg::SendMatrixMode(const MatrixModeData& write)
 {
-    return SettingsBlockWriter(Hid(), Db(), m_deviceInfo).SendMatrixMode(write.profile, write.mode);
+    return SettingsBlockWriter(Hid(), Db(), m_board.deviceInfo)
+        .SendMatrixMode(write.profile, write.mode);
 }
 
 bool KeyboardDlg::SendPerformanceSettings(const PerformanceData* data)
 {
-    SettingsBlockWriter writer(Hid(), Db(), m_deviceInfo);
+    SettingsBlockWriter writer(Hid(), Db(), m_board.deviceInfo);
     if (data) return writer.SendPerformanceValues(data->values);
     return writer.SendPerformanceSettings(m_currentProfile);
 }
@@ -312,7 +298,7 @@ void KeyboardDlg::ReadLiveKeyColors()
 {
     std::map<int, COLORREF> seen;
     const bool read =
-        Colours().ReadLiveKeyColors(m_lightingPage->Mode(), m_deviceInfo.generation, seen);
+        Colours().ReadLiveKeyColors(m_pages.lighting->Mode(), m_board.deviceInfo.generation, seen);
     KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (!read || !picture) return;
     for (const auto& key : seen) picture->SetKeyColor(key.first, key.second);
@@ -330,9 +316,9 @@ void KeyboardDlg::SendEffectColours(const EffectStepInputs& inputs)
 {
     // A pick, a layout or a keyboard change since the inputs were read: these
     // colours belong to keys that may be gone, and the stream may be over.
-    const EffectStream& stream = m_effectsPage->Stream();
-    if (!m_deviceConnected || !stream.Streaming() || m_deviceType != inputs.deviceType ||
-        m_layoutSerial.load() != inputs.layoutSerial)
+    const EffectStream& stream = m_pages.effects->Stream();
+    if (!m_connection.connected || !stream.Streaming() || m_connection.type != inputs.deviceType ||
+        m_connection.layoutSerial.load() != inputs.layoutSerial)
         return;
     // The frame carries its keyboard and its colours.
     SendEffectFrame(inputs.deviceType, stream.Items());
@@ -345,5 +331,5 @@ void KeyboardDlg::SendEffectFrame(int deviceType, const std::vector<KeyColour>& 
 
 void KeyboardDlg::SendMatrixFrame()
 {
-    Colours().SendMatrixFrame(m_deviceType, m_matrixPage->Picture().cells);
+    Colours().SendMatrixFrame(m_connection.type, m_pages.matrix->Picture().cells);
 }

@@ -77,12 +77,12 @@ void KeyboardDlg::LoadDeviceConfig()
     for (const DeviceEntry& mode : m_config.deviceModes)
         manager.AddProduct(mode.vendorId, mode.productId, mode.name.c_str(), mode.deviceType,
                            mode.connectionMode);
-    if (versionNamed) m_settingsPage->ShowSoftwareVersion();
+    if (versionNamed) m_pages.settings->ShowSoftwareVersion();
     Show(ids::main::kWebsiteButton, !m_config.websiteUrl.empty());
     Show(ids::settings::kWebsiteLink, !m_config.websiteUrl.empty());
     Show(ids::settings::kFeedbackLink, !m_config.feedbackUrl.empty());
     Show(ids::settings::kFaqLink, !m_config.faqsUrl.empty());
-    m_listSelectedType = stored;
+    m_connection.listSelectedType = stored;
     if (list) {
         list->SetSelectDevice(stored);
         m_selectedCardIndex = list->GetSelectItem();
@@ -108,15 +108,13 @@ WEXA::CDeviceList* KeyboardDlg::DeviceList()
 int KeyboardDlg::SelectedCardDeviceType()
 {
     if (WEXA::CDeviceList* list = DeviceList()) return list->GetSelectDevice();
-    return m_listSelectedType;
+    return m_connection.listSelectedType;
 }
 
 int KeyboardDlg::SelectedCardIndex()
 {
     if (WEXA::CDeviceList* list = DeviceList()) return list->GetSelectItem();
-    for (size_t i = 0; i < m_config.keyboards.size(); ++i)
-        if (m_config.keyboards[i].deviceType == m_listSelectedType) return int(i);
-    return -1;
+    return m_config.KeyboardIndex(m_connection.listSelectedType);
 }
 
 void KeyboardDlg::ScanDevices(int, int)
@@ -133,7 +131,7 @@ void KeyboardDlg::ScanDevices(int, int)
     } else {
         OnCloseSettingsRequest(m_tabRequestSerial.load());
     }
-    m_deviceConnected = false;
+    m_connection.connected = false;
     HidDeviceManager& manager = HidDeviceManager::Instance();
     manager.m_currentDevice = nullptr;
     manager.CloseAll();
@@ -154,9 +152,9 @@ void KeyboardDlg::ScanDevices(int, int)
         if (!firstOnline) firstOnline = device->deviceType;
     }
     if (storedOnline)
-        m_listSelectedType = stored;
+        m_connection.listSelectedType = stored;
     else if (firstOnline)
-        m_listSelectedType = firstOnline;
+        m_connection.listSelectedType = firstOnline;
     if (WEXA::CDeviceList* list = DeviceList()) {
         list->SetAllDeviceState(0);
         for (const ConnectedDevice* device : open) {
@@ -165,23 +163,23 @@ void KeyboardDlg::ScanDevices(int, int)
                                    device->charge);
         }
         list->SetSelectDevice(stored);
-        m_listSelectedType = list->GetSelectDevice();
+        m_connection.listSelectedType = list->GetSelectDevice();
     }
     for (DeviceEntry& mode : m_config.deviceModes) {
         int state = manager.GetOnlineStateById(mode.vendorId, mode.productId, mode.name.c_str(),
                                                mode.connectionMode);
         mode.connected = state >= 0;
-        if (state == 1) m_deviceConnected = true;
+        if (state == 1) m_connection.connected = true;
     }
-    if (m_listSelectedType) WriteDeviceTypeSetting(m_listSelectedType);
-    m_devicePresent = !open.empty();
+    if (m_connection.listSelectedType) WriteDeviceTypeSetting(m_connection.listSelectedType);
+    m_connection.present = !open.empty();
 }
 
 void KeyboardDlg::ConnectSelectedDevice()
 {
     CloseSecondaryWindows();
-    if (!m_devicePresent) {
-        m_connectionMode = -1;
+    if (!m_connection.present) {
+        m_connection.mode = -1;
         ShowKeyboardView(false);
         return;
     }
@@ -193,14 +191,14 @@ void KeyboardDlg::ConnectSelectedDevice()
     SelectDevice(type);
     m_selectedCardIndex = SelectedCardIndex();
     int mode = manager.GetConnectionMode();
-    m_connectionMode = mode;
+    m_connection.mode = mode;
     if (mode == 1 || mode == 2)
-        m_deviceConnected = manager.GetOnlineState(type, mode) != 0;
+        m_connection.connected = manager.GetOnlineState(type, mode) != 0;
     else
-        m_deviceConnected = mode != -1;
-    ShowKeyboardView(m_deviceConnected);
-    if (!m_deviceConnected) return;
-    m_connecting = true;
+        m_connection.connected = mode != -1;
+    ShowKeyboardView(m_connection.connected);
+    if (!m_connection.connected) return;
+    m_connection.connecting = true;
     WEXA::MTabCtrl* tab = MainTab();
     int position = m_currentTab;
     if (type >= 150 && type <= 180 && position >= 1 && position <= 3) position = 4;
@@ -211,7 +209,7 @@ void KeyboardDlg::ConnectSelectedDevice()
     }
     if (tab && !tab->GetItemVisible(position)) position = 1;
     m_currentTab = position;
-    m_connecting = false;
+    m_connection.connecting = false;
 }
 
 void KeyboardDlg::ShowKeyboardView(bool connected)
@@ -245,7 +243,7 @@ void KeyboardDlg::UpdateUSBDevice(const DEV_BROADCAST_DEVICEINTERFACE_W* record,
         for (const DeviceEntry& mode : m_config.deviceModes) {
             if (mode.hidInterface.empty() || upper.find(mode.hidInterface) == std::wstring::npos)
                 continue;
-            m_changedDeviceType = mode.deviceType;
+            m_connection.changedType = mode.deviceType;
             if (HidDeviceManager::Instance().IsConfigInterface(path.c_str()))
                 AppendTask(TASK_DEVICE_ARRIVED);
             break;
@@ -256,7 +254,7 @@ void KeyboardDlg::UpdateUSBDevice(const DEV_BROADCAST_DEVICEINTERFACE_W* record,
                 upper.find(mode.hidInterface) == std::wstring::npos)
                 continue;
             mode.connected = false;
-            m_changedDeviceType = mode.deviceType;
+            m_connection.changedType = mode.deviceType;
             AppendTask(TASK_DEVICE_REMOVED);
             break;
         }
@@ -281,10 +279,10 @@ void KeyboardDlg::PollDeviceNotify(int)
         list->SetDeviceState(type, 1, online);
         if (!online) list->SetDeviceState(type, 0, manager.GetOnlineState(type, 0) == 1);
     }
-    if (type != m_deviceType) {
+    if (type != m_connection.type) {
         WEXA::MControl* home = Ctl(ids::main::kHomePanel);
         if (home && home->IsVisible()) {
-            m_changedDeviceType = type;
+            m_connection.changedType = type;
             ScanDevices();
             ConnectSelectedDevice();
         }
@@ -294,8 +292,8 @@ void KeyboardDlg::PollDeviceNotify(int)
         // A receiver repeats "online" while its keyboard wakes and sleeps: only
         // a keyboard that was not connected brings the home page back; the
         // user's page stays otherwise.
-        const bool cameOnline = !m_deviceConnected;
-        m_deviceConnected = true;
+        const bool cameOnline = !m_connection.connected;
+        m_connection.connected = true;
         if (cameOnline) SelectMainTab(0);
         ShowKeyboardView(true);
         int battery = 0, charge = 0;
@@ -306,12 +304,12 @@ void KeyboardDlg::PollDeviceNotify(int)
             if (WEXA::MTabCtrl* tab = MainTab()) tab->SetItemVisible(3, 0);
         return;
     }
-    m_connectionMode = manager.GetConnectionMode();
-    if (m_connectionMode == 1) {
-        m_deviceConnected = false;
+    m_connection.mode = manager.GetConnectionMode();
+    if (m_connection.mode == 1) {
+        m_connection.connected = false;
         ShowKeyboardView(false);
     }
-    m_changedDeviceType = type;
+    m_connection.changedType = type;
     ScanDevices();
     ConnectSelectedDevice();
 }

@@ -247,24 +247,24 @@ LONG KeyboardDlg::OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam
         Click(lcd::kLayerDeleteButton, &W::OnLcdLayerDelete),
         Own(lcd::kGridLineCheck, kClickCode,
             [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
-                return w.m_lcdPage->OnGridLineCheck();
+                return w.m_pages.lcd->OnGridLineCheck();
             }),
         Click(lcd::kEditModeButton, &W::ShowLcdEditMode),
         Click(lcd::kPreviewModeButton, &W::ShowLcdPreviewMode),
         Click(lcd::kAddTextButton, &W::OnLcdAddText),
         Own(lcd::kImportPicturesButton, kClickCode,
             [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
-                return w.m_lcdPage->OnImportPicturesButton();
+                return w.m_pages.lcd->OnImportPicturesButton();
             }),
         Click(lcd::kFrameCopyButton, &W::OnLcdFrameCopy),
         Click(lcd::kFrameDeleteButton, &W::OnLcdFrameDelete),
         {lcd::kPenButton, lcd::kEraserButton, kClickCode, nullptr, nullptr, nullptr,
          [](W& w, UINT id, UINT, UINT_PTR, LONG_PTR) -> LONG {
-             return w.m_lcdPage->OnDrawModeButton(id);
+             return w.m_pages.lcd->OnDrawModeButton(id);
          }},
         Own(lcd::kUndoButton, kClickCode,
             [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
-                return w.m_lcdPage->OnUndoButton();
+                return w.m_pages.lcd->OnUndoButton();
             }),
         Click(lcd::kCommandButton, &W::OnLcdCommandButton),
         Click(lcd::kSaveButton, &W::SaveLcdFrames),
@@ -361,7 +361,7 @@ LONG KeyboardDlg::OnProfileManagerButton()
     // The profile manager dialog comes with the profiles; the overlay is shown
     // and hidden around it.
     Show(ids::main::kDimmingOverlay, true);
-    m_profilesPage->RunManager();
+    m_pages.profiles->RunManager();
     Show(ids::main::kDimmingOverlay, false);
     return 1;
 }
@@ -383,9 +383,9 @@ LONG KeyboardDlg::OnDeviceSelected()
     // are dropped; no lock is taken here.
     ++m_tabRequestSerial;  // the page the pick opens wins over the worker's requests
     const TaskAfter after = TakeAllTasks();
-    m_deviceConnected = false;
-    m_effectsPage->Stream().SetStreaming(false);
-    m_matrixPage->StopStreaming();
+    m_connection.connected = false;
+    m_pages.effects->Stream().SetStreaming(false);
+    m_pages.matrix->StopStreaming();
     const int type = SelectedCardDeviceType();
     m_selectedCardIndex = SelectedCardIndex();
     WriteDeviceTypeSetting(type);
@@ -396,9 +396,9 @@ LONG KeyboardDlg::OnDeviceSelected()
     ShowBatteryBadge(Ctl(ids::main::kBatteryStatus), true);
     // The page comes back for the keyboard picked, whose settings are not
     // loaded yet: opening it stores and sends nothing (the load does).
-    m_connecting = true;
+    m_connection.connecting = true;
     if (MainTab()) MainTab()->SetSelectItem(m_currentTab);
-    m_connecting = false;
+    m_connection.connecting = false;
     AppendTask(Task{TASK_DEVICE_SELECTED, DevicePickData{type}});
     RunAfterSteps(after);
     return 1;
@@ -423,7 +423,7 @@ LONG KeyboardDlg::OnSettingsReturn()
             true);
     Show(ids::main::kWebsiteButton, !m_config.websiteUrl.empty());
     const int page = m_currentPage;
-    if (m_devicePresent && page != 0) {
+    if (m_connection.present && page != 0) {
         Show(ids::main::kMainTab, true);
         if (MainTab()) MainTab()->SetSelectItem(m_currentTab);
         ShowPageFrame(true);
@@ -444,7 +444,7 @@ LONG KeyboardDlg::OnSettingsReturn()
         if (MainTab()) MainTab()->SetSelectItem(0);
         ShowIds({ids::main::kHomePanel, ids::main::kBackgroundGif}, true);
     }
-    if (!m_devicePresent)
+    if (!m_connection.present)
         ShowIds({ids::main::kBatteryStatus, ids::main::kConnectionPicture}, false);
     return 1;
 }

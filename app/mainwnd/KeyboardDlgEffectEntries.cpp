@@ -15,120 +15,120 @@ static_assert(ids::effect::kPreview == ids::main::kEffectPreview,
 
 void KeyboardDlg::InitEffectPage()
 {
-    m_effectsPage->Build();
+    m_pages.effects->Build();
 }
 
 void KeyboardDlg::LayoutEffectPage(CRect client)
 {
-    m_effectsPage->Layout(client);
+    m_pages.effects->Layout(client);
 }
 
 LONG KeyboardDlg::OnEffectModeChanged()
 {
-    return m_effectsPage->OnModeChanged();
+    return m_pages.effects->OnModeChanged();
 }
 
 void KeyboardDlg::AddCaptureWindowItem(HWND window)
 {
-    m_effectsPage->AddCaptureWindowItem(window);
+    m_pages.effects->AddCaptureWindowItem(window);
 }
 
 LONG KeyboardDlg::OnCaptureWindowSelect()
 {
-    return m_effectsPage->OnCaptureWindowSelect();
+    return m_pages.effects->OnCaptureWindowSelect();
 }
 
 LONG KeyboardDlg::OnEffectFileButton()
 {
-    return m_effectsPage->OnFileButton();
+    return m_pages.effects->OnFileButton();
 }
 
 LONG KeyboardDlg::OnEffectPresetSelect()
 {
-    return m_effectsPage->OnPresetSelect();
+    return m_pages.effects->OnPresetSelect();
 }
 
 void KeyboardDlg::ComputeSpectrumSamples()
 {
-    m_effectsPage->Stream().ComputeSamples(m_keyGridRows, m_keyGridColumns);
+    m_pages.effects->Stream().ComputeSamples(m_board.keyGridRows, m_board.keyGridColumns);
 }
 
 void KeyboardDlg::InitMusicPage()
 {
-    m_musicPage->Build();
+    m_pages.music->Build();
 }
 
 void KeyboardDlg::LayoutMusicPage(CRect client)
 {
-    m_musicPage->Layout(client);
+    m_pages.music->Layout(client);
 }
 
 void KeyboardDlg::LoadMusicLayer(int layerId)
 {
-    m_musicPage->LoadLayer(layerId);
+    m_pages.music->LoadLayer(layerId);
 }
 
 LONG KeyboardDlg::OnMusicLayerCheck(UINT id)
 {
-    return m_musicPage->OnLayerCheck(id);
+    return m_pages.music->OnLayerCheck(id);
 }
 
 LONG KeyboardDlg::OnMusicColorfulCheck()
 {
-    return m_musicPage->OnColourfulCheck();
+    return m_pages.music->OnColourfulCheck();
 }
 
 LONG KeyboardDlg::OnMusicPaletteColor(UINT, UINT_PTR, LONG_PTR)
 {
-    return m_musicPage->OnPaletteColour();
+    return m_pages.music->OnPaletteColour();
 }
 
 LONG KeyboardDlg::OnMusicDefaultColor(UINT id)
 {
-    return m_musicPage->OnDefaultColour(id);
+    return m_pages.music->OnDefaultColour(id);
 }
 
 void KeyboardDlg::ApplyMusicEditColor()
 {
-    m_musicPage->ApplyFieldsColour();
+    m_pages.music->ApplyFieldsColour();
 }
 
 LONG KeyboardDlg::OnMusicRedEdit(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_musicPage->OnChannelEdit(ids::music::kRedField, code);
+    return m_pages.music->OnChannelEdit(ids::music::kRedField, code);
 }
 
 LONG KeyboardDlg::OnMusicGreenEdit(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_musicPage->OnChannelEdit(ids::music::kGreenField, code);
+    return m_pages.music->OnChannelEdit(ids::music::kGreenField, code);
 }
 
 LONG KeyboardDlg::OnMusicBlueEdit(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_musicPage->OnChannelEdit(ids::music::kBlueField, code);
+    return m_pages.music->OnChannelEdit(ids::music::kBlueField, code);
 }
 
 LONG KeyboardDlg::OnMusicForeModeSelect()
 {
-    return m_musicPage->OnForeModeSelect();
+    return m_pages.music->OnForeModeSelect();
 }
 
 LONG KeyboardDlg::OnMusicForeAmplitudeSlider()
 {
-    return m_musicPage->OnForeAmplitudeSlider();
+    return m_pages.music->OnForeAmplitudeSlider();
 }
 
 LONG KeyboardDlg::OnMusicBackModeSelect()
 {
-    return m_musicPage->OnBackModeSelect();
+    return m_pages.music->OnBackModeSelect();
 }
 
 LONG KeyboardDlg::OnMusicBackBrightnessSlider()
 {
-    return m_musicPage->OnBackBrightnessSlider();
+    return m_pages.music->OnBackBrightnessSlider();
 }
 
 LONG KeyboardDlg::OnMusicLightBrightnessSlider()
 {
-    return m_musicPage->OnLightBrightnessSlider();
+    return m_pages.music->OnLightBrightnessSlider();
 }

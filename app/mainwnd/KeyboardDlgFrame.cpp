@@ -164,7 +164,8 @@ void KeyboardDlg::BuildPages()
         engine->MoveControlAfter(Ctl(ids::main::kMinimizeButton), Ctl(ids::main::kSettingsPanel));
         engine->MoveControlAfter(Ctl(ids::main::kCloseButton), Ctl(ids::main::kSettingsPanel));
     }
-    m_settingsPage->ShowSoftwareVersion();  // read with the device table, before this page was made
+    m_pages.settings
+        ->ShowSoftwareVersion();  // read with the device table, before this page was made
     if (auto* overlay = As<CRoundArea>(Make(L"CRoundArea", ids::main::kDimmingOverlay, false))) {
         overlay->SetColor(Gdiplus::Color(0x7D050505));
         overlay->SetRound(0);
@@ -437,7 +438,7 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
     }
     // Leave the current page.
     switch (m_currentPage.load()) {
-        case 4: m_customKeysPage->EndKeyTest(); break;
+        case 4: m_pages.customKeys->EndKeyTest(); break;
         case 5:
             // The page goes while a recording runs only when the keyboard
             // went (the tab is disabled meanwhile): the recording ends with it.
@@ -465,11 +466,11 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
             PrepareKeyboardForCustomKeys();
             EnableKeyboardTips(true);
             ShowCustomKeyFrame(true);
-            m_customKeysPage->BeginKeyTest();
+            m_pages.customKeys->BeginKeyTest();
             OnKeyFunctionTypeTab();
             break;
         case 1:
-            m_effectsPage->Stream().SetStreaming(false);
+            m_pages.effects->Stream().SetStreaming(false);
             m_currentTab = position;
             ShowPageFrame(true);
             PrepareKeyboardForLighting();
@@ -478,11 +479,11 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
                 live->SetCheck(0);
             m_currentPage = 1;
             m_liveKeyColors = 0;
-            if (!m_connecting) OnLightModeSelect(2);
+            if (!m_connection.connecting) OnLightModeSelect(2);
             UpdateAudioListening();
             break;
         case 2:
-            m_effectsPage->Stream().SetStreaming(true);
+            m_pages.effects->Stream().SetStreaming(true);
             m_currentTab = position;
             ShowPageFrame(true);
             Show(ids::main::kEffectPreview, true);

@@ -105,8 +105,8 @@ void KeyboardDlg::ApplyLanguage()
     // Only the keyboard with the matrix screen has its modes: reloading them
     // elsewhere would write that keyboard's default rows into this one's
     // database.
-    if (m_deviceType == 102) LoadMatrixModes();
-    m_devicePage->Relabel();
+    if (m_connection.type == 102) LoadMatrixModes();
+    m_pages.device->Relabel();
     KESTROVA_TITLES(kEffectTitles);
     KESTROVA_TITLES(kScreenSyncTitles);
     KESTROVA_TITLES(kMusicTitles);
@@ -114,9 +114,9 @@ void KeyboardDlg::ApplyLanguage()
     KESTROVA_TITLES(kMusicLayerTitles);
     KESTROVA_TITLES(kMatrixTitles2);
     KESTROVA_TITLES(kPerformanceTitles);
-    m_settingsPage->Relabel();
+    m_pages.settings->Relabel();
     if (m_currentPage == 4) OnKeyFunctionTypeTab();
-    m_macrosPage->Relabel();
+    m_pages.macros->Relabel();
 #undef KESTROVA_TITLES
     ApplyLanguageToPageItems();
 }

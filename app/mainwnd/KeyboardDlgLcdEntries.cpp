@@ -14,162 +14,162 @@ static_assert(ids::lcd::kPictureUnreadableMessage == KBM_LCD_PICTURE_UNREADABLE,
 
 void KeyboardDlg::InitLcdPage()
 {
-    m_lcdPage->Build();
+    m_pages.lcd->Build();
 }
 
 void KeyboardDlg::LayoutLcdPage(CRect client)
 {
-    m_lcdPage->Layout(client);
+    m_pages.lcd->Layout(client);
 }
 
 void KeyboardDlg::LoadLcdPage()
 {
-    m_lcdPage->Load();
+    m_pages.lcd->Load();
 }
 
 bool KeyboardDlg::PromptSaveLcdFrames()
 {
-    return m_lcdPage->PromptSave();
+    return m_pages.lcd->PromptSave();
 }
 
 void KeyboardDlg::EnableLcdTools(bool enabled)
 {
-    m_lcdPage->EnableTools(enabled);
+    m_pages.lcd->EnableTools(enabled);
 }
 
 void KeyboardDlg::EnableLcdPageControls(bool enabled)
 {
-    m_lcdPage->EnablePageControls(enabled);
+    m_pages.lcd->EnablePageControls(enabled);
 }
 
 void KeyboardDlg::ApplyLcdRgbFields()
 {
-    m_lcdPage->ApplyRgbFields();
+    m_pages.lcd->ApplyRgbFields();
 }
 
 void KeyboardDlg::ApplyLcdDrawColor(COLORREF color)
 {
-    m_lcdPage->ApplyDrawColour(color);
+    m_pages.lcd->ApplyDrawColour(color);
 }
 
 LONG KeyboardDlg::ShowLcdEditMode()
 {
-    return m_lcdPage->ShowEditMode();
+    return m_pages.lcd->ShowEditMode();
 }
 
 LONG KeyboardDlg::ShowLcdPreviewMode()
 {
-    return m_lcdPage->ShowPreviewMode();
+    return m_pages.lcd->ShowPreviewMode();
 }
 
 LONG KeyboardDlg::OnLcdSlotSelect(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_lcdPage->OnSlotSelect(code);
+    return m_pages.lcd->OnSlotSelect(code);
 }
 
 LONG KeyboardDlg::OnLcdLayerSelect(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_lcdPage->OnLayerSelect(code);
+    return m_pages.lcd->OnLayerSelect(code);
 }
 
 LONG KeyboardDlg::OnLcdCanvasEvent(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_lcdPage->OnCanvasEvent(code);
+    return m_pages.lcd->OnCanvasEvent(code);
 }
 
 LONG KeyboardDlg::OnLcdFrameListEvent(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_lcdPage->OnFrameListEvent(code);
+    return m_pages.lcd->OnFrameListEvent(code);
 }
 
 LONG KeyboardDlg::OnLcdFontSizeEdit(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_lcdPage->OnFontSizeEdit(code);
+    return m_pages.lcd->OnFontSizeEdit(code);
 }
 
 LONG KeyboardDlg::OnLcdPaletteColor(UINT, UINT_PTR, LONG_PTR)
 {
-    return m_lcdPage->OnPaletteColour();
+    return m_pages.lcd->OnPaletteColour();
 }
 
 LONG KeyboardDlg::OnLcdPaletteBar()
 {
-    return m_lcdPage->OnPaletteBar();
+    return m_pages.lcd->OnPaletteBar();
 }
 
 LONG KeyboardDlg::OnLcdRedEdit(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_lcdPage->OnChannelEdit(ids::lcd::kRedField, code);
+    return m_pages.lcd->OnChannelEdit(ids::lcd::kRedField, code);
 }
 
 LONG KeyboardDlg::OnLcdGreenEdit(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_lcdPage->OnChannelEdit(ids::lcd::kGreenField, code);
+    return m_pages.lcd->OnChannelEdit(ids::lcd::kGreenField, code);
 }
 
 LONG KeyboardDlg::OnLcdBlueEdit(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_lcdPage->OnChannelEdit(ids::lcd::kBlueField, code);
+    return m_pages.lcd->OnChannelEdit(ids::lcd::kBlueField, code);
 }
 
 LONG KeyboardDlg::OnLcdLayerAdd()
 {
-    return m_lcdPage->OnLayerAdd();
+    return m_pages.lcd->OnLayerAdd();
 }
 
 LONG KeyboardDlg::OnLcdImportGif()
 {
-    return m_lcdPage->OnImportGif();
+    return m_pages.lcd->OnImportGif();
 }
 
 LONG KeyboardDlg::OnLcdLayerDelete()
 {
-    return m_lcdPage->OnLayerDelete();
+    return m_pages.lcd->OnLayerDelete();
 }
 
 LONG KeyboardDlg::OnLcdAddText()
 {
-    return m_lcdPage->OnAddText();
+    return m_pages.lcd->OnAddText();
 }
 
 LONG KeyboardDlg::ImportLcdPictures()
 {
-    return m_lcdPage->ImportPictures();
+    return m_pages.lcd->ImportPictures();
 }
 
 LONG KeyboardDlg::OnLcdFrameCopy()
 {
-    return m_lcdPage->OnFrameCopy();
+    return m_pages.lcd->OnFrameCopy();
 }
 
 LONG KeyboardDlg::OnLcdFrameDelete()
 {
-    return m_lcdPage->OnFrameDelete();
+    return m_pages.lcd->OnFrameDelete();
 }
 
 LONG KeyboardDlg::OnLcdDefaultColor(UINT id)
 {
-    return m_lcdPage->OnDefaultColour(id);
+    return m_pages.lcd->OnDefaultColour(id);
 }
 
 LONG KeyboardDlg::OnLcdCommandButton()
 {
-    return m_lcdPage->OnCommandButton();
+    return m_pages.lcd->OnCommandButton();
 }
 
 LONG KeyboardDlg::SaveLcdFrames()
 {
-    return m_lcdPage->Save();
+    return m_pages.lcd->Save();
 }
 
 LONG KeyboardDlg::OnLcdExportGif()
 {
-    return m_lcdPage->OnExportGif();
+    return m_pages.lcd->OnExportGif();
 }
 
 LONG KeyboardDlg::SendLcdLayer()
 {
-    return m_lcdPage->Send();
+    return m_pages.lcd->Send();
 }
 
 bool KeyboardDlg::ChooseLcdFiles(int kind, std::vector<std::wstring>& paths)

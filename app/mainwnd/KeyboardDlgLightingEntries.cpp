@@ -15,195 +15,195 @@ static_assert(ids::matrix::kPagePanel == ids::main::kMatrixPanel,
 
 void KeyboardDlg::InitLightPage()
 {
-    m_lightingPage->Build();
+    m_pages.lighting->Build();
 }
 
 void KeyboardDlg::LayoutLightPage(CRect client)
 {
-    m_lightingPage->Layout(client);
+    m_pages.lighting->Layout(client);
 }
 
 void KeyboardDlg::SeedDefaultLightModes()
 {
-    m_lightingPage->SeedDefaultModes();
+    m_pages.lighting->SeedDefaultModes();
 }
 
 void KeyboardDlg::LoadLightModes()
 {
-    m_lightingPage->LoadModes();
+    m_pages.lighting->LoadModes();
 }
 
 void KeyboardDlg::ShowLightingOnPicture()
 {
-    m_lightingPage->ShowLightingOnPicture();
+    m_pages.lighting->ShowLightingOnPicture();
 }
 
 LONG KeyboardDlg::OnLightModeSelect(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_lightingPage->OnModeSelect(code);
+    return m_pages.lighting->OnModeSelect(code);
 }
 
 LONG KeyboardDlg::OnLightPaletteColor(UINT, UINT_PTR, LONG_PTR)
 {
-    return m_lightingPage->OnPaletteColour();
+    return m_pages.lighting->OnPaletteColour();
 }
 
 LONG KeyboardDlg::OnLightRedEdit(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_lightingPage->OnChannelEdited(ids::light::kRedField, code);
+    return m_pages.lighting->OnChannelEdited(ids::light::kRedField, code);
 }
 
 LONG KeyboardDlg::OnLightGreenEdit(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_lightingPage->OnChannelEdited(ids::light::kGreenField, code);
+    return m_pages.lighting->OnChannelEdited(ids::light::kGreenField, code);
 }
 
 LONG KeyboardDlg::OnLightBlueEdit(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_lightingPage->OnChannelEdited(ids::light::kBlueField, code);
+    return m_pages.lighting->OnChannelEdited(ids::light::kBlueField, code);
 }
 
 LONG KeyboardDlg::OnLightZoneTab()
 {
-    return m_lightingPage->OnZoneTab();
+    return m_pages.lighting->OnZoneTab();
 }
 
 LONG KeyboardDlg::OnCustomLightSwitch()
 {
-    return m_lightingPage->OnLiveColoursSwitch();
+    return m_pages.lighting->OnLiveColoursSwitch();
 }
 
 LONG KeyboardDlg::OnLightEnableSwitch()
 {
-    return m_lightingPage->OnEnableSwitch();
+    return m_pages.lighting->OnEnableSwitch();
 }
 
 LONG KeyboardDlg::OnLightColorfulCheck()
 {
-    return m_lightingPage->OnColourfulCheck();
+    return m_pages.lighting->OnColourfulCheck();
 }
 
 LONG KeyboardDlg::OnLightDefaultColor(UINT id)
 {
-    return m_lightingPage->OnDefaultColour(id);
+    return m_pages.lighting->OnDefaultColour(id);
 }
 
 LONG KeyboardDlg::OnLightBrightnessSlider()
 {
-    return m_lightingPage->OnBrightnessSlider();
+    return m_pages.lighting->OnBrightnessSlider();
 }
 
 LONG KeyboardDlg::OnLightSpeedSlider()
 {
-    return m_lightingPage->OnSpeedSlider();
+    return m_pages.lighting->OnSpeedSlider();
 }
 
 LONG KeyboardDlg::OnLightDirectionRadio(UINT id)
 {
-    return m_lightingPage->OnDirectionRadio(id);
+    return m_pages.lighting->OnDirectionRadio(id);
 }
 
 LONG KeyboardDlg::OnUserLightModeSelect()
 {
-    return m_lightingPage->OnUserModeSelect();
+    return m_pages.lighting->OnUserModeSelect();
 }
 
 LONG KeyboardDlg::OnLightApplyButton()
 {
-    return m_lightingPage->OnApplyButton();
+    return m_pages.lighting->OnApplyButton();
 }
 
 LONG KeyboardDlg::OnLightKeyClick(UINT code)
 {
-    return m_lightingPage->OnKeyClick(code);
+    return m_pages.lighting->OnKeyClick(code);
 }
 
 void KeyboardDlg::InitMatrixScreenPage()
 {
-    m_matrixPage->Build();
+    m_pages.matrix->Build();
 }
 
 void KeyboardDlg::LayoutMatrixScreenPage(CRect client)
 {
-    m_matrixPage->Layout(client);
+    m_pages.matrix->Layout(client);
 }
 
 void KeyboardDlg::LoadMatrixModes()
 {
-    m_matrixPage->LoadModes();
+    m_pages.matrix->LoadModes();
 }
 
 void KeyboardDlg::ShowMatrixModeControls()
 {
-    m_matrixPage->ShowModeControls();
+    m_pages.matrix->ShowModeControls();
 }
 
 LONG KeyboardDlg::OnMatrixScreenEdit()
 {
-    return m_matrixPage->OnScreenEdit();
+    return m_pages.matrix->OnScreenEdit();
 }
 
 LONG KeyboardDlg::OnMatrixPresetSelect()
 {
-    return m_matrixPage->OnPresetSelect();
+    return m_pages.matrix->OnPresetSelect();
 }
 
 LONG KeyboardDlg::OnMatrixEnableSwitch()
 {
-    return m_matrixPage->OnEnableSwitch();
+    return m_pages.matrix->OnEnableSwitch();
 }
 
 LONG KeyboardDlg::OnMatrixModeSelect(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_matrixPage->OnModeSelect(code);
+    return m_pages.matrix->OnModeSelect(code);
 }
 
 LONG KeyboardDlg::OnMatrixColorfulCheck()
 {
-    return m_matrixPage->OnColourfulCheck();
+    return m_pages.matrix->OnColourfulCheck();
 }
 
 LONG KeyboardDlg::OnMatrixPaletteColor(UINT, UINT_PTR, LONG_PTR)
 {
-    return m_matrixPage->OnPaletteColour();
+    return m_pages.matrix->OnPaletteColour();
 }
 
 LONG KeyboardDlg::OnMatrixDefaultColor(UINT id)
 {
-    return m_matrixPage->OnDefaultColour(id);
+    return m_pages.matrix->OnDefaultColour(id);
 }
 
 LONG KeyboardDlg::OnMatrixRedEdit(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_matrixPage->OnChannelEdited(ids::matrix::kRedField, code);
+    return m_pages.matrix->OnChannelEdited(ids::matrix::kRedField, code);
 }
 
 LONG KeyboardDlg::OnMatrixGreenEdit(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_matrixPage->OnChannelEdited(ids::matrix::kGreenField, code);
+    return m_pages.matrix->OnChannelEdited(ids::matrix::kGreenField, code);
 }
 
 LONG KeyboardDlg::OnMatrixBlueEdit(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_matrixPage->OnChannelEdited(ids::matrix::kBlueField, code);
+    return m_pages.matrix->OnChannelEdited(ids::matrix::kBlueField, code);
 }
 
 LONG KeyboardDlg::OnMatrixBrightnessSlider()
 {
-    return m_matrixPage->OnBrightnessSlider();
+    return m_pages.matrix->OnBrightnessSlider();
 }
 
 LONG KeyboardDlg::OnMatrixSpeedSlider()
 {
-    return m_matrixPage->OnSpeedSlider();
+    return m_pages.matrix->OnSpeedSlider();
 }
 
 LONG KeyboardDlg::OnMatrixDirectionRadio(UINT id)
 {
-    return m_matrixPage->OnDirectionRadio(id);
+    return m_pages.matrix->OnDirectionRadio(id);
 }
 
 LONG KeyboardDlg::OnMatrixAmplitudeSlider()
 {
-    return m_matrixPage->OnAmplitudeSlider();
+    return m_pages.matrix->OnAmplitudeSlider();
 }

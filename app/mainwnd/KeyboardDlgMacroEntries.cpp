@@ -25,145 +25,145 @@ DeviceDataDB& Db()
 
 void KeyboardDlg::InitMacroPage()
 {
-    m_macrosPage->Build();
+    m_pages.macros->Build();
 }
 
 void KeyboardDlg::LayoutMacroPage(CRect client)
 {
-    m_macrosPage->Layout(client);
+    m_pages.macros->Layout(client);
 }
 
 void KeyboardDlg::LoadMacroPage()
 {
-    m_macrosPage->Load();
+    m_pages.macros->Load();
 }
 
 void KeyboardDlg::ShowMacro(int macroId)
 {
-    m_macrosPage->ShowMacro(macroId);
+    m_pages.macros->ShowMacro(macroId);
 }
 
 LONG KeyboardDlg::SaveMacroRecords()
 {
-    return m_macrosPage->SaveRecords();
+    return m_pages.macros->SaveRecords();
 }
 
 LONG KeyboardDlg::SaveMacroDelaySettings()
 {
-    return m_macrosPage->SaveDelaySettings();
+    return m_pages.macros->SaveDelaySettings();
 }
 
 void KeyboardDlg::ShowRecordEditor(BOOL show)
 {
-    m_macrosPage->ShowRecordEditor(show);
+    m_pages.macros->ShowRecordEditor(show);
 }
 
 void KeyboardDlg::EnableMacroControls(BOOL enable)
 {
-    m_macrosPage->EnableControls(enable);
+    m_pages.macros->EnableControls(enable);
 }
 
 LONG KeyboardDlg::OnMacroListEvent(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_macrosPage->OnListEvent(code);
+    return m_pages.macros->OnListEvent(code);
 }
 
 LONG KeyboardDlg::OnMacroDelayTimeEdit(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_macrosPage->OnDelayTimeEdit(code);
+    return m_pages.macros->OnDelayTimeEdit(code);
 }
 
 LONG KeyboardDlg::OnMacroRecordValueEdit(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_macrosPage->OnRecordValueEdit(code);
+    return m_pages.macros->OnRecordValueEdit(code);
 }
 
 LONG KeyboardDlg::OnMacroRecordListEvent(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_macrosPage->OnRecordListEvent(code);
+    return m_pages.macros->OnRecordListEvent(code);
 }
 
 LONG KeyboardDlg::OnMacroNew()
 {
-    return m_macrosPage->OnNew();
+    return m_pages.macros->OnNew();
 }
 
 LONG KeyboardDlg::OnMacroDelete()
 {
-    return m_macrosPage->OnDelete();
+    return m_pages.macros->OnDelete();
 }
 
 LONG KeyboardDlg::OnMacroRecordToggle()
 {
-    return m_macrosPage->OnRecordToggle();
+    return m_pages.macros->OnRecordToggle();
 }
 
 LONG KeyboardDlg::OnMacroRecordDelete()
 {
-    return m_macrosPage->OnRecordDelete();
+    return m_pages.macros->OnRecordDelete();
 }
 
 LONG KeyboardDlg::OnMacroRecordClear()
 {
-    return m_macrosPage->OnRecordClear();
+    return m_pages.macros->OnRecordClear();
 }
 
 LONG KeyboardDlg::OnMacroDelayModeRadio(UINT id)
 {
-    return m_macrosPage->OnDelayModeRadio(id);
+    return m_pages.macros->OnDelayModeRadio(id);
 }
 
 LONG KeyboardDlg::OnMacroRecordTypeSelect()
 {
-    return m_macrosPage->OnRecordTypeSelect();
+    return m_pages.macros->OnRecordTypeSelect();
 }
 
 LONG KeyboardDlg::OnMacroRecordMove(int step)
 {
-    return m_macrosPage->OnRecordMove(step);
+    return m_pages.macros->OnRecordMove(step);
 }
 
 LONG KeyboardDlg::OnMacroInsertMenu()
 {
-    return m_macrosPage->OnInsertMenu();
+    return m_pages.macros->OnInsertMenu();
 }
 
 LONG KeyboardDlg::OnMacroInsertCommand(LONG_PTR entry)
 {
-    return m_macrosPage->OnInsertCommand(entry);
+    return m_pages.macros->OnInsertCommand(entry);
 }
 
 LONG KeyboardDlg::OnMacroRecordMenuCommand(LONG_PTR entry)
 {
-    return m_macrosPage->OnRecordMenuCommand(entry);
+    return m_pages.macros->OnRecordMenuCommand(entry);
 }
 
 LONG KeyboardDlg::OnMacroMouseButtonSelect()
 {
-    return m_macrosPage->OnMouseButtonSelect();
+    return m_pages.macros->OnMouseButtonSelect();
 }
 
 LONG KeyboardDlg::OnMacroHookKey(UINT_PTR wparam, LONG_PTR lparam)
 {
     // The custom-key page's key-combination field captures through the same hooks.
     if (m_hookPurpose == 2) return OnKeyComboHookKey(wparam, lparam);
-    return m_macrosPage->OnHookKey(wparam, lparam);
+    return m_pages.macros->OnHookKey(wparam, lparam);
 }
 
 LONG KeyboardDlg::OnMacroHookMouse(UINT_PTR wparam, LONG_PTR lparam)
 {
-    return m_macrosPage->OnHookMouse(wparam, lparam);
+    return m_pages.macros->OnHookMouse(wparam, lparam);
 }
 
 LONG KeyboardDlg::OnKeyboardAway()
 {
-    return m_macrosPage->OnKeyboardAway();
+    return m_pages.macros->OnKeyboardAway();
 }
 
 void KeyboardDlg::KeepRecordingInItsFile()
 {
     // No keyboard takes the table now: it goes when one connects again.
-    if (m_macrosPage->KeepRecordingInItsFile()) m_macrosUnfinished = true;
+    if (m_pages.macros->KeepRecordingInItsFile()) m_confirmation.macrosUnfinished = true;
 }
 
 void KeyboardDlg::KeyboardWentAway()
@@ -180,7 +180,7 @@ LONG KeyboardDlg::ResetKeysBoundToMacro(int macroId)
 {
     // The defaults as the worker last read them: the press does not wait for
     // a task that holds the device state while the keyboard answers.
-    const std::shared_ptr<const KeyMaps> defaults = KeyDefaults();
+    const std::shared_ptr<const KeyMaps> defaults = m_board.KeyDefaults();
     bool matched = false;
     std::vector<KeyMacroData*> rows;
     std::vector<KeyMacroData> reset;

@@ -169,9 +169,9 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         case KBM_BUILD_PAGES: return 1;  // built on the way in
         case KBM_CLOSE_SETTINGS: return OnCloseSettingsRequest(lparam);
         case KBM_PROFILE_MENU: return OnProfileMenuCommand(lparam);
-        case KBM_CANVAS_MENU: return m_lcdPage->OnCanvasMenuCommand(lparam);
+        case KBM_CANVAS_MENU: return m_pages.lcd->OnCanvasMenuCommand(lparam);
         // The Apply task's layer and slot.
-        case KBM_LCD_APPLY: return m_lcdPage->Apply(int(wparam), int(lparam));
+        case KBM_LCD_APPLY: return m_pages.lcd->Apply(int(wparam), int(lparam));
         case KBM_BATTERY_SHOWN: {
             const WEXA::MControl* column = Ctl(ids::main::kLeftAreaPicture);
             ShowBatteryBadge(Ctl(ids::main::kBatteryStatus), column && column->IsVisible());
@@ -188,7 +188,7 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
             return 1;
         case KBM_STORE_FAILED: return OnStoreFailed(int(wparam));
         case KBM_KEYBOARD_AWAY: return OnKeyboardAway();
-        case KBM_LCD_PICTURE_UNREADABLE: return m_lcdPage->OnPictureUnreadable(lparam);
+        case KBM_LCD_PICTURE_UNREADABLE: return m_pages.lcd->OnPictureUnreadable(lparam);
         default: break;
     }
     return MDialog::OnWindowMessage(msg, wparam, lparam);

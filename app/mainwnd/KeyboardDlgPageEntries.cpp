@@ -17,52 +17,52 @@ static_assert(ids::settings::kPagePanel == ids::main::kSettingsPanel,
 
 void KeyboardDlg::InitPerformancePage()
 {
-    m_performancePage->Build();
+    m_pages.performance->Build();
 }
 
 void KeyboardDlg::LayoutPerformancePage(CRect client)
 {
-    m_performancePage->Layout(client);
+    m_pages.performance->Layout(client);
 }
 
 void KeyboardDlg::LoadPerformanceSettings()
 {
-    m_performancePage->Load();
+    m_pages.performance->Load();
 }
 
 LONG KeyboardDlg::OnMacModeSwitch()
 {
-    return m_performancePage->OnChanged(ids::perf::kMacModeSwitch);
+    return m_pages.performance->OnChanged(ids::perf::kMacModeSwitch);
 }
 
 LONG KeyboardDlg::OnGameModeSwitch()
 {
-    return m_performancePage->OnChanged(ids::perf::kGameModeSwitch);
+    return m_pages.performance->OnChanged(ids::perf::kGameModeSwitch);
 }
 
 LONG KeyboardDlg::OnLockWinSwitch()
 {
-    return m_performancePage->OnChanged(ids::perf::kLockWinSwitch);
+    return m_pages.performance->OnChanged(ids::perf::kLockWinSwitch);
 }
 
 LONG KeyboardDlg::OnWasdModeSwitch()
 {
-    return m_performancePage->OnChanged(ids::perf::kWasdModeSwitch);
+    return m_pages.performance->OnChanged(ids::perf::kWasdModeSwitch);
 }
 
 LONG KeyboardDlg::OnSleepTimeSelect()
 {
-    return m_performancePage->OnChanged(ids::perf::kSleepTimeCombo);
+    return m_pages.performance->OnChanged(ids::perf::kSleepTimeCombo);
 }
 
 LONG KeyboardDlg::OnKeyResponseSelect()
 {
-    return m_performancePage->OnChanged(ids::perf::kKeyResponseCombo);
+    return m_pages.performance->OnChanged(ids::perf::kKeyResponseCombo);
 }
 
 void KeyboardDlg::InitSettingsPage()
 {
-    m_settingsPage->Build();
+    m_pages.settings->Build();
     if (MControl* close = Ctl(ids::main::kCloseButton))
         close->SetTooltip(LangText(SettingsPage::CloseHidesToTray()
                                        ? texts::kSettingsCloseButtonLabel
@@ -71,80 +71,80 @@ void KeyboardDlg::InitSettingsPage()
 
 void KeyboardDlg::LayoutSettingsPage(CRect client)
 {
-    m_settingsPage->Layout(client);
+    m_pages.settings->Layout(client);
 }
 
 LONG KeyboardDlg::OnLanguageRadio()
 {
-    return m_settingsPage->OnLanguageRadio();
+    return m_pages.settings->OnLanguageRadio();
 }
 
 LONG KeyboardDlg::OnAutorunSwitch()
 {
-    return m_settingsPage->OnAutorunSwitch();
+    return m_pages.settings->OnAutorunSwitch();
 }
 
 LONG KeyboardDlg::OnAutorunMinimizeSwitch()
 {
-    return m_settingsPage->OnAutorunMinimizeSwitch();
+    return m_pages.settings->OnAutorunMinimizeSwitch();
 }
 
 LONG KeyboardDlg::OnExitModeRadio()
 {
-    return m_settingsPage->OnExitModeRadio();
+    return m_pages.settings->OnExitModeRadio();
 }
 
 LONG KeyboardDlg::OnCheckVersionButton()
 {
-    return m_settingsPage->OnCheckVersionButton();
+    return m_pages.settings->OnCheckVersionButton();
 }
 
 LONG KeyboardDlg::OnProfileAdd()
 {
-    return m_profilesPage->OnAdd();
+    return m_pages.profiles->OnAdd();
 }
 
 LONG KeyboardDlg::ImportProfileXml()
 {
-    return m_profilesPage->OnImport();
+    return m_pages.profiles->OnImport();
 }
 
 LONG KeyboardDlg::OnProfileListEvent(UINT code, UINT_PTR, LONG_PTR)
 {
-    return m_profilesPage->OnListEvent(code);
+    return m_pages.profiles->OnListEvent(code);
 }
 
 LONG KeyboardDlg::OnProfileMenuCommand(LONG_PTR command)
 {
-    return m_profilesPage->OnMenuCommand(command);
+    return m_pages.profiles->OnMenuCommand(command);
 }
 
 void KeyboardDlg::DeleteSelectedProfile()
 {
-    m_profilesPage->DeleteSelected();
+    m_pages.profiles->DeleteSelected();
 }
 
 void KeyboardDlg::ShowProfileLimit(HWND parent)
 {
-    m_profilesPage->ShowLimit(parent);
+    m_pages.profiles->ShowLimit(parent);
 }
 
 void KeyboardDlg::ExportProfileXml()
 {
-    m_profilesPage->ExportSelected();
+    m_pages.profiles->ExportSelected();
 }
 
 void KeyboardDlg::InitDevicePage()
 {
-    m_devicePage->Build();
+    m_pages.device->Build();
 }
 
 void KeyboardDlg::LayoutDevicePage(CRect client)
 {
-    m_devicePage->Layout(client);
+    m_pages.device->Layout(client);
 }
 
 LONG KeyboardDlg::OnDeviceMessageButton()
 {
-    return m_devicePage->OnMessageButton();
+    return m_pages.device->OnMessageButton();
 }

@@ -51,7 +51,7 @@ void SetTabText(TabCtrlEx* tabs, int index, const CString& text)
 void KeyboardDlg::ApplyLanguageToPageItems()
 {
     // The LCD page would otherwise stay in the language the window was built in.
-    if (m_hasLcdPage) m_lcdPage->Relabel();
+    if (m_hasLcdPage) m_pages.lcd->Relabel();
     for (const ItemTexts& row : kPageItems) {
         MControl* control = Ctl(row.control);
         int index = 0;
@@ -63,10 +63,10 @@ void KeyboardDlg::ApplyLanguageToPageItems()
             ++index;
         }
     }
-    m_performancePage->Relabel();
+    m_pages.performance->Relabel();
     // The third zone of the light-bar keyboard is its light bar.
     if (auto* zones = dynamic_cast<TabCtrlEx*>(Ctl(ids::light::kZoneTab)))
         SetTabText(zones, 2,
-                   LangText(m_deviceType == 102 ? texts::kLightingZoneTabZone2Device
-                                                : texts::kLightingZoneTabZone2));
+                   LangText(m_connection.type == 102 ? texts::kLightingZoneTabZone2Device
+                                                     : texts::kLightingZoneTabZone2));
 }

@@ -82,7 +82,7 @@ LONG KeyboardDlg::OnStoreFailed(int failure)
     if (StoreFailure(failure) == StoreFailure::Locked) {
         DeviceDataDB& db = Db();
         CAutoLock hold(db.m_lock);
-        const DeviceEntry* model = m_config.Keyboard(m_deviceType);
+        const DeviceEntry* model = m_config.Keyboard(m_connection.type);
         opened = !db.IsOpened() && model && IsPlainFileName(model->name) &&
                  db.OpenDevice(GetDataFolder().c_str(), model->name.c_str());
     }
@@ -92,10 +92,10 @@ LONG KeyboardDlg::OnStoreFailed(int failure)
         return 1;
     }
     // One message at a time: a slider dragged over a refusing file asks once.
-    if (m_storeFailureShown) return 1;
-    m_storeFailureShown = true;
+    if (m_confirmation.storeFailureShown) return 1;
+    m_confirmation.storeFailureShown = true;
     AskUser(LangText(StoreFailureTextId(StoreFailure(failure))), LangText(texts::kLCDSave), 0);
-    m_storeFailureShown = false;
+    m_confirmation.storeFailureShown = false;
     return 1;
 }
 
@@ -108,7 +108,7 @@ bool KeyboardDlg::StoreLight(int type, int mode, const LightData& row)
     before.mode = mode;
     const PendingWriter writer =
         type == kMatrixLightType ? PendingWriter::Matrix : PendingWriter::Light;
-    return Reported(m_pendingWrites.Store(writer, before, [&] {
+    return Reported(m_confirmation.pending.Store(writer, before, [&] {
         before.existed = Db().GetLight(before.profile, type, mode, before.light);
         return Db().UpdateLight(before.profile, type, mode, row);
     }));
@@ -122,7 +122,7 @@ bool KeyboardDlg::StoreActiveLightMode(int type, int mode)
     before.type = type;
     const PendingWriter writer =
         type == kMatrixLightType ? PendingWriter::Matrix : PendingWriter::Light;
-    return Reported(m_pendingWrites.Store(writer, before, [&] {
+    return Reported(m_confirmation.pending.Store(writer, before, [&] {
         before.existed = true;
         before.activeMode = Db().GetActiveLightMode(before.profile, type);
         before.changed = before.activeMode != mode;
@@ -136,7 +136,7 @@ bool KeyboardDlg::StoreConfigValue(PendingWriter writer, const wchar_t* key, con
     before.kind = StoredBefore::Config;
     before.profile = m_currentProfile;
     before.key = key;
-    return Reported(m_pendingWrites.Store(writer, before, [&] {
+    return Reported(m_confirmation.pending.Store(writer, before, [&] {
         CString text;
         before.existed = Db().GetConfigValue(before.profile, key, text);
         before.text = text.GetString();
@@ -151,7 +151,7 @@ bool KeyboardDlg::StoreUserKeyColors(int userMode, const std::vector<UserLightRg
     before.kind = StoredBefore::UserColours;
     before.profile = m_currentProfile;
     before.type = userMode;
-    return Reported(m_pendingWrites.Store(PendingWriter::UserColours, before, [&] {
+    return Reported(m_confirmation.pending.Store(PendingWriter::UserColours, before, [&] {
         std::vector<UserLightRgbData*> rows;
         Db().GetUserLightRgb(before.profile, userMode, rows);
         for (const UserLightRgbData* row : rows) before.colours.push_back(*row);
@@ -166,7 +166,7 @@ bool KeyboardDlg::StoreMacroEvents(int macroId, const std::vector<MacroRecordDat
     StoredBefore before;
     before.kind = StoredBefore::MacroEvents;
     before.type = macroId;
-    return Reported(m_pendingWrites.Store(PendingWriter::Macros, before, [&] {
+    return Reported(m_confirmation.pending.Store(PendingWriter::Macros, before, [&] {
         std::vector<MacroRecordData*> rows;
         Db().GetMacroRecords(macroId, rows);
         for (const MacroRecordData* row : rows) before.events.push_back(*row);
@@ -181,7 +181,7 @@ int KeyboardDlg::StoreNewMacro(const wchar_t* name)
     StoredBefore before;
     before.kind = StoredBefore::MacroAdded;
     int macroId = 0;
-    Reported(m_pendingWrites.Store(PendingWriter::Macros, before, [&] {
+    Reported(m_confirmation.pending.Store(PendingWriter::Macros, before, [&] {
         macroId = Db().AddMacro(name);
         // Kept under its new id: the entry is made once the row is stored.
         before.type = macroId;
@@ -195,7 +195,7 @@ bool KeyboardDlg::StoreDeletedMacro(int macroId)
     StoredBefore before;
     before.kind = StoredBefore::MacroDeleted;
     before.type = macroId;
-    return Reported(m_pendingWrites.Store(PendingWriter::Macros, before, [&] {
+    return Reported(m_confirmation.pending.Store(PendingWriter::Macros, before, [&] {
         if (!Db().GetMacro(macroId, before.macro)) return false;
         std::vector<MacroRecordData*> rows;
         Db().GetMacroRecords(macroId, rows);
@@ -210,7 +210,8 @@ void KeyboardDlg::TakeBackStoredWrites(PendingWriter writer, std::vector<StoredB
 {
     // The entries stored while the write ran or behind it go too: the keyboard
     // holds none of them.
-    for (StoredBefore& later : m_pendingWrites.Take(writer)) taken.push_back(std::move(later));
+    for (StoredBefore& later : m_confirmation.pending.Take(writer))
+        taken.push_back(std::move(later));
     std::vector<const StoredBefore*> done;
     for (const StoredBefore& row : taken) {
         bool seen = false;
@@ -220,19 +221,19 @@ void KeyboardDlg::TakeBackStoredWrites(PendingWriter writer, std::vector<StoredB
     }
     // Newest first: each entry undoes its own store.
     for (auto row = done.rbegin(); row != done.rend(); ++row) PutBack(**row);
-    m_takenBackWriters |= Bit(writer);
+    m_confirmation.takenBackWriters |= Bit(writer);
     ReportUnconfirmedWrite();
 }
 
 void KeyboardDlg::ShowTakenBackSettings()
 {
-    const unsigned writers = m_takenBackWriters.exchange(0);
+    const unsigned writers = m_confirmation.takenBackWriters.exchange(0);
     if (!writers) return;
     if (writers & (Bit(PendingWriter::Light) | Bit(PendingWriter::UserColours))) {
         // The mode list, the active mode and its controls from the database.
         if (m_config.Has(ProgramConfig::kLighting)) LoadLightModes();
         KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
-        const int mode = m_lightingPage->Mode();
+        const int mode = m_pages.lighting->Mode();
         if (picture && m_currentPage == 1 && mode >= 128) {
             std::vector<UserLightRgbData*> rows;
             Db().GetUserLightRgb(m_currentProfile, mode, rows);
@@ -242,10 +243,10 @@ void KeyboardDlg::ShowTakenBackSettings()
             picture->UpdateControl(1, 0);
         }
     }
-    if (writers & Bit(PendingWriter::Matrix)) m_matrixPage->ShowTakenBack();
+    if (writers & Bit(PendingWriter::Matrix)) m_pages.matrix->ShowTakenBack();
     if (writers & Bit(PendingWriter::Performance)) LoadPerformanceSettings();
     if (writers & Bit(PendingWriter::Macros)) {
         // Macros may have come back or gone: the list is read again.
-        m_macrosPage->ReloadKeepingSelection();
+        m_pages.macros->ReloadKeepingSelection();
     }
 }

@@ -62,23 +62,23 @@ void KeyboardDlg::LoadProfiles()
     bool activeStored = true;
     m_currentProfile = db.EnsureActiveProfile(&activeStored);
     if (db.IsOpened() && (!stored || !activeStored)) ReportStoreFailure();
-    m_profilesPage->Fill();
+    m_pages.profiles->Fill();
 
     m_currentFnLayer = 0;
     LoadLightModes();
-    if (m_deviceType == 102) LoadMatrixModes();
+    if (m_connection.type == 102) LoadMatrixModes();
 
     HidDeviceManager& hid = HidDeviceManager::Instance();
     // After an apply the keyboard did not finish, its tables are part one
     // profile, part another: the stored profile is the truth and is applied
     // again, nothing is read back over it.
-    const bool reapply = m_applyUnfinished;
+    const bool reapply = m_confirmation.applyUnfinished;
     if (BeginDeviceSession(hid) && ReadDeviceInfo() && ReadDefaultKeyTables() && ReadLedMap() &&
         !reapply && ReadKeyFunctions())
-        m_confirmedProfile = m_currentProfile.load();  // its keys are the keyboard's
+        m_confirmation.confirmedProfile = m_currentProfile.load();  // its keys are the keyboard's
     EndDeviceSession(hid);
     if (reapply) AppendTask(TASK_APPLY_PROFILE);
-    if (m_macrosUnfinished) AppendTask(TASK_UPLOAD_MACROS);
+    if (m_confirmation.macrosUnfinished) AppendTask(TASK_UPLOAD_MACROS);
 
     // The other new profiles start from the first one's keys as the read left them.
     if (created.size() > 1) {
@@ -103,13 +103,13 @@ void KeyboardDlg::RefreshPages()
     if (m_config.Has(ProgramConfig::kKeyAssignments)) LoadKeyAssignments(m_currentProfile);
     if (m_config.Has(ProgramConfig::kLighting)) LoadLightModes();
     if (m_config.Has(ProgramConfig::kMacros)) LoadMacroPage();
-    if (m_deviceInfo.matrixPresent) LoadMatrixModes();
+    if (m_board.deviceInfo.matrixPresent) LoadMatrixModes();
     if (m_config.Has(ProgramConfig::kMusic)) {
         ComputeSpectrumSamples();
         LoadMusicLayer(m_currentProfile);
     }
-    if ((m_connectionMode == 0 && m_config.Has(ProgramConfig::kLcd)) ||
-        (m_connectionMode == 1 && m_config.wirelessFeatureFlags != 0))
+    if ((m_connection.mode == 0 && m_config.Has(ProgramConfig::kLcd)) ||
+        (m_connection.mode == 1 && m_config.wirelessFeatureFlags != 0))
         LoadLcdPage();
     LoadPerformanceSettings();
 }
@@ -121,7 +121,7 @@ void KeyboardDlg::ApplyProfileToDevice()
     // leave the keyboard with its default tables and no colours.
     if (profile <= 0) return;
     auto* picture = CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
-    m_applyUnfinished = true;
+    m_confirmation.applyUnfinished = true;
     if (m_config.Has(ProgramConfig::kKeyAssignments)) {
         m_currentFnLayer = 0;
         if (auto* layers = CtlAs<WEXA::KeyLayerCtrl>(ids::main::kKeyLayerTab))
@@ -134,20 +134,20 @@ void KeyboardDlg::ApplyProfileToDevice()
             return;
         }
     }
-    m_confirmedProfile = profile;
+    m_confirmation.confirmedProfile = profile;
     LoadPerformanceSettings();
     LoadLightModes();
     if (picture) picture->ResetAllItemCheck(0);
     if (auto* customLight = CtlAs<WEXA::CSwitchButton>(ids::light::kLiveColoursSwitch))
         customLight->SetCheck(0);
     bool lit;
-    if (m_lightingPage->Mode() >= 128) {
+    if (m_pages.lighting->Mode() >= 128) {
         if (picture && m_currentPage == 1) picture->SetKeyboardCtrlMode(103);
-        lit = SendUserLightMode(m_lightingPage->ModeWrite());
-        lit = WriteUserKeyColors(m_lightingPage->UserColours()) && lit;
+        lit = SendUserLightMode(m_pages.lighting->ModeWrite());
+        lit = WriteUserKeyColors(m_pages.lighting->UserColours()) && lit;
     } else {
         if (picture && m_currentPage == 1) ShowLightingOnPicture();
-        lit = SendLightMode(m_lightingPage->ModeWrite());
+        lit = SendLightMode(m_pages.lighting->ModeWrite());
     }
     if (!lit) ReportUnconfirmedWrite();
     CString effect;
@@ -156,18 +156,18 @@ void KeyboardDlg::ApplyProfileToDevice()
         tabs->SetCurData(int(wcstol(effect, nullptr, 10)));
         if (m_currentPage == 2) OnEffectModeChanged();
     }
-    if (m_deviceType == 102) LoadMatrixModes();
+    if (m_connection.type == 102) LoadMatrixModes();
     // The key tables are the keyboard's. Its lighting is too unless that write
     // failed: then its settings block still holds the profile before, which a
     // connect must not read back over this one; the next connect applies
     // the profile again instead.
-    m_applyUnfinished = !lit;
+    m_confirmation.applyUnfinished = !lit;
 }
 
 void KeyboardDlg::FallBackToConfirmedProfile(int failed)
 {
     ReportUnconfirmedWrite();
-    const int confirmed = m_confirmedProfile;
+    const int confirmed = m_confirmation.confirmedProfile;
     // The profile the keyboard last took in full becomes the current one again
     // and is applied anew over what of the failed one got through; when that
     // is the one that failed, or one deleted since, it stays (no endless retry).
@@ -175,6 +175,6 @@ void KeyboardDlg::FallBackToConfirmedProfile(int failed)
     if (confirmed <= 0 || confirmed == failed || !Db().GetProfileName(confirmed, name)) return;
     m_currentProfile = confirmed;
     Reported(Db().SetActiveProfile(confirmed));
-    m_profilesPage->Fill();
+    m_pages.profiles->Fill();
     AppendTask(TASK_APPLY_PROFILE);
 }

@@ -47,11 +47,11 @@ LONG KeyboardDlg::OnResetToDefaults()
             frames->DeleteAllItems();
     }
     if (auto* effectTab = CtlAs<WEXA::TabCtrlEx>(ids::effect::kModeTab)) effectTab->SetCurData(2);
-    if (!m_devicePresent) return 0;
+    if (!m_connection.present) return 0;
 
     // The model by its device type, looked up in the window's own list: the
     // database is renewed by the worker, before it resets the keyboard.
-    const DeviceEntry* model = ResettableModel(m_deviceType);
+    const DeviceEntry* model = ResettableModel(m_connection.type);
     if (!model) return 0;
     EnableWindow(0);
     WaitDlg* wait = m_waitDlg.Reset(new WaitDlg);
@@ -80,7 +80,7 @@ const DeviceEntry* KeyboardDlg::ResettableModel(int deviceType) const
 void KeyboardDlg::RenewDatabase(int deviceType)
 {
     // The database is replaced: the worker holds the device state meanwhile.
-    CAutoLock hold(m_deviceStateLock);
+    CAutoLock hold(m_board.lock);
     const DeviceEntry* model = ResettableModel(deviceType);
     if (!model) return;
     const std::wstring folder = GetDataFolder();
@@ -100,8 +100,8 @@ void KeyboardDlg::FactoryReset()
     if (m_config.Has(ProgramConfig::kLcd) && m_hasLcdPage) {
         // Only this model's LCD folder: never "led\" itself, nor a folder
         // another name would lead to.
-        if (IsPlainFileName(m_modelName))
-            DeleteDataFolder(GetDataFolder() + L"led\\" + m_modelName + L"\\");
+        if (IsPlainFileName(m_board.modelName))
+            DeleteDataFolder(GetDataFolder() + L"led\\" + m_board.modelName + L"\\");
         DeviceDataDB::Instance()->DeleteAllLedLayers();
         LoadLcdPage();
     }

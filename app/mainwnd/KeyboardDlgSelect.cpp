@@ -52,7 +52,7 @@ void KeyboardDlg::SelectDevice(int deviceType)
 {
     // The database, the maps and the widgets' key records are the device
     // state: no worker task may be using them while they are replaced.
-    CAutoLock hold(m_deviceStateLock);
+    CAutoLock hold(m_board.lock);
     std::wstring name, layoutName;
     if (const DeviceEntry* keyboard = m_config.Keyboard(deviceType)) {
         name = keyboard->name;
@@ -62,12 +62,12 @@ void KeyboardDlg::SelectDevice(int deviceType)
         FitModelCaption(title, name);
         title->SetTitle(name.c_str());
     }
-    m_deviceType = deviceType;
-    m_modelName = name;
+    m_connection.type = deviceType;
+    m_board.modelName = name;
     // Another model's battery is not this one's: the badge is hidden until
     // this keyboard's own read.
-    if (deviceType != m_batteryModel) {
-        m_batteryModel = deviceType;
+    if (deviceType != m_board.batteryModel) {
+        m_board.batteryModel = deviceType;
         if (auto* battery = CtlAs<WEXA::BatteryCtrl>(ids::main::kBatteryStatus))
             battery->SetBatteryInfo(0, 0);
         ::PostMessageW(GetSafeHwnd(), KBM_BATTERY_SHOWN, 0, 0);
@@ -81,7 +81,7 @@ void KeyboardDlg::SelectDevice(int deviceType)
                       db->GetPath() == Utf16ToUtf8(DeviceDataDB::MakeFilePath(
                                            GetDataFolder().c_str(), name.c_str()));
     if (open) {
-        m_unreadableDatabase.clear();
+        m_board.unreadableDatabase.clear();
     } else if (db->IsOpened()) {
         // A recording's events so far stay in the file of its macro.
         KeepRecordingInItsFile();
@@ -106,13 +106,13 @@ void KeyboardDlg::SelectDevice(int deviceType)
         // Held by another program is not damaged: said as such, and the
         // owner's next change looks again.
         const bool held = db->OpenFailure() == StoreFailure::Locked;
-        if (present && m_unreadableDatabase != static_cast<const wchar_t*>(path)) {
-            m_unreadableDatabase = static_cast<const wchar_t*>(path);
+        if (present && m_board.unreadableDatabase != static_cast<const wchar_t*>(path)) {
+            m_board.unreadableDatabase = static_cast<const wchar_t*>(path);
             ::PostMessageW(GetSafeHwnd(), KBM_DATABASE_UNREADABLE, held ? 1 : 0, 0);
         }
     } else if (db->IsOpened()) {
         // Opened: a later failure of this file is told again.
-        m_unreadableDatabase.clear();
+        m_board.unreadableDatabase.clear();
     }
 
     // Only a layout file of the layouts folder; without one the previous
@@ -129,15 +129,15 @@ void KeyboardDlg::ApplyLayout(const KeyboardLayout& layout)
 {
     KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     NimbrelEffect* preview = CtlAs<NimbrelEffect>(ids::main::kEffectPreview);
-    ++m_layoutSerial;
-    m_keyMaps.keyCodeToIndex.clear();
-    m_keyMaps.keyCodeToLed.clear();
-    m_keyGridRows = 0;
-    m_keyGridColumns = 0;
+    ++m_connection.layoutSerial;
+    m_board.keyMaps.keyCodeToIndex.clear();
+    m_board.keyMaps.keyCodeToLed.clear();
+    m_board.keyGridRows = 0;
+    m_board.keyGridColumns = 0;
     if (picture) picture->ClearItem();
     if (preview) preview->ClearItem();
     if (!layout.hasKeyboard) {
-        PublishKeyDefaults();
+        m_board.PublishKeyDefaults();
         return;
     }
 
@@ -154,19 +154,19 @@ void KeyboardDlg::ApplyLayout(const KeyboardLayout& layout)
         // with the strips unlit, over which the page lights them as set.
         std::wstring stripsOff;
         const size_t dot = layout.image.rfind(L'.');
-        if ((m_deviceType == 101 || m_deviceType == 102) && dot != std::wstring::npos)
+        if ((m_connection.type == 101 || m_connection.type == 102) && dot != std::wstring::npos)
             stripsOff = layout.image.substr(0, dot) + L"_strips_off" + layout.image.substr(dot);
         picture->SetLightModeImage(stripsOff.c_str());
         picture->SetWidthAndHeight(layout.width, layout.height);
         picture->SetKeyboardColor(layout.background);
     }
-    m_keyGridRows = layout.rowCount;
-    m_keyGridColumns = layout.columnCount;
+    m_board.keyGridRows = layout.rowCount;
+    m_board.keyGridColumns = layout.columnCount;
     for (const LayoutKey& key : layout.keys) {
         if (key.indexesValid) {
-            m_keyMaps.keyCodeToIndex[key.code] = key.keyIndex;
-            m_keyMaps.keyCodeToLed[key.code] = key.lightIndex;
-            m_keyMaps.ledToKeyCode[key.lightIndex] = key.code;
+            m_board.keyMaps.keyCodeToIndex[key.code] = key.keyIndex;
+            m_board.keyMaps.keyCodeToLed[key.code] = key.lightIndex;
+            m_board.keyMaps.ledToKeyCode[key.lightIndex] = key.code;
         }
         const CRect keyRect(key.rect);
         if (picture)
@@ -178,7 +178,7 @@ void KeyboardDlg::ApplyLayout(const KeyboardLayout& layout)
     }
     AddLightBarItems();
     if (picture) picture->SetLightModeColor(0, m_keyColor);
-    PublishKeyDefaults();
+    m_board.PublishKeyDefaults();
 }
 
 void KeyboardDlg::AddLightBarItems()
@@ -188,8 +188,8 @@ void KeyboardDlg::AddLightBarItems()
         if (preview)
             preview->AddKeyItem(L"", DWORD(code), CRect(left, top, left + 6, top + 6), column, row);
     };
-    if (m_deviceType == 101) {
-        for (int i = 0; i < 9; ++i) m_keyMaps.keyCodeToLed[300 + i] = 87 + i;
+    if (m_connection.type == 101) {
+        for (int i = 0; i < 9; ++i) m_board.keyMaps.keyCodeToLed[300 + i] = 87 + i;
         // Left strip, column 0: 308 at the top down to 301, then 300.
         for (int i = 0; i < 8; ++i) add(308 - i, 1, 2 + 30 * i, 0, 8 - i);
         add(300, 1, 2 + 30 * 8, 0, 0);
@@ -198,15 +198,15 @@ void KeyboardDlg::AddLightBarItems()
         // take columns 1-16, the last eight 16-23.
         for (int k = 0; k < 24; ++k)
             add(310 + k, 1 + (809 * k + 11) / 23, 2, k < 16 ? k + 1 : k, 0);
-        for (int i = 0; i < 24; ++i) m_keyMaps.keyCodeToLed[310 + i] = 96 + i;
+        for (int i = 0; i < 24; ++i) m_board.keyMaps.keyCodeToLed[310 + i] = 96 + i;
         // Right strip, column 24: 332 at the top down to 339, then 340.
         for (int i = 0; i < 8; ++i) add(332 + i, 810, 2 + 30 * i, 24, 8 - i);
         add(340, 810, 2 + 30 * 8, 24, 0);
-        for (int i = 0; i < 9; ++i) m_keyMaps.keyCodeToLed[332 + i] = 120 + i;
-    } else if (m_deviceType == 102) {
+        for (int i = 0; i < 9; ++i) m_board.keyMaps.keyCodeToLed[332 + i] = 120 + i;
+    } else if (m_connection.type == 102) {
         for (int i = 0; i < 27; ++i) {
             add(300 + i, 20 + 29 * i, 312, i, 7);
-            m_keyMaps.keyCodeToLed[300 + i] = 80 + i;
+            m_board.keyMaps.keyCodeToLed[300 + i] = 80 + i;
         }
     }
 }

@@ -98,29 +98,30 @@ void KeyboardDlg::InitRuntime()
     ConnectSelectedDevice();
     WEXA::NimbrelEffect* panel = CtlAs<WEXA::NimbrelEffect>(ids::main::kEffectPreview);
     if (panel) panel->Initialize();
-    Visualizer& visualizer = m_musicPage->Visualiser();
+    Visualizer& visualizer = m_pages.music->Visualiser();
     visualizer.Reset();
     visualizer.Start();
     visualizer.SetActive(false);
     UpdateAudioListening();
     StartCapture();
     // The music light layers hear the capture from its next step on.
-    SetEffect(m_effectsPage->Stream().AttachAudio(panel));
+    SetEffect(m_pages.effects->Stream().AttachAudio(panel));
     SetVisualizer(&visualizer);
 }
 
 void KeyboardDlg::UpdateAudioListening()
 {
     bool listening = false;
-    if (m_deviceConnected.load()) {
+    if (m_connection.connected.load()) {
         // Effect modes 1 (visualiser) and 2 (music layers) while the effect
         // stream runs.
-        const int mode = m_effectsPage->Mode();
-        if (m_effectsPage->Stream().Streaming() && (mode == 1 || mode == 2)) listening = true;
+        const int mode = m_pages.effects->Mode();
+        if (m_pages.effects->Stream().Streaming() && (mode == 1 || mode == 2)) listening = true;
         // The matrix screen's music animations (its presets from 22 on, also
         // the preview of the keyboard's own music mode).
-        const auto* screen =
-            m_deviceInfo.matrixPresent ? CtlAs<WEXA::MatrixScreen>(ids::matrix::kScreen) : nullptr;
+        const auto* screen = m_board.deviceInfo.matrixPresent
+                                 ? CtlAs<WEXA::MatrixScreen>(ids::matrix::kScreen)
+                                 : nullptr;
         const int preview = screen ? screen->GetPresetMode() : 0;
         if (preview >= 22 && preview <= 27) listening = true;
     }

@@ -65,8 +65,8 @@ void KeyboardDlg::RunAfterSteps(const TaskAfter& after)
     // Never under the device-state lock: enabling the window sends to the UI thread.
     if (after.enableWindow) EnableWindow(1);
     if (after.closeWait) CloseWaitDialog();
-    if (after.closeLcdWait) m_lcdPage->CloseGifWait();
-    if (after.closeLcdSend) m_lcdPage->CloseSendProgress();
+    if (after.closeLcdWait) m_pages.lcd->CloseGifWait();
+    if (after.closeLcdSend) m_pages.lcd->CloseSendProgress();
     if (after.updateDropped) {
         CloseUpdateDialog();
         ::PostMessageW(GetSafeHwnd(), KBM_VERSION_RESULT, 2, 0);
@@ -93,7 +93,7 @@ KeyboardDlg::TaskAfter KeyboardDlg::TakeAllTasks()
         // So are the rows stored for the dropped writes.
         PendingWriter writer;
         if (PendingWriterOfTask(code, writer)) {
-            std::vector<StoredBefore> dropped = m_pendingWrites.Take(writer);
+            std::vector<StoredBefore> dropped = m_confirmation.pending.Take(writer);
             if (!dropped.empty()) TakeBackStoredWrites(writer, std::move(dropped));
         }
         TaskAfter after = AfterStepOf(code);
@@ -132,7 +132,7 @@ void KeyboardDlg::Run()
 DWORD KeyboardDlg::IdleWaitMs()
 {
     if (m_workerPaused.load() || !m_taskQueue.IsEmpty()) return 0;
-    return m_devicePresent.load() ? 0 : 1000;
+    return m_connection.present.load() ? 0 : 1000;
 }
 
 void KeyboardDlg::RunTask(const Task& task)
@@ -142,7 +142,7 @@ void KeyboardDlg::RunTask(const Task& task)
         // These pause and take the device-state lock themselves.
         Trd_DeviceChanged(code == TASK_DEVICE_ARRIVED ? "Trd_DeviceInstall \n"
                                                       : "Trd_DeviceUnInstall \n");
-        if (m_devicePresent && m_deviceConnected) m_reopenSession = 1;
+        if (m_connection.present && m_connection.connected) m_connection.reopenSession = 1;
         NotifyTask(code, true);
         return;
     }
@@ -159,7 +159,7 @@ void KeyboardDlg::RunTask(const Task& task)
             CloseUpdateDialog();
             Pause(100);
         }
-        if (m_devicePresent && m_deviceConnected) m_reopenSession = 1;
+        if (m_connection.present && m_connection.connected) m_connection.reopenSession = 1;
         NotifyTask(code, true);
         return;
     }
@@ -176,7 +176,7 @@ void KeyboardDlg::RunTask(const Task& task)
     if (code == TASK_LCD_IMPORT_GIF || code == TASK_LCD_EXPORT_GIF) {
         // Files on the computer alone: no keyboard and no device state. The
         // page waits until its wait window is closed.
-        if (auto* gif = std::get_if<LcdGifData>(&task.data)) m_lcdPage->RunGifTask(code, *gif);
+        if (auto* gif = std::get_if<LcdGifData>(&task.data)) m_pages.lcd->RunGifTask(code, *gif);
         RunAfterSteps(AfterStepOf(code));
         NotifyTask(code, true);
         return;
@@ -184,13 +184,13 @@ void KeyboardDlg::RunTask(const Task& task)
     TaskAfter after = AfterStepOf(code);
     bool performed = false;
     {
-        CAutoLock hold(m_deviceStateLock);
+        CAutoLock hold(m_board.lock);
         // The rows the pages stored for this write so far: dropped once the
         // keyboard confirms it, put back when it does not.
         PendingWriter writer = PendingWriter::Light;
         const bool writes = PendingWriterOfTask(code, writer);
         std::vector<StoredBefore> stored;
-        if (writes) stored = m_pendingWrites.Take(writer);
+        if (writes) stored = m_confirmation.pending.Take(writer);
         bool confirmed = true;
         // The owner confirmed the reset: the model's database is renewed
         // whether or not the keyboard is there to be reset.
@@ -207,7 +207,7 @@ void KeyboardDlg::RunTask(const Task& task)
                     break;
                 default: break;
             }
-        } else if (m_devicePresent && m_deviceConnected) {
+        } else if (m_connection.present && m_connection.connected) {
             performed = true;
             switch (code) {
                 case TASK_RELOAD_PROFILES: ReloadProfiles(); break;
@@ -254,7 +254,7 @@ void KeyboardDlg::RunTask(const Task& task)
                 case TASK_DOWNLOAD_FIRMWARE_TOOL: DownloadFirmwareTool(); break;
                 case TASK_LCD_SEND:
                     if (auto* send = std::get_if<LcdSendData>(&task.data))
-                        if (!m_lcdPage->SendToKeyboard(*send)) ReportUnconfirmedWrite();
+                        if (!m_pages.lcd->SendToKeyboard(*send)) ReportUnconfirmedWrite();
                     break;
                 default: break;  // a code without a runner is taken and ignored
             }
@@ -265,12 +265,12 @@ void KeyboardDlg::RunTask(const Task& task)
             // Part of it may have reached the keyboard: the next connect writes
             // the stored rows again instead of taking that part for the truth.
             if (writer == PendingWriter::Light || writer == PendingWriter::UserColours)
-                m_applyUnfinished = true;
-            if (writer == PendingWriter::Macros) m_macrosUnfinished = true;
+                m_confirmation.applyUnfinished = true;
+            if (writer == PendingWriter::Macros) m_confirmation.macrosUnfinished = true;
             TakeBackStoredWrites(writer, std::move(stored));
         }
         if (code == TASK_UPLOAD_MACROS && performed && confirmed)
-            m_macrosUnfinished = false;
+            m_confirmation.macrosUnfinished = false;
         else if (writes && !performed && !stored.empty())
             TakeBackStoredWrites(writer, std::move(stored));
         if (!performed && code == TASK_WRITE_KEY_FUNCTIONS) {
@@ -278,7 +278,7 @@ void KeyboardDlg::RunTask(const Task& task)
             auto* write = std::get_if<KeyWriteData>(&task.data);
             if (write && TakeBackKeyWrites({*write})) ReportUnconfirmedWrite();
         }
-        if (m_devicePresent && m_deviceConnected) m_reopenSession = 1;
+        if (m_connection.present && m_connection.connected) m_connection.reopenSession = 1;
     }
     // A dropped task closes its wait and gives the window back too, or the
     // dialog would wait for ever.
@@ -289,27 +289,28 @@ void KeyboardDlg::RunTask(const Task& task)
 
 void KeyboardDlg::IdleStep()
 {
-    EffectStream& effects = m_effectsPage->Stream();
+    EffectStream& effects = m_pages.effects->Stream();
     EffectStepInputs effect;
-    if (!m_devicePresent) {
+    if (!m_connection.present) {
         effects.Post(effect);
         return;
     }
     bool matrix = false;
     {
-        CAutoLock hold(m_deviceStateLock);
+        CAutoLock hold(m_board.lock);
         WEXA::MControl* home = Ctl(ids::main::kHomePanel);
         const bool homeShown = home && home->IsVisible();
         bool stream = true;
         if (m_currentPage == 1) {
             if (IsWindowVisible() && m_liveKeyColors) ReadLiveKeyColors();
-        } else if (!m_deviceConnected) {
+        } else if (!m_connection.connected) {
             stream = false;
         } else if (effects.Streaming() && !homeShown) {
-            effect = effects.TakeInputs(m_keyGridRows, m_keyGridColumns, m_deviceType,
-                                        m_currentPage != 2, m_layoutSerial.load());
+            effect =
+                effects.TakeInputs(m_board.keyGridRows, m_board.keyGridColumns, m_connection.type,
+                                   m_currentPage != 2, m_connection.layoutSerial.load());
         }
-        matrix = stream && m_deviceConnected && m_matrixPage->Streaming() && !homeShown;
+        matrix = stream && m_connection.connected && m_pages.matrix->Streaming() && !homeShown;
     }
     // The effect panel's colours are computed on the colour maker's thread,
     // without the device-state lock (with layers its drawing takes long, and a
@@ -320,9 +321,9 @@ void KeyboardDlg::IdleStep()
     const bool posted = effect.run;
     if (effect.run && !effects.ReadColours(effect)) effect.run = false;
     if (effect.run || matrix) {
-        CAutoLock hold(m_deviceStateLock);
+        CAutoLock hold(m_board.lock);
         if (effect.run) SendEffectColours(effect);
-        if (matrix && m_deviceConnected && m_matrixPage->Streaming()) {
+        if (matrix && m_connection.connected && m_pages.matrix->Streaming()) {
             // The window's tick steps the matrix preview only while its page
             // is shown; off that page the worker steps it, so that the
             // keyboard's screen goes on as it did.
@@ -344,16 +345,17 @@ void KeyboardDlg::Trd_DeviceChanged(const char* trace)
     Pause(200);
     TaskAfter after;
     {
-        CAutoLock hold(m_deviceStateLock);
+        CAutoLock hold(m_board.lock);
         after = TakeAllTasks();
         // A reset the change dropped renews its database all the same, and a
         // pick it dropped is taken up (the window shows its pages already),
         // and connected below.
         if (after.droppedReset) RenewDatabase(after.droppedReset);
         if (after.droppedPick) TakeUpPick(after.droppedPick);
-        if (m_changedDeviceType == m_deviceType) SelectMainTab(0);
+        if (m_connection.changedType == m_connection.type) SelectMainTab(0);
         OutputDebugStringA(trace);
-        m_effectStreamStarted = false;  // a keyboard that came or went starts its stream anew
+        m_connection.effectStreamStarted =
+            false;  // a keyboard that came or went starts its stream anew
         ScanDevices();
         ConnectSelectedDevice();
     }
@@ -362,18 +364,18 @@ void KeyboardDlg::Trd_DeviceChanged(const char* trace)
 
 void KeyboardDlg::TakeUpPick(int deviceType)
 {
-    CAutoLock hold(m_deviceStateLock);
+    CAutoLock hold(m_board.lock);
     HidDeviceManager& manager = HidDeviceManager::Instance();
     manager.m_selectedDeviceType = deviceType;
     manager.m_currentDevice = nullptr;
-    m_deviceType = deviceType;
+    m_connection.type = deviceType;
     SelectDevice(deviceType);
 }
 
 void KeyboardDlg::ReloadDevice()
 {
-    CAutoLock hold(m_deviceStateLock);
-    m_effectStreamStarted = false;
+    CAutoLock hold(m_board.lock);
+    m_connection.effectStreamStarted = false;
     ScanDevices();
     ConnectSelectedDevice();
     ReloadProfiles();
@@ -381,7 +383,7 @@ void KeyboardDlg::ReloadDevice()
 
 void KeyboardDlg::ReloadProfiles()
 {
-    CAutoLock hold(m_deviceStateLock);
+    CAutoLock hold(m_board.lock);
     LoadProfiles();
-    if (m_currentPage == 1 && m_lightingPage->Mode() >= 128) OnLightModeSelect(2);
+    if (m_currentPage == 1 && m_pages.lighting->Mode() >= 128) OnLightModeSelect(2);
 }

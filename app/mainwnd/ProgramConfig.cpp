@@ -90,7 +90,13 @@ void ProgramConfig::Clear()
 
 const DeviceEntry* ProgramConfig::Keyboard(int deviceType) const
 {
-    for (const DeviceEntry& keyboard : keyboards)
-        if (keyboard.deviceType == deviceType) return &keyboard;
-    return nullptr;
+    const int index = KeyboardIndex(deviceType);
+    return index < 0 ? nullptr : &keyboards[static_cast<size_t>(index)];
+}
+
+int ProgramConfig::KeyboardIndex(int deviceType) const
+{
+    for (size_t i = 0; i < keyboards.size(); ++i)
+        if (keyboards[i].deviceType == deviceType) return static_cast<int>(i);
+    return -1;
 }

@@ -44,6 +44,7 @@ struct ProgramConfig
     // The models and modes forgotten (the window is closing).
     void Clear();
     bool Has(Feature feature) const { return (featureFlags & feature) != 0; }
-    // The model of a device type, or null.
+    // The model of a device type, or null; its place in `keyboards`, or -1.
     const DeviceEntry* Keyboard(int deviceType) const;
+    int KeyboardIndex(int deviceType) const;
 };

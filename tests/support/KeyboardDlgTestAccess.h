@@ -35,20 +35,20 @@ public:
     // Non-zero: the worker takes no task (set it before reading the queue).
     static std::atomic<int>& WorkerPaused(Dlg& d) { return d.m_workerPaused; }
     static std::atomic<bool>& RuntimeStarted(Dlg& d) { return d.m_runtimeStarted; }
-    static std::atomic<int>& ReopenSession(Dlg& d) { return d.m_reopenSession; }
+    static std::atomic<int>& ReopenSession(Dlg& d) { return d.m_connection.reopenSession; }
     static WaitDialogSlot<WaitDlg>& WaitDialog(Dlg& d) { return d.m_waitDlg; }
 
     // ---- the keyboard and its model ----
-    static std::atomic<bool>& DevicePresent(Dlg& d) { return d.m_devicePresent; }
-    static std::atomic<bool>& DeviceConnected(Dlg& d) { return d.m_deviceConnected; }
-    static std::atomic<int>& DeviceType(Dlg& d) { return d.m_deviceType; }
-    static std::atomic<int>& ChangedDeviceType(Dlg& d) { return d.m_changedDeviceType; }
-    static std::atomic<int>& ConnectionMode(Dlg& d) { return d.m_connectionMode; }
-    static std::wstring& ModelName(Dlg& d) { return d.m_modelName; }
-    static KeyMaps& KeyMap(Dlg& d) { return d.m_keyMaps; }
-    static DeviceInfo& Device(Dlg& d) { return d.m_deviceInfo; }
-    static int& KeyGridRows(Dlg& d) { return d.m_keyGridRows; }
-    static int& KeyGridColumns(Dlg& d) { return d.m_keyGridColumns; }
+    static std::atomic<bool>& DevicePresent(Dlg& d) { return d.m_connection.present; }
+    static std::atomic<bool>& DeviceConnected(Dlg& d) { return d.m_connection.connected; }
+    static std::atomic<int>& DeviceType(Dlg& d) { return d.m_connection.type; }
+    static std::atomic<int>& ChangedDeviceType(Dlg& d) { return d.m_connection.changedType; }
+    static std::atomic<int>& ConnectionMode(Dlg& d) { return d.m_connection.mode; }
+    static std::wstring& ModelName(Dlg& d) { return d.m_board.modelName; }
+    static KeyMaps& KeyMap(Dlg& d) { return d.m_board.keyMaps; }
+    static DeviceInfo& Device(Dlg& d) { return d.m_board.deviceInfo; }
+    static int& KeyGridRows(Dlg& d) { return d.m_board.keyGridRows; }
+    static int& KeyGridColumns(Dlg& d) { return d.m_board.keyGridColumns; }
     static int& SelectedCardIndex(Dlg& d) { return d.m_selectedCardIndex; }
     static bool& HasLcdPage(Dlg& d) { return d.m_hasLcdPage; }
 
@@ -83,16 +83,16 @@ public:
     static std::atomic<int>& LiveKeyColors(Dlg& d) { return d.m_liveKeyColors; }
 
     // ---- the pages that are objects of their own (reached through their interface) ----
-    static SettingsPage& Settings(Dlg& d) { return *d.m_settingsPage; }
-    static ProfilesPage& Profiles(Dlg& d) { return *d.m_profilesPage; }
-    static CustomKeysPage& CustomKeys(Dlg& d) { return *d.m_customKeysPage; }
+    static SettingsPage& Settings(Dlg& d) { return *d.m_pages.settings; }
+    static ProfilesPage& Profiles(Dlg& d) { return *d.m_pages.profiles; }
+    static CustomKeysPage& CustomKeys(Dlg& d) { return *d.m_pages.customKeys; }
     // The effect page (its mode, its stream) and the music page (its
     // visualiser, its foreground scheme).
-    static EffectsPage& Effects(Dlg& d) { return *d.m_effectsPage; }
-    static MusicPage& Music(Dlg& d) { return *d.m_musicPage; }
+    static EffectsPage& Effects(Dlg& d) { return *d.m_pages.effects; }
+    static MusicPage& Music(Dlg& d) { return *d.m_pages.music; }
     // The LCD page's state: LcdPageTestAccess (tests/support/LcdPageTestAccess.h).
-    static LcdPage& Lcd(Dlg& d) { return *d.m_lcdPage; }
-    static MacrosPage& Macros(Dlg& d) { return *d.m_macrosPage; }
-    static LightingPage& Lighting(Dlg& d) { return *d.m_lightingPage; }
-    static MatrixPage& Matrix(Dlg& d) { return *d.m_matrixPage; }
+    static LcdPage& Lcd(Dlg& d) { return *d.m_pages.lcd; }
+    static MacrosPage& Macros(Dlg& d) { return *d.m_pages.macros; }
+    static LightingPage& Lighting(Dlg& d) { return *d.m_pages.lighting; }
+    static MatrixPage& Matrix(Dlg& d) { return *d.m_pages.matrix; }
 };
