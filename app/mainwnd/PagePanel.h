@@ -31,31 +31,6 @@ inline Gdiplus::Color TitleColour()
     return Gdiplus::Color(0xFF0A0A0A);
 }
 
-inline CString Decimal(int value)
-{
-    wchar_t text[16];
-    swprintf(text, 16, L"%d", value);
-    return text;
-}
-
-// A control's place: left and right as given, top and bottom as the page's
-// height minus the value.
-struct Place
-{
-    UINT id;
-    int left, top, right, bottom;
-};
-
-// Places the kept controls of the table (missing ones are skipped) in a page
-// of height H.
-template <size_t N>
-void PlaceFromBottom(const KeyboardDef& window, const Place (&places)[N], int H)
-{
-    for (const Place& p : places)
-        if (WEXA::MControl* control = window.Ctl(p.id))
-            control->SetRect(CRect(p.left, H - p.top, p.right, H - p.bottom));
-}
-
 // The page panel kept under its id; false while the panel is not built.
 // Called with a class name, id and title it makes an area on the panel.
 class PagePanel

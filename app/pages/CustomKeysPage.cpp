@@ -40,21 +40,6 @@ const int kCustomKeysPageId = 4;
 
 using pages::As;
 
-CString Decimal(int value)
-{
-    wchar_t text[16];
-    swprintf(text, 16, L"%d", value);
-    return text;
-}
-
-// A control's place: left and right as given, top and bottom as the page's
-// height minus the value.
-struct Place
-{
-    UINT id;
-    int left, top, right, bottom;
-};
-
 // The function category tabs: (text id, category).
 const int kCategoryTabs[][2] = {{205, 2}, {206, 6}, {207, 12}, {208, 13}, {210, 5}, {211, 3}};
 
@@ -239,7 +224,7 @@ void CustomKeysPage::Layout(CRect client)
     m_keyGridMacroRect = CRect(495, H - 300, 855, H - 36);
     // The card starts below the key test strip (H - 360 to H - 324), which
     // would otherwise lie across its top edge.
-    const Place places[] = {
+    const pages::Place places[] = {
         {ids::keys::kPageBackgroundPicture, 280, 325, W - 2, 2},
         {ids::keys::kFunctionTypeTab, 306, 306, 466, 48},
         {ids::keys::kDividerArea, 466, 305, 467, 30},
@@ -272,9 +257,7 @@ void CustomKeysPage::Layout(CRect client)
         {ids::keys::kComboField, 966, 194, 1066, 164},
         {ids::keys::kComboSaveButton, 1116, 194, 1236, 158},
     };
-    for (const Place& p : places)
-        if (MControl* control = m_host.Control(p.id))
-            control->SetRect(CRect(p.left, H - p.top, p.right, H - p.bottom));
+    pages::PlaceFromBottom(m_host, places, H);
     if (MControl* grid = m_host.Control(ids::keys::kFunctionValueList)) {
         auto* tabs = Ctl<TabCtrlEx>(ids::keys::kFunctionTypeTab);
         grid->SetRect(tabs && tabs->GetCurData() == 3 ? m_keyGridMacroRect : m_keyGridRect);

@@ -39,13 +39,6 @@ DeviceDataDB& Db()
     return *DeviceDataDB::Instance();
 }
 
-CString Decimal(int value)
-{
-    wchar_t text[16];
-    swprintf(text, 16, L"%d", value);
-    return text;
-}
-
 // Capability bits of a light mode (config_func).
 enum : int {
     kCapBrightness = 0x01,
@@ -93,14 +86,6 @@ std::vector<SeedRow> DefaultLightRows(int deviceType)
     for (int mode = 0; mode <= 4; ++mode) rows.push_back({10, mode, 160 + mode, zone10[mode]});
     return rows;
 }
-
-// A control's place: left and right as given, top and bottom as the page's
-// height minus the value.
-struct Place
-{
-    UINT id;
-    int left, top, right, bottom;
-};
 
 // The user mode (128-132) the user chose last in the profile: kept apart from
 // the active mode, which a built-in mode takes over. 128 when none was chosen
@@ -369,7 +354,7 @@ void LightingPage::Layout(CRect client) const
     const int W = client.right, H = client.bottom;
     // Card 140 holds the wheel, the three fields and the seven swatches, with
     // the wheel's margin at both ends.
-    const Place places[] = {
+    const pages::Place places[] = {
         {ids::light::kPageBackgroundPicture, 280, 350, W - 2, 2},
         {ids::light::kZoneTab, 306, 306, 466, 177},
         {ids::light::kLiveColoursSwitchLabel, 320, 80, 400, 60},
@@ -389,9 +374,7 @@ void LightingPage::Layout(CRect client) const
         {ids::light::kPerKeyTitleLabel, 500, 130, 730, 94},
         {ids::light::kUserModeCombo, 502, 100, 800, 64},
     };
-    for (const Place& p : places)
-        if (MControl* control = Ctl(p.id))
-            control->SetRect(CRect(p.left, H - p.top, p.right, H - p.bottom));
+    pages::PlaceFromBottom(m_host, places, H);
     for (int c = 0; c < 3; ++c) {
         if (MControl* label = Ctl(ids::light::kLabel142 + UINT(c)))
             label->SetRect(CRect(1000 + 110 * c, H - 190, 1030 + 110 * c, H - 160));
@@ -780,13 +763,8 @@ LONG LightingPage::OnZoneTab()
 LONG LightingPage::OnEnableSwitch()
 {
     auto* on = Ctl<CSwitchButton>(ids::light::kEnableSwitch);
-    if (on && on->GetCheck()) {
-        m_mode = Db().GetActiveLightMode(m_host.CurrentProfile(), m_zone);
-        m_host.StoreConfig(TASK_WRITE_LIGHT_MODE, L"enable_light", L"1");
-    } else {
-        m_host.StoreConfig(TASK_WRITE_LIGHT_MODE, L"enable_light", L"0");
-        m_mode = 0;
-    }
+    m_mode = pages::SwitchedMode(m_host, on && on->GetCheck(), TASK_WRITE_LIGHT_MODE,
+                                 L"enable_light", m_zone);
     ShowModeControls();
     ShowLightingOnPicture();
     Queue(TASK_WRITE_LIGHT_MODE);

@@ -534,13 +534,8 @@ LONG MatrixPage::OnPresetSelect()
 LONG MatrixPage::OnEnableSwitch()
 {
     auto* on = Ctl<CSwitchButton>(ids::matrix::kEnableSwitch);
-    if (on && on->GetCheck()) {
-        m_mode = Db().GetActiveLightMode(m_host.CurrentProfile(), kMatrixType);
-        m_host.StoreConfig(TASK_WRITE_MATRIX_MODE, L"enable_matrixscreen", L"1");
-    } else {
-        m_host.StoreConfig(TASK_WRITE_MATRIX_MODE, L"enable_matrixscreen", L"0");
-        m_mode = 0;
-    }
+    m_mode = pages::SwitchedMode(m_host, on && on->GetCheck(), TASK_WRITE_MATRIX_MODE,
+                                 L"enable_matrixscreen", kMatrixType);
     ShowModeControls();
     m_host.QueueTask(ModeTask());
     m_host.AudioUseChanged();

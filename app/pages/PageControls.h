@@ -7,11 +7,13 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <cstddef>
 #include <initializer_list>
 
 #include "MControl.h"
 #include "MEdit.h"
 #include "mainwnd/PageHost.h"
+#include "services/db/DeviceDataDB.h"
 
 namespace pages {
 
@@ -29,7 +31,43 @@ struct TextItem
     int data;
 };
 
+// A control's place: left and right as given, top and bottom as the page's
+// height minus the value.
+struct Place
+{
+    UINT id;
+    int left, top, right, bottom;
+};
+
+// Places the controls of the table the host keeps (missing ones are skipped)
+// in a page of height H.
+template <size_t N>
+void PlaceFromBottom(const PageHost& host, const Place (&places)[N], int H)
+{
+    for (const Place& p : places)
+        if (WEXA::MControl* control = host.Control(p.id))
+            control->SetRect(CRect(p.left, H - p.top, p.right, H - p.bottom));
+}
+
+// The mode an "enable" switch leaves its zone in: on, the zone's active mode
+// in the current profile; off, 0. The switch's state is stored under `key`
+// ahead of `write`, the task that sends the mode.
+inline int SwitchedMode(PageHost& host, bool on, TaskCode write, const wchar_t* key, int zone)
+{
+    const int mode = on ? host.Database().GetActiveLightMode(host.CurrentProfile(), zone) : 0;
+    host.StoreConfig(write, key, on ? L"1" : L"0");
+    return mode;
+}
+
 }  // namespace pages
+
+// A number as decimal text.
+inline CString Decimal(int value)
+{
+    wchar_t text[16];
+    swprintf(text, 16, L"%d", value);
+    return text;
+}
 
 // The field's text read as a decimal number; 0 without a field.
 inline int FieldNumber(WEXA::MEdit* field)
@@ -41,10 +79,7 @@ inline int FieldNumber(WEXA::MEdit* field)
 // too): a field that only held it went on showing its old number.
 inline void ShowNumber(WEXA::MEdit* field, int value)
 {
-    if (!field) return;
-    wchar_t text[16];
-    swprintf(text, 16, L"%d", value);
-    field->SetControlTitle(text);
+    if (field) field->SetControlTitle(Decimal(value));
 }
 
 // A colour channel holds 0..255 (a field with other limits, the LCD page's
