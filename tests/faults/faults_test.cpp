@@ -350,7 +350,7 @@ TEST_F(FaultFixture, ALightingWriteCutAfterItsFirstChunkIsWrittenAgainOnTheNextC
     Settle();
     harness->SendControlEvent(ids::main::kDeviceList, 2);  // the card picked again
     Settle();
-    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
+    ASSERT_TRUE(KeyboardDlgTestAccess::Link(Dlg()).connected);
     OpenTab(1);
     Settle();
     EXPECT_TRUE(Responds());

@@ -453,7 +453,7 @@ protected:
 
     void DevicePages()
     {
-        const int type = KeyboardDlgTestAccess::DeviceType(Dlg());
+        const int type = KeyboardDlgTestAccess::Link(Dlg()).type;
         const bool lighting = type < 150;
         if (lighting) {
             OpenTab(1);

@@ -35,33 +35,19 @@ public:
     // Non-zero: the worker takes no task (set it before reading the queue).
     static std::atomic<int>& WorkerPaused(Dlg& d) { return d.m_workerPaused; }
     static std::atomic<bool>& RuntimeStarted(Dlg& d) { return d.m_runtimeStarted; }
-    static std::atomic<int>& ReopenSession(Dlg& d) { return d.m_connection.reopenSession; }
     static WaitDialogSlot<WaitDlg>& WaitDialog(Dlg& d) { return d.m_waitDlg; }
 
     // ---- the keyboard and its model ----
-    static std::atomic<bool>& DevicePresent(Dlg& d) { return d.m_connection.present; }
-    static std::atomic<bool>& DeviceConnected(Dlg& d) { return d.m_connection.connected; }
-    static std::atomic<int>& DeviceType(Dlg& d) { return d.m_connection.type; }
-    static std::atomic<int>& ChangedDeviceType(Dlg& d) { return d.m_connection.changedType; }
-    static std::atomic<int>& ConnectionMode(Dlg& d) { return d.m_connection.mode; }
-    static std::wstring& ModelName(Dlg& d) { return d.m_board.modelName; }
-    static KeyMaps& KeyMap(Dlg& d) { return d.m_board.keyMaps; }
-    static DeviceInfo& Device(Dlg& d) { return d.m_board.deviceInfo; }
-    static int& KeyGridRows(Dlg& d) { return d.m_board.keyGridRows; }
-    static int& KeyGridColumns(Dlg& d) { return d.m_board.keyGridColumns; }
+    // Link: the keyboard's connection (atomics). Board: the device state
+    // (its maps, info, model name and key grid; hold the device-state lock
+    // while the worker runs).
+    static Connection& Link(Dlg& d) { return d.m_connection; }
+    static BoardState& Board(Dlg& d) { return d.m_board; }
     static int& SelectedCardIndex(Dlg& d) { return d.m_selectedCardIndex; }
     static bool& HasLcdPage(Dlg& d) { return d.m_hasLcdPage; }
 
     // ---- the configuration (config.xml) ----
     static ProgramConfig& Config(Dlg& d) { return d.m_config; }
-    static std::vector<DeviceEntry>& Keyboards(Dlg& d) { return d.m_config.keyboards; }
-    static std::vector<DeviceEntry>& DeviceModes(Dlg& d) { return d.m_config.deviceModes; }
-    static std::wstring& WebsiteUrl(Dlg& d) { return d.m_config.websiteUrl; }
-    static std::wstring& FeedbackUrl(Dlg& d) { return d.m_config.feedbackUrl; }
-    static std::wstring& FaqsUrl(Dlg& d) { return d.m_config.faqsUrl; }
-    static std::wstring& StoreUrl(Dlg& d) { return d.m_config.storeUrl; }
-    static std::wstring& UpgradeUrl(Dlg& d) { return d.m_config.upgradeUrl; }
-    static std::wstring& SoftwareVersion(Dlg& d) { return d.m_config.softwareVersion; }
 
     // ---- software update ----
     // The newest version a check found newer (a copy, taken under its lock).

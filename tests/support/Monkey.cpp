@@ -175,11 +175,11 @@ Monkey::Monkey(MainWindowHarness& h, sim::SimKeyboard& keyboard, int port,
     });
     // Links and the update check reach nothing outside the test.
     KeyboardDlg& dlg = h_.Dlg();
-    KeyboardDlgTestAccess::WebsiteUrl(dlg).clear();
-    KeyboardDlgTestAccess::FeedbackUrl(dlg).clear();
-    KeyboardDlgTestAccess::FaqsUrl(dlg).clear();
-    KeyboardDlgTestAccess::StoreUrl(dlg).clear();
-    KeyboardDlgTestAccess::UpgradeUrl(dlg) = L"http://127.0.0.1:9/kestrova/";
+    KeyboardDlgTestAccess::Config(dlg).websiteUrl.clear();
+    KeyboardDlgTestAccess::Config(dlg).feedbackUrl.clear();
+    KeyboardDlgTestAccess::Config(dlg).faqsUrl.clear();
+    KeyboardDlgTestAccess::Config(dlg).storeUrl.clear();
+    KeyboardDlgTestAccess::Config(dlg).upgradeUrl = L"http://127.0.0.1:9/kestrova/";
     dlg.Hooks().SetFileChooser([](void*, HWND, bool, std::wstring&) { return false; }, nullptr);
     dlg.Hooks().SetOpenFile([](void*, const wchar_t*) { return INT_PTR(42); }, nullptr);
 }

@@ -61,12 +61,12 @@ TEST(DeviceConfig, ModelsModesLinksAndCardsComeFromConfigXml)
     KeyboardDlg& dlg = h.Dlg();
     // One entry and one card per keyboard element, in file order.
     const auto& models = sim::Models();
-    ASSERT_EQ(KeyboardDlgTestAccess::Keyboards(dlg).size(), models.size());
+    ASSERT_EQ(KeyboardDlgTestAccess::Config(dlg).keyboards.size(), models.size());
     WEXA::CDeviceList* list = dlg.DeviceList();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetItemCount(), int(models.size()));
     for (size_t i = 0; i < models.size(); ++i) {
-        const DeviceEntry& entry = KeyboardDlgTestAccess::Keyboards(dlg)[i];
+        const DeviceEntry& entry = KeyboardDlgTestAccess::Config(dlg).keyboards[i];
         EXPECT_EQ(entry.name,
                   std::wstring(models[i].name, models[i].name + strlen(models[i].name)));
         EXPECT_EQ(entry.deviceType, models[i].deviceType);
@@ -79,7 +79,7 @@ TEST(DeviceConfig, ModelsModesLinksAndCardsComeFromConfigXml)
         EXPECT_EQ(std::wstring(card.strName), entry.name);
     }
     // One mode entry and one product per mode: cable and receiver ids.
-    ASSERT_EQ(KeyboardDlgTestAccess::DeviceModes(dlg).size(), 7u);
+    ASSERT_EQ(KeyboardDlgTestAccess::Config(dlg).deviceModes.size(), 7u);
     HidDeviceManager& manager = HidDeviceManager::Instance();
     for (const sim::SimModel& model : models) {
         EXPECT_EQ(manager.GetProductType(model.vendorId, model.productId, L""), model.deviceType);
@@ -89,7 +89,7 @@ TEST(DeviceConfig, ModelsModesLinksAndCardsComeFromConfigXml)
                   model.deviceType);
         EXPECT_EQ(manager.GetProductMode(model.receiverVendorId, model.receiverProductId, L""), 1);
     }
-    const DeviceEntry& receiver = KeyboardDlgTestAccess::DeviceModes(dlg)[2];
+    const DeviceEntry& receiver = KeyboardDlgTestAccess::Config(dlg).deviceModes[2];
     EXPECT_EQ(receiver.deviceType, 103);
     EXPECT_EQ(receiver.connectionMode, 1);
     EXPECT_EQ(receiver.vendorId, 0x3A7E);
@@ -97,12 +97,12 @@ TEST(DeviceConfig, ModelsModesLinksAndCardsComeFromConfigXml)
     EXPECT_EQ(receiver.description, L"2.4G");
     EXPECT_EQ(receiver.hidInterface, L"VID_3A7E&PID_75A1&MI_02");
     // Version and links.
-    EXPECT_EQ(KeyboardDlgTestAccess::SoftwareVersion(dlg), L"1.0.0.1");
-    EXPECT_EQ(KeyboardDlgTestAccess::WebsiteUrl(dlg), L"https://www.example.com/kestrova/");
-    EXPECT_EQ(KeyboardDlgTestAccess::FeedbackUrl(dlg),
+    EXPECT_EQ(KeyboardDlgTestAccess::Config(dlg).softwareVersion, L"1.0.0.1");
+    EXPECT_EQ(KeyboardDlgTestAccess::Config(dlg).websiteUrl, L"https://www.example.com/kestrova/");
+    EXPECT_EQ(KeyboardDlgTestAccess::Config(dlg).feedbackUrl,
               L"https://www.example.com/kestrova/feedback/");
-    EXPECT_EQ(KeyboardDlgTestAccess::FaqsUrl(dlg), L"https://www.example.com/kestrova/faq/");
-    EXPECT_EQ(KeyboardDlgTestAccess::StoreUrl(dlg), L"https://store.example.com/kestrova/");
+    EXPECT_EQ(KeyboardDlgTestAccess::Config(dlg).faqsUrl, L"https://www.example.com/kestrova/faq/");
+    EXPECT_EQ(KeyboardDlgTestAccess::Config(dlg).storeUrl, L"https://store.example.com/kestrova/");
     auto* version = dlg.CtlAs<WEXA::MText>(ids::settings::kInstalledVersionLabel);
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(std::wstring(version->GetTitle()),
@@ -120,7 +120,7 @@ TEST(DeviceConfig, AStoredTypeBelowOneHundredSelectsTheFirstModel)
         WriteDeviceTypeSetting(row.stored);
         ASSERT_TRUE(h.Start());
         ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
-        EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(h.Dlg()), row.selected) << row.stored;
+        EXPECT_EQ(KeyboardDlgTestAccess::Link(h.Dlg()).type, row.selected) << row.stored;
     }
 }
 
@@ -135,12 +135,12 @@ TEST(DeviceScan, FillsTheCardsWithLinkAndBatteryAndStoresTheSelection)
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
     KeyboardDlg& dlg = h.Dlg();
-    EXPECT_TRUE(KeyboardDlgTestAccess::DevicePresent(dlg));
-    EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));
+    EXPECT_TRUE(KeyboardDlgTestAccess::Link(dlg).present);
+    EXPECT_TRUE(KeyboardDlgTestAccess::Link(dlg).connected);
     // Nothing stored: the first online card in config.xml order.
-    EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), 103);
+    EXPECT_EQ(KeyboardDlgTestAccess::Link(dlg).type, 103);
     EXPECT_EQ(ReadDeviceTypeSetting(), 103);
-    EXPECT_EQ(KeyboardDlgTestAccess::ConnectionMode(dlg), 0);
+    EXPECT_EQ(KeyboardDlgTestAccess::Link(dlg).mode, 0);
     EXPECT_EQ(Card(h, 103).nOnline, 1);
     EXPECT_EQ(Card(h, 103).nBattery, 64);
     EXPECT_EQ(Card(h, 103).nCharging, 1);
@@ -148,7 +148,7 @@ TEST(DeviceScan, FillsTheCardsWithLinkAndBatteryAndStoresTheSelection)
     EXPECT_EQ(Card(h, 101).nOnline, 0);
     EXPECT_EQ(Card(h, 150).nOnline, 0);
     // The connected flags of the modes: the two cable modes.
-    for (const DeviceEntry& mode : KeyboardDlgTestAccess::DeviceModes(dlg))
+    for (const DeviceEntry& mode : KeyboardDlgTestAccess::Config(dlg).deviceModes)
         EXPECT_EQ(mode.connected,
                   mode.connectionMode == 0 && (mode.deviceType == 102 || mode.deviceType == 103))
             << mode.deviceType << "/" << mode.connectionMode;
@@ -181,11 +181,11 @@ TEST(DeviceHotPlug, OnlyTheVendorInterfaceOfAConfiguredModeQueuesARescan)
     h.SendDeviceChange(true, lower);
     EXPECT_EQ(KeyboardDlgTestAccess::Queue(h.Dlg()).Snapshot(),
               (std::vector<int>{TASK_DEVICE_ARRIVED}));
-    EXPECT_EQ(KeyboardDlgTestAccess::ChangedDeviceType(h.Dlg()), 101);
+    EXPECT_EQ(KeyboardDlgTestAccess::Link(h.Dlg()).changedType, 101);
     KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_ARRIVED}));
     ASSERT_TRUE(h.HandlePosted());  // what the worker posted for the window
-    EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
+    EXPECT_TRUE(KeyboardDlgTestAccess::Link(h.Dlg()).connected);
     EXPECT_EQ(Card(h, 101).nOnline, 1);
     EXPECT_TRUE(Visible(h, 81));
     EXPECT_FALSE(Visible(h, 80));
@@ -199,7 +199,7 @@ TEST(DeviceHotPlug, ARemovalMidTransferFailsItAndTheCardShowsDisconnected)
     h.Bus().AddModel(k87);
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
-    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
+    ASSERT_TRUE(KeyboardDlgTestAccess::Link(h.Dlg()).connected);
     ASSERT_EQ(Card(h, 101).nOnline, 1);
     h.RecordMessageBoxes();
     // The cable comes out while the settings block goes to the keyboard.
@@ -212,8 +212,8 @@ TEST(DeviceHotPlug, ARemovalMidTransferFailsItAndTheCardShowsDisconnected)
     h.SendDeviceChange(false, testutil::DevicePathOf(0x3A7E, 0x8701, 1));
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_REMOVED}));
     ASSERT_TRUE(h.HandlePosted());  // what the worker posted for the window
-    EXPECT_FALSE(KeyboardDlgTestAccess::DevicePresent(h.Dlg()));
-    EXPECT_FALSE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
+    EXPECT_FALSE(KeyboardDlgTestAccess::Link(h.Dlg()).present);
+    EXPECT_FALSE(KeyboardDlgTestAccess::Link(h.Dlg()).connected);
     EXPECT_EQ(Card(h, 101).nOnline, 0);
     EXPECT_TRUE(Visible(h, 80));
     EXPECT_FALSE(Visible(h, 81));
@@ -238,24 +238,24 @@ TEST(DeviceReceiver, OnAndOffLineNotificationsFollowTheKeyboard)
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
     KeyboardDlg& dlg = h.Dlg();
-    ASSERT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), 103);
-    ASSERT_EQ(KeyboardDlgTestAccess::ConnectionMode(dlg), 1);
-    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));
+    ASSERT_EQ(KeyboardDlgTestAccess::Link(dlg).type, 103);
+    ASSERT_EQ(KeyboardDlgTestAccess::Link(dlg).mode, 1);
+    ASSERT_TRUE(KeyboardDlgTestAccess::Link(dlg).connected);
     // The keyboard goes off line: the receiver alone is left.
     receiver.SetKeyboardOnline(false, true);
-    ASSERT_TRUE(h.PumpUntil(
-        [&] { return !KeyboardDlgTestAccess::DeviceConnected(dlg) && Visible(h, 80); }));
+    ASSERT_TRUE(
+        h.PumpUntil([&] { return !KeyboardDlgTestAccess::Link(dlg).connected && Visible(h, 80); }));
     ASSERT_TRUE(h.Settle());
-    EXPECT_FALSE(KeyboardDlgTestAccess::DeviceConnected(dlg));
+    EXPECT_FALSE(KeyboardDlgTestAccess::Link(dlg).connected);
     EXPECT_EQ(Card(h, 103).nOnline, 0);
     EXPECT_FALSE(Visible(h, 81));
     EXPECT_FALSE(Visible(h, 68));
     // And comes back, seen from the home page: rescanned and connected.
     receiver.SetKeyboardOnline(true, true);
     ASSERT_TRUE(
-        h.PumpUntil([&] { return KeyboardDlgTestAccess::DeviceConnected(dlg) && Visible(h, 81); }));
+        h.PumpUntil([&] { return KeyboardDlgTestAccess::Link(dlg).connected && Visible(h, 81); }));
     EXPECT_FALSE(Visible(h, 80));
-    EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), 103);
+    EXPECT_EQ(KeyboardDlgTestAccess::Link(dlg).type, 103);
     EXPECT_EQ(Card(h, 103).nOnline, 1);
     EXPECT_EQ(Card(h, 103).nLink, 1);
     EXPECT_TRUE(air.Violations().empty());
@@ -288,7 +288,7 @@ TEST(DeviceReceiver, RepeatedOnLineReportsKeepTheUsersPage)
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
     ASSERT_TRUE(h.Settle());
     KeyboardDlg& dlg = h.Dlg();
-    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));
+    ASSERT_TRUE(KeyboardDlgTestAccess::Link(dlg).connected);
     // The user picks the keyboard's card, then the lighting page.
     WEXA::CDeviceList* list = dlg.DeviceList();
     ASSERT_NE(list, nullptr);
@@ -321,13 +321,13 @@ TEST(DeviceReceiver, RepeatedOnLineReportsKeepTheUsersPage)
         EXPECT_EQ(tab->GetSelectItem(), page) << i;
         EXPECT_FALSE(Visible(h, 69)) << i;
     }
-    EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));
+    EXPECT_TRUE(KeyboardDlgTestAccess::Link(dlg).connected);
     // Off line and back: the home page with the device list.
     receiver.SetKeyboardOnline(false, true);
-    ASSERT_TRUE(h.PumpUntil([&] { return !KeyboardDlgTestAccess::DeviceConnected(dlg); }));
+    ASSERT_TRUE(h.PumpUntil([&] { return !KeyboardDlgTestAccess::Link(dlg).connected; }));
     receiver.SetKeyboardOnline(true, true);
     ASSERT_TRUE(
-        h.PumpUntil([&] { return KeyboardDlgTestAccess::DeviceConnected(dlg) && Visible(h, 81); }));
+        h.PumpUntil([&] { return KeyboardDlgTestAccess::Link(dlg).connected && Visible(h, 81); }));
     EXPECT_EQ(tab->GetSelectItem(), 0);
     EXPECT_TRUE(air.Violations().empty());
     EXPECT_TRUE(receiver.Violations().empty());
@@ -348,7 +348,7 @@ TEST(DeviceReceiver, WakeReportsReadWhileACommandRunsAreHandledOnceAndKeepThePag
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
     ASSERT_TRUE(h.Settle());
     KeyboardDlg& dlg = h.Dlg();
-    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));
+    ASSERT_TRUE(KeyboardDlgTestAccess::Link(dlg).connected);
     WEXA::CDeviceList* list = dlg.DeviceList();
     ASSERT_NE(list, nullptr);
     InvalidateRect(h.Window(), nullptr, FALSE);
@@ -415,7 +415,7 @@ TEST(DeviceReceiver, WakeReportsReadWhileACommandRunsAreHandledOnceAndKeepThePag
             << "task " << tasks[i].code;
     EXPECT_EQ(tab->GetSelectItem(), 1);
     EXPECT_FALSE(Visible(h, 69));
-    EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));
+    EXPECT_TRUE(KeyboardDlgTestAccess::Link(dlg).connected);
     EXPECT_EQ(Card(h, 103).nOnline, 1);
     EXPECT_TRUE(air.Violations().empty());
     EXPECT_TRUE(receiver.Violations().empty());
@@ -436,7 +436,7 @@ TEST(DeviceReceiver, SleepAndWakeReportsReadWhileACommandRunsAreHandledOnce)
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
     ASSERT_TRUE(h.Settle());
     KeyboardDlg& dlg = h.Dlg();
-    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));
+    ASSERT_TRUE(KeyboardDlgTestAccess::Link(dlg).connected);
     WEXA::CDeviceList* list = dlg.DeviceList();
     ASSERT_NE(list, nullptr);
     InvalidateRect(h.Window(), nullptr, FALSE);
@@ -477,7 +477,7 @@ TEST(DeviceReceiver, SleepAndWakeReportsReadWhileACommandRunsAreHandledOnce)
         ASSERT_TRUE(h.PumpUntil(
             [&] {
                 return h.Bus().OpenCount(port) > opens &&
-                       KeyboardDlgTestAccess::DeviceConnected(dlg) && Visible(h, 81);
+                       KeyboardDlgTestAccess::Link(dlg).connected && Visible(h, 81);
             },
             20000))
             << "the keyboard did not come back";
@@ -512,15 +512,15 @@ TEST(DeviceReceiver, AnotherModelComingOnLineIsTakenUpFromTheHomePage)
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
     KeyboardDlg& dlg = h.Dlg();
-    ASSERT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), 101);
+    ASSERT_EQ(KeyboardDlgTestAccess::Link(dlg).type, 101);
     EXPECT_EQ(Card(h, 103).nOnline, 0);
     receiver.SetKeyboardOnline(true, true);
     ASSERT_TRUE(h.PumpUntil([&] { return Card(h, 103).nOnline == 1; }));
     ASSERT_TRUE(h.Settle());
-    EXPECT_EQ(KeyboardDlgTestAccess::ChangedDeviceType(dlg), 103);
+    EXPECT_EQ(KeyboardDlgTestAccess::Link(dlg).changedType, 103);
     // The selection stays with the stored model.
-    EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), 101);
-    EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(dlg));
+    EXPECT_EQ(KeyboardDlgTestAccess::Link(dlg).type, 101);
+    EXPECT_TRUE(KeyboardDlgTestAccess::Link(dlg).connected);
 }
 
 }  // namespace

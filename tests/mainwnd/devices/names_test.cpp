@@ -132,23 +132,24 @@ void RunWith(const std::string& attribute, const NameCase& c)
         // name can be a plain file name.
         const auto& models = sim::Models();
         size_t k87Entries = 0, k87Modes = 0;
-        for (const DeviceEntry& entry : KeyboardDlgTestAccess::Keyboards(dlg))
+        for (const DeviceEntry& entry : KeyboardDlgTestAccess::Config(dlg).keyboards)
             k87Entries += entry.deviceType == 101;
-        for (const DeviceEntry& mode : KeyboardDlgTestAccess::DeviceModes(dlg))
+        for (const DeviceEntry& mode : KeyboardDlgTestAccess::Config(dlg).deviceModes)
             k87Modes += mode.deviceType == 101;
         EXPECT_EQ(k87Entries, c.plain ? 1u : 0u);
         EXPECT_EQ(k87Modes, c.plain ? 1u : 0u);
-        EXPECT_EQ(KeyboardDlgTestAccess::Keyboards(dlg).size(), models.size() - (c.plain ? 0 : 1));
-        EXPECT_EQ(KeyboardDlgTestAccess::DeviceModes(dlg).size(), c.plain ? 7u : 6u);
+        EXPECT_EQ(KeyboardDlgTestAccess::Config(dlg).keyboards.size(),
+                  models.size() - (c.plain ? 0 : 1));
+        EXPECT_EQ(KeyboardDlgTestAccess::Config(dlg).deviceModes.size(), c.plain ? 7u : 6u);
         ASSERT_NE(dlg.DeviceList(), nullptr);
         EXPECT_EQ(dlg.DeviceList()->GetItemCount(),
-                  int(KeyboardDlgTestAccess::Keyboards(dlg).size()));
-        for (const DeviceEntry& entry : KeyboardDlgTestAccess::Keyboards(dlg)) {
+                  int(KeyboardDlgTestAccess::Config(dlg).keyboards.size()));
+        for (const DeviceEntry& entry : KeyboardDlgTestAccess::Config(dlg).keyboards) {
             if (entry.deviceType != 101) continue;
             EXPECT_EQ(attribute == "name" ? entry.name : entry.layoutName, c.value);
         }
         if (c.plain && attribute == "name") {
-            EXPECT_EQ(KeyboardDlgTestAccess::ModelName(dlg), c.value);
+            EXPECT_EQ(KeyboardDlgTestAccess::Board(dlg).modelName, c.value);
             EXPECT_EQ(
                 GetFileAttributesW((GetDataFolder() + L"db\\" + c.value + L"_data_2.db").c_str()) ==
                     INVALID_FILE_ATTRIBUTES,

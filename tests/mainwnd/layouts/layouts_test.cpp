@@ -116,15 +116,16 @@ TEST(LayoutValues, OutOfTableValuesAreRefusedOrClamped)
     model.name = L"Scratch";
     model.deviceType = 177;
     model.layoutName = L"scratch_values";
-    KeyboardDlgTestAccess::Keyboards(h.Dlg()).push_back(model);
+    KeyboardDlgTestAccess::Config(h.Dlg()).keyboards.push_back(model);
     h.Dlg().SelectDevice(177);
     EXPECT_EQ(PictureKeys(h.Dlg()), 5u);
     EXPECT_EQ(PreviewItems(h.Dlg()), 5u);
-    EXPECT_EQ(KeyboardDlgTestAccess::KeyMap(h.Dlg()).keyCodeToIndex,
+    EXPECT_EQ(KeyboardDlgTestAccess::Board(h.Dlg()).keyMaps.keyCodeToIndex,
               (std::map<int, int>{{4, 127}}));
-    EXPECT_EQ(KeyboardDlgTestAccess::KeyMap(h.Dlg()).keyCodeToLed, (std::map<int, int>{{4, 0}}));
-    EXPECT_EQ(KeyboardDlgTestAccess::KeyGridRows(h.Dlg()), kEffectGridRows);
-    for (const auto& led : KeyboardDlgTestAccess::KeyMap(h.Dlg()).ledToKeyCode) {
+    EXPECT_EQ(KeyboardDlgTestAccess::Board(h.Dlg()).keyMaps.keyCodeToLed,
+              (std::map<int, int>{{4, 0}}));
+    EXPECT_EQ(KeyboardDlgTestAccess::Board(h.Dlg()).keyGridRows, kEffectGridRows);
+    for (const auto& led : KeyboardDlgTestAccess::Board(h.Dlg()).keyMaps.ledToKeyCode) {
         EXPECT_GE(led.first, 0);
         EXPECT_LT(led.first, kLayoutTableSize);
     }
@@ -150,8 +151,8 @@ TEST(LayoutSelect, EachModelLoadsItsLayoutIntoThePictureAndThePreview)
     for (const sim::SimModel& model : sim::Models()) {
         SCOPED_TRACE(model.name);
         dlg.SelectDevice(model.deviceType);
-        EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), model.deviceType);
-        EXPECT_EQ(KeyboardDlgTestAccess::ModelName(dlg), Wide(model.name));
+        EXPECT_EQ(KeyboardDlgTestAccess::Link(dlg).type, model.deviceType);
+        EXPECT_EQ(KeyboardDlgTestAccess::Board(dlg).modelName, Wide(model.name));
         EXPECT_EQ(std::wstring(dlg.CtlAs<WEXA::MText>(ids::main::kModelCaptionLabel)->GetTitle()),
                   Wide(model.name));
         const std::string db = DeviceDataDB::Instance()->GetPath();
@@ -163,9 +164,10 @@ TEST(LayoutSelect, EachModelLoadsItsLayoutIntoThePictureAndThePreview)
                                                                                        : 0));
         for (size_t i = 0; i < model.keyCount; ++i) {
             const sim::SimModelKey& key = model.keys[i];
-            EXPECT_EQ(KeyboardDlgTestAccess::KeyMap(dlg).keyCodeToIndex[key.usage], key.keyIndex)
+            EXPECT_EQ(KeyboardDlgTestAccess::Board(dlg).keyMaps.keyCodeToIndex[key.usage],
+                      key.keyIndex)
                 << key.usage;
-            EXPECT_EQ(KeyboardDlgTestAccess::KeyMap(dlg).keyCodeToLed[key.usage], key.led)
+            EXPECT_EQ(KeyboardDlgTestAccess::Board(dlg).keyMaps.keyCodeToLed[key.usage], key.led)
                 << key.usage;
         }
         // The main tab's lighting, matrix-screen and effect items.
@@ -206,16 +208,17 @@ TEST(LayoutSelect, SelectingAgainRebuildsAndAMissingFileKeepsThePreviousKeys)
     dlg.SelectDevice(101);
     dlg.SelectDevice(101);
     EXPECT_EQ(PreviewItems(dlg), 87u + 42u);  // the light bars once
-    EXPECT_EQ(KeyboardDlgTestAccess::KeyMap(dlg).keyCodeToLed[300], 87);
-    EXPECT_EQ(KeyboardDlgTestAccess::KeyMap(dlg).keyCodeToLed[332], 120);  // the right strip wins
-    EXPECT_EQ(KeyboardDlgTestAccess::KeyMap(dlg).keyCodeToLed[340], 128);
+    EXPECT_EQ(KeyboardDlgTestAccess::Board(dlg).keyMaps.keyCodeToLed[300], 87);
+    EXPECT_EQ(KeyboardDlgTestAccess::Board(dlg).keyMaps.keyCodeToLed[332],
+              120);  // the right strip wins
+    EXPECT_EQ(KeyboardDlgTestAccess::Board(dlg).keyMaps.keyCodeToLed[340], 128);
     // A model whose layout file is missing: title, database and tabs change,
     // the keys stay.
     DeviceEntry model;
     model.name = L"No layout";
     model.deviceType = 160;
     model.layoutName = L"no_such_layout";
-    KeyboardDlgTestAccess::Keyboards(dlg).push_back(model);
+    KeyboardDlgTestAccess::Config(dlg).keyboards.push_back(model);
     dlg.SelectDevice(160);
     EXPECT_EQ(std::wstring(dlg.CtlAs<WEXA::MText>(ids::main::kModelCaptionLabel)->GetTitle()),
               L"No layout");
@@ -264,7 +267,7 @@ TEST(LayoutSelect, ASelectionWaitsForTheWorkersDeviceState)
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
     KeyboardDlg& dlg = h.Dlg();
     dlg.SelectDevice(101);
-    const std::map<int, int> k87Leds = KeyboardDlgTestAccess::KeyMap(dlg).keyCodeToLed;
+    const std::map<int, int> k87Leds = KeyboardDlgTestAccess::Board(dlg).keyMaps.keyCodeToLed;
     // The worker rests, so that the pick below is the only thread that comes
     // to wait for the device state.
     KeyboardDlgTestAccess::WorkerPaused(dlg) = 1;
@@ -286,15 +289,15 @@ TEST(LayoutSelect, ASelectionWaitsForTheWorkersDeviceState)
         [&] { return testutil::LockWaiters(*dlg.DeviceStateLock().GetSection()) >= 1; }, 10000);
     EXPECT_TRUE(pickWaits) << "the pick never came to the device state";
     EXPECT_FALSE(selected);
-    EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), 101);
-    EXPECT_EQ(KeyboardDlgTestAccess::KeyMap(dlg).keyCodeToLed, k87Leds);
+    EXPECT_EQ(KeyboardDlgTestAccess::Link(dlg).type, 101);
+    EXPECT_EQ(KeyboardDlgTestAccess::Board(dlg).keyMaps.keyCodeToLed, k87Leds);
     EXPECT_EQ(PictureKeys(dlg), 87u);
     release = true;
     EXPECT_TRUE(h.PumpUntil([&] { return selected.load(); }));
     task.join();
     pick.join();
     KeyboardDlgTestAccess::WorkerPaused(dlg) = 0;
-    EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(dlg), 102);
+    EXPECT_EQ(KeyboardDlgTestAccess::Link(dlg).type, 102);
     EXPECT_EQ(PictureKeys(dlg), 80u);
 }
 

@@ -134,7 +134,7 @@ protected:
     // asked: the user pressed "Check for updates" on the settings page.
     void Check(const std::wstring& kase, bool trusted = true, bool asked = false)
     {
-        KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+        KeyboardDlgTestAccess::Config(h.Dlg()).upgradeUrl =
             updatetest::HttpsUrl(L"/kestrova/" + kase + L"/software-upgrade/", trusted);
         const int downloads = Taken(TASK_DOWNLOAD_UPDATE);
         RunTask(TASK_CHECK_VERSION, asked ? kCheckButton : 0);
@@ -208,7 +208,7 @@ TEST_F(UpdateTest, NoAnswerOrABadVersionTextOffersNothingAndSaysTheServerWasNotR
     for (const Row& row : rows) {
         SCOPED_TRACE(Narrow(row.what));
         KeyboardDlgTestAccess::UpdateCheckResult(h.Dlg()) = 0;
-        KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) = row.url;
+        KeyboardDlgTestAccess::Config(h.Dlg()).upgradeUrl = row.url;
         const DWORD start = GetTickCount();
         RunTask(TASK_CHECK_VERSION, kCheckButton);
         std::printf("  %-42ls %5lu ms\n", row.what,
@@ -234,7 +234,7 @@ TEST_F(UpdateTest, NoAnswerOrABadVersionTextOffersNothingAndSaysTheServerWasNotR
 TEST_F(UpdateTest, AVersionTextThatIsNoVersionNeverNamesAFile)
 {
     // Whatever the task carries, a download with an unchecked version fetches and writes nothing.
-    KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+    KeyboardDlgTestAccess::Config(h.Dlg()).upgradeUrl =
         updatetest::HttpsUrl(L"/kestrova/newer/software-upgrade/", true);
     for (const wchar_t* text : {L"..\\..\\evil", L"1.0.3.0\\x", L"", L"1..3", L"12345678901"}) {
         RunTask(Task{TASK_DOWNLOAD_UPDATE, UpdateVersionData{text}});
@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(ServerCases, UpdateDownloadTest,
 TEST_F(UpdateTest, TwoResultsCloseTogetherAskOnce)
 {
     // Two checks answered before the user replied: one question, one download.
-    KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+    KeyboardDlgTestAccess::Config(h.Dlg()).upgradeUrl =
         updatetest::HttpsUrl(L"/kestrova/newer/software-upgrade/", true);
     KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 1;
     h.Dlg().AppendTask(TASK_CHECK_VERSION);
@@ -355,7 +355,7 @@ TEST_F(UpdateTest, AResultHandledAfterALaterCheckNamesAndFetchesItsOwnVersion)
     // server errs), ends before the window has handled the first's result:
     // the question names the version the first found, and that one is fetched.
     auto checkUnhandled = [&](const wchar_t* kase) {
-        KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+        KeyboardDlgTestAccess::Config(h.Dlg()).upgradeUrl =
             updatetest::HttpsUrl(std::wstring(L"/kestrova/") + kase + L"/software-upgrade/", true);
         h.Dlg().AppendTask(TASK_CHECK_VERSION);
         // The window's thread handles nothing meanwhile: the result waits.
@@ -369,7 +369,7 @@ TEST_F(UpdateTest, AResultHandledAfterALaterCheckNamesAndFetchesItsOwnVersion)
     ASSERT_TRUE(checkUnhandled(L"newer"));
     ASSERT_TRUE(checkUnhandled(L"error"));
     // The package lies where the first check found its version.
-    KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+    KeyboardDlgTestAccess::Config(h.Dlg()).upgradeUrl =
         updatetest::HttpsUrl(L"/kestrova/newer/software-upgrade/", true);
     ASSERT_TRUE(h.PumpUntil(
         [&] {
@@ -543,7 +543,7 @@ TEST_F(UpdateTest, AServerWhoseCertificateIsNotTrustedIsToldAsSuch)
         L"The update server's identity could not be confirmed: its certificate is not trusted.";
     // The owner's check, from the settings page.
     h.Dlg().Show(ids::main::kSettingsPanel, true);
-    KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+    KeyboardDlgTestAccess::Config(h.Dlg()).upgradeUrl =
         updatetest::HttpsUrl(L"/kestrova/newer/software-upgrade/", false);
     RunTask(TASK_CHECK_VERSION, kCheckButton);
     h.PumpUntil([&] { return !h.MessageBoxRecords().empty(); }, 10000);
@@ -562,7 +562,7 @@ TEST_F(UpdateTest, AServerWhoseCertificateIsNotTrustedIsToldAsSuch)
 
 TEST_F(UpdateTest, AnUpdateFromAPlainHttpServerIsNeverFetched)
 {
-    KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+    KeyboardDlgTestAccess::Config(h.Dlg()).upgradeUrl =
         updatetest::HttpUrl(L"/kestrova/newer/software-upgrade/");
     RunTask(Task{TASK_DOWNLOAD_UPDATE, UpdateVersionData{L"1.0.3.0"}});
     EXPECT_TRUE(opened_.empty());
@@ -580,13 +580,13 @@ TEST_F(UpdateTest, TheOwnersCheckAnswersWithItsOwnResult)
     HttpDownloader::Limits limits = FastLimits();
     h.Dlg().Update().VersionDownloader().SetLimits(limits);
     h.Dlg().Update().VersionDownloader().Stop();  // not running: the next check's start shows
-    KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+    KeyboardDlgTestAccess::Config(h.Dlg()).upgradeUrl =
         updatetest::HttpsUrl(L"/kestrova/stallversion/software-upgrade/", true);
     const int before = Taken(TASK_CHECK_VERSION);
     h.Dlg().AppendTask(TASK_CHECK_VERSION);
     ASSERT_TRUE(
         h.PumpUntil([&] { return h.Dlg().Update().VersionDownloader().IsRunning(); }, 5000));
-    KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+    KeyboardDlgTestAccess::Config(h.Dlg()).upgradeUrl =
         updatetest::HttpsUrl(L"/kestrova/same/software-upgrade/", true);
     ASSERT_TRUE(h.Click(kCheckButton));
     ASSERT_TRUE(h.PumpUntil([&] { return Taken(TASK_CHECK_VERSION) >= before + 2; }, 15000));
@@ -608,7 +608,7 @@ protected:
     bool WhileDownloading(const wchar_t* kase, Act act, int percent = 10)
     {
         h.Dlg().Update().PackageDownloader().SetLimits(HttpDownloader::Limits());
-        KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+        KeyboardDlgTestAccess::Config(h.Dlg()).upgradeUrl =
             updatetest::HttpsUrl(std::wstring(L"/kestrova/") + kase + L"/software-upgrade/", true);
         bool acted = false, result = false;
         testutil::EveryTick tick([&] {
@@ -688,7 +688,7 @@ TEST_F(UpdateTest, AStalledCheckHoldsTheKeyboardsTasksBackNoLongerThanItsBound)
     // that waits for a silent server runs once the check's deadline is over.
     HttpDownloader::Limits limits = FastLimits();  // a 2 s deadline
     h.Dlg().Update().VersionDownloader().SetLimits(limits);
-    KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+    KeyboardDlgTestAccess::Config(h.Dlg()).upgradeUrl =
         updatetest::SilentUrl(L"/kestrova/newer/software-upgrade/");
     const int before = Taken(TASK_RELOAD_PROFILES);
     const DWORD start = GetTickCount();
@@ -704,7 +704,7 @@ TEST_F(UpdateTest, ExitDuringAStalledCheckEndsAtOnce)
 {
     h.Dlg().Update().VersionDownloader().SetLimits(HttpDownloader::Limits());
     h.Dlg().Update().VersionDownloader().Stop();
-    KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+    KeyboardDlgTestAccess::Config(h.Dlg()).upgradeUrl =
         updatetest::SilentUrl(L"/kestrova/newer/software-upgrade/");
     h.Dlg().AppendTask(TASK_CHECK_VERSION);
     ASSERT_TRUE(
@@ -734,7 +734,7 @@ protected:
             if (box.mode == 4) KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 1;
             return answer_.load();
         });
-        KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()) =
+        KeyboardDlgTestAccess::Config(h.Dlg()).upgradeUrl =
             updatetest::HttpsUrl(L"/kestrova/newer/software-upgrade/", true);
         bool stuck = false;
         DWORD opened = 0;

@@ -49,7 +49,7 @@ struct Started
     {
         EXPECT_TRUE(h.Start());
         EXPECT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-        EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
+        EXPECT_TRUE(KeyboardDlgTestAccess::Link(h.Dlg()).connected);
     }
 };
 
@@ -96,7 +96,7 @@ TEST(MainWindowFlush, ArrivalAndRemovalEmptyTheQueueAndCloseTheWait)
         // None of the dropped work reached the keyboard.
         EXPECT_EQ(CommandWrites(h, int(DeviceCommand::kWriteKeys), writesFrom), 0);
         EXPECT_EQ(RecordsOf(h, r.code, from).back().performed, true);
-        EXPECT_EQ(KeyboardDlgTestAccess::DevicePresent(h.Dlg()), !r.unplug);
+        EXPECT_EQ(KeyboardDlgTestAccess::Link(h.Dlg()).present, !r.unplug);
         EXPECT_TRUE(s.k87.device.Violations().empty());
         KeyboardDlgTestAccess::WaitDialog(h.Dlg()).Reset(nullptr);
     }
@@ -115,7 +115,7 @@ TEST(MainWindowFlush, AKeyWriteDroppedWithItsTaskNeverReachesALaterWrite)
     const Row rows[] = {
         {"keyboard arrival", TASK_DEVICE_ARRIVED,
          [](MainWindowHarness& h) {
-             KeyboardDlgTestAccess::ChangedDeviceType(h.Dlg()) = 0;
+             KeyboardDlgTestAccess::Link(h.Dlg()).changedType = 0;
              h.Dlg().AppendTask(TASK_DEVICE_ARRIVED);
              h.Dlg().QueueKeyWrite(KeyTarget::Layer(0));  // behind the arrival: dropped by it
          }},
@@ -140,7 +140,7 @@ TEST(MainWindowFlush, AKeyWriteDroppedWithItsTaskNeverReachesALaterWrite)
         // that task has told what it dropped: the flushing task has ended.
         ASSERT_TRUE(h.PumpUntil([&] {
             return !RecordsOf(h, r.flusher, from).empty() &&
-                   KeyboardDlgTestAccess::DeviceConnected(h.Dlg()).load();
+                   KeyboardDlgTestAccess::Link(h.Dlg()).connected.load();
         }));
         auto dropped = RecordsOf(h, TASK_WRITE_KEY_FUNCTIONS, from);
         ASSERT_EQ(dropped.size(), 1u);
@@ -179,9 +179,9 @@ TEST(MainWindowFlush, AKeyboardChangeStartsTheEffectStreamAgain)
         runTask(TASK_START_EFFECT_STREAM);
         runTask(TASK_START_EFFECT_STREAM);
         EXPECT_EQ(CommandWrites(h, start, from), 1);  // started once for this keyboard
-        KeyboardDlgTestAccess::ChangedDeviceType(h.Dlg()) = 0;
+        KeyboardDlgTestAccess::Link(h.Dlg()).changedType = 0;
         runTask(r.code);
-        ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
+        ASSERT_TRUE(KeyboardDlgTestAccess::Link(h.Dlg()).connected);
         runTask(TASK_START_EFFECT_STREAM);
         EXPECT_EQ(CommandWrites(h, start, from), 2);  // and once more after the change
         EXPECT_TRUE(s.k87.device.Violations().empty());

@@ -275,7 +275,7 @@ TEST(MainWindowStart, AutorunStartsTheRealWindowMinimised)
     EXPECT_TRUE(IsIconic(h.Window()));
     // Minimised, it still starts its work: the worker, the keyboard, the tray icon.
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
+    EXPECT_TRUE(KeyboardDlgTestAccess::Link(h.Dlg()).connected);
     EXPECT_TRUE(h.Dlg().TrayIconAdded());
     // A left click on the tray icon brings it back.
     SendMessageW(h.Window(), 1690, 109, WM_LBUTTONDOWN);

@@ -50,12 +50,12 @@ TEST(MainWindowStart, QueuesInitAndVersionCheckAndConnectsTheKeyboard)
     EXPECT_EQ(tasks[0].code, TASK_INIT);
     EXPECT_EQ(tasks[1].code, TASK_CHECK_VERSION);
     EXPECT_TRUE(KeyboardDlgTestAccess::RuntimeStarted(h.Dlg()));
-    EXPECT_TRUE(KeyboardDlgTestAccess::DevicePresent(h.Dlg()));
-    EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
-    EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(h.Dlg()), 101);
-    EXPECT_EQ(KeyboardDlgTestAccess::UpgradeUrl(h.Dlg()),
+    EXPECT_TRUE(KeyboardDlgTestAccess::Link(h.Dlg()).present);
+    EXPECT_TRUE(KeyboardDlgTestAccess::Link(h.Dlg()).connected);
+    EXPECT_EQ(KeyboardDlgTestAccess::Link(h.Dlg()).type, 101);
+    EXPECT_EQ(KeyboardDlgTestAccess::Config(h.Dlg()).upgradeUrl,
               L"https://update.example.com/kestrova/software-upgrade/");
-    EXPECT_EQ(KeyboardDlgTestAccess::Keyboards(h.Dlg()).size(), 5u);
+    EXPECT_EQ(KeyboardDlgTestAccess::Config(h.Dlg()).keyboards.size(), 5u);
     EXPECT_TRUE(h.Dlg().TrayIconAdded());
 
     // Task 1 does its work once: a second one opens nothing again. The wait
@@ -85,13 +85,13 @@ TEST(MainWindowStart, AClickRightAfterTheWindowShowsOpensACompletePage)
     // Shown with its first frame: what the home page does not show waits.
     EXPECT_FALSE(h.Dlg().PagesBuilt());
     EXPECT_FALSE(h.Dlg().TrayIconAdded());
-    EXPECT_TRUE(KeyboardDlgTestAccess::Keyboards(h.Dlg()).empty());
+    EXPECT_TRUE(KeyboardDlgTestAccess::Config(h.Dlg()).keyboards.empty());
     ASSERT_TRUE(h.Click(ids::main::kSettingsButton));
     EXPECT_TRUE(h.Dlg().Ctl(ids::main::kSettingsPanel)->IsVisible());
     // The click found the tray icon, the device table and the chosen model.
     EXPECT_TRUE(h.Dlg().TrayIconAdded());
-    EXPECT_EQ(KeyboardDlgTestAccess::Keyboards(h.Dlg()).size(), 5u);
-    EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(h.Dlg()), 101);
+    EXPECT_EQ(KeyboardDlgTestAccess::Config(h.Dlg()).keyboards.size(), 5u);
+    EXPECT_EQ(KeyboardDlgTestAccess::Link(h.Dlg()).type, 101);
     for (UINT id : {416u, 418u, 431u, 433u, 435u}) {
         WEXA::MControl* control = h.Dlg().Ctl(id);
         ASSERT_NE(control, nullptr) << id;
@@ -212,8 +212,7 @@ TEST(MainWindowStart, PicturesTheHomePageHidesAreReadAfterTheFirstFrame)
 
     ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().PagesBuilt(); }, 20000));
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    ASSERT_TRUE(
-        h.PumpUntil([&] { return KeyboardDlgTestAccess::DeviceConnected(h.Dlg()).load(); }));
+    ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::Link(h.Dlg()).connected.load(); }));
     ASSERT_TRUE(h.Settle());
     // The lighting page, as its tab opens it.
     tab->SetVisible(1);
@@ -238,8 +237,7 @@ TEST(MainWindowWorker, StepsEveryTickWhileAKeyboardIsThere)
     Keyboard k87("Kestrova-K87");
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    ASSERT_TRUE(
-        h.PumpUntil([&] { return KeyboardDlgTestAccess::DeviceConnected(h.Dlg()).load(); }));
+    ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::Link(h.Dlg()).connected.load(); }));
     EXPECT_EQ(h.Dlg().IdleWaitMs(), 0u) << "home page";
     WEXA::MTabCtrl* tab = h.Dlg().MainTab();
     tab->SetVisible(1);
@@ -274,7 +272,7 @@ TEST(MainWindowWorker, OneTaskPerStep)
     auto tasks = h.Tasks();
     ASSERT_EQ(tasks.size(), before + 3);
     for (size_t i = before; i < tasks.size(); ++i) EXPECT_TRUE(tasks[i].performed);
-    EXPECT_EQ(KeyboardDlgTestAccess::ReopenSession(h.Dlg()), 1);
+    EXPECT_EQ(KeyboardDlgTestAccess::Link(h.Dlg()).reopenSession, 1);
 }
 
 // Settle waits for a task the worker has taken and still runs, however long it
@@ -314,7 +312,7 @@ TEST(MainWindowWorker, WithoutAKeyboardDeviceTasksAreDroppedAndTheirWaitsClose)
     MainWindowHarness h;
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    EXPECT_FALSE(KeyboardDlgTestAccess::DevicePresent(h.Dlg()));
+    EXPECT_FALSE(KeyboardDlgTestAccess::Link(h.Dlg()).present);
     // The wait dialog is installed before its task is queued and has no window
     // yet: the close request is kept until it has one.
     WaitDlg* profileWait = KeyboardDlgTestAccess::WaitDialog(h.Dlg()).Reset(new WaitDlg);
@@ -341,7 +339,7 @@ TEST(MainWindowStart, WithoutAKeyboardTheAudioCaptureDoesNotListen)
     MainWindowHarness h;
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    EXPECT_FALSE(KeyboardDlgTestAccess::DevicePresent(h.Dlg()));
+    EXPECT_FALSE(KeyboardDlgTestAccess::Link(h.Dlg()).present);
     EXPECT_TRUE(KeyboardDlgTestAccess::Effects(h.Dlg()).Mode() == 1 ||
                 KeyboardDlgTestAccess::Effects(h.Dlg()).Mode() == 2);
     EXPECT_TRUE(h.Dlg().IsCapturing());
@@ -456,7 +454,7 @@ TEST(MainWindowDevices, HotPlugQueuesArrivalAndRemoval)
     MainWindowHarness h;
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    EXPECT_FALSE(KeyboardDlgTestAccess::DevicePresent(h.Dlg()));
+    EXPECT_FALSE(KeyboardDlgTestAccess::Link(h.Dlg()).present);
     Keyboard k87("Kestrova-K87");
     KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 1;
     // An interface that is not the keyboard's configuration interface queues nothing.
@@ -465,12 +463,12 @@ TEST(MainWindowDevices, HotPlugQueuesArrivalAndRemoval)
     EXPECT_EQ(h.SendDeviceChange(true, testutil::DevicePathOf(0x3A7E, 0x8701, 1)), 0);
     EXPECT_EQ(KeyboardDlgTestAccess::Queue(h.Dlg()).Snapshot(),
               (std::vector<int>{TASK_DEVICE_ARRIVED}));
-    EXPECT_EQ(KeyboardDlgTestAccess::ChangedDeviceType(h.Dlg()), 101);
+    EXPECT_EQ(KeyboardDlgTestAccess::Link(h.Dlg()).changedType, 101);
     h.Dlg().AppendTask(TASK_WRITE_PERFORMANCE);  // queued behind 2: dropped by it
     KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_ARRIVED}));
-    EXPECT_TRUE(KeyboardDlgTestAccess::DevicePresent(h.Dlg()));
-    EXPECT_TRUE(KeyboardDlgTestAccess::DeviceConnected(h.Dlg()));
+    EXPECT_TRUE(KeyboardDlgTestAccess::Link(h.Dlg()).present);
+    EXPECT_TRUE(KeyboardDlgTestAccess::Link(h.Dlg()).connected);
     EXPECT_GE(h.PauseCount(), 1);  // the 200 ms settle pause was asked for
 
     KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 1;
@@ -480,7 +478,7 @@ TEST(MainWindowDevices, HotPlugQueuesArrivalAndRemoval)
               (std::vector<int>{TASK_DEVICE_REMOVED}));
     KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_REMOVED}));
-    EXPECT_FALSE(KeyboardDlgTestAccess::DevicePresent(h.Dlg()));
+    EXPECT_FALSE(KeyboardDlgTestAccess::Link(h.Dlg()).present);
 }
 
 // Frame controls by id with their class; ids of classes another part of the
@@ -905,14 +903,14 @@ TEST(MainWindowDevices, AModelWithoutABatteryShowsNoneAfterOneWithABattery)
     EXPECT_EQ(CardBattery(h, 101), 0);
 
     ASSERT_NO_FATAL_FAILURE(ClickModelCard(h, 103));
-    ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::DeviceType(dlg) == 103; }));
+    ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::Link(dlg).type == 103; }));
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_SELECTED}));
     ASSERT_TRUE(h.Settle());
     EXPECT_TRUE(badge->IsVisible());
     EXPECT_EQ(badge->GetBatteryLevel(), 90);
 
     ASSERT_NO_FATAL_FAILURE(ClickModelCard(h, 101));
-    ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::DeviceType(dlg) == 101; }));
+    ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::Link(dlg).type == 101; }));
     ASSERT_TRUE(h.Settle());
     EXPECT_EQ(badge->GetBatteryLevel(), 0);
     EXPECT_FALSE(badge->IsVisible());

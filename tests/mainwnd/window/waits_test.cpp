@@ -344,7 +344,7 @@ KeyMacroData KeyRow(MainWindowHarness& h, int key)
     if (!h.PumpUntil([&] { return PagesShown(h); }))
         return ::testing::AssertionFailure() << "the pages did not show";
     if (!h.Settle(300, 60000)) return ::testing::AssertionFailure() << "the worker did not settle";
-    if (KeyboardDlgTestAccess::DeviceType(h.Dlg()) != deviceType)
+    if (KeyboardDlgTestAccess::Link(h.Dlg()).type != deviceType)
         return ::testing::AssertionFailure() << "another model was picked";
     return ::testing::AssertionSuccess();
 }
@@ -575,8 +575,8 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
     // The reset renewed the model's own database (the macro went with it).
     MacroData gone;
     EXPECT_FALSE(db.GetMacro(k104Macro, gone));
-    EXPECT_EQ(KeyboardDlgTestAccess::DeviceType(h.Dlg()), k104Type);
-    EXPECT_EQ(KeyboardDlgTestAccess::ModelName(h.Dlg()), L"Kestrova-K104");
+    EXPECT_EQ(KeyboardDlgTestAccess::Link(h.Dlg()).type, k104Type);
+    EXPECT_EQ(KeyboardDlgTestAccess::Board(h.Dlg()).modelName, L"Kestrova-K104");
 
     std::printf("[ figure ] longest answer during the reset %.0f ms\n", resetWatch.WorstMs());
     for (const std::string& doing : resetWatch.Handling())

@@ -17,8 +17,8 @@ void PageTest::SetUp()
     port = h.Bus().AddModel(*keyboard);
     ASSERT_TRUE(h.Start(SW_SHOW));
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
-    modelName = KeyboardDlgTestAccess::ModelName(Dlg());
+    ASSERT_TRUE(KeyboardDlgTestAccess::Link(Dlg()).connected);
+    modelName = KeyboardDlgTestAccess::Board(Dlg()).modelName;
     {
         CAutoLock hold(Dlg().DeviceStateLock());
         const std::wstring folder = GetDataFolder();

@@ -488,8 +488,8 @@ TEST_F(MatrixPageTest, KeyboardWithoutLimitsKeepsTheSliders)
     ASSERT_GT(brightnessMax, 0);
     {
         CAutoLock hold(Dlg().DeviceStateLock());
-        KeyboardDlgTestAccess::Device(Dlg()).matrixBrightnessLimit = 0;
-        KeyboardDlgTestAccess::Device(Dlg()).matrixSpeedLimit = 0;
+        KeyboardDlgTestAccess::Board(Dlg()).deviceInfo.matrixBrightnessLimit = 0;
+        KeyboardDlgTestAccess::Board(Dlg()).deviceInfo.matrixSpeedLimit = 0;
     }
     Reload();
     EXPECT_EQ(brightnessMax, brightness->GetMaxProgress());
@@ -559,7 +559,7 @@ TEST_F(MatrixPageTest, ColourFieldsClampAndColourPicksAreNeverLostBehindOtherTas
         ASSERT_TRUE(h.Settle());  // the task taken is done too
         ASSERT_TRUE(Db().GetLight(Profile(), 16, 3, row));
         EXPECT_EQ(c.colour, row.color_value);
-        if (KeyboardDlgTestAccess::Device(Dlg()).generation >= 2) {
+        if (KeyboardDlgTestAccess::Board(Dlg()).deviceInfo.generation >= 2) {
             // The matrix zone's R, G, B in the settings block.
             const sim::Bytes& block = keyboard->Block(0x14);
             EXPECT_EQ(c.r, block[35]);

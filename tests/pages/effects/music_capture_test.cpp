@@ -210,9 +210,10 @@ protected:
         std::vector<int> leds;
         Panel()->EnterCriSec();
         for (const WEXA::KEYITEM_INFO* item : Panel()->GetKeyItems()) {
-            auto it = KeyboardDlgTestAccess::KeyMap(Dlg()).keyCodeToLed.find(int(item->keyCode));
+            auto it =
+                KeyboardDlgTestAccess::Board(Dlg()).keyMaps.keyCodeToLed.find(int(item->keyCode));
             if (item->keyCode < 300 &&
-                it != KeyboardDlgTestAccess::KeyMap(Dlg()).keyCodeToLed.end())
+                it != KeyboardDlgTestAccess::Board(Dlg()).keyMaps.keyCodeToLed.end())
                 leds.push_back(it->second);
         }
         Panel()->LeaveCriSec();

@@ -281,8 +281,9 @@ protected:
     }
     int Led(int keyCode)
     {
-        auto it = KeyboardDlgTestAccess::KeyMap(Dlg()).keyCodeToLed.find(keyCode);
-        return it == KeyboardDlgTestAccess::KeyMap(Dlg()).keyCodeToLed.end() ? -1 : it->second;
+        auto it = KeyboardDlgTestAccess::Board(Dlg()).keyMaps.keyCodeToLed.find(keyCode);
+        return it == KeyboardDlgTestAccess::Board(Dlg()).keyMaps.keyCodeToLed.end() ? -1
+                                                                                    : it->second;
     }
 };
 
@@ -296,8 +297,8 @@ TEST_F(StreamTest, VisualiserKeysCarryTheirCanvasPixel)
     std::vector<COLORREF> canvas(Visualizer::kPixels);
     KeyboardDlgTestAccess::Music(Dlg()).Visualiser().CopyFrontCanvas(canvas.data());
     const std::vector<uint8_t> frame = LastEffectFrame();
-    const int rows = KeyboardDlgTestAccess::KeyGridRows(Dlg()),
-              columns = KeyboardDlgTestAccess::KeyGridColumns(Dlg());
+    const int rows = KeyboardDlgTestAccess::Board(Dlg()).keyGridRows,
+              columns = KeyboardDlgTestAccess::Board(Dlg()).keyGridColumns;
     ASSERT_GT(rows, 0);
     ASSERT_GT(columns, 0);
     int checked = 0, lit = 0;
@@ -422,8 +423,8 @@ TEST_F(StreamTest, GridCountsOutsideTheMapAreSampledWithinIt)
         SCOPED_TRACE(testing::Message() << "R=" << c.rows << " K=" << c.columns);
         {
             CAutoLock hold(Dlg().DeviceStateLock());
-            KeyboardDlgTestAccess::KeyGridRows(Dlg()) = c.rows;
-            KeyboardDlgTestAccess::KeyGridColumns(Dlg()) = c.columns;
+            KeyboardDlgTestAccess::Board(Dlg()).keyGridRows = c.rows;
+            KeyboardDlgTestAccess::Board(Dlg()).keyGridColumns = c.columns;
             Dlg().ComputeSpectrumSamples();
         }
         // The step that read the grid before the change ends (with the frame

@@ -98,8 +98,8 @@ void LcdPageTest::SetUp()
     h.Bus().AddModel(*keyboard);
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
-    modelName = KeyboardDlgTestAccess::ModelName(Dlg());
+    ASSERT_TRUE(KeyboardDlgTestAccess::Link(Dlg()).connected);
+    modelName = KeyboardDlgTestAccess::Board(Dlg()).modelName;
     ASSERT_EQ(modelName, L"Kestrova-K75-LCD");
     {
         CAutoLock hold(Dlg().DeviceStateLock());

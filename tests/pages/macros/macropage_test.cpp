@@ -300,7 +300,7 @@ TEST_F(MacroPageTest, DeletingAMacroThatKeysUseGivesEachLayerItsDefaultAndQueues
         DeviceSession session(HidDeviceManager::Instance());
         ASSERT_TRUE(Dlg().ReadDefaultKeyTables());
     }
-    const KeyMaps& maps = KeyboardDlgTestAccess::KeyMap(Dlg());
+    const KeyMaps& maps = KeyboardDlgTestAccess::Board(Dlg()).keyMaps;
     // A key whose default differs between Fn layers 0 and 1.
     int index = -1;
     for (int i = 0; i < 128 && index < 0; ++i) {
@@ -613,7 +613,7 @@ TEST_F(MacroPageTest, AKeyboardThatSleepsEndsTheRecordingKeepingWhatWasRecorded)
     // The keyboard sleeps: its receiver reports it off line.
     boxes.clear();
     receiver->SetKeyboardOnline(false, true);
-    ASSERT_TRUE(h->PumpUntil([&] { return !KeyboardDlgTestAccess::DeviceConnected(dlg); }));
+    ASSERT_TRUE(h->PumpUntil([&] { return !KeyboardDlgTestAccess::Link(dlg).connected; }));
     ASSERT_TRUE(h->PumpUntil(
         [&] { return !KeyboardDlgTestAccess::Macros(dlg).Recording() && !boxes.empty(); }));
     ASSERT_TRUE(h->HandlePosted());
@@ -633,7 +633,7 @@ TEST_F(MacroPageTest, AKeyboardThatSleepsEndsTheRecordingKeepingWhatWasRecorded)
 
     // It wakes; the owner picks its card and comes back to the macro page.
     receiver->SetKeyboardOnline(true, true);
-    ASSERT_TRUE(h->PumpUntil([&] { return KeyboardDlgTestAccess::DeviceConnected(dlg).load(); }));
+    ASSERT_TRUE(h->PumpUntil([&] { return KeyboardDlgTestAccess::Link(dlg).connected.load(); }));
     ASSERT_TRUE(h->Settle());
     WEXA::CDeviceList* cards = dlg.DeviceList();
     ASSERT_NE(cards, nullptr);

@@ -113,8 +113,8 @@ void PageFixture::Start(const char* modelName, int showCommand)
     harness->SendControlEvent(ids::main::kDeviceList, 2);
     ASSERT_TRUE(harness->WaitForTasks({TASK_DEVICE_SELECTED}));
     ASSERT_TRUE(harness->PumpUntil([&] { return KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty(); }));
-    ASSERT_TRUE(KeyboardDlgTestAccess::DevicePresent(Dlg()) &&
-                KeyboardDlgTestAccess::DeviceConnected(Dlg()));
+    ASSERT_TRUE(KeyboardDlgTestAccess::Link(Dlg()).present &&
+                KeyboardDlgTestAccess::Link(Dlg()).connected);
 
     wchar_t base[MAX_PATH], name[64];
     GetTempPathW(MAX_PATH, base);

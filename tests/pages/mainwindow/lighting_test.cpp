@@ -162,8 +162,9 @@ TEST_F(LightingPage, CapabilityBitsDecideWhatShows)
     WEXA::TABITEM_INFO item;
     for (int zone = 1; zone <= 2; ++zone) {
         ASSERT_TRUE(zones->GetItemInfo(zone, item));
-        const bool present = zone == 1 ? KeyboardDlgTestAccess::Device(Dlg()).zone1Present
-                                       : KeyboardDlgTestAccess::Device(Dlg()).zone2Present;
+        const bool present = zone == 1
+                                 ? KeyboardDlgTestAccess::Board(Dlg()).deviceInfo.zone1Present
+                                 : KeyboardDlgTestAccess::Board(Dlg()).deviceInfo.zone2Present;
         EXPECT_EQ(item.visible != 0, present) << "zone " << zone;
     }
     // A mode that takes no colour (off, the rainbow wave) offers no colour

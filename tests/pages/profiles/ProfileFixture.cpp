@@ -42,10 +42,10 @@ void ProfileTest::SetUp()
     port = h.Bus().AddModel(*keyboard);
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
-    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
-    modelName = KeyboardDlgTestAccess::ModelName(Dlg()).empty()
+    ASSERT_TRUE(KeyboardDlgTestAccess::Link(Dlg()).connected);
+    modelName = KeyboardDlgTestAccess::Board(Dlg()).modelName.empty()
                     ? L"Kestrova-K87"
-                    : KeyboardDlgTestAccess::ModelName(Dlg());
+                    : KeyboardDlgTestAccess::Board(Dlg()).modelName;
     EmptyDatabase();
     if (auto* picture = Dlg().CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)) {
         picture->ClearItem();

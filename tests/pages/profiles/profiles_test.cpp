@@ -46,7 +46,7 @@ std::string Hex3(const uint8_t* bytes)
 // The path of the model's cable interface, as its hot-plug notice names it.
 std::wstring VendorPath(KeyboardDlg& dlg, const sim::SimModel& model)
 {
-    for (const DeviceEntry& mode : KeyboardDlgTestAccess::DeviceModes(dlg)) {
+    for (const DeviceEntry& mode : KeyboardDlgTestAccess::Config(dlg).deviceModes) {
         const size_t at = mode.hidInterface.find(L"&MI_");
         if (mode.vendorId == model.vendorId && mode.productId == model.productId &&
             at != std::wstring::npos)

@@ -100,8 +100,8 @@ TEST_F(ResetTest, ResetsKeyboardDatabaseThemeAndThisModelsLcdFolder)
 
 TEST_F(ResetTest, AModelWithoutANameIsRefusedBeforeAnythingIsDeleted)
 {
-    for (DeviceEntry& entry : KeyboardDlgTestAccess::Keyboards(Dlg()))
-        if (entry.deviceType == KeyboardDlgTestAccess::DeviceType(Dlg())) entry.name.clear();
+    for (DeviceEntry& entry : KeyboardDlgTestAccess::Config(Dlg()).keyboards)
+        if (entry.deviceType == KeyboardDlgTestAccess::Link(Dlg()).type) entry.name.clear();
     const std::vector<int> ids = ProfileIds();
     MessageBoxAnswer answer(true);
     EXPECT_EQ(h.SendControlEvent(ids::device::kResetButton, 2), 0);
@@ -135,9 +135,9 @@ TEST_F(ResetTest, AModelNameThatIsNoPlainFileNameDeletesNothingAnywhere)
         const std::wstring canaryFolder = testutil::FullPath(data + L"led\\" + name + L"\\");
         const testutil::OutsideSnapshot before;
 
-        for (DeviceEntry& entry : KeyboardDlgTestAccess::Keyboards(Dlg()))
-            if (entry.deviceType == KeyboardDlgTestAccess::DeviceType(Dlg())) entry.name = name;
-        KeyboardDlgTestAccess::ModelName(Dlg()) = name;
+        for (DeviceEntry& entry : KeyboardDlgTestAccess::Config(Dlg()).keyboards)
+            if (entry.deviceType == KeyboardDlgTestAccess::Link(Dlg()).type) entry.name = name;
+        KeyboardDlgTestAccess::Board(Dlg()).modelName = name;
         const size_t resets = TaskCount(TASK_FACTORY_RESET);
         MessageBoxAnswer answer(true);
         EXPECT_EQ(h.SendControlEvent(ids::device::kResetButton, 2), 0);
@@ -147,7 +147,7 @@ TEST_F(ResetTest, AModelNameThatIsNoPlainFileNameDeletesNothingAnywhere)
         // The worker's part, should it run with such a name all the same (once:
         // the reload after it reads the whole keyboard).
         if (std::wstring(name) == L"..") {
-            KeyboardDlgTestAccess::ModelName(Dlg()) = name;
+            KeyboardDlgTestAccess::Board(Dlg()).modelName = name;
             Dlg().AppendTask(TASK_FACTORY_RESET);
             ASSERT_TRUE(WaitForTaskCount(TASK_FACTORY_RESET, resets + 1, 60000));
             h.Settle();
@@ -164,9 +164,9 @@ TEST_F(ResetTest, AModelNameThatIsNoPlainFileNameDeletesNothingAnywhere)
         EXPECT_TRUE(Exists(database));
         EXPECT_EQ(before.ChangesSince(), std::vector<std::wstring>{});
 
-        for (DeviceEntry& entry : KeyboardDlgTestAccess::Keyboards(Dlg()))
-            if (entry.deviceType == KeyboardDlgTestAccess::DeviceType(Dlg())) entry.name = shipped;
-        KeyboardDlgTestAccess::ModelName(Dlg()) = shipped;
+        for (DeviceEntry& entry : KeyboardDlgTestAccess::Config(Dlg()).keyboards)
+            if (entry.deviceType == KeyboardDlgTestAccess::Link(Dlg()).type) entry.name = shipped;
+        KeyboardDlgTestAccess::Board(Dlg()).modelName = shipped;
         // The canaries go again, and every folder made for them.
         EXPECT_EQ(canaryDb.Remove(), std::vector<std::wstring>{});
         EXPECT_EQ(canaryLcd.Remove(), std::vector<std::wstring>{});
@@ -189,7 +189,7 @@ TEST_F(ResetTest, AKeyboardGoneMeanwhileStillGivesTheWindowBack)
     bool unplugged = false;
     EveryTick gone([&] {
         if (!FindWindowW(L"PavexWindow", L"WaitDlg")) return false;
-        KeyboardDlgTestAccess::DeviceConnected(Dlg()) = false;
+        KeyboardDlgTestAccess::Link(Dlg()).connected = false;
         KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
         unplugged = true;
         return true;
@@ -207,12 +207,12 @@ TEST_F(ProfileTest, WithoutAKeyboardTheResetOnlyResetsTheTheme)
     LoadProfiles();
     const std::vector<int> ids = ProfileIds();
     Dlg().RegWriteString(L"theme_bkg", L"C:\\pictures\\mine.png");
-    KeyboardDlgTestAccess::DevicePresent(Dlg()) = false;
+    KeyboardDlgTestAccess::Link(Dlg()).present = false;
     MessageBoxAnswer answer(true);
     EXPECT_EQ(h.SendControlEvent(ids::device::kResetButton, 2), 0);
     EXPECT_EQ(Dlg().RegString(L"theme_bkg"), L"");
     EXPECT_EQ(ProfileIds(), ids);
-    KeyboardDlgTestAccess::DevicePresent(Dlg()) = true;
+    KeyboardDlgTestAccess::Link(Dlg()).present = true;
 }
 
 TEST_F(ProfileTest, DevicePageControlsAndTheirPlaces)

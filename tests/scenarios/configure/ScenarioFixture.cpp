@@ -366,7 +366,7 @@ std::wstring Scenario::VendorPath()
 {
     // The interface number of the model's cable mode, as config.xml names it
     // ("VID_3A7E&PID_8701&MI_01").
-    for (const DeviceEntry& mode : KeyboardDlgTestAccess::DeviceModes(Dlg())) {
+    for (const DeviceEntry& mode : KeyboardDlgTestAccess::Config(Dlg()).deviceModes) {
         const size_t at = mode.hidInterface.find(L"&MI_");
         if (mode.vendorId == Model().vendorId && mode.productId == Model().productId &&
             at != std::wstring::npos)

@@ -136,7 +136,7 @@ void Configure::ChooseModel()
     ASSERT_NO_FATAL_FAILURE(ClickModelCard());
     ASSERT_TRUE(harness->WaitForTasks({TASK_DEVICE_SELECTED}));
     Settle();
-    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
+    ASSERT_TRUE(KeyboardDlgTestAccess::Link(Dlg()).connected);
     EXPECT_EQ(Narrow(static_cast<const wchar_t*>(
                   Control<WEXA::MControlFont>(ids::main::kModelCaptionLabel)->GetTitle())),
               Model().name);
@@ -455,16 +455,16 @@ void Configure::UnplugAndPlugBack()
     for (uint8_t block : {0x14, 0x1A, 0x1C, 0x22, 0x2D}) memory[block] = keyboard->Block(block);
 
     ASSERT_NO_FATAL_FAILURE(Unplug());
-    EXPECT_FALSE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
+    EXPECT_FALSE(KeyboardDlgTestAccess::Link(Dlg()).connected);
     EXPECT_TRUE(Shown(ids::main::kNoKeyboardLabel)) << "the home page says no keyboard is there";
     ASSERT_NO_FATAL_FAILURE(PlugBack());
-    ASSERT_TRUE(KeyboardDlgTestAccess::DevicePresent(Dlg()));
+    ASSERT_TRUE(KeyboardDlgTestAccess::Link(Dlg()).present);
     // The card is picked again: the profile is read back from the keyboard.
     const size_t picks = TaskCount(TASK_DEVICE_SELECTED);
     ASSERT_NO_FATAL_FAILURE(ClickModelCard());
     ASSERT_TRUE(harness->PumpUntil([&] { return TaskCount(TASK_DEVICE_SELECTED) > picks; }));
     Settle();
-    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
+    ASSERT_TRUE(KeyboardDlgTestAccess::Link(Dlg()).connected);
     EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), profile);
     EXPECT_EQ(Control<WEXA::ProfileList>(ids::main::kProfileList)->GetCurData(), profile);
     EXPECT_EQ(KeyRows(profile), rows) << "reading the keyboard back loses nothing";

@@ -204,7 +204,7 @@ void Keep::ReplugAndPickTheCard()
     ASSERT_TRUE(
         harness->PumpUntil([&] { return TaskCount(TASK_DEVICE_SELECTED) > selected; }, 10000));
     Settle();
-    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
+    ASSERT_TRUE(KeyboardDlgTestAccess::Link(Dlg()).connected);
 }
 
 void Keep::ChooseModel()
@@ -212,7 +212,7 @@ void Keep::ChooseModel()
     ASSERT_NO_FATAL_FAILURE(ClickModelCard());
     ASSERT_TRUE(harness->WaitForTasks({TASK_DEVICE_SELECTED}));
     Settle();
-    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
+    ASSERT_TRUE(KeyboardDlgTestAccess::Link(Dlg()).connected);
 }
 
 void Keep::UserModeThreeWithKeyColours()
@@ -346,7 +346,7 @@ void Keep::MatrixColourBehindOtherWork()
                        "profile = " +
                        Profile()),
               std::to_string(picked));
-    if (KeyboardDlgTestAccess::Device(Dlg()).generation >= 2) {
+    if (KeyboardDlgTestAccess::Board(Dlg()).deviceInfo.generation >= 2) {
         const sim::Bytes& settings = keyboard->Block(0x14);
         EXPECT_EQ(Hex(&settings[35], 3), Rgb(picked)) << "the keyboard got the colour";
     }
@@ -439,7 +439,7 @@ void Keep::UnplugInTheMiddleOfASwitch()
     ASSERT_TRUE(harness->PumpUntil([&] { return TaskCount(TASK_APPLY_PROFILE) > again; }, 10000))
         << "the unfinished switch is done again";
     Settle();
-    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
+    ASSERT_TRUE(KeyboardDlgTestAccess::Link(Dlg()).connected);
 
     // Nothing of the half-written keyboard reached the database.
     EXPECT_EQ(KeyRows(first), firstKeys);

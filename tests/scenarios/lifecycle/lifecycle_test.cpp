@@ -155,9 +155,9 @@ void Lifecycle::FirstStart()
     ASSERT_TRUE(owner.Click(ids::main::kDeviceList));
     ASSERT_TRUE(owner.WaitForTaskCount(TASK_DEVICE_SELECTED, selected + 1));
     ASSERT_TRUE(owner.Settle());
-    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
-    EXPECT_EQ(owner.modelName, KeyboardDlgTestAccess::ModelName(Dlg()));
-    EXPECT_EQ(owner.model.deviceType, KeyboardDlgTestAccess::DeviceType(Dlg()));
+    ASSERT_TRUE(KeyboardDlgTestAccess::Link(Dlg()).connected);
+    EXPECT_EQ(owner.modelName, KeyboardDlgTestAccess::Board(Dlg()).modelName);
+    EXPECT_EQ(owner.model.deviceType, KeyboardDlgTestAccess::Link(Dlg()).type);
     EXPECT_EQ(owner.model.deviceType, ReadDeviceTypeSetting());
     // The new database holds the default profiles the list shows; the keyboard
     // keeps the key tables it came with.
@@ -199,8 +199,8 @@ void Lifecycle::StreamMusic()
     // stays as drawn (the visualiser is inactive).
     std::vector<COLORREF> canvas(Visualizer::kPixels);
     visualiser.CopyFrontCanvas(canvas.data());
-    const int rows = KeyboardDlgTestAccess::KeyGridRows(Dlg()),
-              columns = KeyboardDlgTestAccess::KeyGridColumns(Dlg());
+    const int rows = KeyboardDlgTestAccess::Board(Dlg()).keyGridRows,
+              columns = KeyboardDlgTestAccess::Board(Dlg()).keyGridColumns;
     ASSERT_GT(rows, 0);
     ASSERT_GT(columns, 0);
     auto* panel = Dlg().CtlAs<WEXA::NimbrelEffect>(ids::main::kEffectPreview);
@@ -219,8 +219,8 @@ void Lifecycle::StreamMusic()
         if (key.keyCode >= 300 || key.row < 1 || key.row >= std::min(rows, kEffectGridRows) ||
             key.column < 1 || key.column > 23 || key.column >= columns)
             continue;
-        auto led = KeyboardDlgTestAccess::KeyMap(Dlg()).keyCodeToLed.find(int(key.keyCode));
-        if (led == KeyboardDlgTestAccess::KeyMap(Dlg()).keyCodeToLed.end()) continue;
+        auto led = KeyboardDlgTestAccess::Board(Dlg()).keyMaps.keyCodeToLed.find(int(key.keyCode));
+        if (led == KeyboardDlgTestAccess::Board(Dlg()).keyMaps.keyCodeToLed.end()) continue;
         const int step = 62 / rows;
         const int y = int(2 + key.row * step + 0.5 * step);
         const int x = key.column * (255 / columns);
@@ -415,7 +415,7 @@ void Lifecycle::CheckForUpdate()
 {
     std::string error;
     ASSERT_NE(nullptr, updatetest::Server(&error)) << error;
-    KeyboardDlgTestAccess::UpgradeUrl(Dlg()) =
+    KeyboardDlgTestAccess::Config(Dlg()).upgradeUrl =
         updatetest::HttpsUrl(L"/kestrova/same/software-upgrade/", true);
     const std::string dumpBefore = owner.DbDump();
     owner.boxes.clear();
@@ -485,14 +485,14 @@ void Lifecycle::QuitAndStartAgain()
     owner.Quit();
     ASSERT_TRUE(owner.Start(false));
     // The chosen model is the one shown; its pages come back with its card.
-    EXPECT_EQ(owner.model.deviceType, KeyboardDlgTestAccess::DeviceType(Dlg()));
+    EXPECT_EQ(owner.model.deviceType, KeyboardDlgTestAccess::Link(Dlg()).type);
     if (Dlg().Ctl(ids::main::kDeviceList)->IsVisible()) {
         const size_t selected = owner.TaskCount(TASK_DEVICE_SELECTED);
         ASSERT_TRUE(owner.Click(ids::main::kDeviceList));
         ASSERT_TRUE(owner.WaitForTaskCount(TASK_DEVICE_SELECTED, selected + 1));
         ASSERT_TRUE(owner.Settle());
     }
-    ASSERT_TRUE(KeyboardDlgTestAccess::DeviceConnected(Dlg()));
+    ASSERT_TRUE(KeyboardDlgTestAccess::Link(Dlg()).connected);
     EXPECT_EQ(textsAfterSwitch.empty() ? 1033 : 2052, GetCurrentLanguageId());
     EXPECT_EQ(profiles, ShownProfiles());
     EXPECT_EQ(profile, KeyboardDlgTestAccess::CurrentProfile(Dlg()));
