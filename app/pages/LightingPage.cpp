@@ -52,8 +52,6 @@ enum : int {
 
 const int kFirstUserMode = 128;
 const int kLastUserMode = 132;
-// SQLite's result for a statement that ran.
-const int kSqlOk = 0;
 
 const COLORREF kPresetColours[] = {0x0000FF, 0x0080FF, 0x00FFFF, 0x00FF00, 0xFF0000,
                                    0xFFFF00, 0xFF00FF, 0xFFFFFF, 0xFF00FF};
@@ -388,40 +386,21 @@ void LightingPage::Layout(CRect client) const
 
 void LightingPage::SeedDefaultModes()
 {
-    DeviceDataDB& db = Db();
+    DeviceDataDB& db = m_host.Database();
     const int profile = m_host.CurrentProfile();
-    // Count and inserts under the database's lock and in one transaction: two
-    // threads loading the page at once seed the rows once, and a failure part
-    // way leaves none.
-    CAutoLock hold(db.m_lock);
+    // Count and inserts as one change, under the database's lock: two threads
+    // loading the page at once seed the rows once, and a failure part way
+    // leaves none.
+    DeviceDataDB::Batch batch(db);
     if (db.CountLights(profile) >= 1) return;
-    if (db.m_db.Exec("SAVEPOINT seed_lights") != kSqlOk) return;
     bool seeded = true;
     for (const SeedRow& seed : DefaultLightRows(m_host.DeviceType())) {
-        LightData row;
-        row.profile = profile;
-        row.name = Decimal(seed.name);
-        row.type = seed.type;
-        row.mode = seed.mode;
-        row.brightness = 200;
-        row.speed = 3;
-        row.direction = 0;
-        row.colorful = 1;
-        row.colorindex = 0;
-        row.color_value = 0x0000FF;
-        row.config_func = seed.caps;
-        row.reserved = 0;
-        row.status = 0;
-        if (!db.AddLight(row)) {
-            seeded = false;
-            break;
-        }
+        seeded = db.AddLight(NewLightRow(profile, Decimal(seed.name), seed.type, seed.mode, 200,
+                                         seed.caps)) != 0;
+        if (!seeded) return;
     }
     for (int zone = 0; seeded && zone < 3; ++zone) seeded = db.SetActiveLightMode(profile, zone, 1);
-    if (!seeded || db.m_db.Exec("RELEASE seed_lights") != kSqlOk) {
-        db.m_db.Exec("ROLLBACK TO seed_lights");
-        db.m_db.Exec("RELEASE seed_lights");
-    }
+    if (seeded) batch.Commit();
 }
 
 void LightingPage::LoadModes()

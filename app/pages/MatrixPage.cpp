@@ -320,25 +320,15 @@ void MatrixPage::Layout(CRect client) const
 
 void MatrixPage::SeedDefaultModes()
 {
+    DeviceDataDB& db = m_host.Database();
     const int profile = m_host.CurrentProfile();
-    for (const DefaultMode& mode : kDefaultModes) {
-        LightData row;
-        row.profile = profile;
-        row.name = mode.name;
-        row.type = kMatrixType;
-        row.mode = mode.mode;
-        row.brightness = 80;
-        row.speed = 3;
-        row.direction = 0;
-        row.colorful = 1;
-        row.colorindex = 0;
-        row.color_value = 0x0000FF;
-        row.config_func = mode.caps;
-        row.reserved = 0;
-        row.status = 0;
-        Db().AddLight(row);
-    }
-    Db().SetActiveLightMode(profile, kMatrixType, 1);
+    // One change: a failure part way leaves no mode, and the next load seeds
+    // them all (a part of them would have stayed the profile's modes for good).
+    DeviceDataDB::Batch batch(db);
+    for (const DefaultMode& mode : kDefaultModes)
+        if (!db.AddLight(NewLightRow(profile, mode.name, kMatrixType, mode.mode, 80, mode.caps)))
+            return;
+    if (db.SetActiveLightMode(profile, kMatrixType, 1)) batch.Commit();
 }
 
 void MatrixPage::LoadModes()

@@ -67,6 +67,23 @@ struct LightData
     int status = 0;  // 1 for the active mode of its (profile, type)
 };
 
+// A light mode's first row in a profile: speed 3, colourful, the colour blue.
+inline LightData NewLightRow(int profile, const CString& name, int type, int mode, int brightness,
+                             int caps)
+{
+    LightData row;
+    row.profile = profile;
+    row.name = name;
+    row.type = type;
+    row.mode = mode;
+    row.brightness = brightness;
+    row.speed = 3;
+    row.colorful = 1;
+    row.color_value = 0x0000FF;
+    row.config_func = caps;
+    return row;
+}
+
 // t_userlightrgb_data: the colour of one key of a user-light set.
 struct UserLightRgbData
 {

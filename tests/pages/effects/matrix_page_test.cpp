@@ -95,6 +95,36 @@ TEST_F(MatrixPageTest, NewProfileGetsTheEightDefaultModes)
     EXPECT_EQ(0, int(KeyboardDlgTestAccess::Matrix(Dlg()).Streaming()));
 }
 
+// The default modes are stored as one change: a store that fails part way
+// leaves none, and the next load of the page stores all eight (a part of
+// them stayed the profile's modes for good).
+TEST_F(MatrixPageTest, DefaultModesAreStoredWholeOrNotAtAll)
+{
+    OpenTab(kMatrixTab);
+    auto storedModes = [&] {
+        std::vector<LightData*> rows;
+        Db().GetLights(Profile(), 16, rows);
+        const size_t count = rows.size();
+        FreeRecordList(rows);
+        return count;
+    };
+    {
+        CAutoLock hold(Db().m_lock);
+        ASSERT_EQ(Db().m_db.Exec("DELETE FROM t_light_data WHERE type = 16"), 0);
+        // The fifth mode's row is refused.
+        ASSERT_EQ(Db().m_db.Exec("CREATE TEMP TRIGGER refuse_matrix_mode BEFORE INSERT ON "
+                                 "t_light_data WHEN NEW.type = 16 AND NEW.mode = 4 BEGIN "
+                                 "SELECT RAISE(ABORT, 'refused'); END;"),
+                  0);
+    }
+    Reload();
+    EXPECT_EQ(storedModes(), 0u) << "a part of the default modes was stored";
+    ASSERT_EQ(Db().m_db.Exec("DROP TRIGGER refuse_matrix_mode"), 0);
+    Reload();
+    EXPECT_EQ(storedModes(), 8u);
+    EXPECT_EQ(8, Modes()->GetCount());
+}
+
 TEST_F(MatrixPageTest, OnlyThePresetModeStreams)
 {
     OpenTab(kMatrixTab);
