@@ -11,11 +11,18 @@
 // wall time, as % of one core, beside a bare window in the same kind of
 // process measured in the same run. The host's CPU pressure is printed before
 // and after. Never fails on a figure.
+// The tone stands for music another program plays: the measuring process
+// plays it, so that the page's process is charged only for hearing it (its
+// playing cost the page's process about 9 % of a core and the wineserver
+// about 2.5 % more, measured beside a bare window; the wineserver's share of
+// the playing is still counted in the page's figure). --tone-in-page plays it
+// in the page's process as before, to compare with older figures.
 //   bench_previews [--settle S] [--seconds S] [--rounds N] [--only NAME]
+//                  [--tone-in-page]
 //   bench_previews --page NAME [--tone S]   (one page alone, e.g. to profile
 //                                 it: runs until it is ended; NAME music,
-//                                 screen, gif, matrix or lcd; the music page's
-//                                 tone lasts S seconds)
+//                                 screen, gif, matrix or lcd; with --tone the
+//                                 music page plays its tone itself, S seconds)
 #include <windows.h>
 // (after windows.h)
 #include <shellapi.h>
@@ -82,6 +89,12 @@ void SelectEffectMode(testutil::MainWindowHarness& h, int mode)
 
 // The page in a test process with the simulated keyboard, then a plain
 // message loop until the measuring process ends it.
+// Whether a sound server takes the tone.
+bool ToneServer()
+{
+    return GetEnvironmentVariableW(L"PULSE_SERVER", nullptr, 0) > 0;
+}
+
 int RunPage(const std::wstring& name, double toneSeconds)
 {
     const Page* page = nullptr;
@@ -102,9 +115,8 @@ int RunPage(const std::wstring& name, double toneSeconds)
         dlg.StartCapture();
         // Made whole before it plays, on this thread: only as long as the
         // measuring process needs it, so that making it has ended before the
-        // measure starts.
-        if (GetEnvironmentVariableW(L"PULSE_SERVER", nullptr, 0) > 0)
-            tone.Start(440.0, toneSeconds);
+        // measure starts. (No tone here when the measuring process plays it.)
+        if (toneSeconds > 0 && ToneServer()) tone.Start(440.0, toneSeconds);
         SelectEffectMode(h, 1);
     } else if (name == L"screen") {
         SelectEffectMode(h, 3);
@@ -170,7 +182,9 @@ int main()
     // The tone plays through the settling and the measure, and a little after.
     const double toneSeconds = NumberArgument(argc, argv, L"--tone", settle + seconds + 30);
     for (int i = 1; i + 1 < argc; ++i)
-        if (wcscmp(argv[i], L"--page") == 0) return RunPage(argv[i + 1], toneSeconds);
+        if (wcscmp(argv[i], L"--page") == 0)
+            return RunPage(argv[i + 1], HasArgument(argc, argv, L"--tone") ? toneSeconds : 0);
+    const bool toneInPage = HasArgument(argc, argv, L"--tone-in-page");
     const int rounds = std::max(1, int(NumberArgument(argc, argv, L"--rounds", 1)));
     std::wstring only;
     for (int i = 1; i + 1 < argc; ++i)
@@ -185,6 +199,10 @@ int main()
     if (!servers.x || !servers.wineserver)
         std::printf("  (X server %s, wineserver %s on the host)\n",
                     servers.x ? "found" : "not found", servers.wineserver ? "found" : "not found");
+    if (ToneServer())
+        std::printf("  the music page's tone plays in %s\n",
+                    toneInPage ? "the page's process (--tone-in-page)"
+                               : "the measuring process, as another program's music");
     Pressure("before");
     for (int round = 0; round < rounds; ++round) {
         if (rounds > 1) std::printf(" round %d\n", round + 1);
@@ -198,8 +216,13 @@ int main()
         }
         for (const Page& page : kPages) {
             if (!only.empty() && only != page.name) continue;
-            Launched copy(self, std::wstring(L"--page ") + page.name + L" --tone " +
-                                    std::to_wstring(int(toneSeconds)));
+            const bool music = wcscmp(page.name, L"music") == 0;
+            // Another program's music, playing before the page starts to hear it.
+            bench::Tone tone;
+            if (music && !toneInPage && ToneServer()) tone.Start(440.0, toneSeconds);
+            std::wstring arguments = std::wstring(L"--page ") + page.name;
+            if (music && toneInPage) arguments += L" --tone " + std::to_wstring(int(toneSeconds));
+            Launched copy(self, arguments);
             Wait(static_cast<DWORD>(settle * 1000));
             if (!copy.MainWindow()) {
                 std::printf("  %s: the window did not show\n", page.title);
