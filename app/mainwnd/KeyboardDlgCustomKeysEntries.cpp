@@ -112,8 +112,8 @@ LONG KeyboardDlg::OnKeyboardCtrlClick(UINT code, UINT_PTR wparam, LONG_PTR lpara
     if (auto* picture = CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture))
         m_selectedKey = picture->GetCurrentKeyValue();
     if (code != 2 && code != 5) return 1;
-    if (m_selectedKey > 0 && m_currentPage == 4)
+    if (m_selectedKey > 0 && m_currentPage == ids::main::kCustomKeysTabItem)
         return ShowSelectedKeyFunction(code, wparam, lparam);
-    if (m_currentPage == 1) return OnLightKeyClick(code);
+    if (m_currentPage == ids::main::kLightingTabItem) return OnLightKeyClick(code);
     return 1;
 }

@@ -70,7 +70,9 @@ bool KeyboardDlg::ReadDeviceInfo()
     const DeviceInfoReadResult result = ::ReadDeviceInfo(
         Hid(), Db(), m_currentProfile, m_board.deviceInfo, !m_confirmation.applyUnfinished);
     if (result.capabilityRead) {
-        if (MainTab()) MainTab()->SetItemVisible(2, m_board.deviceInfo.matrixPresent ? 1 : 0);
+        if (MainTab())
+            MainTab()->SetItemVisible(ids::main::kMatrixTabPosition,
+                                      m_board.deviceInfo.matrixPresent ? 1 : 0);
         // The matrix screen's music animations hear the capture only on a
         // keyboard that has the screen.
         MatrixScreen* screen =
@@ -236,7 +238,7 @@ bool KeyboardDlg::SendLightMode(const LightModeData& write)
     KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (picture && !m_liveKeyColors && mode < 128) {
         // The lighting page's picture shows the mode just sent.
-        if (m_currentPage == 1)
+        if (m_currentPage == ids::main::kLightingTabItem)
             m_pages.lighting->ShowLightingOnPicture();
         else
             picture->ResetAllItemsColor(0xF1F1F1);

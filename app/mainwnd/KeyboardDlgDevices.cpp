@@ -201,13 +201,16 @@ void KeyboardDlg::ConnectSelectedDevice()
     m_connection.connecting = true;
     WEXA::MTabCtrl* tab = MainTab();
     int position = m_currentTab;
-    if (type >= 150 && type <= 180 && position >= 1 && position <= 3) position = 4;
+    if (type >= 150 && type <= 180 && position >= ids::main::kLightingTabPosition &&
+        position <= ids::main::kEffectsTabPosition)
+        position = ids::main::kCustomKeysTabPosition;
     if (type == 101) {
         const bool wireless = mode == 1 || mode == 2;
-        if (tab) tab->SetItemVisible(3, wireless ? 0 : 1);
-        if (wireless && position == 3) position = 1;
+        if (tab) tab->SetItemVisible(ids::main::kEffectsTabPosition, wireless ? 0 : 1);
+        if (wireless && position == ids::main::kEffectsTabPosition)
+            position = ids::main::kLightingTabPosition;
     }
-    if (tab && !tab->GetItemVisible(position)) position = 1;
+    if (tab && !tab->GetItemVisible(position)) position = ids::main::kLightingTabPosition;
     m_currentTab = position;
     m_connection.connecting = false;
 }
@@ -301,7 +304,8 @@ void KeyboardDlg::PollDeviceNotify(int)
             if (WEXA::CDeviceList* list = DeviceList())
                 list->SetDeviceBattery(type, 0, battery, charge);
         if (type == 101)
-            if (WEXA::MTabCtrl* tab = MainTab()) tab->SetItemVisible(3, 0);
+            if (WEXA::MTabCtrl* tab = MainTab())
+                tab->SetItemVisible(ids::main::kEffectsTabPosition, 0);
         return;
     }
     m_connection.mode = manager.GetConnectionMode();

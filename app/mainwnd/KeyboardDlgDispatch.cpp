@@ -325,12 +325,12 @@ LONG KeyboardDlg::OnSettingsButton()
     Show(ids::main::kSettingsPanel, true);
     ShowPageFrame(false);
     switch (m_currentPage.load()) {
-        case 0:
+        case ids::main::kHomeTabItem:
             ShowIds({ids::main::kHomePanel, ids::main::kBackgroundGif}, false);
             ShowPageBackground();
             break;
-        case 4: ShowCustomKeyFrame(false); break;
-        case 2: Show(ids::main::kEffectPreview, false); break;
+        case ids::main::kCustomKeysTabItem: ShowCustomKeyFrame(false); break;
+        case ids::main::kEffectsTabItem: Show(ids::main::kEffectPreview, false); break;
         default: break;
     }
     return 1;
@@ -423,25 +423,25 @@ LONG KeyboardDlg::OnSettingsReturn()
             true);
     Show(ids::main::kWebsiteButton, !m_config.websiteUrl.empty());
     const int page = m_currentPage;
-    if (m_connection.present && page != 0) {
+    if (m_connection.present && page != ids::main::kHomeTabItem) {
         Show(ids::main::kMainTab, true);
         if (MainTab()) MainTab()->SetSelectItem(m_currentTab);
         ShowPageFrame(true);
         switch (page) {
-            case 2:
+            case ids::main::kEffectsTabItem:
                 Show(ids::main::kKeyboardPicture, false);
                 Show(ids::main::kEffectPreview, true);
                 break;
-            case 3:
-            case 5:
-            case 6:
-            case 7: Show(ids::main::kKeyboardPicture, false); break;
-            case 4: ShowCustomKeyFrame(true); break;
+            case ids::main::kMatrixTabItem:
+            case ids::main::kMacrosTabItem:
+            case ids::main::kLcdTabItem:
+            case ids::main::kPerformanceTabItem: Show(ids::main::kKeyboardPicture, false); break;
+            case ids::main::kCustomKeysTabItem: ShowCustomKeyFrame(true); break;
             default: break;
         }
     } else {
         ShowIds({ids::main::kBatteryStatus, ids::main::kConnectionPicture}, false);
-        if (MainTab()) MainTab()->SetSelectItem(0);
+        if (MainTab()) MainTab()->SetSelectItem(ids::main::kHomeTabPosition);
         ShowIds({ids::main::kHomePanel, ids::main::kBackgroundGif}, true);
     }
     if (!m_connection.present)

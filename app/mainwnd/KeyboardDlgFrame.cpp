@@ -41,15 +41,22 @@ struct TabRow
 // The LCD page's item is the last one, so that the other pages keep their
 // positions; it is shown only for a keyboard with an LCD screen.
 const TabRow kTabs[] = {
-    {0, texts::kMainTabHome, L"icon\\tab_home.png", ids::main::kHomePanel},
-    {1, texts::kMainTabLighting, L"icon\\tab_light.png", ids::main::kLightPanel},
-    {3, texts::kMainTabMatrixScreen, L"icon\\tab_light.png", ids::main::kMatrixPanel},
-    {2, texts::kMainTabEffects, L"icon\\tab_nimbrel.png", ids::main::kEffectPanel},
-    {4, texts::kMainTabCustomKeys, L"icon\\tab_customkey.png", ids::main::kCustomKeyPanel},
-    {5, texts::kMainTabMacros, L"icon\\tab_macro.png", ids::main::kMacroPanel},
-    {7, texts::kMainTabPerformance, L"icon\\tab_perf.png", ids::main::kPerformancePanel},
-    {8, texts::kMainTabDevice, L"icon\\tab_config.png", ids::main::kDevicePanel},
-    {6, texts::kMainTabLCDScreen, L"icon\\tab_lcd.png", ids::main::kLcdPanel},
+    {ids::main::kHomeTabItem, texts::kMainTabHome, L"icon\\tab_home.png", ids::main::kHomePanel},
+    {ids::main::kLightingTabItem, texts::kMainTabLighting, L"icon\\tab_light.png",
+     ids::main::kLightPanel},
+    {ids::main::kMatrixTabItem, texts::kMainTabMatrixScreen, L"icon\\tab_light.png",
+     ids::main::kMatrixPanel},
+    {ids::main::kEffectsTabItem, texts::kMainTabEffects, L"icon\\tab_nimbrel.png",
+     ids::main::kEffectPanel},
+    {ids::main::kCustomKeysTabItem, texts::kMainTabCustomKeys, L"icon\\tab_customkey.png",
+     ids::main::kCustomKeyPanel},
+    {ids::main::kMacrosTabItem, texts::kMainTabMacros, L"icon\\tab_macro.png",
+     ids::main::kMacroPanel},
+    {ids::main::kPerformanceTabItem, texts::kMainTabPerformance, L"icon\\tab_perf.png",
+     ids::main::kPerformancePanel},
+    {ids::main::kDeviceTabItem, texts::kMainTabDevice, L"icon\\tab_config.png",
+     ids::main::kDevicePanel},
+    {ids::main::kLcdTabItem, texts::kMainTabLCDScreen, L"icon\\tab_lcd.png", ids::main::kLcdPanel},
 };
 
 }  // namespace
@@ -217,11 +224,13 @@ void KeyboardDlg::CreateFrame()
         const wchar_t* image;
         int tip;
     };
-    const SysButton buttons[] = {{39, L"main_sysbtn_close.png", 0},
-                                 {40, L"main_sysbtn_min.png", 3},
-                                 {42, L"main_sysbtn_setting.png", 10},
-                                 {43, L"main_sysbtn_website.png", 5},
-                                 {45, L"main_sysbtn_skins.png", 7}};
+    // The close button's tooltip (0) follows the close setting.
+    const SysButton buttons[] = {
+        {ids::main::kCloseButton, L"main_sysbtn_close.png", 0},
+        {ids::main::kMinimizeButton, L"main_sysbtn_min.png", texts::kMinimiseButtonTooltip},
+        {ids::main::kSettingsButton, L"main_sysbtn_setting.png", texts::kSettingsButtonTooltip},
+        {ids::main::kWebsiteButton, L"main_sysbtn_website.png", texts::kWebsiteButtonTooltip},
+        {ids::main::kSkinButton, L"main_sysbtn_skins.png", texts::kBackgroundButtonTooltip}};
     for (const SysButton& b : buttons) {
         if (auto* button = As<MControlFont>(Make(L"CImageButton", b.id, false))) {
             button->SetImage(b.image, 4);
@@ -349,16 +358,16 @@ void KeyboardDlg::FillMainTab()
     MTabCtrl* tab = MainTab();
     if (tab) {
         for (const TabRow& row : kTabs) {
-            if (row.panel == 77 && !m_hasLcdPage) continue;
+            if (row.panel == ids::main::kLcdPanel && !m_hasLcdPage) continue;
             // The tab is hidden on the home page the window starts on: its
             // icons are read with the other pages (LoadPicturesShownLater).
             tab->InsertItem(row.itemId, LangText(row.textId), nullptr, Ctl(row.panel), 4, 0);
         }
         tab->SetItemWidth(239, 239, 1);
         tab->SetItemHeight(50, 50, 1);
-        tab->SetItemVisible(2, 0);
+        tab->SetItemVisible(ids::main::kMatrixTabPosition, 0);
         tab->SetItemVisible(kLcdTabPosition, 0);
-        tab->SetSelectItem(0);
+        tab->SetSelectItem(ids::main::kHomeTabPosition);
         tab->SetVisible(0);
     }
     MControl* home = Ctl(ids::main::kHomePanel);
@@ -431,20 +440,21 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
     int id = tab ? tab->GetItemID(position) : -1;
     // The LCD page's unsaved edits are saved first, or, cancelled, the owner
     // stays with them: the LCD tab is chosen again once this change is over.
-    if (m_currentPage.load() == 6 && id != 6 && m_hasLcdPage && !PromptSaveLcdFrames()) {
+    if (m_currentPage.load() == ids::main::kLcdTabItem && id != ids::main::kLcdTabItem &&
+        m_hasLcdPage && !PromptSaveLcdFrames()) {
         ::PostMessageW(GetSafeHwnd(), KBM_SELECT_MAIN_TAB, WPARAM(m_currentTab.load()),
                        LPARAM(m_tabRequestSerial.load()));
         return 1;
     }
     // Leave the current page.
     switch (m_currentPage.load()) {
-        case 4: m_pages.customKeys->EndKeyTest(); break;
-        case 5:
+        case ids::main::kCustomKeysTabItem: m_pages.customKeys->EndKeyTest(); break;
+        case ids::main::kMacrosTabItem:
             // The page goes while a recording runs only when the keyboard
             // went (the tab is disabled meanwhile): the recording ends with it.
             OnKeyboardAway();
             break;
-        case 6: ShowLcdEditMode(); break;
+        case ids::main::kLcdTabItem: ShowLcdEditMode(); break;
         default: break;
     }
     Show(ids::main::kEffectPreview, false);
@@ -452,15 +462,15 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
     ShowCustomKeyFrame(false);
     // The home page hides the pages' background: it is read when a page
     // first shows it, not for the home page the window starts on.
-    if (id != 0) ShowPageBackground();
+    if (id != ids::main::kHomeTabItem) ShowPageBackground();
 
     switch (id) {
-        case 0:
+        case ids::main::kHomeTabItem:
             ShowIds({ids::main::kMainTab, ids::main::kBackgroundPicture}, false);
             Show(ids::main::kBackgroundGif, true);
             ShowPageFrame(false);
             break;
-        case 4:
+        case ids::main::kCustomKeysTabItem:
             m_currentTab = position;
             ShowPageFrame(true);
             PrepareKeyboardForCustomKeys();
@@ -469,7 +479,7 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
             m_pages.customKeys->BeginKeyTest();
             OnKeyFunctionTypeTab();
             break;
-        case 1:
+        case ids::main::kLightingTabItem:
             m_pages.effects->Stream().SetStreaming(false);
             m_currentTab = position;
             ShowPageFrame(true);
@@ -477,12 +487,12 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
             // The page opens without live mirroring, and its switch says so.
             if (auto* live = CtlAs<WEXA::CSwitchButton>(ids::light::kLiveColoursSwitch))
                 live->SetCheck(0);
-            m_currentPage = 1;
+            m_currentPage = ids::main::kLightingTabItem;
             m_liveKeyColors = 0;
             if (!m_connection.connecting) OnLightModeSelect(2);
             UpdateAudioListening();
             break;
-        case 2:
+        case ids::main::kEffectsTabItem:
             m_pages.effects->Stream().SetStreaming(true);
             m_currentTab = position;
             ShowPageFrame(true);
@@ -491,15 +501,15 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
             OnEffectModeChanged();
             AppendTask(TASK_START_EFFECT_STREAM);
             break;
-        case 8:
+        case ids::main::kDeviceTabItem:
             m_currentTab = position;
             ShowPageFrame(true);
             Show(ids::main::kKeyboardPicture, true);
             break;
-        case 3:
-        case 5:
-        case 6:
-        case 7:
+        case ids::main::kMatrixTabItem:
+        case ids::main::kMacrosTabItem:
+        case ids::main::kLcdTabItem:
+        case ids::main::kPerformanceTabItem:
             m_currentTab = position;
             ShowPageFrame(true);
             Show(ids::main::kKeyboardPicture, false);
@@ -510,6 +520,6 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
     // The matrix controls are applied only while their page is current, so a
     // profile loaded on another page reaches them now: the sliders, the
     // rainbow check and the preview show the stored mode, not their defaults.
-    if (id == 3) ShowMatrixModeControls();
+    if (id == ids::main::kMatrixTabItem) ShowMatrixModeControls();
     return 1;
 }

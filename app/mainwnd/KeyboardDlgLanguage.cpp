@@ -6,7 +6,12 @@
 #include "services/LanguageText.h"
 #include "services/RegistrySettings.h"
 #include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/CustomKeysIds.h"
 #include "pages/ids/EffectsIds.h"
+#include "pages/ids/LightingIds.h"
+#include "pages/ids/MatrixIds.h"
+#include "pages/ids/MusicIds.h"
+#include "pages/ids/PerformanceIds.h"
 #include "pages/DevicePage.h"
 #include "pages/MacrosPage.h"
 #include "pages/SettingsPage.h"
@@ -23,30 +28,94 @@ struct TextRow
     UINT control;
     int text;
 };
-const TextRow kFrameTitles[] = {{52, 65}, {50, 67}, {60, 201}, {61, 202}, {67, 11}, {80, 63}};
-const TextRow kFrameTips[] = {{40, 3}, {42, 10}, {43, 5}, {45, 7}, {54, 66}, {55, 79}};
-// 116 is the key combination's save button: its text is the one it is built with.
-const TextRow kCustomKeyTitles[] = {{90, 241},  {91, 242},  {92, 243},  {93, 244}, {94, 245},
-                                    {105, 215}, {106, 216}, {104, 218}, {116, 38}};
-const TextRow kLightTitles[] = {{122, 175}, {124, 176}, {127, 177}, {158, 178}, {138, 189},
-                                {139, 190}, {128, 191}, {130, 192}, {132, 193}, {157, 22}};
-const TextRow kEffectTitles[] = {{244, 87},  {246, 80},  {247, 81},  {268, 610},
-                                 {273, 615}, {275, 650}, {270, 670}, {272, 671}};
+const TextRow kFrameTitles[] = {{ids::main::kProfileLabel, texts::kProfileLabel},
+                                {ids::main::kProfileManagerButton, texts::kProfileManagerButton},
+                                {ids::main::kRestoreKeyButton, texts::kRestoreKeyButton},
+                                {ids::main::kRestoreLayerButton, texts::kRestoreLayerButton},
+                                {ids::main::kFrameTitleLabel, texts::kTrayMenuItem},
+                                {ids::main::kNoKeyboardLabel, texts::kHomeNoKeyboard}};
+const TextRow kFrameTips[] = {{ids::main::kMinimizeButton, texts::kMinimiseButtonTooltip},
+                              {ids::main::kSettingsButton, texts::kSettingsButtonTooltip},
+                              {ids::main::kWebsiteButton, texts::kWebsiteButtonTooltip},
+                              {ids::main::kSkinButton, texts::kBackgroundButtonTooltip},
+                              {ids::main::kProfileAddButton, texts::kAddProfileTooltip},
+                              {ids::main::kProfileImportButton, texts::kImportProfileTooltip}};
+// The key combination's save button's text is the one it is built with.
+const TextRow kCustomKeyTitles[] = {
+    {ids::keys::kPlayModeLabel, texts::kMacroPlayModeLabel},
+    {ids::keys::kPlayModeRadioFirst, texts::kMacroPlayMode1},
+    {ids::keys::kPlayModeRadio2, texts::kMacroPlayMode2},
+    {ids::keys::kPlayModeRadio3, texts::kMacroPlayMode3},
+    {ids::keys::kPlayModeRadioLast, texts::kMacroPlayMode4},
+    {ids::keys::kLeftModifierColumnTitle, texts::kCombinationLeftModifierColumnTitle},
+    {ids::keys::kRightModifierColumnTitle, texts::kCombinationRightModifierColumnTitle},
+    {ids::keys::kTitleKeyColumn, texts::kKeyColumnTitle},
+    {ids::keys::kComboSaveButton, texts::kShortcutCtrlS}};
+const TextRow kLightTitles[] = {
+    {ids::light::kTitleLabel, texts::kLightingTitle},
+    {ids::light::kLiveColoursSwitchLabel, texts::kLightingLiveColoursSwitch},
+    {ids::light::kModeLabel, texts::kLightingModeLabel},
+    {ids::light::kPerKeyTitleLabel, texts::kLightingPerKeyTitle},
+    {ids::light::kColourfulCheck, texts::kColourfulCheck},
+    {ids::light::kColourLabel, texts::kColourLabel},
+    {ids::light::kBrightnessLabel, texts::kBrightnessLabel},
+    {ids::light::kSpeedLabel, texts::kSpeedLabel},
+    {ids::light::kDirectionLabel, texts::kDirectionLabel},
+    {ids::light::kApplyButton, texts::kApplyButton}};
+const TextRow kEffectTitles[] = {{ids::effect::kColourLabel, texts::kEffectPageColourLabel},
+                                 {ids::effect::kRainbowCheck, texts::kEffectPageRainbowCheck},
+                                 {ids::effect::kPaletteLabel, texts::kEffectPagePaletteLabel},
+                                 {ids::effect::kWindowListLabel, texts::kWindowListLabel},
+                                 {ids::effect::kPresetLabel, texts::kPresetLabel},
+                                 {ids::effect::kGameLabel, texts::kGameLabel},
+                                 {ids::effect::kGIFFileLabel, texts::kGIFFileLabel},
+                                 {ids::effect::kFileButton, texts::kGIFBrowseButton}};
 const TextRow kScreenSyncTitles[] = {
     {ids::effect::kScreenSyncNote, texts::kEffectPageWhatScreenSyncDoes}};
-const TextRow kMusicTitles[] = {{193, 102}, {195, 103}, {199, 104}, {201, 105}, {197, 191}};
-const TextRow kMatrixTitles[] = {{278, 920}};
-const TextRow kMusicLayerTitles[] = {{161, 680}, {162, 681}, {163, 682}, {164, 683}, {165, 684},
-                                     {166, 685}, {167, 686}, {168, 687}, {169, 688}, {170, 689},
-                                     {171, 690}, {172, 691}, {174, 189}, {175, 190}};
-const TextRow kMatrixTitles2[] = {{285, 175}, {287, 176}, {290, 177}, {301, 189}, {302, 190},
-                                  {291, 191}, {293, 192}, {295, 193}, {320, 103}};
-const TextRow kPerformanceTitles[] = {{335, 560}, {337, 561}, {340, 562}, {343, 563},
-                                      {346, 564}, {349, 565}, {352, 569}};
+const TextRow kMusicTitles[] = {
+    {ids::music::kForegroundLabel, texts::kMusicForegroundLabel},
+    {ids::music::kAmplitudeLabel, texts::kMusicAmplitudeLabel},
+    {ids::music::kBackgroundLabel, texts::kMusicBackgroundLabel},
+    {ids::music::kBackgroundBrightnessLabel, texts::kMusicBackgroundBrightnessLabel},
+    {ids::music::kBrightnessLabel, texts::kBrightnessLabel}};
+const TextRow kMatrixTitles[] = {{ids::matrix::kPresetLabel, texts::kMatrixPresetLabel}};
+// The music layers' checks take the layers' texts in order (ApplyLanguage).
+static_assert(texts::kMusicLayer12 - texts::kMusicLayer1 ==
+              int(ids::music::kLayerCheckLast - ids::music::kLayerCheckFirst));
+const TextRow kMusicColourTitles[] = {{ids::music::kColourfulCheck, texts::kColourfulCheck},
+                                      {ids::music::kColourLabel, texts::kColourLabel}};
+const TextRow kMatrixTitles2[] = {
+    {ids::matrix::kTitleLabel, texts::kLightingTitle},
+    {ids::matrix::kLiveColoursSwitchLabel, texts::kLightingLiveColoursSwitch},
+    {ids::matrix::kModeLabel, texts::kLightingModeLabel},
+    {ids::matrix::kColourfulCheck, texts::kColourfulCheck},
+    {ids::matrix::kColourLabel, texts::kColourLabel},
+    {ids::matrix::kBrightnessLabel, texts::kBrightnessLabel},
+    {ids::matrix::kSpeedLabel, texts::kSpeedLabel},
+    {ids::matrix::kDirectionLabel, texts::kDirectionLabel},
+    {ids::matrix::kAmplitudeLabel, texts::kMusicAmplitudeLabel}};
+const TextRow kPerformanceTitles[] = {{ids::perf::kPageTitleLabel, texts::kPerformancePageTitle},
+                                      {ids::perf::kMacModeLabel, texts::kMacMode},
+                                      {ids::perf::kGameModeLabel, texts::kGameMode},
+                                      {ids::perf::kLockWinLabel, texts::kWindowsKeyLock},
+                                      {ids::perf::kWasdModeLabel, texts::kWASDSwap},
+                                      {ids::perf::kSleepTimeLabel, texts::kSleepTime},
+                                      {ids::perf::kKeyResponseLabel, texts::kKeyResponse}};
 
 // Main tab: item id -> text id.
-const TextRow kMainTabTexts[] = {{0, 50}, {1, 51}, {2, 52}, {4, 53}, {5, 54},
-                                 {7, 57}, {8, 56}, {3, 58}, {6, 55}};
+const struct
+{
+    int item;
+    int text;
+} kMainTabTexts[] = {{ids::main::kHomeTabItem, texts::kMainTabHome},
+                     {ids::main::kLightingTabItem, texts::kMainTabLighting},
+                     {ids::main::kEffectsTabItem, texts::kMainTabEffects},
+                     {ids::main::kCustomKeysTabItem, texts::kMainTabCustomKeys},
+                     {ids::main::kMacrosTabItem, texts::kMainTabMacros},
+                     {ids::main::kPerformanceTabItem, texts::kMainTabPerformance},
+                     {ids::main::kDeviceTabItem, texts::kMainTabDevice},
+                     {ids::main::kMatrixTabItem, texts::kMainTabMatrixScreen},
+                     {ids::main::kLcdTabItem, texts::kMainTabLCDScreen}};
 
 }  // namespace
 
@@ -93,8 +162,8 @@ void KeyboardDlg::ApplyLanguage()
     if (MTabCtrl* tab = MainTab()) {
         for (int i = 0; i < tab->GetItemCount(); ++i) {
             int itemId = tab->GetItemID(i);
-            for (const TextRow& row : kMainTabTexts) {
-                if (int(row.control) == itemId) tab->SetItemText(i, LangText(row.text));
+            for (const auto& row : kMainTabTexts) {
+                if (row.item == itemId) tab->SetItemText(i, LangText(row.text));
             }
         }
     }
@@ -111,11 +180,15 @@ void KeyboardDlg::ApplyLanguage()
     KESTROVA_TITLES(kScreenSyncTitles);
     KESTROVA_TITLES(kMusicTitles);
     KESTROVA_TITLES(kMatrixTitles);
-    KESTROVA_TITLES(kMusicLayerTitles);
+    for (UINT id = ids::music::kLayerCheckFirst; id <= ids::music::kLayerCheckLast; ++id) {
+        if (auto* check = dynamic_cast<MControlFont*>(Ctl(id)))
+            check->SetTitle(LangText(texts::kMusicLayer1 + int(id - ids::music::kLayerCheckFirst)));
+    }
+    KESTROVA_TITLES(kMusicColourTitles);
     KESTROVA_TITLES(kMatrixTitles2);
     KESTROVA_TITLES(kPerformanceTitles);
     m_pages.settings->Relabel();
-    if (m_currentPage == 4) OnKeyFunctionTypeTab();
+    if (m_currentPage == ids::main::kCustomKeysTabItem) OnKeyFunctionTypeTab();
     m_pages.macros->Relabel();
 #undef KESTROVA_TITLES
     ApplyLanguageToPageItems();

@@ -256,7 +256,7 @@ LONG KeyboardDlg::OnSkinMenuCommand(LONG_PTR command)
 {
     std::wstring skins = GetExeFolder() + L"skins\\theme1\\";
     if (command == 100) {
-        bool home = m_currentPage == 0;
+        bool home = m_currentPage == ids::main::kHomeTabItem;
         std::wstring chosen;
         if (!ChooseBackgroundFile(home, chosen) || chosen.empty() || !FileExists(chosen.c_str()))
             return 0;

@@ -9,7 +9,12 @@
 #include "mainwnd/KeyboardDlg.h"
 #include "pages/LcdPage.h"
 #include "pages/PerformancePage.h"
+#include "pages/ids/CustomKeysIds.h"
+#include "pages/ids/EffectsIds.h"
 #include "pages/ids/LightingIds.h"
+#include "pages/ids/MacroIds.h"
+#include "pages/ids/MatrixIds.h"
+#include "pages/ids/MusicIds.h"
 #include "services/TextIds.h"
 
 using namespace WEXA;
@@ -24,18 +29,51 @@ struct ItemTexts
 };
 
 const ItemTexts kPageItems[] = {
-    {88, {205, 206, 207, 208, 210, 211}},                       // custom keys: function categories
-    {117, {170, 171, 172}},                                     // lighting: zones
-    {159, {180, 181, 182, 183, 184}},                           // lighting: user modes
-    {242, {600, 601, 602, 604}},                                // effect: modes
-    {274, {620, 621, 622, 623, 624, 625, 626, 627, 628, 629}},  // effect: presets
-    {200, {117, 111, 112, 113, 114, 118, 115, 106, 107, 108, 109, 110}},  // music: background
-    {194, {119, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 118}},  // music: foreground
-    {279,
-     {921, 922, 923, 924, 925, 926, 927, 928, 929, 930, 931, 932, 933, 934, 935, 936, 937,
-      938}},                           // matrix screen: presets
-    {280, {170, 171, 172}},            // matrix screen: zones, as on the lighting page
-    {237, {220, 223, 222, 227, 228}},  // macros: mouse buttons
+    // custom keys: function categories
+    {ids::keys::kFunctionTypeTab,
+     {texts::kFunctionTabKeys, texts::kFunctionTabMedia, texts::kFunctionTabSpecial,
+      texts::kFunctionTabCombination, texts::kFunctionTabMouse, texts::kFunctionTabMacros}},
+    // lighting: zones
+    {ids::light::kZoneTab,
+     {texts::kLightingZoneTabKeys, texts::kLightingZoneTabZone1, texts::kLightingZoneTabZone2}},
+    // lighting: user modes
+    {ids::light::kUserModeCombo,
+     {texts::kPerKeyUserMode1, texts::kPerKeyUserMode2, texts::kPerKeyUserMode3,
+      texts::kPerKeyUserMode4, texts::kPerKeyUserMode5}},
+    // effect: modes
+    {ids::effect::kModeTab,
+     {texts::kEffectMode1, texts::kEffectMode2, texts::kEffectMode3, texts::kEffectMode5}},
+    // effect: presets
+    {ids::effect::kPresetCombo,
+     {texts::kEffectPreset0, texts::kEffectPreset1, texts::kEffectPreset2, texts::kEffectPreset3,
+      texts::kEffectPreset4, texts::kEffectPreset5, texts::kEffectPreset6, texts::kEffectPreset7,
+      texts::kEffectPreset8, texts::kEffectPreset9}},
+    // music: background
+    {ids::music::kBackgroundModeCombo,
+     {texts::kMusicBackgroundScheme0, texts::kMusicScheme6, texts::kMusicScheme7,
+      texts::kMusicScheme8, texts::kMusicScheme9, texts::kMusicScheme11, texts::kMusicScheme10,
+      texts::kMusicScheme1, texts::kMusicScheme2, texts::kMusicScheme3, texts::kMusicScheme4,
+      texts::kMusicScheme5}},
+    // music: foreground
+    {ids::music::kForegroundModeCombo,
+     {texts::kMusicForegroundScheme22, texts::kMusicScheme1, texts::kMusicScheme2,
+      texts::kMusicScheme3, texts::kMusicScheme4, texts::kMusicScheme5, texts::kMusicScheme6,
+      texts::kMusicScheme7, texts::kMusicScheme8, texts::kMusicScheme9, texts::kMusicScheme10,
+      texts::kMusicScheme11}},
+    // matrix screen: presets
+    {ids::matrix::kPresetCombo,
+     {texts::kMatrixPreset0, texts::kMatrixPreset1, texts::kMatrixPreset2, texts::kMatrixPreset3,
+      texts::kMatrixPreset4, texts::kMatrixPreset5, texts::kMatrixPreset6, texts::kMatrixPreset7,
+      texts::kMatrixPreset8, texts::kMatrixPreset9, texts::kMatrixPreset10, texts::kMatrixPreset11,
+      texts::kMatrixPreset12, texts::kMatrixPreset13, texts::kMatrixPreset14,
+      texts::kMatrixPreset15, texts::kMatrixPreset16, texts::kMatrixPreset17}},
+    // matrix screen: zones, as on the lighting page
+    {ids::matrix::kKeysTab,
+     {texts::kLightingZoneTabKeys, texts::kLightingZoneTabZone1, texts::kLightingZoneTabZone2}},
+    // macros: mouse buttons
+    {ids::macro::kMouseButtonCombo,
+     {texts::kMouseLeftButton, texts::kMouseMiddleButton, texts::kMouseRightButton,
+      texts::kMouseBackButton, texts::kMouseForwardButton}},
 };
 
 // A tab's text, set (and repainted) only when it changes: the window may

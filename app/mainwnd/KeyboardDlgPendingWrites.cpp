@@ -234,7 +234,7 @@ void KeyboardDlg::ShowTakenBackSettings()
         if (m_config.Has(ProgramConfig::kLighting)) LoadLightModes();
         KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
         const int mode = m_pages.lighting->Mode();
-        if (picture && m_currentPage == 1 && mode >= 128) {
+        if (picture && m_currentPage == ids::main::kLightingTabItem && mode >= 128) {
             std::vector<UserLightRgbData*> rows;
             Db().GetUserLightRgb(m_currentProfile, mode, rows);
             for (const UserLightRgbData* row : rows)

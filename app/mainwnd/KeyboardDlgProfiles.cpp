@@ -142,11 +142,12 @@ void KeyboardDlg::ApplyProfileToDevice()
         customLight->SetCheck(0);
     bool lit;
     if (m_pages.lighting->Mode() >= 128) {
-        if (picture && m_currentPage == 1) picture->SetKeyboardCtrlMode(103);
+        if (picture && m_currentPage == ids::main::kLightingTabItem)
+            picture->SetKeyboardCtrlMode(103);
         lit = SendUserLightMode(m_pages.lighting->ModeWrite());
         lit = WriteUserKeyColors(m_pages.lighting->UserColours()) && lit;
     } else {
-        if (picture && m_currentPage == 1) ShowLightingOnPicture();
+        if (picture && m_currentPage == ids::main::kLightingTabItem) ShowLightingOnPicture();
         lit = SendLightMode(m_pages.lighting->ModeWrite());
     }
     if (!lit) ReportUnconfirmedWrite();
@@ -154,7 +155,7 @@ void KeyboardDlg::ApplyProfileToDevice()
     Db().GetConfigValue(profile, L"nimbrel_mode", effect);
     if (auto* tabs = CtlAs<WEXA::TabCtrlEx>(ids::effect::kModeTab)) {
         tabs->SetCurData(int(wcstol(effect, nullptr, 10)));
-        if (m_currentPage == 2) OnEffectModeChanged();
+        if (m_currentPage == ids::main::kEffectsTabItem) OnEffectModeChanged();
     }
     if (m_connection.type == 102) LoadMatrixModes();
     // The key tables are the keyboard's. Its lighting is too unless that write

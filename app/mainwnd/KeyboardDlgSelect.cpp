@@ -218,10 +218,12 @@ void KeyboardDlg::ShowModelTabs(int deviceType)
     // Only the keyboard with the LCD screen has its page.
     tab->SetItemVisible(kLcdTabPosition, deviceType == 104 && m_hasLcdPage ? 1 : 0);
     if (deviceType >= 150) {
-        for (int position : {1, 2, 3}) tab->SetItemVisible(position, 0);
+        for (int position : {ids::main::kLightingTabPosition, ids::main::kMatrixTabPosition,
+                             ids::main::kEffectsTabPosition})
+            tab->SetItemVisible(position, 0);
         return;
     }
-    tab->SetItemVisible(1, 1);
-    tab->SetItemVisible(2, deviceType == 102 ? 1 : 0);
-    tab->SetItemVisible(3, 1);
+    tab->SetItemVisible(ids::main::kLightingTabPosition, 1);
+    tab->SetItemVisible(ids::main::kMatrixTabPosition, deviceType == 102 ? 1 : 0);
+    tab->SetItemVisible(ids::main::kEffectsTabPosition, 1);
 }

@@ -301,14 +301,14 @@ void KeyboardDlg::IdleStep()
         WEXA::MControl* home = Ctl(ids::main::kHomePanel);
         const bool homeShown = home && home->IsVisible();
         bool stream = true;
-        if (m_currentPage == 1) {
+        if (m_currentPage == ids::main::kLightingTabItem) {
             if (IsWindowVisible() && m_liveKeyColors) ReadLiveKeyColors();
         } else if (!m_connection.connected) {
             stream = false;
         } else if (effects.Streaming() && !homeShown) {
-            effect =
-                effects.TakeInputs(m_board.keyGridRows, m_board.keyGridColumns, m_connection.type,
-                                   m_currentPage != 2, m_connection.layoutSerial.load());
+            effect = effects.TakeInputs(
+                m_board.keyGridRows, m_board.keyGridColumns, m_connection.type,
+                m_currentPage != ids::main::kEffectsTabItem, m_connection.layoutSerial.load());
         }
         matrix = stream && m_connection.connected && m_pages.matrix->Streaming() && !homeShown;
     }
@@ -385,5 +385,6 @@ void KeyboardDlg::ReloadProfiles()
 {
     CAutoLock hold(m_board.lock);
     LoadProfiles();
-    if (m_currentPage == 1 && m_pages.lighting->Mode() >= 128) OnLightModeSelect(2);
+    if (m_currentPage == ids::main::kLightingTabItem && m_pages.lighting->Mode() >= 128)
+        OnLightModeSelect(2);
 }

@@ -12,6 +12,7 @@
 #include "CString.h"
 #include "WexaGdiplus.h"
 #include "mainwnd/TaskQueue.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 namespace WEXA {
 class KeyboardCtrl;
@@ -96,7 +97,7 @@ public:
     virtual void SetSelectedKey(int key) = 0;
     virtual int FnLayer() const = 0;
     virtual void SetFnLayer(int layer) = 0;
-    // The page shown (the main tab's item id: 4 the custom keys).
+    // The page shown (the main tab's item: ids::main::kHomeTabItem and on).
     virtual int CurrentPage() const = 0;
     // The keyboard picture shows the row's function on its key.
     virtual void ShowKeyFunction(const KeyMacroData& row) = 0;

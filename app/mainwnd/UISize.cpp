@@ -16,9 +16,9 @@ std::vector<ControlPlacement> FrameLayout(const CRect& client, const CSize& logo
     const CRect tallPanel(285, 80, R - 1, B - 1);
     return {
         // backgrounds and the dimming overlay
-        {30, whole},
-        {31, whole},
-        {65, whole},
+        {ids::main::kBackgroundPicture, whole},
+        {ids::main::kBackgroundGif, whole},
+        {ids::main::kDimmingOverlay, whole},
         // logo and caption beside it
         {ids::main::kLogoPicture, CRect(10, 10, 10 + w, 10 + h)},
         {ids::main::kProductNameLabel, CRect(10 + w, 10, 110 + w, 10 + h)},
@@ -59,17 +59,17 @@ std::vector<ControlPlacement> FrameLayout(const CRect& client, const CSize& logo
         {ids::main::kNoKeyboardLabel, CRect(100, 150, R - 100, 200)},
         {ids::main::kDeviceList, CRect(100, 150, R - 60, B - 50)},
         // page panels
-        {70, lowerPanel},
-        {71, lowerPanel},
-        {74, lowerPanel},
-        {75, lowerPanel},
-        {73, lowerPanel},
-        {72, tallPanel},
-        {77, tallPanel},
-        {76, tallPanel},
-        {78, tallPanel},
+        {ids::main::kCustomKeyPanel, lowerPanel},
+        {ids::main::kLightPanel, lowerPanel},
+        {ids::main::kSparePanel, lowerPanel},
+        {ids::main::kEffectPanel, lowerPanel},
+        {ids::main::kDevicePanel, lowerPanel},
+        {ids::main::kMacroPanel, tallPanel},
+        {ids::main::kLcdPanel, tallPanel},
+        {ids::main::kMatrixPanel, tallPanel},
+        {ids::main::kPerformancePanel, tallPanel},
         {ids::main::kHomePanel, CRect(1, 80, R - 1, B - 1)},
-        {79, whole},
+        {ids::main::kSettingsPanel, whole},
     };
 }
 

@@ -42,17 +42,17 @@ int TextOfFailure(HttpDownloader::Failure failure)
 {
     using F = HttpDownloader::Failure;
     switch (failure) {
-        case F::kTimedOut: return 940;
-        case F::kNotFound: return 941;
+        case F::kTimedOut: return texts::kUpdateServerDidNotAnswerInTime;
+        case F::kNotFound: return texts::kUpdateNoPackageForTheVersion;
         case F::kInterrupted:
-        case F::kServerError: return 942;
-        case F::kTooLarge: return 943;
-        case F::kBadText: return 944;
-        case F::kWriteFailed: return 945;
-        case F::kRedirectRefused: return 946;
-        case F::kUnreachable: return 523;
+        case F::kServerError: return texts::kUpdateConnectionInterrupted;
+        case F::kTooLarge: return texts::kUpdatePackageEmptyOrTooLarge;
+        case F::kBadText: return texts::kUpdatePackageNotVerified;
+        case F::kWriteFailed: return texts::kUpdateDiskFullOrNotWritable;
+        case F::kRedirectRefused: return texts::kUpdateNotOverHTTPSFromUpdate;
+        case F::kUnreachable: return texts::kUpdateServerNotReached;
         case F::kUntrustedServer: return texts::kUpdateServerNotConfirmed;
-        default: return 522;
+        default: return texts::kUpdateNotInstalled;
     }
 }
 
@@ -69,12 +69,14 @@ int TextOfRefusal(SignatureCheck check)
     }
 }
 
-// Texts a failed update is told with as they are (523, and 940 up to the last
-// of the update's refusals); any other number is not one.
+// Texts a failed update is told with as they are (the server not reached, and
+// the run from the server not answering in time to the last of the update's
+// refusals); any other number is not one.
 bool IsUpdateFailureText(LONG_PTR text)
 {
     return text == texts::kUpdateServerNotReached ||
-           (text >= 940 && text <= texts::kUpdateDownloadDamaged);
+           (text >= texts::kUpdateServerDidNotAnswerInTime &&
+            text <= texts::kUpdateDownloadDamaged);
 }
 
 // An address as a person types it: the slashes doubled after the base are one.
@@ -214,7 +216,7 @@ void UpdateFlow::InstallPackage(const std::wstring& url, const std::wstring& pac
     };
     // Only what came over HTTPS from the update server is ever run.
     if (!IsHttpsUrl(url)) {
-        fail(946);
+        fail(texts::kUpdateNotOverHTTPSFromUpdate);
         return;
     }
     // Only an installer signed by the publisher is started: a copy that knows
@@ -237,9 +239,10 @@ void UpdateFlow::InstallPackage(const std::wstring& url, const std::wstring& pac
     // An empty or oversized package is refused before it is opened.
     const uint64_t cap = m_downloader.GetLimits().maxFileBytes;
     WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExW(package.c_str(), GetFileExInfoStandard, &data)) return fail(945);
+    if (!GetFileAttributesExW(package.c_str(), GetFileExInfoStandard, &data))
+        return fail(texts::kUpdateDiskFullOrNotWritable);
     const uint64_t size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    if (size == 0 || size > cap) return fail(943);
+    if (size == 0 || size > cap) return fail(texts::kUpdatePackageEmptyOrTooLarge);
 
     // A SHA-256 the update server publishes beside the package tells a
     // damaged download; a server without one (404) is asked nothing more: the
@@ -266,9 +269,9 @@ void UpdateFlow::InstallPackage(const std::wstring& url, const std::wstring& pac
     switch (unpacked) {
         case InstallerCheck::kOk: break;
         case InstallerCheck::kEmpty:
-        case InstallerCheck::kTooLarge: return fail(943);
-        case InstallerCheck::kWriteFailed: return fail(945);
-        default: return fail(944);
+        case InstallerCheck::kTooLarge: return fail(texts::kUpdatePackageEmptyOrTooLarge);
+        case InstallerCheck::kWriteFailed: return fail(texts::kUpdateDiskFullOrNotWritable);
+        default: return fail(texts::kUpdatePackageNotVerified);
     }
     // Started only when the publisher signed it, and the file is what was signed.
     const SignatureCheck signature = CheckInstallerSignature(installer, publisher);
@@ -279,7 +282,7 @@ void UpdateFlow::InstallPackage(const std::wstring& url, const std::wstring& pac
         m_host.EndProcess();
         return;
     }
-    fail(522);
+    fail(texts::kUpdateNotInstalled);
 }
 
 LONG UpdateFlow::OnCheckResult(LONG_PTR result, bool asked)
@@ -326,7 +329,8 @@ LONG UpdateFlow::OnCheckResult(LONG_PTR result, bool asked)
 LONG UpdateFlow::OnFailed(LONG_PTR text)
 {
     // The cause where it is known; "could not be installed" otherwise.
-    CString message = m_host.Text(IsUpdateFailureText(text) ? int(text) : 522);
+    CString message =
+        m_host.Text(IsUpdateFailureText(text) ? int(text) : texts::kUpdateNotInstalled);
     if (text == texts::kUpdateCannotVerify) {
         std::lock_guard<std::mutex> hold(m_manualDownloadLock);
         message = FillLanguageText(message, {CString(m_manualDownloadUrl.c_str())});

@@ -35,15 +35,19 @@ using namespace WEXA;
 namespace {
 
 const Gdiplus::ARGB kDarkText = 0xFF0A0A0A;
-// The page that shows the custom keys (the main tab's item id).
-const int kCustomKeysPageId = 4;
 
 using pages::As;
 
-// The function category tabs: (text id, category).
-const int kCategoryTabs[][2] = {{205, 2}, {206, 6}, {207, 12}, {208, 13}, {210, 5}, {211, 3}};
+// The function category tabs: text and category.
+const struct
+{
+    int text;
+    int category;
+} kCategoryTabs[] = {{texts::kFunctionTabKeys, 2},     {texts::kFunctionTabMedia, 6},
+                     {texts::kFunctionTabSpecial, 12}, {texts::kFunctionTabCombination, 13},
+                     {texts::kFunctionTabMouse, 5},    {texts::kFunctionTabMacros, 3}};
 
-// The modifier toggles 107-114: bit and the name the combination text uses.
+// The modifier toggles: bit and the name the combination text uses.
 struct ModifierToggle
 {
     UINT id;
@@ -52,10 +56,14 @@ struct ModifierToggle
     const wchar_t* name;
 };
 const ModifierToggle kModifiers[] = {
-    {107, L"LCtrl", kModLeftCtrl, L"LCtrl"},  {108, L"LShift", kModLeftShift, L"LShift"},
-    {109, L"LAlt", kModLeftAlt, L"LAlt"},     {110, L"LWin", kModLeftGui, L"LWin"},
-    {111, L"RCtrl", kModRightCtrl, L"RCtrl"}, {112, L"RShift", kModRightShift, L"RShift"},
-    {113, L"RAlt", kModRightAlt, L"Alt"},     {114, L"RWin", kModRightGui, L"RWin"},
+    {ids::keys::kLeftCtrlToggle, L"LCtrl", kModLeftCtrl, L"LCtrl"},
+    {ids::keys::kLeftShiftToggle, L"LShift", kModLeftShift, L"LShift"},
+    {ids::keys::kLeftAltToggle, L"LAlt", kModLeftAlt, L"LAlt"},
+    {ids::keys::kLeftWinToggle, L"LWin", kModLeftGui, L"LWin"},
+    {ids::keys::kRightCtrlToggle, L"RCtrl", kModRightCtrl, L"RCtrl"},
+    {ids::keys::kRightShiftToggle, L"RShift", kModRightShift, L"RShift"},
+    {ids::keys::kRightAltToggle, L"RAlt", kModRightAlt, L"Alt"},
+    {ids::keys::kRightWinToggle, L"RWin", kModRightGui, L"RWin"},
 };
 
 // The name the combination field shows for a virtual key: the program's short
@@ -111,7 +119,7 @@ void CustomKeysPage::ShowMacroModeControls(bool show)
 
 void CustomKeysPage::ShowKeyComboControls(bool show)
 {
-    for (UINT id = ids::keys::kPlayModeArea; id <= ids::keys::kComboSaveButton; ++id)
+    for (UINT id = ids::keys::kComboLeftColumnCard; id <= ids::keys::kComboSaveButton; ++id)
         if (MControl* control = m_host.Control(id)) control->SetVisible(show ? 1 : 0);
 }
 
@@ -141,7 +149,7 @@ void CustomKeysPage::Build()
     if (auto* tabs = As<TabCtrlEx>(make(L"TabCtrlEx", ids::keys::kFunctionTypeTab))) {
         tabs->SetTextColor(dark);
         tabs->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
-        for (const auto& tab : kCategoryTabs) tabs->AddItem(m_host.Text(tab[0]), tab[1]);
+        for (const auto& tab : kCategoryTabs) tabs->AddItem(m_host.Text(tab.text), tab.category);
         tabs->SetSelectKeyType(0);
     }
     if (auto* grid = As<KeyFuncValue>(make(L"KeyFuncValue", ids::keys::kFunctionValueList))) {
@@ -175,18 +183,22 @@ void CustomKeysPage::Build()
     }
     // The three columns are white cards with rounded corners, as every other
     // card of the window: an area with a frame is square, so they go without.
-    for (UINT id : {ids::keys::kPlayModeArea, ids::keys::kControl97, ids::keys::kControl98})
+    for (UINT id : {ids::keys::kComboLeftColumnCard, ids::keys::kComboRightColumnCard,
+                    ids::keys::kComboKeyColumnCard})
         if (auto* column = As<CArea>(area(L"CArea", id))) column->SetTransparent(0, 0, 0xFFFFFF);
-    for (UINT id : {ids::keys::kControl102, ids::keys::kControl103})
+    for (UINT id : {ids::keys::kComboFirstPlusIcon, ids::keys::kComboSecondPlusIcon})
         if (auto* plus = As<MPicture>(area(L"MPicture", id)))
             plus->SetImage(L"icon\\icon_add.png", 1);
-    for (UINT id : {ids::keys::kControl99, ids::keys::kControl100, ids::keys::kControl101})
+    for (UINT id : {ids::keys::kComboLeftColumnLine, ids::keys::kComboRightColumnLine,
+                    ids::keys::kComboKeyColumnLine})
         if (auto* line = As<CArea>(area(L"CArea", id))) line->SetTransparent(0, 0, 0xEFE8E4);
-    for (UINT id : {ids::keys::kControl105, ids::keys::kControl106, ids::keys::kTitleKeyColumn}) {
+    for (UINT id : {ids::keys::kLeftModifierColumnTitle, ids::keys::kRightModifierColumnTitle,
+                    ids::keys::kTitleKeyColumn}) {
         // The two modifier columns say which side's modifiers they hold.
-        const int text = id == ids::keys::kTitleKeyColumn ? 218
-                         : id == ids::keys::kControl105   ? 215
-                                                          : 216;
+        const int text = id == ids::keys::kTitleKeyColumn ? texts::kKeyColumnTitle
+                         : id == ids::keys::kLeftModifierColumnTitle
+                             ? texts::kCombinationLeftModifierColumnTitle
+                             : texts::kCombinationRightModifierColumnTitle;
         if (auto* title = As<MText>(area(L"MText", id, m_host.Text(text)))) {
             title->SetTextColor(dark);
             title->SetAlignment(1);
@@ -235,24 +247,24 @@ void CustomKeysPage::Layout(CRect client)
         // The count belongs to "Repeat count": its field stands on that row.
         {ids::keys::kPlayModeRadioLast, 900, 107, 1160, 71},
         {ids::keys::kPlayModeStore, 1165, 107, 1220, 71},
-        {ids::keys::kControl102, 676, 180, 700, 156},
-        {ids::keys::kControl103, 896, 180, 920, 156},
-        {ids::keys::kPlayModeArea, 506, 290, 646, 50},
-        {ids::keys::kControl99, 506, 241, 646, 240},
-        {ids::keys::kControl105, 526, 280, 626, 244},
-        {ids::keys::kModifierToggleFirst, 526, 230, 626, 194},
-        {ids::keys::kModifierToggles, 526, 187, 626, 151},
-        {ids::keys::kModifierToggle3, 526, 144, 626, 108},
-        {ids::keys::kModifierToggles110, 526, 101, 626, 65},
-        {ids::keys::kControl97, 726, 290, 866, 50},
-        {ids::keys::kControl100, 726, 241, 866, 240},
-        {ids::keys::kControl106, 746, 280, 846, 244},
-        {ids::keys::kModifierToggles111, 746, 230, 846, 194},
-        {ids::keys::kModifierToggle6, 746, 187, 846, 151},
-        {ids::keys::kModifierToggles113, 746, 144, 846, 108},
-        {ids::keys::kModifierToggles114, 746, 101, 846, 65},
-        {ids::keys::kControl98, 946, 290, 1086, 50},
-        {ids::keys::kControl101, 946, 241, 1086, 240},
+        {ids::keys::kComboFirstPlusIcon, 676, 180, 700, 156},
+        {ids::keys::kComboSecondPlusIcon, 896, 180, 920, 156},
+        {ids::keys::kComboLeftColumnCard, 506, 290, 646, 50},
+        {ids::keys::kComboLeftColumnLine, 506, 241, 646, 240},
+        {ids::keys::kLeftModifierColumnTitle, 526, 280, 626, 244},
+        {ids::keys::kLeftCtrlToggle, 526, 230, 626, 194},
+        {ids::keys::kLeftShiftToggle, 526, 187, 626, 151},
+        {ids::keys::kLeftAltToggle, 526, 144, 626, 108},
+        {ids::keys::kLeftWinToggle, 526, 101, 626, 65},
+        {ids::keys::kComboRightColumnCard, 726, 290, 866, 50},
+        {ids::keys::kComboRightColumnLine, 726, 241, 866, 240},
+        {ids::keys::kRightModifierColumnTitle, 746, 280, 846, 244},
+        {ids::keys::kRightCtrlToggle, 746, 230, 846, 194},
+        {ids::keys::kRightShiftToggle, 746, 187, 846, 151},
+        {ids::keys::kRightAltToggle, 746, 144, 846, 108},
+        {ids::keys::kRightWinToggle, 746, 101, 846, 65},
+        {ids::keys::kComboKeyColumnCard, 946, 290, 1086, 50},
+        {ids::keys::kComboKeyColumnLine, 946, 241, 1086, 240},
         {ids::keys::kTitleKeyColumn, 966, 280, 1066, 250},
         {ids::keys::kComboField, 966, 194, 1066, 164},
         {ids::keys::kComboSaveButton, 1116, 194, 1236, 158},
@@ -532,7 +544,7 @@ LONG CustomKeysPage::StorePlayMode()
     // The play mode shows only on the key page's macros: an event of its
     // controls while another page or category shows (the count's editing
     // ending late, or raised) stores nothing and asks the owner for nothing.
-    if (m_host.CurrentPage() != kCustomKeysPageId || m_keyFuncCategory != 3) return 0;
+    if (m_host.CurrentPage() != ids::main::kCustomKeysTabItem || m_keyFuncCategory != 3) return 0;
     KeyMacroData row;
     if (!ReadSelectedKeyRow(row)) return AskForKey();
     auto* grid = Ctl<KeyFuncValue>(ids::keys::kFunctionValueList);

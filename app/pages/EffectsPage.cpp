@@ -179,13 +179,13 @@ void EffectsPage::Build()
         label->SetVisible(0);
     }
     if (auto* windows = combo(ids::effect::kCaptureWindowCombo)) windows->SetVisible(0);
-    title(ids::effect::kPresetLabel, 615, false);
+    title(ids::effect::kPresetLabel, texts::kPresetLabel, false);
     if (auto* presets = combo(ids::effect::kPresetCombo)) {
         for (const TextItem& item : kEffectPresets)
             presets->AddItem(m_host.Text(item.textId), item.data);
         presets->SetCurSel(0);
     }
-    title(ids::effect::kGameLabel, 650, false);
+    title(ids::effect::kGameLabel, texts::kGameLabel, false);
     if (auto* games = combo(ids::effect::kGameCombo)) {
         games->AddItem(L"CSGO", 1);
         games->SetCurSel(0);

@@ -238,26 +238,35 @@ LONG LcdPage::OnCanvasEvent(UINT code)
             delete menu;
             return 1;
         }
-        const int items[][2] = {{880, 105}, {881, 106}, {882, 107}, {884, 110},
-                                {885, 112}, {886, 113}, {887, 114}};
-        for (const auto& item : items) menu->AddMenu(Text(item[0]), item[1], L"", 0, 0);
-        // What cannot be done to this frame now is shown disabled.
+        // Each entry, and whether it can be done to this frame now (what
+        // cannot is shown disabled).
         const int frames = strip ? strip->GetItemCount() : 0;
         const bool onFrame = canvas && canvas->HasPicture() && frames > 0;
         const struct
         {
-            const wchar_t* id;
+            UINT item;
+            int text;
             bool enabled;
-        } states[] = {
-            {L"105", onFrame && m_currentFrame > 0},
-            {L"106", onFrame && m_currentFrame < frames - 1},
-            {L"107", onFrame},
-            {L"110", onFrame},
-            {L"112", onFrame && canvas->GetLayerCount() > 0},
-            {L"113", onFrame && canvas->GetRedoCount() > 0},
-            {L"114", onFrame},
+        } entries[] = {
+            {ids::lcd::kCanvasMenuBringForward, texts::kCanvasMenuBringForward,
+             onFrame && m_currentFrame > 0},
+            {ids::lcd::kCanvasMenuSendBackward, texts::kCanvasMenuSendBackward,
+             onFrame && m_currentFrame < frames - 1},
+            {ids::lcd::kCanvasMenuDelete, texts::kCanvasMenuDelete, onFrame},
+            {ids::lcd::kCanvasMenuCopy, texts::kCanvasMenuCopy, onFrame},
+            {ids::lcd::kCanvasMenuUndo, texts::kCanvasMenuUndo,
+             onFrame && canvas->GetLayerCount() > 0},
+            {ids::lcd::kCanvasMenuRedo, texts::kCanvasMenuRedo,
+             onFrame && canvas->GetRedoCount() > 0},
+            {ids::lcd::kCanvasMenuClear, texts::kCanvasMenuClear, onFrame},
         };
-        for (const auto& state : states) menu->SetItemEnable(state.id, state.enabled ? 1 : 0);
+        for (const auto& entry : entries) menu->AddMenu(Text(entry.text), entry.item, L"", 0, 0);
+        // The menu names an entry by its item in decimal.
+        for (const auto& entry : entries) {
+            CString key;
+            key.Format(L"%u", entry.item);
+            menu->SetItemEnable(key, entry.enabled ? 1 : 0);
+        }
         menu->ShowWindow(SW_SHOW);
         return 1;
     }
@@ -387,7 +396,8 @@ void LcdPage::ShowColourFields(COLORREF colour)
     for (UINT id = ids::lcd::kRedField; id <= ids::lcd::kBlueField; ++id) {
         if (auto* field = Ctl<MEdit>(id)) {
             wchar_t text[8];
-            swprintf(text, 8, L"%lu", static_cast<unsigned long>(channels[id - 401]));
+            swprintf(text, 8, L"%lu",
+                     static_cast<unsigned long>(channels[id - ids::lcd::kRedField]));
             field->SetEditText(text);
             // Drawn anew, not from the field's cached look.
             field->UpdateControl(1, 0);
@@ -598,17 +608,18 @@ LONG LcdPage::OnCanvasMenuCommand(LONG_PTR item)
 {
     auto* canvas = Ctl<ImageView>(ids::lcd::kCanvas);
     switch (item) {
-        case 105: return MoveFrame(-1);  // Bring forward: shown sooner
-        case 106: return MoveFrame(1);   // Send backward: shown later
-        case 107: return OnFrameDelete();
-        case 110: return OnFrameCopy();
-        case 112:
+        // A frame brought forward is shown sooner, one sent backward later.
+        case ids::lcd::kCanvasMenuBringForward: return MoveFrame(-1);
+        case ids::lcd::kCanvasMenuSendBackward: return MoveFrame(1);
+        case ids::lcd::kCanvasMenuDelete: return OnFrameDelete();
+        case ids::lcd::kCanvasMenuCopy: return OnFrameCopy();
+        case ids::lcd::kCanvasMenuUndo:
             if (canvas) canvas->RecoverCurEdit();
             return 1;
-        case 113:
+        case ids::lcd::kCanvasMenuRedo:
             if (canvas) canvas->RedoCurEdit();
             return 1;
-        case 114:
+        case ids::lcd::kCanvasMenuClear:
             // The frame blank (the screen's black); Undo brings it back.
             if (canvas) canvas->FillFrame(RGB(0, 0, 0));
             return 1;

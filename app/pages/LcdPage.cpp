@@ -207,8 +207,8 @@ void LcdPage::Build()
     const int layerButtonTexts[] = {texts::kLCDNewLayer, texts::kLCDImportGIF,
                                     texts::kLCDDeleteLayer};
     for (UINT id = ids::lcd::kLayerAddButton; id <= ids::lcd::kLayerDeleteButton; ++id) {
-        if (auto* button =
-                As<CTextButton>(control(L"CTextButton", id, Text(layerButtonTexts[id - 369])))) {
+        if (auto* button = As<CTextButton>(control(
+                L"CTextButton", id, Text(layerButtonTexts[id - ids::lcd::kLayerAddButton])))) {
             button->SetAlignment(1, 4);
             button->SetFontWidth(18);
             button->SetTextButtonColor(white, Gdiplus::Color(0xFFEE6E01),
@@ -281,10 +281,13 @@ void LcdPage::Build()
         const wchar_t* image;
         int tip;
     } tools[] = {
-        {388, L"imgbtn_lcd_addtext.png", 813}, {389, L"imgbtn_lcd_add.png", 814},
-        {390, L"imgbtn_lcd_copy.png", 815},    {391, L"imgbtn_lcd_edit.png", 816},
-        {394, L"imgbtn_lcd_revoke.png", 885},  {392, L"imgbtn_lcd_erase.png", 817},
-        {393, L"imgbtn_lcd_del.png", 818},
+        {ids::lcd::kAddTextButton, L"imgbtn_lcd_addtext.png", texts::kLCDAddTextTooltip},
+        {ids::lcd::kImportPicturesButton, L"imgbtn_lcd_add.png", texts::kLCDAddPictureTooltip},
+        {ids::lcd::kFrameCopyButton, L"imgbtn_lcd_copy.png", texts::kLCDCopyFrameTooltip},
+        {ids::lcd::kPenButton, L"imgbtn_lcd_edit.png", texts::kLCDPenTooltip},
+        {ids::lcd::kUndoButton, L"imgbtn_lcd_revoke.png", texts::kCanvasMenuUndo},
+        {ids::lcd::kEraserButton, L"imgbtn_lcd_erase.png", texts::kLCDEraserTooltip},
+        {ids::lcd::kFrameDeleteButton, L"imgbtn_lcd_del.png", texts::kLCDDeleteFrameTooltip},
     };
     for (const auto& tool : tools) {
         if (auto* button = As<CImageButton>(control(L"CImageButton", tool.id))) {
@@ -302,8 +305,8 @@ void LcdPage::Build()
     if (auto* hue = As<LCDPalette2>(control(L"LCDPalette2", ids::lcd::kPaletteBar)))
         hue->SetImage(L"icon/icon_palette_bar1.png", 1);
     const wchar_t* const channels[] = {L"R", L"G", L"B"};
-    for (UINT id = ids::lcd::kControl398; id <= ids::lcd::kControl400; ++id)
-        if (auto* text = As<MText>(area(L"MText", id, channels[id - 398])))
+    for (UINT id = ids::lcd::kRedLabel; id <= ids::lcd::kBlueLabel; ++id)
+        if (auto* text = As<MText>(area(L"MText", id, channels[id - ids::lcd::kRedLabel])))
             text->SetTextColor(white);
     // The fields start on the strip's red.
     for (UINT id = ids::lcd::kRedField; id <= ids::lcd::kBlueField; ++id) {
@@ -326,7 +329,8 @@ void LcdPage::Build()
     const int commandTexts[] = {texts::kLCDCommandButton, texts::kLCDSave, texts::kLCDExportGIF,
                                 texts::kLCDSend};
     for (UINT id = ids::lcd::kCommandButton; id <= ids::lcd::kSendButton; ++id) {
-        if (auto* button = As<MButton>(control(L"MButton", id, Text(commandTexts[id - 410])))) {
+        if (auto* button = As<MButton>(
+                control(L"MButton", id, Text(commandTexts[id - ids::lcd::kCommandButton])))) {
             button->SetImage(L"img_button.png", 4);
             button->SetTextColor(theme);
         }
@@ -392,11 +396,11 @@ void LcdPage::Layout(CRect client) const
         // and its caret over the bar: 10 pixels wider and 8 taller than the
         // bar, so the bar lines up with the square above it.
         {ids::lcd::kPaletteBar, CRect(R - 260, 330, R - 26, 358)},
-        {ids::lcd::kControl398, CRect(R - 250, 372, R - 226, 404)},
+        {ids::lcd::kRedLabel, CRect(R - 250, 372, R - 226, 404)},
         {ids::lcd::kRedField, CRect(R - 220, 372, R - 140, 404)},
-        {ids::lcd::kControl399, CRect(R - 250, 412, R - 226, 444)},
+        {ids::lcd::kGreenLabel, CRect(R - 250, 412, R - 226, 444)},
         {ids::lcd::kGreenField, CRect(R - 220, 412, R - 140, 444)},
-        {ids::lcd::kControl400, CRect(R - 250, 452, R - 226, 484)},
+        {ids::lcd::kBlueLabel, CRect(R - 250, 452, R - 226, 484)},
         {ids::lcd::kBlueField, CRect(R - 220, 452, R - 140, 484)},
         {ids::lcd::kDefaultColourFirst, CRect(R - 250, 500, R - 222, 528)},
         {ids::lcd::kControl405, CRect(R - 212, 500, R - 184, 528)},
@@ -503,10 +507,11 @@ void LcdPage::Load()
     }
     m_dirty = 0;
 
-    for (int k = 1; k <= 6; ++k) {
+    for (UINT id = ids::lcd::kDefaultColourFirst; id <= ids::lcd::kDefaultColourLast; ++id) {
         CString value;
-        db.GetConfigValue(m_host.CurrentProfile(), kDefaultColourKeys[k - 1], value);
-        if (auto* button = Ctl<CColorButton>(ids::lcd::kBlueField + k))
+        db.GetConfigValue(m_host.CurrentProfile(),
+                          kDefaultColourKeys[id - ids::lcd::kDefaultColourFirst], value);
+        if (auto* button = Ctl<CColorButton>(id))
             button->SetColor(COLORREF(wcstoul(value, nullptr, 10)));
     }
     // The fields and the strip show the colour that the chosen swatch draws.
@@ -669,19 +674,20 @@ void LcdPage::ApplyRgbFields()
         auto* field = Ctl<MEdit>(id);
         return field ? unsigned(wcstol(field->GetEditText(), nullptr, 10)) & 0xFF : 0u;
     };
-    const COLORREF colour = RGB(channel(401), channel(402), channel(403));
+    const COLORREF colour = RGB(channel(ids::lcd::kRedField), channel(ids::lcd::kGreenField),
+                                channel(ids::lcd::kBlueField));
     ShowColourPickers(colour);
     ApplyDrawColour(colour);
 }
 
 void LcdPage::ApplyDrawColour(COLORREF color)
 {
-    const int k = m_colourButton - 403;
-    if (k < 1 || k > 6) return;
+    const int k = m_colourButton - int(ids::lcd::kDefaultColourFirst);
+    if (k < 0 || k > int(ids::lcd::kDefaultColourLast - ids::lcd::kDefaultColourFirst)) return;
     if (auto* button = Ctl<CColorButton>(m_colourButton)) button->SetColor(color);
     wchar_t text[16];
     swprintf(text, 16, L"%lu", static_cast<unsigned long>(color));
-    Db().SetConfigValue(m_host.CurrentProfile(), kDefaultColourKeys[k - 1], text);
+    Db().SetConfigValue(m_host.CurrentProfile(), kDefaultColourKeys[k], text);
     if (auto* canvas = Ctl<ImageView>(ids::lcd::kCanvas)) canvas->SetColorValue(color);
 }
 

@@ -36,6 +36,7 @@
 #include "dialogs/LEDWaitDlg2.h"
 #include "dialogs/WaitDialogSlot.h"
 #include "mainwnd/TaskQueue.h"
+#include "pages/ids/LcdIds.h"
 
 namespace WEXA {
 class MControl;
@@ -185,8 +186,8 @@ private:
     int m_currentLimit = 0;
     int m_currentLedId = 0;
     int m_currentFrame = 0;
-    int m_colourButton = 404;  // the swatch the canvas draws with
-    std::wstring m_filePath;   // the GIF chosen last for an import or export
+    int m_colourButton = int(ids::lcd::kDefaultColourFirst);  // the swatch the canvas draws with
+    std::wstring m_filePath;  // the GIF chosen last for an import or export
     // ---- shared with the worker ----
     // Set by the worker when the keyboard took the whole animation of the
     // last send; cleared before a send is queued.

@@ -62,6 +62,11 @@ struct SeedRow
     int type, mode, name, caps;
 };
 
+// The modes' names are runs of texts, one text a mode from mode 0.
+static_assert(texts::kLightMode20OfTheKeys - texts::kLightMode0OfTheKeys == 20);
+static_assert(texts::kLightMode4OfZone1 - texts::kLightMode0OfZone1 == 4);
+static_assert(texts::kLightMode4OfZone2 - texts::kLightMode0OfZone2 == 4);
+
 std::vector<SeedRow> DefaultLightRows(int deviceType)
 {
     std::vector<SeedRow> rows;
@@ -73,15 +78,19 @@ std::vector<SeedRow> DefaultLightRows(int deviceType)
             caps = 0x03;
         else if (mode == 4)
             caps = 0x31;
-        rows.push_back({0, mode, 120 + mode, caps});
+        rows.push_back({0, mode, texts::kLightMode0OfTheKeys + mode, caps});
     }
-    for (int mode = 128; mode <= 132; ++mode) rows.push_back({0, mode, 141, 0x111});
+    for (int mode = 128; mode <= 132; ++mode)
+        rows.push_back({0, mode, texts::kPerKeyUserModes, 0x111});
     const int zone1[] = {0x33, 0x33, 0x03, 0x33, 0x31};
-    for (int mode = 0; mode <= 4; ++mode) rows.push_back({1, mode, 150 + mode, zone1[mode]});
+    for (int mode = 0; mode <= 4; ++mode)
+        rows.push_back({1, mode, texts::kLightMode0OfZone1 + mode, zone1[mode]});
     const int zone2[] = {0x33, 0x33, 0x03, 0x33, deviceType == 103 ? 0x11 : 0x31};
-    for (int mode = 0; mode <= 4; ++mode) rows.push_back({2, mode, 160 + mode, zone2[mode]});
+    for (int mode = 0; mode <= 4; ++mode)
+        rows.push_back({2, mode, texts::kLightMode0OfZone2 + mode, zone2[mode]});
     const int zone10[] = {0x33, 0x33, 0x03, 0x33, 0x31};
-    for (int mode = 0; mode <= 4; ++mode) rows.push_back({10, mode, 160 + mode, zone10[mode]});
+    for (int mode = 0; mode <= 4; ++mode)
+        rows.push_back({10, mode, texts::kLightMode0OfZone2 + mode, zone10[mode]});
     return rows;
 }
 
@@ -313,7 +322,7 @@ void LightingPage::Build()
     for (UINT id = ids::light::kDefaultColourFirst; id <= ids::light::kDefaultColourLast; ++id) {
         if (auto* preset = As<CColorButton>(m_host.MakeControl(panel, L"CColorButton", id))) {
             preset->SetGroupName(L"IDC_LIGHT_STC_DEFAULTCOLOR");
-            preset->SetColor(kPresetColours[id - 148]);
+            preset->SetColor(kPresetColours[id - ids::light::kDefaultColourFirst]);
         }
     }
     text(ids::light::kBrightnessLabel, m_host.Text(texts::kBrightnessLabel), dark, L"Roboto-Medium",
@@ -333,7 +342,7 @@ void LightingPage::Build()
                                L"img_direction_top.png", L"img_direction_bottom.png"};
     for (UINT id = ids::light::kDirectionRadioFirst; id <= ids::light::kDirectionRadioLast; ++id) {
         if (auto* radio = As<CRadioButton>(m_host.MakeControl(panel, L"CRadioButton", id))) {
-            radio->SetImage(arrows[id - 133], 8);
+            radio->SetImage(arrows[id - ids::light::kDirectionRadioFirst], 8);
             radio->SetGroupName(L"GROUP_LIGHT_DIRECTION");
         }
     }
@@ -456,7 +465,7 @@ void LightingPage::LoadModes()
 
 void LightingPage::ShowModeControls()
 {
-    if (m_host.CurrentPage() != 1) return;
+    if (m_host.CurrentPage() != ids::main::kLightingTabItem) return;
     LightData row;
     if (!Db().GetLight(m_host.CurrentProfile(), m_zone, m_mode, row)) return;
     const int caps = row.config_func;
@@ -823,9 +832,9 @@ LONG LightingPage::OnDirectionRadio(UINT id)
     LightData row;
     if (!Db().GetLight(m_host.CurrentProfile(), m_zone, m_mode, row)) return 1;
     switch (id) {
-        case 133: row.direction = 1; break;
-        case 134: row.direction = 0; break;
-        case 135: row.direction = 2; break;
+        case ids::light::kDirectionRadioFirst: row.direction = 1; break;
+        case ids::light::kDirectionRadio2: row.direction = 0; break;
+        case ids::light::kDirectionRadio3: row.direction = 2; break;
         default: row.direction = 3; break;
     }
     m_host.StoreLight(m_zone, m_mode, row);

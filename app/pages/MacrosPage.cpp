@@ -50,10 +50,31 @@ struct TextRow
     UINT control;
     int text;
 };
-const TextRow kTitles[] = {{205, 350}, {207, 352}, {210, 353}, {211, 30},  {213, 355},
-                           {216, 388}, {217, 389}, {218, 390}, {219, 420}, {221, 368},
-                           {222, 357}, {223, 404}, {226, 358}, {227, 360}, {228, 361},
-                           {229, 362}, {230, 363}, {234, 391}, {238, 392}};
+// The event list's column titles, left to right.
+constexpr TextRow kEventColumnTitles[] = {
+    {ids::macro::kEventColumnNumberTitle, texts::kEventColumnNumber},
+    {ids::macro::kEventColumnEventTitle, texts::kEventColumnEvent},
+    {ids::macro::kEventColumnValueTitle, texts::kEventColumnValue},
+    {ids::macro::kEventColumnDelayTitle, texts::kEventColumnDelay}};
+constexpr TextRow kTitles[] = {{ids::macro::kPageTitleLabel, texts::kMacroPageTitle},
+                               {ids::macro::kMacroListTitleLabel, texts::kMacroListTitle},
+                               {ids::macro::kNewButton, texts::kNewMacroButton},
+                               {ids::macro::kDeleteButton, texts::kMacroPageDeleteMacro},
+                               {ids::macro::kEventListTitleLabel, texts::kEventListTitle},
+                               kEventColumnTitles[0],
+                               kEventColumnTitles[1],
+                               kEventColumnTitles[2],
+                               kEventColumnTitles[3],
+                               {ids::macro::kInsertButton, texts::kInsertButton},
+                               {ids::macro::kEventDeleteButton, texts::kDeleteEventButton},
+                               {ids::macro::kEventClearButton, texts::kClearEventsButton},
+                               {ids::macro::kRecordButton, texts::kRecordButton},
+                               {ids::macro::kDelaySettingLabel, texts::kDelaySettingLabel},
+                               {ids::macro::kDelayModeRadioFirst, texts::kDelayNone},
+                               {ids::macro::kDelayModeRadio2, texts::kDelayAsRecorded},
+                               {ids::macro::kDelayModeRadioLast, texts::kDelayFixed},
+                               {ids::macro::kEventTypeLabel, texts::kEventTypeLabel},
+                               {ids::macro::kValueLabel, texts::kEventValueLabel}};
 
 // The name a stored macro name is shown with: a leading "Custom" / "自定义"
 // becomes the "New Macro" text, a trailing "Copy" / "复制" the language's
@@ -104,9 +125,18 @@ struct MouseButtonItem
     int value;
     const wchar_t* name;
 };
+// The combo item data each mouse button is kept under.
+enum MouseButtonData : long {
+    kMouseLeftData = 90,
+    kMouseRightData = 91,
+    kMouseMiddleData = 92,
+    kMouseBackData = 94,
+    kMouseForwardData = 95,
+};
 const MouseButtonItem kMouseButtonItems[] = {
-    {90, 1, L"MouseL"},   {91, 2, L"MouseR"},   {92, 4, L"MouseM"},
-    {94, 8, L"Backward"}, {95, 16, L"Forward"},
+    {kMouseLeftData, 1, L"MouseL"},      {kMouseRightData, 2, L"MouseR"},
+    {kMouseMiddleData, 4, L"MouseM"},    {kMouseBackData, 8, L"Backward"},
+    {kMouseForwardData, 16, L"Forward"},
 };
 
 // The event that pairs with the one at `index` (types 2/3 keys, 4/5 mouse
@@ -228,23 +258,23 @@ void MacrosPage::Build()
         list->SetEditImage(L"btn_more.png", 4);
         list->EnableShowEdit(1);
     }
-    button(210, 353);
-    button(211, 30);
+    button(ids::macro::kNewButton, texts::kNewMacroButton);
+    button(ids::macro::kDeleteButton, texts::kMacroPageDeleteMacro);
     background(ids::macro::kEventListBackgroundPicture, 50);
     heading(ids::macro::kEventListTitleLabel, m_host.Text(texts::kEventListTitle));
     background(ids::macro::kRecordAreaPicture, 36);
     background(ids::macro::kEditorAreaPicture, 36);
-    const int headers[] = {388, 389, 390, 420};
-    for (int i = 0; i < 4; ++i) text(ids::macro::kLabel216 + i, m_host.Text(headers[i]), true, 16);
+    for (const TextRow& column : kEventColumnTitles)
+        text(column.control, m_host.Text(column.text), true, 16);
     if (auto* records =
             static_cast<CRecordList*>(control(L"CRecordList", ids::macro::kEventList))) {
         records->SetImage(L"icon\\icon_list.png", 8);
         records->SetItemImage(L"img_list_bkg.png", 4);
         records->SetMoreImage(L"btn_more.png", 4);
     }
-    button(221, 368);
-    button(222, 357);
-    button(223, 404);
+    button(ids::macro::kInsertButton, texts::kInsertButton);
+    button(ids::macro::kEventDeleteButton, texts::kDeleteEventButton);
+    button(ids::macro::kEventClearButton, texts::kClearEventsButton);
     background(ids::macro::kRecordingAreaBackgroundPicture, 50);
     // The last column's card keeps a margin to the page's right edge.
     if (auto* picture =
@@ -260,7 +290,8 @@ void MacrosPage::Build()
     heading(ids::macro::kDelaySettingLabel, m_host.Text(texts::kDelaySettingLabel));
     for (UINT id = ids::macro::kDelayModeRadioFirst; id <= ids::macro::kDelayModeRadioLast; ++id) {
         auto* radio = static_cast<CRadioButton*>(
-            control(L"CRadioButton", id, m_host.Text(texts::kDelayNone + int(id - 228))));
+            control(L"CRadioButton", id,
+                    m_host.Text(texts::kDelayNone + int(id - ids::macro::kDelayModeRadioFirst))));
         if (!radio) continue;
         radio->SetImage(L"btn_radiobox.png", 8);
         radio->SetGroupName(L"IDC_MACRO_STC_DELAYSET");
@@ -298,8 +329,16 @@ void MacrosPage::Build()
         // The theme's text colour: white would vanish on the light combo art.
         buttons->SetTextColor(theme);
         buttons->SetAlignment(1);
-        const int items[][2] = {{220, 90}, {223, 92}, {222, 91}, {227, 94}, {228, 95}};
-        for (const auto& item : items) buttons->AddItem(m_host.Text(item[0]), item[1]);
+        const struct
+        {
+            MouseButtonData data;
+            int text;
+        } items[] = {{kMouseLeftData, texts::kMouseLeftButton},
+                     {kMouseMiddleData, texts::kMouseMiddleButton},
+                     {kMouseRightData, texts::kMouseRightButton},
+                     {kMouseBackData, texts::kMouseBackButton},
+                     {kMouseForwardData, texts::kMouseForwardButton}};
+        for (const auto& item : items) buttons->AddItem(m_host.Text(item.text), item.data);
         buttons->SetCurSel(0);
     }
     if (auto* value = static_cast<MEdit*>(control(L"MEdit", ids::macro::kEventValueField))) {
@@ -312,8 +351,8 @@ void MacrosPage::Build()
         value->SetEditBKColor(0xFFFFFF);
         value->SetAlignment(1);
     }
-    button(239, 0, L"img_recorditem_up.png");
-    button(240, 0, L"img_recorditem_down.png");
+    button(ids::macro::kMoveUpButton, 0, L"img_recorditem_up.png");
+    button(ids::macro::kMoveDownButton, 0, L"img_recorditem_down.png");
     if (auto* up = static_cast<MButton*>(m_host.Control(ids::macro::kMoveUpButton)))
         up->SetTitle(L"");
     if (auto* down = static_cast<MButton*>(m_host.Control(ids::macro::kMoveDownButton)))
@@ -339,10 +378,10 @@ void MacrosPage::Layout(CRect client)
         {ids::macro::kEventListBackgroundPicture, CRect(650, 160, 1080, H - 20), 0},
         {ids::macro::kEventListTitleLabel, CRect(660, 160, 800, 196), 16},
         {ids::macro::kEditorAreaPicture, CRect(680, 210, 1040, 240), 0},
-        {ids::macro::kLabel216, CRect(690, 210, 760, 240), 14},
-        {ids::macro::kControl217, CRect(750, 210, 810, 240), 14},
-        {ids::macro::kControl218, CRect(810, 210, 900, 240), 14},
-        {ids::macro::kControl219, CRect(900, 210, 1000, 240), 14},
+        {ids::macro::kEventColumnNumberTitle, CRect(690, 210, 760, 240), 14},
+        {ids::macro::kEventColumnEventTitle, CRect(750, 210, 810, 240), 14},
+        {ids::macro::kEventColumnValueTitle, CRect(810, 210, 900, 240), 14},
+        {ids::macro::kEventColumnDelayTitle, CRect(900, 210, 1000, 240), 14},
         {ids::macro::kEventList, CRect(682, 241, 1038, 680), 14},
         {ids::macro::kEventDeleteButton, CRect(960, 700, 1040, 728), 14},
         {ids::macro::kEventClearButton, CRect(870, 700, 950, 728), 14},
@@ -452,7 +491,7 @@ void MacrosPage::ShowMacro(int macroId)
         for (UINT id = ids::macro::kDelayModeRadioFirst; id <= ids::macro::kDelayModeRadioLast;
              ++id) {
             if (auto* radio = As<CRadioButton>(m_host.Control(id)))
-                radio->SetControlCheck(int(id - 228) == type);
+                radio->SetControlCheck(int(id - ids::macro::kDelayModeRadioFirst) == type);
         }
         if (type == 2 && field) {
             CString text;
@@ -680,7 +719,7 @@ LONG MacrosPage::OnRecordListEvent(UINT code)
         field->EnableCharMessage(1);
         field->SetEditText(L"");
     }
-    auto single = [typeCombo](int textId, long data, const CString& itemText) {
+    auto single = [typeCombo](long data, const CString& itemText) {
         if (!typeCombo) return;
         typeCombo->DelAllItems();
         typeCombo->AddItem(itemText, data);
@@ -689,7 +728,7 @@ LONG MacrosPage::OnRecordListEvent(UINT code)
     switch (type) {
         case 2:
         case 3:
-            single(394, 2, m_host.Text(texts::kEventTypeKey));
+            single(2, m_host.Text(texts::kEventTypeKey));
             if (field) {
                 // The key's name without the arrow and the spaces after it.
                 CString name = text.Mid(1);
@@ -701,7 +740,7 @@ LONG MacrosPage::OnRecordListEvent(UINT code)
             break;
         case 4:
         case 5:
-            single(393, 1, m_host.Text(texts::kEventTypeMouse));
+            single(1, m_host.Text(texts::kEventTypeMouse));
             ShowControl(ids::macro::kEventValueField, false);
             ShowControl(ids::macro::kMouseButtonCombo, true);
             // The combo names the event's own button.
@@ -711,7 +750,7 @@ LONG MacrosPage::OnRecordListEvent(UINT code)
             }
             break;
         case 1: {
-            single(395, 3, m_host.Text(texts::kEventTypePause));
+            single(3, m_host.Text(texts::kEventTypePause));
             if (field) {
                 CString number;
                 number.Format(L"%d", value);
@@ -952,12 +991,17 @@ LONG MacrosPage::OpenInsertMenu(POINT screen, int at)
         delete menu;
         return 1;
     }
-    const int entries[][2] = {{415, kInsertKeyDown},
-                              {416, kInsertKeyUp},
-                              {417, kInsertKeyStroke},
-                              {397, kInsertMouseClick},
-                              {398, kInsertPause}};
-    for (const auto& entry : entries) menu->AddMenu(m_host.Text(entry[0]), entry[1], L"", 0, 0);
+    const struct
+    {
+        int text;
+        InsertEntry entry;
+    } entries[] = {{texts::kInsertMenuKeyPress, kInsertKeyDown},
+                   {texts::kInsertMenuKeyRelease, kInsertKeyUp},
+                   {texts::kInsertMenuKeyStroke, kInsertKeyStroke},
+                   {texts::kInsertMenuMouseEvent, kInsertMouseClick},
+                   {texts::kInsertMenuDelay, kInsertPause}};
+    for (const auto& entry : entries)
+        menu->AddMenu(m_host.Text(entry.text), entry.entry, L"", 0, 0);
     menu->ShowWindow(SW_SHOW);
     return 1;
 }

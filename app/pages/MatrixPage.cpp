@@ -46,7 +46,8 @@ using pages::TextItem;
 const int kMatrixType = 16;
 // The keyboard's mode that shows the picture painted on the preview.
 const int kPaintMode = 5;
-const pages::ChannelIds kMatrixFields = {308, 309, 310};
+const pages::ChannelIds kMatrixFields = {ids::matrix::kRedField, ids::matrix::kGreenField,
+                                         ids::matrix::kBlueField};
 
 // Presets of mode 128 (from 22 on the music presets, which take an amplitude).
 const TextItem kMatrixPresets[] = {
@@ -188,8 +189,8 @@ void MatrixPage::Build()
         screen->Initialize();
         screen->AddMTimer();
     }
-    if (MControl* label = heading(ids::matrix::kPresetLabel, 920, L"Roboto-Medium", 16,
-                                  Gdiplus::FontStyleRegular))
+    if (MControl* label = heading(ids::matrix::kPresetLabel, texts::kMatrixPresetLabel,
+                                  L"Roboto-Medium", 16, Gdiplus::FontStyleRegular))
         label->SetVisible(0);
     if (auto* presets =
             As<MComboBox>(m_host.MakeControl(page, L"MComboBox", ids::matrix::kPresetCombo))) {
@@ -211,7 +212,8 @@ void MatrixPage::Build()
     for (UINT id : {ids::matrix::kControl283, ids::matrix::kControl284})
         if (auto* round = As<CRoundArea>(area(L"CRoundArea", id)))
             round->SetColor(Gdiplus::Color(0xFA515151));
-    heading(ids::matrix::kTitleLabel, 175, L"Roboto-Medium", 16, Gdiplus::FontStyleBold);
+    heading(ids::matrix::kTitleLabel, texts::kLightingTitle, L"Roboto-Medium", 16,
+            Gdiplus::FontStyleBold);
     onOff(ids::matrix::kEnableSwitch);
     if (auto* modes =
             As<MComboBox>(m_host.MakeControl(page, L"MComboBox", ids::matrix::kModeCombo))) {
@@ -220,7 +222,8 @@ void MatrixPage::Build()
     }
     text(ids::matrix::kLiveColoursSwitchLabel, m_host.Text(texts::kLightingLiveColoursSwitch));
     onOff(ids::matrix::kLiveColoursSwitch);
-    heading(ids::matrix::kModeLabel, 177, L"Roboto-Bold", 14, Gdiplus::FontStyleBold);
+    heading(ids::matrix::kModeLabel, texts::kLightingModeLabel, L"Roboto-Bold", 14,
+            Gdiplus::FontStyleBold);
     if (auto* swatch = As<CColorButton>(
             m_host.MakeControl(page, L"CColorButton", ids::matrix::kStoredColourButton))) {
         swatch->SetColor(0x0000FF);
@@ -259,9 +262,11 @@ void MatrixPage::Build()
             swatch->SetColor(kMatrixDefaultColours[i]);
         }
     }
-    heading(ids::matrix::kBrightnessLabel, 191, L"Roboto-Medium", 16, Gdiplus::FontStyleBold);
+    heading(ids::matrix::kBrightnessLabel, texts::kBrightnessLabel, L"Roboto-Medium", 16,
+            Gdiplus::FontStyleBold);
     slider(ids::matrix::kBrightnessSlider, Gdiplus::Color(0xFF4977E4), 1, 100, 50);
-    heading(ids::matrix::kSpeedLabel, 192, L"Roboto-Medium", 16, Gdiplus::FontStyleBold);
+    heading(ids::matrix::kSpeedLabel, texts::kSpeedLabel, L"Roboto-Medium", 16,
+            Gdiplus::FontStyleBold);
     slider(ids::matrix::kSpeedSlider, Gdiplus::Color(0xFF4977E4), 1, 6, 5);
     text(ids::matrix::kDirectionLabel, m_host.Text(texts::kDirectionLabel));
     const wchar_t* arrows[] = {L"img_direction_left.png", L"img_direction_right.png",
@@ -393,7 +398,7 @@ void MatrixPage::EnableColourControls(bool on) const
 
 void MatrixPage::ShowModeControls()
 {
-    if (m_host.CurrentPage() != 3) return;
+    if (m_host.CurrentPage() != ids::main::kMatrixTabItem) return;
     LightData row;
     if (!Db().GetLight(m_host.CurrentProfile(), kMatrixType, m_mode, row)) return;
     const int caps = row.config_func;
@@ -686,7 +691,7 @@ LONG MatrixPage::OnDirectionRadio(UINT id)
     LightData row;
     if (!Db().GetLight(m_host.CurrentProfile(), kMatrixType, m_mode, row)) return 1;
     const int directions[] = {1, 0, 2, 3};
-    row.direction = directions[id - 296];
+    row.direction = directions[id - ids::matrix::kDirectionRadioFirst];
     m_host.StoreLight(kMatrixType, m_mode, row);
     m_host.QueueTask(ModeTask());
     return 1;

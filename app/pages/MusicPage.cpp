@@ -102,7 +102,8 @@ void MusicPage::Build()
         back->SetColor(Gdiplus::Color(0xC80F171D));
     for (UINT id = ids::music::kLayerCheckFirst; id <= ids::music::kLayerCheckLast; ++id) {
         if (auto* check = As<CCheckButton>(
-                make(L"CCheckButton", id, m_host.Text(texts::kMusicLayer1 + int(id - 161))))) {
+                make(L"CCheckButton", id,
+                     m_host.Text(texts::kMusicLayer1 + int(id - ids::music::kLayerCheckFirst))))) {
             check->SetTextColor(theme);
             check->SetImage(L"btn_checkbox.png", 8);
         }
@@ -140,12 +141,12 @@ void MusicPage::Build()
             swatch->SetColor(kMusicDefaultColours[i]);
         }
     }
-    heading(ids::music::kForegroundLabel, 102);
+    heading(ids::music::kForegroundLabel, texts::kMusicForegroundLabel);
     combo(ids::music::kForegroundModeCombo, kForeSchemes,
           sizeof(kForeSchemes) / sizeof(kForeSchemes[0]));
     text(ids::music::kAmplitudeLabel, m_host.Text(texts::kMusicAmplitudeLabel));
     slider(ids::music::kAmplitudeSlider, 60);
-    heading(ids::music::kBackgroundLabel, 104);
+    heading(ids::music::kBackgroundLabel, texts::kMusicBackgroundLabel);
     combo(ids::music::kBackgroundModeCombo, kBackSchemes,
           sizeof(kBackSchemes) / sizeof(kBackSchemes[0]));
     text(ids::music::kBackgroundBrightnessLabel,
@@ -248,10 +249,12 @@ LONG MusicPage::OnLayerCheck(UINT id)
     auto* check = static_cast<CCheckButton*>(m_host.Control(id));
     auto* preview = static_cast<NimbrelEffect*>(m_host.Control(ids::effect::kPreview));
     if (!check || !preview) return 1;
+    // The layers count from 1, the first check's.
+    const int layer = int(id - ids::music::kLayerCheckFirst) + 1;
     if (check->GetCheck())
-        preview->AddLightLayer(int(id) - 160, CRect());
+        preview->AddLightLayer(layer, CRect());
     else
-        preview->DeleteLightLayer(int(id) - 160);
+        preview->DeleteLightLayer(layer);
     return 1;
 }
 

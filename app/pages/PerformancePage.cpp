@@ -1,4 +1,4 @@
-// The performance page: four switches and two lists on page panel 78.
+// The performance page: four switches and two lists on its page panel.
 #include "pages/PerformancePage.h"
 
 #include <cwchar>
@@ -20,8 +20,6 @@ using namespace WEXA;
 
 namespace {
 
-const UINT kPerformancePanel = 78;
-
 // One option: its row panel, name, control and name text, the configuration
 // key it stores, and whether the control is a list (else a switch).
 struct Option
@@ -32,12 +30,18 @@ struct Option
     bool list;
 };
 const Option kOptions[] = {
-    {336, 337, ids::perf::kMacModeSwitch, 561, L"mac_mode", false},
-    {339, 340, ids::perf::kGameModeSwitch, 562, L"game_mode", false},
-    {342, 343, ids::perf::kLockWinSwitch, 563, L"lock_win", false},
-    {345, 346, ids::perf::kWasdModeSwitch, 564, L"wasd_mode", false},
-    {348, 349, ids::perf::kSleepTimeCombo, 565, L"sleep_time", true},
-    {351, 352, ids::perf::kKeyResponseCombo, 569, L"key_keyresponse", true},
+    {ids::perf::kMacModeCard, ids::perf::kMacModeLabel, ids::perf::kMacModeSwitch, texts::kMacMode,
+     L"mac_mode", false},
+    {ids::perf::kGameModeCard, ids::perf::kGameModeLabel, ids::perf::kGameModeSwitch,
+     texts::kGameMode, L"game_mode", false},
+    {ids::perf::kLockWinCard, ids::perf::kLockWinLabel, ids::perf::kLockWinSwitch,
+     texts::kWindowsKeyLock, L"lock_win", false},
+    {ids::perf::kWasdModeCard, ids::perf::kWasdModeLabel, ids::perf::kWasdModeSwitch,
+     texts::kWASDSwap, L"wasd_mode", false},
+    {ids::perf::kSleepTimeCard, ids::perf::kSleepTimeLabel, ids::perf::kSleepTimeCombo,
+     texts::kSleepTime, L"sleep_time", true},
+    {ids::perf::kKeyResponseCard, ids::perf::kKeyResponseLabel, ids::perf::kKeyResponseCombo,
+     texts::kKeyResponse, L"key_keyresponse", true},
 };
 
 // Sleep times in minutes; their labels carry the unit in the window's language.
@@ -75,7 +79,7 @@ void PerformancePage::Relabel() const
 
 void PerformancePage::Build()
 {
-    MControl* panel = m_host.Control(kPerformancePanel);
+    MControl* panel = m_host.Control(ids::perf::kPagePanel);
     if (!panel) return;
     auto* page = static_cast<MPanel*>(panel);
     auto area = [&](const wchar_t* cls, UINT id, const wchar_t* title = L"") {

@@ -56,4 +56,22 @@ inline constexpr UINT kSettingsPanel = 79;
 inline constexpr UINT kNoKeyboardLabel = 80;
 inline constexpr UINT kDeviceList = 81;
 
+// The main tab's items: the page each shows (the window's current page).
+inline constexpr int kHomeTabItem = 0;
+inline constexpr int kLightingTabItem = 1;
+inline constexpr int kEffectsTabItem = 2;
+inline constexpr int kMatrixTabItem = 3;
+inline constexpr int kCustomKeysTabItem = 4;
+inline constexpr int kMacrosTabItem = 5;
+inline constexpr int kLcdTabItem = 6;
+inline constexpr int kPerformanceTabItem = 7;
+inline constexpr int kDeviceTabItem = 8;
+// The positions of the home item and of the items a keyboard may hide (in
+// the tab's order).
+inline constexpr int kHomeTabPosition = 0;
+inline constexpr int kLightingTabPosition = 1;
+inline constexpr int kMatrixTabPosition = 2;
+inline constexpr int kEffectsTabPosition = 3;
+inline constexpr int kCustomKeysTabPosition = 4;
+
 }  // namespace ids::main

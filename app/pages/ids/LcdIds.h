@@ -43,9 +43,9 @@ inline constexpr UINT kUndoButton = 394;
 inline constexpr UINT kFramesLabel = 395;
 inline constexpr UINT kPalette = 396;
 inline constexpr UINT kPaletteBar = 397;
-inline constexpr UINT kControl398 = 398;
-inline constexpr UINT kControl399 = 399;
-inline constexpr UINT kControl400 = 400;
+inline constexpr UINT kRedLabel = 398;
+inline constexpr UINT kGreenLabel = 399;
+inline constexpr UINT kBlueLabel = 400;
 inline constexpr UINT kRedField = 401;
 inline constexpr UINT kGreenField = 402;
 inline constexpr UINT kBlueField = 403;
@@ -67,5 +67,14 @@ inline constexpr UINT kPagePanel = 77;
 // cannot be read (lparam: a new std::wstring with its path).
 inline constexpr UINT kCanvasMenuMessage = 1834;
 inline constexpr UINT kPictureUnreadableMessage = 2032;
+// The canvas menu's entries: the item each reports with the canvas menu
+// message.
+inline constexpr UINT kCanvasMenuBringForward = 105;
+inline constexpr UINT kCanvasMenuSendBackward = 106;
+inline constexpr UINT kCanvasMenuDelete = 107;
+inline constexpr UINT kCanvasMenuCopy = 110;
+inline constexpr UINT kCanvasMenuUndo = 112;
+inline constexpr UINT kCanvasMenuRedo = 113;
+inline constexpr UINT kCanvasMenuClear = 114;
 
 }  // namespace ids::lcd

@@ -216,7 +216,7 @@ TEST_F(CustomKeyPage, CategoryTabsAndTheirTiles)
             EXPECT_EQ(grid->GetAllHeight(), std::max(c.contentHeight, grid->GetRect().Height()));
         }
         EXPECT_EQ(Dlg().Ctl(ids::keys::kComboSaveButton)->IsVisible() != 0, c.comboShown);
-        EXPECT_EQ(Dlg().Ctl(ids::keys::kModifierToggleFirst)->IsVisible() != 0, c.comboShown);
+        EXPECT_EQ(Dlg().Ctl(ids::keys::kLeftCtrlToggle)->IsVisible() != 0, c.comboShown);
         EXPECT_EQ(Dlg().Ctl(ids::keys::kPlayModeRadioFirst)->IsVisible() != 0, c.playModeShown);
         EXPECT_EQ(grid->GetRect().right, c.category == 3 ? 855 : 1380);
     }
@@ -386,8 +386,8 @@ TEST_F(CustomKeyPage, KeyCombinationReachesTheKeyboard)
     ASSERT_TRUE(ClickKey(kKeyF1));
     EXPECT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), kKeyF1);
     ChooseCategory(13);
-    ASSERT_TRUE(harness->Click(ids::keys::kModifierToggleFirst));  // LCtrl
-    ASSERT_TRUE(harness->Click(ids::keys::kModifierToggle6));      // RShift
+    ASSERT_TRUE(harness->Click(ids::keys::kLeftCtrlToggle));    // LCtrl
+    ASSERT_TRUE(harness->Click(ids::keys::kRightShiftToggle));  // RShift
     MEdit* field = OpenComboField();
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(Page().ComboCaptureActive());
@@ -414,8 +414,8 @@ TEST_F(CustomKeyPage, TheKeyFieldShowsTheSelectedKeysStoredKeyAndSaveSendsIt)
     ASSERT_TRUE(StoreFunction(kKeyEsc, 2, kKeyEsc, 0, L"Esc"));
     harness->ChooseCategory(13);
     MEdit* field = Control<MEdit>(ids::keys::kComboField);
-    auto* lctrl = Control<WEXA::MButton3>(ids::keys::kModifierToggleFirst);
-    auto* rshift = Control<WEXA::MButton3>(ids::keys::kModifierToggle6);
+    auto* lctrl = Control<WEXA::MButton3>(ids::keys::kLeftCtrlToggle);
+    auto* rshift = Control<WEXA::MButton3>(ids::keys::kRightShiftToggle);
     ASSERT_TRUE(field && lctrl && rshift);
     const struct
     {
@@ -432,7 +432,7 @@ TEST_F(CustomKeyPage, TheKeyFieldShowsTheSelectedKeysStoredKeyAndSaveSendsIt)
         EXPECT_EQ(rshift->GetCheck(), 0);
     }
     // RShift added and saved: the key the field shows goes with it.
-    ASSERT_TRUE(PressControl(ids::keys::kModifierToggle6));
+    ASSERT_TRUE(PressControl(ids::keys::kRightShiftToggle));
     ASSERT_TRUE(PressControl(ids::keys::kComboSaveButton));
     const KeyMacroData row = Row(kKeyF1);
     EXPECT_EQ(row.macro_type, 2);
@@ -473,7 +473,7 @@ TEST_F(CustomKeyPage, AKeyFieldOpenedAgainShowsNoKeyUntilOneIsPressed)
     ASSERT_TRUE(Page().ComboCaptureActive());
     EXPECT_EQ(std::wstring(field->GetEditText()), L"")
         << "the field shows a key although none is captured";
-    ASSERT_TRUE(PressControl(ids::keys::kModifierToggleFirst));
+    ASSERT_TRUE(PressControl(ids::keys::kLeftCtrlToggle));
     ASSERT_TRUE(PressControl(ids::keys::kComboSaveButton));
     const KeyMacroData row = Row(kKeyF1);
     EXPECT_EQ(row.macro_type, 2);

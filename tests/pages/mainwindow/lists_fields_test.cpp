@@ -300,7 +300,7 @@ TEST_F(RealLists, CombinationTogglesFollowTheSelectedKey)
     harness->ClickAt(keyCentre(kKeyW));
     ASSERT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), kKeyW);
     EXPECT_EQ(checked(), 0);
-    harness->ClickAt(Control<WEXA::MButton3>(ids::keys::kModifierToggle3)->GetRect().CenterPoint());
+    harness->ClickAt(Control<WEXA::MButton3>(ids::keys::kLeftAltToggle)->GetRect().CenterPoint());
     ASSERT_EQ(checked(), 0x04);
     // Q holds LCtrl and RShift.
     harness->ClickAt(keyCentre(kKeyQ));

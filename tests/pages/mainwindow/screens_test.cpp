@@ -80,8 +80,8 @@ TEST_P(PageScreens, CustomKeyPage)
     ASSERT_TRUE(ClickKey(0x3A));
     Expect("customkeys_keys");
     Category(13);
-    harness->Click(ids::keys::kModifierToggleFirst);
-    harness->Click(ids::keys::kModifierToggle6);
+    harness->Click(ids::keys::kLeftCtrlToggle);
+    harness->Click(ids::keys::kRightShiftToggle);
     Expect("customkeys_combo");
     Category(3);
     Expect("customkeys_macro");
