@@ -359,8 +359,6 @@ void LightingPage::Build()
 void LightingPage::Layout(CRect client) const
 {
     const int W = client.right, H = client.bottom;
-    // Card 140 holds the wheel, the three fields and the seven swatches, with
-    // the wheel's margin at both ends.
     const pages::Place places[] = {
         {ids::light::kPageBackgroundPicture, 280, 350, W - 2, 2},
         {ids::light::kZoneTab, 306, 306, 466, 177},
@@ -374,23 +372,16 @@ void LightingPage::Layout(CRect client) const
         {ids::light::kSpeedLabel, 500, 120, 730, 90},
         {ids::light::kSpeedSlider, 502, 90, 800, 50},
         {ids::light::kModeLabel, 860, 300, 1160, 264},
-        {ids::light::kColourfulCheck, 860, 250, 980, 220},
-        {ids::light::kStoredColourButton, 980, 250, 1030, 220},
-        {ids::light::kColourAreaPicture, 860, 220, 1340, 50},
-        {ids::light::kPalette, 880, 200, 988, 92},
         {ids::light::kPerKeyTitleLabel, 500, 130, 730, 94},
         {ids::light::kUserModeCombo, 502, 100, 800, 64},
     };
     pages::PlaceFromBottom(m_host, places, H);
-    for (int c = 0; c < 3; ++c) {
-        if (MControl* label = Ctl(ids::light::kLabel142 + UINT(c)))
-            label->SetRect(CRect(1000 + 110 * c, H - 190, 1030 + 110 * c, H - 160));
-        if (MEdit* field = Ctl<MEdit>(ids::light::kRedField + UINT(c)))
-            field->SetRect(CRect(1030 + 110 * c, H - 190, 1090 + 110 * c, H - 160));
-    }
-    for (int n = 0; n < 7; ++n)
-        if (MControl* preset = Ctl(ids::light::kDefaultColourFirst + UINT(n)))
-            preset->SetRect(CRect(1000 + 47 * n, H - 140, 1036 + 47 * n, H - 104));
+    pages::PlaceColourCard(
+        m_host,
+        {ids::light::kColourfulCheck, ids::light::kStoredColourButton,
+         ids::light::kColourAreaPicture, ids::light::kPalette, ids::light::kLabel142,
+         ids::light::kRedField, ids::light::kDefaultColourFirst},
+        860, H - 250);
 }
 
 void LightingPage::SeedDefaultModes()

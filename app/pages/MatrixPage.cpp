@@ -309,18 +309,12 @@ void MatrixPage::Layout(CRect client) const
     place(ids::matrix::kSpeedSlider, 422, H - 90, 720, H - 50);
     place(ids::matrix::kAmplitudeSlider, 422, H - 90, 720, H - 50);
     place(ids::matrix::kModeLabel, 860, H - 300, 1160, H - 264);
-    place(ids::matrix::kColourfulCheck, 860, H - 250, 980, H - 220);
-    place(ids::matrix::kStoredColourButton, 980, H - 250, 1030, H - 220);
-    // The card holds the wheel, the three fields and the seven swatches, with
-    // the wheel's margin at both ends.
-    place(ids::matrix::kColourAreaPicture, 860, H - 220, 1340, H - 50);
-    place(ids::matrix::kPalette, 880, H - 200, 988, H - 92);
-    for (int i = 0; i < 3; ++i) {
-        place(ids::matrix::kLabel305 + i, 1000 + 110 * i, H - 190, 1030 + 110 * i, H - 160);
-        place(ids::matrix::kRedField + i, 1030 + 110 * i, H - 190, 1090 + 110 * i, H - 160);
-    }
-    for (int i = 0; i < 7; ++i)
-        place(ids::matrix::kDefaultColourFirst + i, 1000 + 47 * i, H - 140, 1036 + 47 * i, H - 104);
+    pages::PlaceColourCard(
+        m_host,
+        {ids::matrix::kColourfulCheck, ids::matrix::kStoredColourButton,
+         ids::matrix::kColourAreaPicture, ids::matrix::kPalette, ids::matrix::kLabel305,
+         ids::matrix::kRedField, ids::matrix::kDefaultColourFirst},
+        860, H - 250);
 }
 
 void MatrixPage::SeedDefaultModes()

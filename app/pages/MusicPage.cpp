@@ -180,18 +180,12 @@ void MusicPage::Layout(CRect client) const
         place(ids::music::kLayerCheckFirst + i, 500, H - 280 + 36 * i, 660, H - 250 + 36 * i);
         place(ids::music::kLayerCheck7 + i, 660, H - 280 + 36 * i, 820, H - 250 + 36 * i);
     }
-    place(ids::music::kColourfulCheck, 850, H - 280, 970, H - 250);
-    place(ids::music::kColourSwatch, 970, H - 280, 1020, H - 250);
-    // The card holds the wheel, the three fields and the seven swatches, with
-    // the wheel's margin at both ends.
-    place(ids::music::kColourAreaPicture, 850, H - 250, 1330, H - 80);
-    place(ids::music::kPalette, 870, H - 230, 978, H - 122);
-    for (int i = 0; i < 3; ++i) {
-        place(ids::music::kLabel178 + i, 990 + 110 * i, H - 220, 1020 + 110 * i, H - 190);
-        place(ids::music::kRedField + i, 1020 + 110 * i, H - 220, 1080 + 110 * i, H - 190);
-    }
-    for (int i = 0; i < 7; ++i)
-        place(ids::music::kDefaultColourFirst + i, 990 + 47 * i, H - 170, 1026 + 47 * i, H - 134);
+    pages::PlaceColourCard(
+        m_host,
+        {ids::music::kColourfulCheck, ids::music::kColourSwatch, ids::music::kColourAreaPicture,
+         ids::music::kPalette, ids::music::kLabel178, ids::music::kRedField,
+         ids::music::kDefaultColourFirst},
+        850, H - 280);
     place(ids::music::kForegroundLabel, 600, H - 260, 760, H - 230);
     place(ids::music::kForegroundModeCombo, 600, H - 230, 860, H - 200);
     place(ids::music::kAmplitudeLabel, 600, H - 180, 800, H - 150);

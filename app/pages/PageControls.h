@@ -49,6 +49,37 @@ void PlaceFromBottom(const PageHost& host, const Place (&places)[N], int H)
             control->SetRect(CRect(p.left, H - p.top, p.right, H - p.bottom));
 }
 
+// The ids of a page's colour card: the colourful check and the stored-colour
+// swatch on the row above it, the card, its colour wheel, the first of its
+// three channel labels and of its three channel fields (runs in R, G, B
+// order) and the first of its seven default-colour swatches.
+struct ColourCardIds
+{
+    UINT colourful, swatch, card, wheel, firstLabel, firstField, firstDefault;
+};
+
+// Places a colour card whose top row (the check and the swatch) starts at
+// (x, y): the card below it holds the wheel, the three fields and the seven
+// swatches, with the wheel's margin at both ends.
+inline void PlaceColourCard(const PageHost& host, const ColourCardIds& ids, int x, int y)
+{
+    auto place = [&](UINT id, int left, int top, int right, int bottom) {
+        if (WEXA::MControl* control = host.Control(id))
+            control->SetRect(CRect(x + left, y + top, x + right, y + bottom));
+    };
+    place(ids.colourful, 0, 0, 120, 30);
+    place(ids.swatch, 120, 0, 170, 30);
+    place(ids.card, 0, 30, 480, 200);
+    place(ids.wheel, 20, 50, 128, 158);
+    for (UINT c = 0; c < 3; ++c) {
+        const int left = 140 + 110 * int(c);
+        place(ids.firstLabel + c, left, 60, left + 30, 90);
+        place(ids.firstField + c, left + 30, 60, left + 90, 90);
+    }
+    for (UINT n = 0; n < 7; ++n)
+        place(ids.firstDefault + n, 140 + 47 * int(n), 110, 176 + 47 * int(n), 146);
+}
+
 // The mode an "enable" switch leaves its zone in: on, the zone's active mode
 // in the current profile; off, 0. The switch's state is stored under `key`
 // ahead of `write`, the task that sends the mode.
