@@ -523,6 +523,13 @@ private:
     // Whether the keys' lights are drawn alone over the keyboard picture in
     // the present mode (their colours come from outside the painting).
     bool KeysDrawnAlone() const;
+    // Paint lock held: when the chosen picture's current frame was sampled
+    // before, as the picture and the keys lie now, and the shown look is the
+    // keyboard picture with the keys lit, the keys take that frame's colours
+    // and the frame counts as shown; the caller then repaints only the keys
+    // whose colour changed. False, nothing changed, otherwise: the frame is
+    // drawn and sampled by a whole paint.
+    bool ShowKeptGifFrame();
     // Paint lock held, on the kept look: draws again the keys whose light
     // changed and that lie whole in `clip` (window coordinates), growing
     // `changed` (panel coordinates) by them. False when the look cannot be

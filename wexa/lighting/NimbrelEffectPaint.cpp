@@ -737,9 +737,38 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
 bool NimbrelEffect::KeysDrawnAlone() const
 {
     // The keys' colours are set outside the painting, over the keyboard
-    // picture, with nothing drawn over the keys.
+    // picture, with nothing drawn over the keys. A chosen picture is drawn
+    // only to be sampled: what is shown is the keyboard picture with the
+    // keys lit in the sampled colours, which a frame sampled before sets
+    // again (ShowKeptGifFrame).
     const int mode = m_mode;
-    return m_keyboardImage && mode != 2 && !(mode == 5 && m_gif) && !m_bandActive;
+    return m_keyboardImage && mode != 2 && !m_bandActive;
+}
+
+bool NimbrelEffect::ShowKeptGifFrame()
+{
+    const int w = m_rcControl.Width(), h = m_rcControl.Height();
+    if (!m_gif || !m_keyboardImage || m_gifFitPending || !m_looksKnown.load() || !m_bVisible ||
+        !m_shownBitmap || m_shownWidth != w || m_shownHeight != h)
+        return false;
+    const int frame = m_gifFrame.load();
+    int gifWidth = m_gifDisplayWidth, gifHeight = m_gifDisplayHeight;
+    if (gifWidth < 1) gifWidth = m_gifWidth;
+    if (gifHeight < 1) gifHeight = m_gifHeight;
+    const GifSamples* kept = KeptGifSamples(frame, w, h, gifWidth, gifHeight);
+    if (!kept) return false;
+    {
+        // As the whole paint's key pass sets them from the kept samples.
+        CAutoLock lock(m_keyLock);
+        size_t next = 0;
+        for (KEYITEM_INFO* item : m_keyItems) {
+            if (item->keyCode == 255 || item->rect.IsRectEmpty()) continue;
+            if (next >= kept->colours.size()) return false;
+            item->color = kept->colours[next++];
+        }
+    }
+    m_drawnGifFrame = frame;
+    return true;
 }
 
 bool NimbrelEffect::RedrawChangedKeys(const CRect& clip, CRect& changed)
