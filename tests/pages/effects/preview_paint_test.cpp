@@ -317,6 +317,11 @@ TEST_F(PreviewPaintTest, AFrameShownAgainPaintsOnlyTheKeysItChanges)
         << "a frame of the same colours asked for a paint";
     PaintInvalid();
     EXPECT_TRUE(g_shown.empty());
+    // Frame 0 a third time, its keys as drawn the second time.
+    tick(100);
+    ASSERT_EQ(panel->GetGIFFrame(), 0);
+    EXPECT_FALSE(g_shown.empty());
+    EXPECT_EQ(DifferingPixels(PanelOnScreen(), first, keys), 0);
     panel->SetRunTimer(1);
 }
 
