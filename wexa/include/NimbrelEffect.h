@@ -496,6 +496,25 @@ private:
     };
     std::vector<KeyLook> m_drawnLooks;
     std::vector<KeyLightPlan> m_keyLightPlans;  // by key index (paint lock)
+    // The pixels a key drawn again alone came out as, for each light it was
+    // drawn in (paint lock), over the keyboard picture kept under it as drawn
+    // last (m_shownPicture, counted by m_shownPictureDraws): a picture that
+    // loops lights each key in the same few colours again and again, and
+    // copying the key is far cheaper than blending it. Capped in all.
+    struct KeyLookPixels
+    {
+        CRect rect;
+        COLORREF color;
+        std::vector<UINT32> pixels;  // rect's rows
+    };
+    std::vector<std::vector<KeyLookPixels>> m_keyLookPixels;  // by key index
+    size_t m_keyLookBytes = 0;
+    unsigned m_shownPictureDraws = 0, m_keyLookPictureDraws = 0;
+    // Draws the key's light over the kept picture put back under r (inside
+    // the w x h shown picture), from the pixels kept for it or blended and
+    // kept (paint lock).
+    void RedrawKeyAlone(int w, int h, size_t index, const CRect& r, const CRect& keyRect,
+                        COLORREF color, bool highlighted);
     // The keys' colours sampled from each frame of the chosen picture, by
     // frame, with what they were sampled for (paint lock): on screen over the
     // keyboard picture the frame is only drawn to be sampled, and a picture
@@ -523,6 +542,13 @@ private:
     // Whether the keys' lights are drawn alone over the keyboard picture in
     // the present mode (their colours come from outside the painting).
     bool KeysDrawnAlone() const;
+    // Paint lock held: when the chosen picture's current frame was sampled
+    // before, as the picture and the keys lie now, and the shown look is the
+    // keyboard picture with the keys lit, the keys take that frame's colours
+    // and the frame counts as shown; the caller then repaints only the keys
+    // whose colour changed. False, nothing changed, otherwise: the frame is
+    // drawn and sampled by a whole paint.
+    bool ShowKeptGifFrame();
     // Paint lock held, on the kept look: draws again the keys whose light
     // changed and that lie whole in `clip` (window coordinates), growing
     // `changed` (panel coordinates) by them. False when the look cannot be

@@ -704,14 +704,21 @@ int NimbrelEffect::OnControlTimer()
     // second request a tick, unsynchronised with it, had the window paint
     // about half as often again for nothing new.
     if (m_mode == 1 && !m_colorMapChanged.load()) return 1;
-    // A picture's frame is drawn and sampled whole, once for each frame.
-    bool pictureChosen = false;
+    // A picture's frame is drawn and sampled whole once; when it shows again,
+    // only the keys whose colour differs from the frame shown are painted.
+    bool pictureChosen = false, keysAlone = false;
     if (m_mode == 5) {
         CAutoLock paint(m_paintLock);
         pictureChosen = m_gif != nullptr;
+        if (pictureChosen && m_gifFrame.load() == m_drawnGifFrame.load() && !m_gifFitPending.load())
+            return 1;
+        if (pictureChosen) keysAlone = ShowKeptGifFrame();
     }
     if (pictureChosen) {
-        if (m_gifFrame.load() != m_drawnGifFrame.load() || m_gifFitPending.load()) RequestRepaint();
+        if (keysAlone)
+            RepaintChangedKeys();
+        else
+            RequestRepaint();
         return 1;
     }
     if (m_mode == 2) {

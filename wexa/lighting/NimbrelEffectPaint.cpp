@@ -476,6 +476,7 @@ void NimbrelEffect::DrawKeyboardPicture(Gdiplus::Graphics& graphics, UINT32* pix
     graphics.Flush(Gdiplus::FlushIntentionSync);
     m_shownPicture.assign(pixels, pixels + count);
     m_shownPictureSerial = m_keyboardImageSerial;
+    ++m_shownPictureDraws;
 }
 
 const NimbrelEffect::GifSamples* NimbrelEffect::KeptGifSamples(int frame, int w, int h, int dw,
@@ -737,9 +738,38 @@ void NimbrelEffect::PaintInto(unsigned char* bits, int w, int h, bool onScreen)
 bool NimbrelEffect::KeysDrawnAlone() const
 {
     // The keys' colours are set outside the painting, over the keyboard
-    // picture, with nothing drawn over the keys.
+    // picture, with nothing drawn over the keys. A chosen picture is drawn
+    // only to be sampled: what is shown is the keyboard picture with the
+    // keys lit in the sampled colours, which a frame sampled before sets
+    // again (ShowKeptGifFrame).
     const int mode = m_mode;
-    return m_keyboardImage && mode != 2 && !(mode == 5 && m_gif) && !m_bandActive;
+    return m_keyboardImage && mode != 2 && !m_bandActive;
+}
+
+bool NimbrelEffect::ShowKeptGifFrame()
+{
+    const int w = m_rcControl.Width(), h = m_rcControl.Height();
+    if (!m_gif || !m_keyboardImage || m_gifFitPending || !m_looksKnown.load() || !m_bVisible ||
+        !m_shownBitmap || m_shownWidth != w || m_shownHeight != h)
+        return false;
+    const int frame = m_gifFrame.load();
+    int gifWidth = m_gifDisplayWidth, gifHeight = m_gifDisplayHeight;
+    if (gifWidth < 1) gifWidth = m_gifWidth;
+    if (gifHeight < 1) gifHeight = m_gifHeight;
+    const GifSamples* kept = KeptGifSamples(frame, w, h, gifWidth, gifHeight);
+    if (!kept) return false;
+    {
+        // As the whole paint's key pass sets them from the kept samples.
+        CAutoLock lock(m_keyLock);
+        size_t next = 0;
+        for (KEYITEM_INFO* item : m_keyItems) {
+            if (item->keyCode == 255 || item->rect.IsRectEmpty()) continue;
+            if (next >= kept->colours.size()) return false;
+            item->color = kept->colours[next++];
+        }
+    }
+    m_drawnGifFrame = frame;
+    return true;
 }
 
 bool NimbrelEffect::RedrawChangedKeys(const CRect& clip, CRect& changed)
@@ -788,24 +818,57 @@ bool NimbrelEffect::RedrawChangedKeys(const CRect& clip, CRect& changed)
             look = KeyLook{item->color, highlighted, true};
         }
     }
-    UINT32* bits = reinterpret_cast<UINT32*>(m_shownBits);
     const CRect panel(0, 0, w, h);
     GdiFlush();
     for (const Change& change : changes) {
-        // The keyboard picture put back under the key, then its light.
         CRect r;
         if (!r.IntersectRect(&change.rect, &panel)) continue;
-        for (int y = r.top; y < r.bottom; ++y) {
-            const size_t row = static_cast<size_t>(h - 1 - y) * w;
-            std::copy(m_shownPicture.begin() + static_cast<std::ptrdiff_t>(row + r.left),
-                      m_shownPicture.begin() + static_cast<std::ptrdiff_t>(row + r.right),
-                      bits + row + r.left);
-        }
-        DrawPlannedKeyLight(m_shownBits, w, h, change.index, change.rect, change.color,
-                            change.highlighted);
+        RedrawKeyAlone(w, h, change.index, r, change.rect, change.color, change.highlighted);
         changed.UnionRect(&changed, &r);
     }
     return true;
+}
+
+void NimbrelEffect::RedrawKeyAlone(int w, int h, size_t index, const CRect& r, const CRect& keyRect,
+                                   COLORREF color, bool highlighted)
+{
+    // At most this much in all, kept for the picture as drawn last.
+    const size_t kKeptBytes = 16u << 20;
+    const size_t kLightsPerKey = 16;
+    UINT32* bits = reinterpret_cast<UINT32*>(m_shownBits);
+    if (m_keyLookPictureDraws != m_shownPictureDraws) {
+        m_keyLookPixels.clear();
+        m_keyLookBytes = 0;
+        m_keyLookPictureDraws = m_shownPictureDraws;
+    }
+    if (m_keyLookPixels.size() <= index) m_keyLookPixels.resize(index + 1);
+    std::vector<KeyLookPixels>& looks = m_keyLookPixels[index];
+    const int width = r.Width();
+    auto row = [&](int y) { return static_cast<size_t>(h - 1 - y) * w + r.left; };
+    // (The selection's colour is the skin's: a chosen key is always blended.)
+    if (!highlighted) {
+        for (const KeyLookPixels& look : looks) {
+            if (look.color != color || look.rect != r) continue;
+            const UINT32* kept = look.pixels.data();
+            for (int y = r.top; y < r.bottom; ++y, kept += width)
+                std::copy(kept, kept + width, bits + row(y));
+            return;
+        }
+    }
+    // The keyboard picture put back under the key, then its light.
+    for (int y = r.top; y < r.bottom; ++y)
+        std::copy(m_shownPicture.begin() + static_cast<std::ptrdiff_t>(row(y)),
+                  m_shownPicture.begin() + static_cast<std::ptrdiff_t>(row(y) + width),
+                  bits + row(y));
+    DrawPlannedKeyLight(m_shownBits, w, h, index, keyRect, color, highlighted);
+    const size_t bytes = static_cast<size_t>(width) * r.Height() * sizeof(UINT32);
+    if (highlighted || looks.size() >= kLightsPerKey || m_keyLookBytes + bytes > kKeptBytes) return;
+    KeyLookPixels look{r, color, {}};
+    look.pixels.reserve(static_cast<size_t>(width) * r.Height());
+    for (int y = r.top; y < r.bottom; ++y)
+        look.pixels.insert(look.pixels.end(), bits + row(y), bits + row(y) + width);
+    looks.push_back(std::move(look));
+    m_keyLookBytes += bytes;
 }
 
 bool NimbrelEffect::CoversClip(const CRect& clip) const

@@ -70,6 +70,14 @@ public:
     void Arm() { armed = true; }
     // Asks for a repaint of itself on every tick.
     bool repaintEachTick = false;
+    // Its current look covers any part of it (a live preview's kept look).
+    bool coversOwnLook = false;
+    bool CoversClip(const CRect& clip) const override
+    {
+        CRect inside;
+        return coversOwnLook && m_bUpdate && inside.IntersectRect(&clip, &m_rcControl) &&
+               inside == clip;
+    }
 
     std::atomic<bool> armed{false};
     std::atomic<int> inTick{0};
@@ -545,6 +553,36 @@ TEST_F(TickLockTest, AFrameUnderAPanelOfChildrenRendersOnlyTheChildrenOverItsCha
     EXPECT_EQ(innerFar->renders, innerFarRenders);
     EXPECT_EQ(nearBox->lastClip, CRect(0, 250, 400, 290));
     EXPECT_FALSE(Invalid(CRect(0, 250, 400, 290)));
+}
+
+// A part of a control whose kept look covers it (a preview's changed keys),
+// asked for from another thread, is painted at once, with nothing beneath it
+// drawn; a request that throws the look away keeps to the window's paint.
+TEST_F(TickLockTest, APartAControlsLookCoversIsPaintedAtOnce)
+{
+    Hooked* under = AddTop(1, CRect(0, 0, 200, 200));
+    Hooked* preview = AddTop(2, CRect(20, 20, 180, 180));
+    preview->coversOwnLook = true;
+    Paint();
+    ValidateRect(hwnd, nullptr);
+    const CRect underClip = under->lastClip;
+    const int previewRenders = preview->renders;
+
+    const CRect keys(40, 40, 60, 60);
+    Sleep(2 * WEXA::PaintManager::kPaintAtOnceGap);
+    std::thread([&] { preview->UpdateControl(keys, 0, 0); }).join();
+    ASSERT_TRUE(PickUpRepaints());
+    EXPECT_FALSE(Invalid(keys)) << "left for a WM_PAINT";
+    EXPECT_EQ(preview->lastClip, keys);
+    EXPECT_EQ(preview->renders, previewRenders);
+    EXPECT_EQ(under->lastClip, underClip) << "drawn beneath a look that covers the part";
+
+    Sleep(2 * WEXA::PaintManager::kPaintAtOnceGap);
+    std::thread([&] { preview->UpdateControl(1, 0); }).join();
+    ASSERT_TRUE(PickUpRepaints());
+    EXPECT_TRUE(Invalid(preview->m_rcControl));
+    UpdateWindow(hwnd);
+    EXPECT_EQ(preview->renders, previewRenders + 1);
 }
 
 TEST_F(TickLockTest, RepaintRequestJoinsAPaintTheWindowHasPending)
