@@ -15,7 +15,8 @@
 # from inside the inlined wide-string copy when std::basic_string comes from one.
 # ccache caches it when its sloppiness allows (scripts/build sets it): the header
 # a build makes comes back from the cache byte for byte, so the files that use it
-# hit the cache too, in any build folder and checkout.
+# hit the cache too, in any build folder and checkout (cmake/pch-compile keeps the
+# folder's previous header out of the key).
 # KESTROVA_PCH=OFF compiles every file with its own includes only (it shows a
 # file that forgets an include the precompiled header gave it).
 option(KESTROVA_PCH "Compile the common headers once per build folder" ON)
@@ -27,6 +28,8 @@ if(KESTROVA_PCH)
   target_include_directories(kestrova_pch PRIVATE ${CMAKE_SOURCE_DIR}/wexa/include)
   target_precompile_headers(kestrova_pch PRIVATE <windows.h> <WexaGdiplus.h> <algorithm>
     <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <memory> <utility> <vector>)
+  set_target_properties(kestrova_pch PROPERTIES CXX_COMPILER_LAUNCHER
+    "${CMAKE_SOURCE_DIR}/cmake/pch-compile;${CMAKE_CXX_COMPILER_LAUNCHER}")
 endif()
 
 # kestrova_use_pch(TARGET...): the targets' C++ files use the precompiled header,
