@@ -17,6 +17,7 @@ target_link_libraries(test_support PUBLIC kestrova_core Wexa gmock gtest)
 # so that its global test environment registers itself in every program linking it.
 add_library(test_gdiplus_env OBJECT ${TEST_GDIPLUS_ENV})
 target_link_libraries(test_gdiplus_env PUBLIC test_support)
+kestrova_use_pch(test_support test_gdiplus_env)
 
 # The local HTTPS update server several test programs start, compiled once: its
 # helper trusts a certificate (crypt32) and finds a closed port (ws2_32).
@@ -112,6 +113,7 @@ foreach(d ${TEST_DIRS})
   target_compile_definitions(${TEST_TARGET} PRIVATE TEST_SOURCE_DIR="${d}"
     PROJECT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(${TEST_TARGET} runtime_files)
+  kestrova_use_pch(${TEST_TARGET})
   add_test(NAME ${TEST_TARGET} COMMAND ${TEST_TARGET} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${TEST_TARGET} PROPERTIES TIMEOUT 300)
   set(TEST_WITHOUT_GDIPLUS OFF)
@@ -157,6 +159,7 @@ file(GLOB BENCH_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cp
 add_library(bench_support STATIC ${BENCH_SUPPORT_SOURCES})
 target_include_directories(bench_support PUBLIC ${CMAKE_SOURCE_DIR}/bench)
 target_link_libraries(bench_support PUBLIC test_support psapi)
+kestrova_use_pch(bench_support)
 file(GLOB BENCH_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*/*.cpp
   ${CMAKE_SOURCE_DIR}/bench/*/CMakeLists.txt)
 set(BENCH_DIRS "")
@@ -175,6 +178,7 @@ foreach(d ${BENCH_DIRS})
       if(srcs)
         add_executable(bench_${name} ${srcs})
         target_link_libraries(bench_${name} PRIVATE bench_support)
+        kestrova_use_pch(bench_${name})
       endif()
     endif()
   endif()
