@@ -584,6 +584,11 @@ bool MControl::DrawsOnlyChildren() const
     return false;
 }
 
+bool MControl::PaintsAtOnce() const
+{
+    return false;
+}
+
 UINT MControl::TickPeriod() const
 {
     return 0;

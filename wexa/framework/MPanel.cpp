@@ -173,7 +173,7 @@ LONG MPanel::OnControlUpdate(CRect rect, int erase, MControl* control)
     return 0;
 }
 
-void MPanel::CompleteControlUpdate(CRect rect, int erase, MControl* control)
+void MPanel::CompleteControlUpdate(CRect rect, int erase, MControl* control, CRect* atOnce)
 {
     // The requester may have been removed since it asked (its requests then
     // went with it), or may not be one of the panel's: it is used only while
@@ -190,6 +190,12 @@ void MPanel::CompleteControlUpdate(CRect rect, int erase, MControl* control)
     if (!ours) return;
     const bool bar = IsScrollBar(control);
     const CRect dirty = MarkRequest(rect, erase, control);
+    PaintManager* manager = m_pManager;
+    if (atOnce && !bar && control->PaintsAtOnce() && manager && !manager->IsLayered()) {
+        const CRect area = RequestArea(dirty, false);
+        if (!area.IsRectEmpty()) atOnce->UnionRect(atOnce, &area);
+        return;
+    }
     InvalidateRequest(bar ? rect : dirty, erase, bar);
 }
 
@@ -222,14 +228,11 @@ CRect MPanel::MarkRequest(const CRect& rect, int erase, MControl* control)
     return dirty;
 }
 
-void MPanel::InvalidateRequest(const CRect& rect, int erase, bool fromScrollBar)
+CRect MPanel::RequestArea(const CRect& rect, bool fromScrollBar) const
 {
     PaintManager* manager = m_pManager;
-    if (!manager) return;
     // Nothing of a hidden panel is on the screen.
-    if (!IsShown()) return;
-    HWND wnd = manager->GetPaintWnd();
-    if (!IsLiveWindow(wnd)) return;
+    if (!manager || !IsShown() || !IsLiveWindow(manager->GetPaintWnd())) return CRect();
     // The bars live in window coordinates; everything else in content
     // coordinates, which the scroll offsets move.
     CRect area;
@@ -240,6 +243,14 @@ void MPanel::InvalidateRequest(const CRect& rect, int erase, bool fromScrollBar)
     } else {
         area = ContentToWindow(rect);
     }
+    return area;
+}
+
+void MPanel::InvalidateRequest(const CRect& rect, int erase, bool fromScrollBar)
+{
+    PaintManager* manager = m_pManager;
+    if (!manager || !IsShown() || !IsLiveWindow(manager->GetPaintWnd())) return;
+    const CRect area = RequestArea(rect, fromScrollBar);
     // A layered window is always repainted whole.
     if (!area.IsRectEmpty() || manager->IsLayered()) manager->InvalidateRect(area, erase);
 }

@@ -160,7 +160,8 @@ void PaintManager::FlushRepaintRequests(bool paintAtOnce)
             continue;
         }
         if (request.panel) {
-            request.panel->CompleteControlUpdate(request.rect, request.erase, request.control);
+            request.panel->CompleteControlUpdate(request.rect, request.erase, request.control,
+                                                 paintAtOnce ? &atOnce : nullptr);
             continue;
         }
         if (request.erase) request.control->SetUpdate(0, m_crInner);
@@ -168,19 +169,21 @@ void PaintManager::FlushRepaintRequests(bool paintAtOnce)
         if (dirty.IsRectEmpty() || !IsLiveWindow(m_hWndPaint)) continue;
         if (m_bLayered)
             ::InvalidateRect(m_hWndPaint, nullptr, TRUE);
-        else if (paintAtOnce && (request.control == m_pOpaqueLayer.load() ||
-                                 (!request.erase && request.control->CoversClip(dirty))))
+        else if (paintAtOnce &&
+                 (request.control == m_pOpaqueLayer.load() || request.control->PaintsAtOnce() ||
+                  (!request.erase && request.control->CoversClip(dirty))))
             atOnce.UnionRect(&atOnce, &dirty);
         else
             ::InvalidateRect(m_hWndPaint, &dirty, FALSE);
     }
-    // A frame of the animation under the whole window (the opaque layer), and
-    // a part of a live preview whose kept look covers it (its changed keys),
-    // are painted now rather than invalidated: a paint through WM_PAINT costs
-    // the invalidation, the message, the update region's trips to the window
-    // server on each side of it and a device context set up afresh, on every
-    // frame, while nobody looks. Other requests keep to WM_PAINT, which comes
-    // after the posted messages.
+    // A frame of the animation under the whole window (the opaque layer), a
+    // frame of a live preview stepped on the tick (a control that paints at
+    // once, also in a panel), and a part of a live preview whose kept look
+    // covers it (its changed keys), are painted now rather than invalidated:
+    // a paint through WM_PAINT costs the invalidation, the message, the update
+    // region's trips to the window server on each side of it and a device
+    // context set up afresh, on every frame, while nobody looks. Other
+    // requests keep to WM_PAINT, which comes after the posted messages.
     if (!atOnce.IsRectEmpty() && !PaintAtOnce(atOnce))
         ::InvalidateRect(m_hWndPaint, &atOnce, FALSE);
 }

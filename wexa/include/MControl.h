@@ -125,6 +125,12 @@ public:
     // beneath such a control is drawn again only where its children over the
     // change lie, not over the whole control. By default: no.
     virtual bool DrawsOnlyChildren() const;
+    // Whether the repaints the control asks for from another thread (the
+    // frames of a live preview stepped on the tick) may be painted as soon
+    // as the UI thread picks them up, without a trip through WM_PAINT, as the
+    // opaque layer's are (PaintManager::PaintAtOnce: only when the window
+    // allows it and the last pickup ended a while ago). By default: no.
+    virtual bool PaintsAtOnce() const;
     virtual HBITMAP GetControlDropBitmap();
     virtual int OnControlMouseMove(UINT flags, CPoint point);
     // Shows the control's cursor while the point lies in the control.

@@ -95,7 +95,10 @@ public:
     // The UI thread's part of a repaint request that a child made on another
     // thread: the requester (when still a child or area of this panel) and
     // the children drawn over it are marked stale and the area invalidated.
-    void CompleteControlUpdate(CRect rect, int erase, MControl* control);
+    // With atOnce, a requester that paints at once (MControl::PaintsAtOnce)
+    // has its area (window coordinates) added there instead, for the engine
+    // to paint now.
+    void CompleteControlUpdate(CRect rect, int erase, MControl* control, CRect* atOnce = nullptr);
 
     // ---- scrolling ----
     MControl* GetScrollVertical() { return m_pScrollVertical; }
@@ -142,6 +145,9 @@ private:
     // rectangle and all of each child marked.
     CRect MarkRequest(const CRect& rect, int erase, MControl* control);
     void InvalidateRequest(const CRect& rect, int erase, bool fromScrollBar);
+    // What a request covers in window coordinates; empty when nothing of it
+    // is on the screen (a hidden panel, no window).
+    CRect RequestArea(const CRect& rect, bool fromScrollBar) const;
 };
 
 }  // namespace WEXA

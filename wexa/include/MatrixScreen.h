@@ -80,6 +80,9 @@ public:
     void InitControl(PaintManager* manager) override;
     void DrawControl(HDC& dc, CRect clip) override;
     bool CoversClip(const CRect& clip) const override;
+    // Its frames, asked for from the tick, are painted when the UI thread
+    // picks them up (where the window allows it), not through WM_PAINT.
+    bool PaintsAtOnce() const override { return true; }
     // Asks for the cells whose colour changed since they were shown to be
     // painted again, and only their place (nothing when none changed). Any
     // thread; takes the cell lock.

@@ -3,6 +3,7 @@
 #include "services/audio/Visualizer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -165,11 +166,14 @@ Visualizer::Visualizer()
       m_layerB(kPixels, 0),
       m_backLayer(m_layerA.data()),
       m_frontLayer(m_layerB.data())
-{}
+{
+    InitializeCriticalSection(&m_wakeLock);
+}
 
 Visualizer::~Visualizer()
 {
     Stop();
+    DeleteCriticalSection(&m_wakeLock);
 }
 
 void Visualizer::ResetSources()
@@ -239,11 +243,10 @@ void Visualizer::Start()
 
 void Visualizer::Stop()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_wakeLock);
-        m_running.store(false);
-    }
-    m_wake.notify_all();
+    EnterCriticalSection(&m_wakeLock);
+    m_running.store(false);
+    LeaveCriticalSection(&m_wakeLock);
+    WakeAllConditionVariable(&m_wake);
     if (m_thread.joinable()) m_thread.join();
 }
 
@@ -258,19 +261,27 @@ void Visualizer::Wait(DWORD ms)
         m_sleep(ms);
         return;
     }
-    std::unique_lock<std::mutex> lock(m_wakeLock);
-    m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !m_running.load(); });
+    // A wait woken early by nothing (spuriously) goes on for the rest.
+    using namespace std::chrono;
+    const auto end = steady_clock::now() + milliseconds(ms);
+    EnterCriticalSection(&m_wakeLock);
+    while (m_running.load()) {
+        const auto now = steady_clock::now();
+        if (now >= end) break;
+        const auto left = duration_cast<microseconds>(end - now).count();
+        SleepConditionVariableCS(&m_wake, &m_wakeLock, DWORD((left + 999) / 1000));
+    }
+    LeaveCriticalSection(&m_wakeLock);
 }
 
 void Visualizer::SetActive(bool active)
 {
-    {
-        // Under the wake lock: the render thread cannot miss it between
-        // reading the flag and starting its wait.
-        std::lock_guard<std::mutex> lock(m_wakeLock);
-        m_active.store(active);
-    }
-    if (active) m_wake.notify_all();
+    // Under the wake lock: the render thread cannot miss it between reading
+    // the flag and starting its wait.
+    EnterCriticalSection(&m_wakeLock);
+    m_active.store(active);
+    LeaveCriticalSection(&m_wakeLock);
+    if (active) WakeAllConditionVariable(&m_wake);
 }
 
 void Visualizer::WaitUntilActive()
@@ -284,8 +295,10 @@ void Visualizer::WaitUntilActive()
     // Otherwise no time-out: a thread that woke every 500 ms only to find the
     // flag still clear cost the process a wake twice a second for as long as
     // the program ran with no music lighting.
-    std::unique_lock<std::mutex> lock(m_wakeLock);
-    m_wake.wait(lock, [this] { return m_active.load() || !m_running.load(); });
+    EnterCriticalSection(&m_wakeLock);
+    while (!m_active.load() && m_running.load())
+        SleepConditionVariableCS(&m_wake, &m_wakeLock, INFINITE);
+    LeaveCriticalSection(&m_wakeLock);
 }
 
 void Visualizer::RenderLoop()

@@ -14,7 +14,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -175,7 +174,12 @@ private:
     COLORREF* m_frontLayer;
 
     std::thread m_thread;
-    std::mutex m_wakeLock;
-    std::condition_variable m_wake;
+    // The render thread's wake: a critical section and a condition variable
+    // of the system, not the C++ library's. Under Wine the library's
+    // condition variable waits on semaphores, each wait two trips to the Wine
+    // server, and the render thread waits every 15 ms whoever looks; these
+    // wait in the process itself. A leaf: only the flags are read under it.
+    CRITICAL_SECTION m_wakeLock;
+    CONDITION_VARIABLE m_wake = CONDITION_VARIABLE_INIT;
     std::function<void(DWORD)> m_sleep;
 };

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "MPanel.h"
+#include "MatrixScreen.h"
 #include "TickGates.h"
 #include "WindowTestHelpers.h"
 #include "EngineFixture.h"
@@ -611,6 +613,51 @@ TEST_F(TickLockTest, RepaintRequestJoinsAPaintTheWindowHasPending)
     EXPECT_EQ(over->renders, overRenders + 1);
     EXPECT_EQ(over->lastClip, CRect(0, 0, 250, 150));
     EXPECT_FALSE(Invalid(a->m_rcControl));
+}
+
+// The matrix page's preview in its panel: a frame the tick asks for is shown
+// as soon as the UI thread picks it up, with no WM_PAINT left behind it, and
+// the changed cell shows its new colour while the others keep theirs.
+TEST_F(TickLockTest, APreviewFrameInAPanelIsPaintedAtOnce)
+{
+    auto* panel = new WEXA::MPanel(&host, 2, CRect(0, 0, 400, 300), 1);
+    panel->SetManager(engine);
+    {
+        CAutoLock lock(engine->m_controlsLock);
+        engine->m_controls.push_back(panel);
+    }
+    auto* screen = dynamic_cast<WEXA::MatrixScreen*>(
+        panel->CreateControl(L"MatrixScreen", 277, CRect(40, 40, 260, 260), L"", 1, 1));
+    ASSERT_NE(screen, nullptr);
+    screen->Initialize();
+    for (WEXA::MATRIXITEM_INFO* item : screen->GetKeyItems()) item->color = RGB(0, 0, 255);
+    Paint();
+    ValidateRect(hwnd, nullptr);
+    auto centre = [&](int index) {
+        const RECT r = screen->GetKeyItems()[size_t(index)]->rect;
+        return CPoint(40 + (r.left + r.right) / 2, 40 + (r.top + r.bottom) / 2);
+    };
+    // A cell's middle, within the blend's rounding.
+    auto shows = [&](const testutil::PixelBuffer& shot, int index, COLORREF colour) {
+        const COLORREF c = shot.ColorAt(centre(index).x, centre(index).y);
+        return std::abs(GetRValue(c) - GetRValue(colour)) <= 4 &&
+               std::abs(GetGValue(c) - GetGValue(colour)) <= 4 &&
+               std::abs(GetBValue(c) - GetBValue(colour)) <= 4;
+    };
+    ASSERT_TRUE(shows(testutil::CaptureClient(hwnd), 24, RGB(0, 0, 255)));
+
+    // Later than a fast animation's next frame: the pickup paints at once.
+    Sleep(WEXA::PaintManager::kPaintAtOnceGap + 20);
+    std::thread([&] {
+        screen->GetKeyItems()[24]->color = RGB(255, 0, 0);
+        screen->RepaintChangedCells();
+    }).join();
+    ASSERT_TRUE(PickUpRepaints());
+    EXPECT_FALSE(Invalid(CRect(40, 40, 260, 260)));
+    const testutil::PixelBuffer after = testutil::CaptureClient(hwnd);
+    EXPECT_TRUE(shows(after, 24, RGB(255, 0, 0)));
+    EXPECT_TRUE(shows(after, 23, RGB(0, 0, 255)));
+    EXPECT_TRUE(shows(after, 48, RGB(0, 0, 255)));
 }
 
 // ---- everything at once ----
