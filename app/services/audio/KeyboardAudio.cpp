@@ -143,11 +143,7 @@ void KeyboardAudio::StartCapture()
 
 void KeyboardAudio::StopCapture()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_wakeLock);
-        m_running.store(false);
-    }
-    m_wake.notify_all();
+    m_wake.Change([this] { m_running.store(false); });
     if (m_thread.joinable()) m_thread.join();
 
     CloseClient();
@@ -172,11 +168,7 @@ void KeyboardAudio::StopCapture()
 
 void KeyboardAudio::SetListening(bool listening)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_wakeLock);
-        m_listening.store(listening);
-    }
-    m_wake.notify_all();
+    m_wake.Change([this, listening] { m_listening.store(listening); });
 }
 
 void KeyboardAudio::CaptureLoop()
@@ -187,15 +179,12 @@ void KeyboardAudio::CaptureLoop()
             // Nobody uses the values: the stream stops (the audio system's own
             // timer with it) and the thread sleeps until someone listens.
             StopStream();
-            std::unique_lock<std::mutex> lock(m_wakeLock);
-            m_wake.wait(lock, [this] { return !m_running.load() || m_listening.load(); });
+            m_wake.Wait([this] { return !m_running.load() || m_listening.load(); });
             continue;
         }
         StartStream();
         CaptureStep();
-        std::unique_lock<std::mutex> lock(m_wakeLock);
-        m_wake.wait_for(lock, std::chrono::milliseconds(kStepMs),
-                        [this] { return !m_running.load() || !m_listening.load(); });
+        m_wake.WaitFor(kStepMs, [this] { return !m_running.load() || !m_listening.load(); });
     }
     if (SUCCEEDED(init)) CoUninitialize();
 }

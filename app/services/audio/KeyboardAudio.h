@@ -19,7 +19,6 @@
 #include <mmdeviceapi.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -28,6 +27,7 @@
 
 #include "services/audio/AudioAnalysis.h"
 #include "services/audio/AudioSinks.h"
+#include "services/SystemWake.h"
 
 class Visualizer;
 
@@ -150,8 +150,8 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_listening{true};
-    std::mutex m_wakeLock;
-    std::condition_variable m_wake;
+    // Waited on every 16 ms while someone listens (see SystemWake).
+    SystemWake m_wake;
 
     // Consumers and settings written by other threads.
     std::atomic<IAudioMatrixSink*> m_matrixScreen{nullptr};

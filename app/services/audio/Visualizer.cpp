@@ -3,7 +3,6 @@
 #include "services/audio/Visualizer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -166,14 +165,11 @@ Visualizer::Visualizer()
       m_layerB(kPixels, 0),
       m_backLayer(m_layerA.data()),
       m_frontLayer(m_layerB.data())
-{
-    InitializeCriticalSection(&m_wakeLock);
-}
+{}
 
 Visualizer::~Visualizer()
 {
     Stop();
-    DeleteCriticalSection(&m_wakeLock);
 }
 
 void Visualizer::ResetSources()
@@ -243,10 +239,7 @@ void Visualizer::Start()
 
 void Visualizer::Stop()
 {
-    EnterCriticalSection(&m_wakeLock);
-    m_running.store(false);
-    LeaveCriticalSection(&m_wakeLock);
-    WakeAllConditionVariable(&m_wake);
+    m_wake.Change([this] { m_running.store(false); });
     if (m_thread.joinable()) m_thread.join();
 }
 
@@ -261,27 +254,14 @@ void Visualizer::Wait(DWORD ms)
         m_sleep(ms);
         return;
     }
-    // A wait woken early by nothing (spuriously) goes on for the rest.
-    using namespace std::chrono;
-    const auto end = steady_clock::now() + milliseconds(ms);
-    EnterCriticalSection(&m_wakeLock);
-    while (m_running.load()) {
-        const auto now = steady_clock::now();
-        if (now >= end) break;
-        const auto left = duration_cast<microseconds>(end - now).count();
-        SleepConditionVariableCS(&m_wake, &m_wakeLock, DWORD((left + 999) / 1000));
-    }
-    LeaveCriticalSection(&m_wakeLock);
+    m_wake.WaitFor(ms, [this] { return !m_running.load(); });
 }
 
 void Visualizer::SetActive(bool active)
 {
-    // Under the wake lock: the render thread cannot miss it between reading
-    // the flag and starting its wait.
-    EnterCriticalSection(&m_wakeLock);
-    m_active.store(active);
-    LeaveCriticalSection(&m_wakeLock);
-    if (active) WakeAllConditionVariable(&m_wake);
+    // Under the wake's lock: the render thread cannot miss it between
+    // reading the flag and starting its wait.
+    m_wake.Change([this, active] { m_active.store(active); });
 }
 
 void Visualizer::WaitUntilActive()
@@ -295,10 +275,7 @@ void Visualizer::WaitUntilActive()
     // Otherwise no time-out: a thread that woke every 500 ms only to find the
     // flag still clear cost the process a wake twice a second for as long as
     // the program ran with no music lighting.
-    EnterCriticalSection(&m_wakeLock);
-    while (!m_active.load() && m_running.load())
-        SleepConditionVariableCS(&m_wake, &m_wakeLock, INFINITE);
-    LeaveCriticalSection(&m_wakeLock);
+    m_wake.Wait([this] { return m_active.load() || !m_running.load(); });
 }
 
 void Visualizer::RenderLoop()

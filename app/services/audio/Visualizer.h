@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "services/SystemWake.h"
+
 class Visualizer
 {
 public:
@@ -174,12 +176,7 @@ private:
     COLORREF* m_frontLayer;
 
     std::thread m_thread;
-    // The render thread's wake: a critical section and a condition variable
-    // of the system, not the C++ library's. Under Wine the library's
-    // condition variable waits on semaphores, each wait two trips to the Wine
-    // server, and the render thread waits every 15 ms whoever looks; these
-    // wait in the process itself. A leaf: only the flags are read under it.
-    CRITICAL_SECTION m_wakeLock;
-    CONDITION_VARIABLE m_wake = CONDITION_VARIABLE_INIT;
+    // The render thread's wake (it waits every 15 ms whoever looks).
+    SystemWake m_wake;
     std::function<void(DWORD)> m_sleep;
 };
