@@ -326,6 +326,59 @@ struct YesToQuestions
     }};
 };
 
+// Calls a step on this thread the moment a window of the class and title
+// first shows (its show or position change handled), however briefly it
+// stays: a wait whose task is done at once closes again before a timer ticks.
+// One at a time.
+class WhenShown
+{
+public:
+    WhenShown(const wchar_t* className, const wchar_t* title, std::function<void()> step)
+        : className_(className),
+          title_(title),
+          step_(std::move(step))
+    {
+        current_ = this;
+        hook_ = SetWindowsHookExW(WH_CALLWNDPROCRET, &WhenShown::OnMessage, nullptr,
+                                  GetCurrentThreadId());
+    }
+    ~WhenShown()
+    {
+        if (hook_) UnhookWindowsHookEx(hook_);
+        current_ = nullptr;
+    }
+    WhenShown(const WhenShown&) = delete;
+    WhenShown& operator=(const WhenShown&) = delete;
+    bool Hooked() const { return hook_ != nullptr; }
+
+private:
+    static LRESULT CALLBACK OnMessage(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        WhenShown* self = current_;
+        if (code == HC_ACTION && self && !self->done_ &&
+            (message->message == WM_SHOWWINDOW || message->message == WM_WINDOWPOSCHANGED) &&
+            IsWindowVisible(message->hwnd)) {
+            wchar_t name[64] = {}, title[64] = {};
+            GetClassNameW(message->hwnd, name, 64);
+            GetWindowTextW(message->hwnd, title, 64);
+            if (self->className_ == name && self->title_ == title) {
+                self->done_ = true;
+                self->step_();
+            }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static WhenShown* current_;
+    std::wstring className_, title_;
+    std::function<void()> step_;
+    HHOOK hook_ = nullptr;
+    bool done_ = false;
+};
+
+WhenShown* WhenShown::current_ = nullptr;
+
 KeyMacroData KeyRow(MainWindowHarness& h, int key)
 {
     KeyMacroData row;
@@ -514,11 +567,9 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
     EXPECT_EQ(h.LockedSends(), std::vector<std::string>());
 
     // Another model picked, then its factory reset: the wait shows at once,
-    // and the keyboard answers again once it has shown. (With a keyboard
-    // silent from the write's first report, the reset's wait did not show
-    // within 5 s in about half the runs, for a reason not found yet: that case
-    // is left out until it is.)
-    if (!slow.answers) return;
+    // and the keyboard answers again once it has shown. The wait is seen the
+    // moment it shows: with a keyboard that answers at once the worker may end
+    // the reset before a timer's tick would look.
     speedUp();
     ASSERT_TRUE(TabAt(h, 0, at));
     h.ClickAt(at);
@@ -543,14 +594,12 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
         };
         const size_t appliesBefore = applies();
         bool writingStill = false;
-        testutil::EveryTick waitShown([&] {
-            HWND wait = FindWindowW(L"PavexWindow", L"WaitDlg");
-            if (!wait || !IsWindowVisible(wait)) return false;
+        WhenShown waitShown(L"PavexWindow", L"WaitDlg", [&] {
             waitShownAt = NowMs();
             writingStill = applies() == appliesBefore;
             speedUp();
-            return true;
         });
+        ASSERT_TRUE(waitShown.Hooked());
         ASSERT_TRUE(busy(k104));
         ASSERT_TRUE(ControlAt(h, ids::device::kResetButton, at));
         const double clicked = NowMs();
