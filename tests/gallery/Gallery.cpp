@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -76,15 +78,95 @@ std::string ShortName(const std::string& model)
     return name;
 }
 
+namespace {
+
+int EnvironmentNumber(const char* name, int fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? std::atoi(value) : fallback;
+}
+
+// A line of the shot list: model, language, state, caption, file, matched,
+// separated by tabs (a caption holds none).
+std::string ShotLine(const Shot& shot)
+{
+    std::string caption = shot.caption;
+    for (char& c : caption)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return shot.model + "\t" + std::to_string(shot.language) + "\t" + shot.state + "\t" +
+           caption + "\t" + shot.file + "\t" + (shot.matched ? "1" : "0") + "\n";
+}
+
+bool ReadShotLine(const std::string& line, Shot& shot)
+{
+    std::vector<std::string> fields;
+    size_t from = 0;
+    for (size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+        fields.push_back(line.substr(from, tab - from));
+    fields.push_back(line.substr(from));
+    if (fields.size() != 6) return false;
+    shot = {fields[0], std::atoi(fields[1].c_str()), fields[2], fields[3], fields[4],
+            fields[5] == "1"};
+    return true;
+}
+
+// Written whole or not at all: another program of the same run may read it.
+bool WriteWhole(const std::wstring& path, const std::string& text)
+{
+    const std::wstring temporary =
+        path + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+    FILE* out = _wfopen(temporary.c_str(), L"wb");
+    if (!out) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (std::fclose(out) != 0 || !written ||
+        !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The shots of this run: where the walks are shared out between several
+// programs (GoogleTest's shards, run side by side), each writes the list of
+// its own and the index shows the lists of every shard of the same count
+// written so far, shard by shard; the last to end shows them all.
+std::vector<Shot> ShotsOfTheRun()
+{
+    const int shards = std::max(1, EnvironmentNumber("GTEST_TOTAL_SHARDS", 1));
+    const int shard = EnvironmentNumber("GTEST_SHARD_INDEX", 0);
+    const std::wstring suffix = L"of" + std::to_wstring(shards) + L".txt";
+    std::string own;
+    for (const Shot& shot : Shots()) own += ShotLine(shot);
+    WriteWhole(Folder() + L"shots-" + std::to_wstring(shard) + suffix, own);
+    std::vector<Shot> shots;
+    for (int i = 0; i < shards; ++i) {
+        FILE* in = _wfopen((Folder() + L"shots-" + std::to_wstring(i) + suffix).c_str(), L"rb");
+        if (!in) continue;
+        char buffer[2048];
+        while (std::fgets(buffer, sizeof buffer, in)) {
+            std::string line(buffer);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                line.pop_back();
+            Shot shot;
+            if (ReadShotLine(line, shot)) shots.push_back(shot);
+        }
+        std::fclose(in);
+    }
+    return shots;
+}
+
+}  // namespace
+
 void WriteIndex()
 {
+    const std::vector<Shot> shots = ShotsOfTheRun();
     // Models in the order they were taken; in each, states by first appearance.
     std::vector<std::string> models;
     std::map<std::string, std::vector<std::string>> states;
     std::map<std::string, std::string> captions;
     std::map<std::string, const Shot*> byKey;
     std::set<int> languageSet;
-    for (const Shot& shot : Shots()) {
+    for (const Shot& shot : shots) {
         if (states.find(shot.model) == states.end()) models.push_back(shot.model);
         std::vector<std::string>& list = states[shot.model];
         bool known = false;
@@ -99,7 +181,11 @@ void WriteIndex()
     for (int language : order)
         if (languageSet.count(language)) languages.push_back(language);
 
-    FILE* out = _wfopen((Folder() + L"index.html").c_str(), L"wb");
+    // Written beside and put in place whole: the shards end at any time.
+    const std::wstring index = Folder() + L"index.html";
+    const std::wstring temporary =
+        index + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+    FILE* out = _wfopen(temporary.c_str(), L"wb");
     if (!out) return;
     std::fprintf(out,
                  "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
@@ -115,7 +201,7 @@ void WriteIndex()
     std::fprintf(out,
                  "<p>%zu pictures. A caption in red: the picture differs from its "
                  "reference.</p>\n<ul>\n",
-                 Shots().size());
+                 shots.size());
     for (const std::string& model : models)
         std::fprintf(out, "<li><a href=\"#%s\">%s</a></li>\n", ShortName(model).c_str(),
                      Escaped(model).c_str());
@@ -147,7 +233,9 @@ void WriteIndex()
         std::fprintf(out, "</table>\n");
     }
     std::fprintf(out, "</body></html>\n");
-    std::fclose(out);
+    if (std::fclose(out) != 0 ||
+        !MoveFileExW(temporary.c_str(), index.c_str(), MOVEFILE_REPLACE_EXISTING))
+        DeleteFileW(temporary.c_str());
 }
 
 void Take(const std::string& model, int language, const std::string& state,

@@ -5,7 +5,8 @@
 // references\ beside the sources (the tolerance rule of ScreenshotCompare;
 // KESTROVA_UPDATE_REFERENCE=1 writes the references). index.html in the
 // gallery folder shows every picture taken, model by model, in a grid of
-// states by language.
+// states by language: of this program, and of the other shards of the same
+// run where the walks are shared out (each writes the list of its own).
 #include <windows.h>
 
 #include <functional>
@@ -31,7 +32,8 @@ struct Shot
 
 // The pictures taken so far in this program.
 std::vector<Shot>& Shots();
-// Rewrites gallery\index.html from Shots().
+// Writes this program's list of Shots() and rewrites gallery\index.html from
+// the lists of every shard of the run written so far.
 void WriteIndex();
 
 // The model's short name in file names: "Kestrova-K75-LCD" -> "k75_lcd".
