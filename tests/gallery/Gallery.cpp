@@ -93,8 +93,8 @@ std::string ShotLine(const Shot& shot)
     std::string caption = shot.caption;
     for (char& c : caption)
         if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return shot.model + "\t" + std::to_string(shot.language) + "\t" + shot.state + "\t" +
-           caption + "\t" + shot.file + "\t" + (shot.matched ? "1" : "0") + "\n";
+    return shot.model + "\t" + std::to_string(shot.language) + "\t" + shot.state + "\t" + caption +
+           "\t" + shot.file + "\t" + (shot.matched ? "1" : "0") + "\n";
 }
 
 bool ReadShotLine(const std::string& line, Shot& shot)
@@ -105,7 +105,7 @@ bool ReadShotLine(const std::string& line, Shot& shot)
         fields.push_back(line.substr(from, tab - from));
     fields.push_back(line.substr(from));
     if (fields.size() != 6) return false;
-    shot = {fields[0], std::atoi(fields[1].c_str()), fields[2], fields[3], fields[4],
+    shot = {fields[0],       std::atoi(fields[1].c_str()), fields[2], fields[3], fields[4],
             fields[5] == "1"};
     return true;
 }
@@ -113,8 +113,7 @@ bool ReadShotLine(const std::string& line, Shot& shot)
 // Written whole or not at all: another program of the same run may read it.
 bool WriteWhole(const std::wstring& path, const std::string& text)
 {
-    const std::wstring temporary =
-        path + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+    const std::wstring temporary = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
     FILE* out = _wfopen(temporary.c_str(), L"wb");
     if (!out) return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
@@ -145,8 +144,7 @@ std::vector<Shot> ShotsOfTheRun()
         char buffer[2048];
         while (std::fgets(buffer, sizeof buffer, in)) {
             std::string line(buffer);
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-                line.pop_back();
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
             Shot shot;
             if (ReadShotLine(line, shot)) shots.push_back(shot);
         }
@@ -183,8 +181,7 @@ void WriteIndex()
 
     // Written beside and put in place whole: the shards end at any time.
     const std::wstring index = Folder() + L"index.html";
-    const std::wstring temporary =
-        index + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+    const std::wstring temporary = index + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
     FILE* out = _wfopen(temporary.c_str(), L"wb");
     if (!out) return;
     std::fprintf(out,
