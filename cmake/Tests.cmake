@@ -151,6 +151,7 @@ foreach(d ${TEST_DIRS})
         endforeach()
       endif()
     endforeach()
+    set(TEST_SHARD_NAMES_${TEST_TARGET} ${shard_names})
     set(index 0)
     foreach(name ${shard_names})
       set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT GTEST_TOTAL_SHARDS=${TEST_SHARDS}
@@ -162,14 +163,17 @@ endforeach()
 
 # Once CTest has timed a run it starts the longest programs first; a fresh clone has
 # no timings yet, so the longest ones (measured, longest first) are given a cost and
-# do not start last.
+# do not start last (each shard of a program its cost).
 set(TEST_LONGEST gallery_test scenarios_configure_test faults_test pages_mainwindow_test
   mainwnd_window_test pages_effects_test pages_lcd_test wexa_navigation_test
   scenarios_monkey_test mainwnd_devices_test pages_profiles_test scenarios_lifecycle_test
   services_db_test pages_macros_test mainwnd_update_test device_test)
 list(LENGTH TEST_LONGEST cost)
 foreach(t ${TEST_LONGEST})
-  foreach(name ${t} ${t}_2 ${t}_3 ${t}_4)
+  if(NOT DEFINED TEST_SHARD_NAMES_${t})
+    set(TEST_SHARD_NAMES_${t} ${t})
+  endif()
+  foreach(name ${TEST_SHARD_NAMES_${t}})
     if(TEST ${name})
       set_tests_properties(${name} PROPERTIES COST ${cost})
     endif()

@@ -110,14 +110,17 @@ bool ReadShotLine(const std::string& line, Shot& shot)
     return true;
 }
 
-// Written whole or not at all: another program of the same run may read it.
-bool WriteWhole(const std::wstring& path, const std::string& text)
+// A file another program of the same run may read is written beside it and
+// then put in place whole, or not at all.
+std::wstring Beside(const std::wstring& path)
 {
-    const std::wstring temporary = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-    FILE* out = _wfopen(temporary.c_str(), L"wb");
-    if (!out) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    if (std::fclose(out) != 0 || !written ||
+    return path + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+}
+
+bool PutInPlace(FILE* written, bool ok, const std::wstring& path)
+{
+    const std::wstring temporary = Beside(path);
+    if (std::fclose(written) != 0 || !ok ||
         !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         DeleteFileW(temporary.c_str());
         return false;
@@ -125,21 +128,41 @@ bool WriteWhole(const std::wstring& path, const std::string& text)
     return true;
 }
 
-// The shots of this run: where the walks are shared out between several
-// programs (GoogleTest's shards, run side by side), each writes the list of
-// its own and the index shows the lists of every shard of the same count
-// written so far, shard by shard; the last to end shows them all.
-std::vector<Shot> ShotsOfTheRun()
+bool WriteWhole(const std::wstring& path, const std::string& text)
 {
-    const int shards = std::max(1, EnvironmentNumber("GTEST_TOTAL_SHARDS", 1));
-    const int shard = EnvironmentNumber("GTEST_SHARD_INDEX", 0);
-    const std::wstring suffix = L"of" + std::to_wstring(shards) + L".txt";
+    FILE* out = _wfopen(Beside(path).c_str(), L"wb");
+    if (!out) return false;
+    return PutInPlace(out, std::fwrite(text.data(), 1, text.size(), out) == text.size(), path);
+}
+
+// Where the walks are shared out between several programs (GoogleTest's
+// shards, run side by side), each writes the list of its own shots, and the
+// index shows the lists of every shard of the same count written so far,
+// shard by shard: the last to end shows them all.
+int Shards()
+{
+    return std::max(1, EnvironmentNumber("GTEST_TOTAL_SHARDS", 1));
+}
+
+std::wstring ShotListPath(int shard)
+{
+    return Folder() + L"shots-" + std::to_wstring(shard) + L"of" + std::to_wstring(Shards()) +
+           L".txt";
+}
+
+void WriteOwnShots()
+{
     std::string own;
     for (const Shot& shot : Shots()) own += ShotLine(shot);
-    WriteWhole(Folder() + L"shots-" + std::to_wstring(shard) + suffix, own);
+    WriteWhole(ShotListPath(EnvironmentNumber("GTEST_SHARD_INDEX", 0)), own);
+}
+
+std::vector<Shot> ShotsOfTheRun()
+{
+    const int shards = Shards();
     std::vector<Shot> shots;
     for (int i = 0; i < shards; ++i) {
-        FILE* in = _wfopen((Folder() + L"shots-" + std::to_wstring(i) + suffix).c_str(), L"rb");
+        FILE* in = _wfopen(ShotListPath(i).c_str(), L"rb");
         if (!in) continue;
         char buffer[2048];
         while (std::fgets(buffer, sizeof buffer, in)) {
@@ -157,6 +180,7 @@ std::vector<Shot> ShotsOfTheRun()
 
 void WriteIndex()
 {
+    WriteOwnShots();
     const std::vector<Shot> shots = ShotsOfTheRun();
     // Models in the order they were taken; in each, states by first appearance.
     std::vector<std::string> models;
@@ -179,10 +203,9 @@ void WriteIndex()
     for (int language : order)
         if (languageSet.count(language)) languages.push_back(language);
 
-    // Written beside and put in place whole: the shards end at any time.
+    // Put in place whole: the shards end at any time.
     const std::wstring index = Folder() + L"index.html";
-    const std::wstring temporary = index + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-    FILE* out = _wfopen(temporary.c_str(), L"wb");
+    FILE* out = _wfopen(Beside(index).c_str(), L"wb");
     if (!out) return;
     std::fprintf(out,
                  "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
@@ -230,9 +253,7 @@ void WriteIndex()
         std::fprintf(out, "</table>\n");
     }
     std::fprintf(out, "</body></html>\n");
-    if (std::fclose(out) != 0 ||
-        !MoveFileExW(temporary.c_str(), index.c_str(), MOVEFILE_REPLACE_EXISTING))
-        DeleteFileW(temporary.c_str());
+    PutInPlace(out, true, index);
 }
 
 void Take(const std::string& model, int language, const std::string& state,

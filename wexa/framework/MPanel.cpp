@@ -192,7 +192,7 @@ void MPanel::CompleteControlUpdate(CRect rect, int erase, MControl* control, CRe
     const CRect dirty = MarkRequest(rect, erase, control);
     PaintManager* manager = m_pManager;
     if (atOnce && !bar && control->PaintsAtOnce() && manager && !manager->IsLayered()) {
-        const CRect area = RequestArea(dirty, false);
+        const CRect area = OnScreen() ? RequestArea(dirty, false) : CRect();
         if (!area.IsRectEmpty()) atOnce->UnionRect(atOnce, &area);
         return;
     }
@@ -228,11 +228,15 @@ CRect MPanel::MarkRequest(const CRect& rect, int erase, MControl* control)
     return dirty;
 }
 
+bool MPanel::OnScreen() const
+{
+    // Nothing of a hidden panel is on the screen.
+    PaintManager* manager = m_pManager;
+    return manager && IsShown() && IsLiveWindow(manager->GetPaintWnd());
+}
+
 CRect MPanel::RequestArea(const CRect& rect, bool fromScrollBar) const
 {
-    PaintManager* manager = m_pManager;
-    // Nothing of a hidden panel is on the screen.
-    if (!manager || !IsShown() || !IsLiveWindow(manager->GetPaintWnd())) return CRect();
     // The bars live in window coordinates; everything else in content
     // coordinates, which the scroll offsets move.
     CRect area;
@@ -248,8 +252,8 @@ CRect MPanel::RequestArea(const CRect& rect, bool fromScrollBar) const
 
 void MPanel::InvalidateRequest(const CRect& rect, int erase, bool fromScrollBar)
 {
+    if (!OnScreen()) return;
     PaintManager* manager = m_pManager;
-    if (!manager || !IsShown() || !IsLiveWindow(manager->GetPaintWnd())) return;
     const CRect area = RequestArea(rect, fromScrollBar);
     // A layered window is always repainted whole.
     if (!area.IsRectEmpty() || manager->IsLayered()) manager->InvalidateRect(area, erase);

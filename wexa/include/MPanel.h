@@ -145,8 +145,9 @@ private:
     // rectangle and all of each child marked.
     CRect MarkRequest(const CRect& rect, int erase, MControl* control);
     void InvalidateRequest(const CRect& rect, int erase, bool fromScrollBar);
-    // What a request covers in window coordinates; empty when nothing of it
-    // is on the screen (a hidden panel, no window).
+    // Whether anything of the panel is on the screen (shown, in a live window).
+    bool OnScreen() const;
+    // What a request covers in window coordinates.
     CRect RequestArea(const CRect& rect, bool fromScrollBar) const;
 };
 
