@@ -257,6 +257,9 @@ KeyboardDlg::~KeyboardDlg()
 void KeyboardDlg::StopWorker()
 {
     CThreadBasic::m_running = 0;
+    // A worker waiting for work (no keyboard connected) ends its wait now,
+    // not after up to a second.
+    Wake();
     // A transfer on the worker ends at once (its network thread is let go):
     // the wait below never depends on what a server does.
     m_update->Stop();

@@ -357,9 +357,14 @@ bool DeviceDataDB::CreateTables()
     bool hadContent = FileSize(path) > 0;
     if (!m_db.Open(m_path.c_str(), m_key, SQLiteDB::kOpenCreate)) return false;
 
+    // The first statement refused ends it: a file another program holds would
+    // otherwise keep the caller waiting out the lock once per table.
     bool ok = true;
     for (const char* sql : kSchema) {
-        if (m_db.Exec(sql) != SQLITE_OK) ok = false;
+        if (m_db.Exec(sql) != SQLITE_OK) {
+            ok = false;
+            break;
+        }
     }
     if (!ok) {
         // A half-made schema would be opened unchanged next time, with tables

@@ -1,6 +1,7 @@
 #include "services/db/SQLiteDB.h"
 
 #include <sqlite3.h>
+#include <windows.h>
 
 #include <cstring>
 
@@ -10,15 +11,20 @@
 namespace {
 
 thread_local bool t_waitsForLocks = true;
+thread_local ULONGLONG t_lockWaitStart = 0;
 
 // SQLite's busy handler: runs on the thread whose statement met the lock.
 // Waits in short steps up to the time-out, or not at all on a thread that
-// must never wait.
+// must never wait. The time-out is measured on the clock: a short sleep
+// lasts longer than asked on a busy machine, and counted steps added up to
+// half as much again.
 int WaitForLock(void*, int tries)
 {
-    const int kStepMs = 10;
-    if (!t_waitsForLocks || tries * kStepMs >= SQLiteDB::kBusyTimeoutMs) return 0;
-    sqlite3_sleep(kStepMs);
+    if (!t_waitsForLocks) return 0;
+    const ULONGLONG now = GetTickCount64();
+    if (tries == 0) t_lockWaitStart = now;
+    if (now - t_lockWaitStart >= static_cast<ULONGLONG>(SQLiteDB::kBusyTimeoutMs)) return 0;
+    sqlite3_sleep(10);
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "MainWindowHarness.h"
 #include "OutsideSnapshot.h"
 #include "SimKeyboardModels.h"
+#include "mainwnd/ProgramConfig.h"
 #include "services/AppEnvironment.h"
 #include "services/db/DeviceDataDB.h"
 
@@ -109,6 +110,31 @@ std::wstring ConfigWith(const std::string& attribute, const std::wstring& value)
     return path;
 }
 
+// Reads the changed config.xml as the window does at start-up: the other
+// models load as shipped, the changed one only when its name can be a plain
+// file name.
+void ReadWith(const std::string& attribute, const NameCase& c)
+{
+    SCOPED_TRACE(attribute + " \"" + Narrow(c.value) + "\"");
+    const std::wstring file = ConfigWith(attribute, c.value);
+    ASSERT_FALSE(file.empty());
+    ProgramConfig config;
+    config.file = file;
+    EXPECT_TRUE(config.Read());
+    size_t k87Entries = 0, k87Modes = 0;
+    for (const DeviceEntry& entry : config.keyboards) k87Entries += entry.deviceType == 101;
+    for (const DeviceEntry& mode : config.deviceModes) k87Modes += mode.deviceType == 101;
+    EXPECT_EQ(k87Entries, c.plain ? 1u : 0u);
+    EXPECT_EQ(k87Modes, c.plain ? 1u : 0u);
+    EXPECT_EQ(config.keyboards.size(), sim::Models().size() - (c.plain ? 0 : 1));
+    EXPECT_EQ(config.deviceModes.size(), c.plain ? 7u : 6u);
+    for (const DeviceEntry& entry : config.keyboards) {
+        if (entry.deviceType != 101) continue;
+        EXPECT_EQ(attribute == "name" ? entry.name : entry.layoutName, c.value);
+    }
+    DeleteFileW(file.c_str());
+}
+
 // Loads the changed config.xml with a K87 keyboard connected, selects the
 // model as a card pick would, and checks what was loaded and that nothing
 // outside the program's own places changed.
@@ -128,26 +154,10 @@ void RunWith(const std::string& attribute, const NameCase& c)
         h.Settle();
         KeyboardDlg& dlg = h.Dlg();
 
-        // The other models load as shipped; the changed one only when its
-        // name can be a plain file name.
-        const auto& models = sim::Models();
-        size_t k87Entries = 0, k87Modes = 0;
-        for (const DeviceEntry& entry : KeyboardDlgTestAccess::Config(dlg).keyboards)
-            k87Entries += entry.deviceType == 101;
-        for (const DeviceEntry& mode : KeyboardDlgTestAccess::Config(dlg).deviceModes)
-            k87Modes += mode.deviceType == 101;
-        EXPECT_EQ(k87Entries, c.plain ? 1u : 0u);
-        EXPECT_EQ(k87Modes, c.plain ? 1u : 0u);
-        EXPECT_EQ(KeyboardDlgTestAccess::Config(dlg).keyboards.size(),
-                  models.size() - (c.plain ? 0 : 1));
-        EXPECT_EQ(KeyboardDlgTestAccess::Config(dlg).deviceModes.size(), c.plain ? 7u : 6u);
+        const size_t models = KeyboardDlgTestAccess::Config(dlg).keyboards.size();
+        EXPECT_EQ(models, sim::Models().size() - (c.plain ? 0 : 1));
         ASSERT_NE(dlg.DeviceList(), nullptr);
-        EXPECT_EQ(dlg.DeviceList()->GetItemCount(),
-                  int(KeyboardDlgTestAccess::Config(dlg).keyboards.size()));
-        for (const DeviceEntry& entry : KeyboardDlgTestAccess::Config(dlg).keyboards) {
-            if (entry.deviceType != 101) continue;
-            EXPECT_EQ(attribute == "name" ? entry.name : entry.layoutName, c.value);
-        }
+        EXPECT_EQ(dlg.DeviceList()->GetItemCount(), int(models));
         if (c.plain && attribute == "name") {
             EXPECT_EQ(KeyboardDlgTestAccess::Board(dlg).modelName, c.value);
             EXPECT_EQ(
@@ -166,14 +176,26 @@ void RunWith(const std::string& attribute, const NameCase& c)
     DeleteFileW(config.c_str());
 }
 
+// Every name as the file is read; a name of each kind (one that climbs out,
+// one with a drive, a device's, and a plain one with spaces and brackets)
+// through the whole window with the keyboard connected.
+const NameCase kThroughTheWindow[] = {
+    {L"..\\..\\..\\Escape", false},
+    {L"C:\\Escape", false},
+    {L"CON", false},
+    {L"K87 (2.4G) v1.0", true},
+};
+
 TEST(DeviceConfigNames, AModelNameThatIsNoPlainFileNameLeavesTheModelOut)
 {
-    for (const NameCase& c : kNames) RunWith("name", c);
+    for (const NameCase& c : kNames) ReadWith("name", c);
+    for (const NameCase& c : kThroughTheWindow) RunWith("name", c);
 }
 
 TEST(DeviceConfigNames, ALayoutNameThatIsNoPlainFileNameLeavesTheModelOut)
 {
-    for (const NameCase& c : kNames) RunWith("device_info", c);
+    for (const NameCase& c : kNames) ReadWith("device_info", c);
+    for (const NameCase& c : kThroughTheWindow) RunWith("device_info", c);
 }
 
 }  // namespace

@@ -254,6 +254,27 @@ TEST(MainWindowWorker, StepsEveryTickWhileAKeyboardIsThere)
         << "no keyboard: the worker waits for the next task";
 }
 
+// With no keyboard the worker waits up to a second for a task; closing the
+// window ends that wait at once (the program used to stand for the rest of
+// it before it ended).
+TEST(MainWindowWorker, AWorkerWaitingForATaskStopsAtOnce)
+{
+    MainWindowHarness h;
+    ASSERT_TRUE(h.Start());
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
+    ASSERT_TRUE(h.Settle());
+    ASSERT_EQ(h.Dlg().IdleWaitMs(), 1000u);
+    // A task wakes the worker; after it the worker starts a whole wait.
+    const size_t before = h.Tasks().size();
+    h.Dlg().AppendTask(TASK_WRITE_PERFORMANCE);
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Tasks().size() > before; }));
+    Sleep(50);
+    const ULONGLONG start = GetTickCount64();
+    h.Dlg().StopWorker();
+    EXPECT_LT(GetTickCount64() - start, 500u);
+    EXPECT_FALSE(h.Dlg().IsRunning());
+}
+
 TEST(MainWindowWorker, OneTaskPerStep)
 {
     // Each worker step takes one code (the interval between steps is the

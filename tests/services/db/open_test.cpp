@@ -214,7 +214,11 @@ TEST(OpenDevice, FailedSchemaCreationLeavesNothingOpen)
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; CREATE TABLE x(a);", nullptr, nullptr, nullptr),
               SQLITE_OK);
 
+    // Refused once, after one wait for the lock, not once per table (which
+    // kept the caller waiting for over half a minute).
+    const ULONGLONG start = GetTickCount64();
     EXPECT_FALSE(db.OpenDevice(dir.Folder(), L"B"));
+    EXPECT_LT(GetTickCount64() - start, ULONGLONG(10 * SQLiteDB::kBusyTimeoutMs));
     EXPECT_FALSE(db.IsOpened());
     EXPECT_FALSE(db.m_db.IsOpen());
     EXPECT_EQ(db.AddProfile(Named(L"lost?")), 0);
