@@ -244,6 +244,12 @@ bool DeviceDataDB::OpenDevice(const wchar_t* folder, const wchar_t* name)
     }
     CString path = MakeFilePath(folder, name);
     std::string path8 = Utf16ToUtf8(path);
+    // A file found held by another program at the last try is looked at
+    // again without waiting for the lock: the owner has been told, and each
+    // task that opens the model (start, pick, change) would otherwise wait
+    // it out again, seconds at a time, before the keyboard is served.
+    const bool heldAtLastTry =
+        !m_opened && m_path == path8 && Classify(m_openFailure) == StoreFailure::Locked;
 
     if (m_db.IsOpen()) {
         // The same file stays open; any other file (another model, or a
@@ -258,10 +264,13 @@ bool DeviceDataDB::OpenDevice(const wchar_t* folder, const wchar_t* name)
     long long size = FileSize(path);
     bool ok;
     m_db.ClearFailure();
+    const bool waits = SQLiteDB::ThreadWaitsForLocks();
+    if (heldAtLastTry) SQLiteDB::SetThreadWaitsForLocks(false);
     if (size > 0)
         ok = OpenExisting();
     else
         ok = CreateTables();  // missing, or zero bytes left by an interrupted creation
+    SQLiteDB::SetThreadWaitsForLocks(waits);
     m_opened = ok && m_db.IsOpen();
     m_openFailure = m_opened ? SQLiteDB::Failure() : m_db.LastFailure();
     if (!m_opened && m_openFailure.code == SQLITE_OK)

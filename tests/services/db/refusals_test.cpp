@@ -251,6 +251,13 @@ TEST(RefusedOpen, AFileHeldByAnotherProgramIsNamedAsLockedAndOpensOnceFree)
     EXPECT_EQ(db.LastFailure(), StoreFailure::Locked) << "not 'cannot be read'";
     EXPECT_FALSE(db.SetConfigValue(1, L"lightmode", L"2"));
     EXPECT_EQ(db.LastFailure(), StoreFailure::Locked);
+    // Found held again, now without waiting for the lock a second time: every
+    // task that opens the model would otherwise wait it out before the
+    // keyboard is served.
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(db.OpenDevice(dir.Folder(), L"Held"));
+    EXPECT_LT(GetTickCount64() - start, ULONGLONG(SQLiteDB::kBusyTimeoutMs / 2));
+    EXPECT_EQ(db.OpenFailure(), StoreFailure::Locked);
     other.Release();
     EXPECT_TRUE(db.OpenDevice(dir.Folder(), L"Held"));
     EXPECT_EQ(db.OpenFailure(), StoreFailure::None);
