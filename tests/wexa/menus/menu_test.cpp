@@ -321,6 +321,11 @@ TEST_F(MenuTest, TheEntryUnderThePointerShowsItsHoverFace)
     HWND hwnd = menu->GetSafeHwnd();
     const CRect first = menu->GetControl(100)->GetRect();
     const CRect second = menu->GetControl(101)->GetRect();
+    // The real pointer rests on the first entry too: a move the display
+    // reports from wherever an earlier program left it would move the hover.
+    POINT onFirst = {first.left + 20, first.CenterPoint().y};
+    ClientToScreen(hwnd, &onFirst);
+    SetCursorPos(onFirst.x, onFirst.y);
     SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(first.left + 20, first.CenterPoint().y));
     testutil::PumpPending();
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);

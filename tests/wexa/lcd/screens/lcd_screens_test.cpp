@@ -152,6 +152,10 @@ TEST(LcdScreens, EditorListsAndPalettes)
             i == 0 ? 270 : 135, [i](Gdiplus::Graphics& g) {
                 DrawFrame(g, i == 0 ? 480 : 240, i == 0 ? 270 : 135, i);
             }));
+    // The real pointer rests off the window, wherever an earlier program left
+    // it: a move the display reports from over the window would take the
+    // hovers below away.
+    SetCursorPos(kLeft + kWidth + 50, kTop + kHeight + 50);
     ASSERT_NE(page.Create(nullptr, L"lcd", WS_POPUP | WS_VISIBLE, 0,
                           CRect(kLeft, kTop, kLeft + kWidth, kTop + kHeight), nullptr),
               nullptr);
