@@ -4,6 +4,7 @@
 // injected without its release) is named, the input is released, and the
 // program fails: the held state lives in the Wine server the display's next
 // programs share, and would reach their windows as a press they never made.
+// A program on a display of its own starts with the pointer parked.
 #include "GdiplusEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,12 @@ public:
         Gdiplus::GdiplusStartupInput input;
         ASSERT_EQ(Gdiplus::GdiplusStartup(&token_, &input, nullptr), Gdiplus::Ok);
         WEXA::Manager::SetInstance(GetModuleHandleW(nullptr));
+        // On a display of its own the program starts with the pointer in the
+        // screen's far corner, off every test's window: left wherever the
+        // display's last program put it, it hovered a control of a window
+        // shown under it, now and then, and moved that test's picture.
+        if (GetEnvironmentVariableW(L"CTEST_RESOURCE_GROUP_0_DISPLAY", nullptr, 0) > 0)
+            SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
         watch_ = new HeldInputWatch;
         ::testing::UnitTest::GetInstance()->listeners().Append(watch_);
         for (const Step& step : Steps())
