@@ -16,8 +16,8 @@ thread_local ULONGLONG t_lockWaitStart = 0;
 // SQLite's busy handler: runs on the thread whose statement met the lock.
 // Waits in short steps up to the time-out, or not at all on a thread that
 // must never wait. The time-out is measured on the clock: a short sleep
-// lasts longer than asked on a busy machine, and counted steps added up to
-// half as much again.
+// lasts longer than asked (about 12.5 ms for 10 ms under Wine), and counted
+// steps added up to a quarter as much again.
 int WaitForLock(void*, int tries)
 {
     if (!t_waitsForLocks) return 0;
