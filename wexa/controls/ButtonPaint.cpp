@@ -146,7 +146,7 @@ Gdiplus::Image* LoadSkinImage(const wchar_t* file)
 {
     if (!file || !*file) return nullptr;
     const CString path = GetSkinsPath() + file;
-    return MRender::PixelsOnly(MRender::Usable(MRender::LoadImageFromFile(path)));
+    return MRender::LoadStillPicture(path);
 }
 
 void Repaint(MControl* control, int erase)

@@ -23,7 +23,7 @@ namespace {
 Gdiplus::Image* LoadSkin(const wchar_t* name)
 {
     if (!name) return nullptr;
-    return MRender::PixelsOnly(MRender::Usable(MRender::LoadImageFromFile(GetSkinsPath() + name)));
+    return MRender::LoadStillPicture(GetSkinsPath() + name);
 }
 
 Gdiplus::Image* LoadResource(UINT id, const wchar_t* type)

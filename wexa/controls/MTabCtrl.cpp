@@ -108,8 +108,7 @@ int MTabCtrl::InsertItem(UINT id, const wchar_t* text, const wchar_t* iconFile, 
     item.tipFlag = 0;
     item.control = page;
     if (iconFile && *iconFile) {
-        gdi::Owned<Gdiplus::Image> image(
-            MRender::PixelsOnly(MRender::LoadImageFromFile(GetSkinsPath() + iconFile)));
+        gdi::Owned<Gdiplus::Image> image(MRender::LoadStillPicture(GetSkinsPath() + iconFile));
         if (image && image->GetLastStatus() == Gdiplus::Ok && image->GetWidth() > 0) {
             item.imageWidth = static_cast<int>(image->GetWidth()) / item.imageCount;
             item.imageHeight = static_cast<int>(image->GetHeight());
@@ -297,8 +296,7 @@ void MTabCtrl::SetItemImage(int index, const wchar_t* iconFile)
     item.image = nullptr;
     item.imageWidth = item.imageHeight = 0;
     if (!iconFile || !*iconFile) return;
-    gdi::Owned<Gdiplus::Image> image(
-        MRender::PixelsOnly(MRender::LoadImageFromFile(GetSkinsPath() + iconFile)));
+    gdi::Owned<Gdiplus::Image> image(MRender::LoadStillPicture(GetSkinsPath() + iconFile));
     if (!image || image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0) return;
     item.imageWidth = static_cast<int>(image->GetWidth()) / std::max(item.imageCount, 1);
     item.imageHeight = static_cast<int>(image->GetHeight());

@@ -8,6 +8,9 @@
 #include <shellapi.h>
 
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "GdiOwners.h"
@@ -611,6 +614,150 @@ Gdiplus::Image* MRender::PixelsOnly(Gdiplus::Image* image)
     copy->SetResolution(image->GetHorizontalResolution(), image->GetVerticalResolution());
     delete image;
     return copy;
+}
+
+namespace {
+
+// The still pictures LoadStillPicture decoded, by path as given: the file's
+// size and time of last change when it was decoded, and the pixels in the
+// picture's own format, rows packed. Held for the process; no GDI+ object is
+// kept. The lock guards the list only (a leaf: a kept entry is immutable and
+// copied outside it).
+struct KeptPicture
+{
+    ULONGLONG size = 0;
+    FILETIME written = {};
+    int width = 0, height = 0, stride = 0;
+    Gdiplus::PixelFormat format = 0;
+    Gdiplus::REAL dpiX = 0, dpiY = 0;
+    std::vector<BYTE> pixels;
+};
+
+struct KeptPictures
+{
+    CRITICAL_SECTION lock;
+    std::map<std::wstring, std::shared_ptr<const KeptPicture>> pictures;
+    size_t bytes = 0;
+    KeptPictures() { ::InitializeCriticalSection(&lock); }
+};
+
+// Skin pictures are small: one larger than this is decoded each time, and no
+// more than this much in all is kept.
+const size_t kKeptPictureBytes = 4u << 20;
+const size_t kKeptPicturesBytes = 32u << 20;
+
+KeptPictures& Kept()
+{
+    static KeptPictures* kept = new KeptPictures;  // outlives every caller
+    return *kept;
+}
+
+bool FileStamp(const wchar_t* path, ULONGLONG& size, FILETIME& written)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!::GetFileAttributesExW(path, GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    size = (ULONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    written = data.ftLastWriteTime;
+    return true;
+}
+
+bool SameStamp(const KeptPicture& kept, ULONGLONG size, const FILETIME& written)
+{
+    return kept.size == size && kept.written.dwLowDateTime == written.dwLowDateTime &&
+           kept.written.dwHighDateTime == written.dwHighDateTime;
+}
+
+// A bitmap of the kept pixels, or null.
+Gdiplus::Image* CopyOfKept(const KeptPicture& kept)
+{
+    auto bitmap = std::make_unique<Gdiplus::Bitmap>(kept.width, kept.height, kept.format);
+    if (bitmap->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    Gdiplus::BitmapData data = {};
+    Gdiplus::Rect all(0, 0, kept.width, kept.height);
+    if (bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, kept.format, &data) != Gdiplus::Ok)
+        return nullptr;
+    for (int y = 0; y < kept.height; ++y)
+        std::memcpy(static_cast<BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride,
+                    kept.pixels.data() + static_cast<size_t>(y) * kept.stride, kept.stride);
+    if (bitmap->UnlockBits(&data) != Gdiplus::Ok) return nullptr;
+    bitmap->SetResolution(kept.dpiX, kept.dpiY);
+    return bitmap.release();
+}
+
+// The pixels of a still picture PixelsOnly made, or null when it is not one
+// (an animation, a GIF, a picture it could not copy) or is too large to keep.
+std::shared_ptr<KeptPicture> PixelsOf(Gdiplus::Image* image)
+{
+    GUID format = {};
+    if (image->GetType() != Gdiplus::ImageTypeBitmap ||
+        image->GetRawFormat(&format) != Gdiplus::Ok || format != Gdiplus::ImageFormatMemoryBMP)
+        return nullptr;
+    auto kept = std::make_shared<KeptPicture>();
+    kept->width = static_cast<int>(image->GetWidth());
+    kept->height = static_cast<int>(image->GetHeight());
+    kept->format = image->GetPixelFormat();
+    const UINT bits = Gdiplus::GetPixelFormatSize(kept->format);
+    if (kept->width <= 0 || kept->height <= 0 || bits == 0 || (kept->format & PixelFormatIndexed))
+        return nullptr;
+    const size_t stride = (static_cast<size_t>(kept->width) * bits + 7) / 8;
+    if (stride * kept->height > kKeptPictureBytes) return nullptr;
+    kept->stride = static_cast<int>(stride);
+    kept->dpiX = image->GetHorizontalResolution();
+    kept->dpiY = image->GetVerticalResolution();
+    auto* bitmap = static_cast<Gdiplus::Bitmap*>(image);
+    Gdiplus::BitmapData data = {};
+    Gdiplus::Rect all(0, 0, kept->width, kept->height);
+    if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, kept->format, &data) != Gdiplus::Ok)
+        return nullptr;
+    kept->pixels.resize(stride * kept->height);
+    for (int y = 0; y < kept->height; ++y)
+        std::memcpy(kept->pixels.data() + static_cast<size_t>(y) * stride,
+                    static_cast<const BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride,
+                    stride);
+    bitmap->UnlockBits(&data);
+    return kept;
+}
+
+}  // namespace
+
+Gdiplus::Image* MRender::LoadStillPicture(const wchar_t* path)
+{
+    if (!path || !*path) return nullptr;
+    ULONGLONG size = 0;
+    FILETIME written = {};
+    if (!FileStamp(path, size, written)) return PixelsOnly(Usable(LoadImageFromFile(path)));
+    KeptPictures& list = Kept();
+    const std::wstring key = path;
+    std::shared_ptr<const KeptPicture> found;
+    ::EnterCriticalSection(&list.lock);
+    auto it = list.pictures.find(key);
+    if (it != list.pictures.end()) found = it->second;
+    ::LeaveCriticalSection(&list.lock);
+    if (found && SameStamp(*found, size, written))
+        if (Gdiplus::Image* copy = CopyOfKept(*found)) return copy;
+    Gdiplus::Image* image = PixelsOnly(Usable(LoadImageFromFile(path)));
+    if (!image) return nullptr;
+    // Kept only when the file did not change while it was read.
+    ULONGLONG after = 0;
+    FILETIME writtenAfter = {};
+    std::shared_ptr<KeptPicture> kept = PixelsOf(image);
+    if (!kept || !FileStamp(path, after, writtenAfter)) return image;
+    kept->size = size;
+    kept->written = written;
+    if (!SameStamp(*kept, after, writtenAfter)) return image;
+    ::EnterCriticalSection(&list.lock);
+    std::shared_ptr<const KeptPicture>& slot = list.pictures[key];
+    const size_t before = slot ? slot->pixels.size() : 0;
+    if (list.bytes - before + kept->pixels.size() <= kKeptPicturesBytes) {
+        list.bytes = list.bytes - before + kept->pixels.size();
+        slot = std::move(kept);
+    } else if (!slot) {
+        list.pictures.erase(key);
+    }
+    ::LeaveCriticalSection(&list.lock);
+    return image;
 }
 
 Gdiplus::Image* MRender::LoadImageFromIDResource(UINT id, const wchar_t* type, HMODULE module)

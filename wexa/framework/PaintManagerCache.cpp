@@ -80,8 +80,7 @@ ImgResInfo* PaintManager::AddImgResInfo(const wchar_t* file, int frames)
     CAutoLock lock(m_imagesLock);
     auto it = m_imgByPath.find(key);
     if (it != m_imgByPath.end()) return it->second.get();
-    std::unique_ptr<Gdiplus::Image> image(
-        MRender::PixelsOnly(MRender::LoadImageFromFile(fullPath)));
+    std::unique_ptr<Gdiplus::Image> image(MRender::LoadStillPicture(fullPath));
     if (!ImageLoaded(image.get())) return nullptr;
     std::unique_ptr<ImgResInfo> info = MakeRecord(std::move(image), frames, file, 0);
     ImgResInfo* kept = info.get();

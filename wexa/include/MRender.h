@@ -63,6 +63,13 @@ public:
     // holds no file. An animation, a GIF (its frame properties), a metafile, or
     // a bitmap that cannot be copied is returned as it is.
     static Gdiplus::Image* PixelsOnly(Gdiplus::Image* image);
+    // A picture kept for drawing, as PixelsOnly(Usable(LoadImageFromFile(path)))
+    // gives it, but a still picture's pixels are decoded once per process: a
+    // later call for the same file, unchanged (its size and time of last
+    // change), gets a copy of them without decoding it again. Every window
+    // builds dozens of controls from the same few skin files. Animations,
+    // GIFs and files that cannot be read as they stand are decoded each time.
+    static Gdiplus::Image* LoadStillPicture(const wchar_t* path);
     // The icon the shell associates with the file; null when the file does not exist.
     static HICON LoadIconFromFile(const wchar_t* path);
 

@@ -54,6 +54,8 @@
 //   picture under its key lock and by the effect panel under its paint lock;
 //   only the GDI+ drawing of that picture runs under it. The shared pictures'
 //   registry lock (SharedPicture.cpp): a leaf; no file is decoded under it.
+//   The kept still pictures' lock (MRender.cpp, LoadStillPicture): a leaf;
+//   only its list is read or changed under it (no file, no GDI+ call).
 //   The glyph-face registry lock (GlyphFaces.cpp): the last leaf of all, taken
 //   by text drawing under any of the locks above; only GDI font calls run
 //   under it.

@@ -161,8 +161,7 @@ int LoadStrip(const wchar_t* skinFileName, int frames, std::unique_ptr<Gdiplus::
               int& frameWidth, int& frameHeight)
 {
     if (!skinFileName || !*skinFileName) return 0;
-    gdi::Owned<Gdiplus::Image> loaded(
-        MRender::PixelsOnly(MRender::LoadImageFromFile(GetSkinsPath() + skinFileName)));
+    gdi::Owned<Gdiplus::Image> loaded(MRender::LoadStillPicture(GetSkinsPath() + skinFileName));
     if (!loaded) return 0;
     if (loaded->GetLastStatus() != Gdiplus::Ok || loaded->GetWidth() == 0) return 0;
     if (frames < 1) frames = 1;

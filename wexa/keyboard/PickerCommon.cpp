@@ -18,7 +18,7 @@ Gdiplus::Image* LoadSkinImage(const CString& name, bool mustExist, int& width, i
     if (name.IsEmpty()) return nullptr;
     const CString path = GetSkinsPath() + name;
     if (mustExist && ::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return nullptr;
-    std::unique_ptr<Gdiplus::Image> image(MRender::PixelsOnly(MRender::LoadImageFromFile(path)));
+    std::unique_ptr<Gdiplus::Image> image(MRender::LoadStillPicture(path));
     if (!image) return nullptr;
     if (image->GetLastStatus() != Gdiplus::Ok || image->GetWidth() == 0 || image->GetHeight() == 0)
         return nullptr;

@@ -118,7 +118,7 @@ void ProfileList::SetItemBkg(const wchar_t* skinFileName)
     if (!skinFileName || !*skinFileName) return;
     const CString path = GetSkinsPath() + skinFileName;
     if (!FileExists(path)) return;
-    std::unique_ptr<Gdiplus::Image> image(MRender::PixelsOnly(MRender::LoadImageFromFile(path)));
+    std::unique_ptr<Gdiplus::Image> image(MRender::LoadStillPicture(path));
     if (!image) return;
     m_pItemBkg = std::move(image);
     m_nBkgWidth = static_cast<int>(m_pItemBkg->GetWidth()) / 4;

@@ -81,12 +81,8 @@ int ImageViewList::SetItemImage(const wchar_t* first, const wchar_t* second)
 {
     m_pCardImage1.reset();
     m_pCardImage2.reset();
-    if (first)
-        m_pCardImage1.reset(
-            MRender::PixelsOnly(MRender::LoadImageFromFile(GetSkinsPath() + first)));
-    if (second)
-        m_pCardImage2.reset(
-            MRender::PixelsOnly(MRender::LoadImageFromFile(GetSkinsPath() + second)));
+    if (first) m_pCardImage1.reset(MRender::LoadStillPicture(GetSkinsPath() + first));
+    if (second) m_pCardImage2.reset(MRender::LoadStillPicture(GetSkinsPath() + second));
     m_nCard1Width = m_pCardImage1 ? static_cast<int>(m_pCardImage1->GetWidth()) : 0;
     m_nCard1Height = m_pCardImage1 ? static_cast<int>(m_pCardImage1->GetHeight()) : 0;
     m_nCard2Width = m_pCardImage2 ? static_cast<int>(m_pCardImage2->GetWidth()) : 0;

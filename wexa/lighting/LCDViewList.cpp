@@ -33,8 +33,7 @@ void SetThumbnail(LCDITEM_INFO* row, Gdiplus::Image* image)
 
 Gdiplus::Image* LoadSkin(const wchar_t* name, int& width, int& height)
 {
-    Gdiplus::Image* image =
-        name ? MRender::PixelsOnly(MRender::LoadImageFromFile(GetSkinsPath() + name)) : nullptr;
+    Gdiplus::Image* image = name ? MRender::LoadStillPicture(GetSkinsPath() + name) : nullptr;
     width = image ? static_cast<int>(image->GetWidth()) : 0;
     height = image ? static_cast<int>(image->GetHeight()) : 0;
     return image;

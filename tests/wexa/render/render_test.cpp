@@ -964,6 +964,64 @@ TEST(MRenderLoad, StillPictureKeptAsPixelsOnlyDrawsAsTheFile)
     EXPECT_EQ(MRender::PixelsOnly(nullptr), nullptr);
 }
 
+// A still picture is decoded once: later loads of the unchanged file are
+// copies of its pixels (the file itself is not read again), each its own; a
+// changed file is decoded anew; an animation is decoded each time.
+TEST(MRenderLoad, StillPictureDecodedOnceUntilItsFileChanges)
+{
+    const std::wstring png = TempPath(L"still_once.png"), gif = TempPath(L"still_once.gif");
+    ASSERT_TRUE(WriteTranslucentPng(png));
+    std::unique_ptr<Gdiplus::Image> decoded(
+        MRender::PixelsOnly(MRender::LoadImageFromFile(png.c_str())));
+    ASSERT_NE(decoded, nullptr);
+    const std::vector<Gdiplus::ARGB> expected = DrawnPixels(decoded.get());
+
+    std::unique_ptr<Gdiplus::Image> first(MRender::LoadStillPicture(png.c_str()));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetPixelFormat(), decoded->GetPixelFormat());
+    EXPECT_EQ(DrawnPixels(first.get()), expected);
+    {
+        // Nobody may open the file now: only a kept copy can be handed out.
+        HANDLE held = CreateFileW(png.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(MRender::LoadImageFromFile(png.c_str()), nullptr);
+        std::unique_ptr<Gdiplus::Image> second(MRender::LoadStillPicture(png.c_str()));
+        CloseHandle(held);
+        ASSERT_NE(second, nullptr) << "the file was decoded again";
+        EXPECT_NE(second.get(), first.get());
+        EXPECT_EQ(second->GetPixelFormat(), decoded->GetPixelFormat());
+        EXPECT_EQ(second->GetHorizontalResolution(), decoded->GetHorizontalResolution());
+        EXPECT_EQ(DrawnPixels(second.get()), expected);
+        // Each copy is its holder's own.
+        static_cast<Gdiplus::Bitmap*>(second.get())->SetPixel(0, 0, Gdiplus::Color(255, 1, 2, 3));
+    }
+    std::unique_ptr<Gdiplus::Image> third(MRender::LoadStillPicture(png.c_str()));
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(DrawnPixels(third.get()), expected);
+
+    // The file replaced by another picture (another size and time).
+    HBITMAP bitmap = MakeBitmap(24);
+    ASSERT_EQ(MRender::SaveBitmapToFile(bitmap, png.c_str()), 1);
+    DeleteObject(bitmap);
+    std::unique_ptr<Gdiplus::Image> changed(MRender::LoadStillPicture(png.c_str()));
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(changed->GetWidth(), 5u);
+    EXPECT_EQ(changed->GetHeight(), 3u);
+    EXPECT_TRUE(DeleteFileW(png.c_str())) << "a kept copy holds the file";
+    EXPECT_EQ(MRender::LoadStillPicture(png.c_str()), nullptr);
+
+    std::vector<unsigned char> pixels(6 * 4, 1);
+    ASSERT_TRUE(testutil::WriteGif(gif, 6, 4, {{0, 10, pixels}, {2, 10}}));
+    for (int round = 0; round < 2; ++round) {
+        std::unique_ptr<Gdiplus::Image> animation(MRender::LoadStillPicture(gif.c_str()));
+        ASSERT_NE(animation, nullptr);
+        const GUID time = Gdiplus::FrameDimensionTime;
+        EXPECT_EQ(animation->GetFrameCount(&time), 2u);
+    }
+    DeleteFileW(gif.c_str());
+    EXPECT_EQ(MRender::LoadStillPicture(nullptr), nullptr);
+}
+
 // An animation's first frame is drawn by the preload's thread: the load that
 // takes the preload hands it on, at the image's own size only, once, with the
 // pixels a draw of the image on a clear bitmap gives; a still picture, another
