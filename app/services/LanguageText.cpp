@@ -3,8 +3,11 @@
 
 #include <windows.h>
 
+#include <cwctype>
+#include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "Manager.h"
 
@@ -55,6 +58,20 @@ const BuiltInText kBuiltInEnglish[] = {
 // and reading it on every lookup would hold up every window.
 const LONGLONG kLanguageFileCap = 1024 * 1024;
 
+// The texts already read from each language file, by path, while the file
+// stays as it was (its size and time of last change): a window looks up
+// hundreds of texts as it is built, and each reading of the file costs
+// several calls into the system. The lock guards the list only (no file is
+// read under it).
+struct ReadTexts
+{
+    LONGLONG size = 0;
+    FILETIME written = {};
+    std::map<std::pair<std::wstring, std::wstring>, CString> texts;  // section (lower case), key
+};
+std::mutex g_readLock;
+std::map<std::wstring, ReadTexts> g_read;
+
 // The text of id in section of one language's file; empty when the file is
 // missing, too large, or has no (or an empty) value for it.
 CString ReadLanguageFile(int languageId, const wchar_t* section, const wchar_t* key)
@@ -66,10 +83,44 @@ CString ReadLanguageFile(int languageId, const wchar_t* section, const wchar_t* 
         return CString();
     const LONGLONG size = (LONGLONG(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow;
     if (size <= 0 || size > kLanguageFileCap) return CString();
+    const FILETIME written = facts.ftLastWriteTime;
+    auto same = [&](const ReadTexts& read) {
+        return read.size == size && read.written.dwLowDateTime == written.dwLowDateTime &&
+               read.written.dwHighDateTime == written.dwHighDateTime;
+    };
+    std::wstring lowerSection = section;
+    for (wchar_t& c : lowerSection) c = static_cast<wchar_t>(towlower(c));
+    const auto entry = std::make_pair(lowerSection, std::wstring(key));
+    const std::wstring path = file.GetString();
+    {
+        std::lock_guard<std::mutex> hold(g_readLock);
+        auto it = g_read.find(path);
+        if (it != g_read.end() && same(it->second)) {
+            auto found = it->second.texts.find(entry);
+            if (found != it->second.texts.end()) return found->second;
+        }
+    }
     // 260 characters with the terminator: a longer value is cut at 259.
     wchar_t text[260] = {};
     ::GetPrivateProfileStringW(section, key, L"", text, 260, file);
-    return CString(text);
+    const CString read(text);
+    // Kept only when the file did not change while it was read.
+    WIN32_FILE_ATTRIBUTE_DATA after = {};
+    if (::GetFileAttributesExW(file, GetFileExInfoStandard, &after) &&
+        after.nFileSizeHigh == facts.nFileSizeHigh && after.nFileSizeLow == facts.nFileSizeLow &&
+        after.ftLastWriteTime.dwLowDateTime == written.dwLowDateTime &&
+        after.ftLastWriteTime.dwHighDateTime == written.dwHighDateTime) {
+        std::lock_guard<std::mutex> hold(g_readLock);
+        ReadTexts& texts = g_read[path];
+        if (!same(texts)) {
+            texts = ReadTexts();
+            texts.size = size;
+            texts.written = written;
+        }
+        // Far more than the program has texts: a bound, not a limit it meets.
+        if (texts.texts.size() < 20000) texts.texts[entry] = read;
+    }
+    return read;
 }
 
 }  // namespace

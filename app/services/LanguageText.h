@@ -7,8 +7,10 @@
 // caption), "CAPTION" (text 2, the settings page caption) and "LAN" (the
 // update progress dialog).
 //
-// Threads: GetLanguageText reads the file and the language id on every call,
-// nothing is cached (the built-in English texts are constant); the UI thread and the worker both call it.
+// Threads: GetLanguageText reads the language id on every call, and the file
+// whenever it changed (its size or time of last change): the texts read from
+// a file are kept until then (the built-in English texts are constant); the
+// UI thread and the worker both call it.
 #include <atomic>
 #include <initializer_list>
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ControlRegistry.h"
@@ -398,31 +399,51 @@ bool CGifPicture::KeepFrame(int frame)
     // draw on any picture gives. They go to the cache as they are. The first
     // frame of a preloaded picture shown at its own size was drawn so by the
     // preload's thread.
-    std::unique_ptr<Gdiplus::Bitmap> drawn(frame == 0 ? MRender::TakeFirstFrame(m_pImage, w, h)
-                                                      : nullptr);
-    if (!drawn) {
-        if (m_nFrameCount2 > 1) m_pImage->SelectActiveFrame(&m_dimension, static_cast<UINT>(frame));
-        drawn = std::make_unique<Gdiplus::Bitmap>(w, h, PixelFormat32bppARGB);
-        Gdiplus::Graphics g(drawn.get());
-        g.DrawImage(m_pImage, Gdiplus::Rect(0, 0, w, h), 0, 0,
-                    static_cast<int>(m_pImage->GetWidth()), static_cast<int>(m_pImage->GetHeight()),
-                    Gdiplus::UnitPixel);
-    }
-    Gdiplus::Bitmap& cover = *drawn;
-    ++m_nRenders;
-    bool kept = false;
-    Gdiplus::BitmapData data;
-    Gdiplus::Rect all(0, 0, w, h);
-    if (cover.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) ==
-        Gdiplus::Ok) {
+    // The frame's pixels go to the cache when every one is opaque: whether the
+    // cache took them, or nothing when they could not be read or are not all
+    // opaque.
+    const Gdiplus::Rect all(0, 0, w, h);
+    auto keepOpaque = [&](Gdiplus::Bitmap& cover) -> std::optional<bool> {
+        Gdiplus::BitmapData data;
+        if (cover.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) !=
+            Gdiplus::Ok)
+            return std::nullopt;
         bool opaque = data.Stride == w * 4;
         const UINT32* pixels = static_cast<const UINT32*>(data.Scan0);
         const size_t count = static_cast<size_t>(w) * h;
         for (size_t i = 0; i < count && opaque; ++i) opaque = (pixels[i] >> 24) == 0xFF;
-        kept = opaque && m_pFrames->Store(frame, pixels);
+        std::optional<bool> stored;
+        if (opaque) stored = m_pFrames->Store(frame, pixels);
         cover.UnlockBits(&data);
+        return stored;
+    };
+    std::unique_ptr<Gdiplus::Bitmap> drawn(frame == 0 ? MRender::TakeFirstFrame(m_pImage, w, h)
+                                                      : nullptr);
+    std::optional<bool> kept;
+    if (drawn) {
+        kept = keepOpaque(*drawn);
+    } else {
+        if (m_nFrameCount2 > 1) m_pImage->SelectActiveFrame(&m_dimension, static_cast<UINT>(frame));
+        // Shown at its own size, an opaque frame's draw on nothing gives its
+        // own pixels: they are read as they are, without a draw (a whole
+        // window's worth of blending for each frame).
+        if (m_pImage->GetType() == Gdiplus::ImageTypeBitmap &&
+            static_cast<int>(m_pImage->GetWidth()) == w &&
+            static_cast<int>(m_pImage->GetHeight()) == h)
+            kept = keepOpaque(*static_cast<Gdiplus::Bitmap*>(m_pImage));
+        if (!kept.has_value()) {
+            drawn = std::make_unique<Gdiplus::Bitmap>(w, h, PixelFormat32bppARGB);
+            {
+                Gdiplus::Graphics g(drawn.get());
+                g.DrawImage(m_pImage, Gdiplus::Rect(0, 0, w, h), 0, 0,
+                            static_cast<int>(m_pImage->GetWidth()),
+                            static_cast<int>(m_pImage->GetHeight()), Gdiplus::UnitPixel);
+            }
+            kept = keepOpaque(*drawn);
+        }
     }
-    if (!kept) {
+    ++m_nRenders;
+    if (!kept.value_or(false)) {
         m_pFrames->Refuse(frame);
         return false;
     }

@@ -119,6 +119,59 @@ TEST_F(LanguageTextTest, LongTextsAreCutAt259Characters)
     DeleteFileW(path.c_str());
 }
 
+// A text once read is not read from the file again while the file stays as it
+// was; a file written again (another size, or the same size later) is read anew.
+TEST_F(LanguageTextTest, ATextReadOnceFollowsTheFileWhenItChanges)
+{
+    const int language = 9918;
+    const std::wstring path = LanguageFilePath(language).GetString();
+    auto write = [&](const wchar_t* value) {
+        const std::wstring content = std::wstring(L"\xFEFF[KB.DIALOG]\r\n20=") + value + L"\r\n";
+        HANDLE file =
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        DWORD written = 0;
+        const bool whole = WriteFile(file, content.data(), DWORD(content.size() * sizeof(wchar_t)),
+                                     &written, nullptr) &&
+                           written == content.size() * sizeof(wchar_t);
+        CloseHandle(file);
+        return whole;
+    };
+    auto setTime = [&](ULONGLONG ticks) {
+        HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        FILETIME time = {DWORD(ticks), DWORD(ticks >> 32)};
+        const bool set = SetFileTime(file, nullptr, nullptr, &time) != FALSE;
+        CloseHandle(file);
+        return set;
+    };
+    const ULONGLONG kDay = 864000000000ULL, kStart = 133000000000000000ULL;
+    CurrentLanguageId = language;
+    ASSERT_TRUE(write(L"First"));
+    ASSERT_TRUE(setTime(kStart));
+    EXPECT_STREQ(GetLanguageText(20).GetString(), L"First");
+    {
+        // Nobody may read the file now: only a kept text can be given.
+        HANDLE held =
+            CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_STREQ(GetLanguageText(20).GetString(), L"First");
+        CloseHandle(held);
+    }
+    // Another size.
+    ASSERT_TRUE(write(L"Second!"));
+    ASSERT_TRUE(setTime(kStart + kDay));
+    EXPECT_STREQ(GetLanguageText(20).GetString(), L"Second!");
+    // The same size, written later.
+    ASSERT_TRUE(write(L"Third!!"));
+    ASSERT_TRUE(setTime(kStart + 2 * kDay));
+    EXPECT_STREQ(GetLanguageText(20).GetString(), L"Third!!");
+    // Gone: the English text stands in.
+    ASSERT_TRUE(DeleteFileW(path.c_str()));
+    EXPECT_STREQ(GetLanguageText(20).GetString(), L"OK");
+}
+
 TEST_F(LanguageTextTest, TheBuiltInEnglishIsTheEnglishFile)
 {
     // What stands in for a missing file is what the English file says.

@@ -344,6 +344,27 @@ TEST(GifPicture, EachFrameIsDecodedOnceAndCopiedAfterwardsWithTheSamePixels)
         // its edges blend with what lies behind, and it is drawn anew.
         if (rect.Width() == 16) {
             EXPECT_EQ(gif.GetFrameRenders(), 3);
+            // What is kept is what GDI+ draws of the frame.
+            Gdiplus::Image image(path.c_str());
+            const GUID time = Gdiplus::FrameDimensionTime;
+            for (int frame = 0; frame < 3; ++frame) {
+                ASSERT_EQ(image.SelectActiveFrame(&time, UINT(frame)), Gdiplus::Ok);
+                Gdiplus::Bitmap drawn(16, 12, PixelFormat32bppARGB);
+                {
+                    Gdiplus::Graphics g(&drawn);
+                    g.Clear(Gdiplus::Color(0, 0, 0, 0));
+                    g.DrawImage(&image, Gdiplus::Rect(0, 0, 16, 12), 0, 0, 16, 12,
+                                Gdiplus::UnitPixel);
+                }
+                int differ = 0;
+                for (int y = 0; y < 12; ++y)
+                    for (int x = 0; x < 16; ++x) {
+                        Gdiplus::Color c;
+                        drawn.GetPixel(x, y, &c);
+                        differ += first[frame].At(5 + x, 4 + y) != c.GetValue();
+                    }
+                EXPECT_EQ(differ, 0) << "frame " << frame;
+            }
         }
         // A kept frame copied through a clip of any width and place: inside
         // it the pixels drawn whole, outside it what lay there.
