@@ -100,7 +100,8 @@ private:
     // Draws the online cards, without what lies behind them, into a new
     // premultiplied picture of `area` (control coordinates). Caller holds the lock.
     bool RenderCards(HDC dc, const CRect& area);
-    // Draws them through g, with `area`'s corner at g's origin.
+    // Draws them through g onto a clear picture (nothing is cleared), with
+    // `area`'s corner at g's origin.
     void DrawCards(Gdiplus::Graphics& g, const CRect& area);
     void FreeCardPicture();
 

@@ -371,7 +371,8 @@ bool CDeviceList::RenderCards(HDC dc, const CRect& area)
 
 void CDeviceList::DrawCards(Gdiplus::Graphics& g, const CRect& area)
 {
-    g.Clear(Gdiplus::Color(0, 0, 0, 0));
+    // Drawn over a new section, clear from the start (a clear by GDI+ of
+    // the whole picture cost as much as all the cards).
     g.TranslateTransform(static_cast<Gdiplus::REAL>(-area.left),
                          static_cast<Gdiplus::REAL>(-area.top));
     g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
