@@ -299,6 +299,9 @@ bool DeviceDataDB::CompleteSchema()
     std::vector<std::string> missing;
     std::string table;
     std::vector<SchemaColumn> columns;
+    // Read in one transaction: the file's lock is taken once, not once for
+    // each of the sixty-odd reads (each a round of locking calls).
+    const bool reading = m_db.Exec("SAVEPOINT schema_check") == SQLITE_OK;
     for (const char* sql : kSchema) {
         if (!ParseTableStatement(sql, table, columns)) {
             // An index: "CREATE INDEX IF NOT EXISTS <name> ON ..."
@@ -328,6 +331,13 @@ bool DeviceDataDB::CompleteSchema()
             if (!present.count(column.name))
                 missing.push_back("ALTER TABLE " + table + " ADD COLUMN " + column.name + " " +
                                   column.type);
+    }
+    if (reading) {
+        // Ended whatever became of it: no later change may run inside it.
+        const SQLiteDB::Failure failure = m_db.LastFailure();
+        m_db.Exec("RELEASE schema_check");
+        if (!sqlite3_get_autocommit(m_db.Handle())) m_db.Exec("ROLLBACK");
+        m_db.SetFailure(failure);
     }
     if (missing.empty()) return true;
     // All of it in one transaction: a file that takes no writes (or that

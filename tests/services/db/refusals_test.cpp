@@ -281,6 +281,10 @@ TEST(RefusedOpen, MissingTablesAndColumnsAreMadeAgainKeepingEveryRow)
     ASSERT_TRUE(db.OpenDevice(dir.Folder(), L"New"));
     db.CloseDevice();
     const std::string wanted = Columns(dir.DbFile(L"New"));
+    // A whole file is only read.
+    ASSERT_TRUE(db.OpenDevice(dir.Folder(), L"New"));
+    EXPECT_TRUE(sqlite3_get_autocommit(db.m_db.Handle()));
+    db.CloseDevice();
 
     // A file of an older program: no key table, the configuration and light
     // tables without their last columns, rows in them.
@@ -312,6 +316,9 @@ TEST(RefusedOpen, MissingTablesAndColumnsAreMadeAgainKeepingEveryRow)
         db.CloseDevice();
     }
     ASSERT_TRUE(db.OpenDevice(dir.Folder(), L"Old"));
+    // The schema was read and completed; no transaction is left open for
+    // later changes to run in unseen.
+    EXPECT_TRUE(sqlite3_get_autocommit(db.m_db.Handle()));
     EXPECT_EQ(Columns(file), wanted);
     EXPECT_EQ(dbtest::RunSqliteShell(file,
                                      "SELECT profile, name, status FROM t_profile_data;"
