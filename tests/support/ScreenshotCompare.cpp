@@ -3,6 +3,7 @@
 #include "ScreenshotCompare.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
@@ -32,47 +33,60 @@ struct ChannelRange
 
 ChannelRange NeighbourhoodRange(const PixelBuffer& picture, int reach)
 {
+    // Channel by channel as bytes (blue, green, red, and the fourth, cleared
+    // at the end), in runs the compiler turns into vector minima and maxima:
+    // rows first, then columns, the square neighbourhood in two passes.
     const int w = picture.width, h = picture.height;
-    auto lowOf = [](uint32_t a, uint32_t b) {
-        uint32_t out = 0;
-        for (int shift = 0; shift < 24; shift += 8)
-            out |= std::min((a >> shift) & 0xFF, (b >> shift) & 0xFF) << shift;
-        return out;
-    };
-    auto highOf = [](uint32_t a, uint32_t b) {
-        uint32_t out = 0;
-        for (int shift = 0; shift < 24; shift += 8)
-            out |= std::max((a >> shift) & 0xFF, (b >> shift) & 0xFF) << shift;
-        return out;
-    };
-    // Rows first, then columns: the square neighbourhood in two passes.
-    std::vector<uint32_t> rowLow(picture.pixels.size()), rowHigh(picture.pixels.size());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t lo = 0xFFFFFF, hi = 0;
-            for (int dx = -reach; dx <= reach; ++dx) {
-                const int nx = std::min(std::max(x + dx, 0), w - 1);
-                const uint32_t v = picture.pixels[static_cast<size_t>(y) * w + nx] & 0xFFFFFF;
-                lo = lowOf(lo, v);
-                hi = highOf(hi, v);
+    const size_t n = picture.pixels.size();
+    const size_t row = static_cast<size_t>(w) * 4;
+    std::vector<uint32_t> rowLow(picture.pixels), rowHigh(picture.pixels);
+    for (int y = 0; y < h && w > 0; ++y) {
+        const uint8_t* in = reinterpret_cast<const uint8_t*>(picture.pixels.data()) + y * row;
+        uint8_t* lo = reinterpret_cast<uint8_t*>(rowLow.data()) + y * row;
+        uint8_t* hi = reinterpret_cast<uint8_t*>(rowHigh.data()) + y * row;
+        for (int dx = 1; dx <= reach; ++dx) {
+            const size_t step = static_cast<size_t>(std::min(dx, w - 1)) * 4;
+            // Right neighbours (the last pixel for those past the edge)...
+            for (size_t i = 0; i + step < row; ++i) {
+                lo[i] = std::min(lo[i], in[i + step]);
+                hi[i] = std::max(hi[i], in[i + step]);
             }
-            rowLow[static_cast<size_t>(y) * w + x] = lo;
-            rowHigh[static_cast<size_t>(y) * w + x] = hi;
+            for (size_t i = row - step; i < row; ++i) {
+                lo[i] = std::min(lo[i], in[row - 4 + i % 4]);
+                hi[i] = std::max(hi[i], in[row - 4 + i % 4]);
+            }
+            // ...and left ones (the first pixel for those past the edge).
+            for (size_t i = step; i < row; ++i) {
+                lo[i] = std::min(lo[i], in[i - step]);
+                hi[i] = std::max(hi[i], in[i - step]);
+            }
+            for (size_t i = 0; i < step; ++i) {
+                lo[i] = std::min(lo[i], in[i % 4]);
+                hi[i] = std::max(hi[i], in[i % 4]);
+            }
         }
+    }
     ChannelRange range;
-    range.low.resize(picture.pixels.size());
-    range.high.resize(picture.pixels.size());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t lo = 0xFFFFFF, hi = 0;
-            for (int dy = -reach; dy <= reach; ++dy) {
-                const int ny = std::min(std::max(y + dy, 0), h - 1);
-                lo = lowOf(lo, rowLow[static_cast<size_t>(ny) * w + x]);
-                hi = highOf(hi, rowHigh[static_cast<size_t>(ny) * w + x]);
+    range.low = rowLow;
+    range.high = rowHigh;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* lo = reinterpret_cast<uint8_t*>(range.low.data()) + y * row;
+        uint8_t* hi = reinterpret_cast<uint8_t*>(range.high.data()) + y * row;
+        for (int dy = -reach; dy <= reach; ++dy) {
+            const int ny = std::min(std::max(y + dy, 0), h - 1);
+            if (ny == y) continue;
+            const uint8_t* lowRow = reinterpret_cast<const uint8_t*>(rowLow.data()) + ny * row;
+            const uint8_t* highRow = reinterpret_cast<const uint8_t*>(rowHigh.data()) + ny * row;
+            for (size_t i = 0; i < row; ++i) {
+                lo[i] = std::min(lo[i], lowRow[i]);
+                hi[i] = std::max(hi[i], highRow[i]);
             }
-            range.low[static_cast<size_t>(y) * w + x] = lo;
-            range.high[static_cast<size_t>(y) * w + x] = hi;
         }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        range.low[i] &= 0xFFFFFF;
+        range.high[i] &= 0xFFFFFF;
+    }
     return range;
 }
 
