@@ -641,10 +641,11 @@ struct KeptPictures
     KeptPictures() { ::InitializeCriticalSection(&lock); }
 };
 
-// Skin pictures are small: one larger than this is decoded each time, and no
-// more than this much in all is kept.
-const size_t kKeptPictureBytes = 4u << 20;
-const size_t kKeptPicturesBytes = 32u << 20;
+// The pictures many controls share are small (a button's, a field's, an
+// icon): one larger than this (a page's background) is decoded each time,
+// and no more than this much in all is kept.
+const size_t kKeptPictureBytes = 1u << 20;
+const size_t kKeptPicturesBytes = 16u << 20;
 
 KeptPictures& Kept()
 {
