@@ -283,6 +283,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             size = 100000 if path == "/drip" else 7
             self.send_response(200)
             self.send_header("Content-Length", str(size))
+            # Said so: the connection ends with the answer. A client that kept
+            # it for another request would have it closed under that request.
+            self.send_header("Connection", "close")
             self.end_headers()
             self.wfile.flush()
             for i in range(size):
@@ -326,6 +329,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_response(200)
             self.send_header("Content-Type", "text/plain")
             self.send_header("Content-Length", str(700 * 1024 * 1024))
+            self.send_header("Connection", "close")
             self.end_headers()
             block = b"1.0.3.0." * 8192
             for i in range(700 * 1024 * 1024 // len(block)):
