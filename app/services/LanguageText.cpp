@@ -58,15 +58,38 @@ const BuiltInText kBuiltInEnglish[] = {
 // and reading it on every lookup would hold up every window.
 const LONGLONG kLanguageFileCap = 1024 * 1024;
 
+// A file's size and time of last change: a file that keeps both is taken to
+// be unchanged.
+struct FileStamp
+{
+    LONGLONG size = -1;
+    FILETIME written = {};
+    bool operator==(const FileStamp& o) const
+    {
+        return size == o.size && written.dwLowDateTime == o.written.dwLowDateTime &&
+               written.dwHighDateTime == o.written.dwHighDateTime;
+    }
+};
+
+// False when there is no file (or a folder) of that name.
+bool StampOf(const CString& file, FileStamp& stamp)
+{
+    WIN32_FILE_ATTRIBUTE_DATA facts = {};
+    if (!::GetFileAttributesExW(file, GetFileExInfoStandard, &facts) ||
+        (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    stamp.size = (LONGLONG(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow;
+    stamp.written = facts.ftLastWriteTime;
+    return true;
+}
+
 // The texts already read from each language file, by path, while the file
-// stays as it was (its size and time of last change): a window looks up
-// hundreds of texts as it is built, and each reading of the file costs
-// several calls into the system. The lock guards the list only (no file is
-// read under it).
+// keeps its stamp: a window looks up hundreds of texts as it is built, and
+// each reading of the file costs several calls into the system. The lock
+// guards the list only (no file is read under it).
 struct ReadTexts
 {
-    LONGLONG size = 0;
-    FILETIME written = {};
+    FileStamp stamp;
     std::map<std::pair<std::wstring, std::wstring>, CString> texts;  // section (lower case), key
 };
 std::mutex g_readLock;
@@ -77,17 +100,8 @@ std::map<std::wstring, ReadTexts> g_read;
 CString ReadLanguageFile(int languageId, const wchar_t* section, const wchar_t* key)
 {
     const CString file = LanguageFilePath(languageId);
-    WIN32_FILE_ATTRIBUTE_DATA facts = {};
-    if (!::GetFileAttributesExW(file, GetFileExInfoStandard, &facts) ||
-        (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        return CString();
-    const LONGLONG size = (LONGLONG(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow;
-    if (size <= 0 || size > kLanguageFileCap) return CString();
-    const FILETIME written = facts.ftLastWriteTime;
-    auto same = [&](const ReadTexts& read) {
-        return read.size == size && read.written.dwLowDateTime == written.dwLowDateTime &&
-               read.written.dwHighDateTime == written.dwHighDateTime;
-    };
+    FileStamp stamp;
+    if (!StampOf(file, stamp) || stamp.size <= 0 || stamp.size > kLanguageFileCap) return CString();
     std::wstring lowerSection = section;
     for (wchar_t& c : lowerSection) c = static_cast<wchar_t>(towlower(c));
     const auto entry = std::make_pair(lowerSection, std::wstring(key));
@@ -95,7 +109,7 @@ CString ReadLanguageFile(int languageId, const wchar_t* section, const wchar_t* 
     {
         std::lock_guard<std::mutex> hold(g_readLock);
         auto it = g_read.find(path);
-        if (it != g_read.end() && same(it->second)) {
+        if (it != g_read.end() && it->second.stamp == stamp) {
             auto found = it->second.texts.find(entry);
             if (found != it->second.texts.end()) return found->second;
         }
@@ -105,18 +119,11 @@ CString ReadLanguageFile(int languageId, const wchar_t* section, const wchar_t* 
     ::GetPrivateProfileStringW(section, key, L"", text, 260, file);
     const CString read(text);
     // Kept only when the file did not change while it was read.
-    WIN32_FILE_ATTRIBUTE_DATA after = {};
-    if (::GetFileAttributesExW(file, GetFileExInfoStandard, &after) &&
-        after.nFileSizeHigh == facts.nFileSizeHigh && after.nFileSizeLow == facts.nFileSizeLow &&
-        after.ftLastWriteTime.dwLowDateTime == written.dwLowDateTime &&
-        after.ftLastWriteTime.dwHighDateTime == written.dwHighDateTime) {
+    FileStamp after;
+    if (StampOf(file, after) && after == stamp) {
         std::lock_guard<std::mutex> hold(g_readLock);
         ReadTexts& texts = g_read[path];
-        if (!same(texts)) {
-            texts = ReadTexts();
-            texts.size = size;
-            texts.written = written;
-        }
+        if (!(texts.stamp == stamp)) texts = ReadTexts{stamp, {}};
         // Far more than the program has texts: a bound, not a limit it meets.
         if (texts.texts.size() < 20000) texts.texts[entry] = read;
     }
