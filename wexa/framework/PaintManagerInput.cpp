@@ -54,11 +54,12 @@ LRESULT PaintManager::OnWindowMessage(UINT msg, WPARAM wparam, LPARAM lparam)
         // waiting, at once. The high word holds what is in the queue now: the
         // low one only what arrived since the queue was last looked at, and
         // taking this message looked at it, so a timer already waiting would
-        // not show there.
-        const bool timerWaiting = (HIWORD(::GetQueueStatus(QS_TIMER)) & QS_TIMER) != 0;
+        // not show there. (Posted and sent messages: see OnRepaintTick.)
+        const int queued = HIWORD(::GetQueueStatus(QS_TIMER | QS_POSTMESSAGE | QS_SENDMESSAGE));
+        const bool timerWaiting = (queued & QS_TIMER) != 0;
         m_bRepaintTimerSet = timerWaiting && IsLiveWindow(m_hWndPaint) &&
                              ::SetTimer(m_hWndPaint, kRepaintTimer, USER_TIMER_MINIMUM, nullptr);
-        if (!m_bRepaintTimerSet) OnRepaintTick();
+        if (!m_bRepaintTimerSet) OnRepaintTick(queued);
         return 1;
     }
     if (msg == TickReviewMessage()) {

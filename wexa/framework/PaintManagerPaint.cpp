@@ -201,7 +201,7 @@ void PaintManager::RequestRepaintPickup()
         m_bRepaintPickup = false;
 }
 
-void PaintManager::OnRepaintTick()
+void PaintManager::OnRepaintTick(int queued)
 {
     // Only a timer that was set is killed: each call is a trip to the server.
     if (m_bRepaintTimerSet && IsLiveWindow(m_hWndPaint)) ::KillTimer(m_hWndPaint, kRepaintTimer);
@@ -209,7 +209,11 @@ void PaintManager::OnRepaintTick()
     // Cleared first: a request made from here on posts again.
     m_bRepaintPickup = false;
     ++m_uRepaintPickups;
-    FlushRepaintRequests(::GetTickCount() - m_dwPickupEnded >= kPaintAtOnceGap);
+    // No posted or sent message and no timer waits: the thread waits for
+    // messages soon after this pickup, and the system shows the window's new
+    // pixels then.
+    const bool idleNext = queued == 0;
+    FlushRepaintRequests(idleNext || ::GetTickCount() - m_dwPickupEnded >= kPaintAtOnceGap);
     m_dwPickupEnded = ::GetTickCount();
 }
 

@@ -378,12 +378,19 @@ public:
     // UI thread: the repaint tick, which flushes the queued requests. Where
     // the window allows it (see PaintAtOnce), what the opaque layer's
     // requests cover is painted at once, without a trip through WM_PAINT,
-    // when the last pickup ended a while ago; pickups that follow each other
-    // closely (a fast animation, a busy thread) keep to WM_PAINT, at whose
-    // end the pixels are put on the screen even while the thread never
-    // waits for messages.
+    // when no posted or sent message and no due timer waited in the thread's
+    // queue as the pickup was taken (`queued`, the high word of
+    // GetQueueStatus for those; -1 when not looked at): the thread then
+    // waits for messages once it has handled what input came, and the system
+    // puts the window's pixels on the screen as it does. Otherwise only when
+    // the last pickup ended a while ago: pickups that follow each other
+    // closely on a busy thread keep to WM_PAINT, at whose end the pixels are
+    // put on the screen even while the thread never waits for messages.
+    // (The queue is not asked about paints or input: asking clears what the
+    // system tells waits about them, and under Wine a click through a key
+    // tip was then lost.)
     static const DWORD kPaintAtOnceGap = 40;
-    void OnRepaintTick();
+    void OnRepaintTick(int queued = -1);
     // Repaint ticks run so far (picked-up queues), for tests.
     unsigned GetRepaintPickups() const { return m_uRepaintPickups.load(); }
     // Paints the update rectangle into the engine's surface (kept between

@@ -587,6 +587,32 @@ TEST_F(TickLockTest, APartAControlsLookCoversIsPaintedAtOnce)
     EXPECT_EQ(preview->renders, previewRenders + 1);
 }
 
+// A live preview asks for its changed keys on every tick of the stream, far
+// closer together than the pause after which any pickup is painted at once:
+// a pickup the thread takes with nothing else waiting in its queue is painted
+// at once all the same (the thread waits for messages next, and the system
+// shows the pixels then), each with no WM_PAINT left behind it.
+TEST_F(TickLockTest, PickupsInQuickSuccessionOnAnIdleThreadArePaintedAtOnce)
+{
+    Hooked* under = AddTop(1, CRect(0, 0, 200, 200));
+    Hooked* preview = AddTop(2, CRect(20, 20, 180, 180));
+    preview->coversOwnLook = true;
+    Paint();
+    ValidateRect(hwnd, nullptr);
+    const CRect underClip = under->lastClip;
+    const int previewRenders = preview->renders;
+
+    for (int frame = 0; frame < 8; ++frame) {
+        const CRect keys(40 + frame * 10, 40, 50 + frame * 10, 60);
+        std::thread([&] { preview->UpdateControl(keys, 0, 0); }).join();
+        ASSERT_TRUE(PickUpRepaints());
+        EXPECT_EQ(preview->lastClip, keys) << "frame " << frame;
+        EXPECT_FALSE(Invalid(keys)) << "frame " << frame << " left for a WM_PAINT";
+    }
+    EXPECT_EQ(preview->renders, previewRenders);
+    EXPECT_EQ(under->lastClip, underClip);
+}
+
 TEST_F(TickLockTest, RepaintRequestJoinsAPaintTheWindowHasPending)
 {
     Hooked* a = AddTop(1, CRect(0, 0, 100, 100));
