@@ -20,6 +20,7 @@
 
 #include "MPanel.h"
 #include "MatrixScreen.h"
+#include "ScreenshotCompare.h"
 #include "TickGates.h"
 #include "WindowTestHelpers.h"
 #include "EngineFixture.h"
@@ -684,6 +685,27 @@ TEST_F(TickLockTest, APreviewFrameInAPanelIsPaintedAtOnce)
     EXPECT_TRUE(shows(after, 24, RGB(255, 0, 0)));
     EXPECT_TRUE(shows(after, 23, RGB(0, 0, 255)));
     EXPECT_TRUE(shows(after, 48, RGB(0, 0, 255)));
+
+    // Frames in quick succession, as the stream asks for them, are painted at
+    // once too, and what the last one drew reaches the screen once the thread
+    // waits for messages (the display server takes it in its own time).
+    for (COLORREF colour : {RGB(0, 255, 0), RGB(255, 255, 0)}) {
+        std::thread([&] {
+            screen->GetKeyItems()[24]->color = colour;
+            screen->RepaintChangedCells();
+        }).join();
+        ASSERT_TRUE(PickUpRepaints());
+        EXPECT_FALSE(Invalid(CRect(40, 40, 260, 260)));
+    }
+    const RECT onScreen = testutil::ClientAreaOnScreen(hwnd);
+    const DWORD start = GetTickCount();
+    testutil::PixelBuffer shown;
+    do {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        shown = testutil::CaptureScreen(onScreen);
+    } while (!shows(shown, 24, RGB(255, 255, 0)) && GetTickCount() - start < 3000);
+    EXPECT_TRUE(shows(shown, 24, RGB(255, 255, 0))) << "the last frame did not reach the screen";
+    EXPECT_TRUE(shows(shown, 23, RGB(0, 0, 255)));
 }
 
 // ---- everything at once ----
