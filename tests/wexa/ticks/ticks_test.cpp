@@ -560,7 +560,8 @@ TEST_F(TickLockTest, AFrameUnderAPanelOfChildrenRendersOnlyTheChildrenOverItsCha
 
 // A part of a control whose kept look covers it (a preview's changed keys),
 // asked for from another thread, is painted at once, with nothing beneath it
-// drawn; a request that throws the look away keeps to the window's paint.
+// drawn, first after a pause and then in quick succession; a request that
+// throws the look away keeps to the window's paint.
 TEST_F(TickLockTest, APartAControlsLookCoversIsPaintedAtOnce)
 {
     Hooked* under = AddTop(1, CRect(0, 0, 200, 200));
@@ -580,38 +581,26 @@ TEST_F(TickLockTest, APartAControlsLookCoversIsPaintedAtOnce)
     EXPECT_EQ(preview->renders, previewRenders);
     EXPECT_EQ(under->lastClip, underClip) << "drawn beneath a look that covers the part";
 
+    // A live preview asks for its changed keys on every tick of the stream,
+    // far closer together than that pause: a pickup the thread takes with
+    // nothing else waiting in its queue is painted at once all the same (the
+    // thread waits for messages next, and the system shows the pixels then).
+    for (int frame = 1; frame <= 8; ++frame) {
+        const CRect next(40 + frame * 10, 40, 50 + frame * 10, 60);
+        std::thread([&] { preview->UpdateControl(next, 0, 0); }).join();
+        ASSERT_TRUE(PickUpRepaints());
+        EXPECT_EQ(preview->lastClip, next) << "frame " << frame;
+        EXPECT_FALSE(Invalid(next)) << "frame " << frame << " left for a WM_PAINT";
+    }
+    EXPECT_EQ(preview->renders, previewRenders);
+    EXPECT_EQ(under->lastClip, underClip);
+
     Sleep(2 * WEXA::PaintManager::kPaintAtOnceGap);
     std::thread([&] { preview->UpdateControl(1, 0); }).join();
     ASSERT_TRUE(PickUpRepaints());
     EXPECT_TRUE(Invalid(preview->m_rcControl));
     UpdateWindow(hwnd);
     EXPECT_EQ(preview->renders, previewRenders + 1);
-}
-
-// A live preview asks for its changed keys on every tick of the stream, far
-// closer together than the pause after which any pickup is painted at once:
-// a pickup the thread takes with nothing else waiting in its queue is painted
-// at once all the same (the thread waits for messages next, and the system
-// shows the pixels then), each with no WM_PAINT left behind it.
-TEST_F(TickLockTest, PickupsInQuickSuccessionOnAnIdleThreadArePaintedAtOnce)
-{
-    Hooked* under = AddTop(1, CRect(0, 0, 200, 200));
-    Hooked* preview = AddTop(2, CRect(20, 20, 180, 180));
-    preview->coversOwnLook = true;
-    Paint();
-    ValidateRect(hwnd, nullptr);
-    const CRect underClip = under->lastClip;
-    const int previewRenders = preview->renders;
-
-    for (int frame = 0; frame < 8; ++frame) {
-        const CRect keys(40 + frame * 10, 40, 50 + frame * 10, 60);
-        std::thread([&] { preview->UpdateControl(keys, 0, 0); }).join();
-        ASSERT_TRUE(PickUpRepaints());
-        EXPECT_EQ(preview->lastClip, keys) << "frame " << frame;
-        EXPECT_FALSE(Invalid(keys)) << "frame " << frame << " left for a WM_PAINT";
-    }
-    EXPECT_EQ(preview->renders, previewRenders);
-    EXPECT_EQ(under->lastClip, underClip);
 }
 
 TEST_F(TickLockTest, RepaintRequestJoinsAPaintTheWindowHasPending)
