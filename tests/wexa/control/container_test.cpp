@@ -176,6 +176,8 @@ public:
         list_->RemoveAllControl();
         return 0;
     }
+    // Its own allocation beside its own deletion, so that the pair matches.
+    static void* operator new(size_t size) { return ::operator new(size); }
     static void operator delete(void* p)
     {
         *static_cast<void**>(p) = nullptr;  // no virtual call can succeed any more
