@@ -153,6 +153,14 @@ public:
     {
         return m_dlg.StoreMacroEvents(macroId, events);
     }
+    FileStore StoreMacroEventsInFile(const std::string& file, int macroId,
+                                     const std::vector<MacroRecordData>& events) override
+    {
+        bool otherFile = false;
+        const bool stored = m_dlg.StoreMacroEvents(macroId, events, &file, &otherFile);
+        if (otherFile) return FileStore::OtherFile;
+        return stored ? FileStore::Stored : FileStore::Failed;
+    }
     int StoreNewMacro(const wchar_t* name) override { return m_dlg.StoreNewMacro(name); }
     bool StoreDeletedMacro(int macroId) override { return m_dlg.StoreDeletedMacro(macroId); }
     bool ResetKeysOfMacro(int macroId) override { return m_dlg.ResetKeysBoundToMacro(macroId); }

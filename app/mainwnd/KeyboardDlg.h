@@ -421,7 +421,10 @@ public:
     bool StoreActiveLightMode(int type, int mode);
     bool StoreConfigValue(PendingWriter writer, const wchar_t* key, const wchar_t* value);
     bool StoreUserKeyColors(int userMode, const std::vector<UserLightRgbData>& colours);
-    bool StoreMacroEvents(int macroId, const std::vector<MacroRecordData>& events);
+    // With `file`, only while that file is open (else `otherFile` is set and
+    // nothing is said).
+    bool StoreMacroEvents(int macroId, const std::vector<MacroRecordData>& events,
+                          const std::string* file = nullptr, bool* otherFile = nullptr);
     // A new macro (its id, 0 when not stored) and a deleted one (with its
     // events): both wait for the next macro table write.
     int StoreNewMacro(const wchar_t* name);

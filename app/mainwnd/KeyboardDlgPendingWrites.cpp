@@ -161,19 +161,30 @@ bool KeyboardDlg::StoreUserKeyColors(int userMode, const std::vector<UserLightRg
     }));
 }
 
-bool KeyboardDlg::StoreMacroEvents(int macroId, const std::vector<MacroRecordData>& events)
+bool KeyboardDlg::StoreMacroEvents(int macroId, const std::vector<MacroRecordData>& events,
+                                   const std::string* file, bool* otherFile)
 {
     StoredBefore before;
     before.kind = StoredBefore::MacroEvents;
     before.type = macroId;
-    return Reported(m_confirmation.pending.Store(PendingWriter::Macros, before, [&] {
+    bool elsewhere = false;
+    const bool stored = m_confirmation.pending.Store(PendingWriter::Macros, before, [&] {
+        // The file looked at stays open until the events are in it: a model
+        // picked meanwhile closes it after.
+        CAutoLock hold(Db().m_lock);
+        if (file && (!Db().IsOpened() || Db().GetPath() != *file)) {
+            elsewhere = true;
+            return false;
+        }
         std::vector<MacroRecordData*> rows;
         Db().GetMacroRecords(macroId, rows);
         for (const MacroRecordData* row : rows) before.events.push_back(*row);
         FreeRecordList(rows);
         before.existed = true;
         return Db().ReplaceMacroRecords(macroId, events);
-    }));
+    });
+    if (otherFile) *otherFile = elsewhere;
+    return elsewhere ? false : Reported(stored);
 }
 
 int KeyboardDlg::StoreNewMacro(const wchar_t* name)

@@ -139,6 +139,13 @@ public:
     // table write; false (the owner told) when not stored. StoreMacroEvents
     // may be called on the worker too.
     virtual bool StoreMacroEvents(int macroId, const std::vector<MacroRecordData>& events) = 0;
+    // As StoreMacroEvents, into `file` only, looked at and stored as one step
+    // of the database (the worker may close the file for another model's
+    // meanwhile): Stored, Failed (the owner told) or OtherFile (another file,
+    // or none, is open: nothing stored, nothing said).
+    enum class FileStore { Stored, Failed, OtherFile };
+    virtual FileStore StoreMacroEventsInFile(const std::string& file, int macroId,
+                                             const std::vector<MacroRecordData>& events) = 0;
     virtual int StoreNewMacro(const wchar_t* name) = 0;
     virtual bool StoreDeletedMacro(int macroId) = 0;
     // The keys bound to the macro get their defaults back, and the macro

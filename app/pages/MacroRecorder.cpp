@@ -212,16 +212,27 @@ bool MacrosPage::KeepRecordingInItsFile()
 {
     int macroId = 0;
     std::vector<MacroRecordData> events;
+    std::string file;
     {
         std::lock_guard<std::mutex> hold(m_recordingLock);
         if (m_recordingMacro <= 0 || m_host.Database().GetPath() != m_recordingFile) return false;
         macroId = m_recordingMacro;
         events = m_recordingEvents;
-        // Kept once: the window's thread finds another file open when it
-        // ends the recording, and stores nothing more.
-        m_recordingMacro = 0;
+        file = m_recordingFile;
     }
-    return m_host.StoreMacroEvents(macroId, events);
+    // Into its file only, looked at and stored at once. The recording is
+    // marked kept only after the store: the worker, closing the file for
+    // another model's meanwhile, first finds it not yet kept and keeps it
+    // there itself (the same events twice at worst), and this store then
+    // finds the other file and stores nothing in it.
+    const PageHost::FileStore stored = m_host.StoreMacroEventsInFile(file, macroId, events);
+    {
+        std::lock_guard<std::mutex> hold(m_recordingLock);
+        // Kept once: the window's thread finds it kept when it ends the
+        // recording, and stores nothing more.
+        if (m_recordingMacro == macroId && m_recordingFile == file) m_recordingMacro = 0;
+    }
+    return stored == PageHost::FileStore::Stored;
 }
 
 void MacrosPage::ReleaseHooks()
