@@ -539,8 +539,23 @@ TEST_F(EffectPageTest, ScreenshotOfEachMode)
     OpenTab(kEffectTab);
     const char* references[] = {"effect_mode_1.png", "effect_mode_2.png", "effect_mode_3.png",
                                 "effect_mode_5.png"};
+    auto keyColours = [&] {
+        std::vector<COLORREF> colours;
+        Panel()->EnterCriSec();
+        for (const WEXA::KEYITEM_INFO* key : Panel()->GetKeyItems()) colours.push_back(key->color);
+        Panel()->LeaveCriSec();
+        return colours;
+    };
     for (int item = 0; item < 4; ++item) {
+        const std::vector<COLORREF> before = keyColours();
         ClickTabItem(ids::effect::kModeTab, item);
+        // Screen sync shows what the screen showed: until its first capture is
+        // in (later than the waits below on a busy machine), the keys keep the
+        // unlit grey of the mode before.
+        if (item == 2) {
+            ASSERT_TRUE(h.PumpUntil([&] { return keyColours() != before; }, 5000))
+                << "no capture reached the keys";
+        }
         // The visualiser and the panel animate; the picture shows them still.
         KeyboardDlgTestAccess::Music(Dlg()).Visualiser().SetActive(false);
         KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
