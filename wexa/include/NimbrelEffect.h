@@ -139,12 +139,15 @@ struct KeyLightPlan
     COLORREF cap = 0, legend = 0;
     COLORREF light = CLR_INVALID;  // the light the tint was worked out for
     COLORREF tint = 0;
-    struct Weight
-    {
-        UINT32 pixel;  // index in the picture's bits
-        int weight;    // of 255
-    };
-    std::vector<Weight> tintWeights;
+    // How far each pixel moves to the tint (of 255, at most 0x5A; 0 where it
+    // stays), row by row over the part of the picture the tint reaches:
+    // tintWidth pixels from tintLeft in each of tintRows rows from tintTop.
+    int tintLeft = 0, tintTop = 0, tintWidth = 0, tintRows = 0;
+    std::vector<unsigned short> tintWeights;
+    // The count of the kept keyboard picture (a NimbrelEffect's draws of it)
+    // that `under` was last found equal to, 0 for none: the key drawn again
+    // alone over that same picture needs no comparison.
+    unsigned overPicture = 0;
     struct Cover
     {
         UINT32 pixel;
@@ -534,8 +537,10 @@ private:
     const GifSamples* KeptGifSamples(int frame, int w, int h, int dw, int dh);
     // The light of the key with that index (r in picture coordinates) on the
     // keyboard picture in bits, with its plan made or renewed as needed.
+    // overPicture: the count of the kept picture's draws when bits hold that
+    // picture under r (a key drawn again alone), else 0.
     void DrawPlannedKeyLight(unsigned char* bits, int w, int h, size_t index, const CRect& r,
-                             COLORREF color, bool highlighted);
+                             COLORREF color, bool highlighted, unsigned overPicture = 0);
     int m_drawnOffsetX = 0, m_drawnOffsetY = 0;
     std::atomic<bool> m_looksKnown{false};
     std::atomic<int> m_drawnGifFrame{-1};

@@ -1,5 +1,7 @@
 // NimbrelEffect: painting on screen and off screen, sampling the key colours
 // of modes 2 and 5, and the mouse editing of light layers.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -205,6 +207,42 @@ inline void BlendPixel(unsigned char* p, const int colourBgr[3], int weight)
         p[k] = static_cast<unsigned char>(p[k] + ((colourBgr[k] - p[k]) * weight + 127) / 255);
 }
 
+// BlendPixel over a row of pixels, each by its own weight (at most 0x5A; 0
+// leaves a pixel as it is), with the same result, two pixels at a time: the
+// channels' differences times weights fit 16 bits, and the division by 255
+// (rounded toward zero, as BlendPixel's) is a multiplication: for |v| up to
+// 255 * 0x5A + 127, |v| / 255 == (|v| * 32897) >> 23.
+void BlendRowTint(unsigned char* row, const unsigned short* weights, int count,
+                  const int colourBgr[3])
+{
+    const __m128i colour =
+        _mm_setr_epi16(static_cast<short>(colourBgr[0]), static_cast<short>(colourBgr[1]),
+                       static_cast<short>(colourBgr[2]), 0, static_cast<short>(colourBgr[0]),
+                       static_cast<short>(colourBgr[1]), static_cast<short>(colourBgr[2]), 0);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi16(127);
+    const __m128i reciprocal = _mm_set1_epi16(static_cast<short>(32897));
+    int x = 0;
+    for (; x + 2 <= count; x += 2) {
+        const short w0 = static_cast<short>(weights[x]), w1 = static_cast<short>(weights[x + 1]);
+        if ((w0 | w1) == 0) continue;
+        unsigned char* at = row + static_cast<size_t>(x) * 4;
+        const __m128i p =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)), zero);
+        // The alpha lanes' weight is 0: (0 + 127) / 255 leaves them as they are.
+        const __m128i weight = _mm_setr_epi16(w0, w0, w0, 0, w1, w1, w1, 0);
+        const __m128i v = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(colour, p), weight), round);
+        const __m128i sign = _mm_srai_epi16(v, 15);
+        const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(v, sign), sign);
+        __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(magnitude, reciprocal), 7);
+        q = _mm_sub_epi16(_mm_xor_si128(q, sign), sign);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at),
+                         _mm_packus_epi16(_mm_add_epi16(p, q), zero));
+    }
+    for (; x < count; ++x)
+        if (weights[x]) BlendPixel(row + static_cast<size_t>(x) * 4, colourBgr, weights[x]);
+}
+
 // Index of pixel (x, y) in a bottom-up 32-bit picture of that height.
 inline size_t PixelIndex(int width, int height, int x, int y)
 {
@@ -283,17 +321,25 @@ void MakeKeyLightPlan(const unsigned char* bits, int w, int h, const CRect& r, K
     const float radius = 5;
     const float left = static_cast<float>(face.left), top = static_cast<float>(face.top);
     const float right = static_cast<float>(face.right), bottom = static_cast<float>(face.bottom);
-    for (int y = std::max(0, int(face.top) - 1); y < std::min(h, int(face.bottom) + 1); ++y)
-        for (int x = std::max(0, int(face.left) - 1); x < std::min(w, int(face.right) + 1); ++x) {
+    const int x0 = std::max(0, int(face.left) - 1), x1 = std::min(w, int(face.right) + 1);
+    const int y0 = std::max(0, int(face.top) - 1), y1 = std::min(h, int(face.bottom) + 1);
+    if (x0 >= x1 || y0 >= y1) return;
+    plan.tintLeft = x0;
+    plan.tintTop = y0;
+    plan.tintWidth = x1 - x0;
+    plan.tintRows = y1 - y0;
+    plan.tintWeights.assign(static_cast<size_t>(plan.tintWidth) * plan.tintRows, 0);
+    unsigned short* weights = plan.tintWeights.data();
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++weights) {
             const float cover = FillCover(RoundedRectDistance(
                 static_cast<float>(x), static_cast<float>(y), left, top, right, bottom, radius));
             if (cover <= 0) continue;
-            const size_t index = PixelIndex(w, h, x, y);
-            const unsigned char* p = bits + index * 4;
+            const unsigned char* p = bits + PixelIndex(w, h, x, y) * 4;
             const int level = std::max({p[0], p[1], p[2]});
             const int spare = std::clamp((level - from) * 255 / span, 0, 255);
             const int weight = static_cast<int>(std::lround(cover * (0x5A * (255 - spare) / 255)));
-            if (weight != 0) plan.tintWeights.push_back({static_cast<UINT32>(index), weight});
+            *weights = static_cast<unsigned short>(std::clamp(weight, 0, 0x5A));
         }
 }
 
@@ -353,8 +399,10 @@ void BlendKeyLight(unsigned char* bits, KeyLightPlan& plan, COLORREF color, bool
             plan.light = color;
         }
         const int tint[3] = {GetBValue(plan.tint), GetGValue(plan.tint), GetRValue(plan.tint)};
-        for (const KeyLightPlan::Weight& entry : plan.tintWeights)
-            BlendPixel(bits + static_cast<size_t>(entry.pixel) * 4, tint, entry.weight);
+        const unsigned short* weights = plan.tintWeights.data();
+        for (int y = plan.tintTop; y < plan.tintTop + plan.tintRows; ++y, weights += plan.tintWidth)
+            BlendRowTint(bits + PixelIndex(plan.width, plan.height, plan.tintLeft, y) * 4, weights,
+                         plan.tintWidth, tint);
     }
     // The light rims the cap with a fine line inside its edge (a chosen key
     // with the selection's wider one): a pale light, as screen sync often
@@ -389,7 +437,8 @@ void DrawStripLight(unsigned char* bits, int w, int h, const CRect& r, COLORREF 
 }  // namespace
 
 void NimbrelEffect::DrawPlannedKeyLight(unsigned char* bits, int w, int h, size_t index,
-                                        const CRect& r, COLORREF color, bool highlighted)
+                                        const CRect& r, COLORREF color, bool highlighted,
+                                        unsigned overPicture)
 {
     // Only pixels of r are written, so that a key is drawn again alone over
     // the picture put back under it.
@@ -400,7 +449,12 @@ void NimbrelEffect::DrawPlannedKeyLight(unsigned char* bits, int w, int h, size_
     if (!highlighted && Faint(color)) return;
     if (m_keyLightPlans.size() <= index) m_keyLightPlans.resize(index + 1);
     KeyLightPlan& plan = m_keyLightPlans[index];
-    if (!PlanHolds(plan, bits, w, h, r)) MakeKeyLightPlan(bits, w, h, r, plan);
+    const bool known = overPicture != 0 && plan.overPicture == overPicture && plan.rect == r &&
+                       plan.width == w && plan.height == h;
+    if (!known) {
+        if (!PlanHolds(plan, bits, w, h, r)) MakeKeyLightPlan(bits, w, h, r, plan);
+        plan.overPicture = overPicture;
+    }
     BlendKeyLight(bits, plan, color, highlighted);
 }
 
@@ -860,7 +914,7 @@ void NimbrelEffect::RedrawKeyAlone(int w, int h, size_t index, const CRect& r, c
         std::copy(m_shownPicture.begin() + static_cast<std::ptrdiff_t>(row(y)),
                   m_shownPicture.begin() + static_cast<std::ptrdiff_t>(row(y) + width),
                   bits + row(y));
-    DrawPlannedKeyLight(m_shownBits, w, h, index, keyRect, color, highlighted);
+    DrawPlannedKeyLight(m_shownBits, w, h, index, keyRect, color, highlighted, m_shownPictureDraws);
     const size_t bytes = static_cast<size_t>(width) * r.Height() * sizeof(UINT32);
     if (highlighted || looks.size() >= kLightsPerKey || m_keyLookBytes + bytes > kKeptBytes) return;
     KeyLookPixels look{r, color, {}};
@@ -933,8 +987,6 @@ void NimbrelEffect::DrawControl(HDC& dc, CRect clip)
         if (!RedrawChangedKeys(clip, changed)) {
             m_looksKnown = false;
             m_bUpdate = 0;
-        } else {
-            paint::CopyKeptRect(dc, m_shownBitmap, m_hMemDC, changed);
         }
     }
     if (!(m_bUpdate && m_hMemDC)) {
@@ -980,11 +1032,19 @@ void NimbrelEffect::DrawControl(HDC& dc, CRect clip)
                 m_looksKnown = KeysDrawnAlone() && m_drawnLooks.size() == m_keyItems.size();
         }
     }
-    // Only the part the paint shows.
+    // Only the part the paint shows, from the panel's picture itself (the
+    // keys drawn again alone are only there), or from its copy when there is
+    // no such picture.
     CRect part;
-    if (part.IntersectRect(&clip, &m_rcControl))
-        BitBlt(dc, part.left, part.top, part.Width(), part.Height(), m_hMemDC,
+    if (part.IntersectRect(&clip, &m_rcControl)) {
+        gdi::MemoryDC shownDc;
+        const bool fromShown =
+            m_shownBitmap && m_shownWidth == w && m_shownHeight == h && shownDc.Create(dc);
+        gdi::Selection shown(shownDc, fromShown ? m_shownBitmap.get() : nullptr);
+        HDC source = fromShown ? shownDc.get() : m_hMemDC;
+        BitBlt(dc, part.left, part.top, part.Width(), part.Height(), source,
                part.left - m_rcControl.left, part.top - m_rcControl.top, SRCCOPY);
+    }
     if (m_bandActive) {
         Gdiplus::Graphics graphics(dc);
         Gdiplus::Pen pen(Manager::m_select_color, 2);
