@@ -70,13 +70,17 @@ protected:
         ASSERT_TRUE(Dlg().HasClient()) << "the sound server's monitor could not be opened";
     }
 
-    // The most lit items seen over a while, pumping the window meanwhile.
-    int MostLit(DWORD milliseconds, const std::function<int()>& count)
+    // The most lit items seen over a while, pumping the window meanwhile; with
+    // `enough`, only until enough(most) holds: a test of what a tone lights
+    // need not hear it out (the run's tests that play sound run alone).
+    int MostLit(DWORD milliseconds, const std::function<int()>& count,
+                const std::function<bool(int)>& enough = nullptr)
     {
         int most = 0;
         const DWORD start = GetTickCount();
         while (GetTickCount() - start < milliseconds) {
             most = std::max(most, count());
+            if (enough && enough(most)) break;
             h.Pump(50);
         }
         return most;
@@ -245,15 +249,19 @@ TEST_F(MusicLayerCapture, LayerDrawsAndStreamsATone)
     TonePlayer tone;
     ASSERT_TRUE(tone.Start(kChord, 6.0)) << "cannot play into the sound server";
     float loudest = 0;
-    const int playing = MostLit(3000, [&] {
-        loudest = std::max(loudest, Panel()->GetCurrentVolume());
-        return both();
-    });
+    const int quiet = std::max(silentDrawn, silentStreamed);
+    const int playing = MostLit(
+        3000,
+        [&] {
+            loudest = std::max(loudest, Panel()->GetCurrentVolume());
+            return both();
+        },
+        [&](int most) { return loudest > 0.1f && most > quiet + 5; });
     tone.Stop();
     RecordProperty("keys_lit_silent", silentStreamed);
     RecordProperty("keys_lit_tone", playing);
     EXPECT_GT(loudest, 0.1f) << "the panel never heard the tone";
-    EXPECT_GT(playing, std::max(silentDrawn, silentStreamed) + 5)
+    EXPECT_GT(playing, quiet + 5)
         << "the tone neither lights the drawn layer nor reaches the keyboard";
 
     // Silence again: the layer sinks back to rest, on the panel and the keyboard.
@@ -375,9 +383,13 @@ TEST_P(MatrixMusicAnimation, DrawsShowsAndStreamsATone)
 
     TonePlayer tone;
     ASSERT_TRUE(tone.Start(kChord, 6.0)) << "cannot play into the sound server";
-    const int drawn = MostLit(2500, [&] { return DrawnLit(); });
-    const int shown = MostLit(500, [&] { return ShownLit(); });
-    const int streamed = MostLit(500, [&] { return StreamedLit(); });
+    const auto overThree = [](int most) { return most > 3; };
+    const int drawn = MostLit(
+        2500, [&] { return DrawnLit(); }, overThree);
+    const int shown = MostLit(
+        500, [&] { return ShownLit(); }, overThree);
+    const int streamed = MostLit(
+        500, [&] { return StreamedLit(); }, overThree);
     tone.Stop();
     RecordProperty("cells_lit_tone", streamed);
     EXPECT_GT(drawn, 3) << "the preview's animation does not follow the tone";
@@ -411,7 +423,8 @@ TEST_F(MatrixMusicCapture, OwnMusicModeFollowsATone)
         0, [&] { return DrawnLit(); }, 4000));
     TonePlayer tone;
     ASSERT_TRUE(tone.Start(kChord, 4.0)) << "cannot play into the sound server";
-    const int drawn = MostLit(2500, [&] { return DrawnLit(); });
+    const int drawn = MostLit(
+        2500, [&] { return DrawnLit(); }, [](int most) { return most > 3; });
     tone.Stop();
     EXPECT_GT(drawn, 3) << "the preview does not move with the tone";
     EXPECT_TRUE(RestsAtMost(

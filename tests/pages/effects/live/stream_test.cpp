@@ -10,6 +10,7 @@
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -333,11 +334,12 @@ TEST_F(StreamTest, KeysFollowAToneThroughTheSoundServer)
     Dlg().StartCapture();
     OpenTab(kStreamEffectTab);
     ClickTabItem(ids::effect::kModeTab, 0);
-    // Keys lit in the frames over a while (the light bars left out).
-    auto litKeys = [&](DWORD milliseconds) {
+    // Keys lit in the frames over a while (the light bars left out), or until
+    // more than `until` are.
+    auto litKeys = [&](DWORD milliseconds, int until) {
         int most = 0;
         const DWORD start = GetTickCount();
-        while (GetTickCount() - start < milliseconds) {
+        while (GetTickCount() - start < milliseconds && most <= until) {
             const std::vector<uint8_t> frame = LastEffectFrame();
             int lit = 0;
             for (const KeyCell& key : Keys()) {
@@ -350,10 +352,10 @@ TEST_F(StreamTest, KeysFollowAToneThroughTheSoundServer)
         }
         return most;
     };
-    const int silent = litKeys(800);
+    const int silent = litKeys(800, INT_MAX);
     TonePlayer tone;
     ASSERT_TRUE(tone.Start(440.0, 6.0)) << "cannot play into the sound server";
-    const int playing = litKeys(2500);
+    const int playing = litKeys(2500, silent);
     tone.Stop();
     RecordProperty("keys_lit_silent", silent);
     RecordProperty("keys_lit_tone", playing);
