@@ -106,6 +106,12 @@ foreach(d ${TEST_DIRS})
     kestrova_test_units(${TEST_TARGET} srcs ${srcs})
   endif()
   add_executable(${TEST_TARGET} ${srcs})
+  # The tests' own code at -O2, not the release's -O3: it is two fifths of a
+  # fresh build's compiling, and -O3 made it an eighth longer for code that only
+  # drives the program. GCC's warnings that look at the code's flow are all
+  # active at -O2; what the tests run (the program, the library, the helpers)
+  # stays as the release builds it.
+  target_compile_options(${TEST_TARGET} PRIVATE $<$<CONFIG:Release>:-O2>)
   target_link_libraries(${TEST_TARGET} PRIVATE test_support)
   if(NOT EXISTS ${d}/main.cpp)
     target_link_libraries(${TEST_TARGET} PRIVATE gtest_main)
