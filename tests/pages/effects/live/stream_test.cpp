@@ -10,9 +10,9 @@
 #include <mmsystem.h>
 
 #include <algorithm>
-#include <climits>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <thread>
 #include <vector>
