@@ -1023,7 +1023,6 @@ void NimbrelEffect::DrawControl(HDC& dc, CRect clip)
             BitBlt(memDc, 0, 0, w, h, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
             GdiFlush();
             PaintInto(bits, w, h, true);
-            BitBlt(m_hMemDC, 0, 0, w, h, memDc, 0, 0, SRCCOPY);
             // Made over a surface that holds only a part of what lies under
             // the panel: good for this paint's part only, made again next time.
             if (!HoldsUnder(dc))
@@ -1032,9 +1031,10 @@ void NimbrelEffect::DrawControl(HDC& dc, CRect clip)
                 m_looksKnown = KeysDrawnAlone() && m_drawnLooks.size() == m_keyItems.size();
         }
     }
-    // Only the part the paint shows, from the panel's picture itself (the
-    // keys drawn again alone are only there), or from its copy when there is
-    // no such picture.
+    // Only the part the paint shows, from the panel's picture itself (it is
+    // not copied into m_hMemDC as well: a whole paint on every frame, as the
+    // music layers make, would copy the whole panel for nothing); from
+    // m_hMemDC only when there is no such picture.
     CRect part;
     if (part.IntersectRect(&clip, &m_rcControl)) {
         gdi::MemoryDC shownDc;
