@@ -138,7 +138,9 @@ TEST(MainWindowDeviceState, TheWorkerSendsToTheWindowOnlyWithTheStateFree)
         if (r.flusher) h.Dlg().AppendTask(r.flusher);
         h.Dlg().AppendTask(TASK_FACTORY_RESET);
         KeyboardDlgTestAccess::WorkerPaused(h.Dlg()) = 0;
-        ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().IsWindowEnabled() != 0; }));
+        // The window's style changes before the worker's WM_ENABLE reaches the
+        // queue: a busy host can hold the worker between the two.
+        ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().IsWindowEnabled() != 0 && watch.sent > 0; }));
         h.Pump(20);
         EXPECT_EQ(watch.sent, 1);
         EXPECT_EQ(watch.free, watch.sent);
