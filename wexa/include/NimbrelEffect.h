@@ -442,6 +442,11 @@ public:
     ScreenCaptureConfig m_screen;
     DWORD m_lastCapture;
     DWORD m_captureInterval;
+    // The screen's grab, kept from one capture to the next (step lock): a new
+    // one each capture had every page of it faulted in afresh, 25 times a
+    // second.
+    gdi::Bitmap m_grabBitmap;
+    unsigned char* m_grabBits = nullptr;
     std::unique_ptr<Gdiplus::StringFormat> m_format;
 
     float m_gamePhase;

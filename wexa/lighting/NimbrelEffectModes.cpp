@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "NimbrelEffect.h"
@@ -235,15 +236,20 @@ void NimbrelEffect::UpdateScreenEffect()
             return;
         }
         gdi::MemoryDC memDc(screenDc);
-        unsigned char* bits = nullptr;
-        gdi::Bitmap bitmap(memDc ? CreateARGB32Bitmap(screenDc, kGrabWidth, kGrabHeight, &bits)
-                                 : nullptr);
-        if (!bitmap || !bits) {
+        if (memDc && !m_grabBits) {
+            m_grabBitmap.reset(CreateARGB32Bitmap(screenDc, kGrabWidth, kGrabHeight, &m_grabBits));
+            if (!m_grabBitmap) m_grabBits = nullptr;
+        }
+        unsigned char* bits = m_grabBits;
+        if (!memDc || !bits) {
             DebugText(L"[屏幕联动] 错误：CreateARGB32Bitmap() 失败\n");
             return;
         }
+        // Clear, as a new grab would be: what a capture rectangle partly off
+        // the screen leaves unwritten is black, not the last capture's.
+        memset(bits, 0, static_cast<size_t>(kGrabWidth) * kGrabHeight * 4);
         {
-            gdi::Selection select(memDc, bitmap);
+            gdi::Selection select(memDc, m_grabBitmap);
             SetStretchBltMode(memDc, HALFTONE);
             SetBrushOrgEx(memDc, 0, 0, nullptr);
             StretchBlt(memDc, 0, 0, kGrabWidth, kGrabHeight, screenDc, source.left, source.top,
