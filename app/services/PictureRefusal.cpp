@@ -44,6 +44,8 @@ CString PictureRefusalText(const WEXA::PictureFacts& facts, const WEXA::PictureL
                                     {Number(limits.maxFileBytes / (1024 * 1024))});
         case PictureFault::DoesNotDecode:
             return GetLanguageText(texts::kPictureRefusedDoesNotDecode);
+        case PictureFault::DecodeTooSlow:
+            return GetLanguageText(texts::kPictureRefusedDecodeTooSlow);
     }
     return GetLanguageText(texts::kPictureRefusedDoesNotDecode);
 }

@@ -429,6 +429,7 @@ struct LanguageTextId
     X(kPictureRefusedDoesNotDecode, 988, "picture refused: does not decode") \
     X(kLCDPictureNotAddedAnimation, 989, "LCD: picture not added to the animation") \
     X(kLCDSendStoppedPictureThatCannot, 990, "LCD: send stopped by a picture that cannot be read") \
+    X(kPictureRefusedDecodeTooSlow, 991, "picture refused: took too long to decode") \
     X(kMainTabLCDScreen, 55, "main tab: LCD screen") \
     X(kCombinationLeftModifierColumnTitle, 215, "combination: left modifier column title") \
     X(kCombinationRightModifierColumnTitle, 216, "combination: right modifier column title") \

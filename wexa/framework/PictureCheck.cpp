@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -292,23 +293,42 @@ PictureFacts CheckPictureFile(const wchar_t* path, const PictureLimits& limits,
 
 namespace {
 
+// What the caller and the decoding thread share. The thread owns its share
+// to the end: a caller that gave up waiting has left, and the thread then
+// frees what it decoded.
 struct CheckJob
 {
     std::wstring path;
     PictureLimits limits;
     bool keep = false;
+    std::mutex lock;  // a leaf: guards what follows
+    bool done = false;
+    bool abandoned = false;
     PictureFacts facts;
     Gdiplus::Image* image = nullptr;
 };
 
 unsigned __stdcall CheckThread(void* param)
 {
-    auto* job = static_cast<CheckJob*>(param);
+    std::unique_ptr<std::shared_ptr<CheckJob>> handed(
+        static_cast<std::shared_ptr<CheckJob>*>(param));
+    const std::shared_ptr<CheckJob> job = *handed;
     // The decoders may be COM objects: this thread joins the process's
     // multithreaded apartment while it decodes.
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    job->facts =
-        CheckPictureFile(job->path.c_str(), job->limits, job->keep ? &job->image : nullptr);
+    Gdiplus::Image* image = nullptr;
+    const PictureFacts facts =
+        CheckPictureFile(job->path.c_str(), job->limits, job->keep ? &image : nullptr);
+    {
+        std::lock_guard<std::mutex> hold(job->lock);
+        if (job->abandoned) {
+            delete image;
+        } else {
+            job->facts = facts;
+            job->image = image;
+        }
+        job->done = true;
+    }
     if (SUCCEEDED(com)) ::CoUninitialize();
     return 0;
 }
@@ -322,24 +342,29 @@ PictureFacts CheckPictureFileServing(HWND window, const wchar_t* path, const Pic
     // What the inspection refuses needs no thread.
     PictureFacts facts = InspectPictureFile(path, limits);
     if (facts.fault != PictureFault::None) return facts;
-    CheckJob job;
-    job.path = path;
-    job.limits = limits;
-    job.keep = decoded != nullptr;
+    auto job = std::make_shared<CheckJob>();
+    job->path = path;
+    job->limits = limits;
+    job->keep = decoded != nullptr;
+    auto* handed = new std::shared_ptr<CheckJob>(job);
     HANDLE thread =
-        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, CheckThread, &job, 0, nullptr));
-    if (!thread) return CheckPictureFile(path, limits, decoded);
+        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, CheckThread, handed, 0, nullptr));
+    if (!thread) {
+        delete handed;
+        return CheckPictureFile(path, limits, decoded);
+    }
     const bool heldOff = window && ::IsWindow(window) && !::EnableWindow(window, FALSE);
+    const DWORD start = ::GetTickCount();
+    auto remaining = [&]() -> DWORD {
+        const DWORD spent = ::GetTickCount() - start;
+        return spent >= limits.maxDecodeMs ? 0 : limits.maxDecodeMs - spent;
+    };
     bool quit = false;
     WPARAM quitCode = 0;
     while (true) {
-        const DWORD woken =
-            ::MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (woken == WAIT_OBJECT_0) break;
-        if (woken != WAIT_OBJECT_0 + 1) {
-            ::WaitForSingleObject(thread, INFINITE);
-            break;
-        }
+        const DWORD woken = ::MsgWaitForMultipleObjectsEx(1, &thread, remaining(), QS_ALLINPUT,
+                                                          MWMO_INPUTAVAILABLE);
+        if (woken != WAIT_OBJECT_0 + 1) break;  // ended, out of time, or failed
         MSG msg;
         while (!quit && ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
@@ -352,16 +377,29 @@ PictureFacts CheckPictureFileServing(HWND window, const wchar_t* path, const Pic
             ::DispatchMessageW(&msg);
         }
         if (quit) {
-            ::WaitForSingleObject(thread, INFINITE);
+            ::WaitForSingleObject(thread, remaining());
             break;
         }
     }
     ::CloseHandle(thread);
+    Gdiplus::Image* image = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(job->lock);
+        if (job->done) {
+            facts = job->facts;
+            image = job->image;
+        } else {
+            // A decode past its time is given up, not waited for: the window
+            // goes on, and the thread frees the picture when it ends.
+            job->abandoned = true;
+            facts.fault = PictureFault::DecodeTooSlow;
+        }
+    }
     if (heldOff && ::IsWindow(window)) ::EnableWindow(window, TRUE);
     if (quit) ::PostQuitMessage(int(quitCode));
-    std::unique_ptr<Gdiplus::Image> image(job.image);  // the thread is done with the job
-    if (decoded) *decoded = image.release();
-    return job.facts;
+    std::unique_ptr<Gdiplus::Image> kept(image);
+    if (decoded) *decoded = kept.release();
+    return facts;
 }
 
 }  // namespace WEXA

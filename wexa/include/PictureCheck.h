@@ -40,6 +40,7 @@ enum class PictureFault {
     TooManyFrames,   // more frames than maxFrames
     FramesTooLarge,  // the frames together hold more than maxFramePixels pixels
     DoesNotDecode,   // described well, yet the decoder refuses it
+    DecodeTooSlow,   // CheckPictureFileServing: not decoded within maxDecodeMs
 };
 
 // The caps a picture must keep. The defaults are the program's: a background
@@ -54,6 +55,9 @@ struct PictureLimits
     UINT maxFrames = 1000;
     UINT64 maxFramePixels = 64ull * 1024ull * 1024ull;
     UINT64 maxFileBytes = 64ull * 1024ull * 1024ull;
+    // CheckPictureFileServing gives a decode this long (a full-size picture
+    // takes some hundred milliseconds, a few seconds on a busy machine).
+    DWORD maxDecodeMs = 20000;
 };
 
 struct PictureFacts
@@ -81,6 +85,8 @@ WEXA_API PictureFacts CheckPictureFile(const wchar_t* path, const PictureLimits&
 // CheckPictureFile on a thread of its own, while this thread keeps serving
 // its messages (paints, timers, what other threads send): the window's input
 // is held off meanwhile, as under a modal dialog, and given back as it was.
+// A decode not done within limits.maxDecodeMs is given up (DecodeTooSlow):
+// the window goes on, and the thread frees the picture once it ends.
 // For the UI thread; window may be null.
 WEXA_API PictureFacts CheckPictureFileServing(HWND window, const wchar_t* path,
                                               const PictureLimits& limits,

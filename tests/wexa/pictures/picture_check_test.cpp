@@ -3,6 +3,8 @@
 // here, byte for byte.
 #include <gtest/gtest.h>
 #include <windows.h>
+// after windows.h
+#include <tlhelp32.h>
 
 #include <memory>
 #include <string>
@@ -178,6 +180,63 @@ TEST(PictureCheck, APictureThatPassesIsDecodedAndHandedOver)
               int(PictureFault::CannotOpen));
     DeleteFileW(good.c_str());
     DeleteFileW(hollow.c_str());
+}
+
+int ThreadsOfThisProcess()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    CloseHandle(snapshot);
+    return count;
+}
+
+// The decode on a thread of its own while the window's thread serves its
+// messages: handed over when done in time, given up when not, and the
+// window's input given back either way.
+TEST(PictureCheck, ADecodeOnItsOwnThreadIsHandedOverInTimeOrGivenUp)
+{
+    HWND window = CreateWindowW(L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    const std::wstring large = TempPath(L"large.png");
+    ASSERT_TRUE(testutil::WriteFileBytes(large, testutil::BlankPng(4096, 4096)));
+    const int threadsBefore = ThreadsOfThisProcess();
+
+    const WEXA::PictureLimits limits;
+    Gdiplus::Image* decoded = nullptr;
+    WEXA::PictureFacts facts =
+        WEXA::CheckPictureFileServing(window, large.c_str(), limits, &decoded);
+    EXPECT_EQ(int(facts.fault), int(PictureFault::None));
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->GetWidth(), 4096u);
+    delete decoded;
+    EXPECT_TRUE(IsWindowEnabled(window));
+
+    // A 16.7-million-pixel decode cannot end within a millisecond: it is
+    // given up, nothing is handed over, and the window takes input again.
+    WEXA::PictureLimits hasty;
+    hasty.maxDecodeMs = 1;
+    decoded = reinterpret_cast<Gdiplus::Image*>(1);
+    const DWORD start = GetTickCount();
+    facts = WEXA::CheckPictureFileServing(window, large.c_str(), hasty, &decoded);
+    EXPECT_LT(GetTickCount() - start, 2000u) << "the caller waited for the decode it gave up";
+    EXPECT_EQ(int(facts.fault), int(PictureFault::DecodeTooSlow));
+    EXPECT_EQ(facts.width, 4096u);
+    EXPECT_EQ(decoded, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(window));
+
+    // The thread left behind ends on its own once its decode is done.
+    bool ended = false;
+    for (DWORD waited = GetTickCount(); !ended && GetTickCount() - waited < 60000; Sleep(20))
+        ended = ThreadsOfThisProcess() <= threadsBefore;
+    EXPECT_TRUE(ended) << "the given-up decode's thread did not end";
+    DestroyWindow(window);
+    DeleteFileW(large.c_str());
 }
 
 }  // namespace
