@@ -54,6 +54,37 @@ HWND OpenBox()
     return nullptr;
 }
 
+struct FoundDialog
+{
+    HWND window = nullptr;
+};
+
+BOOL CALLBACK FindModalDialog(HWND window, LPARAM found)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+    wchar_t name[32] = L"";
+    GetClassNameW(window, name, 32);
+    if (wcscmp(name, L"PavexWindow") != 0) return TRUE;
+    // Read without a message to the window's thread, which may be stuck.
+    InternalGetWindowText(window, name, 32);
+    if (wcscmp(name, kMessageBoxWindowName) == 0) return TRUE;
+    HWND owner = GetWindow(window, GW_OWNER);
+    if (!owner || IsWindowEnabled(owner)) return TRUE;
+    reinterpret_cast<FoundDialog*>(found)->window = window;
+    return FALSE;
+}
+
+// A visible window of the program's own, other than a message box, whose
+// owner it holds disabled (a modal dialog or a wait window), or null.
+HWND OpenModalDialog()
+{
+    FoundDialog found;
+    EnumWindows(FindModalDialog, reinterpret_cast<LPARAM>(&found));
+    return found.window;
+}
+
 // The window the thread moves or sizes in the system's loop, or null.
 HWND MovingWindow(DWORD thread)
 {
@@ -65,8 +96,10 @@ HWND MovingWindow(DWORD thread)
 
 }  // namespace
 
-ModalLoopWatch::ModalLoopWatch(DWORD limitMs, std::function<std::string()> context)
+ModalLoopWatch::ModalLoopWatch(DWORD limitMs, std::function<std::string()> context,
+                               DWORD dialogLimitMs)
     : limitMs_(limitMs),
+      dialogLimitMs_(dialogLimitMs),
       context_(std::move(context)),
       thread_id_(GetCurrentThreadId()),
       hook_(SetWindowsHookExW(WH_CBT, &NoteActivatedBox, nullptr, GetCurrentThreadId())),
@@ -85,8 +118,8 @@ ModalLoopWatch::~ModalLoopWatch()
 
 void ModalLoopWatch::Watch()
 {
-    HWND seenBox = nullptr, seenMove = nullptr;
-    DWORD boxSince = 0, moveSince = 0;
+    HWND seenBox = nullptr, seenDialog = nullptr, seenMove = nullptr;
+    DWORD boxSince = 0, dialogSince = 0, moveSince = 0;
     while (WaitForSingleObject(stop_, 250) == WAIT_TIMEOUT) {
         const DWORD now = GetTickCount();
         HWND box = OpenBox();
@@ -95,6 +128,14 @@ void ModalLoopWatch::Watch()
             boxSince = now;
         } else if (box && now - boxSince >= limitMs_ && EndBox(box, now - boxSince)) {
             seenBox = nullptr;
+        }
+        HWND dialog = OpenModalDialog();
+        if (dialog != seenDialog) {
+            seenDialog = dialog;
+            dialogSince = now;
+        } else if (dialog && now - dialogSince >= dialogLimitMs_ &&
+                   EndDialog(dialog, now - dialogSince)) {
+            seenDialog = nullptr;
         }
         HWND moving = MovingWindow(thread_id_);
         if (moving != seenMove) {
@@ -122,6 +163,22 @@ bool ModalLoopWatch::EndBox(HWND box, DWORD forMs)
                   << " ms and was closed: " << said
                   << " (the window was in: " << (doing.empty() ? "nothing" : doing) << ")";
     PostMessageW(box, WEXA::WM_USER_CLOSE_WINDOW, 2, 0);
+    return true;
+}
+
+bool ModalLoopWatch::EndDialog(HWND dialog, DWORD forMs)
+{
+    wchar_t name[64] = L"";
+    InternalGetWindowText(dialog, name, 64);
+    const std::string doing = context_ ? context_() : std::string();
+    const std::string said = Utf16ToUtf8(name);
+    std::fprintf(stderr, "\n*** the window \"%s\" held its owner disabled for %lu ms\n",
+                 said.c_str(), static_cast<unsigned long>(forMs));
+    std::fflush(stderr);
+    ADD_FAILURE() << "the window \"" << said << "\" held its owner disabled for " << forMs
+                  << " ms with nothing in the test ending it, and was closed (the window was in: "
+                  << (doing.empty() ? "nothing" : doing) << ")";
+    PostMessageW(dialog, WEXA::WM_USER_CLOSE_WINDOW, 2, 0);
     return true;
 }
 
