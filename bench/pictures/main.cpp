@@ -68,6 +68,7 @@ const char* FaultName(WEXA::PictureFault fault)
         case WEXA::PictureFault::TooManyFrames: return "refused: too many frames";
         case WEXA::PictureFault::FramesTooLarge: return "refused: frames too large";
         case WEXA::PictureFault::DoesNotDecode: return "refused: does not decode";
+        case WEXA::PictureFault::DecodeTooSlow: return "refused: decode too slow";
     }
     return "?";
 }
