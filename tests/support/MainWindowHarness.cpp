@@ -15,6 +15,7 @@
 
 #include "DataFolderAside.h"
 #include "RealInput.h"
+#include "StacksTaker.h"
 #include "MControl.h"
 #include "KeyFuncValue.h"
 #include "KeyboardCtrl.h"
@@ -33,6 +34,8 @@ namespace {
 const wchar_t kTestSoftwareName[] = L"Kestrova Test";
 // Longer than any test leaves a box it answers open, even on a loaded host.
 const DWORD kModalLoopLimitMs = 60000;
+// The longest test takes about a minute on a loaded host.
+const DWORD kTestLimitMs = 15 * 60000;
 
 // The process's multimedia-timer thread (the system runs every timer's ticks
 // on one thread): learnt from a one-shot timer's tick.
@@ -211,6 +214,20 @@ MainWindowHarness::MainWindowHarness()
                         KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS)
         RegCloseKey(key);
     dlg_.reset(new HarnessWindow);
+    // Only a test's harness is watched: a benchmark's may run as long as asked.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "";
+    testOver_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (test)
+        testWatch_ = std::thread([this, name] {
+            if (WaitForSingleObject(testOver_, kTestLimitMs) != WAIT_TIMEOUT) return;
+            const std::string doing = InProgress();
+            std::fprintf(stderr, "\n*** %s still runs after %lu ms (the window is in: %s)\n",
+                         name.c_str(), static_cast<unsigned long>(kTestLimitMs),
+                         doing.empty() ? Dispatching().c_str() : doing.c_str());
+            std::fflush(stderr);
+            TakeStacksAndEnd(3, 3000);
+        });
     dlg_->Hooks().SetTaskObserver(&MainWindowHarness::OnTask, this);
     dlg_->Hooks().SetEndProcess(&MainWindowHarness::OnExit, this);
     dlg_->Hooks().SetPause(&MainWindowHarness::OnPause, this);
@@ -218,6 +235,10 @@ MainWindowHarness::MainWindowHarness()
 
 MainWindowHarness::~MainWindowHarness()
 {
+    // The watch ends first: what it reads of the window goes with Stop.
+    SetEvent(testOver_);
+    if (testWatch_.joinable()) testWatch_.join();
+    CloseHandle(testOver_);
     Stop();
     ResetBus();
 }

@@ -21,9 +21,12 @@
 // window call that the worker makes while it holds the device-state lock
 // fails the test (LockedSends()). A modal loop nothing in the test ends (one
 // of the program's own message boxes, or the system's move loop a press on
-// no control starts) fails the test after a minute too: it is named and
+// no control starts) fails the test after a minute too, another dialog of
+// the program's that holds the window disabled after five: it is named and
 // ended (ModalLoopWatch) instead of holding the window until CTest ends the
-// program.
+// program. A test whose harness lives past a quarter of an hour (fifteen
+// times the longest test on a loaded host) is named, with what the window was
+// in, and the program ends with the stacks of its threads (StacksTaker.h).
 //
 // The simulated bus lives for the whole test program (HidDeviceManager is one
 // per process): Bus() is emptied of devices between harnesses by ResetBus().
@@ -34,6 +37,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RectPrinter.h"
@@ -278,6 +282,8 @@ private:
     std::unique_ptr<KeyboardDlg> dlg_;
     std::unique_ptr<LockedSendWatch> lockedSends_;
     std::unique_ptr<ModalLoopWatch> modalWatch_;
+    HANDLE testOver_ = nullptr;  // set when the harness goes
+    std::thread testWatch_;
     std::vector<MessageBoxRecord> boxes_;  // guarded by lock_
     MessageBoxAnswer boxAnswer_;
     mutable std::mutex lock_;
