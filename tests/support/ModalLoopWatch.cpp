@@ -54,11 +54,6 @@ HWND OpenBox()
     return nullptr;
 }
 
-struct FoundDialog
-{
-    HWND window = nullptr;
-};
-
 BOOL CALLBACK FindModalDialog(HWND window, LPARAM found)
 {
     DWORD process = 0;
@@ -72,7 +67,7 @@ BOOL CALLBACK FindModalDialog(HWND window, LPARAM found)
     if (wcscmp(name, kMessageBoxWindowName) == 0) return TRUE;
     HWND owner = GetWindow(window, GW_OWNER);
     if (!owner || IsWindowEnabled(owner)) return TRUE;
-    reinterpret_cast<FoundDialog*>(found)->window = window;
+    *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
 }
 
@@ -80,9 +75,9 @@ BOOL CALLBACK FindModalDialog(HWND window, LPARAM found)
 // owner it holds disabled (a modal dialog or a wait window), or null.
 HWND OpenModalDialog()
 {
-    FoundDialog found;
+    HWND found = nullptr;
     EnumWindows(FindModalDialog, reinterpret_cast<LPARAM>(&found));
-    return found.window;
+    return found;
 }
 
 // The window the thread moves or sizes in the system's loop, or null.
