@@ -3,6 +3,7 @@
 #include "OutsideMeasures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -454,6 +455,86 @@ StartFigures MeasureStart(const std::wstring& exe, const std::wstring& arguments
             Sleep(10);
     }
     return figures;
+}
+
+namespace {
+
+// Wine's own ways to the host: the host's name of a file, and a host program
+// started (wait: until it ends). Null outside Wine.
+using UnixFileName = char*(CDECL*)(const wchar_t*);
+using UnixSpawn = LONG(CDECL*)(char* const*, int);
+
+UnixSpawn HostSpawn()
+{
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll ? reinterpret_cast<UnixSpawn>(
+                       reinterpret_cast<void*>(GetProcAddress(ntdll, "__wine_unix_spawnvp")))
+                 : nullptr;
+}
+
+bool RunHost(std::vector<std::string> arguments, bool wait)
+{
+    const UnixSpawn spawn = HostSpawn();
+    if (!spawn) return false;
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    return spawn(argv.data(), wait ? 1 : 0) == 0;
+}
+
+}  // namespace
+
+bool HostTone::Start(double frequency, double seconds)
+{
+    Stop();
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    const auto unixName = kernel ? reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
+                                       GetProcAddress(kernel, "wine_get_unix_file_name")))
+                                 : nullptr;
+    if (!unixName || !HostSpawn() ||
+        GetFileAttributesW(L"Z:\\usr\\bin\\pacat") == INVALID_FILE_ATTRIBUTES)
+        return false;
+    wchar_t folder[MAX_PATH] = {};
+    if (!GetTempPathW(MAX_PATH, folder)) return false;
+    const std::wstring file = std::wstring(folder) + L"kestrova-bench-tone-" +
+                              std::to_wstring(GetCurrentProcessId()) + L".raw";
+    const DWORD rate = 48000;
+    std::vector<short> samples(size_t(rate * seconds));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = short(std::lround(
+            0.5 * 32767.0 * std::sin(2.0 * 3.14159265358979 * frequency * double(i) / rate)));
+    HANDLE out = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const DWORD bytes = DWORD(samples.size() * sizeof(short));
+    const bool whole = WriteFile(out, samples.data(), bytes, &written, nullptr) && written == bytes;
+    CloseHandle(out);
+    char* name = whole ? unixName(file.c_str()) : nullptr;
+    if (!name) {
+        DeleteFileW(file.c_str());
+        return false;
+    }
+    file_ = file;
+    unixFile_ = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%.0f", seconds + 5);
+    if (!RunHost({"/usr/bin/timeout", limit, "/usr/bin/pacat", "--raw", "--rate=48000",
+                  "--channels=1", "--format=s16le", unixFile_},
+                 false)) {
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void HostTone::Stop()
+{
+    if (!unixFile_.empty()) RunHost({"/usr/bin/pkill", "-f", unixFile_}, true);
+    unixFile_.clear();
+    if (!file_.empty()) DeleteFileW(file_.c_str());
+    file_.clear();
 }
 
 int RunBareWindow()

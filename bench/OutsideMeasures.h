@@ -126,6 +126,28 @@ int RunBareWindow();
 // benchmark's own), until WM_QUIT.
 int RunMessageLoop();
 
+// A sine (16-bit mono, 48 kHz, half of full scale) played by a program of the
+// host outside Wine (the sound server's pacat), as another program's music is:
+// nothing of its playing is charged to the Wine processes measured (played
+// by a Wine process, it cost the wineserver about a point of a core). Start is
+// false where the host has no such player or Wine cannot start host programs;
+// the caller plays the tone itself then. The player ends by itself after the
+// seconds asked for, at the latest.
+class HostTone
+{
+public:
+    HostTone() = default;
+    ~HostTone() { Stop(); }
+    HostTone(const HostTone&) = delete;
+    HostTone& operator=(const HostTone&) = delete;
+    bool Start(double frequency, double seconds);
+    void Stop();
+
+private:
+    std::wstring file_;     // the samples, raw, in the temporary folder
+    std::string unixFile_;  // the same file as the host names it
+};
+
 // The folder of this program, with a trailing backslash.
 std::wstring OwnFolder();
 // "--program FOLDER" on the command line picks the Kestrova.exe to measure

@@ -133,6 +133,8 @@ int RunCardWindow()
     testutil::MainWindowHarness h;
     h.Dlg().Hooks().SetPause(nullptr, nullptr);
     if (!h.Start(SW_SHOW)) return 1;
+    // The harness's watches are the test's, not the program's.
+    h.EndWatches();
     // Until the measuring process posts WM_QUIT to this thread.
     return bench::outside::RunMessageLoop();
 }

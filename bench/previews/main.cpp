@@ -11,12 +11,18 @@
 // wall time, as % of one core, beside a bare window in the same kind of
 // process measured in the same run. The host's CPU pressure is printed before
 // and after. Never fails on a figure.
-// The tone stands for music another program plays: the measuring process
-// plays it, so that the page's process is charged only for hearing it (its
-// playing cost the page's process about 9 % of a core and the wineserver
-// about 2.5 % more, measured beside a bare window; the wineserver's share of
-// the playing is still counted in the page's figure). --tone-in-page plays it
-// in the page's process as before, to compare with older figures.
+// The tone stands for music another program plays: a player of the host's
+// sound server outside Wine plays it where there is one (HostTone), else the
+// measuring process, so that the page's process is charged only for hearing
+// it (its playing cost the page's process about 9 % of a core and the
+// wineserver about 2.5 % more, measured beside a bare window; played by the
+// measuring process, the wineserver's share of the playing is still counted in
+// the page's figure). --tone-in-page plays it in the page's process as
+// before, to compare with older figures. A second reference beside the bare
+// window, a bare window that records sound as the music page does (the
+// capture alone, no page), shows what the sound stream costs by itself.
+// The page's process runs none of the test harness's watches (a thread that
+// looks for open boxes, a hook on every message): they are not the program's.
 //   bench_previews [--settle S] [--seconds S] [--rounds N] [--only NAME]
 //                  [--tone-in-page]
 //   bench_previews --page NAME [--tone S]   (one page alone, e.g. to profile
@@ -41,6 +47,7 @@
 #include "SimKeyboardModels.h"
 #include "TabCtrlEx.h"
 #include "services/AppEnvironment.h"
+#include "services/audio/KeyboardAudio.h"
 #include "pages/ids/EffectsIds.h"
 #include "pages/ids/LcdIds.h"
 #include "pages/ids/MatrixIds.h"
@@ -140,6 +147,7 @@ int RunPage(const std::wstring& name, double toneSeconds)
         h.SendControlEvent(ids::lcd::kPreviewModeButton, 2);
     }
     h.Pump(500);
+    h.EndWatches();
     // Until the measuring process posts WM_QUIT to this thread.
     const int result = bench::outside::RunMessageLoop();
     tone.Stop();
@@ -151,6 +159,23 @@ int RunBareInHarness()
     bench::WindowProcess process;
     testutil::SimulatedHid().SetRealTime(true);
     return bench::outside::RunBareWindow();
+}
+
+// The bare window, and the music page's capture recording the default input
+// as it does there (its thread's 16 ms steps and the sound system's stream),
+// with nobody fed.
+int RunBareCapture()
+{
+    bench::WindowProcess process;
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    auto* audio = new KeyboardAudio();
+    audio->SetCaptureSource(KeyboardAudio::CaptureSource::DefaultRecording);
+    audio->StartCapture();
+    const int result = bench::outside::RunBareWindow();
+    audio->StopCapture();
+    audio->Release();
+    if (SUCCEEDED(com)) CoUninitialize();
+    return result;
 }
 
 void Row(const char* name, const IdleFigures& f, const IdleFigures* bare)
@@ -177,6 +202,7 @@ int main()
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (HasArgument(argc, argv, L"--bare-in-harness")) return RunBareInHarness();
+    if (HasArgument(argc, argv, L"--bare-capture")) return RunBareCapture();
     const double settle = NumberArgument(argc, argv, L"--settle", 8);
     const double seconds = NumberArgument(argc, argv, L"--seconds", 20);
     // The tone plays through the settling and the measure, and a little after.
@@ -199,9 +225,18 @@ int main()
     if (!servers.x || !servers.wineserver)
         std::printf("  (X server %s, wineserver %s on the host)\n",
                     servers.x ? "found" : "not found", servers.wineserver ? "found" : "not found");
+    // Where the tone plays: outside Wine where the host can, as another
+    // program's music.
+    bool hostTone = false;
+    if (ToneServer() && !toneInPage) {
+        bench::outside::HostTone probe;
+        hostTone = probe.Start(440.0, 1.0);
+    }
     if (ToneServer())
         std::printf("  the music page's tone plays in %s\n",
                     toneInPage ? "the page's process (--tone-in-page)"
+                    : hostTone ? "a player of the host's sound server outside Wine (pacat), as "
+                                 "another program's music"
                                : "the measuring process, as another program's music");
     Pressure("before");
     for (int round = 0; round < rounds; ++round) {
@@ -214,12 +249,27 @@ int main()
             Row("bare window in a test process", bare, nullptr);
             copy.Quit(10000);
         }
+        if (ToneServer() && (only.empty() || only == L"music")) {
+            // What recording sound costs by itself, hearing the same tone.
+            bench::outside::HostTone hostPlayer;
+            bench::Tone player;
+            if (!hostTone || !hostPlayer.Start(440.0, toneSeconds))
+                player.Start(440.0, toneSeconds);
+            Launched copy(self, L"--bare-capture");
+            Wait(static_cast<DWORD>(settle * 1000));
+            Row("bare window recording sound (no page)", MeasureIdle(copy, servers, seconds),
+                &bare);
+            copy.Quit(10000);
+        }
         for (const Page& page : kPages) {
             if (!only.empty() && only != page.name) continue;
             const bool music = wcscmp(page.name, L"music") == 0;
             // Another program's music, playing before the page starts to hear it.
+            bench::outside::HostTone hostPlayer;
             bench::Tone tone;
-            if (music && !toneInPage && ToneServer()) tone.Start(440.0, toneSeconds);
+            if (music && !toneInPage && ToneServer() &&
+                (!hostTone || !hostPlayer.Start(440.0, toneSeconds)))
+                tone.Start(440.0, toneSeconds);
             std::wstring arguments = std::wstring(L"--page ") + page.name;
             if (music && toneInPage) arguments += L" --tone " + std::to_wstring(int(toneSeconds));
             Launched copy(self, arguments);

@@ -325,6 +325,12 @@ int MainWindowHarness::OffThreadPageSwitches() const
     return dlg_ ? static_cast<HarnessWindow*>(dlg_.get())->offThreadPageSwitches.load() : 0;
 }
 
+void MainWindowHarness::EndWatches()
+{
+    modalWatch_.reset();
+    lockedSends_.reset();
+}
+
 std::vector<std::string> MainWindowHarness::LockedSends() const
 {
     return lockedSends_ ? lockedSends_->Violations() : std::vector<std::string>();

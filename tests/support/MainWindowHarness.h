@@ -246,6 +246,11 @@ public:
     // thread held the device-state lock (see LockedSendWatch). Stop fails the
     // running test when there is any.
     std::vector<std::string> LockedSends() const;
+    // Ends the watches above for a process that is only measured from outside
+    // (a benchmark): a thread that looks for open boxes four times a second
+    // and a hook on every message the window handles are the test's, not the
+    // program's, and their cost would be charged to the page measured.
+    void EndWatches();
     // Main-tab changes (page switches) handled on a thread other than the
     // window's; Stop fails the running test when there is any.
     int OffThreadPageSwitches() const;

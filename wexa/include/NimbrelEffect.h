@@ -170,6 +170,10 @@ public:
     LONG OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam) override;
     void SetControlRect(CRect rect) override;
     int OnControlTimer() override;
+    // No tick in the colour-map mode, whose writer asks for its own repaints;
+    // an animated picture's ticks come at its frame delay.
+    bool WantsTicks() const override;
+    UINT TickPeriod() const override;
     int OnControlMouseMove(UINT flags, CPoint point) override;
     int OnControlLButtonDown(UINT flags, CPoint point) override;
     int OnControlLButtonUp(UINT flags, CPoint point) override;
@@ -389,7 +393,7 @@ public:
     CCriticalLock m_keyLock;
     std::vector<LIGHTLAYER_INFO*> m_layers;
     CCriticalLock m_layerLock;
-    CCriticalLock m_paintLock;
+    mutable CCriticalLock m_paintLock;
     CCriticalLock m_stepLock;
     mutable CCriticalLock m_audioLock;
 
@@ -470,6 +474,8 @@ public:
     int m_frameSelect;
 
 private:
+    // The picture, its frames and delay, as SetGIFImage takes it.
+    void LoadGIF(const CStringW& path);
     std::vector<UINT32> m_hiddenPicture;  // the off-screen picture (paint lock)
     // On screen, the keyboard picture drawn over what lay under the panel,
     // kept with that backdrop and the picture's serial (paint lock): GDI+

@@ -287,6 +287,7 @@ void NimbrelEffect::SetNimbrelMode(int mode)
         CAutoLock step(m_stepLock);
         m_mode = mode;
     }
+    TicksMayChange();
     RequestRepaint();
 }
 
@@ -338,6 +339,12 @@ void NimbrelEffect::FitGIFToKeys()
 }
 
 void NimbrelEffect::SetGIFImage(CStringW path)
+{
+    LoadGIF(path);
+    TicksMayChange();
+}
+
+void NimbrelEffect::LoadGIF(const CStringW& path)
 {
     std::unique_ptr<Gdiplus::Image> loaded(MRender::LoadImageFromFile(path));
     CAutoLock paint(m_paintLock);
@@ -675,14 +682,32 @@ void NimbrelEffect::AdvanceGIF()
     if (m_gifLastSwitch <= 0) m_gifLastSwitch = now;
     const double elapsed = now - m_gifLastSwitch;
     const double delay = m_gifDelay > 0 ? m_gifDelay : 100.0;
-    if (elapsed < delay) return;
-    const double steps = std::floor(elapsed / delay);
+    // Ticking at the frame delay (TickPeriod), a tick a little early counts
+    // as on time: put off, the frame would wait a whole delay more, and the
+    // next tick would skip one. The remainder keeps the frames' own times.
+    const UINT period = m_pManager ? m_pManager->GetRunningTickPeriod() : 0;
+    const double early = period >= delay ? period / 2.0 : 0.0;
+    if (elapsed + early < delay) return;
+    const double steps = std::max(1.0, std::floor((elapsed + early) / delay));
     // The frame advances modulo the animation, however late the tick.
     const double advanced = std::fmod(static_cast<double>(m_gifFrame) + steps, count);
     int frame = static_cast<int>(advanced);
     if (frame < 0 || frame >= count) frame = 0;
     m_gifFrame = frame;
     m_gifLastSwitch = now - (elapsed - delay * steps);
+}
+
+bool NimbrelEffect::WantsTicks() const
+{
+    return m_mode.load() != 1;
+}
+
+UINT NimbrelEffect::TickPeriod() const
+{
+    if (m_mode.load() != 5) return 0;
+    CAutoLock paint(m_paintLock);
+    if (!m_gif || m_gifFrameCount.load() < 2 || m_gifDelay <= 0) return 0;
+    return static_cast<UINT>(m_gifDelay);
 }
 
 int NimbrelEffect::OnControlTimer()

@@ -136,6 +136,47 @@ TEST_F(EffectPageTest, PictureFileReachesThePanelOnlyWhenItExists)
     DeleteFileW(existing.c_str());
 }
 
+// The engine's tick serves what the panel's mode needs: none in the music
+// mode (its colours come with a repaint of their own), a tick per frame of an
+// animated picture, not sixty a second, while the picture still plays.
+TEST_F(EffectPageTest, ThePanelTicksOnlyAsOftenAsItsModeNeeds)
+{
+    OpenTab(kEffectTab);
+    WEXA::PaintManager* engine = Dlg().GetPaintManager();
+    ClickTabItem(ids::effect::kModeTab, 0);
+    EXPECT_TRUE(h.PumpUntil([&] { return !engine->IsTickRunning(); }, 2000))
+        << "ticks at " << engine->GetRunningTickPeriod() << " ms in the music mode";
+
+    ClickTabItem(ids::effect::kModeTab, 3);
+    const std::wstring gif = GetDataFolder() + L"ticking picture.gif";
+    std::vector<testutil::GifFrame> frames;
+    for (unsigned char colour = 1; colour <= 3; ++colour)
+        frames.push_back(testutil::GifFrame{0, 5, std::vector<unsigned char>(16, colour)});
+    ASSERT_TRUE(testutil::WriteGif(gif, 4, 4, frames));
+    std::wstring chosen = gif;
+    Dlg().Hooks().SetPictureChooser(ChooseGiven, &chosen);
+    ASSERT_TRUE(h.Click(ids::effect::kFileButton));
+    Dlg().Hooks().SetPictureChooser(nullptr, nullptr);
+    ASSERT_EQ(Panel()->GetGIFFrameCount(), 3);
+    EXPECT_TRUE(h.PumpUntil([&] { return engine->GetRunningTickPeriod() == 50; }, 2000))
+        << "ticks at " << engine->GetRunningTickPeriod() << " ms for 50 ms frames";
+    int switches = 0, last = Panel()->GetGIFFrame();
+    h.PumpUntil(
+        [&] {
+            const int frame = Panel()->GetGIFFrame();
+            if (frame != last) ++switches;
+            last = frame;
+            return false;
+        },
+        1000);
+    EXPECT_GE(switches, 5) << "the picture stood still";
+
+    ClickTabItem(ids::effect::kModeTab, 2);
+    EXPECT_TRUE(h.PumpUntil([&] { return engine->GetRunningTickPeriod() == 16; }, 2000))
+        << "ticks at " << engine->GetRunningTickPeriod() << " ms in screen sync";
+    DeleteFileW(gif.c_str());
+}
+
 // The field's pixels on the screen.
 testutil::PixelBuffer FieldOnScreen(HWND window, WEXA::MControl* field)
 {
