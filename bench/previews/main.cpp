@@ -23,8 +23,8 @@
 // capture alone, no page), shows what the sound stream costs by itself.
 // The page's process runs none of the test harness's watches (a thread that
 // looks for open boxes, a hook on every message): they are not the program's.
-//   bench_previews [--settle S] [--seconds S] [--rounds N] [--only NAME]
-//                  [--tone-in-page]
+//   bench_previews [--settle S] [--seconds S] [--rounds N (their medians at the end)]
+//                  [--only NAME] [--tone-in-page]
 //   bench_previews --page NAME [--tone S]   (one page alone, e.g. to profile
 //                                 it: runs until it is ended; NAME music,
 //                                 screen, gif, matrix or lcd; with --tone the
@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchMeasures.h"
@@ -239,6 +240,13 @@ int main()
                                  "another program's music"
                                : "the measuring process, as another program's music");
     Pressure("before");
+    // Each row's figures in all, round by round, for the medians at the end.
+    std::vector<std::pair<std::string, std::vector<double>>> alls;
+    auto keep = [&](const char* name, const IdleFigures& f) {
+        for (auto& row : alls)
+            if (row.first == name) return row.second.push_back(f.All());
+        alls.push_back({name, {f.All()}});
+    };
     for (int round = 0; round < rounds; ++round) {
         if (rounds > 1) std::printf(" round %d\n", round + 1);
         IdleFigures bare;
@@ -247,6 +255,7 @@ int main()
             Wait(static_cast<DWORD>(settle * 1000));
             bare = MeasureIdle(copy, servers, seconds);
             Row("bare window in a test process", bare, nullptr);
+            keep("bare window in a test process", bare);
             copy.Quit(10000);
         }
         if (ToneServer() && (only.empty() || only == L"music")) {
@@ -257,8 +266,9 @@ int main()
                 player.Start(440.0, toneSeconds);
             Launched copy(self, L"--bare-capture");
             Wait(static_cast<DWORD>(settle * 1000));
-            Row("bare window recording sound (no page)", MeasureIdle(copy, servers, seconds),
-                &bare);
+            const IdleFigures recording = MeasureIdle(copy, servers, seconds);
+            Row("bare window recording sound (no page)", recording, &bare);
+            keep("bare window recording sound (no page)", recording);
             copy.Quit(10000);
         }
         for (const Page& page : kPages) {
@@ -278,10 +288,24 @@ int main()
                 std::printf("  %s: the window did not show\n", page.title);
                 continue;
             }
-            Row(page.title, MeasureIdle(copy, servers, seconds), &bare);
+            const IdleFigures figures = MeasureIdle(copy, servers, seconds);
+            Row(page.title, figures, &bare);
+            keep(page.title, figures);
             // Ended as the window's user would end its loop: the test process
             // puts back the data folder it put aside.
             copy.Quit(10000);
+        }
+    }
+    if (rounds > 1) {
+        // One round's figure moves by a point or so from run to run.
+        std::printf(" medians of %d rounds, in all\n", rounds);
+        for (auto& row : alls) {
+            std::vector<double>& v = row.second;
+            std::sort(v.begin(), v.end());
+            const size_t n = v.size();
+            const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+            std::printf("  %-48s %6.2f %%  (%.2f to %.2f)\n", row.first.c_str(), median, v.front(),
+                        v.back());
         }
     }
     Pressure("after");
