@@ -682,11 +682,12 @@ void NimbrelEffect::AdvanceGIF()
     if (m_gifLastSwitch <= 0) m_gifLastSwitch = now;
     const double elapsed = now - m_gifLastSwitch;
     const double delay = m_gifDelay > 0 ? m_gifDelay : 100.0;
-    // Ticking at the frame delay (TickPeriod), a tick a little early counts
-    // as on time: put off, the frame would wait a whole delay more, and the
-    // next tick would skip one. The remainder keeps the frames' own times.
+    // Ticking at the frame delay itself (TickPeriod), a tick a little early
+    // counts as on time: put off, the frame would wait a whole delay more, and
+    // the next tick would skip one. The remainder keeps the frames' own times.
+    // At any other period the rule is the plain one.
     const UINT period = m_pManager ? m_pManager->GetRunningTickPeriod() : 0;
-    const double early = period >= delay ? period / 2.0 : 0.0;
+    const double early = period > 0 && period == static_cast<UINT>(delay) ? period / 2.0 : 0.0;
     if (elapsed + early < delay) return;
     const double steps = std::max(1.0, std::floor((elapsed + early) / delay));
     // The frame advances modulo the animation, however late the tick.
