@@ -3,12 +3,12 @@
 #include "OutsideMeasures.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "BenchClock.h"
+#include "TonePlayer.h"
 
 namespace bench {
 namespace outside {
@@ -472,6 +472,14 @@ UnixSpawn HostSpawn()
                  : nullptr;
 }
 
+UnixFileName HostFileName()
+{
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    return kernel ? reinterpret_cast<UnixFileName>(
+                        reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")))
+                  : nullptr;
+}
+
 bool RunHost(std::vector<std::string> arguments, bool wait)
 {
     const UnixSpawn spawn = HostSpawn();
@@ -484,33 +492,29 @@ bool RunHost(std::vector<std::string> arguments, bool wait)
 
 }  // namespace
 
+bool HostTone::Available()
+{
+    return HostFileName() && HostSpawn() &&
+           GetFileAttributesW(L"Z:\\usr\\bin\\pacat") != INVALID_FILE_ATTRIBUTES;
+}
+
 bool HostTone::Start(double frequency, double seconds)
 {
     Stop();
-    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    const auto unixName = kernel ? reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
-                                       GetProcAddress(kernel, "wine_get_unix_file_name")))
-                                 : nullptr;
-    if (!unixName || !HostSpawn() ||
-        GetFileAttributesW(L"Z:\\usr\\bin\\pacat") == INVALID_FILE_ATTRIBUTES)
-        return false;
+    if (!Available()) return false;
     wchar_t folder[MAX_PATH] = {};
     if (!GetTempPathW(MAX_PATH, folder)) return false;
     const std::wstring file = std::wstring(folder) + L"kestrova-bench-tone-" +
                               std::to_wstring(GetCurrentProcessId()) + L".raw";
-    const DWORD rate = 48000;
-    std::vector<short> samples(size_t(rate * seconds));
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = short(std::lround(
-            0.5 * 32767.0 * std::sin(2.0 * 3.14159265358979 * frequency * double(i) / rate)));
+    const std::vector<INT16> samples = testutil::SineSamples({frequency}, seconds, 48000);
     HANDLE out = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (out == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    const DWORD bytes = DWORD(samples.size() * sizeof(short));
+    const DWORD bytes = DWORD(samples.size() * sizeof(INT16));
     const bool whole = WriteFile(out, samples.data(), bytes, &written, nullptr) && written == bytes;
     CloseHandle(out);
-    char* name = whole ? unixName(file.c_str()) : nullptr;
+    char* name = whole ? HostFileName()(file.c_str()) : nullptr;
     if (!name) {
         DeleteFileW(file.c_str());
         return false;

@@ -129,9 +129,10 @@ int RunMessageLoop();
 // A sine (16-bit mono, 48 kHz, half of full scale) played by a program of the
 // host outside Wine (the sound server's pacat), as another program's music is:
 // nothing of its playing is charged to the Wine processes measured (played
-// by a Wine process, it cost the wineserver about a point of a core). Start is
-// false where the host has no such player or Wine cannot start host programs;
-// the caller plays the tone itself then. The player ends by itself after the
+// by a Wine process, it cost the wineserver about two points of a core).
+// Available is false where the host has no such player or Wine cannot start
+// host programs, and Start is false when the player could not be started; the
+// caller plays the tone itself then. The player ends by itself after the
 // seconds asked for, at the latest.
 class HostTone
 {
@@ -140,6 +141,7 @@ public:
     ~HostTone() { Stop(); }
     HostTone(const HostTone&) = delete;
     HostTone& operator=(const HostTone&) = delete;
+    static bool Available();
     bool Start(double frequency, double seconds);
     void Stop();
 

@@ -228,11 +228,11 @@ int main()
                     servers.x ? "found" : "not found", servers.wineserver ? "found" : "not found");
     // Where the tone plays: outside Wine where the host can, as another
     // program's music.
-    bool hostTone = false;
-    if (ToneServer() && !toneInPage) {
-        bench::outside::HostTone probe;
-        hostTone = probe.Start(440.0, 1.0);
-    }
+    const bool hostTone = ToneServer() && !toneInPage && HostTone::Available();
+    // The tone for one measure: the host's player, or this process's.
+    auto playTone = [&](HostTone& host, bench::Tone& own) {
+        if (!hostTone || !host.Start(440.0, toneSeconds)) own.Start(440.0, toneSeconds);
+    };
     if (ToneServer())
         std::printf("  the music page's tone plays in %s\n",
                     toneInPage ? "the page's process (--tone-in-page)"
@@ -260,10 +260,9 @@ int main()
         }
         if (ToneServer() && (only.empty() || only == L"music")) {
             // What recording sound costs by itself, hearing the same tone.
-            bench::outside::HostTone hostPlayer;
+            HostTone hostPlayer;
             bench::Tone player;
-            if (!hostTone || !hostPlayer.Start(440.0, toneSeconds))
-                player.Start(440.0, toneSeconds);
+            playTone(hostPlayer, player);
             Launched copy(self, L"--bare-capture");
             Wait(static_cast<DWORD>(settle * 1000));
             const IdleFigures recording = MeasureIdle(copy, servers, seconds);
@@ -275,11 +274,9 @@ int main()
             if (!only.empty() && only != page.name) continue;
             const bool music = wcscmp(page.name, L"music") == 0;
             // Another program's music, playing before the page starts to hear it.
-            bench::outside::HostTone hostPlayer;
+            HostTone hostPlayer;
             bench::Tone tone;
-            if (music && !toneInPage && ToneServer() &&
-                (!hostTone || !hostPlayer.Start(440.0, toneSeconds)))
-                tone.Start(440.0, toneSeconds);
+            if (music && !toneInPage && ToneServer()) playTone(hostPlayer, tone);
             std::wstring arguments = std::wstring(L"--page ") + page.name;
             if (music && toneInPage) arguments += L" --tone " + std::to_wstring(int(toneSeconds));
             Launched copy(self, arguments);
@@ -299,13 +296,10 @@ int main()
     if (rounds > 1) {
         // One round's figure moves by a point or so from run to run.
         std::printf(" medians of %d rounds, in all\n", rounds);
-        for (auto& row : alls) {
-            std::vector<double>& v = row.second;
-            std::sort(v.begin(), v.end());
-            const size_t n = v.size();
-            const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-            std::printf("  %-48s %6.2f %%  (%.2f to %.2f)\n", row.first.c_str(), median, v.front(),
-                        v.back());
+        for (const auto& row : alls) {
+            const auto range = std::minmax_element(row.second.begin(), row.second.end());
+            std::printf("  %-48s %6.2f %%  (%.2f to %.2f)\n", row.first.c_str(),
+                        bench::Median(row.second), *range.first, *range.second);
         }
     }
     Pressure("after");

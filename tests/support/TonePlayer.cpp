@@ -5,6 +5,19 @@
 
 namespace testutil {
 
+std::vector<INT16> SineSamples(const std::vector<double>& frequencies, double seconds, DWORD rate)
+{
+    std::vector<INT16> samples(size_t(rate * seconds));
+    const double amplitude = 0.5 * 32767.0 / double(frequencies.empty() ? 1 : frequencies.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        double sample = 0;
+        for (double frequency : frequencies)
+            sample += std::sin(2.0 * M_PI * frequency * double(i) / rate);
+        samples[i] = INT16(std::lround(amplitude * sample));
+    }
+    return samples;
+}
+
 bool TonePlayer::Start(const std::vector<double>& frequencies, double seconds)
 {
     const DWORD rate = 48000;
@@ -19,14 +32,7 @@ bool TonePlayer::Start(const std::vector<double>& frequencies, double seconds)
         out_ = nullptr;
         return false;
     }
-    samples_.resize(size_t(rate * seconds));
-    const double amplitude = 0.5 * 32767.0 / double(frequencies.empty() ? 1 : frequencies.size());
-    for (size_t i = 0; i < samples_.size(); ++i) {
-        double sample = 0;
-        for (double frequency : frequencies)
-            sample += std::sin(2.0 * M_PI * frequency * double(i) / rate);
-        samples_[i] = INT16(std::lround(amplitude * sample));
-    }
+    samples_ = SineSamples(frequencies, seconds, rate);
     header_.lpData = reinterpret_cast<LPSTR>(samples_.data());
     header_.dwBufferLength = DWORD(samples_.size() * sizeof(INT16));
     if (waveOutPrepareHeader(out_, &header_, sizeof(header_)) != MMSYSERR_NOERROR) return false;

@@ -9,6 +9,11 @@
 
 namespace testutil {
 
+// The samples TonePlayer plays: 16-bit mono at `rate`, the sines of equal
+// loudness, together half of full scale.
+std::vector<INT16> SineSamples(const std::vector<double>& frequencies, double seconds,
+                               DWORD rate = 48000);
+
 class TonePlayer
 {
 public:
