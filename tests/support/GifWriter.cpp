@@ -55,9 +55,11 @@ bool WriteGif(const std::wstring& path, int width, int height, const std::vector
     out.insert(out.end(), loop, loop + sizeof(loop));
     for (const GifFrame& frame : frames) {
         if (frame.delayHundredths >= 0) {
-            out.insert(out.end(), {0x21, 0xF9, 0x04, 0x00});
+            const bool clear = frame.transparentIndex >= 0;
+            out.insert(out.end(), {0x21, 0xF9, 0x04, static_cast<unsigned char>(clear ? 1 : 0)});
             Word(out, frame.delayHundredths);
-            out.insert(out.end(), {0x00, 0x00});
+            out.insert(out.end(),
+                       {static_cast<unsigned char>(clear ? frame.transparentIndex & 3 : 0), 0x00});
         }
         out.push_back(0x2C);
         Word(out, 0);

@@ -13,6 +13,7 @@ struct GifFrame
     int colorIndex;                          // of every pixel, unless pixels are given
     int delayHundredths;                     // -1: no graphic control block for this frame
     std::vector<unsigned char> pixels = {};  // width x height indexes, row by row
+    int transparentIndex = -1;  // a colour drawn clear, given in the graphic control block
 };
 
 // Four colours, RGB: the default is black, red, green, blue.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GdiOwners.h"
+#include "framework/PlainPng.h"
 
 namespace WEXA {
 
@@ -401,9 +402,49 @@ CRITICAL_SECTION* PreloadLock()
 
 Preload* g_preload = nullptr;
 
+// The picture's pixels into `target` (32-bit ARGB, the picture's size) when
+// every one is opaque or clear (alpha 255 or 0), a clear one as 0; false, and
+// `target` left as it may be, otherwise.
+bool CopyOpaqueOrClearPixels(Gdiplus::Image* image, Gdiplus::Bitmap* target)
+{
+    if (image->GetType() != Gdiplus::ImageTypeBitmap) return false;
+    auto* source = static_cast<Gdiplus::Bitmap*>(image);
+    const int w = static_cast<int>(image->GetWidth()), h = static_cast<int>(image->GetHeight());
+    Gdiplus::Rect all(0, 0, w, h);
+    Gdiplus::BitmapData from = {}, to = {};
+    if (source->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &from) !=
+        Gdiplus::Ok)
+        return false;
+    bool copied = false;
+    if (target->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &to) ==
+        Gdiplus::Ok) {
+        copied = true;
+        for (int y = 0; y < h && copied; ++y) {
+            const auto* in = reinterpret_cast<const UINT32*>(static_cast<const BYTE*>(from.Scan0) +
+                                                             ptrdiff_t(y) * from.Stride);
+            auto* out =
+                reinterpret_cast<UINT32*>(static_cast<BYTE*>(to.Scan0) + ptrdiff_t(y) * to.Stride);
+            for (int x = 0; x < w; ++x) {
+                const UINT32 alpha = in[x] >> 24;
+                if (alpha != 0 && alpha != 255) {
+                    copied = false;
+                    break;
+                }
+                out[x] = alpha ? in[x] : 0;
+            }
+        }
+        target->UnlockBits(&to);
+    }
+    source->UnlockBits(&from);
+    return copied;
+}
+
 // An animation's first frame, drawn on nothing at the image's own size as the
 // animated picture draws a frame it keeps: the thread does it while the window
 // is built, and the first paint only copies it. Null for a still picture.
+// A frame whose pixels are opaque or clear draws as its pixels read as 32-bit
+// ARGB with the clear ones left empty: they are copied so, a drawing of the
+// whole picture being several times slower; another is drawn.
 Gdiplus::Bitmap* DrawFirstFrame(Gdiplus::Image* image)
 {
     const UINT dimensions = image->GetFrameDimensionsCount();
@@ -412,16 +453,15 @@ Gdiplus::Bitmap* DrawFirstFrame(Gdiplus::Image* image)
     if (image->GetFrameDimensionsList(ids.data(), dimensions) != Gdiplus::Ok) return nullptr;
     if (image->GetFrameCount(&ids[0]) <= 1) return nullptr;
     const int w = static_cast<int>(image->GetWidth()), h = static_cast<int>(image->GetHeight());
-    auto* frame = new Gdiplus::Bitmap(w, h, PixelFormat32bppARGB);
-    if (frame->GetLastStatus() != Gdiplus::Ok) {
-        delete frame;
-        return nullptr;
-    }
+    auto frame = std::make_unique<Gdiplus::Bitmap>(w, h, PixelFormat32bppARGB);
+    if (frame->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    if (CopyOpaqueOrClearPixels(image, frame.get())) return frame.release();
     {
-        Gdiplus::Graphics g(frame);
+        Gdiplus::Graphics g(frame.get());
+        g.Clear(Gdiplus::Color(0, 0, 0, 0));  // what the copy may have begun
         g.DrawImage(image, Gdiplus::Rect(0, 0, w, h), 0, 0, w, h, Gdiplus::UnitPixel);
     }
-    return frame;
+    return frame.release();
 }
 
 void DropHandedFirstFrame()
@@ -721,6 +761,22 @@ std::shared_ptr<KeptPicture> PixelsOf(Gdiplus::Image* image)
     return kept;
 }
 
+// A PNG file larger than this is not a small picture: it is decoded by GDI+.
+const ULONGLONG kPlainPngFileBytes = 2 * kKeptPictureBytes;
+
+// A still picture read from its file: a small, plain PNG directly
+// (DecodePlainPng), any other through GDI+ and PixelsOnly.
+Gdiplus::Image* DecodeStill(const wchar_t* path, ULONGLONG size)
+{
+    if (size <= kPlainPngFileBytes) {
+        std::vector<BYTE> bytes;
+        if (MRender::ReadPictureFile(path, bytes))
+            if (Gdiplus::Image* png = DecodePlainPng(bytes.data(), bytes.size(), kKeptPictureBytes))
+                return png;
+    }
+    return MRender::PixelsOnly(MRender::Usable(MRender::LoadImageFromFile(path)));
+}
+
 }  // namespace
 
 Gdiplus::Image* MRender::LoadStillPicture(const wchar_t* path)
@@ -738,7 +794,7 @@ Gdiplus::Image* MRender::LoadStillPicture(const wchar_t* path)
     ::LeaveCriticalSection(&list.lock);
     if (found && SameStamp(*found, size, written))
         if (Gdiplus::Image* copy = CopyOfKept(*found)) return copy;
-    Gdiplus::Image* image = PixelsOnly(Usable(LoadImageFromFile(path)));
+    Gdiplus::Image* image = DecodeStill(path, size);
     if (!image) return nullptr;
     // Kept only when the file did not change while it was read.
     ULONGLONG after = 0;

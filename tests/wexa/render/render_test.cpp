@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "GifWriter.h"
+#include "Manager.h"
 #include "MRender.h"
 #include "SharedPicture.h"
 #include "WindowTestHelpers.h"
+#include "lodepng.h"
 
 using testutil::MemoryCanvas;
 using WEXA::MRender;
@@ -1022,6 +1024,173 @@ TEST(MRenderLoad, StillPictureDecodedOnceUntilItsFileChanges)
     EXPECT_EQ(MRender::LoadStillPicture(nullptr), nullptr);
 }
 
+namespace {
+
+// A PNG of the given kind, written by LodePNG: `raw` holds its pixels as
+// `rawType` (8-bit); `file` is the file's own colour type and depth.
+struct PngKind
+{
+    const char* name;
+    LodePNGColorType rawType, fileType;
+    unsigned fileDepth;
+    bool interlaced;
+    unsigned physUnit;  // 0 or 1 (metre); 2: no pHYs chunk
+    unsigned physX, physY;
+    bool gamma, colourKey;
+};
+
+std::vector<unsigned char> EncodePng(const PngKind& kind, unsigned w, unsigned h)
+{
+    const unsigned channels = kind.rawType == LCT_RGBA ? 4 : kind.rawType == LCT_RGB ? 3 : 1;
+    std::vector<unsigned char> raw(size_t(w) * h * channels);
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = static_cast<unsigned char>((i * 37 + i / 7) % 256);
+    LodePNGState state;
+    lodepng_state_init(&state);
+    state.info_raw.colortype = kind.rawType;
+    state.info_raw.bitdepth = 8;
+    state.info_png.color.colortype = kind.fileType;
+    state.info_png.color.bitdepth = kind.fileDepth;
+    state.encoder.auto_convert = 0;
+    state.info_png.interlace_method = kind.interlaced ? 1 : 0;
+    if (kind.physUnit != 2) {
+        state.info_png.phys_defined = 1;
+        state.info_png.phys_unit = kind.physUnit;
+        state.info_png.phys_x = kind.physX;
+        state.info_png.phys_y = kind.physY;
+    }
+    if (kind.gamma) {
+        state.info_png.gama_defined = 1;
+        state.info_png.gama_gamma = 45455;
+    }
+    if (kind.colourKey) {
+        state.info_png.color.key_defined = 1;
+        state.info_png.color.key_r = raw[0];
+        state.info_png.color.key_g = raw[1];
+        state.info_png.color.key_b = raw[2];
+    }
+    unsigned char* out = nullptr;
+    size_t size = 0;
+    const unsigned error = lodepng_encode(&out, &size, raw.data(), w, h, &state);
+    lodepng_state_cleanup(&state);
+    std::vector<unsigned char> bytes;
+    if (!error && out) bytes.assign(out, out + size);
+    std::free(out);
+    return bytes;
+}
+
+bool WriteBytes(const std::wstring& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream file(path.c_str(), std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(file);
+}
+
+// The picture's pixels as 32-bit ARGB, read without drawing.
+std::vector<Gdiplus::ARGB> RawPixels(Gdiplus::Image* image)
+{
+    auto* bitmap = static_cast<Gdiplus::Bitmap*>(image);
+    const int w = int(image->GetWidth()), h = int(image->GetHeight());
+    Gdiplus::Rect all(0, 0, w, h);
+    Gdiplus::BitmapData data = {};
+    std::vector<Gdiplus::ARGB> out;
+    if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) !=
+        Gdiplus::Ok)
+        return out;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const Gdiplus::ARGB*>(
+            static_cast<const BYTE*>(data.Scan0) + ptrdiff_t(y) * data.Stride);
+        out.insert(out.end(), row, row + w);
+    }
+    bitmap->UnlockBits(&data);
+    return out;
+}
+
+// What the still-picture loader gives for the file is what GDI+'s own decoder
+// gives once copied as pixels: size, pixel format, resolution and every pixel.
+void ExpectStillAsGdiPlusDecodes(const std::wstring& path, const std::string& what)
+{
+    SCOPED_TRACE(what);
+    std::unique_ptr<Gdiplus::Image> decoded(
+        MRender::PixelsOnly(MRender::Usable(MRender::LoadImageFromFile(path.c_str()))));
+    std::unique_ptr<Gdiplus::Image> still(MRender::LoadStillPicture(path.c_str()));
+    ASSERT_EQ(still == nullptr, decoded == nullptr);
+    if (!decoded) return;
+    EXPECT_EQ(still->GetWidth(), decoded->GetWidth());
+    EXPECT_EQ(still->GetHeight(), decoded->GetHeight());
+    EXPECT_EQ(still->GetPixelFormat(), decoded->GetPixelFormat());
+    EXPECT_EQ(still->GetHorizontalResolution(), decoded->GetHorizontalResolution());
+    EXPECT_EQ(still->GetVerticalResolution(), decoded->GetVerticalResolution());
+    EXPECT_EQ(RawPixels(still.get()), RawPixels(decoded.get()));
+    EXPECT_EQ(DrawnPixels(still.get()), DrawnPixels(decoded.get()));
+}
+
+void FindPngs(const std::wstring& folder, std::vector<std::wstring>& found)
+{
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            FindPngs(folder + name + L"\\", found);
+        else if (name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, L".png") == 0)
+            found.push_back(folder + name);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+}
+
+}  // namespace
+
+// Small still pictures are decoded without GDI+'s codecs; what the window
+// shows must not change by it: every picture of the skin, and PNGs of every
+// kind (those the direct decoder leaves to GDI+ among them: other colour
+// types and depths, a transparent colour, a gamma, a damaged or cut file),
+// load as GDI+ decodes them.
+TEST(MRenderLoad, StillPngsLoadAsGdiPlusDecodesThem)
+{
+    std::vector<std::wstring> skins;
+    FindPngs(std::wstring(WEXA::GetSkinsPath().GetString()), skins);
+    ASSERT_GT(skins.size(), 50u) << "the skin's pictures are not beside the program";
+    for (const std::wstring& path : skins)
+        ExpectStillAsGdiPlusDecodes(path, std::string(path.begin(), path.end()));
+
+    const PngKind kinds[] = {
+        {"rgba", LCT_RGBA, LCT_RGBA, 8, false, 2, 0, 0, false, false},
+        {"rgb, 72 dpi", LCT_RGB, LCT_RGB, 8, false, 1, 2835, 2835, false, false},
+        {"rgba, 96 dpi by 120", LCT_RGBA, LCT_RGBA, 8, false, 1, 3780, 4724, false, false},
+        {"rgba, pHYs of no unit", LCT_RGBA, LCT_RGBA, 8, false, 0, 3, 2, false, false},
+        {"rgba, interlaced", LCT_RGBA, LCT_RGBA, 8, true, 2, 0, 0, false, false},
+        {"rgb, transparent colour", LCT_RGB, LCT_RGB, 8, false, 2, 0, 0, false, true},
+        {"rgba, gamma", LCT_RGBA, LCT_RGBA, 8, false, 2, 0, 0, true, false},
+        {"rgba, 16-bit", LCT_RGBA, LCT_RGBA, 16, false, 2, 0, 0, false, false},
+        {"grey", LCT_GREY, LCT_GREY, 8, false, 2, 0, 0, false, false},
+        {"grey with alpha", LCT_RGBA, LCT_GREY_ALPHA, 8, false, 2, 0, 0, false, false},
+    };
+    // Each file its own path: the loader keeps what it decoded by path.
+    int index = 0;
+    auto check = [&](const std::vector<unsigned char>& bytes, const std::string& what) {
+        const std::wstring path =
+            TempPath((L"plain_png_" + std::to_wstring(index++) + L".png").c_str());
+        ASSERT_TRUE(WriteBytes(path, bytes));
+        ExpectStillAsGdiPlusDecodes(path, what);
+        DeleteFileW(path.c_str());
+    };
+    for (const PngKind& kind : kinds) {
+        const std::vector<unsigned char> bytes = EncodePng(kind, 13, 9);
+        ASSERT_FALSE(bytes.empty()) << kind.name;
+        check(bytes, kind.name);
+        // Damaged: a byte of the pixels changed (its chunk's checksum fails),
+        // and cut short.
+        std::vector<unsigned char> damaged = bytes;
+        damaged[damaged.size() - 20] ^= 0x5A;
+        check(damaged, std::string(kind.name) + ", damaged");
+        check(std::vector<unsigned char>(bytes.begin(), bytes.begin() + long(bytes.size() / 2)),
+              std::string(kind.name) + ", cut short");
+    }
+}
+
 // An animation's first frame is drawn by the preload's thread: the load that
 // takes the preload hands it on, at the image's own size only, once, with the
 // pixels a draw of the image on a clear bitmap gives; a still picture, another
@@ -1084,6 +1253,20 @@ TEST(MRenderLoad, PreloadedAnimationHandsOnItsFirstFrameDrawnOnce)
     EXPECT_EQ(MRender::TakeFirstFrame(image.get(), w, h), nullptr);
     image.reset();
     other.reset();
+
+    // A frame with a clear colour: its clear pixels are empty, as drawn.
+    const std::wstring clear = TempPath(L"preload_clear.gif");
+    ASSERT_TRUE(testutil::WriteGif(clear, w, h, {{0, 10, pixels, 2}, {1, 10}}));
+    MRender::PreloadImageFile(clear.c_str());
+    image.reset(MRender::LoadImageFromFile(clear.c_str()));
+    ASSERT_NE(image, nullptr);
+    first.reset(MRender::TakeFirstFrame(image.get(), w, h));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(pixelsOf(first.get()), expected(image.get()));
+    EXPECT_EQ(pixelsOf(first.get())[2], 0u);  // index 2, the clear colour
+    EXPECT_EQ(pixelsOf(first.get())[1], 0xFFFF0000u);
+    image.reset();
+    DeleteFileW(clear.c_str());
 
     // A still picture has no first frame to hand on.
     const std::wstring still = TempPath(L"preload_still.bmp");
