@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GifWriter.h"
+#include "HostilePictures.h"
 #include "Manager.h"
 #include "MRender.h"
 #include "SharedPicture.h"
@@ -1039,7 +1040,7 @@ struct PngKind
     bool gamma, colourKey;
 };
 
-std::vector<unsigned char> EncodePng(const PngKind& kind, unsigned w, unsigned h)
+std::string EncodePng(const PngKind& kind, unsigned w, unsigned h)
 {
     const unsigned channels = kind.rawType == LCT_RGBA ? 4 : kind.rawType == LCT_RGB ? 3 : 1;
     std::vector<unsigned char> raw(size_t(w) * h * channels);
@@ -1073,17 +1074,10 @@ std::vector<unsigned char> EncodePng(const PngKind& kind, unsigned w, unsigned h
     size_t size = 0;
     const unsigned error = lodepng_encode(&out, &size, raw.data(), w, h, &state);
     lodepng_state_cleanup(&state);
-    std::vector<unsigned char> bytes;
-    if (!error && out) bytes.assign(out, out + size);
+    std::string bytes;
+    if (!error && out) bytes.assign(reinterpret_cast<const char*>(out), size);
     std::free(out);
     return bytes;
-}
-
-bool WriteBytes(const std::wstring& path, const std::vector<unsigned char>& bytes)
-{
-    std::ofstream file(path.c_str(), std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(file);
 }
 
 // The picture's pixels as 32-bit ARGB, read without drawing.
@@ -1170,24 +1164,19 @@ TEST(MRenderLoad, StillPngsLoadAsGdiPlusDecodesThem)
     };
     // Each file its own path: the loader keeps what it decoded by path.
     int index = 0;
-    auto check = [&](const std::vector<unsigned char>& bytes, const std::string& what) {
+    auto check = [&](const std::string& bytes, const std::string& what) {
         const std::wstring path =
             TempPath((L"plain_png_" + std::to_wstring(index++) + L".png").c_str());
-        ASSERT_TRUE(WriteBytes(path, bytes));
+        ASSERT_TRUE(testutil::WriteFileBytes(path, bytes));
         ExpectStillAsGdiPlusDecodes(path, what);
         DeleteFileW(path.c_str());
     };
     for (const PngKind& kind : kinds) {
-        const std::vector<unsigned char> bytes = EncodePng(kind, 13, 9);
+        const std::string bytes = EncodePng(kind, 13, 9);
         ASSERT_FALSE(bytes.empty()) << kind.name;
         check(bytes, kind.name);
-        // Damaged: a byte of the pixels changed (its chunk's checksum fails),
-        // and cut short.
-        std::vector<unsigned char> damaged = bytes;
-        damaged[damaged.size() - 20] ^= 0x5A;
-        check(damaged, std::string(kind.name) + ", damaged");
-        check(std::vector<unsigned char>(bytes.begin(), bytes.begin() + long(bytes.size() / 2)),
-              std::string(kind.name) + ", cut short");
+        check(testutil::BadCrcPng(bytes), std::string(kind.name) + ", damaged");
+        check(testutil::Truncated(bytes), std::string(kind.name) + ", cut short");
     }
 }
 
