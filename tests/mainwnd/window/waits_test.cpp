@@ -63,11 +63,14 @@ public:
                 DWORD_PTR result = 0;
                 if (!SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, kAnswerMs, &result)) {
                     const std::string doing = h_.Dispatching();
-                    // Between messages when the time ran out: what the thread did
+                    // Between messages when the time ran out, or in one that
+                    // began late in the wait (the answer came a hair too late,
+                    // just as the next message began): what the thread did
                     // meanwhile is the long messages it finished since the
                     // question (a drawing that ended just before is the machine's).
+                    const bool doingLong = !doing.empty() && h_.DispatchingForMs() >= kAnswerMs / 2;
                     std::vector<std::string> finished;
-                    if (doing.empty()) {
+                    if (!doingLong) {
                         const std::vector<std::string> slow = h_.SlowDispatches();
                         if (slow.size() > slowBefore)
                             finished.assign(slow.begin() + slowBefore, slow.end());
@@ -82,13 +85,14 @@ public:
                         drawing_.push_back(doing);
                     else if (onlyDrawing)
                         drawing_.insert(drawing_.end(), finished.begin(), finished.end());
-                    else if (!doing.empty())
+                    else if (!doing.empty() && finished.empty())
                         handling_.push_back(doing);
                     else
                         for (const std::string& m :
                              finished.empty() ? std::vector<std::string>{""} : finished)
-                            handling_.push_back("between messages" +
-                                                (m.empty() ? std::string() : ", after " + m));
+                            handling_.push_back(
+                                (doing.empty() ? std::string("between messages") : doing) +
+                                (m.empty() ? std::string() : ", after " + m));
                 }
                 const double took = NowMs() - asked;
                 double worst = worst_.load();
