@@ -543,16 +543,19 @@ void HostTone::Stop()
 
 int RunBareWindow()
 {
+    return OpenBareWindow() ? RunMessageLoop() : 1;
+}
+
+HWND OpenBareWindow()
+{
     WNDCLASSW cls = {};
     cls.lpfnWndProc = BareProc;
     cls.hInstance = GetModuleHandleW(nullptr);
     cls.hCursor = LoadCursor(nullptr, IDC_ARROW);
     cls.lpszClassName = L"KestrovaBenchBare";
     RegisterClassW(&cls);
-    HWND window = CreateWindowExW(0, cls.lpszClassName, L"bare", WS_POPUP | WS_VISIBLE, 100, 100,
-                                  1400, 788, nullptr, nullptr, cls.hInstance, nullptr);
-    if (!window) return 1;
-    return RunMessageLoop();
+    return CreateWindowExW(0, cls.lpszClassName, L"bare", WS_POPUP | WS_VISIBLE, 100, 100, 1400,
+                           788, nullptr, nullptr, cls.hInstance, nullptr);
 }
 
 int RunMessageLoop()

@@ -122,6 +122,8 @@ StartFigures MeasureStart(const std::wstring& exe, const std::wstring& arguments
 // The bare reference window: runs its message loop until it is ended. Used by
 // the benchmark programs when started with --bare.
 int RunBareWindow();
+// The bare reference window alone, shown (null when it could not be made).
+HWND OpenBareWindow();
 // The thread's message loop and nothing else (no polling, no timers of the
 // benchmark's own), until WM_QUIT.
 int RunMessageLoop();

@@ -20,7 +20,9 @@
 // the page's figure). --tone-in-page plays it in the page's process as
 // before, to compare with older figures. A second reference beside the bare
 // window, a bare window that records sound as the music page does (the
-// capture alone, no page), shows what the sound stream costs by itself.
+// capture alone, no page), shows what the sound stream costs by itself; two
+// more, a bare window showing a picture of the preview's size anew 62.5 and 20
+// times a second, what showing a preview at those rates costs on the host.
 // The page's process runs none of the test harness's watches (a thread that
 // looks for open boxes, a hook on every message): they are not the program's.
 //   bench_previews [--settle S] [--seconds S] [--rounds N (their medians at the end)]
@@ -34,8 +36,10 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -179,6 +183,74 @@ int RunBareCapture()
     return result;
 }
 
+// The bare window showing a new picture of the live preview's size (the
+// effect page's keyboard, 815 x 255) `fps` times a second: the least any
+// program pays on this host to show a preview at that rate. As in the program,
+// a thread keeps the rate and posts to the window's thread, which fills the
+// area anew in a picture of its own and copies it into the window through a DC
+// it keeps.
+constexpr int kPreviewWidth = 815, kPreviewHeight = 255;
+constexpr UINT kShowFrame = WM_APP + 1;
+
+int RunBareRepaint(double fps)
+{
+    bench::WindowProcess process;
+    HWND window = bench::outside::OpenBareWindow();
+    if (!window || fps <= 0) return 1;
+    HDC windowDc = GetDC(window);
+    HDC memDc = CreateCompatibleDC(windowDc);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = kPreviewWidth;
+    info.bmiHeader.biHeight = -kPreviewHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP picture = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!windowDc || !memDc || !picture || !bits) return 1;
+    HGDIOBJ old = SelectObject(memDc, picture);
+
+    std::atomic<bool> running{true};
+    std::thread ticker([&] {
+        LARGE_INTEGER frequency, start, now;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+        const double periodMs = 1000.0 / fps;
+        for (long frame = 1; running.load(); ++frame) {
+            QueryPerformanceCounter(&now);
+            const double elapsed =
+                double(now.QuadPart - start.QuadPart) * 1000.0 / frequency.QuadPart;
+            const double left = frame * periodMs - elapsed;
+            if (left > 0) Sleep(DWORD(left + 0.5));
+            PostMessageW(window, kShowFrame, WPARAM(frame), 0);
+        }
+    });
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == kShowFrame && msg.hwnd == window) {
+            // Keys of 48 x 51 pixels, each a new colour every frame.
+            auto* pixels = static_cast<UINT32*>(bits);
+            const unsigned frame = static_cast<unsigned>(msg.wParam);
+            for (int y = 0; y < kPreviewHeight; ++y)
+                for (int x = 0; x < kPreviewWidth; ++x)
+                    pixels[y * kPreviewWidth + x] =
+                        ((x / 48 + y / 51) * 40u + frame * 7u) % 256u * 0x010101u;
+            BitBlt(windowDc, 290, 260, kPreviewWidth, kPreviewHeight, memDc, 0, 0, SRCCOPY);
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    running = false;
+    ticker.join();
+    SelectObject(memDc, old);
+    DeleteObject(picture);
+    DeleteDC(memDc);
+    ReleaseDC(window, windowDc);
+    DestroyWindow(window);
+    return 0;
+}
+
 void Row(const char* name, const IdleFigures& f, const IdleFigures* bare)
 {
     std::printf("  %-48s program %6.2f %%  X %5.2f %%  wineserver %5.2f %%  all %6.2f %%", name,
@@ -204,6 +276,8 @@ int main()
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (HasArgument(argc, argv, L"--bare-in-harness")) return RunBareInHarness();
     if (HasArgument(argc, argv, L"--bare-capture")) return RunBareCapture();
+    if (HasArgument(argc, argv, L"--bare-repaint"))
+        return RunBareRepaint(NumberArgument(argc, argv, L"--bare-repaint", 0));
     const double settle = NumberArgument(argc, argv, L"--settle", 8);
     const double seconds = NumberArgument(argc, argv, L"--seconds", 20);
     // The tone plays through the settling and the measure, and a little after.
@@ -268,6 +342,27 @@ int main()
             const IdleFigures recording = MeasureIdle(copy, servers, seconds);
             Row("bare window recording sound (no page)", recording, &bare);
             keep("bare window recording sound (no page)", recording);
+            copy.Quit(10000);
+        }
+        // What showing a picture of the preview's size costs by itself, at
+        // the music preview's rate and at the GIF effect's (near screen
+        // sync's).
+        const struct
+        {
+            double fps;
+            const wchar_t* pages[2];
+            const char* title;
+        } kRepaints[] = {
+            {62.5, {L"music", L"music"}, "bare window, 815 x 255 shown anew 62.5/s"},
+            {20, {L"gif", L"screen"}, "bare window, 815 x 255 shown anew 20/s"},
+        };
+        for (const auto& repaint : kRepaints) {
+            if (!only.empty() && only != repaint.pages[0] && only != repaint.pages[1]) continue;
+            Launched copy(self, L"--bare-repaint " + std::to_wstring(repaint.fps));
+            Wait(static_cast<DWORD>(settle * 1000));
+            const IdleFigures figures = MeasureIdle(copy, servers, seconds);
+            Row(repaint.title, figures, &bare);
+            keep(repaint.title, figures);
             copy.Quit(10000);
         }
         for (const Page& page : kPages) {
