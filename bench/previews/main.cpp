@@ -22,7 +22,8 @@
 // window, a bare window that records sound as the music page does (the
 // capture alone, no page), shows what the sound stream costs by itself; two
 // more, a bare window showing a picture of the preview's size anew 62.5 and 20
-// times a second, what showing a preview at those rates costs on the host.
+// times a second, what showing a preview at those rates costs on the host,
+// and one more grabbing the screen as screen sync does, what the grab costs.
 // The page's process runs none of the test harness's watches (a thread that
 // looks for open boxes, a hook on every message): they are not the program's.
 //   bench_previews [--settle S] [--seconds S] [--rounds N (their medians at the end)]
@@ -38,6 +39,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
@@ -251,6 +253,44 @@ int RunBareRepaint(double fps)
     return 0;
 }
 
+// The bare window, and screen sync's grab alone on a thread of its own: the
+// whole screen drawn into 320 x 180 pixels in halftone every 40 ms (the page's
+// default rate), through a screen DC taken for each grab, as the page does.
+int RunBareGrab()
+{
+    bench::WindowProcess process;
+    HWND window = bench::outside::OpenBareWindow();
+    if (!window) return 1;
+    std::atomic<bool> running{true};
+    std::thread grabber([&] {
+        HDC memDc = CreateCompatibleDC(nullptr);
+        BITMAPINFO info = {};
+        info.bmiHeader = {sizeof(info.bmiHeader), 320, 180, 1, 32, BI_RGB};
+        void* bits = nullptr;
+        HBITMAP grab = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (!memDc || !grab || !bits) return;
+        HGDIOBJ old = SelectObject(memDc, grab);
+        SetStretchBltMode(memDc, HALFTONE);
+        SetBrushOrgEx(memDc, 0, 0, nullptr);
+        const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+        while (running.load()) {
+            Sleep(40);
+            HDC dc = GetDC(GetDesktopWindow());
+            memset(bits, 0, 320 * 180 * 4);
+            StretchBlt(memDc, 0, 0, 320, 180, dc, 0, 0, w, h, SRCCOPY);
+            GdiFlush();
+            ReleaseDC(GetDesktopWindow(), dc);
+        }
+        SelectObject(memDc, old);
+        DeleteObject(grab);
+        DeleteDC(memDc);
+    });
+    const int result = bench::outside::RunMessageLoop();
+    running = false;
+    grabber.join();
+    return result;
+}
+
 void Row(const char* name, const IdleFigures& f, const IdleFigures* bare)
 {
     std::printf("  %-48s program %6.2f %%  X %5.2f %%  wineserver %5.2f %%  all %6.2f %%", name,
@@ -276,6 +316,7 @@ int main()
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (HasArgument(argc, argv, L"--bare-in-harness")) return RunBareInHarness();
     if (HasArgument(argc, argv, L"--bare-capture")) return RunBareCapture();
+    if (HasArgument(argc, argv, L"--bare-grab")) return RunBareGrab();
     if (HasArgument(argc, argv, L"--bare-repaint"))
         return RunBareRepaint(NumberArgument(argc, argv, L"--bare-repaint", 0));
     const double settle = NumberArgument(argc, argv, L"--settle", 8);
@@ -363,6 +404,14 @@ int main()
             const IdleFigures figures = MeasureIdle(copy, servers, seconds);
             Row(repaint.title, figures, &bare);
             keep(repaint.title, figures);
+            copy.Quit(10000);
+        }
+        if (only.empty() || only == L"screen") {
+            Launched copy(self, L"--bare-grab");
+            Wait(static_cast<DWORD>(settle * 1000));
+            const IdleFigures figures = MeasureIdle(copy, servers, seconds);
+            Row("bare window grabbing the screen 25/s", figures, &bare);
+            keep("bare window grabbing the screen 25/s", figures);
             copy.Quit(10000);
         }
         for (const Page& page : kPages) {
