@@ -364,56 +364,35 @@ int main()
     };
     for (int round = 0; round < rounds; ++round) {
         if (rounds > 1) std::printf(" round %d\n", round + 1);
+        // A reference window started with these arguments, measured as a row.
         IdleFigures bare;
-        {
-            Launched copy(self, L"--bare-in-harness");
+        auto reference = [&](const std::wstring& arguments, const char* title) {
+            Launched copy(self, arguments);
             Wait(static_cast<DWORD>(settle * 1000));
-            bare = MeasureIdle(copy, servers, seconds);
-            Row("bare window in a test process", bare, nullptr);
-            keep("bare window in a test process", bare);
+            const IdleFigures figures = MeasureIdle(copy, servers, seconds);
+            Row(title, figures, arguments == L"--bare-in-harness" ? nullptr : &bare);
+            keep(title, figures);
             copy.Quit(10000);
-        }
+            return figures;
+        };
+        bare = reference(L"--bare-in-harness", "bare window in a test process");
         if (ToneServer() && (only.empty() || only == L"music")) {
             // What recording sound costs by itself, hearing the same tone.
             HostTone hostPlayer;
             bench::Tone player;
             playTone(hostPlayer, player);
-            Launched copy(self, L"--bare-capture");
-            Wait(static_cast<DWORD>(settle * 1000));
-            const IdleFigures recording = MeasureIdle(copy, servers, seconds);
-            Row("bare window recording sound (no page)", recording, &bare);
-            keep("bare window recording sound (no page)", recording);
-            copy.Quit(10000);
+            reference(L"--bare-capture", "bare window recording sound (no page)");
         }
         // What showing a picture of the preview's size costs by itself, at
         // the music preview's rate and at the GIF effect's (near screen
         // sync's).
-        const struct
-        {
-            double fps;
-            const wchar_t* pages[2];
-            const char* title;
-        } kRepaints[] = {
-            {62.5, {L"music", L"music"}, "bare window, 815 x 255 shown anew 62.5/s"},
-            {20, {L"gif", L"screen"}, "bare window, 815 x 255 shown anew 20/s"},
-        };
-        for (const auto& repaint : kRepaints) {
-            if (!only.empty() && only != repaint.pages[0] && only != repaint.pages[1]) continue;
-            Launched copy(self, L"--bare-repaint " + std::to_wstring(repaint.fps));
-            Wait(static_cast<DWORD>(settle * 1000));
-            const IdleFigures figures = MeasureIdle(copy, servers, seconds);
-            Row(repaint.title, figures, &bare);
-            keep(repaint.title, figures);
-            copy.Quit(10000);
-        }
-        if (only.empty() || only == L"screen") {
-            Launched copy(self, L"--bare-grab");
-            Wait(static_cast<DWORD>(settle * 1000));
-            const IdleFigures figures = MeasureIdle(copy, servers, seconds);
-            Row("bare window grabbing the screen 25/s", figures, &bare);
-            keep("bare window grabbing the screen 25/s", figures);
-            copy.Quit(10000);
-        }
+        if (only.empty() || only == L"music")
+            reference(L"--bare-repaint 62.5", "bare window, 815 x 255 shown anew 62.5/s");
+        if (only.empty() || only == L"gif" || only == L"screen")
+            reference(L"--bare-repaint 20", "bare window, 815 x 255 shown anew 20/s");
+        // What screen sync's grab of the screen costs by itself.
+        if (only.empty() || only == L"screen")
+            reference(L"--bare-grab", "bare window grabbing the screen 25/s");
         for (const Page& page : kPages) {
             if (!only.empty() && only != page.name) continue;
             const bool music = wcscmp(page.name, L"music") == 0;
