@@ -202,11 +202,7 @@ int RunBareRepaint(double fps)
     HDC windowDc = GetDC(window);
     HDC memDc = CreateCompatibleDC(windowDc);
     BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = kPreviewWidth;
-    info.bmiHeader.biHeight = -kPreviewHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader = {sizeof(info.bmiHeader), kPreviewWidth, -kPreviewHeight, 1, 32, BI_RGB};
     void* bits = nullptr;
     HBITMAP picture = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!windowDc || !memDc || !picture || !bits) return 1;
