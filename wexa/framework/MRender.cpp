@@ -765,14 +765,18 @@ std::shared_ptr<KeptPicture> PixelsOf(Gdiplus::Image* image)
 const ULONGLONG kPlainPngFileBytes = 2 * kKeptPictureBytes;
 
 // A still picture read from its file: a small, plain PNG directly
-// (DecodePlainPng), any other through GDI+ and PixelsOnly.
+// (DecodePlainPng), any other through GDI+ and PixelsOnly (from the bytes
+// already read, when they were: the file is read once).
 Gdiplus::Image* DecodeStill(const wchar_t* path, ULONGLONG size)
 {
     if (size <= kPlainPngFileBytes) {
         std::vector<BYTE> bytes;
-        if (MRender::ReadPictureFile(path, bytes))
+        if (MRender::ReadPictureFile(path, bytes)) {
             if (Gdiplus::Image* png = DecodePlainPng(bytes.data(), bytes.size(), kKeptPictureBytes))
                 return png;
+            return MRender::PixelsOnly(
+                MRender::Usable(MRender::LoadImageFromBytes(bytes.data(), bytes.size())));
+        }
     }
     return MRender::PixelsOnly(MRender::Usable(MRender::LoadImageFromFile(path)));
 }
