@@ -66,6 +66,13 @@ LONG AboutVIPDlg::OnMessage(UINT id, UINT code, UINT_PTR, LONG_PTR)
     return 1;
 }
 
+int AboutVIPDlg::OnKeyDown(UINT key, UINT, UINT)
+{
+    if (key != VK_ESCAPE) return 0;
+    DoCancel();
+    return 1;
+}
+
 void AboutVIPDlg::OnDestroyMessage(HWND hwnd)
 {
     m_picture = nullptr;

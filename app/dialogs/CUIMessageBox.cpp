@@ -8,6 +8,7 @@
 #include "MText.h"
 #include "services/LanguageText.h"
 #include "services/RegistrySettings.h"
+#include "services/TextIds.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ const UINT kTitleId = 31;
 const UINT kMessageId = 32;
 const UINT kFirstButtonId = 33;
 const UINT kSecondButtonId = 34;
+const UINT kThirdButtonId = 35;
 // The most room a long message gets: from this far below the window's top (the
 // title ends at 40) to this far above its bottom (the buttons start at 50).
 const int kBelowTitle = 45;
@@ -73,8 +75,16 @@ void CUIMessageBox::InitUI(CRect client)
             {(needed + 1) / 2 + 2, middle - kBelowTitle, (B - T) - kAboveButtons - middle});
         if (half > 30) message->SetControlRect(CRect(20, middle - half, R - 20, middle + half));
     }
-    if (HasTwoButtons(m_buttonMode)) {
-        const int M = (R - L) / 2;
+    const int M = (R - L) / 2;
+    if (ButtonCount(m_buttonMode) == 3) {
+        // Save, Don't save, Cancel: three of the two-button box's buttons,
+        // the middle one on the centre.
+        MakeButton(*this, kFirstButtonId, CRect(M - 170, B - 50, M - 70, B - 14),
+                   texts::kMessageBoxSave);
+        MakeButton(*this, kSecondButtonId, CRect(M - 50, B - 50, M + 50, B - 14),
+                   texts::kMessageBoxDontSave);
+        MakeButton(*this, kThirdButtonId, CRect(M + 70, B - 50, M + 170, B - 14), 25);
+    } else if (HasTwoButtons(m_buttonMode)) {
         MakeButton(*this, kFirstButtonId, CRect(M - 120, B - 50, M - 20, B - 14), 23);
         MakeButton(*this, kSecondButtonId, CRect(M + 20, B - 50, M + 120, B - 14), 25);
     } else {
@@ -91,8 +101,30 @@ LONG CUIMessageBox::OnMessage(UINT id, UINT code, UINT_PTR, LONG_PTR)
         DoOK();
         return 1;
     }
-    if (id == kSecondButtonId) {
+    const bool three = ButtonCount(m_buttonMode) == 3;
+    if (id == kSecondButtonId && three) {
+        DoNo();
+        return 1;
+    }
+    if ((id == kSecondButtonId && HasTwoButtons(m_buttonMode)) || (id == kThirdButtonId && three)) {
         DoCancel();
+        return 1;
+    }
+    return 0;
+}
+
+int CUIMessageBox::OnKeyDown(UINT key, UINT, UINT)
+{
+    if (key == VK_RETURN) {
+        DoOK();
+        return 1;
+    }
+    if (key == VK_ESCAPE) {
+        // Cancel; a box of one button has only that answer.
+        if (ButtonCount(m_buttonMode) == 1)
+            DoOK();
+        else
+            DoCancel();
         return 1;
     }
     return 0;

@@ -147,6 +147,19 @@ LONG LCDDelayEditDlg::OnMessage(UINT id, UINT code, UINT_PTR, LONG_PTR)
     }
 }
 
+int LCDDelayEditDlg::OnKeyDown(UINT key, UINT, UINT)
+{
+    if (key == VK_RETURN) {
+        AcceptValues();
+        return 1;
+    }
+    if (key == VK_ESCAPE) {
+        DoCancel();
+        return 1;
+    }
+    return 0;
+}
+
 void LCDDelayEditDlg::AcceptValues()
 {
     if (m_thisFrameField) m_thisFrameValue = m_thisFrameField->GetControlTitle();

@@ -90,6 +90,12 @@ LONG UpdateProcessDlg::OnMessage(UINT id, UINT code, UINT_PTR, LONG_PTR)
     return 1;
 }
 
+int UpdateProcessDlg::OnKeyDown(UINT key, UINT, UINT)
+{
+    if (key != VK_ESCAPE) return 0;
+    return OnMessage(kCancelId, 2, 0, 0);
+}
+
 void UpdateProcessDlg::OnDestroyMessage(HWND hwnd)
 {
     // The engine deletes the controls with the window.

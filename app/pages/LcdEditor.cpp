@@ -248,9 +248,9 @@ LONG LcdPage::OnCanvasEvent(UINT code)
             int text;
             bool enabled;
         } entries[] = {
-            {ids::lcd::kCanvasMenuBringForward, texts::kCanvasMenuBringForward,
+            {ids::lcd::kCanvasMenuFrameEarlier, texts::kCanvasMenuFrameEarlier,
              onFrame && m_currentFrame > 0},
-            {ids::lcd::kCanvasMenuSendBackward, texts::kCanvasMenuSendBackward,
+            {ids::lcd::kCanvasMenuFrameLater, texts::kCanvasMenuFrameLater,
              onFrame && m_currentFrame < frames - 1},
             {ids::lcd::kCanvasMenuDelete, texts::kCanvasMenuDelete, onFrame},
             {ids::lcd::kCanvasMenuCopy, texts::kCanvasMenuCopy, onFrame},
@@ -608,9 +608,9 @@ LONG LcdPage::OnCanvasMenuCommand(LONG_PTR item)
 {
     auto* canvas = Ctl<ImageView>(ids::lcd::kCanvas);
     switch (item) {
-        // A frame brought forward is shown sooner, one sent backward later.
-        case ids::lcd::kCanvasMenuBringForward: return MoveFrame(-1);
-        case ids::lcd::kCanvasMenuSendBackward: return MoveFrame(1);
+        // The frame one place earlier in the animation, or one place later.
+        case ids::lcd::kCanvasMenuFrameEarlier: return MoveFrame(-1);
+        case ids::lcd::kCanvasMenuFrameLater: return MoveFrame(1);
         case ids::lcd::kCanvasMenuDelete: return OnFrameDelete();
         case ids::lcd::kCanvasMenuCopy: return OnFrameCopy();
         case ids::lcd::kCanvasMenuUndo:

@@ -27,6 +27,7 @@
 #include "MText.h"
 #include "PictureCheck.h"
 #include "MPanel.h"
+#include "dialogs/CUIMessageBox.h"
 #include "mainwnd/PageHost.h"
 #include "device/LcdTransfer.h"
 #include "pages/LcdPage.h"
@@ -379,7 +380,8 @@ void LcdPage::Layout(CRect client) const
         {ids::lcd::kFrameList, CRect(597, 462, R - 287, 592)},
         {ids::lcd::kTextLabel, CRect(602, 602, 700, 628)},
         {ids::lcd::kTextFieldArea, CRect(602, 632, 920, 664)},
-        {ids::lcd::kTextField, CRect(608, 635, 914, 661)},
+        // The text field as high as the size field beside it, on one line.
+        {ids::lcd::kTextField, CRect(602, 632, 920, 664)},
         {ids::lcd::kFontSizeLabel, CRect(940, 602, 1040, 628)},
         {ids::lcd::kFontSizeField, CRect(940, 632, 1020, 664)},
         {ids::lcd::kAddTextButton, CRect(602, 690, 638, 726)},
@@ -699,10 +701,16 @@ bool LcdPage::PromptSave()
         m_dirty = 0;
         return true;
     }
-    if (m_host.AskUser(Text(texts::kLCDUnsavedChanges), Text(texts::kLCDUnsavedChangesTitle), 4) !=
-        1)
-        return false;
-    return Save() != 0;
+    switch (m_host.AskUser(Text(texts::kLCDUnsavedChanges), Text(texts::kLCDUnsavedChangesTitle),
+                           CUIMessageBox::kMessageBoxSaveQuestion)) {
+        case kMessageBoxSave: return Save() != 0;
+        case kMessageBoxDontSave:
+            // The edits dropped: the layer as it was stored last.
+            LoadLayerFrames(m_currentLedId);
+            m_dirty = 0;
+            return true;
+        default: return false;  // Cancel, or the box closed: the edits stay
+    }
 }
 
 bool LcdPage::RunFileDialog(HWND owner, int kind, std::vector<std::wstring>& paths)

@@ -63,9 +63,10 @@ public:
     // default layers made on first use), the first layer's frames and the
     // six swatches of the current profile.
     void Load();
-    // Offers to save the current layer's unsaved edits. True when the caller
-    // may go on (nothing to save, or saved); false when the owner cancelled or
-    // the save failed: nothing changes and the edits stay.
+    // Offers to save the current layer's unsaved edits (Save, Don't save,
+    // Cancel). True when the caller may go on: nothing to save, saved, or the
+    // edits dropped (the layer shown as stored); false when the owner
+    // cancelled or the save failed: nothing changes and the edits stay.
     bool PromptSave();
     void EnableTools(bool enabled);
     void EnablePageControls(bool enabled);

@@ -142,6 +142,13 @@ LONG ProfileDlg::OnMessage(UINT id, UINT code, UINT_PTR, LONG_PTR)
     }
 }
 
+int ProfileDlg::OnKeyDown(UINT key, UINT, UINT)
+{
+    if (key == VK_RETURN) return OnMessage(kConfirmId, 2, 0, 0);
+    if (key == VK_ESCAPE) return OnMessage(kCancelId, 2, 0, 0);
+    return 0;
+}
+
 void ProfileDlg::LoadProfiles()
 {
     if (!m_list) return;

@@ -378,10 +378,10 @@ struct LanguageTextId
     X(kLCDAnimationsTitle, 870, "LCD: animations title") \
     X(kLCDSlotName, 871, "LCD: slot name") \
     X(kLCDSlotTooltip, 872, "LCD: slot tooltip") \
-    X(kCanvasMenuBringForward, 880, "canvas menu: bring forward") \
-    X(kCanvasMenuSendBackward, 881, "canvas menu: send backward") \
-    X(kCanvasMenuDelete, 882, "canvas menu: delete") \
-    X(kCanvasMenuCopy, 884, "canvas menu: copy") \
+    X(kCanvasMenuFrameEarlier, 880, "canvas menu: the frame one place earlier") \
+    X(kCanvasMenuFrameLater, 881, "canvas menu: the frame one place later") \
+    X(kCanvasMenuDelete, 882, "canvas menu: delete the frame") \
+    X(kCanvasMenuCopy, 884, "canvas menu: copy the frame") \
     X(kCanvasMenuUndo, 885, "canvas menu: undo; undo tooltip") \
     X(kCanvasMenuRedo, 886, "canvas menu: redo") \
     X(kCanvasMenuClear, 887, "canvas menu: clear") \
@@ -434,7 +434,9 @@ struct LanguageTextId
     X(kCombinationLeftModifierColumnTitle, 215, "combination: left modifier column title") \
     X(kCombinationRightModifierColumnTitle, 216, "combination: right modifier column title") \
     X(kSleepTimeUnitMinutes, 566, "sleep time unit (minutes)") \
-    X(kLCDSendingProgressLine, 864, "LCD: sending progress line")
+    X(kLCDSendingProgressLine, 864, "LCD: sending progress line") \
+    X(kMessageBoxSave, 1120, "message box: Save (first of three buttons)") \
+    X(kMessageBoxDontSave, 1121, "message box: Don't save (second of three buttons)")
 
 // clang-format on
 

@@ -1,12 +1,16 @@
 // The message box: its controls and buttons per mode, and what ShowMessageBox
-// returns for each way the box ends (first button, second button, the exit
-// sequence's close request, a window that cannot be created).
+// returns for each way the box ends (each button, Enter and Escape from the
+// keyboard, the exit sequence's close request, a window that cannot be
+// created).
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <memory>
 
 #include "DialogTestSupport.h"
 #include "MButton.h"
 #include "MText.h"
+#include "RealInput.h"
 #include "WindowTestHelpers.h"
 #include "dialogs/CUIMessageBox.h"
 #include "dialogs/LEDWaitDlg.h"
@@ -27,11 +31,16 @@ struct ButtonCase
     const wchar_t* firstText;
     CRect second;
     const wchar_t* secondText;
+    CRect third;
+    const wchar_t* thirdText;
 };
 
-// Modes 0 and 4 as designed; any other mode gets the single button of mode 0,
-// so that the box can always be answered.
+// Modes 0 and 4 as designed, and 3 (the question whether to keep changes);
+// any other mode gets the single button of mode 0, so that the box can always
+// be answered.
 const ButtonCase kButtonCases[] = {
+    {3, true, CRect(80, 210, 180, 246), L"Save", CRect(200, 210, 300, 246), L"Don't save",
+     CRect(320, 210, 420, 246), L"Cancel"},
     {0, false, CRect(100, 210, 400, 246), L"OK", CRect(), nullptr},
     {4, true, CRect(130, 210, 230, 246), L"OK", CRect(270, 210, 370, 246), L"Cancel"},
     {1, false, CRect(100, 210, 400, 246), L"OK", CRect(), nullptr},
@@ -77,6 +86,12 @@ TEST(MessageBoxDialog, ControlsOfEachMode)
         if (second) {
             EXPECT_EQ(second->GetRect(), c.second);
             EXPECT_STREQ(second->GetTitle(), c.secondText);
+        }
+        auto* third = dynamic_cast<WEXA::MButton*>(box.GetControl(35));
+        EXPECT_EQ(third != nullptr, c.thirdText != nullptr) << "mode " << c.mode;
+        if (third) {
+            EXPECT_EQ(third->GetRect(), c.third);
+            EXPECT_STREQ(third->GetTitle(), c.thirdText);
         }
         box.DestroyWindow();
     }
@@ -131,16 +146,25 @@ TEST(MessageBoxDialog, ALongMessageGetsRoomForEveryLine)
 }
 
 // Runs ShowMessageBox over a window of ours; act(box window) runs once the box
-// is up, from inside its modal loop.
-int RunBox(int mode, const std::function<void(HWND)>& act)
+// is up (and, with `keyboard`, has the keyboard), from inside its modal loop.
+int RunBox(int mode, const std::function<void(HWND)>& act, bool keyboard = false)
 {
     WEXA::MDialog owner;
     owner.Create(nullptr, L"owner", WS_POPUP | WS_VISIBLE, 0, CRect(100, 100, 700, 500));
     HWND seen = nullptr;
     bool ownerDisabled = false;
+    DWORD shownAt = 0;
     EveryTick tick([&] {
         HWND box = FindDialog(kMessageBoxWindowName);
         if (!box || !IsWindowVisible(box)) return false;
+        if (keyboard && GetFocus() != box) {
+            // Never given the keyboard: closed, with a result no key gives.
+            if (!shownAt) shownAt = GetTickCount();
+            if (GetTickCount() - shownAt < 3000) return false;
+            ADD_FAILURE() << "the box never had the keyboard";
+            PostMessageW(box, WEXA::WM_USER_CLOSE_WINDOW, 99, 0);
+            return true;
+        }
         seen = box;
         ownerDisabled = !IsWindowEnabled(owner.GetSafeHwnd());
         act(box);
@@ -173,6 +197,10 @@ TEST(MessageBoxDialog, ResultOfEachWayItEnds)
          2},
         {"the one button of an unknown mode", 9,
          [](HWND box) { Click(box, Centre(CRect(100, 210, 400, 246))); }, 1},
+        {"Save of three", 3, [](HWND box) { Click(box, Centre(CRect(80, 210, 180, 246))); }, 1},
+        {"Don't save of three", 3, [](HWND box) { Click(box, Centre(CRect(200, 210, 300, 246))); },
+         7},
+        {"Cancel of three", 3, [](HWND box) { Click(box, Centre(CRect(320, 210, 420, 246))); }, 2},
         {"the exit sequence's close request", 4,
          [](HWND box) { PostMessageW(box, WEXA::WM_USER_CLOSE_WINDOW, 2, 0); }, 2},
         {"other events, then the exit sequence", 4,
@@ -192,6 +220,43 @@ TEST(MessageBoxDialog, ResultOfEachWayItEnds)
         const int result = RunBox(c.mode, c.act);
         EXPECT_EQ(result, c.expected) << c.what;
         EXPECT_EQ(IsConfirmed(result), c.expected == 1) << c.what;
+    }
+}
+
+// From the keyboard, as an owner presses the keys: Enter is the default (first)
+// button, Escape is Cancel, or the only button of a box of one.
+TEST(MessageBoxDialog, EnterAndEscapeAnswerEveryBox)
+{
+    InLanguage english(1033);
+    struct Case
+    {
+        int mode;
+        WORD key;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, VK_RETURN, 1}, {0, VK_ESCAPE, 1}, {4, VK_RETURN, 1},
+        {4, VK_ESCAPE, 2}, {3, VK_RETURN, 1}, {3, VK_ESCAPE, 2},
+    };
+    for (const Case& c : cases) {
+        // A box the key did not answer is closed after a while, with a result
+        // no key gives.
+        std::unique_ptr<EveryTick> late;
+        const int result = RunBox(
+            c.mode,
+            [&](HWND box) {
+                testutil::SendKeyInput(c.key, false);
+                testutil::SendKeyInput(c.key, true);
+                const DWORD pressedAt = GetTickCount();
+                late.reset(new EveryTick([box, pressedAt] {
+                    if (GetTickCount() - pressedAt < 3000) return false;
+                    if (IsWindow(box)) PostMessageW(box, WEXA::WM_USER_CLOSE_WINDOW, 99, 0);
+                    return true;
+                }));
+            },
+            true);
+        late.reset();
+        EXPECT_EQ(result, c.expected) << "mode " << c.mode << " key " << c.key;
     }
 }
 

@@ -101,6 +101,19 @@ TEST(DialogScreens, MessageBoxWithTwoButtons)
     }
 }
 
+TEST(DialogScreens, MessageBoxWithThreeButtons)
+{
+    for (int language : kLanguages) {
+        InLanguage texts(language);
+        const std::string reference = "message_box_three_" + std::to_string(language) + ".png";
+        ModalCapture capture(kMessageBoxWindowName, reference);
+        ShowMessageBox(nullptr, GetLanguageText(texts::kLCDUnsavedChanges),
+                       GetLanguageText(texts::kLCDUnsavedChangesTitle),
+                       CUIMessageBox::kMessageBoxSaveQuestion);
+        EXPECT_TRUE(capture.captured()) << reference;
+    }
+}
+
 TEST(DialogScreens, MessageBoxWithOneButton)
 {
     for (int language : kLanguages) {

@@ -38,6 +38,13 @@ LONG MHandlerWindow::DispatchHandlers(UINT msg, UINT_PTR wparam, LONG_PTR lparam
         case WM_RBUTTONDBLCLK: OnRButtonDblClk(static_cast<UINT>(wparam), point); break;
         case WM_MOUSEHOVER: OnMouseHover(wparam, lparam); break;
         case WM_MOUSELEAVE: OnMouseLeave(wparam, lparam); break;
+        case WM_KEYDOWN:
+            // A key the window's own handler takes goes no further.
+            if (OnKeyDown(static_cast<UINT>(wparam), LOWORD(lparam), HIWORD(lparam))) {
+                answered = true;
+                return 0;
+            }
+            break;
         default:
             if (extras & kFocusAndNcDestroy) {
                 if (msg == WM_SETFOCUS)

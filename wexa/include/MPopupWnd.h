@@ -5,7 +5,7 @@
 // It is a window and an object at once and carries its own engine, which
 // paints the window, routes input to the hosted controls and owns them. A
 // popup closes itself as soon as it loses activation (WM_NCACTIVATE with
-// FALSE), so a click anywhere else dismisses it. Destroying the window does
+// FALSE), so a click anywhere else dismisses it; Escape closes it too. Destroying the window does
 // not delete the object: its creator does.
 //
 // The object that receives the popup's notifications is its parent
@@ -49,8 +49,9 @@ public:
     // ---- handlers (the others: MHandlerWindow's) ----
     int OnCreate(CREATESTRUCTW* create) override;
     int OnSize(UINT type, int cx, int cy) override;
-    // Losing the activation closes the popup.
+    // Losing the activation closes the popup, and so does Escape.
     int OnNcActivate(int active) override;
+    int OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     // Re-applies the frame (ReapplyFrame).
     int OnWindowPosChanged(WINDOWPOS* pos) override;
 

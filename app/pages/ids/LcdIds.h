@@ -69,8 +69,8 @@ inline constexpr UINT kCanvasMenuMessage = 1834;
 inline constexpr UINT kPictureUnreadableMessage = 2032;
 // The canvas menu's entries: the item each reports with the canvas menu
 // message.
-inline constexpr UINT kCanvasMenuBringForward = 105;
-inline constexpr UINT kCanvasMenuSendBackward = 106;
+inline constexpr UINT kCanvasMenuFrameEarlier = 105;
+inline constexpr UINT kCanvasMenuFrameLater = 106;
 inline constexpr UINT kCanvasMenuDelete = 107;
 inline constexpr UINT kCanvasMenuCopy = 110;
 inline constexpr UINT kCanvasMenuUndo = 112;

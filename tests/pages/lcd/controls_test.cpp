@@ -3,8 +3,8 @@
 // the slot then showing what the keyboard has; Import of a GIF made here as a
 // new layer, and the GIFs it refuses; Export read back with GDI+; Apply; the
 // canvas menu's seven items, and Escape closing it; a stroke on the black
-// around a small picture kept with its frame; Cancel in the save question
-// keeping the edits and the owner wherever it is asked; the animation's card
+// around a small picture kept with its frame; Save, Don't save and Cancel in
+// the save question each doing what it says wherever it is asked; the animation's card
 // after Save and the colour fields after a swatch; the colour fields typed into,
 // and the hue slider and the colour square following them.
 #include <algorithm>
@@ -27,6 +27,7 @@
 #include "PictureCheck.h"
 #include "RealInput.h"
 #include "ScreenshotCompare.h"
+#include "dialogs/CUIMessageBox.h"
 #include "dialogs/LCDDelayEditDlg.h"
 #include "device/LcdTransfer.h"
 #include "services/PictureRefusal.h"
@@ -536,13 +537,23 @@ TEST_P(LcdControls, TheCanvasMenuEditsTheFrameItWasOpenedOn)
         return Plain(MiddleColour(static_cast<const wchar_t*>(Strip()->GetItemEditImageFile(0))));
     };
     ASSERT_EQ(middle(), kGreen);
-    // Escape from the keyboard closes the menu, and nothing is chosen.
+    // Escape from the keyboard closes the menu, and nothing is chosen. Its
+    // items say what they do: the frame's place in the animation, the frame
+    // deleted or copied, the canvas's edits undone, redone or cleared.
     {
         HWND shown = nullptr;
+        std::vector<std::wstring> titles;
         EveryTick escape([&] {
             HWND window = FindWindowW(L"PavexWindow", L"Menu Window");
             if (!window || !IsWindowVisible(window) || GetFocus() != window) return false;
             shown = window;
+            auto* menu = dynamic_cast<WEXA::MenuWnd*>(
+                reinterpret_cast<WEXA::MWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
+            for (UINT item : {105u, 106u, 107u, 110u, 112u, 113u, 114u}) {
+                auto* entry =
+                    menu ? dynamic_cast<WEXA::MControlFont*>(menu->GetControl(item)) : nullptr;
+                titles.push_back(entry ? static_cast<const wchar_t*>(entry->GetTitle()) : L"?");
+            }
             testutil::SendKeyInput(VK_ESCAPE, false);
             testutil::SendKeyInput(VK_ESCAPE, true);
             return true;
@@ -551,6 +562,9 @@ TEST_P(LcdControls, TheCanvasMenuEditsTheFrameItWasOpenedOn)
         ASSERT_TRUE(h.PumpUntil([&] { return shown != nullptr; })) << "the menu did not open";
         EXPECT_TRUE(h.PumpUntil([&] { return !IsWindow(shown); }, 3000)) << "Escape left it open";
         ASSERT_TRUE(h.HandlePosted());
+        EXPECT_EQ(titles, (std::vector<std::wstring>{L"Move frame earlier", L"Move frame later",
+                                                     L"Delete frame", L"Copy frame", L"Undo",
+                                                     L"Redo", L"Clear"}));
         EXPECT_EQ(Canvas()->GetLayerCount(), 1);
         EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kGreen, kGreen, kBlue}));
     }
@@ -577,11 +591,11 @@ TEST_P(LcdControls, TheCanvasMenuEditsTheFrameItWasOpenedOn)
     // The last frame: one place toward the start, then back.
     ClickAt(StripCard(2));
     ASSERT_EQ(LcdPageTestAccess::CurrentFrame(Page()), 2);
-    ChooseCanvasItem(105);  // Bring forward
+    ChooseCanvasItem(105);  // Move frame earlier
     EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kGreen, kBlue, kGreen}));
     EXPECT_EQ(Strip()->GetCurSel(), 1);
     EXPECT_EQ(LcdPageTestAccess::CurrentFrame(Page()), 1);
-    ChooseCanvasItem(106);  // Send backward
+    ChooseCanvasItem(106);  // Move frame later
     EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kGreen, kGreen, kBlue}));
     EXPECT_EQ(Strip()->GetCurSel(), 2);
     // Stored in that order.
@@ -646,83 +660,135 @@ TEST_P(LcdControls, AStrokeOnTheBlackAroundASmallPictureStaysWithItsFrame)
     EXPECT_EQ(Plain(Rgb565At(sent.frames[0].pixels, W, 5, kLcdScreenHeight - 5)), COLORREF(0));
 }
 
-TEST_P(LcdControls, CancelInTheSaveQuestionKeepsTheEditsAndTheOwnerWhereTheyWere)
+// The question about unsaved edits, wherever it is asked, has three answers,
+// each doing what it says: Cancel keeps the edits and the owner where they
+// were; Don't save drops the edits (the animation as stored) and goes on;
+// Save stores them and goes on.
+TEST_P(LcdControls, EachAnswerToTheSaveQuestionDoesWhatItSaysWhereverItIsAsked)
 {
     OpenPage();
     const int first = NewLayerByClicks({kRed});
     const int second = NewLayerByClicks({kBlue, kGreen});
     ASSERT_EQ(Frames(second).size(), 2u);
-    const int storedDelay = Frames(second)[0].delay_time;
-    ASSERT_NE(storedDelay, 300);
-    // Frame 0's delay set to 300 in its dialog: an unsaved edit.
-    std::unique_ptr<EveryTick> answer(new EveryTick([] {
-        HWND window = FindWindowW(nullptr, kDelayDialogWindowName);
-        auto* dialog = dynamic_cast<LCDDelayEditDlg*>(DialogOf(window));
-        if (!dialog || !IsWindowVisible(window) || !dialog->m_okButton) return false;
-        dialog->m_thisFrameField->SetEditText(L"300");
-        const CRect ok = dialog->m_okButton->GetRect();
-        const LPARAM at = MAKELPARAM(ok.CenterPoint().x, ok.CenterPoint().y);
-        SendMessageW(window, WM_MOUSEMOVE, 0, at);
-        SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageW(window, WM_LBUTTONUP, 0, at);
-        return true;
-    }));
-    StripCard(0);
-    const CRect card = Strip()->GetCardRect(0);
-    ClickAt({card.right - 20, card.bottom - 29});
-    ASSERT_EQ(Strip()->GetItemDelayTime(0), 300);
-    ASSERT_EQ(LcdPageTestAccess::Dirty(Page()), 1);
-    const int rows = LayerList()->GetItemCount();
+    // An unsaved edit: frame 0's delay set in its dialog to a value it has not.
+    auto editDelay = [&](int value) {
+        std::unique_ptr<EveryTick> answer(new EveryTick([value] {
+            HWND window = FindWindowW(nullptr, kDelayDialogWindowName);
+            auto* dialog = dynamic_cast<LCDDelayEditDlg*>(DialogOf(window));
+            if (!dialog || !IsWindowVisible(window) || !dialog->m_okButton) return false;
+            dialog->m_thisFrameField->SetEditText(std::to_wstring(value).c_str());
+            const CRect ok = dialog->m_okButton->GetRect();
+            const LPARAM at = MAKELPARAM(ok.CenterPoint().x, ok.CenterPoint().y);
+            SendMessageW(window, WM_MOUSEMOVE, 0, at);
+            SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            SendMessageW(window, WM_LBUTTONUP, 0, at);
+            return true;
+        }));
+        StripCard(0);
+        const CRect card = Strip()->GetCardRect(0);
+        ClickAt({card.right - 20, card.bottom - 29});
+        ASSERT_EQ(Strip()->GetItemDelayTime(0), value);
+        ASSERT_EQ(LcdPageTestAccess::Dirty(Page()), 1);
+    };
+    auto rowOf = [&](int ledId) {
+        for (int i = 0; i < LayerList()->GetItemCount(); ++i)
+            if (LayerList()->GetItemLEDId(i) == ledId) return i;
+        return -1;
+    };
 
     WEXA::MTabCtrl* tab = Dlg().MainTab();
     int devicePage = -1;
     for (int i = 0; i < tab->GetItemCount(); ++i)
         if (tab->GetItemID(i) == 8) devicePage = i;
     ASSERT_GE(devicePage, 0);
+    auto chooseTab = [&](int position) {
+        ClickAt(Middle(tab->GetItemInfo(position)->rect));
+        ASSERT_TRUE(h.HandlePosted());
+        ASSERT_TRUE(h.PumpUntil([&] { return !tab->IsSliding(); }));
+        h.PaintNow();
+    };
     const struct
     {
         const char* place;
         std::function<void()> act;
+        // That the owner went on (the answer was Save or Don't save).
+        std::function<bool(int rows, int exits)> wentOn;
     } places[] = {
-        {"New", [&] { Click(ids::lcd::kLayerAddButton); }},
-        {"another animation", [&] { ClickAt(LayerRow(rows - 2)); }},
-        {"GIF import", [&] { Click(ids::lcd::kImportGifButton); }},
-        {"the page left",
-         [&] {
-             ClickAt(Middle(tab->GetItemInfo(devicePage)->rect));
-             ASSERT_TRUE(h.HandlePosted());
-             ASSERT_TRUE(h.PumpUntil([&] { return !tab->IsSliding(); }));
-             h.PaintNow();
-         }},
-        {"the window closed", [&] { Click(ids::main::kCloseButton); }},
+        {"another animation", [&] { ClickAt(LayerRow(rowOf(first))); },
+         [&](int, int) { return LcdPageTestAccess::CurrentLedId(Page()) == first; }},
+        {"GIF import", [&] { Click(ids::lcd::kImportGifButton); },
+         [&](int, int) { return dialogKinds == std::vector<int>{1}; }},
+        {"the page left", [&] { chooseTab(devicePage); },
+         [&](int, int) { return KeyboardDlgTestAccess::CurrentPage(Dlg()).load() == 8; }},
+        {"the window closed", [&] { Click(ids::main::kCloseButton); },
+         [&](int, int exits) { return h.Exits() == exits + 1; }},
+        {"New", [&] { Click(ids::lcd::kLayerAddButton); },
+         [&](int rows, int) { return LayerList()->GetItemCount() == rows + 1; }},
     };
-    for (const auto& place : places) {
-        SCOPED_TRACE(place.place);
-        boxes.clear();
-        dialogKinds.clear();
-        answers = {2};
-        place.act();
-        ASSERT_EQ(boxes.size(), 1u) << "no question";
-        EXPECT_EQ(boxes[0].message, Text(texts::kLCDUnsavedChanges));
-        // Cancelled: nothing happened, and the edits are where they were.
-        EXPECT_EQ(LayerList()->GetItemCount(), rows);
-        EXPECT_EQ(LayerList()->GetCurSel(), rows - 1);
-        EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), second);
-        EXPECT_EQ(Strip()->GetItemDelayTime(0), 300);
-        EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kBlue, kGreen}));
-        EXPECT_EQ(LcdPageTestAccess::Dirty(Page()), 1);
-        EXPECT_TRUE(dialogKinds.empty()) << "a file dialog opened";
-        EXPECT_EQ(KeyboardDlgTestAccess::CurrentPage(Dlg()).load(), 6);
-        EXPECT_EQ(tab->GetSelectItem(), int(KeyboardDlg::kLcdTabPosition));
-        EXPECT_TRUE(Dlg().Ctl(ids::main::kLcdPanel)->IsShown());
-        EXPECT_EQ(h.Exits(), 0);
-        EXPECT_EQ(Frames(second)[0].delay_time, storedDelay);
+    const struct
+    {
+        const char* name;
+        int answer;
+    } answerRows[] = {{"Cancel", 2}, {"Don't save", 7}, {"Save", 1}};
+    for (const auto& row : answerRows) {
+        for (const auto& place : places) {
+            SCOPED_TRACE(std::string(row.name) + " at " + place.place);
+            // The second animation chosen, on the page, with an unsaved edit.
+            if (KeyboardDlgTestAccess::CurrentPage(Dlg()).load() != 6)
+                chooseTab(KeyboardDlg::kLcdTabPosition);
+            if (LcdPageTestAccess::CurrentLedId(Page()) != second) {
+                ClickAt(LayerRow(rowOf(second)));
+                ASSERT_EQ(LcdPageTestAccess::CurrentLedId(Page()), second);
+            }
+            const int stored = Frames(second)[0].delay_time;
+            const int edited = stored == 300 ? 310 : 300;
+            editDelay(edited);
+            const int rows = LayerList()->GetItemCount();
+            const int exits = h.Exits();
+            boxes.clear();
+            dialogKinds.clear();
+            answers = {row.answer};
+            place.act();
+            ASSERT_EQ(boxes.size(), 1u) << "no question";
+            EXPECT_EQ(boxes[0].message, Text(texts::kLCDUnsavedChanges));
+            EXPECT_EQ(boxes[0].mode, CUIMessageBox::kMessageBoxSaveQuestion);
+            if (row.answer == 2) {
+                // Cancelled: nothing happened, and the edits are where they were.
+                EXPECT_FALSE(place.wentOn(rows, exits));
+                EXPECT_EQ(LayerList()->GetItemCount(), rows);
+                EXPECT_EQ(LayerList()->GetCurSel(), rowOf(second));
+                EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), second);
+                EXPECT_EQ(Strip()->GetItemDelayTime(0), edited);
+                EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kBlue, kGreen}));
+                EXPECT_EQ(LcdPageTestAccess::Dirty(Page()), 1);
+                EXPECT_TRUE(dialogKinds.empty()) << "a file dialog opened";
+                EXPECT_EQ(KeyboardDlgTestAccess::CurrentPage(Dlg()).load(), 6);
+                EXPECT_EQ(tab->GetSelectItem(), int(KeyboardDlg::kLcdTabPosition));
+                EXPECT_TRUE(Dlg().Ctl(ids::main::kLcdPanel)->IsShown());
+                EXPECT_EQ(Frames(second)[0].delay_time, stored);
+                // Dropped here, for the next place.
+                LcdPageTestAccess::Dirty(Page()) = 0;
+                continue;
+            }
+            const bool wentOn = place.wentOn(rows, exits);
+            EXPECT_TRUE(wentOn) << "the owner did not go on";
+            if (wentOn && LayerList()->GetItemCount() == rows + 1) {
+                // The new animation goes again (the one before it is chosen).
+                LayerList()->SetCurSel(rows);
+                answers.clear();
+                Click(ids::lcd::kLayerDeleteButton);
+                ASSERT_EQ(LayerList()->GetItemCount(), rows);
+            }
+            EXPECT_EQ(LcdPageTestAccess::Dirty(Page()), 0);
+            const int kept = row.answer == 1 ? edited : stored;
+            EXPECT_EQ(Frames(second)[0].delay_time, kept);
+            // Where the animation is still shown, it is shown as stored.
+            if (LcdPageTestAccess::CurrentLedId(Page()) == second) {
+                EXPECT_EQ(Strip()->GetItemDelayTime(0), kept);
+                EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kBlue, kGreen}));
+            }
+        }
     }
-    // Saved, the other animation is chosen.
-    answers = {1};
-    ClickAt(LayerRow(rows - 2));
-    EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), first);
-    EXPECT_EQ(Frames(second)[0].delay_time, 300);
 }
 
 TEST_P(LcdControls, TheCardAndTheColourFieldsShowTheTruthAfterEachAction)

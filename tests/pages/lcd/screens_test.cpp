@@ -1,9 +1,11 @@
 // What the LCD page looks like with a user's animation open: the screen slot,
 // the animation list, the canvas with the first frame, the frame strip, the
-// tools and the colours (lcd_page.png beside this file), opened from its tab.
+// tools and the colours (lcd_page.png beside this file), opened from its tab;
+// the text and size fields framed alike, on one line.
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "ImageViewList.h"
 #include "LCDViewList.h"
@@ -66,6 +68,28 @@ TEST_P(LcdScreens, PageWithAnAnimationOpen)
     compare.AddControls(Dlg().GetPaintManager(), window, area);
     EXPECT_TRUE(compare.MatchesReference(
         actual, testutil::TestSourceFile(TEST_SOURCE_DIR, "lcd_page.png")));
+
+    // The text field and the size field beside it are framed alike: one
+    // height, on one line (their frames' top and bottom rows, light on the
+    // page's dark, in the middle of each field).
+    auto frameRows = [&](UINT id) {
+        const CRect field = Dlg().Ctl(id)->GetRect();
+        const int x = (field.left + field.right) / 2;
+        int top = -1, bottom = -1;
+        for (int y = field.top - 8; y < field.bottom + 8; ++y) {
+            const uint32_t p = actual.At(x, y);
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 0x70) continue;
+            if (top < 0) top = y;
+            bottom = y;
+        }
+        return std::make_pair(top, bottom);
+    };
+    const auto textFrame = frameRows(ids::lcd::kTextField);
+    const auto sizeFrame = frameRows(ids::lcd::kFontSizeField);
+    EXPECT_GE(sizeFrame.first, 0) << "the size field has no frame";
+    EXPECT_EQ(textFrame, sizeFrame)
+        << "text field rows " << textFrame.first << "-" << textFrame.second << ", size field "
+        << sizeFrame.first << "-" << sizeFrame.second;
 
     // Each animation's frame count reads on its strip: the dark strip of a
     // row, and the accent blue of the chosen row, on which white is the most

@@ -11,6 +11,7 @@
 #include "MDialog.h"
 #include "PaintObservers.h"
 #include "PaintManager.h"
+#include "RealInput.h"
 #include "WindowTestHelpers.h"
 
 namespace {
@@ -185,6 +186,29 @@ TEST(ComboBox, DropDownClosesOnDeactivationWithoutAChoice)
         EXPECT_EQ(host.combo->GetCurSel(), 0) << way;
         host.DestroyWindow();
     }
+}
+
+// Escape from the keyboard closes the open list as a click elsewhere does:
+// nothing chosen, the choice as it was.
+TEST(ComboBox, EscapeClosesTheDropDownWithoutAChoice)
+{
+    Host host;
+    host.Open();
+    Fill(host.combo, 3);
+    host.combo->SetCurSel(2);
+    Click(host.GetSafeHwnd(), 60, 110);
+    HWND hwnd = host.combo->GetDropDown()->GetSafeHwnd();
+    ASSERT_TRUE(IsWindow(hwnd));
+    ASSERT_TRUE(testutil::PumpUntil([&] { return GetFocus() == hwnd; }, 2000))
+        << "the open list never had the keyboard";
+    testutil::SendKeyInput(VK_ESCAPE, false);
+    testutil::SendKeyInput(VK_ESCAPE, true);
+    EXPECT_TRUE(testutil::PumpUntil([&] { return !IsWindow(hwnd); }, 2000))
+        << "Escape left the list open";
+    EXPECT_FALSE(host.combo->IsOpen());
+    EXPECT_TRUE(host.events.empty());
+    EXPECT_EQ(host.combo->GetCurSel(), 2);
+    host.DestroyWindow();
 }
 
 // One notch moves 2 rows, or 6 in a list of 13 rows or more, but never more
