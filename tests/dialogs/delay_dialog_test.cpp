@@ -1,6 +1,6 @@
 // The frame delay dialog as the LCD page runs it: what it shows for a frame,
 // the two choices and what OK and the close button hand back, its colours by
-// theme, and how it looks (frame_delay_dialog.png beside this file).
+// theme, Enter and Escape, and how it looks (frame_delay_dialog.png beside this file).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -177,6 +177,38 @@ TEST(FrameDelayDialog, ADoubleClickChoosesTheNumberAndCtrlAChoosesAll)
     EXPECT_EQ(afterCtrlA, L"77") << "Ctrl+A did not choose the whole text";
     EXPECT_EQ(result, 1);
     EXPECT_EQ(std::wstring(dialog.m_thisFrameValue), L"77");
+}
+
+// From the keyboard, as in every box: Enter is OK (the value the field
+// shows), Escape cancels.
+TEST(FrameDelayDialog, EnterIsOkAndEscapeCancels)
+{
+    const struct
+    {
+        WORD key;
+        int result;
+    } cases[] = {{VK_RETURN, 1}, {VK_ESCAPE, 2}};
+    for (const auto& c : cases) {
+        LCDDelayEditDlg dialog;
+        // A dialog the key did not close is closed after a while, with a
+        // result no key gives.
+        const DWORD startedAt = GetTickCount();
+        EveryTick late([startedAt] {
+            if (GetTickCount() - startedAt < 5000) return false;
+            HWND window = FindWindowW(nullptr, kDelayDialogWindowName);
+            if (window) PostMessageW(window, WEXA::WM_USER_CLOSE_WINDOW, 99, 0);
+            return true;
+        });
+        const int result = RunDialog(dialog, L"120", [&](LCDDelayEditDlg&, HWND window) {
+            EXPECT_EQ(GetFocus(), window) << "the dialog does not have the keyboard";
+            testutil::SendKeyInput(c.key, false);
+            testutil::SendKeyInput(c.key, true);
+        });
+        EXPECT_EQ(result, c.result) << "key " << c.key;
+        if (c.result == 1) {
+            EXPECT_EQ(std::wstring(dialog.m_thisFrameValue), L"120");
+        }
+    }
 }
 
 TEST(FrameDelayDialog, ColoursFollowTheTheme)

@@ -733,6 +733,48 @@ TEST_F(ProfileTest, ManagerConfirmWithAnotherProfileAppliesItOnce)
     EXPECT_EQ(FrameList(Dlg())->GetCurData(), ids[1]);
 }
 
+// From the keyboard, as in every box: Enter is OK (the profile clicked is
+// applied), Escape cancels (the current profile stays).
+TEST_F(ProfileTest, ManagerTakesEnterAsOkAndEscapeAsCancel)
+{
+    LoadProfiles();
+    const std::vector<int> ids = ProfileIds();
+    for (const WORD key : {WORD(VK_ESCAPE), WORD(VK_RETURN)}) {
+        SCOPED_TRACE(key == VK_ESCAPE ? "Escape" : "Enter");
+        const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+        const int other = current == ids[1] ? ids[2] : ids[1];
+        const int row = other == ids[1] ? 1 : 2;
+        const size_t before = TaskCount(TASK_APPLY_PROFILE);
+        // A manager the key did not close is closed after a while.
+        const DWORD startedAt = GetTickCount();
+        bool late = false;
+        EveryTick watchdog([&] {
+            if (GetTickCount() - startedAt < 6000) return false;
+            HWND window = FindWindowW(L"PavexWindow", kProfileDlgWindowName);
+            late = window != nullptr;
+            if (window) PostMessageW(window, WEXA::WM_USER_CLOSE_WINDOW, 2, 0);
+            return true;
+        });
+        InManager act([&](ProfileDlg& dialog) {
+            dialog.List()->SetSelectItem(row);
+            dialog.OnMessage(ProfileDlg::kListId, 2, 0, row);
+            HWND window = dialog.GetSafeHwnd();
+            EXPECT_EQ(GetFocus(), window) << "the manager does not have the keyboard";
+            testutil::SendKeyInput(key, false);
+            testutil::SendKeyInput(key, true);
+        });
+        h.SendControlEvent(ids::main::kProfileManagerButton, 2);
+        EXPECT_TRUE(act.ran);
+        EXPECT_FALSE(late) << "the key left the manager open";
+        if (key == VK_RETURN) {
+            ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, before + 1));
+        }
+        ASSERT_TRUE(h.Settle());
+        EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before + (key == VK_RETURN ? 1 : 0));
+        EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), key == VK_RETURN ? other : current);
+    }
+}
+
 TEST_F(ProfileTest, ManagerClickThenCancelKeepsTheCurrentProfile)
 {
     LoadProfiles();
