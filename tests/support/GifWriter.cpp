@@ -61,6 +61,13 @@ bool WriteGif(const std::wstring& path, int width, int height, const std::vector
             out.insert(out.end(),
                        {static_cast<unsigned char>(clear ? frame.transparentIndex & 3 : 0), 0x00});
         }
+        for (size_t i = 0; i < frame.comment.size(); i += 255) {
+            const size_t n = std::min<size_t>(255, frame.comment.size() - i);
+            if (i == 0) out.insert(out.end(), {0x21, 0xFE});
+            out.push_back(static_cast<unsigned char>(n));
+            out.insert(out.end(), frame.comment.begin() + i, frame.comment.begin() + i + n);
+            if (i + n == frame.comment.size()) out.push_back(0);
+        }
         out.push_back(0x2C);
         Word(out, 0);
         Word(out, 0);

@@ -14,6 +14,10 @@ struct GifFrame
     int delayHundredths;                     // -1: no graphic control block for this frame
     std::vector<unsigned char> pixels = {};  // width x height indexes, row by row
     int transparentIndex = -1;  // a colour drawn clear, given in the graphic control block
+    // A comment block written between the graphic control block and the
+    // image, as some editors write one (empty: none). GDI+ under Wine 8 then
+    // reports the delay of every frame after the first as 0.
+    std::string comment = {};
 };
 
 // Four colours, RGB: the default is black, red, green, blue.

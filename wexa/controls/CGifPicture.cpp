@@ -9,7 +9,9 @@
 #include "ControlRegistry.h"
 #include "MPicture.h"
 #include "MRender.h"
+#include "Manager.h"
 #include "PaintManager.h"
+#include "PictureCheck.h"
 #include "controls/ControlPaint.h"
 #include "controls/GifFrameCache.h"
 
@@ -127,8 +129,10 @@ DWORD CGifPicture::GetFrameDelay(int frame) const
     return m_delays[frame];
 }
 
-void CGifPicture::OnSetImage(Gdiplus::Image* image)
+void CGifPicture::OnSetImage(Gdiplus::Image* image, const wchar_t* file)
 {
+    // Read before the lock, which the frames' ticks take.
+    const std::vector<UINT> own = ReadGifFileFrameDelays(file, PictureLimits().maxFrames);
     CAutoLock lock(m_frameLock);
     m_delays.clear();
     const UINT dimensions = image ? image->GetFrameDimensionsCount() : 0;
@@ -150,6 +154,11 @@ void CGifPicture::OnSetImage(Gdiplus::Image* image)
         if (image->GetPropertyItem(kFrameDelayTag, size, item) == Gdiplus::Ok)
             ReadFrameDelays(buffer.data(), buffer.size(), m_delays);
     }
+    // The file's own delays where they give one per frame: GDI+ under
+    // Wine misreads some GIFs' (PictureCheck.h).
+    if (own.size() == m_delays.size())
+        for (size_t i = 0; i < own.size(); ++i)
+            m_delays[i] = own[i] ? own[i] * 10 : kDefaultDelayMs;
 }
 
 void CGifPicture::ReadFrameDelays(const BYTE* buffer, size_t size, std::vector<DWORD>& delays)
@@ -189,7 +198,7 @@ int CGifPicture::SetImageFile(const wchar_t* path)
     m_pImage = image;
     m_nFrameWidth = static_cast<int>(image->GetWidth());
     m_nImageHeight = static_cast<int>(image->GetHeight());
-    OnSetImage(image);
+    OnSetImage(image, path);
     ResetFrameCache();
     m_dwFrameStart = Now();
     TicksMayChange();
@@ -208,7 +217,7 @@ int CGifPicture::SetImage(const wchar_t* skinFileName, int)
             m_imagePath.clear();
         }
         m_nCurFrame = m_nShown = 0;
-        OnSetImage(m_pImage);
+        OnSetImage(m_pImage, GetSkinsPath() + skinFileName);
         ResetFrameCache();
         m_dwFrameStart = Now();
         TicksMayChange();

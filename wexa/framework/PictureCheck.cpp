@@ -156,6 +156,68 @@ bool SkipSubBlocks(const BYTE* data, size_t size, size_t& at)
     }
 }
 
+// One image of a GIF as its blocks describe it.
+struct GifImage
+{
+    UINT left, top, width, height;
+    UINT delay;  // hundredths of a second, from the graphic control block before it (0: none)
+};
+
+// The delay of an image whose graphic control block is too short to hold one.
+const UINT kUnreadableGifDelay = ~0u;
+
+// Walks a GIF's blocks from the logical screen to the trailer without
+// decoding a pixel: each whole image is handed to `image`, which returns false
+// to end the walk there. False when the bytes are damaged: cut inside a
+// block, a sub-block running past the end, or a byte that starts no block.
+// The trailer missing after whole blocks ends the walk as the trailer would.
+// Every step moves forward, so the walk ends within the bytes.
+template <class Image>
+bool WalkGif(const BYTE* data, size_t size, Image&& image)
+{
+    if (!data || size < 13) return false;
+    size_t at = 13;
+    if (data[10] & 0x80) {
+        const size_t table = size_t(3) << ((data[10] & 7) + 1);
+        if (size - at < table) return false;
+        at += table;
+    }
+    UINT delay = 0;
+    while (at < size) {
+        const BYTE block = data[at++];
+        if (block == 0x3B) return true;
+        if (block == 0x21) {
+            if (at >= size) return false;
+            const BYTE label = data[at++];
+            if (label == 0xF9) {
+                // The first sub-block: flags, the delay (little-endian), the
+                // clear colour.
+                const bool whole = at < size && data[at] >= 4 && size - at - 1 >= 4;
+                delay = whole ? Le16(data + at + 2) : kUnreadableGifDelay;
+            }
+            if (!SkipSubBlocks(data, size, at)) return false;
+            continue;
+        }
+        if (block != 0x2C || size - at < 9) return false;
+        GifImage found = {Le16(data + at), Le16(data + at + 2), Le16(data + at + 4),
+                          Le16(data + at + 6), delay};
+        const BYTE flags = data[at + 8];
+        at += 9;
+        if (flags & 0x80) {
+            const size_t table = size_t(3) << ((flags & 7) + 1);
+            if (size - at < table) return false;
+            at += table;
+        }
+        if (at >= size) return false;
+        const BYTE codeSize = data[at++];
+        if (codeSize < 1 || codeSize > 11) return false;
+        if (!SkipSubBlocks(data, size, at)) return false;
+        delay = 0;  // a graphic control block speaks for the one image after it
+        if (!image(found)) return true;
+    }
+    return true;
+}
+
 // Counts the frames block by block; the pixel data is skipped, never decoded.
 void InspectGif(const BYTE* data, size_t size, const PictureLimits& limits, PictureFacts& facts)
 {
@@ -164,44 +226,16 @@ void InspectGif(const BYTE* data, size_t size, const PictureLimits& limits, Pict
     if (size < 13) return;
     facts.width = Le16(data + 6);
     facts.height = Le16(data + 8);
-    size_t at = 13;
-    if (data[10] & 0x80) at += size_t(3) << ((data[10] & 7) + 1);
     UINT right = 0, bottom = 0;
-    while (true) {
-        if (at >= size) {
-            // The trailer missing after whole blocks: what stands is taken.
-            if (!facts.frames) return;
-            break;
-        }
-        const BYTE block = data[at++];
-        if (block == 0x3B) break;
-        if (block == 0x21) {
-            if (at >= size) return;
-            ++at;  // the label
-            if (!SkipSubBlocks(data, size, at)) return;
-            continue;
-        }
-        if (block != 0x2C || size - at < 9) return;
-        const UINT left = Le16(data + at), top = Le16(data + at + 2);
-        const UINT width = Le16(data + at + 4), height = Le16(data + at + 6);
-        const BYTE flags = data[at + 8];
-        at += 9;
-        if (flags & 0x80) {
-            const size_t table = size_t(3) << ((flags & 7) + 1);
-            if (size - at < table) return;
-            at += table;
-        }
-        if (at >= size) return;
-        const BYTE codeSize = data[at++];
-        if (codeSize < 1 || codeSize > 11) return;
-        if (!SkipSubBlocks(data, size, at)) return;
+    const bool whole = WalkGif(data, size, [&](const GifImage& image) {
         ++facts.frames;
-        facts.framePixels += UINT64(width) * height;
-        right = std::max(right, left + width);
-        bottom = std::max(bottom, top + height);
+        facts.framePixels += UINT64(image.width) * image.height;
+        right = std::max(right, image.left + image.width);
+        bottom = std::max(bottom, image.top + image.height);
         // Past the caps the rest need not be counted: the verdict stands.
-        if (facts.frames > limits.maxFrames || facts.framePixels > limits.maxFramePixels) break;
-    }
+        return facts.frames <= limits.maxFrames && facts.framePixels <= limits.maxFramePixels;
+    });
+    if (!whole) return;
     if (!facts.frames) return;  // a trailer, and no picture before it
     if (!facts.width || !facts.height) {
         facts.width = right;
@@ -273,6 +307,53 @@ PictureFacts InspectPictureFile(const wchar_t* path, const PictureLimits& limits
     ::CloseHandle(file);
     if (!read) return facts;
     return InspectPictureBytes(bytes.data(), bytes.size(), limits);
+}
+
+std::vector<UINT> ReadGifFrameDelays(const BYTE* data, size_t size, UINT maxFrames)
+{
+    std::vector<UINT> delays;
+    if (!data || size < 6 || (memcmp(data, "GIF87a", 6) != 0 && memcmp(data, "GIF89a", 6) != 0))
+        return delays;
+    bool readable = true, over = false;
+    const bool whole = WalkGif(data, size, [&](const GifImage& image) {
+        if (delays.size() >= maxFrames) {
+            over = true;
+            return false;
+        }
+        readable = readable && image.delay != kUnreadableGifDelay;
+        delays.push_back(image.delay);
+        return readable;
+    });
+    if (!whole || !readable || over) delays.clear();
+    return delays;
+}
+
+std::vector<UINT> ReadGifFileFrameDelays(const wchar_t* path, UINT maxFrames)
+{
+    std::vector<UINT> delays;
+    if (!path || !*path) return delays;
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return delays;
+    // Only a GIF is read whole (a file no larger than a picture may be).
+    LARGE_INTEGER size = {};
+    BYTE signature[6] = {};
+    DWORD done = 0;
+    std::vector<BYTE> bytes;
+    if (::GetFileSizeEx(file, &size) && size.QuadPart >= 13 &&
+        UINT64(size.QuadPart) <= PictureLimits().maxFileBytes &&
+        ::ReadFile(file, signature, sizeof(signature), &done, nullptr) &&
+        done == sizeof(signature) &&
+        (memcmp(signature, "GIF87a", 6) == 0 || memcmp(signature, "GIF89a", 6) == 0)) {
+        bytes.resize(size_t(size.QuadPart));
+        memcpy(bytes.data(), signature, sizeof(signature));
+        const DWORD rest = DWORD(bytes.size() - sizeof(signature));
+        if (!::ReadFile(file, bytes.data() + sizeof(signature), rest, &done, nullptr) ||
+            done != rest)
+            bytes.clear();
+    }
+    ::CloseHandle(file);
+    return ReadGifFrameDelays(bytes.data(), bytes.size(), maxFrames);
 }
 
 PictureFacts CheckPictureFile(const wchar_t* path, const PictureLimits& limits,

@@ -109,7 +109,8 @@ public:
 
     // Splits the GIF into "<folder>\0.png", "1.png", ...; the frame count, 0
     // when the GIF does not load or a frame could not be written. The frame
-    // delays (ms; 0 stored as 10) are kept for GetDelayTimes.
+    // delays (ms; 0 stored as 10), the file's own where they give one per
+    // frame (ReadGifFileFrameDelays), else GDI+'s, are kept for GetDelayTimes.
     int LoadGIFImageFile(CString gifPath, CString folder);
     std::vector<unsigned long> GetDelayTimes() { return m_delayTimes; }
     // Writes the picture (transparent parts black) as an RGBA PNG; 1 when written.

@@ -207,7 +207,9 @@ public:
     int m_nTick;
 
 protected:
-    void OnSetImage(Gdiplus::Image* image);
+    // The frames and their delays: the file's own (ReadGifFileFrameDelays)
+    // where they give one per frame, else GDI+'s.
+    void OnSetImage(Gdiplus::Image* image, const wchar_t* file);
     void ActiveNextFrame();
     void SelectActiveFrame(int frame);
     int IsAnimate() const { return m_nFrameCount2 > 1; }

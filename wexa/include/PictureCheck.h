@@ -19,8 +19,18 @@
 //     WEXA::PictureFacts facts = WEXA::InspectPictureFile(path, limits);
 //     if (facts.fault != WEXA::PictureFault::None) ... refuse, tell why
 //
+// ReadGifFrameDelays reads an animation's frame delays from the GIF's own
+// graphic control blocks, by the same walk of its blocks. Wine 8's GDI+
+// reports 0 for every frame after the first whose graphic control block is
+// followed by another block (a comment, as some editors write) before its
+// image, and 0 counts as 100 ms: a GIF of 200, 300, 400, 500 ms showed as
+// 200, 100, 100, 100. Whoever times a GIF's frames takes these when they give
+// one delay per frame GDI+ decoded, and GDI+'s frame-delay property otherwise.
+//
 // Any thread; the functions keep no state.
 #include <windows.h>
+
+#include <vector>
 
 #include "WexaExport.h"
 #include "WexaGdiplus.h"
@@ -76,6 +86,17 @@ WEXA_API PictureFacts InspectPictureFile(const wchar_t* path, const PictureLimit
 // The same over bytes in memory (size bytes at data).
 WEXA_API PictureFacts InspectPictureBytes(const BYTE* data, size_t size,
                                           const PictureLimits& limits);
+
+// A GIF's frame delays in hundredths of a second, one per image in the
+// file's order (0 for an image without a graphic control block, as for one
+// that gives 0), read without decoding a pixel. Empty when the bytes are no
+// GIF, are cut or damaged in any block (a sub-block running past the end, a
+// graphic control block too short for its delay), or hold more than
+// maxFrames images: the caller then has no delays of the file's own.
+WEXA_API std::vector<UINT> ReadGifFrameDelays(const BYTE* data, size_t size, UINT maxFrames);
+// The same from a file; a file that is no GIF is not read past its
+// signature, and one larger than PictureLimits::maxFileBytes not at all.
+WEXA_API std::vector<UINT> ReadGifFileFrameDelays(const wchar_t* path, UINT maxFrames);
 
 // Inspects and then decodes. With decoded given, a picture that passed is
 // handed over there (the caller deletes it); otherwise it is freed.

@@ -10,6 +10,7 @@
 #include "MRender.h"
 #include "Manager.h"
 #include "PaintManager.h"
+#include "PictureCheck.h"
 #include "controls/ControlPaint.h"
 #include "lighting/LcdImaging.h"
 #include "lighting/LcdRowStrip.h"
@@ -285,6 +286,15 @@ int LCDViewList::LoadGIFImageFile(CString gifPath, CString folder)
                                      reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data())) ==
                 Gdiplus::Ok)
                 m_delayTimes = ReadFrameDelays(buffer.data(), buffer.size(), frames);
+        }
+        // The file's own delays where they give one per frame: GDI+ under
+        // Wine misreads some GIFs' (PictureCheck.h).
+        const std::vector<UINT> own = ReadGifFileFrameDelays(gifPath, frames);
+        if (own.size() == frames) {
+            m_delayTimes.clear();
+            for (UINT hundredths : own)
+                m_delayTimes.push_back(hundredths ? static_cast<unsigned long>(hundredths) * 10
+                                                  : 10);
         }
     }
     bool all = true;

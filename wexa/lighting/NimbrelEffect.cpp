@@ -11,6 +11,7 @@
 #include "MRender.h"
 #include "Manager.h"
 #include "PaintManager.h"
+#include "PictureCheck.h"
 #include "SharedPicture.h"
 #include "lighting/NimbrelEffectShared.h"
 
@@ -347,6 +348,8 @@ void NimbrelEffect::SetGIFImage(CStringW path)
 void NimbrelEffect::LoadGIF(const CStringW& path)
 {
     std::unique_ptr<Gdiplus::Image> loaded(MRender::LoadImageFromFile(path));
+    // Read before the lock, which the frames' ticks take.
+    const std::vector<UINT> own = ReadGifFileFrameDelays(path, PictureLimits().maxFrames);
     CAutoLock paint(m_paintLock);
     m_gifLastSwitch = 0;
     m_gifFrame = 0;
@@ -391,6 +394,8 @@ void NimbrelEffect::LoadGIF(const CStringW& path)
                 if (first != 0) m_gifDelay = first * 10.0;
             }
         }
+        // The file's own, where it gives one delay per frame.
+        if (own.size() == static_cast<size_t>(count)) m_gifDelay = own[0] ? own[0] * 10.0 : 100;
     }
 }
 

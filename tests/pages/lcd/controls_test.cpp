@@ -415,6 +415,62 @@ TEST_P(LcdControls, AnImportedGifBecomesTheLastLayerWithItsFramesAndDelays)
     EXPECT_EQ(LayerList()->GetItemFrameSize(LayerList()->GetItemCount() - 1), 4);
 }
 
+TEST_P(LcdControls, AnImportedGifKeepsEveryFramesOwnDelay)
+{
+    // Each frame's delay followed by a comment block, as some editors write
+    // them: GDI+ under Wine 8 then reports 200, 0, 0, 0 ms (imported as 200,
+    // 100, 100, 100).
+    OpenPage();
+    const std::wstring gif = sources + L"slowing.gif";
+    std::vector<testutil::GifFrame> written;
+    for (int hundredths : {20, 30, 40, 50})
+        written.push_back({1 + hundredths % 3, hundredths, {}, -1, "edited"});
+    ASSERT_TRUE(testutil::WriteGif(gif, 8, 6, written));
+    chosenGif = gif;
+    boxes.clear();
+    Click(ids::lcd::kImportGifButton);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? L"" : boxes[0].message).c_str();
+    auto storedDelays = [&] {
+        std::vector<int> delays;
+        for (const LedFrameData& frame : Frames(LcdPageTestAccess::CurrentLedId(Page())))
+            delays.push_back(frame.delay_time);
+        return delays;
+    };
+    EXPECT_EQ(storedDelays(), (std::vector<int>{200, 300, 400, 500}));
+
+    // The second frame's delay block cut to two bytes: the file gives no
+    // delays of its own, and GDI+'s are taken (its 0 for that frame: 100 ms).
+    const std::wstring damaged = sources + L"damaged.gif";
+    ASSERT_TRUE(testutil::WriteGif(damaged, 8, 6, {{1, 20}, {2, 30}, {3, 40}, {1, 50}}));
+    std::vector<unsigned char> bytes;
+    {
+        HANDLE file =
+            CreateFileW(damaged.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        bytes.resize(GetFileSize(file, nullptr));
+        DWORD read = 0;
+        ReadFile(file, bytes.data(), DWORD(bytes.size()), &read, nullptr);
+        CloseHandle(file);
+    }
+    const unsigned char block[] = {0x21, 0xF9, 0x04, 0x00, 30};
+    const auto at = std::search(bytes.begin(), bytes.end(), block, block + sizeof block);
+    ASSERT_NE(at, bytes.end());
+    at[2] = 0x02;
+    at[5] = 0x00;  // the sub-block's end
+    bytes.erase(at + 6, at + 8);
+    {
+        HANDLE file =
+            CreateFileW(damaged.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    chosenGif = damaged;
+    boxes.clear();
+    Click(ids::lcd::kImportGifButton);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? L"" : boxes[0].message).c_str();
+    EXPECT_EQ(storedDelays(), (std::vector<int>{200, 100, 400, 500}));
+}
+
 TEST_P(LcdControls, AGifThatIsNoneOrOverTheCapsIsRefusedAndNothingIsMade)
 {
     OpenPage();

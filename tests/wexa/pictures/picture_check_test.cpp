@@ -6,9 +6,13 @@
 // after windows.h
 #include <tlhelp32.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "GifWriter.h"
 #include "HostilePictures.h"
 #include "PictureCheck.h"
 
@@ -180,6 +184,95 @@ TEST(PictureCheck, APictureThatPassesIsDecodedAndHandedOver)
               int(PictureFault::CannotOpen));
     DeleteFileW(good.c_str());
     DeleteFileW(hollow.c_str());
+}
+
+// The bytes the tests' GIF writer writes for these frames.
+std::string GifBytes(const std::vector<testutil::GifFrame>& frames)
+{
+    const std::wstring path = TempPath(L"written.gif");
+    std::string bytes;
+    if (testutil::WriteGif(path, 8, 6, frames)) {
+        FILE* in = _wfopen(path.c_str(), L"rb");
+        char buffer[4096];
+        for (size_t n; in && (n = fread(buffer, 1, sizeof buffer, in)) > 0;)
+            bytes.append(buffer, n);
+        if (in) fclose(in);
+    }
+    DeleteFileW(path.c_str());
+    return bytes;
+}
+
+std::vector<UINT> Delays(const std::string& bytes, UINT maxFrames = 1000)
+{
+    return WEXA::ReadGifFrameDelays(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(),
+                                    maxFrames);
+}
+
+// Each frame's delay comes from the file's own graphic control blocks; a
+// file cut or damaged anywhere, or holding more frames than asked for, gives
+// none (whoever asked then takes GDI+'s), and never reads past its bytes.
+TEST(PictureCheck, GifFrameDelaysAreReadFromTheFileOrNotAtAll)
+{
+    const std::string good = GifBytes({{1, 20}, {2, 30}, {3, 40}, {1, 50}});
+    ASSERT_FALSE(good.empty());
+    const std::vector<UINT> goodDelays = {20, 30, 40, 50};
+    const size_t secondBlock = good.find("\x21\xF9\x04", good.find("\x21\xF9\x04") + 1);
+    ASSERT_NE(secondBlock, std::string::npos);
+    std::string shortBlock = good;  // the second block holds its flags and half its delay
+    shortBlock.replace(secondBlock, 8, std::string("\x21\xF9\x02\x00\x1E\x00", 6));
+    std::string runsPast = good;  // the last frame's terminator says 255 bytes follow
+    runsPast[runsPast.size() - 2] = '\xFF';
+    std::string stray = good;
+    stray.insert(stray.size() - 1, 1, '\x00');
+    struct Row
+    {
+        const char* name;
+        std::string bytes;
+        UINT maxFrames;
+        std::vector<UINT> delays;
+    };
+    const Row rows[] = {
+        {"delays 20, 30, 40, 50", good, 4, goodDelays},
+        {"a comment block after each delay",
+         GifBytes({{1, 20, {}, -1, "edited"}, {2, 30, {}, -1, "edited"}}),
+         2,
+         {20, 30}},
+        {"a frame without a block, one of 0", GifBytes({{1, -1}, {2, 0}, {3, 7}}), 3, {0, 0, 7}},
+        {"the trailer missing after whole frames", good.substr(0, good.size() - 1), 4, goodDelays},
+        {"cut inside a graphic control block", good.substr(0, secondBlock + 5), 4, {}},
+        {"cut inside a frame's data", good.substr(0, secondBlock - 3), 4, {}},
+        {"cut inside the colour table", good.substr(0, 20), 4, {}},
+        {"a graphic control block too short for its delay", shortBlock, 4, {}},
+        {"a sub-block's length past the end", runsPast, 4, {}},
+        {"a byte that starts no block", stray, 4, {}},
+        {"more frames than asked for", good, 3, {}},
+        {"10,000 frames, at most 1000", testutil::ManyFrameGif(10000, 10, 10), 1000, {}},
+        {"a PNG", testutil::BlankPng(8, 6), 4, {}},
+        {"nothing", "", 4, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Delays(row.bytes, row.maxFrames), row.delays);
+    }
+    // As many frames as there are, when asked for.
+    const std::vector<UINT> many = Delays(testutil::ManyFrameGif(10000, 10, 10), 10000);
+    EXPECT_EQ(many, std::vector<UINT>(10000, 1));
+    // Cut anywhere: nothing, or the delays of the frames before the cut,
+    // whole, and never all four.
+    for (size_t cut = 0; cut < good.size() - 1; ++cut) {
+        const std::vector<UINT> delays = Delays(good.substr(0, cut));
+        ASSERT_LT(delays.size(), 4u) << cut;
+        EXPECT_TRUE(std::equal(delays.begin(), delays.end(), goodDelays.begin())) << cut;
+    }
+    // From a file: a GIF whole, a PNG not past its signature, a missing file.
+    const std::wstring gif = TempPath(L"delays.gif"), png = TempPath(L"delays.png");
+    ASSERT_TRUE(testutil::WriteFileBytes(gif, good));
+    ASSERT_TRUE(testutil::WriteFileBytes(png, testutil::BlankPng(8, 6)));
+    EXPECT_EQ(WEXA::ReadGifFileFrameDelays(gif.c_str(), 4), goodDelays);
+    EXPECT_TRUE(WEXA::ReadGifFileFrameDelays(png.c_str(), 4).empty());
+    EXPECT_TRUE(WEXA::ReadGifFileFrameDelays(TempPath(L"missing.gif").c_str(), 4).empty());
+    DeleteFileW(gif.c_str());
+    DeleteFileW(png.c_str());
 }
 
 int ThreadsOfThisProcess()

@@ -3,11 +3,13 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 
 #include "GifWriter.h"
+#include "HostilePictures.h"
 #include "MPicture.h"
 #include "Recorder.h"
 #include "SkinFiles.h"
@@ -292,6 +294,76 @@ TEST(GifPicture, MissingDelaysCountAsATenthOfASecond)
     ASSERT_EQ(gif.SetImageFile((Skins() + L"still.gif").c_str()), 1);
     EXPECT_EQ(gif.SetRunState(1, 0), 0);
     EXPECT_EQ(gif.IsRun(), 0);
+}
+
+TEST(GifPicture, EachFrameKeepsTheDelayItsFileGives)
+{
+    // Each frame's delay followed by a comment block, as some editors write
+    // them: GDI+ under Wine 8 then reports 200, 0, 0, 0 ms.
+    const std::wstring path = Skins() + L"slowing.gif";
+    std::vector<testutil::GifFrame> written;
+    for (int hundredths : {20, 30, 40, 50})
+        written.push_back({1 + hundredths % 3, hundredths, {}, -1, "edited"});
+    ASSERT_TRUE(testutil::WriteGif(path, 8, 6, written));
+    Recorder owner;
+    WEXA::CGifPicture gif(&owner, 8, CRect(0, 0, 40, 30), 1, 1);
+    ASSERT_EQ(gif.SetImageFile(path.c_str()), 1);
+    ASSERT_EQ(gif.GetFrameCount(), 4);
+    std::vector<DWORD> delays;
+    for (int i = 0; i < 4; ++i) delays.push_back(gif.GetFrameDelay(i));
+    EXPECT_EQ(delays, (std::vector<DWORD>{200, 300, 400, 500}));
+}
+
+// A file whose blocks cannot all be read gives no delays of its own: those
+// GDI+ reports are kept (its 0 counting as 100 ms), whatever the damage.
+TEST(GifPicture, AFileDamagedInItsBlocksKeepsTheDelaysGdiplusReports)
+{
+    const std::wstring path = Skins() + L"damaged.gif";
+    ASSERT_TRUE(testutil::WriteGif(path, 8, 6, {{1, 20}, {2, 30}, {3, 40}, {1, 50}}));
+    std::string good;
+    {
+        FILE* in = _wfopen(path.c_str(), L"rb");
+        ASSERT_NE(in, nullptr);
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, in)) > 0;) good.append(buffer, n);
+        fclose(in);
+    }
+    const size_t second = good.find(std::string("\x21\xF9\x04\x00\x1E", 5));
+    ASSERT_NE(second, std::string::npos);
+    std::string shortBlock = good;  // GDI+ reads its delay as 0
+    shortBlock.replace(second, 8, std::string("\x21\xF9\x02\x00\x1E\x00", 6));
+    std::string runsPast = good;  // the last frame's terminator says 255 bytes follow
+    runsPast[runsPast.size() - 2] = '\xFF';
+    // 1001 frames (more than a picture may have), each delay followed by a
+    // comment: GDI+ reports 30 ms, then 0 for every later frame.
+    std::vector<testutil::GifFrame> many(1001, {1, 3, {}, -1, "edited"});
+    const std::wstring manyPath = Skins() + L"many.gif";
+    ASSERT_TRUE(testutil::WriteGif(manyPath, 1, 1, many));
+    struct Row
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<DWORD> first;  // the first frames' delays
+        int frames;
+    };
+    const Row rows[] = {
+        {"a delay block too short", shortBlock, {200, 100, 400, 500}, 4},
+        {"a sub-block's length past the end", runsPast, {200, 300, 400, 500}, 4},
+        {"1001 frames", "", {30, 100, 100, 100}, 1001},
+    };
+    Recorder owner;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!row.bytes.empty()) {
+            ASSERT_TRUE(testutil::WriteFileBytes(path, row.bytes));
+        }
+        WEXA::CGifPicture gif(&owner, 8, CRect(0, 0, 40, 30), 1, 1);
+        ASSERT_EQ(gif.SetImageFile((row.bytes.empty() ? manyPath : path).c_str()), 1);
+        ASSERT_EQ(gif.GetFrameCount(), row.frames);
+        std::vector<DWORD> delays;
+        for (int i = 0; i < 4; ++i) delays.push_back(gif.GetFrameDelay(i));
+        EXPECT_EQ(delays, row.first);
+    }
 }
 
 // Three 16 x 12 frames: the second differs from the first in a 4 x 3 block at
