@@ -86,7 +86,14 @@ public:
     {
         return m_dlg.CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
     }
-    void SetCurrentProfile(int profile) override { m_dlg.m_currentProfile = profile; }
+    void SetCurrentProfile(int profile) override
+    {
+        m_dlg.m_currentProfile = profile;
+        // Another profile's keys: no key stays selected, and the key page's
+        // tiles show no function of the key selected before.
+        m_dlg.m_selectedKey = -2;
+        m_dlg.m_pages.customKeys->ShowSelectedKey();
+    }
     bool ReportStoreFailure() override { return m_dlg.ReportStoreFailure(); }
     int AskUser(const wchar_t* message, const wchar_t* title, int mode) override
     {

@@ -96,8 +96,8 @@ bool TileIsRowFunction(int category, int value, const KeyMacroData& row)
     }
 }
 
-// The lowest and highest count "Repeat count" sends: one play is "Play once".
-const int kLeastRepeatCount = 2, kMostRepeatCount = 255;
+// The counts the play count field holds: a macro is played 1 to 255 times.
+const int kLeastPlayCount = 1, kMostPlayCount = 255;
 
 }  // namespace
 
@@ -241,12 +241,13 @@ void CustomKeysPage::Layout(CRect client)
         {ids::keys::kFunctionTypeTab, 306, 306, 466, 48},
         {ids::keys::kDividerArea, 466, 305, 467, 30},
         {ids::keys::kPlayModeLabel, 900, 251, 1160, 215},
+        // The count is typed beside the radio that plays the macro that many
+        // times: its field stands on that radio's row.
         {ids::keys::kPlayModeRadioFirst, 900, 215, 1160, 179},
+        {ids::keys::kPlayModeStore, 1165, 215, 1220, 179},
         {ids::keys::kPlayModeRadio2, 900, 179, 1160, 143},
         {ids::keys::kPlayModeRadio3, 900, 143, 1230, 107},
-        // The count belongs to "Repeat count": its field stands on that row.
-        {ids::keys::kPlayModeRadioLast, 900, 107, 1160, 71},
-        {ids::keys::kPlayModeStore, 1165, 107, 1220, 71},
+        {ids::keys::kPlayModeRadioLast, 900, 107, 1230, 71},
         {ids::keys::kComboFirstPlusIcon, 676, 180, 700, 156},
         {ids::keys::kComboSecondPlusIcon, 896, 180, 920, 156},
         {ids::keys::kComboLeftColumnCard, 506, 290, 646, 50},
@@ -348,7 +349,19 @@ bool CustomKeysPage::ReadSelectedKeyRow(KeyMacroData& row)
     return true;
 }
 
-void CustomKeysPage::StoreSelectedKeyRow(const KeyMacroData& row)
+bool CustomKeysPage::RefuseUnreadRow()
+{
+    // The owner hears at once why nothing changed (that says the file is
+    // held: not said again on the next key); no further statement meets the
+    // file while it is held. The grid shows what the key has, never the
+    // refused choice: nothing while the file cannot be read.
+    if (m_host.Database().LastFailure() == StoreFailure::Locked) m_fileHeldTold = true;
+    HighlightSelectedKeyFunction();
+    m_host.ReportStoreFailure();
+    return false;
+}
+
+bool CustomKeysPage::StoreSelectedKeyRow(const KeyMacroData& row)
 {
     DeviceDataDB& db = m_host.Database();
     KeyMacroData stored;
@@ -356,12 +369,7 @@ void CustomKeysPage::StoreSelectedKeyRow(const KeyMacroData& row)
     bool unread = row.key_id == kUnreadKeyRow;
     const bool found =
         !unread && db.GetKeyMacro(row.profile, row.fn_layer, row.key_code, stored, &unread);
-    if (unread) {
-        // The owner hears at once why nothing changed; no further statement
-        // meets the file while it is held.
-        m_host.ReportStoreFailure();
-        return;
-    }
+    if (unread) return RefuseUnreadRow();
     if (found) {
         saved = db.UpdateKeyMacro(row);
     } else {
@@ -376,7 +384,7 @@ void CustomKeysPage::StoreSelectedKeyRow(const KeyMacroData& row)
         // it had, and the grid its function.
         HighlightSelectedKeyFunction();
         m_host.ReportStoreFailure();
-        return;
+        return false;
     }
     m_host.ShowKeyFunction(row);
     // The write carries the key it is for and the row it replaced.
@@ -385,6 +393,7 @@ void CustomKeysPage::StoreSelectedKeyRow(const KeyMacroData& row)
     write.hasBefore = true;
     write.before = stored;
     m_host.QueueTask(Task{TASK_WRITE_KEY_FUNCTIONS, write});
+    return true;
 }
 
 LONG CustomKeysPage::OnTilePicked()
@@ -401,6 +410,14 @@ LONG CustomKeysPage::OnTilePicked()
         HighlightSelectedKeyFunction();
         return AskForKey();
     }
+    KeyMacroData row;
+    if (!ReadSelectedKeyRow(row)) return AskForKey();
+    // A file that cannot be read refuses the change before the macro's events
+    // are counted (a count it refuses would read as a macro without events).
+    if (row.key_id == kUnreadKeyRow) {
+        RefuseUnreadRow();
+        return 0;
+    }
     if (m_keyFuncCategory == 3) {
         if (m_host.Database().CountMacroRecords(value) <= 0) {
             // Nothing changes, and the grid shows the key's function again.
@@ -413,15 +430,13 @@ LONG CustomKeysPage::OnTilePicked()
         // it: the key plays the macro as the radios and the count say.
         MacroData macro;
         const bool known = m_host.Database().GetMacro(value, macro) && macro.play_type >= 0 &&
-                           macro.play_type <= 2;
+                           macro.play_type <= 3;
         if (known)
             ShowMacroPlaySetting(macro.play_type, macro.play_times);
         else
             ShowMacroPlaySetting(0, 1);
         return StorePlayMode();
     }
-    KeyMacroData row;
-    if (!ReadSelectedKeyRow(row)) return AskForKey();
     row.macro_type = m_keyFuncCategory;
     row.macro_value = value;
     row.macro_value2 = 0;
@@ -446,15 +461,41 @@ LONG CustomKeysPage::OnKeySelected(UINT code)
     return 1;
 }
 
+bool CustomKeysPage::ReadShownKeyRow(KeyMacroData& row)
+{
+    const int key = m_host.SelectedKey();
+    if (key <= 0 || key == 255) return false;
+    DeviceDataDB& db = m_host.Database();
+    bool unread = false;
+    const bool found = db.GetKeyMacro(m_host.CurrentProfile(), m_host.FnLayer(), key, row, &unread);
+    if (!unread) {
+        // Read again: the file is free; a later hold is told again.
+        m_fileHeldTold = false;
+        return found;
+    }
+    // Held by another program: the page says so, once while it lasts (the
+    // window's message of a held file; a file that cannot be read at all was
+    // told when it was opened).
+    if (!m_fileHeldTold && db.LastFailure() == StoreFailure::Locked) {
+        m_fileHeldTold = true;
+        ::PostMessageW(m_host.Window(), ids::keys::kFileUnreadableMessage, 1, 0);
+    }
+    return false;
+}
+
+void CustomKeysPage::ShowSelectedKey()
+{
+    if (m_host.SelectedKey() == 255) return;
+    if (m_keyFuncCategory == 13) ShowSelectedKeyCombination();
+    HighlightSelectedKeyFunction();
+}
+
 void CustomKeysPage::HighlightSelectedKeyFunction()
 {
     auto* grid = Ctl<KeyFuncValue>(ids::keys::kFunctionValueList);
     if (!grid) return;
-    const int key = m_host.SelectedKey();
     KeyMacroData row;
-    const bool haveRow =
-        key > 0 && key != 255 &&
-        m_host.Database().GetKeyMacro(m_host.CurrentProfile(), m_host.FnLayer(), key, row);
+    const bool haveRow = ReadShownKeyRow(row);
     int found = -1;
     for (int i = 0; haveRow && i < grid->GetItemCount(); ++i) {
         if (TileIsRowFunction(m_keyFuncCategory, grid->GetItemData(i), row)) {
@@ -475,21 +516,18 @@ void CustomKeysPage::HighlightSelectedKeyFunction()
 
 void CustomKeysPage::ShowMacroPlaySetting(int mode, int count)
 {
-    UINT radio = 0;  // a mode without a radio checks none
-    if (mode == 0)
-        radio = count >= kLeastRepeatCount ? ids::keys::kPlayModeRadioLast
-                                           : ids::keys::kPlayModeRadioFirst;
-    else if (mode == 1)
-        radio = ids::keys::kPlayModeRadio2;
-    else if (mode == 2)
-        radio = ids::keys::kPlayModeRadio3;
+    // Play mode 0 is radio 91 with its count; modes 1, 2 and 3 are radios
+    // 92, 93 and 94; a mode without a radio checks none.
+    const UINT radio = mode >= 0 && mode <= 3 ? ids::keys::kPlayModeRadioFirst + UINT(mode) : 0;
     for (UINT id = ids::keys::kPlayModeRadioFirst; id <= ids::keys::kPlayModeRadioLast; ++id)
-        if (auto* button = Ctl<CRadioButton>(id)) button->SetCheck(0);
-    if (auto* button = Ctl<CRadioButton>(radio)) button->SetCheck(1);
+        if (auto* button = Ctl<CRadioButton>(id)) button->SetCheck(id == radio ? 1 : 0);
     if (MEdit* field = Ctl<MEdit>(ids::keys::kPlayModeStore)) {
-        const bool repeat = radio == ids::keys::kPlayModeRadioLast;
-        field->SetControlTitle(repeat ? Decimal(std::min(count, kMostRepeatCount)) : CString(L"1"));
-        field->SetEnabled(repeat ? 1 : 0);
+        const bool counted = radio == ids::keys::kPlayModeRadioFirst;
+        // A count outside 1-255 (none, from a record of play mode 0) shows
+        // as the count that is played.
+        const int shown = std::min(kMostPlayCount, std::max(kLeastPlayCount, count));
+        field->SetControlTitle(counted ? Decimal(shown) : CString(L"1"));
+        field->SetEnabled(counted ? 1 : 0);
     }
 }
 
@@ -499,12 +537,8 @@ void CustomKeysPage::ShowSelectedKeyCombination()
     // modifiers (none unless it holds a key or a combination): saving keeps or
     // changes what the key has, never what another key had, and what the Key
     // field shows is the key saved and sent.
-    const int key = m_host.SelectedKey();
     KeyMacroData row;
-    const bool combination =
-        key > 0 && key != 255 &&
-        m_host.Database().GetKeyMacro(m_host.CurrentProfile(), m_host.FnLayer(), key, row) &&
-        row.macro_type == 2;
+    const bool combination = ReadShownKeyRow(row) && row.macro_type == 2;
     const int modifiers = combination ? row.macro_value2 : 0;
     for (const ModifierToggle& toggle : kModifiers)
         if (auto* button = Ctl<MButton3>(toggle.id))
@@ -520,25 +554,19 @@ void CustomKeysPage::ShowSelectedKeyCombination()
 
 LONG CustomKeysPage::OnPlayModeRadio(UINT id)
 {
+    // The count starts at 1 and is typed only beside radio 91.
     if (MEdit* count = Ctl<MEdit>(ids::keys::kPlayModeStore)) {
-        if (id == ids::keys::kPlayModeRadioLast) {
-            // The count is typed here; it starts at the least that repeats.
-            count->SetEnabled(1);
-            if (_wtoi(count->GetControlTitle()) < kLeastRepeatCount)
-                count->SetControlTitle(Decimal(kLeastRepeatCount));
-        } else {
-            count->SetControlTitle(L"1");
-            count->SetEnabled(0);
-        }
+        count->SetControlTitle(L"1");
+        count->SetEnabled(id == ids::keys::kPlayModeRadioFirst ? 1 : 0);
     }
     StorePlayMode();
     return 1;
 }
 
-// The radios: "Play once" plays the macro once (play mode 0, no count),
-// "Repeat while held" and "Toggle repeat" are play modes 1 and 2, and
-// "Repeat count" plays it the number of times in the field (play mode 0 with
-// that count, 2 to 255), the one record that carries a count to the keyboard.
+// The radios are the key record's play modes: radio 91 plays the macro the
+// number of times in the field beside it (play mode 0 with that count, 1 to
+// 255), radios 92, 93 and 94 are play modes 1 (while the key is held), 2
+// (until the key is pressed again) and 3 (until any key is pressed).
 LONG CustomKeysPage::StorePlayMode()
 {
     // The play mode shows only on the key page's macros: an event of its
@@ -552,33 +580,29 @@ LONG CustomKeysPage::StorePlayMode()
     CString text;
     if (grid) grid->GetCurValue(value, text);
     if (text.IsEmpty()) return 0;
-    UINT checked = 0;
-    for (UINT id = ids::keys::kPlayModeRadioFirst; id <= ids::keys::kPlayModeRadioLast; ++id) {
-        auto* button = Ctl<CRadioButton>(id);
-        if (button && button->GetCheck()) checked = id;
-    }
-    if (!checked) return 0;
+    // A later radio wins; none checked is play mode 0.
     int mode = 0;
-    if (checked == ids::keys::kPlayModeRadio2)
-        mode = 1;
-    else if (checked == ids::keys::kPlayModeRadio3)
-        mode = 2;
+    for (UINT id = ids::keys::kPlayModeRadio2; id <= ids::keys::kPlayModeRadioLast; ++id) {
+        auto* button = Ctl<CRadioButton>(id);
+        if (button && button->GetCheck()) mode = int(id - ids::keys::kPlayModeRadioFirst);
+    }
     row.macro_type = 3;
     row.macro_value = value;
     row.macro_value2 = mode;
     row.macro_desc = text;
-    // Only "Repeat count" carries a count: the other records (60 pp mm) have
-    // none, and the key reads back from the keyboard as it was stored.
-    row.macro_value3 = 0;
-    if (checked == ids::keys::kPlayModeRadioLast) {
+    // Play mode 0 carries the count (an empty field counts as 1); the other
+    // modes keep the row's.
+    if (mode == 0) {
         MEdit* field = Ctl<MEdit>(ids::keys::kPlayModeStore);
-        const int typed = field ? _wtoi(field->GetControlTitle()) : 0;
-        const int times = std::min(kMostRepeatCount, std::max(kLeastRepeatCount, typed));
+        const CString typed = field ? field->GetControlTitle() : CString();
+        const int number = typed.IsEmpty() ? 1 : _wtoi(typed);
+        const int times = std::min(kMostPlayCount, std::max(kLeastPlayCount, number));
         // The field shows the count that is kept and sent.
-        if (field && times != typed) field->SetControlTitle(Decimal(times));
+        if (field && (typed.IsEmpty() || times != number)) field->SetControlTitle(Decimal(times));
         row.macro_value3 = times;
     }
-    StoreSelectedKeyRow(row);
+    // The macro keeps the play setting only when the key got it.
+    if (!StoreSelectedKeyRow(row)) return 1;
     MacroData macro;
     if (m_host.Database().GetMacro(value, macro)) {
         macro.play_type = mode;
@@ -740,6 +764,8 @@ LONG CustomKeysPage::OnRestoreLayer()
     if (!IsConfirmed(answer)) return 0;
     m_host.SetSelectedKey(-1);
     m_host.RestoreDefaultKeys();
+    // No key is selected: no tile shows a function.
+    HighlightSelectedKeyFunction();
     return 1;
 }
 

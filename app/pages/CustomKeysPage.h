@@ -43,6 +43,10 @@ public:
     LONG OnTilePicked();
     // The keyboard picture's key pressed (event 2): the key's function shows.
     LONG OnKeySelected(UINT code);
+    // The selected key changed outside the picture (another profile made
+    // current): the tiles and the combination editor show its function, or
+    // nothing without a key.
+    void ShowSelectedKey();
     // A play-mode radio, and the play mode stored (radios and count field).
     LONG OnPlayModeRadio(UINT id);
     LONG StorePlayMode();
@@ -90,9 +94,16 @@ private:
     bool ReadSelectedKeyRow(KeyMacroData& row);
     static const int kUnreadKeyRow = -1;
     // Stores the row, shows its function on the key and queues the key write
-    // (with the row it replaced). A row that cannot be stored is neither shown
-    // nor written; the user is told.
-    void StoreSelectedKeyRow(const KeyMacroData& row);
+    // (with the row it replaced); true when stored. A row that cannot be
+    // stored is neither shown nor written; the user is told.
+    bool StoreSelectedKeyRow(const KeyMacroData& row);
+    // A change refused as the key's row could not be read: the owner is told
+    // why and the grid shows the key's function again; false.
+    bool RefuseUnreadRow();
+    // The selected key's stored row, to show it; false without a key or row.
+    // While another program holds the file the row cannot be read: the owner
+    // is told so once, until the file is read again.
+    bool ReadShownKeyRow(KeyMacroData& row);
     // The grid's tile that is the selected key's stored function (type and
     // value) is highlighted, and none when the shown category has none; on
     // the macros' tiles the play-mode radios show the key's play setting.
@@ -123,5 +134,8 @@ private:
     bool m_keyComboImeTaken = false;
     // The key test: raw input registered, and the keys held down now.
     bool m_keyTestInput = false;
+    // The owner was told that another program holds the settings file (told
+    // once until a read succeeds again).
+    bool m_fileHeldTold = false;
     std::set<int> m_keyTestPressed;
 };

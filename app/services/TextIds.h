@@ -176,10 +176,10 @@ struct LanguageTextId
     X(kMacroWithoutEvents, 232, "macro without events") \
     X(kMacroAssignmentTitle, 233, "macro assignment title") \
     X(kMacroPlayModeLabel, 241, "macro play mode label") \
-    X(kMacroPlayMode1, 242, "macro play mode 1") \
-    X(kMacroPlayMode2, 243, "macro play mode 2") \
-    X(kMacroPlayMode3, 244, "macro play mode 3") \
-    X(kMacroPlayMode4, 245, "macro play mode 4") \
+    X(kMacroPlayMode1, 242, "macro play mode 0 (radio 91): played the count beside it") \
+    X(kMacroPlayMode2, 243, "macro play mode 1 (radio 92): repeated while held") \
+    X(kMacroPlayMode3, 244, "macro play mode 2 (radio 93): repeated until pressed again") \
+    X(kMacroPlayMode4, 245, "macro play mode 3 (radio 94): repeated until any key is pressed") \
     X(kShortcutWinD, 251, "shortcut Win+D") \
     X(kShortcutWinE, 252, "shortcut Win+E") \
     X(kShortcutWinL, 253, "shortcut Win+L") \

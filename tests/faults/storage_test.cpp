@@ -308,6 +308,8 @@ TEST_F(FaultFixture, AFileLockedAfterStartNeverHoldsTheWindowUpAndTheOwnerIsTold
     ASSERT_TRUE(harness->ClickAt(key));
     ASSERT_TRUE(harness->HandlePosted());
     EXPECT_LT(harness->TakeLongestInputMs(), 200u) << "the click on F1";
+    // F1's function cannot be read: the page says the file is held.
+    EXPECT_EQ(CountShown(kHeldAtStartText), 1u) << "told why F1 shows nothing";
     harness->ChooseCategory(2);
     harness->PaintNow();  // the tiles are placed by their paint
     ASSERT_TRUE(harness->TilePoint(kStorageKeyA, tile));
@@ -316,7 +318,7 @@ TEST_F(FaultFixture, AFileLockedAfterStartNeverHoldsTheWindowUpAndTheOwnerIsTold
     ASSERT_TRUE(harness->HandlePosted());
     EXPECT_LT(harness->TakeLongestInputMs(), 200u) << "the click on A";
     EXPECT_EQ(CountShown(kStorageLockedText), 1u) << "told why";
-    EXPECT_EQ(harness->MessageBoxes().size(), 1u);
+    EXPECT_EQ(harness->MessageBoxes().size(), 2u) << "the hold and the refused change, once each";
     Settle();
     EXPECT_EQ(KeyboardKey(kStorageKeyF1), PlainKey(kKeyB)) << "nothing unstored is sent";
     other.Release();

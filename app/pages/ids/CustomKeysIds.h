@@ -46,5 +46,8 @@ inline constexpr UINT kKeyTestStrip = 57;
 inline constexpr UINT kKeyboardPicture = 58;
 // The window's message the combination field's keyboard hook posts.
 inline constexpr UINT kHookKeyMessage = 1692;
+// The window's message that tells the owner the settings file cannot be read
+// (wParam 1: another program holds it).
+inline constexpr UINT kFileUnreadableMessage = 2028;
 
 }  // namespace ids::keys

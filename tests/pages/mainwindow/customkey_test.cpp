@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include "CCheckButton.h"
@@ -16,7 +17,9 @@
 #include "KeyboardCtrl.h"
 #include "MButton.h"
 #include "MEdit.h"
+#include "OtherProgram.h"
 #include "PageFixture.h"
+#include "ProfileList.h"
 #include "RealInput.h"
 #include "TabCtrlEx.h"
 #include "device/DeviceCommands.h"
@@ -309,30 +312,32 @@ TEST_F(CustomKeyPage, OnlyTheKeysOwnFunctionIsShownChosen)
     EXPECT_EQ(grid->GetSelectItem(), -1);
 }
 
-// The play mode of a macro key by real clicks and keys: "Repeat count" opens
-// its count field, on its own row, for typing; the count typed there is
-// stored and reaches the keyboard in the key's record, and the other modes
-// grey the field and send their own record. A macro picked shows its play
-// setting and the key gets that setting, not another.
-TEST_F(CustomKeyPage, RepeatCountIsTypedStoredAndSent)
+// The play mode of a macro key by real clicks and keys: radio 91 plays the
+// macro the number of times typed in the field on its own row (play mode 0
+// with that count; an empty field counts as 1), radios 92, 93 and 94 are
+// play modes 1, 2 and 3 and grey the field. Each radio's record reaches the
+// keyboard and the macro keeps the play setting. A macro picked shows its
+// play setting and the key gets that setting.
+TEST_F(CustomKeyPage, EachPlayModeRadioGivesItsRecord)
 {
     Db().AddMacro(L"Other");  // the macro below is second in the table
     const int macro = MacroWithAnEvent(L"Fire", 4);
     auto* field = Control<MEdit>(ids::keys::kPlayModeStore);
     auto radio = [&](UINT id) { return Control<WEXA::CRadioButton>(id); };
-    ASSERT_TRUE(field && radio(ids::keys::kPlayModeRadioLast));
+    ASSERT_TRUE(field && radio(ids::keys::kPlayModeRadioFirst));
 
     ASSERT_TRUE(PressKeyOnPicture(kKeyF1));
     harness->ChooseCategory(3);
-    EXPECT_EQ(field->GetRect().top, radio(ids::keys::kPlayModeRadioLast)->GetRect().top)
-        << "the count stands on the row of \"Repeat count\"";
-    EXPECT_LE(radio(ids::keys::kPlayModeRadioLast)->GetRect().right, field->GetRect().left);
+    EXPECT_EQ(field->GetRect().top, radio(ids::keys::kPlayModeRadioFirst)->GetRect().top)
+        << "the count stands on the row of the radio that uses it";
+    EXPECT_LE(radio(ids::keys::kPlayModeRadioFirst)->GetRect().right, field->GetRect().left);
     ClearLog();
     harness->PaintNow();  // the tiles' places are those drawn
     POINT tile;
     ASSERT_TRUE(harness->TilePoint(macro, tile));
     ASSERT_TRUE(harness->ClickAt(tile) && harness->HandlePosted());
-    EXPECT_TRUE(radio(ids::keys::kPlayModeRadioLast)->GetCheck());
+    EXPECT_TRUE(radio(ids::keys::kPlayModeRadioFirst)->GetCheck());
+    EXPECT_TRUE(field->IsEnabled());
     EXPECT_EQ(std::wstring(field->GetTitleEx()), L"4");
     RunQueuedTasks();
     ExpectKeyWrite(0x1B, kKeyF1, "61 01 04");
@@ -341,21 +346,24 @@ TEST_F(CustomKeyPage, RepeatCountIsTypedStoredAndSent)
     {
         UINT radio;
         const wchar_t* typed;  // into the count field, nullptr: nothing
-        bool fieldOpen;
-        int mode, count;  // count -1: none that the record carries
+        int mode, count;       // count -1: none the record carries
         const char* record;
     } steps[] = {
-        {ids::keys::kPlayModeRadio3, nullptr, false, 2, -1, "60 01 02"},
-        {ids::keys::kPlayModeRadioLast, L"7", true, 0, 7, "61 01 07"},
-        {ids::keys::kPlayModeRadioFirst, nullptr, false, 0, 0, "60 01 00"},
-        {ids::keys::kPlayModeRadioLast, L"300", true, 0, 255, "61 01 FF"},
-        {ids::keys::kPlayModeRadio2, nullptr, false, 1, -1, "60 01 01"},
+        {ids::keys::kPlayModeRadio3, nullptr, 2, -1, "60 01 02"},
+        {ids::keys::kPlayModeRadioLast, nullptr, 3, -1, "60 01 03"},
+        {ids::keys::kPlayModeRadioFirst, L"7", 0, 7, "61 01 07"},
+        {ids::keys::kPlayModeRadio2, nullptr, 1, -1, "60 01 01"},
+        {ids::keys::kPlayModeRadioFirst, L"300", 0, 255, "61 01 FF"},
+        {ids::keys::kPlayModeRadioLast, nullptr, 3, -1, "60 01 03"},
+        {ids::keys::kPlayModeRadioFirst, L"", 0, 1, "60 01 00"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.record);
         ClearLog();
         ASSERT_TRUE(PressControl(step.radio));
-        EXPECT_EQ(field->IsEnabled() != 0, step.fieldOpen);
+        for (UINT id = ids::keys::kPlayModeRadioFirst; id <= ids::keys::kPlayModeRadioLast; ++id)
+            EXPECT_EQ(radio(id)->GetCheck() != 0, id == step.radio) << "radio " << id;
+        EXPECT_EQ(field->IsEnabled() != 0, step.radio == ids::keys::kPlayModeRadioFirst);
         if (step.typed) {
             ASSERT_TRUE(PressControl(ids::keys::kPlayModeStore));
             ASSERT_NE(field->GetEditHwnd(), nullptr) << "the field takes no typing";
@@ -370,15 +378,116 @@ TEST_F(CustomKeyPage, RepeatCountIsTypedStoredAndSent)
         EXPECT_EQ(row.macro_type, 3);
         EXPECT_EQ(row.macro_value, macro);
         EXPECT_EQ(row.macro_value2, step.mode);
+        MacroData stored;
+        ASSERT_TRUE(Db().GetMacro(macro, stored));
+        EXPECT_EQ(stored.play_type, step.mode) << "the macro keeps its play setting";
         if (step.count >= 0) {
             EXPECT_EQ(row.macro_value3, step.count);
+            EXPECT_EQ(stored.play_times, step.count);
         }
         std::vector<sim::Request> requests = DataRequests();
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(requests.back().Offset(), 3 * IndexOf(kKeyF1));
         EXPECT_EQ(Hex(requests.back().Data()), step.record);
     }
-    EXPECT_EQ(std::wstring(field->GetTitleEx()), L"1");
+    EXPECT_EQ(std::wstring(field->GetTitleEx()), L"1") << "an empty field counts as 1";
+}
+
+// A macro picked by a real click is assigned with its own play setting, on
+// its radio: play type 0 with its count on radio 91, play types 1, 2 and 3
+// on radios 92, 93 and 94 (a macro of play type 3 is not played once).
+TEST_F(CustomKeyPage, APickedMacroIsAssignedWithItsOwnPlaySetting)
+{
+    const struct
+    {
+        int playType, playTimes;
+        UINT radio;
+        const char* record;
+    } cases[] = {
+        {0, 6, ids::keys::kPlayModeRadioFirst, "61 00 06"},
+        {1, 1, ids::keys::kPlayModeRadio2, "60 01 01"},
+        {2, 1, ids::keys::kPlayModeRadio3, "60 02 02"},
+        {3, 1, ids::keys::kPlayModeRadioLast, "60 03 03"},
+    };
+    std::vector<int> macros;
+    for (const auto& c : cases) {
+        macros.push_back(MacroWithAnEvent(L"Fire"));
+        MacroData stored;
+        ASSERT_TRUE(Db().GetMacro(macros.back(), stored));
+        stored.play_type = c.playType;
+        stored.play_times = c.playTimes;
+        ASSERT_TRUE(Db().UpdateMacro(stored));
+    }
+    ASSERT_TRUE(PressKeyOnPicture(kKeyF1));
+    harness->ChooseCategory(3);
+    harness->PaintNow();  // the tiles' places are those drawn
+    for (size_t i = 0; i < macros.size(); ++i) {
+        SCOPED_TRACE(cases[i].record);
+        ClearLog();
+        POINT tile;
+        ASSERT_TRUE(harness->TilePoint(macros[i], tile));
+        ASSERT_TRUE(harness->ClickAt(tile) && harness->HandlePosted());
+        for (UINT id = ids::keys::kPlayModeRadioFirst; id <= ids::keys::kPlayModeRadioLast; ++id)
+            EXPECT_EQ(Control<WEXA::CRadioButton>(id)->GetCheck() != 0, id == cases[i].radio)
+                << "radio " << id;
+        const KeyMacroData row = Row(kKeyF1);
+        EXPECT_EQ(row.macro_type, 3);
+        EXPECT_EQ(row.macro_value, macros[i]);
+        EXPECT_EQ(row.macro_value2, cases[i].playType);
+        RunQueuedTasks();
+        ExpectKeyWrite(0x1B, kKeyF1, cases[i].record);
+    }
+}
+
+// A macro key read back from the keyboard with each play mode checks that
+// mode's radio when the key is clicked: play mode 0 radio 91 with the count
+// beside it (1 when the record carries none), modes 1, 2 and 3 radios 92, 93
+// and 94.
+TEST_F(CustomKeyPage, AKeyReadBackWithAPlayModeChecksItsRadio)
+{
+    Db().AddMacro(L"Other");  // the macro below is second in the table
+    const int macro = MacroWithAnEvent(L"Fire");
+    auto* field = Control<MEdit>(ids::keys::kPlayModeStore);
+    auto* grid = Control<WEXA::KeyFuncValue>(ids::keys::kFunctionValueList);
+    ASSERT_TRUE(field && grid);
+    const struct
+    {
+        uint8_t kind, last;  // the record: kind, macro position 1, last byte
+        UINT radio;
+        const wchar_t* count;
+    } cases[] = {
+        {0x61, 5, ids::keys::kPlayModeRadioFirst, L"5"},
+        {0x60, 3, ids::keys::kPlayModeRadioLast, L"1"},
+        {0x60, 0, ids::keys::kPlayModeRadioFirst, L"1"},
+        {0x60, 1, ids::keys::kPlayModeRadio2, L"1"},
+        {0x60, 2, ids::keys::kPlayModeRadio3, L"1"},
+    };
+    harness->ChooseCategory(3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.kind) << " " << int(c.last));
+        sim::Bytes& table = keyboard->Block(0x1A);
+        const size_t at = size_t(3 * IndexOf(kKeyF1));
+        ASSERT_LT(at + 2, table.size());
+        table[at] = c.kind;
+        table[at + 1] = 1;
+        table[at + 2] = c.last;
+        {
+            CAutoLock hold(Dlg().DeviceStateLock());
+            HidDeviceManager& hid = HidDeviceManager::Instance();
+            BeginDeviceSession(hid);
+            ASSERT_TRUE(Dlg().ReadKeyFunctions());
+            EndDeviceSession(hid);
+        }
+        ASSERT_EQ(Row(kKeyF1).macro_value, macro);
+        ASSERT_TRUE(PressKeyOnPicture(kKeyF1));
+        ASSERT_GE(grid->GetSelectItem(), 0);
+        EXPECT_EQ(grid->GetItemData(grid->GetSelectItem()), macro);
+        for (UINT id = ids::keys::kPlayModeRadioFirst; id <= ids::keys::kPlayModeRadioLast; ++id)
+            EXPECT_EQ(Control<WEXA::CRadioButton>(id)->GetCheck() != 0, id == c.radio)
+                << "radio " << id;
+        EXPECT_EQ(std::wstring(field->GetTitleEx()), c.count);
+        EXPECT_EQ(field->IsEnabled() != 0, c.radio == ids::keys::kPlayModeRadioFirst);
+    }
 }
 
 TEST_F(CustomKeyPage, KeyCombinationReachesTheKeyboard)
@@ -559,9 +668,9 @@ TEST_F(CustomKeyPage, MouseAndMacroSurviveAReloadFromTheKeyboard)
     ASSERT_TRUE(AssignTile(kKeyF1, 5, 91));
     ASSERT_TRUE(AssignTile(kKeyEsc, 3, macro));
     EXPECT_EQ(std::wstring(Control<MEdit>(ids::keys::kPlayModeStore)->GetTitleEx()), L"4")
-        << "the macro's repeat count";
-    EXPECT_TRUE(Control<WEXA::CRadioButton>(ids::keys::kPlayModeRadioLast)->GetCheck());
-    // Repeat count typed: 300 is held at 255.
+        << "the macro's play count";
+    EXPECT_TRUE(Control<WEXA::CRadioButton>(ids::keys::kPlayModeRadioFirst)->GetCheck());
+    // A play count typed: 300 is held at 255.
     Control<MEdit>(ids::keys::kPlayModeStore)->SetControlTitle(L"300");
     harness->SendControlEvent(ids::keys::kPlayModeStore, 29);
     RunQueuedTasks();
@@ -592,6 +701,126 @@ TEST_F(CustomKeyPage, MouseAndMacroSurviveAReloadFromTheKeyboard)
     EXPECT_EQ(macroBack.macro_value, macro);
     EXPECT_EQ(macroBack.macro_value2, 0);
     EXPECT_EQ(macroBack.macro_value3, 255);
+}
+
+// While another program holds the settings file, by real clicks: the page
+// says so once (not on every key), no tile is shown chosen for a key whose
+// function cannot be read, and a refused choice (F1's H to B) is not shown
+// as the key's; once the file is free the key's stored function shows again.
+TEST_F(CustomKeyPage, WhileAnotherProgramHoldsTheFileThePageSaysSoOnceAndShowsNoRefusedChoice)
+{
+    const int kKeyH = 0x0B, kKeyB = 0x05;
+    const int kHeldText = 967, kNotSavedHeldText = 961;
+    ASSERT_TRUE(StoreFunction(kKeyF1, 2, kKeyH, 0, L"H"));
+    Dlg().LoadKeyAssignments(1);
+    auto* grid = Control<WEXA::KeyFuncValue>(ids::keys::kFunctionValueList);
+    ASSERT_NE(grid, nullptr);
+    auto chosen = [&] {
+        const int index = grid->GetSelectItem();
+        return index < 0 ? -1 : grid->GetItemData(index);
+    };
+    auto told = [&](int text) {
+        const std::vector<std::wstring> boxes = harness->MessageBoxes();
+        return size_t(std::count(boxes.begin(), boxes.end(), LanguageText(1033, text)));
+    };
+    harness->RecordMessageBoxes(1);
+    harness->ChooseCategory(2);
+    ASSERT_TRUE(PressKeyOnPicture(kKeyF1));
+    ASSERT_EQ(chosen(), kKeyH);
+
+    const std::wstring file = static_cast<const wchar_t*>(DeviceDataDB::MakeFilePath(
+        folder.c_str(), std::wstring(model->name, model->name + strlen(model->name)).c_str()));
+    testutil::OtherProgram other(file.c_str(), true);
+    ASSERT_TRUE(other.Held());
+    harness->ClearMessageBoxes();
+    ClearLog();
+    for (int key : {kKeyEsc, kKeyF1, kCustomKeyA, kKeyF1}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(PressKeyOnPicture(key));
+        ASSERT_TRUE(harness->HandlePosted());
+        EXPECT_EQ(chosen(), -1) << "a function that cannot be read is not shown";
+    }
+    EXPECT_EQ(told(kHeldText), 1u) << "the page says the file is held, once";
+    EXPECT_EQ(harness->MessageBoxes().size(), 1u);
+
+    // F1's H to B, refused: told why, and B is not shown as F1's.
+    harness->ClearMessageBoxes();
+    harness->PaintNow();  // the tiles' places are those drawn
+    POINT tile;
+    ASSERT_TRUE(harness->TilePoint(kKeyB, tile));
+    ASSERT_TRUE(harness->ClickAt(tile) && harness->HandlePosted());
+    EXPECT_EQ(chosen(), -1) << "the refused choice stays shown";
+    EXPECT_EQ(KeyName(kKeyF1), L"H");
+    EXPECT_EQ(told(kNotSavedHeldText), 1u);
+    EXPECT_EQ(harness->MessageBoxes().size(), 1u);
+    harness->ClearMessageBoxes();
+    ASSERT_TRUE(PressKeyOnPicture(kKeyEsc));
+    ASSERT_TRUE(harness->HandlePosted());
+    EXPECT_TRUE(harness->MessageBoxes().empty()) << "told again on another key";
+
+    // Free again: the key's stored function shows, and nothing more is said.
+    other.Release();
+    ASSERT_TRUE(PressKeyOnPicture(kKeyF1));
+    ASSERT_TRUE(harness->HandlePosted());
+    EXPECT_EQ(chosen(), kKeyH);
+    EXPECT_TRUE(harness->MessageBoxes().empty());
+    RunQueuedTasks();
+    EXPECT_TRUE(DataRequests().empty()) << "nothing refused reaches the keyboard";
+    EXPECT_EQ(Row(kKeyF1).macro_value, kKeyH);
+}
+
+// A profile import makes the imported profile current: no key stays
+// selected and no tile is shown chosen, neither the key's function before
+// nor one just picked.
+TEST_F(CustomKeyPage, AfterAProfileImportNoTileIsShownChosen)
+{
+    struct Chooser
+    {
+        std::wstring path;
+        static bool Choose(void* self, HWND, bool, std::wstring& path)
+        {
+            path = static_cast<Chooser*>(self)->path;
+            return !path.empty();
+        }
+    } chooser;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    chooser.path = std::wstring(temp) + L"kestrova_customkey_import.xml";
+    Dlg().Hooks().SetFileChooser(&Chooser::Choose, &chooser);
+    auto* list = Control<WEXA::ProfileList>(ids::main::kProfileList);
+    ASSERT_NE(list, nullptr);
+    list->SetSelectItem(0);
+    Dlg().OnProfileMenuCommand(602);
+    ASSERT_NE(GetFileAttributesW(chooser.path.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    auto* grid = Control<WEXA::KeyFuncValue>(ids::keys::kFunctionValueList);
+    ASSERT_NE(grid, nullptr);
+    const int kKeyB = 0x05;
+    ASSERT_TRUE(PressKeyOnPicture(kKeyF1));
+    harness->ChooseCategory(2);
+    harness->PaintNow();  // the tiles' places are those drawn
+    POINT tile;
+    ASSERT_TRUE(harness->TilePoint(kKeyB, tile));
+    ASSERT_TRUE(harness->ClickAt(tile) && harness->HandlePosted());
+    ASSERT_GE(grid->GetSelectItem(), 0);
+    ASSERT_EQ(grid->GetItemData(grid->GetSelectItem()), kKeyB);
+    RunQueuedTasks();
+
+    const int before = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+    // The import button is pressed where it shows, else its event raised.
+    WEXA::MControl* import = Dlg().Ctl(ids::main::kProfileImportButton);
+    ASSERT_NE(import, nullptr);
+    if (import->IsVisible() && import->IsParentVisible())
+        ASSERT_TRUE(harness->Click(ids::main::kProfileImportButton));
+    else
+        harness->SendControlEvent(ids::main::kProfileImportButton, 2);
+    ASSERT_NE(KeyboardDlgTestAccess::CurrentProfile(Dlg()), before) << "imported";
+    EXPECT_LE(KeyboardDlgTestAccess::SelectedKey(Dlg()), 0);
+    EXPECT_EQ(grid->GetSelectItem(), -1) << "a tile shown with no key selected";
+    RunQueuedTasks();
+    EXPECT_LE(KeyboardDlgTestAccess::SelectedKey(Dlg()), 0);
+    EXPECT_EQ(grid->GetSelectItem(), -1);
+    DeleteFileW(chooser.path.c_str());
 }
 
 TEST_F(CustomKeyPage, MacroWithoutEventsIsRefused)
