@@ -45,7 +45,7 @@ COLORREF ScaleColour(COLORREF colour, int scale)
     return RGB(r, g, b);
 }
 
-float MatrixBrightness(int brightness, int limit)
+float PreviewBrightness(int brightness, int limit)
 {
     if (limit <= 0) limit = 100;
     return float(brightness) / float(limit);

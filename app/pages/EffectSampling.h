@@ -1,7 +1,7 @@
 #pragma once
 // Pure arithmetic of the effect and matrix-screen pages: where the worker samples
 // the visualiser's 256 x 64 canvas for each cell of the key grid, how light-bar
-// colours are scaled, and the matrix preview's brightness.
+// colours are scaled, and the previews' brightness.
 #include <windows.h>
 
 // The key grid the effect panel's colour map can hold.
@@ -26,6 +26,8 @@ int LightBarScale(int slider);
 // Each byte b of the colour becomes (b x scale) / 256, byte order kept.
 COLORREF ScaleColour(COLORREF colour, int scale);
 
-// The matrix preview's brightness for a stored brightness and the keyboard's
-// limit (a full slider gives 1.0); a limit of 0 or less counts as 100.
-float MatrixBrightness(int brightness, int limit);
+// A preview's brightness (the matrix preview's, the lighting page's keyboard
+// picture's) for a stored brightness and the keyboard's limit (a full slider
+// gives 1.0); a limit of 0 or less counts as 100. The previews dim their
+// colours by it with WEXA::DimColor.
+float PreviewBrightness(int brightness, int limit);

@@ -14,6 +14,7 @@
 #include "CColorButton.h"
 #include "CSwitchButton.h"
 #include "CirclePalette.h"
+#include "ColorModel.h"
 #include "KeyboardCtrl.h"
 #include "MButton.h"
 #include "MComboBox.h"
@@ -23,6 +24,7 @@
 #include "MText.h"
 #include "TabCtrlEx.h"
 #include "device/DeviceInfo.h"
+#include "pages/EffectSampling.h"
 #include "pages/PageControls.h"
 #include "pages/ids/LightingIds.h"
 #include "services/TextIds.h"
@@ -134,21 +136,26 @@ bool LightingOn(int profile)
 // What the picture shows of a zone's built-in mode: nothing lit (the lighting
 // off, mode 0, no row, or a user mode, whose colours are the keys' own), its
 // single colour, or the hues in a row: a mode without a colour of its own
-// runs through them, and so does one whose rainbow is ticked.
+// runs through them, and so does one whose rainbow is ticked. Every mode
+// that has a brightness, a user mode too, shows at it (a fraction of the
+// zone's limit, as the matrix preview shows its own).
 struct ZoneLook
 {
     bool lit = false;
     bool rainbow = false;
     COLORREF colour = 0;
+    float brightness = 1.0f;
 };
 
-ZoneLook LookOfZone(int profile, int zone)
+ZoneLook LookOfZone(int profile, int zone, int brightnessLimit)
 {
     ZoneLook look;
     const int mode = LightingOn(profile) ? Db().GetActiveLightMode(profile, zone) : 0;
     LightData row;
-    if (mode <= 0 || mode >= kFirstUserMode || !Db().GetLight(profile, zone, mode, row))
-        return look;
+    if (mode <= 0 || !Db().GetLight(profile, zone, mode, row)) return look;
+    if (row.config_func & kCapBrightness)
+        look.brightness = PreviewBrightness(row.brightness, brightnessLimit);
+    if (mode >= kFirstUserMode) return look;
     const bool coloured = (row.config_func & (kCapColour | kCapSingleColour)) != 0;
     look.lit = true;
     look.rainbow = !coloured || (row.colorful == 1 && (row.config_func & kCapSingleColour));
@@ -172,26 +179,14 @@ std::vector<StripGuide> StripGuides(int deviceType)
     return {};
 }
 
-// The strips lit as their zones are set, by the keys' rule: a single colour
-// as it is, the hues from one end of the strip to the other, and a strip
-// whose zone is unlit left dark, as the lighting page's picture draws it.
-void ShowStripLighting(KeyboardCtrl& picture, int deviceType, int profile)
+// The zone whose limits the page's sliders take for a zone (-1: none, the
+// sliders keep their maxima): its own, else the second strip's.
+int LimitZone(const DeviceInfo& device, int zone)
 {
-    std::vector<LIGHT_STRIP> strips;
-    const ZoneLook zones[] = {ZoneLook(), LookOfZone(profile, 1), LookOfZone(profile, 2)};
-    for (const StripGuide& guide : StripGuides(deviceType)) {
-        const ZoneLook& look = zones[guide.zone];
-        if (!look.lit) continue;
-        LIGHT_STRIP strip;
-        strip.rcStrip = guide.rect;
-        strip.bVertical = guide.vertical;
-        if (look.rainbow)
-            for (int hue = 0; hue <= 300; hue += 60) strip.colours.push_back(HueColour(hue));
-        else
-            strip.colours.push_back(look.colour);
-        strips.push_back(std::move(strip));
-    }
-    picture.SetLightStrips(std::move(strips));
+    if (zone == 0 && device.brightnessLimit[0] > 0) return 0;
+    if (zone == 1 && device.brightnessLimit[1] > 0) return 1;
+    if (device.brightnessLimit[2] > 0) return 2;
+    return -1;
 }
 
 // With the rainbow ticked the keys take no single colour: the swatch of the
@@ -408,13 +403,7 @@ void LightingPage::LoadModes()
     SeedDefaultModes();
     auto* brightness = Ctl<MSlider>(ids::light::kBrightnessSlider);
     auto* speed = Ctl<MSlider>(ids::light::kSpeedSlider);
-    int limitZone = -1;
-    if (m_zone == 0 && m_host.Device().brightnessLimit[0] > 0)
-        limitZone = 0;
-    else if (m_zone == 1 && m_host.Device().brightnessLimit[1] > 0)
-        limitZone = 1;
-    else if (m_host.Device().brightnessLimit[2] > 0)
-        limitZone = 2;
+    const int limitZone = LimitZone(m_host.Device(), m_zone);
     if (limitZone >= 0) {
         if (brightness) brightness->SetMaxProgress(m_host.Device().brightnessLimit[limitZone]);
         if (speed) speed->SetMaxProgress(m_host.Device().speedLimit[limitZone]);
@@ -539,11 +528,45 @@ void LightingPage::ShowModeControls()
     }
 }
 
+int LightingPage::BrightnessLimit(int zone) const
+{
+    const int limitZone = LimitZone(m_host.Device(), zone);
+    if (limitZone >= 0) return m_host.Device().brightnessLimit[limitZone];
+    auto* slider = Ctl<MSlider>(ids::light::kBrightnessSlider);
+    return slider ? slider->GetMaxProgress() : 100;
+}
+
+void LightingPage::ShowZonesLight(KeyboardCtrl& picture) const
+{
+    const int profile = m_host.CurrentProfile();
+    // The keys at their mode's brightness; mirrored colours are the
+    // keyboard's own, shown as it reports them.
+    picture.SetLightBrightness(
+        m_host.LiveKeyColours() ? 1.0f : LookOfZone(profile, 0, BrightnessLimit(0)).brightness);
+    std::vector<LIGHT_STRIP> strips;
+    const ZoneLook zones[] = {ZoneLook(), LookOfZone(profile, 1, BrightnessLimit(1)),
+                              LookOfZone(profile, 2, BrightnessLimit(2))};
+    for (const StripGuide& guide : StripGuides(m_host.DeviceType())) {
+        const ZoneLook& look = zones[guide.zone];
+        if (!look.lit) continue;
+        LIGHT_STRIP strip;
+        strip.rcStrip = guide.rect;
+        strip.bVertical = guide.vertical;
+        if (look.rainbow)
+            for (int hue = 0; hue <= 300; hue += 60) strip.colours.push_back(HueColour(hue));
+        else
+            strip.colours.push_back(look.colour);
+        for (COLORREF& colour : strip.colours) colour = DimColor(colour, look.brightness);
+        strips.push_back(std::move(strip));
+    }
+    picture.SetLightStrips(std::move(strips));
+}
+
 void LightingPage::ShowStoredUserKeyColours()
 {
     auto* picture = m_host.KeyboardPicture();
     if (!picture) return;
-    ShowStripLighting(*picture, m_host.DeviceType(), m_host.CurrentProfile());
+    ShowZonesLight(*picture);
     picture->ResetAllItemsColor(0);
     std::vector<UserLightRgbData*> colours;
     Db().GetUserLightRgb(m_host.CurrentProfile(), m_mode, colours);
@@ -557,7 +580,7 @@ void LightingPage::ShowLightingOnPicture()
 {
     auto* picture = m_host.KeyboardPicture();
     if (!picture) return;
-    ShowStripLighting(*picture, m_host.DeviceType(), m_host.CurrentProfile());
+    ShowZonesLight(*picture);
     picture->SetKeyboardCtrlMode(103);
     // The user mode being coloured shows its own colours; mirrored colours
     // are the keyboard's, written by the worker.
@@ -567,30 +590,33 @@ void LightingPage::ShowLightingOnPicture()
     }
     const int profile = m_host.CurrentProfile();
     const int mode = LightingOn(profile) ? Db().GetActiveLightMode(profile, 0) : 0;
-    picture->ResetAllItemsColor(0);
-    const ZoneLook look = LookOfZone(profile, 0);
-    if (mode >= kFirstUserMode) {
-        std::vector<UserLightRgbData*> colours;
-        Db().GetUserLightRgb(profile, mode, colours);
-        for (const UserLightRgbData* colour : colours)
-            picture->SetKeyColor(colour->key_code, COLORREF(colour->key_rgb));
-        FreeRecordList(colours);
-    } else if (look.lit) {
-        const bool rainbow = look.rainbow;
-        std::vector<KEY_INFO*> keys = picture->GetKeyItems();
+    const ZoneLook look = LookOfZone(profile, 0, BrightnessLimit(0));
+    std::vector<UserLightRgbData*> colours;
+    if (mode >= kFirstUserMode) Db().GetUserLightRgb(profile, mode, colours);
+    // The keys change colour in one step under the key lock: a paint between
+    // clearing them and lighting them again (this runs on the worker too,
+    // after each write) would show the keyboard unlit for a moment.
+    picture->EnterCriSec();
+    std::vector<KEY_INFO*> keys = picture->GetKeyItems();
+    if (look.lit) {
         int left = INT_MAX, right = INT_MIN;
         for (const KEY_INFO* key : keys) {
             left = std::min(left, int(key->rcKey.left + key->rcKey.right) / 2);
             right = std::max(right, int(key->rcKey.left + key->rcKey.right) / 2);
         }
-        picture->EnterCriSec();
         for (KEY_INFO* key : keys) {
             const int middle = int(key->rcKey.left + key->rcKey.right) / 2;
-            key->crKey = rainbow ? HueColour(300.0 * (middle - left) / std::max(1, right - left))
-                                 : look.colour;
+            key->crKey = look.rainbow
+                             ? HueColour(300.0 * (middle - left) / std::max(1, right - left))
+                             : look.colour;
         }
-        picture->LeaveCriSec();
+    } else {
+        for (KEY_INFO* key : keys) key->crKey = 0;
+        for (const UserLightRgbData* colour : colours)
+            picture->SetKeyColor(colour->key_code, COLORREF(colour->key_rgb));
     }
+    picture->LeaveCriSec();
+    FreeRecordList(colours);
     picture->UpdateControl(1, 0);
 }
 
@@ -793,7 +819,7 @@ LONG LightingPage::OnModeSelect(UINT code)
     if (m_mode < kFirstUserMode)
         ShowLightingOnPicture();
     else if (picture)
-        ShowStripLighting(*picture, m_host.DeviceType(), m_host.CurrentProfile());
+        ShowZonesLight(*picture);
     return 1;
 }
 
@@ -805,6 +831,7 @@ LONG LightingPage::OnBrightnessSlider()
         row.brightness = slider->GetProgress();
     m_host.StoreLight(m_zone, m_mode, row);
     Queue(m_mode < kFirstUserMode ? TASK_WRITE_LIGHT_MODE : TASK_WRITE_USER_LIGHT_MODE);
+    if (auto* picture = m_host.KeyboardPicture()) ShowZonesLight(*picture);
     return 1;
 }
 

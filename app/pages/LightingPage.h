@@ -31,7 +31,8 @@ public:
     void ShowModeControls();
     // The keyboard picture lit as the keys will be: the keyboard's own colours
     // while they are mirrored, else the keys' mode (its colour or rainbow, a
-    // user mode's stored colours, unlit keys when the lighting is off).
+    // user mode's stored colours, unlit keys when the lighting is off) at the
+    // mode's brightness.
     void ShowLightingOnPicture();
 
     // The owner's changes (each returns what the window's handler returns).
@@ -79,6 +80,13 @@ private:
     void SaveUserKeyColours();
     // The stored colours of the shown user mode on the keyboard picture.
     void ShowStoredUserKeyColours();
+    // The brightness slider's maximum for a zone: the keyboard's limit the
+    // page takes for it, else the slider's own.
+    int BrightnessLimit(int zone) const;
+    // The picture's light of every zone as its mode sets it: the keys'
+    // brightness, and the light strips in their zone's colour or hues at its
+    // brightness (a strip whose zone is unlit left dark).
+    void ShowZonesLight(WEXA::KeyboardCtrl& picture) const;
     // The task of the code with the data it carries, made from the page's state now.
     Task TaskOf(int code) const;
     void Queue(int code);

@@ -407,7 +407,7 @@ void MatrixPage::ShowModeControls()
         const int limit = m_host.Device().matrixBrightnessLimit > 0
                               ? m_host.Device().matrixBrightnessLimit
                               : (brightness ? brightness->GetMaxProgress() : 100);
-        if (screen) screen->SetBrightness(MatrixBrightness(row.brightness, limit));
+        if (screen) screen->SetBrightness(PreviewBrightness(row.brightness, limit));
     } else if (brightness) {
         brightness->SetProgress(0);
     }
@@ -574,7 +574,7 @@ void MatrixPage::FollowOwnMode() const
     auto* slider = Ctl<MSlider>(ids::matrix::kBrightnessSlider);
     const int limit =
         brightnessLimit > 0 ? brightnessLimit : (slider ? slider->GetMaxProgress() : 100);
-    if (row.config_func & 0x01) screen->SetBrightness(MatrixBrightness(row.brightness, limit));
+    if (row.config_func & 0x01) screen->SetBrightness(PreviewBrightness(row.brightness, limit));
     screen->SetMatrixScreenColorful(row.colorful == 1 && (row.config_func & 0x20) != 0);
     screen->SetMatrixScreenColor(COLORREF(row.color_value));
     if (screen->GetPresetMode() == 0) PreviewOwnMode(screen, profile, mode);
@@ -661,7 +661,7 @@ LONG MatrixPage::OnBrightnessSlider()
         const int limit = m_host.Device().matrixBrightnessLimit > 0
                               ? m_host.Device().matrixBrightnessLimit
                               : slider->GetMaxProgress();
-        screen->SetBrightness(MatrixBrightness(row.brightness, limit));
+        screen->SetBrightness(PreviewBrightness(row.brightness, limit));
     }
     return 1;
 }

@@ -1,6 +1,7 @@
-// The HSL colour model's conversions.
+// The HSL colour model's conversions, and a light dimmed to its brightness.
 #include "ColorModel.h"
 
+#include <algorithm>
 #include <cwchar>
 
 namespace WEXA {
@@ -72,6 +73,15 @@ bool ParseHexColor(const wchar_t* text, COLORREF& color)
     }
     color = RGB(channel[0], channel[1], channel[2]);
     return true;
+}
+
+COLORREF DimColor(COLORREF color, float brightness)
+{
+    if (brightness >= 1.0f) return color;
+    auto scale = [brightness](int channel) {
+        return std::min(255, std::max(0, static_cast<int>(channel * brightness)));
+    };
+    return RGB(scale(GetRValue(color)), scale(GetGValue(color)), scale(GetBValue(color)));
 }
 
 }  // namespace WEXA

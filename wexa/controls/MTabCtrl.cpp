@@ -28,6 +28,24 @@ bool RectHolds(const RECT& r, CPoint p)
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
+// Where a page draws: its rectangle and those of its shown controls and
+// areas, which may reach beyond it (a page's card begins left of its panel).
+// Shown or hidden, all of it is drawn again, or a strip of the page stays on
+// the screen after it went.
+CRect PageArea(MControl* page)
+{
+    CRect area = page->m_rcControl;
+    auto join = [&](CCriticalLock& lock, const std::vector<MControl*>& children) {
+        CAutoLock hold(lock);
+        for (const MControl* child : children)
+            if (child && child->m_bVisible && !child->m_rcControl.IsRectEmpty())
+                area.UnionRect(&area, &child->m_rcControl);
+    };
+    join(page->m_areaLock, page->m_areas);
+    join(page->m_childLock, page->m_controls);
+    return area;
+}
+
 }  // namespace
 
 MTabCtrl::MTabCtrl(MObject* owner, UINT id, CRect rect, int visible, int enabled)
@@ -91,7 +109,7 @@ void MTabCtrl::ShowPage(MControl* page, int visible)
 {
     if (!page || (page->m_bVisible != 0) == (visible != 0)) return;
     page->SetControlVisible(visible);
-    if (page->m_pParent) page->m_pParent->OnControlUpdate(page->m_rcControl, 1, page);
+    if (page->m_pParent) page->m_pParent->OnControlUpdate(PageArea(page), 1, page);
 }
 
 // ---- tabs ----

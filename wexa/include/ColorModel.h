@@ -1,5 +1,6 @@
 #pragma once
-// The library's HSL colour model, shared by every colour picker.
+// The library's HSL colour model, shared by every colour picker, and the
+// dimming of a light to its brightness, shared by the keyboard previews.
 //
 // Colours cross the interface as COLORREF (0x00BBGGRR). The conversions work
 // in single precision on values in 0 .. 1 with fixed constants, so that a
@@ -38,5 +39,11 @@ void HueSectorChannels(int sector, T v, T p, T q, T t, T& r, T& g, T& b)
 // read as hexadecimal, a pair that does not read gives 0. False, and the
 // colour unchanged, unless the text is exactly six characters long.
 WEXA_API bool ParseHexColor(const wchar_t* text, COLORREF& color);
+
+// A light's colour at a brightness (0 .. 1, the fraction of full): each
+// channel times the brightness, truncated. At full brightness or above the
+// colour is returned as it is (its top byte too); below 0 it is black. The
+// previews that show a keyboard's light at its brightness all use it.
+WEXA_API COLORREF DimColor(COLORREF color, float brightness);
 
 }  // namespace WEXA

@@ -7,8 +7,9 @@
 //   100 none        key caps (frame 0 of the control's sprite) with the description
 //   101 custom      key caps, frame 1 for the pressed, hovered or checked key, with the name
 //   102             the picture alone (as every other unknown value)
-//   103 light       keys filled with their key colour, description in white; the
-//                   light-page picture (when one is set) and the lit light strips
+//   103 light       keys filled with their key colour at the light brightness,
+//                   description in white; the light-page picture (when one is
+//                   set) and the lit light strips
 //   104 user light  keys outlined in their key colour
 // A key with code 255 is round (an ellipse in 100 and 101, nothing in 103).
 //
@@ -31,6 +32,7 @@
 // else is taken while it is held.
 #include <windows.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -104,6 +106,11 @@ public:
     void SetLightModeImage(const wchar_t* skinFileName);
     void SetLightStrips(std::vector<LIGHT_STRIP> strips);
     std::vector<LIGHT_STRIP> GetLightStrips();
+    // The brightness (0 .. 1, DimColor) at which the light mode draws the
+    // keys' colours, as the keyboard lights them; the key colours themselves
+    // stay as set. 1 when made. Repaints when it changes.
+    void SetLightBrightness(float brightness);
+    float GetLightBrightness() const { return m_lightBrightness; }
     int GetKeyboardCtrlMode() const { return m_nMode; }
     CPoint GetPictureOffset() const { return CPoint(m_nOffsetX, m_nOffsetY); }
     // The rectangle moved by the picture offset.
@@ -178,6 +185,7 @@ public:
     std::shared_ptr<SharedPicture> m_pKeyboardImage;   // guarded by the key lock
     std::shared_ptr<SharedPicture> m_pLightModeImage;  // guarded by the key lock
     std::vector<LIGHT_STRIP> m_lightStrips;            // guarded by the key lock
+    std::atomic<float> m_lightBrightness;
     int m_nMode;
     int m_nOffsetX;
     int m_nOffsetY;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "CKeyboardTips.h"
+#include "ColorModel.h"
 #include "ControlRegistry.h"
 #include "GlyphFaces.h"
 #include "MRender.h"
@@ -540,6 +541,7 @@ KeyboardCtrl::KeyboardCtrl(MObject* owner, UINT id, CRect rect, int visible)
       m_bShowTips(false),
       m_nHover(-1),
       m_nPressed(-1),
+      m_lightBrightness(1.0f),
       m_nMode(MODE_NONE),
       m_nOffsetX(6),
       m_nOffsetY(6),
@@ -655,6 +657,11 @@ void KeyboardCtrl::SetLightStrips(std::vector<LIGHT_STRIP> strips)
         m_lightStrips.swap(strips);
     }
     Repaint();
+}
+
+void KeyboardCtrl::SetLightBrightness(float brightness)
+{
+    if (m_lightBrightness.exchange(brightness) != brightness) Repaint();
 }
 
 std::vector<LIGHT_STRIP> KeyboardCtrl::GetLightStrips()
@@ -1069,17 +1076,20 @@ void KeyboardCtrl::DrawLightMode(Gdiplus::Graphics& g, int, int)
     LabelFonts fonts(this, m_labelFit, WordSize(g));
     const Gdiplus::TextRenderingHint hint = m_textRenderingHint;
     DrawLightStrips(g);
+    const float brightness = m_lightBrightness;
     for (const KEY_INFO* key : m_keys) {
         if (key->nKeyCode == ROUND_KEY_CODE) continue;
         const CRect r = DrawRect(key);
-        const bool unlit = (key->crKey & 0xFFFFFF) == 0;
-        const Gdiplus::ARGB fill = unlit ? kUnlitCap : Opaque(key->crKey);
+        // The key as the keyboard lights it: its colour at the brightness.
+        const COLORREF light = DimColor(key->crKey, brightness);
+        const bool unlit = (light & 0xFFFFFF) == 0;
+        const Gdiplus::ARGB fill = unlit ? kUnlitCap : Opaque(light);
         const Gdiplus::ARGB edge = (m_bFrameSelect && key->bCheck) ? select
                                    : unlit                         ? kUnlitRim
                                                                    : fill;
         DrawLitCap(g, r, fill, edge, true);
         fonts.Draw(g, Legend(key), LabelBox(r), m_pTextFormat.get(),
-                   unlit ? kUnlitLegend : LegendOn(key->crKey), m_pBlend.get(), hint);
+                   unlit ? kUnlitLegend : LegendOn(light), m_pBlend.get(), hint);
     }
 }
 

@@ -312,13 +312,7 @@ void MatrixScreen::ReadAudio(float bands[7], float* wave)
 
 COLORREF MatrixScreen::ApplyBrightness(COLORREF color)
 {
-    const float b = m_brightness;
-    if (b >= 1.0f) return color;
-    auto scale = [b](int channel) {
-        const int v = static_cast<int>(channel * b);
-        return std::min(255, std::max(0, v));
-    };
-    return RGB(scale(GetRValue(color)), scale(GetGValue(color)), scale(GetBValue(color)));
+    return DimColor(color, m_brightness);
 }
 
 void MatrixScreen::SetPixelColor(int x, int y, COLORREF color)

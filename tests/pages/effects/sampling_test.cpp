@@ -95,14 +95,14 @@ TEST(LightBars, SliderScalesEachByte)
     EXPECT_EQ(255, LightBarScale(100));
 }
 
-TEST(MatrixBrightness, FractionOfTheLimit)
+TEST(PreviewBrightness, FractionOfTheLimit)
 {
-    EXPECT_FLOAT_EQ(0.8f, MatrixBrightness(80, 100));
-    EXPECT_FLOAT_EQ(1.0f, MatrixBrightness(64, 64));
+    EXPECT_FLOAT_EQ(0.8f, PreviewBrightness(80, 100));
+    EXPECT_FLOAT_EQ(1.0f, PreviewBrightness(64, 64));
     // A keyboard that reports no limit does not make the preview's brightness
     // infinite or undefined.
     for (int limit : {0, -5}) {
-        const float b = MatrixBrightness(80, limit);
+        const float b = PreviewBrightness(80, limit);
         EXPECT_TRUE(std::isfinite(b));
         EXPECT_FLOAT_EQ(0.8f, b);
     }

@@ -151,6 +151,37 @@ TEST_F(RealClicks, RepeatCountFieldTakesTyping)
     EXPECT_EQ(row.macro_value3, 12);
 }
 
+// Leaving a page by a click on the main tab leaves nothing of it on the
+// screen: along the content's left edge (where a page's card begins, left of
+// the page's panel) the screen shows what the window draws afresh. The page
+// chosen, performance, has no card there.
+TEST_F(RealClicks, LeavingAPageLeavesNothingOfItBehind)
+{
+    const int kEffectsTab = 3, kPerformanceTab = 6;
+    HWND window = harness->Window();
+    RECT client;
+    GetClientRect(window, &client);
+    const CRect edge(270, 80, 300, client.bottom);
+    for (int page : {kLightingTab, kCustomKeyTab, kEffectsTab}) {
+        SCOPED_TRACE(testing::Message() << "leaving page " << page);
+        ASSERT_NO_FATAL_FAILURE(ClickTab(page));
+        ASSERT_TRUE(harness->Settle());
+        ASSERT_NO_FATAL_FAILURE(ClickTab(kPerformanceTab));
+        ASSERT_TRUE(harness->Settle());
+        UpdateWindow(window);
+        const testutil::PixelBuffer shown = testutil::CaptureClient(window);
+        harness->PaintNow();
+        const testutil::PixelBuffer afresh = testutil::CaptureClient(window);
+        int stale = 0;
+        POINT first{-1, -1};
+        for (int y = edge.top; y < edge.bottom; ++y)
+            for (int x = edge.left; x < edge.right; ++x)
+                if (shown.At(x, y) != afresh.At(x, y) && stale++ == 0) first = POINT{x, y};
+        EXPECT_EQ(stale, 0) << "pixels of the page left on the screen, the first at (" << first.x
+                            << ", " << first.y << ")";
+    }
+}
+
 // The skin button's menu marks the entry under the pointer, as every menu of
 // the window does: its row turns to the accent, the other keeps the card.
 TEST_F(RealClicks, SkinMenuMarksTheEntryUnderThePointer)

@@ -572,6 +572,35 @@ struct KeyLook
     double legend = 0;
 };
 
+// The key with that code as the screen shows it once the window is drawn again.
+KeyLook LookOfKey(testutil::MainWindowHarness& harness, WEXA::KeyboardCtrl& keys, int keyCode)
+{
+    HWND window = harness.Window();
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    harness.Pump(60);
+    const testutil::PixelBuffer picture = testutil::CaptureClient(window);
+    KeyLook found;
+    for (const WEXA::KEY_INFO* key : keys.GetKeyItems()) {
+        if (key->nKeyCode != keyCode) continue;
+        CRect r = keys.GetRealRect(CRect(key->rcKey));
+        r.OffsetRect(keys.GetRect().left, keys.GetRect().top);
+        r.DeflateRect(4, 4);
+        std::map<COLORREF, int> counts;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) ++counts[picture.ColorAt(x, y)];
+        int most = 0;
+        for (const auto& c : counts)
+            if (c.second > most) {
+                most = c.second;
+                found.cap = c.first;
+            }
+        for (const auto& c : counts)
+            found.legend = std::max(found.legend, LightContrast(found.cap, c.first));
+    }
+    return found;
+}
+
 // The keyboard picture shows the lighting the keys will get: the steady
 // mode's rainbow while it is ticked (and no single colour offered beside it),
 // red caps once it is unticked for the stored red, blue after a click on the
@@ -580,31 +609,8 @@ struct KeyLook
 TEST_F(LightingPage, PictureShowsTheLightingTheKeysGet)
 {
     auto look = [&](int keyCode) {
-        HWND window = harness->Window();
-        InvalidateRect(window, nullptr, FALSE);
-        UpdateWindow(window);
-        harness->Pump(60);
-        const testutil::PixelBuffer picture = testutil::CaptureClient(window);
-        auto* keys = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
-        KeyLook found;
-        for (const WEXA::KEY_INFO* key : keys->GetKeyItems()) {
-            if (key->nKeyCode != keyCode) continue;
-            CRect r = keys->GetRealRect(CRect(key->rcKey));
-            r.OffsetRect(keys->GetRect().left, keys->GetRect().top);
-            r.DeflateRect(4, 4);
-            std::map<COLORREF, int> counts;
-            for (int y = r.top; y < r.bottom; ++y)
-                for (int x = r.left; x < r.right; ++x) ++counts[picture.ColorAt(x, y)];
-            int most = 0;
-            for (const auto& c : counts)
-                if (c.second > most) {
-                    most = c.second;
-                    found.cap = c.first;
-                }
-            for (const auto& c : counts)
-                found.legend = std::max(found.legend, LightContrast(found.cap, c.first));
-        }
-        return found;
+        return LookOfKey(*harness, *Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture),
+                         keyCode);
     };
     const int kCaps = 0x39, kKeyA = 0x04;
     ChooseMode(1);
@@ -756,11 +762,7 @@ protected:
         ASSERT_TRUE(harness->HandlePosted());
         ASSERT_EQ(modes->GetCurData(), mode) << "the row click was lost";
     }
-};
 
-class LightStripsOf : public LightingClicks, public ::testing::WithParamInterface<StripCase>
-{
-protected:
     // The colour the screen shows at a point of the keyboard picture.
     COLORREF Shown(POINT at)
     {
@@ -773,6 +775,9 @@ protected:
                                                        picture->GetRect().top + place.top);
     }
 };
+
+class LightStripsOf : public LightingClicks, public ::testing::WithParamInterface<StripCase>
+{};
 
 bool Unlit(COLORREF c)
 {
@@ -834,6 +839,96 @@ TEST_P(LightStripsOf, ShowWhatTheirZoneIsSetTo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, LightStripsOf, ::testing::ValuesIn(kStripCases));
+
+class LightBrightness : public LightingClicks
+{
+protected:
+    // The brightness set with a click on the slider's track, as a user sets it.
+    void ClickBrightness(int value)
+    {
+        auto* slider = Control<WEXA::MSlider>(ids::light::kBrightnessSlider);
+        ASSERT_TRUE(slider->IsVisible()) << "the mode shows no brightness";
+        const CRect r = slider->GetRect();
+        const int span = slider->GetMaxProgress() - slider->GetMinProgress() + 1;
+        const int x = r.left + (value * slider->GetTrackLength() + span - 1) / span;
+        ASSERT_TRUE(harness->ClickAt(POINT{x, r.CenterPoint().y}));
+        ASSERT_TRUE(harness->HandlePosted());
+        ASSERT_EQ(slider->GetProgress(), value) << "the click set another brightness";
+    }
+
+    // The mode's own colour, red, instead of its rainbow.
+    void ClickRed()
+    {
+        auto* rainbow = Control<WEXA::CCheckButton>(ids::light::kColourfulCheck);
+        if (rainbow->IsVisible() && rainbow->GetCheck()) {
+            ASSERT_TRUE(harness->ClickAt(rainbow->GetRect().CenterPoint()));
+            ASSERT_TRUE(harness->HandlePosted());
+        }
+        WEXA::MControl* red = Dlg().Ctl(ids::light::kDefaultColourFirst);
+        ASSERT_TRUE(red->IsVisible() && red->IsEnabled()) << "no red swatch offered";
+        ASSERT_TRUE(harness->ClickAt(red->GetRect().CenterPoint()));
+        ASSERT_TRUE(harness->HandlePosted());
+    }
+
+    // The red a light shows at full brightness and at 26 of 100: about a
+    // quarter of it, still red.
+    void ExpectDimmed(COLORREF full, COLORREF dim, const char* what)
+    {
+        EXPECT_GE(GetRValue(full), 200) << what << " at full: 0x" << std::hex << full;
+        EXPECT_NEAR(GetRValue(dim), 0.26 * GetRValue(full), 8)
+            << what << " at 26 %: 0x" << std::hex << dim << ", at full 0x" << full;
+        EXPECT_LE(GetGValue(dim) + GetBValue(dim), 20) << what << " at 26 %: 0x" << std::hex << dim;
+    }
+};
+
+// The keyboard picture shows the light at the brightness set, as the keys and
+// strips get it: Breathing in red at 26 % shows dim red keys, not full ones;
+// a user mode's painted key dims too while its stored colour stays full red;
+// the light bar shows its zone's brightness.
+TEST_F(LightBrightness, ThePictureShowsTheBrightnessSet)
+{
+    const int kBreathing = 3, kKeyA = 0x04;
+    ASSERT_NO_FATAL_FAILURE(StartShown("Kestrova-K80-Matrix"));
+    ASSERT_NO_FATAL_FAILURE(ClickTab(kLightingPageTab));
+    Dlg().LoadLightModes();  // the test's profile, seeded
+    auto& keys = *Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
+
+    ASSERT_NO_FATAL_FAILURE(ClickMode(kBreathing));
+    ASSERT_NO_FATAL_FAILURE(ClickRed());
+    ASSERT_NO_FATAL_FAILURE(ClickBrightness(100));
+    const COLORREF full = LookOfKey(*harness, keys, kKeyA).cap;
+    ASSERT_NO_FATAL_FAILURE(ClickBrightness(26));
+    ExpectDimmed(full, LookOfKey(*harness, keys, kKeyA).cap, "Breathing");
+
+    // The user modes' item lies far down the list: chosen as the list raises it.
+    ASSERT_GE(Control<WEXA::MComboBox>(ids::light::kModeCombo)->SelectData(128), 0);
+    harness->SendControlEvent(ids::light::kModeCombo, 2);
+    RunQueuedTasks();
+    ASSERT_NO_FATAL_FAILURE(ClickRed());
+    ASSERT_TRUE(ClickKey(kKeyA));
+    ASSERT_TRUE(harness->HandlePosted());
+    RunQueuedTasks();
+    ASSERT_NO_FATAL_FAILURE(ClickBrightness(100));
+    const COLORREF painted = LookOfKey(*harness, keys, kKeyA).cap;
+    ASSERT_NO_FATAL_FAILURE(ClickBrightness(26));
+    ExpectDimmed(painted, LookOfKey(*harness, keys, kKeyA).cap, "a user mode's key");
+    std::vector<UserLightRgbData*> stored;
+    Db().GetUserLightRgb(1, 128, stored);
+    int keyColour = -1;
+    for (const UserLightRgbData* c : stored)
+        if (c->key_code == kKeyA) keyColour = c->key_rgb;
+    FreeRecordList(stored);
+    EXPECT_EQ(keyColour, 0x0000FF) << "the dimmed light was stored as the key's colour";
+
+    ASSERT_NO_FATAL_FAILURE(ClickZone(2));
+    ASSERT_NO_FATAL_FAILURE(ClickMode(1));
+    ASSERT_NO_FATAL_FAILURE(ClickRed());
+    const POINT bar{401, 315};
+    ASSERT_NO_FATAL_FAILURE(ClickBrightness(100));
+    const COLORREF barFull = Shown(bar);
+    ASSERT_NO_FATAL_FAILURE(ClickBrightness(26));
+    ExpectDimmed(barFull, Shown(bar), "the light bar");
+}
 
 // A write waits while the owner goes on (here behind a paused worker): it
 // sends the zone and mode it was made for, not whatever the page shows when
