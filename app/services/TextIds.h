@@ -281,7 +281,7 @@ struct LanguageTextId
     X(kDevicePageMessageTitle, 533, "device page: message title") \
     X(kFactoryResetTitle, 550, "factory reset title") \
     X(kFactoryResetButton, 551, "factory reset button") \
-    X(kFactoryResetQuestion, 552, "factory reset question") \
+    X(kFactoryResetQuestion, 552, "factory reset question of a model without a screen") \
     X(kPerformancePageTitle, 560, "performance page title") \
     X(kMacMode, 561, "Mac mode") \
     X(kGameMode, 562, "game mode") \
@@ -434,7 +434,8 @@ struct LanguageTextId
     X(kCombinationLeftModifierColumnTitle, 215, "combination: left modifier column title") \
     X(kCombinationRightModifierColumnTitle, 216, "combination: right modifier column title") \
     X(kSleepTimeUnitMinutes, 566, "sleep time unit (minutes)") \
-    X(kLCDSendingProgressLine, 864, "LCD: sending progress line")
+    X(kLCDSendingProgressLine, 864, "LCD: sending progress line") \
+    X(kFactoryResetQuestionWithScreen, 1173, "factory reset question of a model with a screen")
 
 // clang-format on
 
