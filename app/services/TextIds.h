@@ -435,6 +435,9 @@ struct LanguageTextId
     X(kCombinationRightModifierColumnTitle, 216, "combination: right modifier column title") \
     X(kSleepTimeUnitMinutes, 566, "sleep time unit (minutes)") \
     X(kLCDSendingProgressLine, 864, "LCD: sending progress line") \
+    X(kUpdateInstallerHasNoVersion, 1170, "update: installer has no version resource") \
+    X(kUpdateInstallerNotOfferedVersion, 1171, "update: installer is not the version the server offered") \
+    X(kUpdateInstallerNotNewer, 1172, "update: installer not newer than the running program") \
     X(kFactoryResetQuestionWithScreen, 1173, "factory reset question of a model with a screen")
 
 // clang-format on
