@@ -109,9 +109,9 @@ LONG KeyboardDlg::ImportProfileXml()
     return m_pages.profiles->OnImport();
 }
 
-LONG KeyboardDlg::OnProfileListEvent(UINT code, UINT_PTR, LONG_PTR)
+LONG KeyboardDlg::OnProfileListEvent(UINT code, UINT_PTR, LONG_PTR row)
 {
-    return m_pages.profiles->OnListEvent(code);
+    return m_pages.profiles->OnListEvent(code, row);
 }
 
 LONG KeyboardDlg::OnProfileMenuCommand(LONG_PTR command)

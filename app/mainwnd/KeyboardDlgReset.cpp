@@ -21,9 +21,15 @@
 
 LONG KeyboardDlg::OnResetToDefaults()
 {
+    // The question names everything the reset deletes: the keyboard's settings,
+    // the model's profiles and macros kept here and, for a model with a screen,
+    // its animations; and the background goes back to the default.
+    const bool screen = m_config.Has(ProgramConfig::kLcd) && m_hasLcdPage;
     Show(ids::main::kDimmingOverlay, true);
-    const int answer = ShowMessageBox(GetSafeHwnd(), LangText(texts::kFactoryResetQuestion),
-                                      LangText(texts::kFactoryResetTitle), 4);
+    const int answer = ShowMessageBox(
+        GetSafeHwnd(),
+        LangText(screen ? texts::kFactoryResetQuestionWithScreen : texts::kFactoryResetQuestion),
+        LangText(texts::kFactoryResetTitle), 4);
     Show(ids::main::kDimmingOverlay, false);
     if (!IsConfirmed(answer)) return 0;
 

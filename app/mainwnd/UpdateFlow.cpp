@@ -11,6 +11,7 @@
 #include "services/SafePaths.h"
 #include "services/TextIds.h"
 #include "services/update/InstallerSignature.h"
+#include "services/update/InstallerVersion.h"
 #include "services/update/PackageCheck.h"
 
 namespace {
@@ -69,6 +70,17 @@ int TextOfRefusal(SignatureCheck check)
     }
 }
 
+// The language text that tells the owner why a signed installer is not started.
+int TextOfRefusal(VersionCheck check)
+{
+    switch (check) {
+        case VersionCheck::kNoVersion: return texts::kUpdateInstallerHasNoVersion;
+        case VersionCheck::kNotOffered: return texts::kUpdateInstallerNotOfferedVersion;
+        case VersionCheck::kNotNewer: return texts::kUpdateInstallerNotNewer;
+        default: return 0;
+    }
+}
+
 // Texts a failed update is told with as they are (the server not reached, and
 // the run from the server not answering in time to the last of the update's
 // refusals); any other number is not one.
@@ -76,7 +88,8 @@ bool IsUpdateFailureText(LONG_PTR text)
 {
     return text == texts::kUpdateServerNotReached ||
            (text >= texts::kUpdateServerDidNotAnswerInTime &&
-            text <= texts::kUpdateDownloadDamaged);
+            text <= texts::kUpdateDownloadDamaged) ||
+           (text >= texts::kUpdateInstallerHasNoVersion && text <= texts::kUpdateInstallerNotNewer);
 }
 
 // An address as a person types it: the slashes doubled after the base are one.
@@ -190,7 +203,7 @@ void UpdateFlow::DownloadUpdate(const std::wstring& version)
     if (!IsVersionText(version) || m_cancelled) return;
     const std::wstring name = L"Kestrova-" + version + L".zip";
     const std::wstring installer = L"Kestrova-" + version + L".exe";
-    InstallPackage(m_config.upgradeUrl + L"//" + name, name, installer, &m_cancelled);
+    InstallPackage(m_config.upgradeUrl + L"//" + name, name, installer, &m_cancelled, version);
 }
 
 void UpdateFlow::DownloadFirmwareTool()
@@ -201,7 +214,8 @@ void UpdateFlow::DownloadFirmwareTool()
 
 void UpdateFlow::InstallPackage(const std::wstring& url, const std::wstring& packageName,
                                 const std::wstring& installerName,
-                                const std::atomic<bool>* cancelled)
+                                const std::atomic<bool>* cancelled,
+                                const std::wstring& offeredVersion)
 {
     const std::wstring temp = GetDataFolder() + L"temp\\";
     const std::wstring package = temp + packageName;
@@ -276,6 +290,15 @@ void UpdateFlow::InstallPackage(const std::wstring& url, const std::wstring& pac
     // Started only when the publisher signed it, and the file is what was signed.
     const SignatureCheck signature = CheckInstallerSignature(installer, publisher);
     if (signature != SignatureCheck::kTrusted) return fail(TextOfRefusal(signature));
+    // The publisher signed it; it is still only started when it is the version
+    // offered and newer than this program (its version resource is covered by
+    // the signature): an older installer the publisher once signed, served
+    // again under the offered name, would take the program back.
+    if (!offeredVersion.empty()) {
+        const VersionCheck version =
+            CheckInstallerVersion(installer, offeredVersion, m_config.softwareVersion);
+        if (version != VersionCheck::kNewer) return fail(TextOfRefusal(version));
+    }
     if (isCancelled()) return fail(0);
     // The program ends only when the installer really started.
     if (m_host.OpenFile(installer) > 32) {

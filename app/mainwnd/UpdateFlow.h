@@ -97,14 +97,17 @@ public:
     // Worker: downloads a package over HTTPS into the data folder's temp
     // folder, checks it against the SHA-256 the server may publish beside it
     // ("<package>.sha256"), takes only the installer out of it (within its
-    // cap) and starts it only when the publisher of this program signed it;
-    // the program ends once the installer has started. A copy that knows no
-    // publisher fetches nothing and says where to download the package.
+    // cap) and starts it only when the publisher of this program signed it
+    // and, for the program's own update (`offeredVersion`), when its own
+    // version is the offered one and newer than this program; the program
+    // ends once the installer has started. A copy that knows no publisher
+    // fetches nothing and says where to download the package.
     // Every failure is told with its cause and leaves nothing in temp\; a
     // cancel by the owner ends it at once, silently.
     void InstallPackage(const std::wstring& url, const std::wstring& packageName,
                         const std::wstring& installerName,
-                        const std::atomic<bool>* cancelled = nullptr);
+                        const std::atomic<bool>* cancelled = nullptr,
+                        const std::wstring& offeredVersion = std::wstring());
     // Tells why an update was not installed (`text`: the cause's text, 0 none
     // known).
     LONG OnFailed(LONG_PTR text);

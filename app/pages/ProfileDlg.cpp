@@ -126,9 +126,9 @@ void ProfileDlg::InitUI(CRect client)
 
 void ProfileDlg::UISize(CRect) {}
 
-LONG ProfileDlg::OnMessage(UINT id, UINT code, UINT_PTR, LONG_PTR)
+LONG ProfileDlg::OnMessage(UINT id, UINT code, UINT_PTR, LONG_PTR lparam)
 {
-    if (id == kListId) return OnProfileListEvent(code);
+    if (id == kListId) return OnProfileListEvent(code, lparam);
     if (code != 2) return 0;
     switch (id) {
         case kCloseId:
@@ -212,26 +212,29 @@ LONG ProfileDlg::OnProfileAdd()
     return 1;
 }
 
-LONG ProfileDlg::OnProfileListEvent(UINT code)
+LONG ProfileDlg::OnProfileListEvent(UINT code, LONG_PTR clicked)
 {
     if (!m_list) return 0;
     DeviceDataDB& db = Db();
+    // The row the event names; the list marks the chosen profile's row.
+    const int row = clicked >= 0 && clicked < m_list->GetItemCount() ? int(clicked) : -1;
     switch (code) {
         case 2: {
-            const int id = m_list->GetCurData();
-            // A press beside every row selects nothing: no profile 0 becomes active.
-            if (id > 0 && !db.SetActiveProfile(id)) {
+            const int id = row >= 0 ? m_list->GetItemData(row) : 0;
+            // A click that names no row chooses nothing: no profile 0 becomes active.
+            if (id <= 0) return 0;
+            if (!db.SetActiveProfile(id)) {
                 m_list->SetCurData(m_chosenProfile);
                 ReportRefused(GetSafeHwnd());
                 return 0;
             }
             m_chosenProfile = id;
+            m_list->SetCurData(id);
             return 1;
         }
         case 9: {
-            if (m_list->GetItemCount() < 2) return 0;
-            const int row = m_list->GetSelectItem();
-            if (row < 0 || row >= m_list->GetItemCount()) return 0;
+            // The row's delete button: that row goes, whichever is chosen.
+            if (m_list->GetItemCount() < 2 || row < 0) return 0;
             // The row before takes the deleted one's place (the next one for
             // the first); the delete and the switch are one change.
             const int next = m_list->GetItemData(row > 0 ? row - 1 : 1);
@@ -252,8 +255,7 @@ LONG ProfileDlg::OnProfileListEvent(UINT code)
             return 1;
         }
         case 29: {
-            const int row = m_list->GetSelectItem();
-            if (row < 0 || row >= m_list->GetItemCount()) return 0;
+            if (row < 0) return 0;
             const int id = m_list->GetItemData(row);
             const CString text = m_list->GetItemText(row);
             if (text.IsEmpty()) {

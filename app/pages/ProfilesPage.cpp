@@ -144,9 +144,13 @@ LONG ProfilesPage::OnAdd()
 
 void ProfilesPage::DeleteSelected()
 {
+    if (WEXA::ProfileList* list = List()) DeleteRow(list->GetSelectItem());
+}
+
+void ProfilesPage::DeleteRow(int row)
+{
     WEXA::ProfileList* list = List();
     if (!list || list->GetItemCount() < 2) return;
-    const int row = list->GetSelectItem();
     if (row < 0 || row >= list->GetItemCount()) return;
     DeviceDataDB& db = m_host.Database();
     // The row before takes the deleted one's place (the next one for the first).
@@ -168,16 +172,17 @@ void ProfilesPage::DeleteSelected()
     m_host.QueueTask(Task{TASK_APPLY_PROFILE, {}});
 }
 
-LONG ProfilesPage::OnListEvent(UINT code)
+LONG ProfilesPage::OnListEvent(UINT code, LONG_PTR row)
 {
     WEXA::ProfileList* list = List();
     if (!list) return 0;
+    const bool inList = row >= 0 && row < list->GetItemCount();
     switch (code) {
         case pid::kRowPressed: {
-            const int id = list->GetCurData();
-            // A press that selected no row makes no profile current.
+            const int id = inList ? list->GetItemData(int(row)) : 0;
+            // A click that names no row makes no profile current.
             if (id <= 0) return 0;
-            // The press opened the row's rename box; a click on a row chooses
+            // The click opened the row's rename box; a click on a row chooses
             // the profile (the menu's entry renames), so the box goes.
             list->HideEdit(1);
             if (!m_host.Database().SetActiveProfile(id)) {
@@ -187,10 +192,15 @@ LONG ProfilesPage::OnListEvent(UINT code)
                 return 0;
             }
             m_host.SetCurrentProfile(id);
+            list->SetCurData(id);
             m_host.RunTaskWaiting(Task{TASK_APPLY_PROFILE, {}});
             return 1;
         }
         case pid::kRowMenu: {
+            // The menu is the row's: its entries act on that row, and the list
+            // keeps marking the current profile (the menu chooses nothing).
+            m_menuProfile = inList ? list->GetItemData(int(row)) : 0;
+            if (m_menuProfile <= 0) return 0;
             // Not renaming: the menu's entry opens the box when asked.
             list->HideEdit(1);
             POINT at = {};
@@ -209,14 +219,15 @@ LONG ProfilesPage::OnListEvent(UINT code)
             return 1;
         }
         case pid::kRowRenamed: {
-            const int row = list->GetSelectItem();
-            if (row < 0 || row >= list->GetItemCount()) return 0;
-            const int id = list->GetItemData(row);
-            const CString text = list->GetItemText(row);
+            // The edited row (not always the selected one: a rename from a
+            // row's menu).
+            if (!inList) return 0;
+            const int id = list->GetItemData(int(row));
+            const CString text = list->GetItemText(int(row));
             if (text.IsEmpty()) {
                 CString stored;
                 m_host.Database().GetProfileName(id, stored);
-                list->SetItemText(row, stored);
+                list->SetItemText(int(row), stored);
                 return 0;
             }
             return m_host.Database().RenameProfile(id, text) ? 1 : 0;
@@ -225,13 +236,25 @@ LONG ProfilesPage::OnListEvent(UINT code)
     }
 }
 
+int ProfilesPage::MenuRow() const
+{
+    WEXA::ProfileList* list = List();
+    if (!list) return -1;
+    if (m_menuProfile <= 0) return list->GetSelectItem();
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        if (list->GetItemData(i) == m_menuProfile) return i;
+    return -1;  // the menu's profile is gone meanwhile
+}
+
 LONG ProfilesPage::OnMenuCommand(LONG_PTR command)
 {
+    const int row = MenuRow();
+    m_menuProfile = 0;
     switch (command) {
-        case pid::kMenuDelete: DeleteSelected(); break;
-        case pid::kMenuExport: ExportSelected(); break;
+        case pid::kMenuDelete: DeleteRow(row); break;
+        case pid::kMenuExport: ExportRow(row); break;
         case pid::kMenuRename:
-            if (WEXA::ProfileList* list = List()) list->ShowEdit();
+            if (WEXA::ProfileList* list = List()) list->ShowEdit(row);
             break;
         default: break;
     }
@@ -281,10 +304,13 @@ void ProfilesPage::CheckCurrentProfile()
 
 void ProfilesPage::ExportSelected()
 {
+    if (WEXA::ProfileList* list = List()) ExportRow(list->GetSelectItem());
+}
+
+void ProfilesPage::ExportRow(int row)
+{
     WEXA::ProfileList* list = List();
-    if (!list) return;
-    const int row = list->GetSelectItem();
-    if (row < 0 || row >= list->GetItemCount()) return;
+    if (!list || row < 0 || row >= list->GetItemCount()) return;
     std::wstring path;
     if (!m_host.ChooseFile(true, kExportFilter, kExchangeExtension, path)) return;
     const CString name = list->GetItemText(row);

@@ -26,9 +26,11 @@ public:
     LONG OnAdd();
     // The import button: a profile file read as a new profile, made current.
     LONG OnImport();
-    // The list's events (a row pressed, its menu asked, its name edited).
-    LONG OnListEvent(UINT code);
-    // An entry of a row's menu.
+    // The list's events (a row clicked, its button clicked for its menu, its
+    // name edited), each naming its row.
+    LONG OnListEvent(UINT code, LONG_PTR row);
+    // An entry of a row's menu: it acts on the row whose menu it is (a
+    // command that comes from no row's menu, on the selected row).
     LONG OnMenuCommand(LONG_PTR command);
     // Deletes the selected profile (never the last one); the row before it
     // becomes current.
@@ -44,6 +46,13 @@ public:
 
 private:
     void CheckCurrentProfile();
+    // The row of the profile whose menu was opened last, else the selected row.
+    int MenuRow() const;
+    void DeleteRow(int row);
+    void ExportRow(int row);
 
     PageHost& m_host;
+    // The profile whose row's menu is open or was opened last (0: none); the
+    // list keeps marking the current profile meanwhile.
+    int m_menuProfile = 0;
 };

@@ -281,7 +281,7 @@ struct LanguageTextId
     X(kDevicePageMessageTitle, 533, "device page: message title") \
     X(kFactoryResetTitle, 550, "factory reset title") \
     X(kFactoryResetButton, 551, "factory reset button") \
-    X(kFactoryResetQuestion, 552, "factory reset question") \
+    X(kFactoryResetQuestion, 552, "factory reset question of a model without a screen") \
     X(kPerformancePageTitle, 560, "performance page title") \
     X(kMacMode, 561, "Mac mode") \
     X(kGameMode, 562, "game mode") \
@@ -436,7 +436,11 @@ struct LanguageTextId
     X(kSleepTimeUnitMinutes, 566, "sleep time unit (minutes)") \
     X(kLCDSendingProgressLine, 864, "LCD: sending progress line") \
     X(kMessageBoxSave, 1120, "message box: Save (first of three buttons)") \
-    X(kMessageBoxDontSave, 1121, "message box: Don't save (second of three buttons)")
+    X(kMessageBoxDontSave, 1121, "message box: Don't save (second of three buttons)") \
+    X(kUpdateInstallerHasNoVersion, 1170, "update: installer has no version resource") \
+    X(kUpdateInstallerNotOfferedVersion, 1171, "update: installer is not the version the server offered") \
+    X(kUpdateInstallerNotNewer, 1172, "update: installer not newer than the running program") \
+    X(kFactoryResetQuestionWithScreen, 1173, "factory reset question of a model with a screen")
 
 // clang-format on
 

@@ -148,8 +148,7 @@ TEST_F(FaultFixture, ARefusedChunkOfAProfileSwitchFallsBackToTheConfirmedProfile
 
     auto* list = KeyboardDlgTestAccess::Profiles(Dlg()).List();
     ASSERT_NE(list, nullptr);
-    list->SetSelectItem(1);
-    EXPECT_EQ(harness->SendControlEvent(ids::main::kProfileList, 2), 1);
+    EXPECT_EQ(harness->SendControlEvent(ids::main::kProfileList, 2, 0, 1), 1);  // a click on row 1
     Settle();
 
     EXPECT_TRUE(Responds());

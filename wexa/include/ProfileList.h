@@ -4,14 +4,17 @@
 //
 // Rows are 50 pixels high; the hovered row gets frame 1 and the selected row
 // frame 2 of the row background (SetItemBkg, four frames); the row button is
-// the control's own two-frame image (frame 1 while the pointer is on it). A
-// press on a row selects it and, unless it is on the row's button, opens the
-// rename box over its name (the native CEditWindow); the rename ends when the
-// list loses the focus or a press hits no row.
+// the control's own two-frame image (frame 1 while the pointer is on it).
+// The pointer never changes the selection: the owner marks the row it makes
+// current (SetCurData, SetSelectItem). A click is a press and a release on the
+// same part of one row: on its name, it opens the rename box over the name
+// (the native CEditWindow) and reports the row; on its button, it reports the
+// button. The rename ends when the list loses the focus or a press hits no row
+// or another row.
 //
 // Events to the owner:
-//   2   left button released on a row            (0, row)
-//   9   left button released on a row's button   (0, row)
+//   2   a click on a row, beside its button      (0, row)
+//   9   a click on a row's button                (0, row)
 //   29  a rename ended with a different text     (0, renamed row)
 //   26  the rename box's text changed            (0, 0), from the edit window
 // Scroll-bar notifications (child 1 or 2, code 8) are passed on after a repaint.
@@ -71,8 +74,10 @@ public:
     // Scrolls to the top whatever the argument.
     void SetScrollPos(int position);
 
-    // The rename box over the selected row.
+    // The rename box over the selected row, or over the given row (the
+    // selection stays).
     void ShowEdit();
+    void ShowEdit(int row);
     void HideEdit(int force);
     void GetTextRect(CRect& rect);
     int GetEditItem() const { return m_nEditItem; }
@@ -99,8 +104,13 @@ public:
     CRect m_rcButton;  // relative to a row's top-left corner
     CEditWindow* m_pEdit;
     int m_nEditItem;
+    // The row the left button went down on (-1: none, or not in this list),
+    // and whether on its button.
+    int m_nPressed;
+    bool m_bPressedButton;
 
 private:
+    void OpenEdit(int row, bool selected);
     int DrawWidth() const { return m_rcControl.Width() - 5; }
     CRect RowWindowRect(const PROFILEITEM_INFO* item) const;
     // Whether the point lies on the hovered row's button.

@@ -103,7 +103,9 @@ ProfileList::ProfileList(MObject* owner, UINT id, CRect rect, int visible, int)
       m_nLast(-1),
       m_nRowOffset(0),
       m_pEdit(nullptr),
-      m_nEditItem(-1)
+      m_nEditItem(-1),
+      m_nPressed(-1),
+      m_bPressedButton(false)
 {}
 
 ProfileList::~ProfileList()
@@ -157,6 +159,7 @@ void ProfileList::ClearList()
         m_items.clear();
         m_nHover = m_nSelect = m_nButtonHover = -1;
         m_nFirst = m_nLast = -1;
+        m_nPressed = -1;  // a release now names another row
         // An open rename box is left to the next loss of focus (this may run on
         // the program's worker, which must not call into the UI thread's window).
         m_nEditItem = -1;
@@ -174,6 +177,7 @@ void ProfileList::DeleteItem(int index)
         m_items.erase(m_items.begin() + index);
         m_nHover = m_nSelect = m_nButtonHover = -1;
         m_nFirst = m_nLast = -1;
+        m_nPressed = -1;  // a release now names another row
         m_nEditItem = -1;
     }
     // The rename box goes with the rows it stood over: left open, it showed
@@ -396,18 +400,23 @@ int ProfileList::OnControlLButtonDown(UINT flags, CPoint point)
     if (!m_bEnabled) return 0;
     // What lies under the point, even when no move came before the click.
     OnControlMouseMove(flags, point);
+    {
+        // Under the row lock: the worker's refill forgets the press.
+        CAutoLock lock(m_itemLock);
+        m_nPressed = -1;
+    }
     if (!m_rcControl.PtInRect(point)) return 1;
     if (m_nHover < 0) {
         HideEdit(1);
         return 1;
     }
-    // A rename of another row is finished before this row's opens.
+    // A rename of another row is finished first. The press chooses nothing:
+    // the selection stays the owner's (a row pressed and left, or the
+    // press on a row's button for its menu, is no choice of that row).
     if (m_nEditItem >= 0 && m_nEditItem != m_nHover) HideEdit(1);
-    m_nSelect = m_nHover;
-    listedit::Repaint(this);
-    // A press on the row's button is for its menu, not for a rename: the
-    // menu's own rename entry opens the box when the user asks for it.
-    if (!OnRowButton(point)) ShowEdit();
+    m_bPressedButton = OnRowButton(point);
+    CAutoLock lock(m_itemLock);
+    m_nPressed = m_nHover;
     return 1;
 }
 
@@ -426,22 +435,34 @@ int ProfileList::OnControlLButtonUp(UINT flags, CPoint point)
     if (!m_bEnabled) return 0;
     // What lies under the point, even when no move came before the click.
     OnControlMouseMove(flags, point);
-    if (!m_rcControl.PtInRect(point)) return 1;
     CRect row, button;
-    int select = -1;
+    int released = -1, pressed = -1;
     {
         // The row is taken and checked both ways under the row lock: another
-        // thread may empty the list (ClearList resets the hover to -1).
+        // thread may empty the list (ClearList resets the hover and the
+        // press to -1).
         CAutoLock lock(m_itemLock);
-        select = m_nHover;
-        if (select < 0 || select >= static_cast<int>(m_items.size())) return 1;
-        m_nSelect = select;
-        row = RowWindowRect(m_items[select].get());
+        pressed = m_nPressed;
+        m_nPressed = -1;
+        released = m_nHover;
+        if (released < 0 || released >= static_cast<int>(m_items.size())) return 1;
+        row = RowWindowRect(m_items[released].get());
     }
-    if (!row.PtInRect(point)) return 1;
+    if (!m_rcControl.PtInRect(point) || !row.PtInRect(point)) return 1;
     button = m_rcButton;
     button.OffsetRect(row.left, row.top);
-    SendMessageW(button.PtInRect(point) ? 9 : 2, 0, select);
+    const bool onButton = button.PtInRect(point) != FALSE;
+    // Only a press and a release on the same part of one row is a click: a
+    // release that ends a press elsewhere (the click that closed a menu, a
+    // press moved from the name onto the button or back) reports nothing.
+    if (released != pressed || onButton != m_bPressedButton) return 1;
+    if (onButton) {
+        // The button is its menu's alone: not a click on the row.
+        SendMessageW(9, 0, released);
+        return 1;
+    }
+    ShowEdit(released);
+    SendMessageW(2, 0, released);
     return 1;
 }
 
@@ -482,14 +503,24 @@ void ProfileList::GetTextRect(CRect& rect)
 
 void ProfileList::ShowEdit()
 {
+    OpenEdit(-1, true);
+}
+
+void ProfileList::ShowEdit(int row)
+{
+    OpenEdit(row, false);
+}
+
+void ProfileList::OpenEdit(int row, bool selected)
+{
     if (!m_bEnabled) return;
     CString name;
     {
         CAutoLock lock(m_itemLock);
-        const int select = m_nSelect;
-        if (select < 0 || select >= static_cast<int>(m_items.size())) return;
-        m_nEditItem = select;
-        name = m_items[select]->strText;
+        const int edited = selected ? m_nSelect : row;
+        if (edited < 0 || edited >= static_cast<int>(m_items.size())) return;
+        m_nEditItem = edited;
+        name = m_items[edited]->strText;
     }
     CRect box;
     GetTextRect(box);

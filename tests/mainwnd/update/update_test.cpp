@@ -519,6 +519,62 @@ TEST_F(UpdateTest, AnInstallerIsStartedOnlyWhenItsPublisherSignedIt)
     }
 }
 
+// A server that offers a newer version but serves, under its name, another
+// program the publisher signed: the signature holds, and still the installer is
+// started only when its own version is the one offered and newer than the
+// program (1.0.0.1). An older installer was run.
+TEST_F(UpdateTest, ASignedInstallerIsStartedOnlyAsTheOfferedNewerVersion)
+{
+    struct Row
+    {
+        const char* what;
+        const wchar_t* kase;
+        const wchar_t* question;
+        const wchar_t* refusal;
+    };
+    const Row rows[] = {
+        {"the publisher's older installer (1.0.0.0) served as 1.0.3.0", L"oldinstaller",
+         L"New version:v1.0.3.0, Update now?",
+         L"The update was refused: its installer is not the version the update server offered."},
+        {"a program of the publisher's without a version", L"noversion",
+         L"New version:v1.0.3.0, Update now?",
+         L"The update was refused: its installer does not say which version it is."},
+        // 1.0.0 counts as newer than 1.0.0.1 (another number of parts), and the
+        // installer of 1.0.0.0 is what the server offered.
+        {"the offered version, older than the program", L"notnewer",
+         L"New version:v1.0.0, Update now?",
+         L"The update was refused: its installer is not newer than this program."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EmptyFolder(temp_);
+        Check(row.kase);
+        EXPECT_TRUE(opened_.empty()) << "the installer was started";
+        EXPECT_EQ(h.Exits(), 0);
+        ASSERT_EQ(h.MessageBoxRecords().size(), 2u);  // the question, then why it failed
+        EXPECT_EQ(h.MessageBoxRecords()[0].message, row.question);
+        EXPECT_EQ(h.MessageBoxRecords()[1].message, row.refusal);
+        EXPECT_EQ(h.MessageBoxRecords()[1].title, L"Check for updates");
+        EXPECT_TRUE(FilesIn(temp_).empty());
+        h.ClearMessageBoxes();
+        opened_.clear();
+    }
+    // The same refusals in the owner's other languages.
+    for (int language : {2052, 1028}) {
+        SetCurrentLanguageId(language);
+        EmptyFolder(temp_);
+        Check(L"oldinstaller");
+        ASSERT_EQ(h.MessageBoxRecords().size(), 2u);
+        EXPECT_EQ(h.MessageBoxRecords()[1].message,
+                  std::wstring(GetLanguageText(texts::kUpdateInstallerNotOfferedVersion)));
+        EXPECT_NE(h.MessageBoxRecords()[1].message.find(L"版本"), std::wstring::npos)
+            << "not in the owner's language";
+        h.ClearMessageBoxes();
+    }
+    SetCurrentLanguageId(1033);
+    EXPECT_TRUE(opened_.empty());
+}
+
 TEST_F(UpdateTest, ACopyThatKnowsNoPublisherFetchesNothingAndSaysWhereToDownload)
 {
     h.Dlg().Update().SetPublisher("");

@@ -272,10 +272,9 @@ TEST_P(CutApplyTest, AnApplyCutByAnUnplugIsAppliedAgainAndNeverReadBack)
     if (HasFatalFailure()) return;
 
     keyboard->AddFault(sim::Fault::Unplug, c.cutAt);
-    list->SetSelectItem(1);
     const size_t applies = TaskCount(TASK_APPLY_PROFILE);
     h.RecordMessageBoxes();
-    h.SendControlEvent(ids::main::kProfileList, 2);
+    h.SendControlEvent(ids::main::kProfileList, 2, 0, 1);  // a click on the second row
     ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, applies + 1));
     const size_t removals = TaskCount(TASK_DEVICE_REMOVED);
     h.SendDeviceChange(false, VendorPath(Dlg(), *model));
@@ -350,9 +349,10 @@ TEST_F(ProfileTest, RowClickWithoutAProfileChangesNothing)
     LoadProfiles();
     WEXA::ProfileList* list = FrameList(Dlg());
     const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
-    list->SetSelectItem(-1);
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
-    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 2), 0);
+    // A click that names no row of the list.
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 2, 0, -1), 0);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 2, 0, list->GetItemCount()), 0);
     ASSERT_TRUE(h.Settle());  // an apply, had one been queued, would have run
     EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
     EXPECT_EQ(Db().GetActiveProfile(), current);
@@ -365,13 +365,13 @@ TEST_F(ProfileTest, RowClickMakesTheProfileCurrentAndWaitsForTheApply)
     LoadProfiles();
     WEXA::ProfileList* list = FrameList(Dlg());
     const int third = list->GetItemData(2);
-    list->SetSelectItem(2);
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
-    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 2),
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 2, 0, 2),
               1);  // returns once the worker closed the wait
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before + 1);
     EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), third);
     EXPECT_EQ(Db().GetActiveProfile(), third);
+    EXPECT_EQ(list->GetSelectItem(), 2);  // the list marks it
 }
 
 TEST_F(ProfileTest, AddFillsTheFirstGapAndStopsAtTen)
@@ -425,7 +425,6 @@ TEST_F(ProfileTest, DeleteKeepsTheLastProfileAndSelectsTheRowBefore)
 TEST_F(ProfileTest, RowMenuOffersDeleteExportRename)
 {
     LoadProfiles();
-    WEXA::ProfileList* list = FrameList(Dlg());
     const std::vector<int> ids = ProfileIds();
     std::vector<UINT> entries;
     std::vector<std::wstring> titles;
@@ -447,8 +446,7 @@ TEST_F(ProfileTest, RowMenuOffersDeleteExportRename)
         SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
         return true;
     });
-    list->SetSelectItem(2);
-    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 9), 1);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 9, 0, 2), 1);
     ASSERT_TRUE(h.PumpUntil([&] { return ProfileIds().size() == 2; }));
     EXPECT_EQ(entries, (std::vector<UINT>{601, 602, 605}));
     // In the window's language.
@@ -497,13 +495,150 @@ TEST_F(ProfileTest, MoreButtonOpensTheMenuWithoutARename)
         ASSERT_TRUE(h.PumpUntil([&] { return menuShown; }));
         h.Pump(50);
     }
-    EXPECT_EQ(list->GetSelectItem(), row);
+    EXPECT_EQ(list->GetSelectItem(), 0);  // the current profile's row stays marked
     EXPECT_EQ(editedDuringMenu, -1);
     EXPECT_FALSE(boxShownDuringMenu);
     EXPECT_EQ(list->GetEditItem(), -1);
     // Not even for the moment between the press and the menu: no rename box
     // was ever made.
     EXPECT_EQ(list->GetEditWindow(), nullptr);
+}
+
+// The list marks the active profile, whatever is done with another row's "..."
+// button: a real click on Profile 2's button and a real Escape left Profile 2
+// marked while Profile 1 was the active one (and the next release over a row
+// could make it active). Only a click on a row's name chooses its profile; a
+// release over a row's button is its menu's alone, and a press moved between
+// a row's name and its button is no click.
+TEST_F(ProfileTest, OnlyAClickOnARowsNameChoosesItsProfile)
+{
+    LoadProfiles();
+    WEXA::ProfileList* list = FrameList(Dlg());
+    Dlg().MainTab()->SetSelectItem(7);  // the card shows beside the device page
+    ASSERT_TRUE(h.HandlePosted());
+    ASSERT_TRUE(list->IsShown());
+    InvalidateRect(h.Window(), nullptr, FALSE);
+    UpdateWindow(h.Window());
+    h.Pump(50);
+    const std::vector<int> ids = ProfileIds();
+    ASSERT_GE(ids.size(), 2u);
+    ASSERT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[0]);
+    ASSERT_EQ(list->GetSelectItem(), 0);
+    CRect row(list->m_items[1]->rcItem);
+    row.OffsetRect(list->GetRect().left, list->GetRect().top - list->GetRowOffset());
+    CRect button = list->m_rcButton;
+    button.OffsetRect(row.left, row.top);
+    const POINT onButton = button.CenterPoint();
+    const POINT onName = {row.left + 30, onButton.y};
+    const size_t applies = TaskCount(TASK_APPLY_PROFILE);
+    auto profile1Stays = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(list->GetSelectItem(), 0) << "the list marks another row";
+        EXPECT_EQ(list->GetCurData(), ids[0]);
+        EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[0]);
+        EXPECT_EQ(Db().GetActiveProfile(), ids[0]);
+        EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), applies);
+    };
+    auto menuWindow = [] {
+        HWND window = FindWindowW(L"PavexWindow", L"Menu Window");
+        return window && IsWindowVisible(window) ? window : nullptr;
+    };
+
+    // Profile 2's "...", then Escape on its menu.
+    {
+        bool escaped = false;
+        EveryTick escape([&] {
+            HWND menu = menuWindow();
+            // Escape goes to the menu once it has the keyboard.
+            if (!menu || GetForegroundWindow() != menu) return false;
+            testutil::SendKeyInput(VK_ESCAPE, false);
+            testutil::SendKeyInput(VK_ESCAPE, true);
+            escaped = true;
+            return true;
+        });
+        ASSERT_TRUE(h.ClickAt(onButton));
+        ASSERT_TRUE(h.PumpUntil([&] { return escaped && !menuWindow(); }));
+        ASSERT_TRUE(h.HandlePosted());
+    }
+    profile1Stays("the menu closed with Escape");
+
+    // A press moved from the row's name onto its button, and from its button
+    // onto its name: no click, no menu.
+    bool menuShown = false;
+    EveryTick watch([&] {
+        menuShown = menuShown || menuWindow() != nullptr;
+        if (HWND menu = menuWindow()) PostMessageW(menu, WEXA::WM_USER_CLOSE_WINDOW, 0, 0);
+        return false;
+    });
+    // And a press on Profile 1's name released over Profile 2's.
+    const POINT onFirstName = {onName.x, onName.y - list->GetItemHeight()};
+    const struct
+    {
+        const char* what;
+        POINT from, to;
+    } drags[] = {{"name to button", onName, onButton},
+                 {"button to name", onButton, onName},
+                 {"another row's name to this one's", onFirstName, onName}};
+    for (const auto& drag : drags) {
+        h.MoveMouseTo(drag.from, 0, 1);
+        h.Pump(50);
+        ASSERT_TRUE(h.PointerTaken(WM_LBUTTONDOWN,
+                                   [] { testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN); }));
+        h.MoveMouseTo(drag.to, 60, 3);
+        ASSERT_TRUE(
+            h.PointerTaken(WM_LBUTTONUP, [] { testutil::SendPointerInput(MOUSEEVENTF_LEFTUP); }));
+        ASSERT_TRUE(h.HandlePosted());
+        profile1Stays(drag.what);
+        EXPECT_FALSE(menuShown) << drag.what;
+    }
+
+    // A click on Profile 2's name chooses it: current, active, applied, marked.
+    ASSERT_TRUE(h.ClickAt(onName));
+    ASSERT_TRUE(h.PumpUntil([&] { return TaskCount(TASK_APPLY_PROFILE) == applies + 1; }));
+    ASSERT_TRUE(h.HandlePosted());
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[1]);
+    EXPECT_EQ(Db().GetActiveProfile(), ids[1]);
+    EXPECT_EQ(list->GetSelectItem(), 1);
+    EXPECT_EQ(list->GetEditItem(), -1) << "a click chooses; only the menu renames";
+    EXPECT_FALSE(menuShown);
+}
+
+// A menu command acts on the row whose menu it is, while the list keeps
+// marking the active profile; a delete makes the row before the deleted one
+// active.
+TEST_F(ProfileTest, TheRowMenuActsOnItsOwnRow)
+{
+    LoadProfiles();
+    WEXA::ProfileList* list = FrameList(Dlg());
+    const std::vector<int> ids = ProfileIds();
+    ASSERT_EQ(ids.size(), 3u);
+    auto choose = [&](UINT command, int row) {
+        EveryTick pick([&] {
+            HWND window = FindWindowW(L"PavexWindow", L"Menu Window");
+            auto* menu = dynamic_cast<WEXA::MenuWnd*>(
+                reinterpret_cast<WEXA::MWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
+            if (!menu || !IsWindowVisible(window) || !menu->GetControl(command)) return false;
+            const CPoint at = menu->GetControl(command)->GetRect().CenterPoint();
+            SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+            SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+            SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+            return true;
+        });
+        EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 9, 0, row), 1);
+        ASSERT_TRUE(h.HandlePosted());  // the menu posts its choice
+    };
+    // Rename from Profile 3's menu: the box stands over Profile 3, Profile 1 stays marked.
+    choose(605, 2);
+    EXPECT_EQ(list->GetEditItem(), 2);
+    EXPECT_EQ(list->GetSelectItem(), 0);
+    list->HideEdit(1);
+    // Delete from Profile 3's menu: Profile 2, the row before it, becomes active.
+    choose(601, 2);
+    ASSERT_TRUE(h.PumpUntil([&] { return ProfileIds().size() == 2; }));
+    EXPECT_EQ(ProfileIds(), (std::vector<int>{ids[0], ids[1]}));
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[1]);
+    EXPECT_EQ(Db().GetActiveProfile(), ids[1]);
+    EXPECT_EQ(list->GetSelectItem(), 1);
 }
 
 // The row's menu, then Rename, with the real pointer: the rename box has the
@@ -703,14 +838,13 @@ TEST_F(ProfileTest, ManagerRowClickWithoutAProfileChangesNothing)
     int chosen = -1;
     LONG result = -1;
     InManager act([&](ProfileDlg& dialog) {
-        dialog.List()->SetSelectItem(-1);
-        result = dialog.OnMessage(ProfileDlg::kListId, 2, 0, 0);
+        result = dialog.OnMessage(ProfileDlg::kListId, 2, 0, -1);  // a click naming no row
         chosen = dialog.ChosenProfile();
         dialog.OnMessage(ProfileDlg::kCancelId, 2, 0, 0);
     });
     h.SendControlEvent(ids::main::kProfileManagerButton, 2);
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(chosen, active);
     EXPECT_EQ(Db().GetActiveProfile(), active);
     EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), active);
 }

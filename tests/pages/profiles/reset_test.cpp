@@ -71,6 +71,64 @@ TEST_F(ResetTest, DecliningChangesNothing)
     for (const sim::Request& r : keyboard->Received()) EXPECT_NE(r.Command(), 0x31);
 }
 
+// The owner clicks the device page's reset button: the question names all the
+// reset deletes (the keyboard's settings, this model's profiles and macros on
+// this computer, the animations of a model with a screen) and the background
+// it puts back, in the owner's language. It said only that the keyboard's own
+// settings would be lost.
+TEST_F(ResetTest, TheQuestionNamesEverythingTheResetDeletes)
+{
+    Dlg().MainTab()->SetSelectItem(7);  // the device page
+    ASSERT_TRUE(h.HandlePosted());
+    WEXA::MControl* button = Dlg().Ctl(ids::device::kResetButton);
+    ASSERT_TRUE(button && button->IsVisible());
+    const struct
+    {
+        int language;
+        bool screen;
+        const wchar_t* question;
+        std::vector<const wchar_t*> names;  // what an owner must read in it
+    } rows[] = {
+        {1033,
+         false,
+         L"Restore the keyboard to its factory settings? This deletes the settings on the "
+         L"keyboard and, on this computer, all profiles of this model (with their keys, lighting "
+         L"and settings) and its macros, and brings back the default background.",
+         {}},
+        {1033,
+         true,
+         L"Restore the keyboard to its factory settings? This deletes the settings on the "
+         L"keyboard and, on this computer, all profiles of this model (with their keys, lighting "
+         L"and settings), its macros and screen animations, and brings back the default "
+         L"background.",
+         {}},
+        {2052, false, nullptr, {L"键盘上的设置", L"配置文件", L"宏", L"默认背景"}},
+        {2052, true, nullptr, {L"键盘上的设置", L"配置文件", L"宏", L"屏幕动画", L"默认背景"}},
+        {1028, false, nullptr, {L"鍵盤上的設定", L"設定檔", L"巨集", L"預設背景"}},
+        {1028, true, nullptr, {L"鍵盤上的設定", L"設定檔", L"巨集", L"螢幕動畫", L"預設背景"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.language << (row.screen ? " screen" : ""));
+        SetCurrentLanguageId(row.language);
+        KeyboardDlgTestAccess::HasLcdPage(Dlg()) = row.screen;
+        MessageBoxAnswer answer(false);
+        ASSERT_TRUE(h.ClickAt(button->GetRect().CenterPoint()));
+        ASSERT_TRUE(h.PumpUntil([&] { return !answer.messages.empty(); }));
+        ASSERT_TRUE(h.HandlePosted());
+        ASSERT_EQ(answer.messages.size(), 1u);
+        const std::wstring& shown = answer.messages[0];
+        if (row.question) {
+            EXPECT_EQ(shown, row.question);
+        }
+        for (const wchar_t* name : row.names)
+            EXPECT_NE(shown.find(name), std::wstring::npos) << testing::PrintToString(shown);
+    }
+    SetCurrentLanguageId(1033);
+    // Declined every time: nothing went.
+    EXPECT_EQ(Dlg().RegString(L"theme_bkg"), L"C:\\pictures\\mine.png");
+    EXPECT_TRUE(Exists(led + modelName + L"\\20240101\\0.png"));
+}
+
 TEST_F(ResetTest, ResetsKeyboardDatabaseThemeAndThisModelsLcdFolder)
 {
     MessageBoxAnswer answer(true);

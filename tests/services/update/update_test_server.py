@@ -122,6 +122,9 @@ UPDATE_VERSIONS = {
     "path": b"../../1.0",
     "letters": b"1.0.3.0a",
     "nul": b"1.0.3.0\x00junk",
+    # 1.0.0 against the program's 1.0.0.1 counts as newer (another number of
+    # parts); its package holds the publisher's signed installer of 1.0.0.0.
+    "notnewer": b"1.0.0",
 }
 # Cases whose version text is "1.0.3.0" and whose package (or its digest) is the
 # case's own.
@@ -129,7 +132,10 @@ PACKAGE_CASES = ("hostile", "noinstaller", "nopackage", "corrupt", "tampered", "
                  "baddigest", "empty", "pkgreset", "pkgdrip", "pkgstall", "pkgliar", "pkghttp",
                  "pkgloop", "pkgother", "pkghuge", "pkgnolength", "pkgredirect", "disk",
                  "unsigned", "othersigner", "changed", "expired", "notyetvalid", "rogue",
-                 "another")
+                 "another", "oldinstaller", "noversion")
+# Cases whose installer the publisher signed but whose own version is not the
+# one offered: an older installer (1.0.0.0), and a program without a version.
+VERSION_CASES = ("oldinstaller", "noversion")
 # The installer's signature in the cases that are about it (the others carry the
 # publisher's): see make_signed_installers.
 SIGNATURE_CASES = ("unsigned", "othersigner", "changed", "expired", "notyetvalid", "rogue",
@@ -158,6 +164,8 @@ def update_package(case):
     exe = ("Kestrova-1.0.3.0.exe", installer)
     if case in ("newer", "padded", "tampered", "nodigest", "baddigest", "pkgredirect", "disk"):
         return zip_of([exe, ("readme.txt", b"new version")])
+    if case in VERSION_CASES:
+        return zip_of([exe])
     if case in SIGNATURE_CASES:
         # The installer of a certificate that has expired or is not yet valid is
         # dated inside the certificate's validity: the date must not decide.
@@ -393,6 +401,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(200, update_package(case), "application/zip")
         elif rest == package and update_package(case) is not None:
             self.send_body(200, update_package(case), "application/zip")
+        elif rest == "//Kestrova-1.0.0.zip" and case == "notnewer":
+            self.send_body(200, zip_of([("Kestrova-1.0.0.exe", SIGNED.get("oldinstaller", INSTALLER))]),
+                           "application/zip")
         else:
             self.send_body(404, b"not found", "text/plain")
 
@@ -495,6 +506,55 @@ def sign(folder, source, signer, chain=None):
 
 
 MARKER = b"KESTROVA-TEST-INSTALLER"
+# The signature of a version resource's fixed part (VS_FIXEDFILEINFO).
+FIXED_VERSION = struct.pack("<I", 0xFEEF04BD)
+# The installers made for each server: make_signed_installers.
+INSTALLER_NAMES = ("publisher", "unsigned", "othersigner", "changed", "expired", "notyetvalid",
+                   "rogue", "rogueleaf", "another", "oldinstaller", "noversion")
+
+
+def with_version(program, numbers):
+    """The program with another file and product version in its version resource."""
+    at = program.find(FIXED_VERSION)
+    if at < 0 or program.find(FIXED_VERSION, at + 1) >= 0:
+        raise RuntimeError("the installer program has no single version resource")
+    a, b, c, d = numbers
+    packed = struct.pack("<IIII", (a << 16) | b, (c << 16) | d, (a << 16) | b, (c << 16) | d)
+    return program[:at + 8] + packed + program[at + 24:]
+
+
+def without_version(program):
+    """The program with its version resource hidden: the resource directory names
+    it with type 17 instead of 16 (RT_VERSION), so the system finds none."""
+    data = bytearray(program)
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    sections, optional_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from(
+        "<H", data, pe + 20)[0]
+    optional = pe + 24
+    magic = struct.unpack_from("<H", data, optional)[0]
+    directories = optional + (96 if magic == 0x10B else 112)
+    resources = struct.unpack_from("<I", data, directories + 2 * 8)[0]
+
+    def offset(rva):
+        table = optional + optional_size
+        for i in range(sections):
+            va, size, raw = struct.unpack_from("<III", data, table + i * 40 + 12)
+            if va <= rva < va + size:
+                return raw + rva - va
+        raise RuntimeError("the installer program has no resource section")
+
+    root = offset(resources)
+    named, ids = struct.unpack_from("<HH", data, root + 12)
+    entries = [root + 16 + 8 * (named + i) for i in range(ids)]
+    types = [struct.unpack_from("<I", data, e)[0] for e in entries]
+    if 16 not in types:
+        raise RuntimeError("the installer program has no version resource")
+    at = types.index(16)
+    # The types stay in order: the loader searches them so.
+    if at + 1 < len(types) and types[at + 1] <= 17:
+        raise RuntimeError("the installer program has a resource of type 17")
+    struct.pack_into("<I", data, entries[at], 17)
+    return bytes(data)
 
 
 def make_signed_installers():
@@ -502,7 +562,7 @@ def make_signed_installers():
     case not about the signature), and the signature cases'."""
     folder = os.path.join(WORKDIR, "sign")
     done = os.path.join(folder, "installers")
-    if not os.path.exists(os.path.join(done, "publisher.exe")):
+    if not all(os.path.exists(os.path.join(done, n + ".exe")) for n in INSTALLER_NAMES):
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(done)
         with open(STUB, "rb") as f:
@@ -514,6 +574,14 @@ def make_signed_installers():
         another = os.path.join(folder, "another.exe")
         with open(another, "wb") as f:
             f.write(other_program)
+        # The publisher's older installer, and a program of the publisher's without
+        # a version.
+        older = os.path.join(folder, "older.exe")
+        with open(older, "wb") as f:
+            f.write(with_version(program, (1, 0, 0, 0)))
+        versionless = os.path.join(folder, "versionless.exe")
+        with open(versionless, "wb") as f:
+            f.write(without_version(program))
         root = make_root(folder, "root", "Kestrova Test Root")
         rogue = make_root(folder, "rogue", "Rogue Test Root")
         publisher = make_signer(folder, root, "publisher", "Kestrova Test Publisher", -1, 30)
@@ -536,6 +604,8 @@ def make_signed_installers():
             # And one without it: its chain cannot even be completed.
             "rogueleaf": sign(folder, STUB, impostor),
             "another": sign(folder, another, other),
+            "oldinstaller": sign(folder, older, publisher),
+            "noversion": sign(folder, versionless, publisher),
         }
         for name, data in made.items():
             with open(os.path.join(done, name + ".exe"), "wb") as f:

@@ -136,6 +136,17 @@ protected:
     {
         return CPoint(20 + x, 20 + (row - list->GetFirstDrawn()) * 50 - list->GetRowOffset() + 23);
     }
+    // The middle of a drawn row's button.
+    CPoint ButtonPoint(int row) const { return CPoint(20 + 235 - 20, RowPoint(row).y); }
+    // The left button pressed at one point and released at another.
+    void Drag(CPoint from, CPoint to)
+    {
+        list->OnControlMouseMove(0, from);
+        list->OnControlLButtonDown(MK_LBUTTON, from);
+        list->OnControlMouseMove(MK_LBUTTON, to);
+        list->OnControlLButtonUp(0, to);
+    }
+    void Click(CPoint at) { Drag(at, at); }
     ProfileList* list = nullptr;
 };
 
@@ -162,12 +173,17 @@ TEST_F(ProfileListTest, TenRowsInThreeHundredPixelsScroll)
     EXPECT_EQ(bar->GetScrollCurrentPos(), 0);
 }
 
-TEST_F(ProfileListTest, PressOpensTheRenameBoxAndReleaseReportsTheRow)
+TEST_F(ProfileListTest, AClickOpensTheRenameBoxAndReportsTheRow)
 {
+    list->SetCurData(100);  // the owner's current row: the pointer never changes it
     const CPoint p = RowPoint(1);
     list->OnControlMouseMove(0, p);
-    list->OnControlLButtonDown(0, p);
-    EXPECT_EQ(list->GetSelectItem(), 1);
+    list->OnControlLButtonDown(MK_LBUTTON, p);
+    EXPECT_EQ(list->GetEditItem(), -1) << "a press alone is no click";
+    EXPECT_TRUE(Codes(53).empty());
+    list->OnControlLButtonUp(0, p);
+    EXPECT_EQ(Codes(53).back(), (Event{53, 2, 0, 1}));
+    EXPECT_EQ(list->GetSelectItem(), 0);
     EXPECT_EQ(list->GetEditItem(), 1);
     ASSERT_TRUE(Shown(list->GetEditWindow()));
     CRect box;
@@ -175,38 +191,73 @@ TEST_F(ProfileListTest, PressOpensTheRenameBoxAndReleaseReportsTheRow)
     EXPECT_EQ(box.Height(), 20);  // 14-pixel font: 20 high, centred in the 47-pixel row
     EXPECT_EQ(box.top - (20 + 50), (47 - 20) / 2);
     EXPECT_EQ(box.left, 25);
-    list->OnControlLButtonUp(0, p);
-    EXPECT_EQ(Codes(53).back(), (Event{53, 2, 0, 1}));
 
     // The same text sends nothing; a new one sends 29 once and renames the row.
     list->SetControlFocus(0);
     EXPECT_FALSE(Shown(list->GetEditWindow()));
     EXPECT_EQ(CodesOf(Codes(53)), (std::vector<UINT>{2}));
-    list->OnControlLButtonDown(0, p);
+    Click(p);
     Type(list->GetEditWindow(), L"Gaming");
     list->SetControlFocus(0);
     EXPECT_EQ(Codes(53).back(), (Event{53, 29, 0, 1}));
     EXPECT_EQ(list->GetItemText(1), CString(L"Gaming"));
-    EXPECT_EQ(CodesOf(Codes(53)), (std::vector<UINT>{2, 26, 29}));
+    EXPECT_EQ(CodesOf(Codes(53)), (std::vector<UINT>{2, 2, 26, 29}));
 
-    // The row button reports 9.
-    const CPoint button(20 + 235 - 20, RowPoint(2).y);
-    list->OnControlMouseMove(0, button);
-    list->OnControlLButtonDown(0, button);
-    list->OnControlLButtonUp(0, button);
+    // The row button reports 9, and opens no rename.
+    Click(ButtonPoint(2));
     EXPECT_EQ(Codes(53).back(), (Event{53, 9, 0, 2}));
-    list->SetControlFocus(0);
+    EXPECT_EQ(list->GetEditItem(), -1);
+    EXPECT_EQ(list->GetSelectItem(), 0);
+}
+
+// Only a press and a release on the same part of one row is a click: a
+// release over a row's button ends no click on the row, and a release that
+// ends a press elsewhere (the click that closed a menu) reports nothing.
+TEST_F(ProfileListTest, APressMovedOffItsPartOfTheRowIsNoClick)
+{
+    list->SetCurData(100);
+    const struct
+    {
+        const char* what;
+        CPoint from, to;
+    } drags[] = {
+        {"name to button", RowPoint(1), ButtonPoint(1)},
+        {"button to name", ButtonPoint(1), RowPoint(1)},
+        {"one row's name to another's", RowPoint(2), RowPoint(1)},
+        {"one row's button to another's", ButtonPoint(2), ButtonPoint(1)},
+        {"outside the list onto a row", CPoint(300, 60), RowPoint(1)},
+    };
+    for (const auto& drag : drags) {
+        Drag(drag.from, drag.to);
+        EXPECT_TRUE(Codes(53).empty()) << drag.what;
+        EXPECT_EQ(list->GetSelectItem(), 0) << drag.what;
+        EXPECT_EQ(list->GetEditItem(), -1) << drag.what;
+    }
+    // A release without any press before it.
+    list->OnControlMouseMove(0, RowPoint(1));
+    list->OnControlLButtonUp(0, RowPoint(1));
+    EXPECT_TRUE(Codes(53).empty());
+    // A press, then the worker refills the rows before the release.
+    list->OnControlMouseMove(0, RowPoint(1));
+    list->OnControlLButtonDown(MK_LBUTTON, RowPoint(1));
+    list->ClearList();
+    for (int i = 0; i < 10; ++i) list->AddItem(Fmt(L"Profile %d", i + 1), 100 + i, L"");
+    list->SetScrollPos(0);
+    Paint(list);
+    list->OnControlMouseMove(0, RowPoint(1));
+    list->OnControlLButtonUp(0, RowPoint(1));
+    EXPECT_TRUE(Codes(53).empty());
 }
 
 TEST_F(ProfileListTest, PressOnAnotherRowFinishesTheRenameFirst)
 {
-    list->OnControlMouseMove(0, RowPoint(1));
-    list->OnControlLButtonDown(0, RowPoint(1));
+    Click(RowPoint(1));
     Type(list->GetEditWindow(), L"Gaming");
     list->OnControlMouseMove(0, RowPoint(3));
-    list->OnControlLButtonDown(0, RowPoint(3));
+    list->OnControlLButtonDown(MK_LBUTTON, RowPoint(3));
     EXPECT_EQ(list->GetItemText(1), CString(L"Gaming"));
     EXPECT_EQ(Codes(53).back(), (Event{53, 29, 0, 1}));
+    list->OnControlLButtonUp(0, RowPoint(3));
     EXPECT_EQ(list->GetEditItem(), 3);
     EXPECT_TRUE(Shown(list->GetEditWindow()));
     list->SetControlFocus(0);
@@ -231,8 +282,7 @@ TEST_F(ProfileListTest, ReturnCommitsTheRenameAndDeletingTheRowClosesItsBox)
 
     // A profile deleted while its name is being edited takes its box along:
     // nothing stale stays over the row that moves up, and nothing is renamed.
-    list->OnControlMouseMove(0, RowPoint(2));
-    list->OnControlLButtonDown(0, RowPoint(2));
+    Click(RowPoint(2));
     ASSERT_TRUE(Shown(list->GetEditWindow()));
     const size_t events = Codes(53).size();
     list->DeleteItem(2);
