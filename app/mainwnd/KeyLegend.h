@@ -1,34 +1,22 @@
 #pragma once
 // The label the keyboard picture shows for a key's assigned function, and the
 // function's name its tip shows.
-#include <cstdint>
-
 #include "KeyboardCtrl.h"
 #include "device/KeyFuncCatalogue.h"
-#include "device/KeyFuncCodec.h"
 #include "services/LanguageText.h"
 #include "services/db/DeviceDataRecords.h"
 
-// The function's name in the language the window shows now: a mouse, media,
-// application or shortcut function by its tile's name (the text stored with
-// the key is the one of the language it was picked in), one the keyboard alone
-// reports by the name a read of it gives; a key, a key combination, a special
-// function and a macro by the text stored with it.
+// The function's name in the language the window shows now: a function the
+// custom-key page offers (a mouse, media, application or shortcut function) by
+// its tile's name, whatever language the text stored with the key is in; a
+// key, a key combination, a special function, a macro and a function only a
+// keyboard reports by the text stored with it.
 inline CString KeyFunctionName(const KeyMacroData& row)
 {
     if (row.macro_type != 5 && row.macro_type != 6 && row.macro_type != 7) return row.macro_desc;
     const CString tile = ::KeyFunctionName(row.macro_type, row.macro_value,
                                            [](int id) { return GetLanguageText(id); });
-    if (!tile.IsEmpty()) return tile;
-    const KeyFuncCodec& codec = KeyFuncCodec::Default();
-    uint8_t record[3] = {};
-    codec.Encode(row, record);
-    KeyMacroData read = row;
-    codec.Decode(record, read);
-    if (read.macro_type == row.macro_type && read.macro_value == row.macro_value &&
-        !read.macro_desc.IsEmpty())
-        return read.macro_desc;
-    return row.macro_desc;
+    return tile.IsEmpty() ? row.macro_desc : tile;
 }
 
 // A key of this keyboard pressed alone is shown by that key's own legend (the
