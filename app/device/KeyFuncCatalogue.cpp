@@ -95,3 +95,25 @@ const wchar_t* SpecialFunctionName(int number)
 {
     return number >= 1 && number <= 74 ? kSpecial[number - 1] : nullptr;
 }
+
+CString KeyFunctionName(int category, int code, const KeyFuncTextFn& text)
+{
+    auto named = [&](const auto& table) {
+        for (const auto& e : table)
+            if (e.code == code) return text ? text(e.textId) : CString();
+        return CString();
+    };
+    switch (category) {
+        case 2:
+            for (const NamedCode& key : kKeys)
+                if (key.code == code) return key.name;
+            return CString();
+        case 5: return named(kMouse);
+        case 6: return named(kMedia);
+        case 7: return named(kShortcuts);
+        case 12:
+            if (code == 18) return L"COLOUR";
+            return code >= 1 && code <= 74 ? CString(kSpecial[code - 1]) : CString();
+        default: return CString();
+    }
+}

@@ -33,6 +33,11 @@ void AddKeyFunctionItem(std::vector<KeyFunctionItem>& list, int category, int co
 // now in the current language.
 void BuildKeyFunctionList(std::vector<KeyFunctionItem>& list, const KeyFuncTextFn& text);
 
+// The name of the catalogue's entry of this category and code, with its language
+// text read now in the current language; empty when the catalogue has no such
+// entry. Reads no list: the worker may ask while the window rebuilds its own.
+CString KeyFunctionName(int category, int code, const KeyFuncTextFn& text);
+
 // Name of special keyboard function 1-74 as a record read from the keyboard shows
 // it (18 is "Color" here, "COLOUR" in the catalogue); null outside 1-74.
 const wchar_t* SpecialFunctionName(int number);

@@ -128,8 +128,7 @@ public:
     void ShowKeyFunction(const KeyMacroData& row) override
     {
         if (auto* picture = KeyboardPicture()) {
-            picture->SetKeyItemInfo(row.key_code, KeyFunctionLabel(picture, row), row.macro_type,
-                                    row.macro_desc);
+            ShowKeyFunctionOn(picture, row);
             picture->UpdateControl(1, 0);
         }
     }

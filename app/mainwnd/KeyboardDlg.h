@@ -361,6 +361,9 @@ public:
     // ---- device routines run by tasks ----
     void ApplyProfileToDevice();
     void LoadKeyAssignments(int profile);
+    // The current layer's functions shown again on the picture's keys, named
+    // in the language the window shows now; the selection stays.
+    void RenameKeyAssignments();
     void SetKeyMacroData(const KeyWriteData& write);
     // The writers return true only when the keyboard confirmed the write.
     bool UploadMacros();

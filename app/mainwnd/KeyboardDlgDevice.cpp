@@ -150,8 +150,7 @@ bool KeyboardDlg::TakeBackKeyWrites(const std::vector<KeyWriteData>& writes)
         any = true;
         Db().UpdateKeyMacro(row);
         if (picture && row.profile == m_currentProfile && row.fn_layer == m_currentFnLayer)
-            picture->SetKeyItemInfo(row.key_code, KeyFunctionLabel(picture, row), row.macro_type,
-                                    row.macro_desc);
+            ShowKeyFunctionOn(picture, row);
     }
     if (any && picture) picture->UpdateControl(1, 0);
     return any;
@@ -191,7 +190,8 @@ LONG KeyboardDlg::RestoreDefaultKeys()
         } else {
             if (auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture)) {
                 const KeyMacroData& row = result.rows.front();
-                picture->SetKeyItemInfo(key, KeyFunctionLabel(picture, row), 2, row.macro_desc);
+                picture->SetKeyItemInfo(key, KeyFunctionLabel(picture, row), 2,
+                                        KeyFunctionName(row));
                 picture->UpdateControl(1, 0);
             }
             QueueKeyWrite(KeyTarget::Key(layer, key));
@@ -212,10 +212,19 @@ void KeyboardDlg::LoadKeyAssignments(int profile)
     picture->ResetTipKey();
     std::vector<KeyMacroData*> rows;
     Db().GetLayerKeyMacros(profile, m_currentFnLayer, rows);
-    for (const KeyMacroData* row : rows)
-        picture->SetKeyItemInfo(row->key_code, KeyFunctionLabel(picture, *row), row->macro_type,
-                                row->macro_desc);
+    for (const KeyMacroData* row : rows) ShowKeyFunctionOn(picture, *row);
     FreeRecordList(rows);
+}
+
+void KeyboardDlg::RenameKeyAssignments()
+{
+    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
+    if (!picture || !m_config.Has(ProgramConfig::kKeyAssignments)) return;
+    std::vector<KeyMacroData*> rows;
+    Db().GetLayerKeyMacros(m_currentProfile, m_currentFnLayer, rows);
+    for (const KeyMacroData* row : rows) ShowKeyFunctionOn(picture, *row);
+    FreeRecordList(rows);
+    picture->UpdateControl(1, 0);
 }
 
 bool KeyboardDlg::UploadMacros()

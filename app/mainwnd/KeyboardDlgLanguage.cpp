@@ -189,6 +189,8 @@ void KeyboardDlg::ApplyLanguage()
     KESTROVA_TITLES(kPerformanceTitles);
     m_pages.settings->Relabel();
     if (m_currentPage == ids::main::kCustomKeysTabItem) OnKeyFunctionTypeTab();
+    // The keys' functions by their names in this language.
+    RenameKeyAssignments();
     m_pages.macros->Relabel();
 #undef KESTROVA_TITLES
     ApplyLanguageToPageItems();

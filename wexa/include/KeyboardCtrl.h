@@ -216,8 +216,9 @@ protected:
 
 public:
     // How a label is drawn on a key: its size in pixels and its text, with
-    // line breaks where a word had to be broken; fits is false when even
-    // that is wider or taller than the key leaves.
+    // line breaks between its words where it takes more than one line; fits
+    // is false when the key shows it cut short (a word or the last line ends
+    // in an ellipsis), or a sign is wider than the key even at 8 pixels.
     struct LabelFit
     {
         int size = 0;

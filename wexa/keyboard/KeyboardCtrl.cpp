@@ -10,6 +10,7 @@
 #include <string>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "CKeyboardTips.h"
 #include "ColorModel.h"
@@ -72,14 +73,16 @@ const int kCapLip = 3;
 // a digit, a symbol, F1-F12), and for a word ("Esc", "PgUp", a function's
 // name) at the board's word size: 10 pixels, or less (down to 8) when one of
 // the board's own one-word legends would not fit its cap at 10, so that the
-// words of one board share one size. A label too long for its key at that
-// size, with kLabelMargin pixels kept clear on each side (3 pixels inside the
-// cap's 1-pixel outline), is drawn smaller (down to 8 pixels), on two lines
-// where the key is tall enough; a word too long even then is broken after a
-// slash or a hyphen, or hyphenated, so that no label is cut or touches the
-// cap's edge.
+// words of one board share one size. Every line of a label keeps
+// kLabelMargin pixels clear on each side (3 pixels inside the cap's 1-pixel
+// outline). A name too wide for its cap is set on as many lines as the cap
+// holds, broken only between words (at a space, after a slash or a hyphen,
+// between two Chinese characters); a word wider than the cap by itself, or
+// words past the cap's last line, end in an ellipsis at the same size (the
+// key's tip names the function whole), so that no word is split or drawn
+// smaller than its neighbours. A sign too wide at 12 pixels is drawn smaller.
 //
-// A one-line label is measured and drawn from its glyphs' outlines: drawn as
+// Each line is measured and drawn from its glyphs' outlines: drawn as
 // text, glyphs are put on whole pixels one by one, which at 8 to 10 pixels
 // makes a word up to a fifth wider than its face draws it (and than the
 // keyboard pictures print it), pressing "Home" against its cap's sides and
@@ -89,7 +92,7 @@ class LabelFonts
 public:
     // cache: the size and the text chosen per label, key size, face and
     // style (measuring every label on every rendering would cost more than
-    // drawing them). wordSize: the size a word starts from (8 to 10).
+    // drawing them). wordSize: the size every word is drawn at (8 to 10).
     LabelFonts(MControlFont* c, std::map<std::wstring, KeyboardCtrl::LabelFit>& cache,
                int wordSize = kWordPixels)
         : m_style(c->m_fontStyle),
@@ -107,12 +110,11 @@ public:
             else
                 m_fonts[i].reset(new Gdiplus::Font(L"Arial", size, m_style, Gdiplus::UnitPixel));
         }
-        m_oneLine.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap);
     }
 
     // The size and the text a label is drawn in, in its box.
     KeyboardCtrl::LabelFit Fit(Gdiplus::Graphics& g, const CString& label,
-                               const Gdiplus::RectF& box, const Gdiplus::StringFormat* format)
+                               const Gdiplus::RectF& box)
     {
         KeyboardCtrl::LabelFit fit;
         if (label.IsEmpty()) return fit;
@@ -123,22 +125,40 @@ public:
         auto known = m_cache.find(key);
         if (known != m_cache.end()) return known->second;
         std::unique_ptr<Gdiplus::Font>* fonts = FontsFor(label);
-        int index = Pick(g, label, box, format, fonts);
-        fit.text = label.GetString();
-        if (index < 0) {
-            // Broken where a word allows it, at the largest size that lets it.
-            for (int i = FirstSize(label); i < kSizes && index < 0; ++i) {
+        if (IsSign(label)) {
+            // The largest size it fits at, or the smallest, on one line.
+            int index = -1;
+            for (int i = 0; i < kSizes && index < 0; ++i) {
                 Gdiplus::Font* font = fonts[i].get();
-                if (!font || font->GetLastStatus() != Gdiplus::Ok) continue;
-                const std::wstring broken = Break(g, label, font, Room(box, font));
-                if (Fits(g, broken.c_str(), box, format, font)) {
+                if (font && font->GetLastStatus() == Gdiplus::Ok &&
+                    FitsOneLine(g, label, box, font))
                     index = i;
-                    fit.text = broken;
+            }
+            fit.text = label.GetString();
+            fit.fits = index >= 0;
+            fit.size = kLargest - (index >= 0 ? index : kSizes - 1);
+        } else {
+            Gdiplus::Font* font = fonts[m_wordStart].get();
+            bool whole = true;
+            fit.text = label.GetString();
+            if (font && font->GetLastStatus() == Gdiplus::Ok) {
+                fit.text = SetInLines(g, fit.text, font, box, Room(box), whole);
+                // Lines of even widths: the narrowest room that still sets
+                // the whole name on as many lines (four Chinese characters
+                // two over two, not three over one).
+                const auto lines = std::count(fit.text.begin(), fit.text.end(), L'\n');
+                for (Gdiplus::REAL room = Room(box) - 1; whole && lines > 0 && room > 0; --room) {
+                    bool still = true;
+                    const std::wstring narrower =
+                        SetInLines(g, label.GetString(), font, box, room, still);
+                    if (!still || std::count(narrower.begin(), narrower.end(), L'\n') != lines)
+                        break;
+                    fit.text = narrower;
                 }
             }
+            fit.fits = whole;
+            fit.size = kLargest - m_wordStart;
         }
-        fit.fits = index >= 0;
-        fit.size = kLargest - (index >= 0 ? index : kSizes - 1);
         m_cache[key] = fit;
         return fit;
     }
@@ -150,7 +170,7 @@ public:
               Gdiplus::TextRenderingHint hint)
     {
         if (label.IsEmpty()) return;
-        const KeyboardCtrl::LabelFit fit = Fit(g, label, box, format);
+        const KeyboardCtrl::LabelFit fit = Fit(g, label, box);
         std::unique_ptr<Gdiplus::Font>* fonts = FontsFor(label);
         Gdiplus::Font* font = fonts[kLargest - fit.size].get();
         if (!font) return;
@@ -160,34 +180,25 @@ public:
                  static_cast<int>(box.Height), m_style, static_cast<unsigned>(colour),
                  static_cast<int>(hint));
         const std::wstring key = fit.text + tag + m_face;
-        const bool fits = fit.fits;
         auto paint = [&](Gdiplus::Graphics& t, const Gdiplus::RectF& at) {
+            // Each line from its outlines, the lines centred down the box.
+            const std::vector<std::wstring> lines = Split(fit.text);
+            const Gdiplus::REAL line = LineHeight(font);
+            const Gdiplus::REAL top =
+                at.Y + (at.Height - line * static_cast<Gdiplus::REAL>(lines.size())) / 2;
+            bool drawn = true;
+            for (size_t i = 0; i < lines.size() && drawn; ++i)
+                drawn = DrawOutline(t, lines[i].c_str(), font,
+                                    Gdiplus::RectF(at.X, top + line * static_cast<Gdiplus::REAL>(i),
+                                                   at.Width, line),
+                                    colour);
+            if (drawn) return;
+            // No outlines in this face: the lines as text, unclipped.
             Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
-            if (fits && OneLine(text) && DrawOutline(t, text, font, at, colour)) return;
-            if (fits) {
-                // Several words wrap within the room they were measured in.
-                const Gdiplus::REAL inset = kLabelMargin - Padding(font);
-                const Gdiplus::RectF inner(at.X + inset, at.Y, at.Width - 2.0f * inset, at.Height);
-                // A single word is centred in the whole box: it was sized to
-                // leave the margin, and a narrower box could break it.
-                const bool words = text.Find(L' ') >= 0 || text.Find(L'\n') >= 0;
-                GlyphFaces::DrawString(t, text, text.GetLength(), font, words ? inner : at, format,
-                                       &brush);
-                return;
-            }
-            // Not even the smallest size fits: one line, centred, rather than
-            // a word broken in two.
-            Gdiplus::StringFormat line(format);
-            line.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
-                                Gdiplus::StringFormatFlagsNoClip);
-            Gdiplus::RectF bounds;
-            t.MeasureString(text, text.GetLength(), font, Gdiplus::PointF(0, 0), &m_oneLine,
-                            &bounds);
-            const Gdiplus::REAL width = std::max(bounds.Width, at.Width);
-            GlyphFaces::DrawString(
-                t, text, text.GetLength(), font,
-                Gdiplus::RectF(at.X + (at.Width - width) / 2, at.Y, width, at.Height), &line,
-                &brush);
+            Gdiplus::StringFormat plain(format);
+            plain.SetFormatFlags(Gdiplus::StringFormatFlagsNoWrap |
+                                 Gdiplus::StringFormatFlagsNoClip);
+            GlyphFaces::DrawString(t, text, text.GetLength(), font, at, &plain, &brush);
         };
         const int pad = 6;
         const int left = static_cast<int>(box.X) - pad, top = static_cast<int>(box.Y);
@@ -209,7 +220,7 @@ public:
     // its box on one line; 0 when it fits at none (or is no single word).
     int WordFit(Gdiplus::Graphics& g, const CString& label, const Gdiplus::RectF& box)
     {
-        if (!OneLine(label) || FirstSize(label) == 0) return 0;
+        if (!OneLine(label) || IsSign(label)) return 0;
         std::unique_ptr<Gdiplus::Font>* fonts = FontsFor(label);
         for (int i = kLargest - kWordPixels; i < kSizes; ++i) {
             Gdiplus::Font* font = fonts[i].get();
@@ -222,25 +233,30 @@ public:
     enum { kLargest = 12, kSmallest = 8, kWordPixels = 10, kSizes = 5, kLabelMargin = 4 };
 
 private:
-    // The space a string format that is not typographic leaves on each side
-    // of a line: measured and drawn within it, the glyphs keep the margin.
-    static Gdiplus::REAL Padding(Gdiplus::Font* font) { return font->GetSize() / 6.0f; }
-
     // The width a line's glyphs may take: the margin kept clear on each side.
-    static Gdiplus::REAL Room(const Gdiplus::RectF& box, Gdiplus::Font*)
+    static Gdiplus::REAL Room(const Gdiplus::RectF& box) { return box.Width - 2.0f * kLabelMargin; }
+
+    // A Chinese (or Japanese) character: a line may break before and after it.
+    static bool Ideograph(wchar_t c)
     {
-        return box.Width - 2.0f * kLabelMargin;
+        return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x9FFF) ||
+               (c >= 0xF900 && c <= 0xFAFF);
     }
 
-    // The size a label starts from (an index into the sizes, 12 pixels
-    // down): a word, told by a small letter in it, starts at the board's
-    // word size.
-    int FirstSize(const CString& label) const
+    // A sign, drawn at 12 pixels: one character that is no Chinese one
+    // ("A", "~", an arrow), a function key ("F1"), or signs alone ("/?",
+    // "||"). Anything else with a letter in it is a word.
+    static bool IsSign(const CString& label)
     {
-        const wchar_t* text = label;
-        for (int i = 0, n = label.GetLength(); i < n; ++i)
-            if (text[i] >= L'a' && text[i] <= L'z') return m_wordStart;
-        return 0;
+        const int n = label.GetLength();
+        if (n == 1) return !Ideograph(label[0]);
+        bool digits = n > 1 && label[0] == L'F';
+        bool letters = false;
+        for (int i = 0; i < n; ++i) {
+            if (i > 0 && !iswdigit(label[i])) digits = false;
+            if (iswalpha(label[i]) || Ideograph(label[i]) || label[i] == L' ') letters = true;
+        }
+        return digits || !letters;
     }
 
     // A label on one line: no space and no line break in it.
@@ -283,7 +299,7 @@ private:
         const Gdiplus::REAL width = Outline(label, font, path, ink)
                                         ? ink.Width
                                         : LineWidth(g, label, label.GetLength(), font);
-        return width <= Room(box, font) && LineHeight(font) <= box.Height;
+        return width <= Room(box) && LineHeight(font) <= box.Height;
     }
 
     // The one-line label filled from its outlines: its ink centred across
@@ -392,89 +408,127 @@ private:
         return bounds.Width;
     }
 
-    // Every word (between spaces and line breaks) on a line of its own
-    // within the room, and the wrapped text within the key's height.
-    bool Fits(Gdiplus::Graphics& g, const wchar_t* text, const Gdiplus::RectF& box,
-              const Gdiplus::StringFormat* format, Gdiplus::Font* font)
+    // The ink width of one line, from its outlines.
+    Gdiplus::REAL InkWidth(Gdiplus::Graphics& g, const std::wstring& line, Gdiplus::Font* font)
     {
-        const Gdiplus::REAL room = Room(box, font);
-        const int n = static_cast<int>(wcslen(text));
-        for (int start = 0; start < n;) {
-            int end = start;
-            while (end < n && text[end] != L' ' && text[end] != L'\n') ++end;
-            if (end > start && LineWidth(g, text + start, end - start, font) > room) return false;
-            start = end + 1;
-        }
-        // Wrapped as the drawing wraps it: within the room and the padding
-        // the drawing's format adds on each side.
-        Gdiplus::RectF bounds;
-        g.MeasureString(text, n, font, Gdiplus::RectF(0, 0, room + 2.0f * Padding(font), 1000.0f),
-                        format, &bounds);
-        return bounds.Height <= box.Height;
+        const CString text(line.c_str());
+        Gdiplus::GraphicsPath path;
+        Gdiplus::RectF ink;
+        return Outline(text, font, path, ink) ? ink.Width
+                                              : LineWidth(g, text, text.GetLength(), font);
     }
 
-    // The index of the largest size the label fits at as it is; -1.
-    int Pick(Gdiplus::Graphics& g, const CString& label, const Gdiplus::RectF& box,
-             const Gdiplus::StringFormat* format, std::unique_ptr<Gdiplus::Font>* fonts)
+    // The label's lines, joined by line breaks: the words (see Pieces) set
+    // on one line while they fit the room, else on the next; a word wider
+    // than the room alone, and the last line the box has room for when words
+    // are left over, cut short with an ellipsis. whole: false when anything
+    // was cut.
+    std::wstring SetInLines(Gdiplus::Graphics& g, const std::wstring& label, Gdiplus::Font* font,
+                            const Gdiplus::RectF& box, Gdiplus::REAL room, bool& whole)
     {
-        const bool oneLine = OneLine(label);
-        for (int i = FirstSize(label); i < kSizes; ++i) {
-            Gdiplus::Font* font = fonts[i].get();
-            if (!font || font->GetLastStatus() != Gdiplus::Ok) continue;
-            if (oneLine ? FitsOneLine(g, label, box, font) : Fits(g, label, box, format, font))
-                return i;
-        }
-        return -1;
-    }
-
-    // The label with each word too wide for the room broken into pieces that
-    // fit: after a slash or a hyphen where it has one, else hyphenated (a
-    // Latin letter before the break) or simply broken (CJK).
-    std::wstring Break(Gdiplus::Graphics& g, const CString& label, Gdiplus::Font* font,
-                       Gdiplus::REAL room)
-    {
-        const std::wstring text(label.GetString());
-        std::wstring out;
-        size_t start = 0;
-        while (start <= text.size()) {
-            size_t end = text.find(L' ', start);
-            if (end == std::wstring::npos) end = text.size();
-            std::wstring word = text.substr(start, end - start);
-            if (!out.empty()) out += L' ';
-            while (!word.empty() &&
-                   LineWidth(g, word.c_str(), static_cast<int>(word.size()), font) > room) {
-                // The longest head that fits, preferring one that ends after a
-                // slash or a hyphen.
-                size_t fit = 0, mark = 0;
-                for (size_t k = 1; k < word.size(); ++k) {
-                    const bool latin = iswalpha(word[k - 1]) && word[k - 1] < 0x2E80 &&
-                                       iswalpha(word[k]) && word[k] < 0x2E80;
-                    std::wstring head = word.substr(0, k) + (latin ? L"-" : L"");
-                    if (LineWidth(g, head.c_str(), static_cast<int>(head.size()), font) > room)
-                        break;
-                    fit = k;
-                    if (word[k - 1] == L'/' || word[k - 1] == L'-') mark = k;
+        const size_t most = static_cast<size_t>(
+            std::max(1.0f, std::floor(box.Height / std::max(1.0f, LineHeight(font)))));
+        std::vector<std::wstring> lines;
+        std::wstring line;
+        whole = true;
+        for (const Piece& piece : Pieces(label)) {
+            if (!line.empty()) {
+                const std::wstring joined = line + (piece.spaced ? L" " : L"") + piece.text;
+                if (InkWidth(g, joined, font) <= room) {
+                    line = joined;
+                    continue;
                 }
-                const size_t cut = mark ? mark : fit;
-                if (!cut) break;
-                const bool latin = iswalpha(word[cut - 1]) && word[cut - 1] < 0x2E80 &&
-                                   iswalpha(word[cut]) && word[cut] < 0x2E80;
-                out += word.substr(0, cut) + (latin ? L"-" : L"") + L"\n";
-                word = word.substr(cut);
+                lines.push_back(line);
             }
-            out += word;
-            start = end + 1;
+            line = piece.text;
+            if (InkWidth(g, line, font) > room) {
+                lines.push_back(Shortened(g, line, font, room, false));
+                line.clear();
+                whole = false;
+            }
         }
-        return out;
+        if (!line.empty()) lines.push_back(line);
+        if (lines.size() > most) {
+            lines.resize(most);
+            lines.back() = Shortened(g, lines.back(), font, room, true);
+            whole = false;
+        }
+        std::wstring text;
+        for (const std::wstring& l : lines) text += (text.empty() ? L"" : L"\n") + l;
+        return text;
+    }
+
+    // A word of a label, and whether a space stood before it.
+    struct Piece
+    {
+        std::wstring text;
+        bool spaced;
+    };
+    // The label cut where a line may break: at spaces (which go), after a
+    // slash or a hyphen with more of the word after it, and before and after
+    // each Chinese character.
+    static std::vector<Piece> Pieces(const std::wstring& label)
+    {
+        std::vector<Piece> pieces;
+        bool spaced = false;
+        std::wstring word;
+        auto end = [&] {
+            if (!word.empty()) pieces.push_back(Piece{word, spaced});
+            word.clear();
+            spaced = false;
+        };
+        for (size_t i = 0; i < label.size(); ++i) {
+            const wchar_t c = label[i];
+            if (c == L' ' || c == L'\n') {
+                end();
+                spaced = !pieces.empty();
+                continue;
+            }
+            if (Ideograph(c) && !word.empty()) end();
+            word += c;
+            const bool more = i + 1 < label.size() && label[i + 1] != L' ';
+            if (more && (Ideograph(c) || Ideograph(label[i + 1]) ||
+                         ((c == L'/' || c == L'-') && word.size() > 1)))
+                end();
+        }
+        end();
+        return pieces;
+    }
+
+    // The longest start of text that fits the room with an ellipsis after
+    // it; the whole text first when `tryWhole` (words left over after it).
+    std::wstring Shortened(Gdiplus::Graphics& g, std::wstring text, Gdiplus::Font* font,
+                           Gdiplus::REAL room, bool tryWhole)
+    {
+        const wchar_t ellipsis = L'\x2026';
+        if (!text.empty() && text.back() == ellipsis) text.pop_back();
+        for (size_t n = tryWhole ? text.size() : text.size() - 1; n > 0; --n) {
+            std::wstring head = text.substr(0, n);
+            while (!head.empty() && head.back() == L' ') head.pop_back();
+            if (head.empty()) continue;
+            head += ellipsis;
+            if (InkWidth(g, head, font) <= room) return head;
+        }
+        return std::wstring(1, ellipsis);
+    }
+
+    // A label's lines.
+    static std::vector<std::wstring> Split(const std::wstring& text)
+    {
+        std::vector<std::wstring> lines;
+        size_t start = 0;
+        for (size_t end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
+            lines.push_back(text.substr(start, end - start));
+        lines.push_back(text.substr(start));
+        return lines;
     }
 
     int m_style;
     std::map<std::wstring, KeyboardCtrl::LabelFit>& m_cache;
     std::wstring m_face;
-    int m_wordStart;  // the index of the size words start from
+    int m_wordStart;  // the index of the board's word size
     std::unique_ptr<Gdiplus::Font> m_fonts[kSizes];
     std::map<std::wstring, std::array<std::unique_ptr<Gdiplus::Font>, kSizes>> m_others;
-    Gdiplus::StringFormat m_oneLine;
 };
 
 // What a key shows outside the custom-key mode: its own legend, the same set
@@ -1169,7 +1223,7 @@ KeyboardCtrl::LabelFit KeyboardCtrl::FitLabel(const CString& label, int keyWidth
         g.SetTextRenderingHint(m_textRenderingHint);
         CAutoLock lock(m_keyLock);
         LabelFonts fonts(this, m_labelFit, WordSize(g));
-        fit = fonts.Fit(g, label, LabelBox(CRect(0, 0, keyWidth, keyHeight)), m_pTextFormat.get());
+        fit = fonts.Fit(g, label, LabelBox(CRect(0, 0, keyWidth, keyHeight)));
     }
     ReleaseDC(nullptr, screen);
     return fit;

@@ -26,6 +26,8 @@
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/CustomKeysIds.h"
+#include "pages/ids/SettingsIds.h"
+#include "services/AppEnvironment.h"
 
 namespace pagetest {
 namespace {
@@ -845,7 +847,8 @@ TEST_F(CustomKeyPage, LayerSwitchReloadsThePicture)
     harness->SendControlEvent(ids::main::kKeyLayerTab, 2);
     ASSERT_EQ(KeyboardDlgTestAccess::CurrentFnLayer(Dlg()), 1);
     RunQueuedTasks();
-    EXPECT_EQ(KeyName(kKeyF1), L"Play");
+    // Named as its tile is, whatever text was stored with it.
+    EXPECT_EQ(KeyName(kKeyF1), LanguageText(1033, 264));
 }
 
 // One legend set: a key whose function is a key of this keyboard pressed alone
@@ -1034,6 +1037,105 @@ TEST_F(CustomKeyPage, ADragOverMarksTheKeyUnderItsPoint)
         PostMessageW(window, 2025, 0, MAKELPARAM(at.x, at.y));
         ASSERT_TRUE(harness->HandlePosted());
         EXPECT_EQ(picture->GetHoverIndex(), expected) << "key " << k;
+    }
+}
+
+// The K104's key page in each of the window's languages: a key's function is
+// named on its cap in the language chosen, at once, through the settings
+// page's language choice and back; a function's text stored in another
+// language does not stay on the cap. A name too long for a cap at the board's
+// size breaks between its words, at that size.
+class KeyNamesInEveryLanguage : public CustomKeyPage
+{
+protected:
+    void SetUp() override
+    {
+        SetSupportedLanguageIds({2052, 1033, 1028});
+        SetCurrentLanguageId(1033);
+        Start("Kestrova-K104", SW_SHOW);
+        SetForegroundWindow(harness->Window());
+        OpenTab(kCustomKeyPageTab);
+    }
+    void TearDown() override
+    {
+        CustomKeyPage::TearDown();
+        SetCurrentLanguageId(1033);
+    }
+
+    // The language chosen on the settings page, and the key page open again.
+    void ChooseLanguage(UINT radio, int language)
+    {
+        ASSERT_TRUE(harness->Click(ids::main::kSettingsButton));
+        ASSERT_TRUE(harness->HandlePosted());
+        ASSERT_TRUE(harness->Click(radio));
+        ASSERT_EQ(GetCurrentLanguageId(), language);
+        ASSERT_TRUE(harness->Click(ids::settings::kReturnButton));
+        ASSERT_TRUE(harness->HandlePosted());
+        OpenTab(kCustomKeyPageTab);
+    }
+    std::wstring Tip(int code)
+    {
+        for (const WEXA::KEY_INFO* key :
+             Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyItems())
+            if (key->nKeyCode == code) return static_cast<const wchar_t*>(key->strTip1);
+        return L"(none)";
+    }
+};
+
+TEST_F(KeyNamesInEveryLanguage, CapsNameTheirFunctionsInTheLanguageChosen)
+{
+    const int kNum1 = 0x59, kNum2 = 0x5A, kNum3 = 0x5B, kNum4 = 0x5C;
+    // (key, category, function, its text)
+    struct Assigned
+    {
+        int key, category, code, text;
+    };
+    std::vector<Assigned> assigned = {
+        {kNum1, 6, 105, 269}, {kNum2, 6, 118, 273}, {kNum3, 6, 114, 261},
+        {0x5D, 6, 100, 264},  {0x5E, 6, 120, 275},  {0x5F, 5, 96, 225},
+    };
+    for (const Assigned& a : assigned) ASSERT_TRUE(AssignTile(a.key, a.category, a.code));
+    auto expectNames = [&](int language) {
+        for (const Assigned& a : assigned) {
+            EXPECT_EQ(KeyName(a.key), LanguageText(language, a.text)) << language;
+            EXPECT_EQ(Tip(a.key), LanguageText(language, a.text)) << language;
+        }
+    };
+    expectNames(1033);
+    ChooseLanguage(ids::settings::kLanguageChineseRadio, 2052);
+    expectNames(2052);
+    ChooseLanguage(ids::settings::kLanguageTraditionalRadio, 1028);
+    expectNames(1028);
+    // "Stop" picked in Traditional Chinese.
+    ASSERT_TRUE(AssignTile(kNum4, 6, 101));
+    assigned.push_back({kNum4, 6, 101, 265});
+    expectNames(1028);
+    ChooseLanguage(ids::settings::kLanguageEnglishRadio, 1033);
+    expectNames(1033);
+    EXPECT_EQ(Row(kNum4).macro_desc, CString(LanguageText(1028, 265).c_str()))
+        << "the row keeps the text it was stored with";
+
+    // In English the long names are set at the board's size (that of its own
+    // words), broken only at their spaces.
+    auto* picture = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
+    const int board = picture->FitLabel(L"Pause", 34, 34).size;
+    for (const Assigned& a : assigned) {
+        const std::wstring name = KeyName(a.key);
+        const WEXA::KeyboardCtrl::LabelFit fit = picture->FitLabel(name.c_str(), 34, 34);
+        EXPECT_EQ(fit.size, board) << testing::PrintToString(name);
+        // Each line a run of the name from the start of a word: "Volum-e"
+        // and "ulator" are not.
+        for (size_t start = 0; start <= fit.text.size();) {
+            size_t end = fit.text.find(L'\n', start);
+            if (end == std::wstring::npos) end = fit.text.size();
+            std::wstring line = fit.text.substr(start, end - start);
+            if (!line.empty() && line.back() == L'\x2026') line.pop_back();
+            const size_t at = name.find(line);
+            EXPECT_TRUE(!line.empty() && at != std::wstring::npos &&
+                        (at == 0 || name[at - 1] == L' ' || name[at - 1] == L'/'))
+                << testing::PrintToString(name) << " shown as " << testing::PrintToString(fit.text);
+            start = end + 1;
+        }
     }
 }
 

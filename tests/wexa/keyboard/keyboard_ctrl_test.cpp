@@ -226,16 +226,55 @@ TEST_F(KeyboardTest, DrawModesPaintTheKeysAsTheirModeSays)
         EXPECT_EQ(At(*p, gap), At(picture, gap));
 }
 
+// Whether `shown` (a label as a cap shows it: lines, a line perhaps ending in
+// an ellipsis) sets `name` broken only between its words: each line, less
+// its ellipsis, is a run of the name starting where a word starts and ending
+// where one ends (or cut short by the ellipsis), the lines in the name's order.
+bool BrokenBetweenWords(const std::wstring& name, const std::wstring& shown)
+{
+    auto ideograph = [](wchar_t c) { return c >= 0x3040 && c <= 0x9FFF; };
+    // A line may start at i and a line may end before i.
+    auto boundary = [&](size_t i) {
+        if (i == 0 || i >= name.size()) return true;
+        const wchar_t before = name[i - 1], after = name[i];
+        return before == L' ' || after == L' ' || before == L'/' || before == L'-' ||
+               ideograph(before) || ideograph(after);
+    };
+    size_t at = 0;
+    size_t start = 0;
+    while (start <= shown.size()) {
+        size_t end = shown.find(L'\n', start);
+        if (end == std::wstring::npos) end = shown.size();
+        std::wstring line = shown.substr(start, end - start);
+        const bool cut = !line.empty() && line.back() == L'\x2026';
+        if (cut) line.pop_back();
+        while (at < name.size() && name[at] == L' ') ++at;
+        if (name.compare(at, line.size(), line) != 0 || !boundary(at)) return false;
+        if (!cut && !boundary(at + line.size())) return false;
+        at += line.size();
+        if (cut) {  // the rest of the cut word goes, or, on the last line, the rest
+            while (at < name.size() && !boundary(at)) ++at;
+            if (end == shown.size()) at = name.size();
+        }
+        start = end + 1;
+    }
+    return at >= name.size();
+}
+
 // The names a key can be given on the custom-key page (the functions' texts
 // of the three language files, and the longest key names), drawn on the
-// K104's numpad, the smallest caps and the tall Enter: each fits its cap, no
-// legend reaches a cap's sides (a clipped "lay/Paus" or "Calculato" would).
+// K104's numpad, the smallest caps and the tall Enter: each keeps clear of its
+// cap's sides, at the board's one size (the size of its own words), broken
+// only between words: never "Volum-e down" or "Calc-ulator" (a word too wide
+// for its cap by itself ends in an ellipsis instead).
 TEST_F(KeyboardTest, FunctionNamesFitTheSmallestCapsInEveryLanguage)
 {
     const Layout k104 = ReadLayout(L"kestrova_k104");
     const CRect place(40, 60, 40 + k104.width, 60 + k104.height);
     FillFromLayout(keyboard, k104, place);
     keyboard->SetKeyboardCtrlMode(101);
+    const int board = keyboard->FitLabel(L"Pause", 34, 34).size;
+    ASSERT_GE(board, 9);
     const int numpad[] = {0x53, 0x54, 0x55, 0x56, 0x5F, 0x60, 0x61, 0x57,
                           0x5C, 0x5D, 0x5E, 0x59, 0x5A, 0x5B, 0x58, 0x63};
     std::vector<const LayoutKey*> caps;
@@ -250,7 +289,8 @@ TEST_F(KeyboardTest, FunctionNamesFitTheSmallestCapsInEveryLanguage)
     for (int id = 251; id <= 255; ++id) ids.push_back(id);
     for (int id = 260; id <= 277; ++id) ids.push_back(id);
     for (int language : {1033, 2052, 1028}) {
-        std::vector<std::wstring> names = {L"Scroll Lock", L"NumLock", L"Backsapce", L"R-Shift"};
+        std::vector<std::wstring> names = {L"Scroll Lock", L"NumLock",   L"Backsapce",
+                                           L"R-Shift",     L"BL-LIGHT1", L"Mac/Win"};
         const std::wstring file = ExeFolder() + L"language\\" + std::to_wstring(language) + L".lan";
         for (int id : ids) {
             wchar_t text[260] = {};
@@ -281,11 +321,20 @@ TEST_F(KeyboardTest, FunctionNamesFitTheSmallestCapsInEveryLanguage)
                                     << cap.Height() << " cap";
                 const KeyboardCtrl::LabelFit fit =
                     keyboard->FitLabel(name.c_str(), caps[k]->rect.Width(), caps[k]->rect.Height());
-                EXPECT_TRUE(fit.fits) << language << " " << testing::PrintToString(name);
-                EXPECT_GE(fit.size, 8) << language << " " << testing::PrintToString(name);
+                EXPECT_EQ(fit.size, board) << language << " " << testing::PrintToString(name);
+                EXPECT_TRUE(BrokenBetweenWords(name, fit.text))
+                    << language << " " << testing::PrintToString(name) << " shown as "
+                    << testing::PrintToString(fit.text);
             }
         }
     }
+    // A name that fits its cap between its words is shown whole.
+    const KeyboardCtrl::LabelFit mute = keyboard->FitLabel(L"Mute", 34, 34);
+    EXPECT_TRUE(mute.fits);
+    EXPECT_EQ(mute.text, L"Mute");
+    const KeyboardCtrl::LabelFit up = keyboard->FitLabel(L"Web home", 34, 34);
+    EXPECT_TRUE(up.fits);
+    EXPECT_EQ(up.text, L"Web\nhome");
 }
 
 // The K104's own words on its 34-pixel caps ("Pause", "Home", "ScrLk", the
