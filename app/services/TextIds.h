@@ -434,7 +434,8 @@ struct LanguageTextId
     X(kCombinationLeftModifierColumnTitle, 215, "combination: left modifier column title") \
     X(kCombinationRightModifierColumnTitle, 216, "combination: right modifier column title") \
     X(kSleepTimeUnitMinutes, 566, "sleep time unit (minutes)") \
-    X(kLCDSendingProgressLine, 864, "LCD: sending progress line")
+    X(kLCDSendingProgressLine, 864, "LCD: sending progress line") \
+    X(kLCDSendCutShortKeyboardAway, 1100, "LCD: a send the keyboard's going away cut short (frames sent, frames)")
 
 // clang-format on
 
