@@ -681,7 +681,24 @@ TEST_F(MacroPageTest, AKeyboardThatSleepsEndsTheRecordingKeepingWhatWasRecorded)
 
 TEST_F(MacroPageTest, TheNoticeOfARecordingTheKeyboardCutShortStaysUntilTheOwnerAnswersIt)
 {
-    StartWindow(1033, "Kestrova-K75-Air", true);
+    // The K75 Air asleep by its receiver, the K87 unplugged by its cable.
+    const struct
+    {
+        const char* model;
+        bool viaReceiver;
+    } ways[] = {{"Kestrova-K75-Air", true}, {"Kestrova-K87", false}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.model);
+        NoticeOfARecordingCutShort(way.model, way.viaReceiver);
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
+
+void MacroPageTest::NoticeOfARecordingCutShort(const char* model, bool viaReceiver)
+{
+    StartWindow(1033, model, viaReceiver);
     ASSERT_TRUE(h->Settle());
     KeyboardDlg& dlg = Dlg();
     ASSERT_TRUE(h->ClickAt(ClientCentre(dlg, ids::macro::kRecordButton)));
@@ -747,8 +764,15 @@ TEST_F(MacroPageTest, TheNoticeOfARecordingTheKeyboardCutShortStaysUntilTheOwner
         seen.clicked = true;
         return true;
     });
-    // The keyboard sleeps: its receiver reports it off line.
-    receiver->SetKeyboardOnline(false, true);
+    // The keyboard sleeps (its receiver reports it off line), or its cable
+    // comes out.
+    if (viaReceiver) {
+        receiver->SetKeyboardOnline(false, true);
+    } else {
+        h->Bus().Forget(keyboard.get());
+        h->SendDeviceChange(false,
+                            testutil::DevicePathOf(keyboard->VendorId(), keyboard->ProductId(), 1));
+    }
     ASSERT_TRUE(h->PumpUntil(
         [&] {
             return seen.box && !IsWindow(seen.box) &&
@@ -762,6 +786,8 @@ TEST_F(MacroPageTest, TheNoticeOfARecordingTheKeyboardCutShortStaysUntilTheOwner
     EXPECT_TRUE(seen.clicked);
     EXPECT_EQ(InputHookManager::GetActive(), nullptr);
 }
+
+namespace {
 
 TEST_F(MacroPageTest, TheRecordEditorShowsOnlyAnEventTheChosenMacroHasNow)
 {
