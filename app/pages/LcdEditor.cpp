@@ -111,11 +111,11 @@ LONG LcdPage::OnLayerAdd()
     const std::wstring stamp = FreeLcdStamp(modelFolder, L"");
     const int ledId = Db().AddLedLayer(1, stamp.c_str());
     if (ledId <= 0) {
-        // Why, as the other stores tell it (a full disk named as such).
-        const StoreFailure failure = Db().LastFailure();
-        m_host.AskUser(Text(failure == StoreFailure::None ? texts::kLCDNewLayerNotCreated
-                                                          : StoreFailureTextId(failure)),
-                       Text(texts::kLCDNewLayer), 0);
+        // A full disk named as such, as the other stores tell it.
+        const bool full = Db().LastFailure() == StoreFailure::DiskFull;
+        m_host.AskUser(
+            Text(full ? StoreFailureTextId(StoreFailure::DiskFull) : texts::kLCDNewLayerNotCreated),
+            Text(texts::kLCDNewLayer), 0);
         return 0;
     }
     // Without its folder the animation could keep no frame: it is not made.
@@ -123,9 +123,9 @@ LONG LcdPage::OnLayerAdd()
         const DWORD error = GetLastError();
         Db().DeleteLedLayer(ledId);
         const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
-        m_host.AskUser(Text(full ? StoreFailureTextId(StoreFailure::DiskFull)
-                                 : StoreFailureTextId(StoreFailure::ReadOnly)),
-                       Text(texts::kLCDNewLayer), 0);
+        m_host.AskUser(
+            Text(full ? StoreFailureTextId(StoreFailure::DiskFull) : texts::kLCDNewLayerNotCreated),
+            Text(texts::kLCDNewLayer), 0);
         return 0;
     }
     if (auto* layers = Ctl<LCDViewList>(ids::lcd::kLayerList))
