@@ -132,7 +132,13 @@ int CUIMessageBox::OnKeyDown(UINT key, UINT, UINT)
 
 int CUIMessageBox::OnDestroy()
 {
+    if (HWND window = GetSafeHwnd()) RemovePropW(window, kMessageBoxNoticeProperty);
     return 0;
+}
+
+bool IsNoticeBox(HWND window)
+{
+    return window && GetPropW(window, kMessageBoxNoticeProperty) != nullptr;
 }
 
 int ShowMessageBox(HWND parent, const wchar_t* message, const wchar_t* title, int buttonMode)
@@ -147,6 +153,8 @@ int ShowMessageBox(HWND parent, const wchar_t* message, const wchar_t* title, in
     if (box->Create(parent, kMessageBoxWindowName, 0x96020000, WS_EX_TOOLWINDOW,
                     CRect(0, 0, 500, 260))) {
         box->CenterWindow();
+        if (!CUIMessageBox::HasTwoButtons(buttonMode))
+            SetPropW(box->GetSafeHwnd(), kMessageBoxNoticeProperty, HANDLE(1));
         result = static_cast<int>(box->ShowModal(SW_SHOWNORMAL));
         // A modal run that ends without its window (it is gone already) gives
         // 0xFFFFFFFF: no consent either.

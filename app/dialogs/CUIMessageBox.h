@@ -55,6 +55,15 @@ inline constexpr int kMessageBoxCancel = 2;
 // Window name of the message box (the exit sequence closes it by this name).
 inline constexpr const wchar_t* kMessageBoxWindowName = L"MessageBox";
 
+// A window property that a one-button box (a notice: it asks nothing) carries
+// while it is open. A keyboard's connect or departure closes the secondary
+// windows but leaves a notice open: what it tells (the keyboard's going away
+// among it) stays on the screen until the owner answers it.
+inline constexpr const wchar_t* kMessageBoxNoticeProperty = L"Kestrova.Notice";
+
+// True for a message box that is a notice (see kMessageBoxNoticeProperty).
+bool IsNoticeBox(HWND window);
+
 // Runs a message box over parent (null text: empty) and returns 1 or 2 as
 // above, -1 when its window could not be created. UI thread.
 int ShowMessageBox(HWND parent, const wchar_t* message, const wchar_t* title, int buttonMode);

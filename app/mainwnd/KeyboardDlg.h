@@ -316,7 +316,9 @@ public:
     LONG OnSkinMenuCommand(LONG_PTR command);
     LONG OnPowerBroadcast(UINT_PTR event);
     LONG OnDeviceNotify(LONG_PTR online);
-    void CloseSecondaryWindows();
+    // The program's dialogs and menus closed; with keepNotices the message
+    // boxes that only tell something stay until the owner answers them.
+    void CloseSecondaryWindows(bool keepNotices = false);
     // Hands a download percentage to the open update dialog.
     void ForwardDownloadProgress(int percent);
     // Deletes the tray icon when it was added; the delete's result, 1 when none.

@@ -177,7 +177,9 @@ void KeyboardDlg::ScanDevices(int, int)
 
 void KeyboardDlg::ConnectSelectedDevice()
 {
-    CloseSecondaryWindows();
+    // What a notice tells (a recording or a send the keyboard's going away
+    // cut short among it) stays on the screen until it is answered.
+    CloseSecondaryWindows(true);
     if (!m_connection.present) {
         m_connection.mode = -1;
         ShowKeyboardView(false);

@@ -11,6 +11,7 @@
 #include "PictureCheck.h"
 #include "mainwnd/BatteryBadge.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "dialogs/CUIMessageBox.h"
 #include "dialogs/UpdateProcessDlg.h"
 #include "pages/LcdPage.h"
 #include "services/AppEnvironment.h"
@@ -305,7 +306,7 @@ LONG KeyboardDlg::OnSkinMenuCommand(LONG_PTR command)
     return 1;
 }
 
-void KeyboardDlg::CloseSecondaryWindows()
+void KeyboardDlg::CloseSecondaryWindows(bool keepNotices)
 {
     struct Rule
     {
@@ -321,6 +322,10 @@ void KeyboardDlg::CloseSecondaryWindows()
     };
     for (const Rule& rule : rules) {
         HWND window = FindWindowA("PavexWindow", rule.title);
+        // A notice stays (it asks nothing, and would be lost unread): the
+        // first box that asks a question is closed.
+        while (keepNotices && window && IsNoticeBox(window))
+            window = FindWindowExA(nullptr, window, "PavexWindow", rule.title);
         if (!window) continue;
         // Posted, never sent: the worker closes them while it holds the
         // device-state lock, and the windows' thread may be waiting for it.

@@ -26,6 +26,7 @@
 #include "dialogs/LCDDelayEditDlg.h"
 #include "dialogs/LEDWaitDlg2.h"
 #include "services/AppEnvironment.h"
+#include "services/LanguageText.h"
 #include "services/db/DeviceDataDB.h"
 #include "pages/ids/LcdIds.h"
 #include "services/TextIds.h"
@@ -110,10 +111,23 @@ LONG LcdPage::OnLayerAdd()
     const std::wstring stamp = FreeLcdStamp(modelFolder, L"");
     const int ledId = Db().AddLedLayer(1, stamp.c_str());
     if (ledId <= 0) {
-        m_host.AskUser(Text(texts::kLCDNewLayerNotCreated), Text(texts::kLCDNewLayer), 0);
+        // A full disk named as such, as the other stores tell it.
+        const bool full = Db().LastFailure() == StoreFailure::DiskFull;
+        m_host.AskUser(
+            Text(full ? StoreFailureTextId(StoreFailure::DiskFull) : texts::kLCDNewLayerNotCreated),
+            Text(texts::kLCDNewLayer), 0);
         return 0;
     }
-    CreateDirectoryTree(modelFolder + stamp + L"\\");
+    // Without its folder the animation could keep no frame: it is not made.
+    if (!CreateDirectoryTree(modelFolder + stamp + L"\\")) {
+        const DWORD error = GetLastError();
+        Db().DeleteLedLayer(ledId);
+        const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+        m_host.AskUser(
+            Text(full ? StoreFailureTextId(StoreFailure::DiskFull) : texts::kLCDNewLayerNotCreated),
+            Text(texts::kLCDNewLayer), 0);
+        return 0;
+    }
     if (auto* layers = Ctl<LCDViewList>(ids::lcd::kLayerList))
         layers->AddString(stamp.c_str(), L"", 0, ledId);
     ShowLastLayer();
@@ -556,15 +570,36 @@ LONG LcdPage::SendLayer(int ledId, int slot)
             count, static_cast<const wchar_t*>(Text(texts::kLCDTooManyFramesAfterCount)));
         if (m_host.AskUser(question, Text(texts::kLCDSendTitle), 4) != 1) return 0;
     }
-    m_sent = false;
+    m_sendOutcome = SendOutcome::NotSent;
+    m_sentFrames = 0;
     LEDWaitDlg2* progress = m_sendProgress.Reset(new LEDWaitDlg2);
     m_host.QueueTask(Task{TASK_LCD_SEND, LcdSendData{ledId, slot, ModelFolder()}});
     progress->DoModal(nullptr);
-    if (m_sent.load()) {
-        ShowSentOnSlot(slot, ledId);
-        m_host.AskUser(Text(texts::kLCDSendDone), Text(texts::kLCDSendTitle), 0);
-    }
+    TellSendOutcome(slot, ledId, count);
     return 1;
+}
+
+void LcdPage::TellSendOutcome(int slot, int ledId, int frameCount)
+{
+    switch (m_sendOutcome.load()) {
+        case SendOutcome::Sent:
+            ShowSentOnSlot(slot, ledId);
+            m_host.AskUser(Text(texts::kLCDSendDone), Text(texts::kLCDSendTitle), 0);
+            break;
+        // Cut short, or never begun (the keyboard went before the send's
+        // turn): the owner learns that the animation did not arrive, and how
+        // far it came. The notice outlasts the keyboard's going away.
+        case SendOutcome::NotSent:
+        case SendOutcome::CutShort: {
+            const int sent = std::min(m_sentFrames.load(), frameCount);
+            m_host.AskUser(FillLanguageText(Text(texts::kLCDSendCutShortKeyboardAway),
+                                            {std::to_wstring(sent).c_str(),
+                                             std::to_wstring(frameCount).c_str()}),
+                           Text(texts::kLCDSendTitle), 0);
+            break;
+        }
+        case SendOutcome::ToldElsewhere: break;
+    }
 }
 
 void LcdPage::ShowSentOnSlot(int slot, int ledId)

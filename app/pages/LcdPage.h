@@ -120,10 +120,12 @@ public:
     LONG OnPictureUnreadable(LONG_PTR path);
 
     // ---- the worker ----
-    // The send's layer to its slot; false when the keyboard did not take it.
-    // A frame whose picture cannot be read stops the send before anything
-    // goes out and is told of by name (the page's unreadable-picture
-    // message): true then, the keyboard is not at fault.
+    // The send's layer to its slot; false when its frames could not be read
+    // from the page's store (nothing was sent, nothing told). A frame whose
+    // picture cannot be read stops the send before anything goes out and is
+    // told of by name (the page's unreadable-picture message); a send the
+    // keyboard took, or cut short, is told by the send's own run once its
+    // progress window is closed: true for all three.
     bool SendToKeyboard(const LcdSendData& send);
     // Runs the GIF job of task 23 or 26.
     void RunGifTask(int code, const LcdGifData& gif);
@@ -173,6 +175,8 @@ private:
     int SlotLimit(int slot) const;
     // Sends the layer to the slot once the owner agreed to its frame count.
     LONG SendLayer(int ledId, int slot);
+    // After a send: what it came to, told to the owner.
+    void TellSendOutcome(int slot, int ledId, int frameCount);
     // After a send the keyboard took: the slot shows the animation's first
     // frame and its frame count, and keeps showing it after a reload.
     void ShowSentOnSlot(int slot, int ledId);
@@ -190,9 +194,12 @@ private:
     int m_colourButton = int(ids::lcd::kDefaultColourFirst);  // the swatch the canvas draws with
     std::wstring m_filePath;  // the GIF chosen last for an import or export
     // ---- shared with the worker ----
-    // Set by the worker when the keyboard took the whole animation of the
-    // last send; cleared before a send is queued.
-    std::atomic<bool> m_sent{false};
+    // How the last send ended, set by the worker (NotSent before it runs:
+    // a send dropped with the keyboard's going away stays so), and the
+    // frames the keyboard took of it.
+    enum class SendOutcome { NotSent, Sent, CutShort, ToldElsewhere };
+    std::atomic<SendOutcome> m_sendOutcome{SendOutcome::NotSent};
+    std::atomic<int> m_sentFrames{0};
     // The GIF import and export wait, and the send's progress (each slot its
     // own lock, a leaf).
     WaitDialogSlot<LEDWaitDlg> m_gifWait;

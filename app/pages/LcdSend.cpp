@@ -51,20 +51,28 @@ bool LcdPage::SendToKeyboard(const LcdSendData& send)
     }
     FreeRecordList(rows);
     if (!unreadable.empty()) {
+        m_sendOutcome = SendOutcome::ToldElsewhere;
         auto* path = new std::wstring(unreadable);
         if (!::PostMessageW(m_host.Window(), ids::lcd::kPictureUnreadableMessage, 0, LPARAM(path)))
             delete path;
         return true;  // told of above: the keyboard was not asked
     }
-    if (!packed) return false;
+    if (!packed) {
+        m_sendOutcome = SendOutcome::ToldElsewhere;  // the worker tells it
+        return false;
+    }
     const int count = int(frames.size());
+    m_sentFrames = 0;
     const bool taken = SendLcdAnimation(HidDeviceManager::Instance(), send.slot, kLcdScreenWidth,
                                         kLcdScreenHeight, frames, [this, count](int sent) {
+                                            m_sentFrames = sent;
                                             m_sendProgress.With([&](LEDWaitDlg2* dialog) {
                                                 dialog->PostProgress(sent * 100 / count);
                                             });
                                         });
-    // The page tells the owner once the progress window is closed.
-    m_sent = taken;
-    return taken;
+    // The page tells the owner, either way, once the progress window is
+    // closed: a send cut short (the keyboard went to sleep or was unplugged
+    // on the way) with how far it came.
+    m_sendOutcome = taken ? SendOutcome::Sent : SendOutcome::CutShort;
+    return true;
 }

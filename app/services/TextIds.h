@@ -435,6 +435,7 @@ struct LanguageTextId
     X(kCombinationRightModifierColumnTitle, 216, "combination: right modifier column title") \
     X(kSleepTimeUnitMinutes, 566, "sleep time unit (minutes)") \
     X(kLCDSendingProgressLine, 864, "LCD: sending progress line") \
+    X(kLCDSendCutShortKeyboardAway, 1100, "LCD: a send the keyboard's going away cut short (frames sent, frames)") \
     X(kMessageBoxSave, 1120, "message box: Save (first of three buttons)") \
     X(kMessageBoxDontSave, 1121, "message box: Don't save (second of three buttons)") \
     X(kUpdateInstallerHasNoVersion, 1170, "update: installer has no version resource") \

@@ -220,6 +220,21 @@ void GiveOwnerTheKeyboard(HWND owner)
     ::SetFocus(owner);
 }
 
+// A modal window stays above the window it holds disabled: Wine lets the
+// owner come over its owned window (when the owner's tooltip is hidden, say),
+// and the owner would then find a window that takes no input and nothing
+// that says why.
+void KeepAboveOwner(HWND hwnd, HWND owner)
+{
+    if (!owner || !::IsWindow(hwnd) || !::IsWindowVisible(hwnd)) return;
+    for (HWND above = ::GetWindow(hwnd, GW_HWNDPREV); above;
+         above = ::GetWindow(above, GW_HWNDPREV)) {
+        if (above != owner) continue;
+        ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return;
+    }
+}
+
 }  // namespace
 
 UINT MWindow::RunModal(int cmdShow, bool disableOwner)
@@ -256,6 +271,7 @@ UINT MWindow::RunModal(int cmdShow, bool disableOwner)
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
+        KeepAboveOwner(hwnd, owner);
     }
     if (owner) {
         if (disableOwner) ::EnableWindow(owner, TRUE);

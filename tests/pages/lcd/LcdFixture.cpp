@@ -95,7 +95,12 @@ void LcdPageTest::SetUp()
     sources = data + L"pictures \u00e9\u4e2d\\";
     CreateDirectoryTree(sources);
     keyboard.reset(new sim::SimKeyboard(sim::Model("Kestrova-K75-LCD")));
-    h.Bus().AddModel(*keyboard);
+    if (ByReceiver()) {
+        receiver.reset(new sim::SimReceiver(*keyboard));
+        receiverPort = h.Bus().AddModelReceiver(*receiver);
+    } else {
+        h.Bus().AddModel(*keyboard);
+    }
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
     ASSERT_TRUE(KeyboardDlgTestAccess::Link(Dlg()).connected);

@@ -49,6 +49,9 @@ class LcdPageTest : public ::testing::TestWithParam<const wchar_t*>
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The keyboard is connected by its receiver (receiver, receiverPort)
+    // instead of its cable.
+    virtual bool ByReceiver() const { return false; }
 
     KeyboardDlg& Dlg() { return h.Dlg(); }
     // The page's state (LcdPageTestAccess).
@@ -70,6 +73,8 @@ protected:
 
     testutil::MainWindowHarness h;
     std::unique_ptr<sim::SimKeyboard> keyboard;
+    std::unique_ptr<sim::SimReceiver> receiver;
+    int receiverPort = -1;
     std::wstring modelName;
     std::wstring data;
     std::wstring sources;

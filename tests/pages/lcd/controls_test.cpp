@@ -6,11 +6,16 @@
 // around a small picture kept with its frame; Save, Don't save and Cancel in
 // the save question each doing what it says wherever it is asked; the animation's card
 // after Save and the colour fields after a swatch; the colour fields typed into,
-// and the hue slider and the colour square following them.
+// and the hue slider and the colour square following them; New on a full disk
+// saying so; a send cut short by the keyboard's sleep (by its receiver) told
+// with how far it came.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+
+#include <sqlite3.h>
 
 #include "CColorButton.h"
 #include "GifWriter.h"
@@ -30,6 +35,7 @@
 #include "dialogs/CUIMessageBox.h"
 #include "dialogs/LCDDelayEditDlg.h"
 #include "device/LcdTransfer.h"
+#include "services/LanguageText.h"
 #include "services/PictureRefusal.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/LcdIds.h"
@@ -1011,7 +1017,93 @@ TEST_P(LcdControls, TheHueMarkerAndTheSquareFollowTheTypedColour)
     EXPECT_EQ(fields, L"255 0 0 ");
 }
 
+TEST_P(LcdControls, ANewAnimationOnAFullDiskSaysTheDiskIsFull)
+{
+    OpenPage();
+    const int rows = LayerList()->GetItemCount();
+    const size_t stored = Layers().size();
+    const auto folders = FilesBelow(ModelFolder());
+    auto onWindowsConnection = [&](const std::string& sql) {
+        CAutoLock hold(Db().m_lock);
+        return Db().m_db.Exec(sql.c_str());
+    };
+    // No page beyond those the file has now, and the animations' own page
+    // filled (with rows of no profile the page shows): what a full disk does.
+    ASSERT_EQ(onWindowsConnection("PRAGMA max_page_count = 1"), SQLITE_OK);
+    for (int size : {2000, 500, 120, 30, 8}) {
+        const std::string fill =
+            "INSERT INTO t_ledlayer_data(profile, type, name, frame_size, file_dir, first_file) "
+            "VALUES (-7, 0, hex(zeroblob(" +
+            std::to_string(size) + ")), 0, '', '')";
+        for (int i = 0; i < 1000 && onWindowsConnection(fill) == SQLITE_OK; ++i) {}
+    }
+    boxes.clear();
+    Click(ids::lcd::kLayerAddButton);
+    ASSERT_EQ(onWindowsConnection("PRAGMA max_page_count = 1073741823"), SQLITE_OK);
+    ASSERT_EQ(onWindowsConnection("DELETE FROM t_ledlayer_data WHERE profile = -7"), SQLITE_OK);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].message, Text(StoreFailureTextId(StoreFailure::DiskFull)));
+    EXPECT_EQ(boxes[0].title, Text(texts::kLCDNewLayer));
+    EXPECT_EQ(LayerList()->GetItemCount(), rows);
+    EXPECT_EQ(Layers().size(), stored);
+    EXPECT_EQ(FilesBelow(ModelFolder()), folders);
+    // With room again, New makes one.
+    boxes.clear();
+    Click(ids::lcd::kLayerAddButton);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(LayerList()->GetItemCount(), rows + 1);
+    EXPECT_EQ(Layers().size(), stored + 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(DataFolder, LcdControls, ::testing::Values(L"Kestrova Test"));
+
+// The K75 LCD by its receiver: the keyboard can go to sleep in the middle of a send.
+class LcdByReceiver : public LcdControls
+{
+protected:
+    bool ByReceiver() const override { return true; }
+};
+
+TEST_P(LcdByReceiver, ASendTheKeyboardsSleepCutsShortIsToldWithHowFarItCame)
+{
+    OpenPage();
+    const int ledId = NewLayerByClicks({kRed, kGreen, kBlue, kRed});
+    ASSERT_GT(ledId, 0);
+    ASSERT_TRUE(h.Settle());
+    // The keyboard sleeps a quarter of the way: as the second frame begins.
+    std::atomic<int> armed{1};
+    h.Bus().SetWriteHook([&](const sim::Request& request) {
+        if (request.interfaceIndex != receiverPort || request.Command() != 0x3F) return;
+        const sim::Bytes data = request.Data();
+        if (data.size() < 2 || (data[0] | (data[1] << 8)) != 1) return;
+        if (armed.exchange(0) == 1) receiver->SetKeyboardOnline(false, true);
+    });
+    boxes.clear();
+    Click(ids::lcd::kSendButton);
+    h.Bus().SetWriteHook(nullptr);
+    EXPECT_EQ(armed.load(), 0) << "the send did not reach its second frame";
+    ASSERT_TRUE(h.PumpUntil([&] { return !KeyboardDlgTestAccess::Link(Dlg()).connected; }, 20000));
+    ASSERT_TRUE(h.Settle());
+    ASSERT_TRUE(h.HandlePosted());
+    // Told once, after the progress window, with how far it came.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].message,
+              std::wstring(static_cast<const wchar_t*>(FillLanguageText(
+                  Dlg().LangText(texts::kLCDSendCutShortKeyboardAway), {L"1", L"4"}))));
+    EXPECT_EQ(boxes[0].title, Text(texts::kLCDSendTitle));
+    EXPECT_EQ(boxes[0].mode, 0);
+    EXPECT_EQ(FindWindowW(L"PavexWindow", L"LEDWaitDlg"), nullptr);
+    EXPECT_FALSE(keyboard->LcdSlot(0).Complete());
+    // It wakes: nothing more is said.
+    receiver->SetKeyboardOnline(true, true);
+    ASSERT_TRUE(
+        h.PumpUntil([&] { return KeyboardDlgTestAccess::Link(Dlg()).connected.load(); }, 20000));
+    ASSERT_TRUE(h.Settle());
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(receiver->Violations().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, LcdByReceiver, ::testing::Values(L"Kestrova Test"));
 
 }  // namespace
 }  // namespace lcdtest

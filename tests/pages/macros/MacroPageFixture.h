@@ -72,6 +72,9 @@ protected:
             EXPECT_TRUE(h->Settle(80));
         }
     }
+    // A recording the keyboard's going away ends: its notice stays on the
+    // screen, above the window, until the owner clicks its button.
+    void NoticeOfARecordingCutShort(const char* model, bool viaReceiver);
     // Task codes taken after the mark.
     size_t MarkTasks() { return h->Tasks().size(); }
     std::vector<int> TasksSince(size_t mark);

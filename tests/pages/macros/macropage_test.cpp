@@ -1,6 +1,8 @@
 // The macro page as a user drives it: the macro list and its names, recording
 // with real injected keys and mouse buttons, the keyboard's macro memory, the
-// event edits, deleting macros that keys use, and what the page looks like.
+// event edits, deleting macros that keys use, the notice of a recording the
+// keyboard's going away ended (on the screen until answered), and what the
+// page looks like.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include "CCheckButton.h"
 #include "MButton.h"
 #include "CDeviceList.h"
+#include "EveryTick.h"
 #include "KeyboardDlgTestAccess.h"
 #include "HexText.h"
 #include "MComboBox.h"
@@ -17,8 +20,10 @@
 #include "MTabCtrl.h"
 #include "MenuWnd.h"
 #include "MacroPageFixture.h"
+#include "RealInput.h"
 #include "ScreenshotCompare.h"
 #include "SqliteShell.h"
+#include "dialogs/CUIMessageBox.h"
 #include "services/AppEnvironment.h"
 #include "services/LanguageText.h"
 #include "device/DeviceCommands.h"
@@ -673,6 +678,116 @@ TEST_F(MacroPageTest, AKeyboardThatSleepsEndsTheRecordingKeepingWhatWasRecorded)
     EXPECT_TRUE(keyboard->Violations().empty());
     EXPECT_TRUE(receiver->Violations().empty());
 }
+
+TEST_F(MacroPageTest, TheNoticeOfARecordingTheKeyboardCutShortStaysUntilTheOwnerAnswersIt)
+{
+    // The K75 Air asleep by its receiver, the K87 unplugged by its cable.
+    const struct
+    {
+        const char* model;
+        bool viaReceiver;
+    } ways[] = {{"Kestrova-K75-Air", true}, {"Kestrova-K87", false}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.model);
+        NoticeOfARecordingCutShort(way.model, way.viaReceiver);
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
+
+void MacroPageTest::NoticeOfARecordingCutShort(const char* model, bool viaReceiver)
+{
+    StartWindow(1033, model, viaReceiver);
+    ASSERT_TRUE(h->Settle());
+    KeyboardDlg& dlg = Dlg();
+    ASSERT_TRUE(h->ClickAt(ClientCentre(dlg, ids::macro::kRecordButton)));
+    Settle();
+    ASSERT_TRUE(KeyboardDlgTestAccess::Macros(dlg).Recording());
+    h->MoveMouseTo(POINT{-40, 200}, 20, 1);  // off the window: its moves record nothing
+    for (WORD key : {WORD('X'), WORD('Y')}) {
+        PressKey(key);
+        ReleaseKey(key);
+    }
+    ASSERT_EQ(ListedRecords().size(), 4u);
+
+    // The owner answers the boxes from here on, by hand.
+    KillTimer(nullptr, boxTimer);
+    boxTimer = 0;
+    struct Seen
+    {
+        HWND box = nullptr;
+        std::wstring message;
+        DWORD goneAt = 0;       // when the window first had no keyboard
+        bool stayed = false;    // the box still shown once that was handled
+        bool onScreen = false;  // the window at the box's middle is the box
+        bool clicked = false;
+    } seen;
+    // Runs in the box's own loop, which handles everything the keyboard's
+    // going away brings meanwhile.
+    testutil::EveryTick owner([&] {
+        if (!seen.box) {
+            HWND box = FindWindowW(nullptr, kMessageBoxWindowName);
+            auto* dialog = dynamic_cast<CUIMessageBox*>(
+                reinterpret_cast<WEXA::MWindow*>(GetWindowLongPtrW(box, GWLP_USERDATA)));
+            if (!box || !IsWindowVisible(box) || !dialog) return false;
+            seen.box = box;
+            seen.message = (const wchar_t*)dialog->m_message;
+        }
+        // Handled: the window has no keyboard, the worker nothing left to do,
+        // and a second and a half went by for what they posted.
+        if (KeyboardDlgTestAccess::Link(dlg).connected ||
+            !KeyboardDlgTestAccess::Queue(dlg).IsEmpty())
+            return false;
+        if (!seen.goneAt) seen.goneAt = GetTickCount();
+        if (GetTickCount() - seen.goneAt < 1500) return false;
+        HWND box = seen.box;
+        RECT place = {};
+        seen.stayed = IsWindow(box) && IsWindowVisible(box) && GetWindowRect(box, &place);
+        auto* dialog = dynamic_cast<CUIMessageBox*>(
+            reinterpret_cast<WEXA::MWindow*>(GetWindowLongPtrW(box, GWLP_USERDATA)));
+        if (!seen.stayed || !dialog) return true;
+        const POINT middle = {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+        seen.onScreen = WindowFromPoint(middle) == box;
+        if (!seen.onScreen) return true;
+        // Its button, clicked as the owner clicks it (the box's loop takes
+        // the click).
+        WEXA::MControl* button = dialog->GetControl(33);
+        if (!button) return true;
+        const RECT rect = button->GetRect();
+        POINT at = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        ClientToScreen(box, &at);
+        SetCursorPos(at.x, at.y);
+        testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
+        testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
+        testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
+        seen.clicked = true;
+        return true;
+    });
+    // The keyboard sleeps (its receiver reports it off line), or its cable
+    // comes out.
+    if (viaReceiver) {
+        receiver->SetKeyboardOnline(false, true);
+    } else {
+        h->Bus().Forget(keyboard.get());
+        h->SendDeviceChange(false,
+                            testutil::DevicePathOf(keyboard->VendorId(), keyboard->ProductId(), 1));
+    }
+    ASSERT_TRUE(h->PumpUntil(
+        [&] {
+            return seen.box && !IsWindow(seen.box) &&
+                   !KeyboardDlgTestAccess::Macros(dlg).Recording();
+        },
+        90000));
+    EXPECT_EQ(seen.message,
+              std::wstring((const wchar_t*)GetLanguageText(texts::kRecordingStoppedKeyboardAway)));
+    EXPECT_TRUE(seen.stayed) << "the device change closed the notice before it was read";
+    EXPECT_TRUE(seen.onScreen) << "the notice is behind the window it holds disabled";
+    EXPECT_TRUE(seen.clicked);
+    EXPECT_EQ(InputHookManager::GetActive(), nullptr);
+}
+
+namespace {
 
 TEST_F(MacroPageTest, TheRecordEditorShowsOnlyAnEventTheChosenMacroHasNow)
 {
