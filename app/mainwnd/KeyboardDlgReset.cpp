@@ -23,8 +23,11 @@ LONG KeyboardDlg::OnResetToDefaults()
 {
     // The question names everything the reset deletes: the keyboard's settings,
     // the model's profiles and macros kept here and, for a model with a screen,
-    // its animations; and the background goes back to the default.
-    const bool screen = m_config.Has(ProgramConfig::kLcd) && m_hasLcdPage;
+    // its animations; and the background goes back to the default. A model
+    // has a screen when its LCD page is offered.
+    WEXA::MTabCtrl* tab = MainTab();
+    const bool screen = m_config.Has(ProgramConfig::kLcd) && m_hasLcdPage && tab &&
+                        tab->GetItemVisible(kLcdTabPosition);
     Show(ids::main::kDimmingOverlay, true);
     const int answer = ShowMessageBox(
         GetSafeHwnd(),

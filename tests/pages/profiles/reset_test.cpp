@@ -110,7 +110,8 @@ TEST_F(ResetTest, TheQuestionNamesEverythingTheResetDeletes)
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.language << (row.screen ? " screen" : ""));
         SetCurrentLanguageId(row.language);
-        KeyboardDlgTestAccess::HasLcdPage(Dlg()) = row.screen;
+        // A model with a screen is one whose LCD page is offered.
+        Dlg().MainTab()->SetItemVisible(KeyboardDlg::kLcdTabPosition, row.screen ? 1 : 0);
         MessageBoxAnswer answer(false);
         ASSERT_TRUE(h.ClickAt(button->GetRect().CenterPoint()));
         ASSERT_TRUE(h.PumpUntil([&] { return !answer.messages.empty(); }));

@@ -93,9 +93,12 @@ protected:
     // A profile's keys, row by row, as the database holds them.
     std::vector<std::string> KeyRows(int profile)
     {
+        // A macro key played once is one record whether its count is 0 or 1
+        // (60 pp 00), and reads back with none: both are the count 1.
         return Sql(
             "SELECT fn_layer, key_code, macro_type, macro_value, macro_value2, "
-            "macro_value3, macro_desc FROM t_key_macro_data WHERE profile = " +
+            "CASE WHEN macro_type = 3 AND macro_value2 = 0 AND macro_value3 < 2 THEN 1 "
+            "ELSE macro_value3 END, macro_desc FROM t_key_macro_data WHERE profile = " +
             std::to_string(profile) + " ORDER BY fn_layer, key_code");
     }
 
