@@ -75,6 +75,7 @@ protected:
     // A recording the keyboard's going away ends: its notice stays on the
     // screen, above the window, until the owner clicks its button.
     void NoticeOfARecordingCutShort(const char* model, bool viaReceiver);
+    void RecordXAndY(KeyboardDlg& dlg);
     // Task codes taken after the mark.
     size_t MarkTasks() { return h->Tasks().size(); }
     std::vector<int> TasksSince(size_t mark);

@@ -604,14 +604,7 @@ TEST_F(MacroPageTest, AKeyboardThatSleepsEndsTheRecordingKeepingWhatWasRecorded)
     auto* record = dlg.CtlAs<WEXA::MButton>(ids::macro::kRecordButton);
     ASSERT_NE(record, nullptr);
     const std::wstring recordTitle = (const wchar_t*)GetLanguageText(texts::kRecordButton);
-    ASSERT_TRUE(h->ClickAt(ClientCentre(dlg, ids::macro::kRecordButton)));
-    Settle();
-    ASSERT_TRUE(KeyboardDlgTestAccess::Macros(dlg).Recording());
-    h->MoveMouseTo(POINT{-40, 200}, 20, 1);  // off the window: its moves record nothing
-    for (WORD key : {WORD('X'), WORD('Y')}) {
-        PressKey(key);
-        ReleaseKey(key);
-    }
+    ASSERT_NO_FATAL_FAILURE(RecordXAndY(dlg));
     const std::vector<Record> typed = ListedRecords();
     ASSERT_EQ(typed.size(), 4u);
 
@@ -696,11 +689,10 @@ TEST_F(MacroPageTest, TheNoticeOfARecordingTheKeyboardCutShortStaysUntilTheOwner
 
 }  // namespace
 
-void MacroPageTest::NoticeOfARecordingCutShort(const char* model, bool viaReceiver)
+// Starts a recording by a real click on Record and types X and Y with the
+// pointer off the window, whose moves record nothing.
+void MacroPageTest::RecordXAndY(KeyboardDlg& dlg)
 {
-    StartWindow(1033, model, viaReceiver);
-    ASSERT_TRUE(h->Settle());
-    KeyboardDlg& dlg = Dlg();
     ASSERT_TRUE(h->ClickAt(ClientCentre(dlg, ids::macro::kRecordButton)));
     Settle();
     ASSERT_TRUE(KeyboardDlgTestAccess::Macros(dlg).Recording());
@@ -709,6 +701,14 @@ void MacroPageTest::NoticeOfARecordingCutShort(const char* model, bool viaReceiv
         PressKey(key);
         ReleaseKey(key);
     }
+}
+
+void MacroPageTest::NoticeOfARecordingCutShort(const char* model, bool viaReceiver)
+{
+    StartWindow(1033, model, viaReceiver);
+    ASSERT_TRUE(h->Settle());
+    KeyboardDlg& dlg = Dlg();
+    ASSERT_NO_FATAL_FAILURE(RecordXAndY(dlg));
     ASSERT_EQ(ListedRecords().size(), 4u);
 
     // The owner answers the boxes from here on, by hand.
