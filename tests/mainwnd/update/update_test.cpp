@@ -44,8 +44,11 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder)
     return names;
 }
 
+// Empties a folder of the data folder's own; never the current one (an empty name
+// would list the working folder, the test programs' own).
 void EmptyFolder(const std::wstring& folder)
 {
+    if (folder.empty() || folder.back() != L'\\') return;
     for (const std::wstring& name : FilesIn(folder)) DeleteFileW((folder + name).c_str());
 }
 

@@ -242,7 +242,7 @@ bool Start(const char* installerStub)
 
     // The server writes its ports once it listens (certificate creation included).
     const std::wstring portsFile = g_workdir + L"ports.txt";
-    for (int waited = 0; waited < 20000; waited += 50) {
+    for (int waited = 0; waited < 90000; waited += 50) {
         std::string text = ReadAll(portsFile);
         int watchPort = 0;
         if (!text.empty() &&
@@ -267,7 +267,7 @@ bool Start(const char* installerStub)
         }
         Sleep(50);
     }
-    g_error = "the test server did not start within 20 s: " + ReadAll(g_workdir + L"server.log");
+    g_error = "the test server did not start within 90 s: " + ReadAll(g_workdir + L"server.log");
     return false;
 }
 
