@@ -132,7 +132,9 @@ bool ParseFormat12(const BYTE* sub, size_t avail, GlyphFaces::Ranges& out)
     if (avail < 16) return false;
     const size_t length = std::min<size_t>(Read32(sub + 4), avail);
     const UINT32 groups = Read32(sub + 12);
-    if (16 + size_t(groups) * 12 > length) return false;
+    // Divided, not multiplied: twelve bytes a group of a 32-bit count wrap a
+    // 32-bit size.
+    if (length < 16 || groups > (length - 16) / 12) return false;
     for (UINT32 g = 0; g < groups; ++g) {
         const BYTE* p = sub + 16 + size_t(g) * 12;
         UINT32 first = Read32(p);
@@ -367,7 +369,7 @@ bool GlyphFaces::ParseCmap(const BYTE* cmap, size_t size, Ranges& ranges)
         const size_t offset = Read32(record + 4);
         // Unicode subtables: platform 0, or Windows with Unicode BMP / full.
         if (!(platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10)))) continue;
-        if (offset + 2 > size) continue;
+        if (offset > size || size - offset < 2) continue;  // no sum that can wrap
         const BYTE* sub = cmap + offset;
         const UINT32 format = Read16(sub);
         if (format == 4)
@@ -387,7 +389,7 @@ bool GlyphFaces::ParseFontFile(const BYTE* font, size_t size, Ranges& ranges)
     if (Read32(font) == 0x74746366) {  // "ttcf": the collection's first font
         if (size < 16 || Read32(font + 8) == 0) return false;
         base = Read32(font + 12);
-        if (base + 12 > size) return false;
+        if (base > size || size - base < 12) return false;  // no sum that can wrap
     }
     const UINT32 tables = Read16(font + base + 4);
     if (base + 12 + size_t(tables) * 16 > size) return false;

@@ -132,7 +132,8 @@ void InspectBmp(const BYTE* data, size_t size, PictureFacts& facts)
         facts.width = Le16(data + 18);
         facts.height = Le16(data + 20);
     } else {
-        if (headerSize < 40 || size < 14 + size_t(headerSize)) return;
+        // Compared without a sum, which a header size near 4 GB wraps on 32 bits.
+        if (headerSize < 40 || headerSize > size - 14) return;
         const LONG width = LONG(Le32(data + 18));
         const LONG height = LONG(Le32(data + 22));
         if (width <= 0 || height == 0 || height == LONG(0x80000000)) return;

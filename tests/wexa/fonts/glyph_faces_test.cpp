@@ -147,6 +147,77 @@ TEST(GlyphFacesCmap, ReadsTheUnicodeSubtables)
     }
 }
 
+// Runs parse(bytes, size) on a copy of the bytes that starts a page whose
+// predecessor cannot be read, then on one that ends a page whose successor
+// cannot: a read before or past the bytes faults at once.
+template <typename Parse>
+void ParseFenced(const std::vector<BYTE>& bytes, Parse parse)
+{
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const size_t page = system.dwPageSize;
+    const size_t span = (bytes.size() + page - 1) / page * page;
+    BYTE* base =
+        static_cast<BYTE*>(VirtualAlloc(nullptr, span + 2 * page, MEM_RESERVE, PAGE_NOACCESS));
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(VirtualAlloc(base + page, span, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    BYTE* const starts = base + page;
+    BYTE* const ends = base + page + span - bytes.size();
+    for (BYTE* at : {starts, ends}) {
+        std::copy(bytes.begin(), bytes.end(), at);
+        parse(static_cast<const BYTE*>(at), bytes.size());
+    }
+    VirtualFree(base, 0, MEM_RELEASE);
+}
+
+// Counts and offsets of 32 bits that a 32-bit size cannot hold once added to or
+// multiplied: each table is refused, and nothing outside it is read.
+TEST(GlyphFacesCmap, RefusesCountsAndOffsetsThatWrapAWord)
+{
+    // Two real groups, and a count whose twelve bytes a group wrap to 8.
+    std::vector<BYTE> groups = Format12({{0x41, 0x5A, 1}, {0x61, 0x7A, 27}});
+    groups[12] = 0x15;
+    groups[13] = 0x55;
+    groups[14] = 0x55;
+    groups[15] = 0x56;
+    std::vector<BYTE> farOffset;  // one record whose subtable lies 2 bytes before the table
+    Put16(farOffset, 0);
+    Put16(farOffset, 1);
+    Put16(farOffset, 3);
+    Put16(farOffset, 1);
+    Put32(farOffset, 0xFFFFFFFEu);
+    Put16(farOffset, 4);
+    Put16(farOffset, 0);
+    struct Case
+    {
+        const char* what;
+        std::vector<BYTE> table;
+    } cmaps[] = {
+        {"format 12 with 0x15555556 groups", Cmap({{{3, 10}, groups}})},
+        {"a subtable at offset 0xFFFFFFFE", farOffset},
+    };
+    for (const Case& c : cmaps) {
+        SCOPED_TRACE(c.what);
+        ParseFenced(c.table, [](const BYTE* data, size_t size) {
+            Ranges ranges;
+            EXPECT_FALSE(GlyphFaces::ParseCmap(data, size, ranges));
+            EXPECT_TRUE(ranges.empty());
+        });
+    }
+
+    // A font collection whose first font lies 8 bytes before the file.
+    std::vector<BYTE> collection;
+    Put32(collection, 0x74746366);  // "ttcf"
+    Put32(collection, 0x00010000);
+    Put32(collection, 1);
+    Put32(collection, 0xFFFFFFF8u);
+    collection.resize(64, 0);
+    ParseFenced(collection, [](const BYTE* data, size_t size) {
+        Ranges ranges;
+        EXPECT_FALSE(GlyphFaces::ParseFontFile(data, size, ranges));
+    });
+}
+
 // ---- the choice of a face ----
 
 TEST(GlyphFacesChoice, TakesTheFirstFaceHoldingEveryDrawnCharacter)

@@ -68,6 +68,25 @@ std::string Jpeg(int width, int height)
     return out;
 }
 
+// A BMP's file header and an information header that says it is `headerSize`
+// bytes long, with the size given; no pixels.
+std::string Bmp(unsigned headerSize, int width, int height)
+{
+    std::string out = "BM";
+    auto dword = [&](unsigned value) {
+        for (int i = 0; i < 4; ++i) out += char((value >> (8 * i)) & 0xFF);
+    };
+    dword(54);  // file size
+    dword(0);
+    dword(54);  // pixels' offset
+    dword(headerSize);
+    dword(unsigned(width));
+    dword(unsigned(height));
+    out += std::string("\x01\x00\x18\x00", 4);  // one plane, 24 bits
+    out += std::string(24, '\0');
+    return out;
+}
+
 TEST(PictureCheck, EachHostileFileIsRefusedBeforeAnythingDecodesIt)
 {
     struct Expect
@@ -138,6 +157,10 @@ TEST(PictureCheck, DeclaredSizesAndFramesAreReadFromTheFile)
         {"GIF without frames", DeclaredGif(0, 16, 16), PictureFault::Damaged, PictureFormat::Gif,
          16, 16, 0},
         {"BMP header only", std::string("BM") + std::string(24, '\0'), PictureFault::Damaged,
+         PictureFormat::Bmp, 0, 0, 0},
+        {"BMP", Bmp(40, 640, 480), PictureFault::None, PictureFormat::Bmp, 640, 480, 1},
+        // 14 + the header's size wraps a 32-bit size to 3.
+        {"BMP whose header claims nearly 4 GB", Bmp(0xFFFFFFF5u, 640, 480), PictureFault::Damaged,
          PictureFormat::Bmp, 0, 0, 0},
     };
     for (const Row& row : rows) {
