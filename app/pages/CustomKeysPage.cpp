@@ -448,8 +448,8 @@ LONG CustomKeysPage::OnTilePicked()
 
 LONG CustomKeysPage::AskForKey()
 {
-    m_host.ShowDimmedMessage(m_host.Text(texts::kCombinationWithoutKey),
-                             m_host.Text(texts::kCombinationTitle));
+    m_host.ShowDimmedMessage(m_host.Text(texts::kSelectKeyFirst),
+                             m_host.Text(texts::kNoKeySelectedTitle));
     return 0;
 }
 
@@ -727,8 +727,12 @@ LONG CustomKeysPage::OnComboSave()
         modifiers += toggle.name;
     }
     // An empty combination would store (2, 0, 0), a record that switches the
-    // key off: refused.
-    if (usage == 0 && bits == 0) return AskForKey();
+    // key off: refused, and the owner told what is missing.
+    if (usage == 0 && bits == 0) {
+        m_host.ShowDimmedMessage(m_host.Text(texts::kCombinationEmpty),
+                                 m_host.Text(texts::kCombinationTitle));
+        return 0;
+    }
     CString text;
     if (!modifiers.IsEmpty() && !keyName.IsEmpty())
         text.Format(L"%s + %s", static_cast<const wchar_t*>(modifiers),

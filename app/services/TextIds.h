@@ -171,10 +171,12 @@ struct LanguageTextId
     X(kMouseWheelDown, 226, "mouse: wheel down") \
     X(kMouseBackButton, 227, "mouse: back button") \
     X(kMouseForwardButton, 228, "mouse: forward button") \
-    X(kCombinationWithoutKey, 230, "combination without key") \
-    X(kCombinationTitle, 231, "combination title") \
+    X(kSelectKeyFirst, 230, "custom keys: a function, play mode or combination with no key selected") \
+    X(kNoKeySelectedTitle, 231, "custom keys: title of the notice of no key selected") \
     X(kMacroWithoutEvents, 232, "macro without events") \
     X(kMacroAssignmentTitle, 233, "macro assignment title") \
+    X(kCombinationEmpty, 234, "combination saved with no key captured and no modifier chosen") \
+    X(kCombinationTitle, 235, "combination title") \
     X(kMacroPlayModeLabel, 241, "macro play mode label") \
     X(kMacroPlayMode1, 242, "macro play mode 0 (radio 91): played the count beside it") \
     X(kMacroPlayMode2, 243, "macro play mode 1 (radio 92): repeated while held") \

@@ -117,6 +117,9 @@ TEST(LanguageFiles, TextsTheWindowShowsTogetherAgree)
         EXPECT_EQ(std::wstring::npos, ReadText(language, L"KB.DIALOG", 363).find(L"ms"));
         // The two modifier columns of a key combination say which side they hold.
         EXPECT_NE(ReadText(language, L"KB.DIALOG", 215), ReadText(language, L"KB.DIALOG", 216));
+        // No key selected and an empty combination are two causes, told apart.
+        EXPECT_NE(ReadText(language, L"KB.DIALOG", 230), ReadText(language, L"KB.DIALOG", 234));
+        EXPECT_NE(ReadText(language, L"KB.DIALOG", 231), ReadText(language, L"KB.DIALOG", 235));
     }
 }
 

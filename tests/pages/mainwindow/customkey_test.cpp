@@ -596,16 +596,23 @@ TEST_F(CustomKeyPage, AKeyFieldOpenedAgainShowsNoKeyUntilOneIsPressed)
     ExpectKeyWrite(0x1B, kKeyF1, "10 01 00");
 }
 
-TEST_F(CustomKeyPage, EmptyCombinationIsRefused)
+// Each refusal names its own cause: no key selected on the picture, or a
+// combination with nothing in it.
+TEST_F(CustomKeyPage, ACombinationWithoutAKeyOrWithNothingInItIsRefusedForItsCause)
 {
-    ASSERT_TRUE(ClickKey(kKeyF1));
     ChooseCategory(13);
+    ASSERT_LE(KeyboardDlgTestAccess::SelectedKey(Dlg()), 0);
+    ASSERT_TRUE(PressControl(ids::keys::kLeftCtrlToggle));
+    std::wstring shown = AnswerMessageBox(1, [&] { harness->Click(ids::keys::kComboSaveButton); });
+    EXPECT_EQ(shown, LanguageText(1033, 230)) << "the owner is told to select a key";
+    EXPECT_TRUE(KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty());
+
+    ASSERT_TRUE(ClickKey(kKeyF1));
     const KeyMacroData before = Row(kKeyF1);
     // The field shows F1's own key until it is opened, which empties it.
     ASSERT_NE(OpenComboField(), nullptr);
-    const std::wstring shown =
-        AnswerMessageBox(1, [&] { harness->Click(ids::keys::kComboSaveButton); });
-    EXPECT_EQ(shown, LanguageText(1033, 230));
+    shown = AnswerMessageBox(1, [&] { harness->Click(ids::keys::kComboSaveButton); });
+    EXPECT_EQ(shown, LanguageText(1033, 234)) << "the owner is told the combination is empty";
     const KeyMacroData after = Row(kKeyF1);
     EXPECT_EQ(after.macro_type, before.macro_type);
     EXPECT_EQ(after.macro_value, before.macro_value);
