@@ -140,7 +140,7 @@ protected:
                 Dlg().OnProfileMenuCommand(601);
                 break;
             case Action::Switch:
-                harness->SendControlEvent(ids::main::kProfileList, 2, 0, 1);  // a click on row 1
+                harness->SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowClicked, 0, 1);  // a click on row 1
                 break;
         }
         Settle();
