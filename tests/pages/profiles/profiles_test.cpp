@@ -274,7 +274,8 @@ TEST_P(CutApplyTest, AnApplyCutByAnUnplugIsAppliedAgainAndNeverReadBack)
     keyboard->AddFault(sim::Fault::Unplug, c.cutAt);
     const size_t applies = TaskCount(TASK_APPLY_PROFILE);
     h.RecordMessageBoxes();
-    h.SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowClicked, 0, 1);  // a click on the second row
+    // A click on the second row.
+    h.SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowClicked, 0, 1);
     ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, applies + 1));
     const size_t removals = TaskCount(TASK_DEVICE_REMOVED);
     h.SendDeviceChange(false, VendorPath(Dlg(), *model));
@@ -351,8 +352,11 @@ TEST_F(ProfileTest, RowClickWithoutAProfileChangesNothing)
     const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
     // A click that names no row of the list.
-    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowClicked, 0, -1), 0);
-    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowClicked, 0, list->GetItemCount()), 0);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowClicked, 0, -1),
+              0);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowClicked, 0,
+                                 list->GetItemCount()),
+              0);
     ASSERT_TRUE(h.Settle());  // an apply, had one been queued, would have run
     EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
     EXPECT_EQ(Db().GetActiveProfile(), current);
@@ -446,7 +450,8 @@ TEST_F(ProfileTest, RowMenuOffersDeleteExportRename)
         SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
         return true;
     });
-    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowButtonClicked, 0, 2), 1);
+    EXPECT_EQ(
+        h.SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowButtonClicked, 0, 2), 1);
     ASSERT_TRUE(h.PumpUntil([&] { return ProfileIds().size() == 2; }));
     EXPECT_EQ(entries, (std::vector<UINT>{601, 602, 605}));
     // In the window's language.
@@ -624,7 +629,9 @@ TEST_F(ProfileTest, TheRowMenuActsOnItsOwnRow)
             SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
             return true;
         });
-        EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowButtonClicked, 0, row), 1);
+        EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowButtonClicked,
+                                     0, row),
+                  1);
         ASSERT_TRUE(h.HandlePosted());  // the menu posts its choice
     };
     // Rename from Profile 3's menu: the box stands over Profile 3, Profile 1 stays marked.
@@ -838,7 +845,8 @@ TEST_F(ProfileTest, ManagerRowClickWithoutAProfileChangesNothing)
     int chosen = -1;
     LONG result = -1;
     InManager act([&](ProfileDlg& dialog) {
-        result = dialog.OnMessage(ProfileDlg::kListId, WEXA::ProfileList::kRowClicked, 0, -1);  // a click naming no row
+        // A click naming no row.
+        result = dialog.OnMessage(ProfileDlg::kListId, WEXA::ProfileList::kRowClicked, 0, -1);
         chosen = dialog.ChosenProfile();
         dialog.OnMessage(ProfileDlg::kCancelId, 2, 0, 0);
     });

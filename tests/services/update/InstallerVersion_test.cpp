@@ -95,8 +95,8 @@ TEST(IsNewerVersion, OneRuleForTheCheckAndTheInstallStep)
         {L"1.0.1", L"1.0.0.1", true},
         {L"2", L"1.9.9.9", true},
         {L"1.0.0.1", L"1.0.0.1", false},
-        {L"1.0.0.0", L"1", false},  // the same version
-        {L"1.0.10", L"1.0.9.9", true},  // numbers, not text
+        {L"1.0.0.0", L"1", false},          // the same version
+        {L"1.0.10", L"1.0.9.9", true},      // numbers, not text
         {L"1.0.0.1.1", L"1.0.0.1", false},  // five parts
         {L"1.0.70000", L"1.0.0.1", false},  // a part over 65535
         {L"1.0.65535", L"1.0.0.1", true},

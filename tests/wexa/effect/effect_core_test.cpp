@@ -291,7 +291,8 @@ TEST_F(GifTest, OneGifHasTheSameFrameDelaysOnEveryPlayer)
     EXPECT_EQ(splitter.LoadGIFImageFile(path, folder.c_str()), 6);
     const std::vector<unsigned long> lcd = splitter.GetDelayTimes();
     EXPECT_EQ(std::vector<UINT>(lcd.begin(), lcd.end()), expected) << "LCD import";
-    for (int i = 0; i < 6; ++i) DeleteFileW((folder + L"\\" + std::to_wstring(i) + L".png").c_str());
+    for (int i = 0; i < 6; ++i)
+        DeleteFileW((folder + L"\\" + std::to_wstring(i) + L".png").c_str());
     RemoveDirectoryW(folder.c_str());
 
     // The rule itself.
@@ -309,16 +310,14 @@ TEST_F(GifTest, EachFramePlaysForItsOwnDelay)
     panel->SetGIFImage(Write({{1, 5}, {2, 30}, {3, 0}}, L"fx_own_delays.gif"));
     ASSERT_EQ(panel->GetGIFFrameCount(), 3);
     EXPECT_EQ(panel->TickPeriod(), 50u);  // every delay falls on a tick
-    Tick(0);  // starts the clock
+    Tick(0);
+    // 50, 300 and 100 ms; then a tick 510 ms late: 50 + 300 + 100 is one
+    // round, then frame 0's 50 ms and 10 more.
     const struct
     {
         double after;
         int frame;
-    } steps[] = {
-        {49, 0}, {1, 1}, {299, 1}, {1, 2}, {99, 2}, {1, 0},
-        // Late: 50 + 300 + 100 is one round, then frame 0's 50 ms and 10 more.
-        {510, 1}, {289, 1}, {1, 2},
-    };
+    } steps[] = {{49, 0}, {1, 1}, {299, 1}, {1, 2}, {99, 2}, {1, 0}, {510, 1}, {289, 1}, {1, 2}};
     for (const auto& step : steps) {
         Tick(step.after);
         EXPECT_EQ(panel->GetGIFFrame(), step.frame) << "at " << FakeSources::millis;

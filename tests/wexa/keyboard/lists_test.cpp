@@ -201,8 +201,9 @@ TEST_F(ProfileListTest, AClickOpensTheRenameBoxAndReportsTheRow)
     list->SetControlFocus(0);
     EXPECT_EQ(Codes(53).back(), (Event{53, ProfileList::kRenamed, 0, 1}));
     EXPECT_EQ(list->GetItemText(1), CString(L"Gaming"));
-    EXPECT_EQ(CodesOf(Codes(53)), (std::vector<UINT>{ProfileList::kRowClicked, ProfileList::kRowClicked,
-                                  ProfileList::kRenameTextChanged, ProfileList::kRenamed}));
+    EXPECT_EQ(CodesOf(Codes(53)),
+              (std::vector<UINT>{ProfileList::kRowClicked, ProfileList::kRowClicked,
+                                 ProfileList::kRenameTextChanged, ProfileList::kRenamed}));
 
     // The row button reports kRowButtonClicked, and opens no rename.
     Click(ButtonPoint(2));
