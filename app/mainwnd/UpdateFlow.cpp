@@ -175,8 +175,8 @@ void UpdateFlow::CheckVersion()
         Post(kind, result);
         return;
     }
-    const int result =
-        CompareVersions(m_config.softwareVersion.c_str(), version.c_str()) >= 1 ? 1 : 2;
+    // Offered only when the install step would take it: one rule for newer.
+    const int result = IsNewerVersion(version, m_config.softwareVersion) ? 1 : 2;
     // Written before the result goes out, and only by a check that found a
     // newer version: the window reads it for that result, however many checks
     // ended before it handled the message.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "GifDelays.h"
 #include "ImageViewList.h"
 #include "PictureCheck.h"
 #include "LCDViewList.h"
@@ -35,15 +36,15 @@ std::wstring FrameFile(int index)
     return std::to_wstring(index) + L".png";
 }
 
-// A frame shows for this long when its GIF gives no delay, or one of 10 ms
-// or less: browsers show such frames for 100 ms too.
-const int kUnsetGifDelayMs = 100;
 // The keyboard takes a frame's delay in 16 bits of milliseconds.
 const int kLongestDelayMs = 65535;
 
+// The frame's delay by the library's rule for GIFs (GifDelays.h); a GIF of
+// one frame gives none, and its frame shows for what a GIF's frame without a
+// delay shows.
 int ImportedDelay(const std::vector<unsigned long>& delays, size_t frame)
 {
-    if (frame >= delays.size() || delays[frame] <= 10) return kUnsetGifDelayMs;
+    if (frame >= delays.size()) return int(WEXA::kGifDefaultDelayMs);
     return int(std::min<unsigned long>(delays[frame], kLongestDelayMs));
 }
 

@@ -219,7 +219,7 @@ LONG ProfileDlg::OnProfileListEvent(UINT code, LONG_PTR clicked)
     // The row the event names; the list marks the chosen profile's row.
     const int row = clicked >= 0 && clicked < m_list->GetItemCount() ? int(clicked) : -1;
     switch (code) {
-        case 2: {
+        case WEXA::ProfileList::kRowClicked: {
             const int id = row >= 0 ? m_list->GetItemData(row) : 0;
             // A click that names no row chooses nothing: no profile 0 becomes active.
             if (id <= 0) return 0;
@@ -232,7 +232,7 @@ LONG ProfileDlg::OnProfileListEvent(UINT code, LONG_PTR clicked)
             m_list->SetCurData(id);
             return 1;
         }
-        case 9: {
+        case WEXA::ProfileList::kRowButtonClicked: {
             // The row's delete button: that row goes, whichever is chosen.
             if (m_list->GetItemCount() < 2 || row < 0) return 0;
             // The row before takes the deleted one's place (the next one for
@@ -254,7 +254,7 @@ LONG ProfileDlg::OnProfileListEvent(UINT code, LONG_PTR clicked)
             m_list->UpdateControl(1, 0);
             return 1;
         }
-        case 29: {
+        case WEXA::ProfileList::kRenamed: {
             if (row < 0) return 0;
             const int id = m_list->GetItemData(row);
             const CString text = m_list->GetItemText(row);

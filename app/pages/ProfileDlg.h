@@ -52,8 +52,9 @@ public:
     void LoadProfiles();
     // Adds a profile and makes it the chosen and active one; 0 when refused.
     LONG OnProfileAdd();
-    // 2 choose, 9 delete, 29 end of a rename, each naming its row; 0 when
-    // nothing was done.
+    // A click on a row chooses it, on its button deletes it, and the end of
+    // a rename stores the name (WEXA::ProfileList::Event), each naming its
+    // row; 0 when nothing was done.
     LONG OnProfileListEvent(UINT code, LONG_PTR row);
 
     int ChosenProfile() const { return m_chosenProfile; }

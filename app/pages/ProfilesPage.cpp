@@ -178,7 +178,7 @@ LONG ProfilesPage::OnListEvent(UINT code, LONG_PTR row)
     if (!list) return 0;
     const bool inList = row >= 0 && row < list->GetItemCount();
     switch (code) {
-        case pid::kRowPressed: {
+        case WEXA::ProfileList::kRowClicked: {
             const int id = inList ? list->GetItemData(int(row)) : 0;
             // A click that names no row makes no profile current.
             if (id <= 0) return 0;
@@ -196,7 +196,7 @@ LONG ProfilesPage::OnListEvent(UINT code, LONG_PTR row)
             m_host.RunTaskWaiting(Task{TASK_APPLY_PROFILE, {}});
             return 1;
         }
-        case pid::kRowMenu: {
+        case WEXA::ProfileList::kRowButtonClicked: {
             // The menu is the row's: its entries act on that row, and the list
             // keeps marking the current profile (the menu chooses nothing).
             m_menuProfile = inList ? list->GetItemData(int(row)) : 0;
@@ -218,7 +218,7 @@ LONG ProfilesPage::OnListEvent(UINT code, LONG_PTR row)
             menu->ShowModal2(1);
             return 1;
         }
-        case pid::kRowRenamed: {
+        case WEXA::ProfileList::kRenamed: {
             // The edited row (not always the selected one: a rename from a
             // row's menu).
             if (!inList) return 0;

@@ -148,7 +148,10 @@ TEST_F(FaultFixture, ARefusedChunkOfAProfileSwitchFallsBackToTheConfirmedProfile
 
     auto* list = KeyboardDlgTestAccess::Profiles(Dlg()).List();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(harness->SendControlEvent(ids::main::kProfileList, 2, 0, 1), 1);  // a click on row 1
+    // A click on row 1.
+    EXPECT_EQ(
+        harness->SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowClicked, 0, 1),
+        1);
     Settle();
 
     EXPECT_TRUE(Responds());

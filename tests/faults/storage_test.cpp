@@ -140,7 +140,9 @@ protected:
                 Dlg().OnProfileMenuCommand(601);
                 break;
             case Action::Switch:
-                harness->SendControlEvent(ids::main::kProfileList, 2, 0, 1);  // a click on row 1
+                // A click on row 1.
+                harness->SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowClicked,
+                                          0, 1);
                 break;
         }
         Settle();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ControlRegistry.h"
+#include "GifDelays.h"
 #include "MPicture.h"
 #include "MRender.h"
 #include "Manager.h"
@@ -23,8 +24,6 @@ namespace {
 // FrameDimensionTime
 const GUID kFrameDimensionTime = {
     0x6aedbd6d, 0x3fb5, 0x418a, {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};
-const PROPID kFrameDelayTag = 0x5100;
-const DWORD kDefaultDelayMs = 100;
 }  // namespace
 
 CGifPicture::CGifPicture(MObject* owner, UINT id, CRect rect, int visible, int enabled)
@@ -125,7 +124,7 @@ bool CGifPicture::UnpackImage()
 DWORD CGifPicture::GetFrameDelay(int frame) const
 {
     CAutoLock lock(m_frameLock);
-    if (frame < 0 || frame >= static_cast<int>(m_delays.size())) return kDefaultDelayMs;
+    if (frame < 0 || frame >= static_cast<int>(m_delays.size())) return kGifDefaultDelayMs;
     return m_delays[frame];
 }
 
@@ -145,37 +144,9 @@ void CGifPicture::OnSetImage(Gdiplus::Image* image, const wchar_t* file)
     image->GetFrameDimensionsList(ids.data(), dimensions);
     m_dimension = ids[0];
     m_nFrameCount2 = static_cast<int>(image->GetFrameCount(&m_dimension));
-    m_delays.assign(std::max(m_nFrameCount2, 0), kDefaultDelayMs);
-
-    const UINT size = image->GetPropertyItemSize(kFrameDelayTag);
-    if (size >= sizeof(Gdiplus::PropertyItem)) {
-        std::vector<BYTE> buffer(size);
-        Gdiplus::PropertyItem* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
-        if (image->GetPropertyItem(kFrameDelayTag, size, item) == Gdiplus::Ok)
-            ReadFrameDelays(buffer.data(), buffer.size(), m_delays);
-    }
-    // The file's own delays where they give one per frame: GDI+ under
-    // Wine misreads some GIFs' (PictureCheck.h).
-    if (own.size() == m_delays.size())
-        for (size_t i = 0; i < own.size(); ++i)
-            m_delays[i] = own[i] ? own[i] * 10 : kDefaultDelayMs;
-}
-
-void CGifPicture::ReadFrameDelays(const BYTE* buffer, size_t size, std::vector<DWORD>& delays)
-{
-    if (!buffer || size < sizeof(Gdiplus::PropertyItem)) return;
-    const Gdiplus::PropertyItem* item = reinterpret_cast<const Gdiplus::PropertyItem*>(buffer);
-    const BYTE* value = static_cast<const BYTE*>(item->value);
-    const BYTE* end = buffer + size;
-    if (!value || value < buffer || value > end) return;
-    // The delays, in hundredths of a second: only as many as the property holds.
-    const size_t length = std::min<size_t>(item->length, static_cast<size_t>(end - value));
-    const size_t count = std::min<size_t>(length / 4, delays.size());
-    for (size_t i = 0; i < count; ++i) {
-        UINT32 hundredths = 0;
-        memcpy(&hundredths, value + i * 4, 4);
-        delays[i] = hundredths ? hundredths * 10 : kDefaultDelayMs;
-    }
+    const std::vector<UINT> delays =
+        GifFrameDelaysMs(image, static_cast<UINT>(std::max(m_nFrameCount2, 0)), own);
+    m_delays.assign(delays.begin(), delays.end());
 }
 
 int CGifPicture::SetImageFile(const wchar_t* path)

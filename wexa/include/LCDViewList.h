@@ -109,8 +109,8 @@ public:
 
     // Splits the GIF into "<folder>\0.png", "1.png", ...; the frame count, 0
     // when the GIF does not load or a frame could not be written. The frame
-    // delays (ms; 0 stored as 10), the file's own where they give one per
-    // frame (ReadGifFileFrameDelays), else GDI+'s, are kept for GetDelayTimes.
+    // delays in ms (GifFrameDelaysMs) of a GIF of more than one frame are kept
+    // for GetDelayTimes.
     int LoadGIFImageFile(CString gifPath, CString folder);
     std::vector<unsigned long> GetDelayTimes() { return m_delayTimes; }
     // Writes the picture (transparent parts black) as an RGBA PNG; 1 when written.
@@ -122,12 +122,6 @@ public:
     // Takes ownership of the picture and deletes it.
     bool GetImageRGB565Data(Gdiplus::Image* picture, unsigned char* buffer, int width, int height);
     void AddFrameData(std::vector<VIEW_INFO> frames);
-    // The delays in ms of a frame-delay property item held in buffer (size
-    // bytes), one per frame: only values within both the item's stated length
-    // and the buffer are read; 0 counts as 10 ms, a frame without a value as
-    // 100 ms.
-    static std::vector<unsigned long> ReadFrameDelays(const BYTE* buffer, size_t size,
-                                                      unsigned frames);
     int GetPreviewFrameCount();
 
     int GetFirstVisible() const { return m_firstVisible; }

@@ -181,12 +181,9 @@ public:
     int GetFrameCount() const { return m_nFrameCount2; }
     int GetShownFrame() const { return m_nShown; }
     int IsRun() const { return m_bRun; }
-    // Delay of a frame in milliseconds (100 when stored as 0 or missing).
+    // Delay of a frame in milliseconds (GifDelays.h: 100 when stored as 0 or 1
+    // hundredth, or missing).
     DWORD GetFrameDelay(int frame) const;
-    // Fills delays (one per frame, preset to the default) from a frame-delay
-    // property item held in buffer (size bytes): only the values that lie
-    // within both the item's stated length and the buffer are read.
-    static void ReadFrameDelays(const BYTE* buffer, size_t size, std::vector<DWORD>& delays);
     // Test seam: the clock the frames are timed by (null: GetTickCount).
     void SetTickClock(DWORD (*clock)()) { m_pClock = clock; }
     // How many times a frame was decoded and drawn through GDI+ (the rest
@@ -207,8 +204,7 @@ public:
     int m_nTick;
 
 protected:
-    // The frames and their delays: the file's own (ReadGifFileFrameDelays)
-    // where they give one per frame, else GDI+'s.
+    // The frames and their delays (GifFrameDelaysMs).
     void OnSetImage(Gdiplus::Image* image, const wchar_t* file);
     void ActiveNextFrame();
     void SelectActiveFrame(int frame);

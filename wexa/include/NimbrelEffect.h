@@ -298,7 +298,9 @@ public:
     DWORD GetCaptureInterval() const { return m_captureInterval; }
     int GetGIFFrame() const { return m_gifFrame; }
     int GetGIFFrameCount() const { return m_gifFrameCount; }
-    double GetGIFDelay() const { return m_gifDelay; }
+    // A frame's delay in milliseconds (GifDelays.h), 0 for a still picture or
+    // a frame it does not have.
+    UINT GetGIFDelay(int frame = 0) const;
     float GetGIFScaleValue() const { return m_gifScale; }
     SIZE GetGIFDisplaySize() const { return SIZE{m_gifDisplayWidth, m_gifDisplayHeight}; }
     POINT GetPictureOffset() const { return POINT{m_offsetX, m_offsetY}; }
@@ -421,7 +423,10 @@ public:
     std::atomic<int> m_gifFrame;
     std::atomic<int> m_gifFrameCount;
     double m_gifLastSwitch;
-    double m_gifDelay;
+    // Each frame's delay in ms (empty for a still picture), and their greatest
+    // common divisor; under the paint lock.
+    std::vector<UINT> m_gifDelays;
+    UINT m_gifTickPeriod;
     std::atomic<int> m_gifX, m_gifY;
     std::atomic<float> m_gifScale;
     std::atomic<int> m_gifDisplayWidth, m_gifDisplayHeight;

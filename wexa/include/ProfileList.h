@@ -12,12 +12,9 @@
 // button. The rename ends when the list loses the focus or a press hits no row
 // or another row.
 //
-// Events to the owner:
-//   2   a click on a row, beside its button      (0, row)
-//   9   a click on a row's button                (0, row)
-//   29  a rename ended with a different text     (0, renamed row)
-//   26  the rename box's text changed            (0, 0), from the edit window
-// Scroll-bar notifications (child 1 or 2, code 8) are passed on after a repaint.
+// Events to the owner: ProfileList::Event, each with (wparam, lparam) as told
+// there. Scroll-bar notifications (child 1 or 2, kScrolled) are passed on after
+// a repaint.
 //
 // Threads: the program's worker reloads the rows (ClearList, AddItem,
 // SetScrollPos, SetCurData) while the UI thread paints. The row lock guards
@@ -40,6 +37,15 @@ namespace WEXA {
 class WEXA_API ProfileList : public MPanel
 {
 public:
+    // The codes of the events the list sends its owner (OnBaseMessage).
+    enum Event : UINT {
+        kRowClicked = 2,          // a click on a row, beside its button   (0, row)
+        kScrolled = 8,            // from a scroll bar (its id 1 or 2, as it sent it)
+        kRowButtonClicked = 9,    // a click on a row's button             (0, row)
+        kRenameTextChanged = 26,  // the rename box's text changed         (0, 0), from the box
+        kRenamed = 29,            // a rename ended with a different text  (0, renamed row)
+    };
+
     ProfileList(MObject* owner, UINT id, CRect rect, int visible, int enabled);
     ~ProfileList() override;
 

@@ -274,7 +274,7 @@ void ProfileList::SetControlRect(CRect rect)
 
 LONG ProfileList::OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam)
 {
-    if ((id == 1 || id == 2) && code == 8) listedit::Repaint(this);
+    if ((id == 1 || id == 2) && code == kScrolled) listedit::Repaint(this);
     return m_pParent ? m_pParent->OnBaseMessage(id, code, wparam, lparam) : 0;
 }
 
@@ -458,11 +458,11 @@ int ProfileList::OnControlLButtonUp(UINT flags, CPoint point)
     if (released != pressed || onButton != m_bPressedButton) return 1;
     if (onButton) {
         // The button is its menu's alone: not a click on the row.
-        SendMessageW(9, 0, released);
+        SendMessageW(kRowButtonClicked, 0, released);
         return 1;
     }
     ShowEdit(released);
-    SendMessageW(2, 0, released);
+    SendMessageW(kRowClicked, 0, released);
     return 1;
 }
 
@@ -551,7 +551,7 @@ void ProfileList::HideEdit(int force)
         }
         m_nEditItem = -1;
         if (renamed) {
-            SendMessageW(29, 0, edited);
+            SendMessageW(kRenamed, 0, edited);
             listedit::Repaint(this);
         }
         listedit::Hide(m_pEdit);

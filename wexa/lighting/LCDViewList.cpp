@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ControlRegistry.h"
+#include "GifDelays.h"
 #include "MRender.h"
 #include "Manager.h"
 #include "PaintManager.h"
@@ -41,26 +42,6 @@ Gdiplus::Image* LoadSkin(const wchar_t* name, int& width, int& height)
 }
 
 }  // namespace
-
-std::vector<unsigned long> LCDViewList::ReadFrameDelays(const BYTE* buffer, size_t size,
-                                                        unsigned frames)
-{
-    std::vector<unsigned long> delays;
-    if (!buffer || size < sizeof(Gdiplus::PropertyItem)) return delays;
-    const auto* item = reinterpret_cast<const Gdiplus::PropertyItem*>(buffer);
-    const BYTE* begin = buffer;
-    const BYTE* end = begin + size;
-    const BYTE* value = static_cast<const BYTE*>(item->value);
-    if (!value || value < begin || value > end) return delays;
-    const size_t length = std::min<size_t>(item->length, static_cast<size_t>(end - value));
-    const size_t stored = length / 4;
-    for (UINT i = 0; i < frames; ++i) {
-        UINT32 hundredths = 10;  // a frame the property does not cover: 100 ms
-        if (i < stored) memcpy(&hundredths, value + i * 4, 4);
-        delays.push_back(hundredths ? static_cast<unsigned long>(hundredths) * 10 : 10);
-    }
-    return delays;
-}
 
 lcd::RowStrip<LCDITEM_INFO> LCDViewList::Rows()
 {
@@ -279,23 +260,9 @@ int LCDViewList::LoadGIFImageFile(CString gifPath, CString folder)
     const UINT frames = gif->GetFrameCount(&ids[0]);
     if (frames == 0) return 0;
     if (frames > 1) {
-        const UINT size = gif->GetPropertyItemSize(PropertyTagFrameDelay);
-        if (size > 0) {
-            std::vector<BYTE> buffer(size);
-            if (gif->GetPropertyItem(PropertyTagFrameDelay, size,
-                                     reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data())) ==
-                Gdiplus::Ok)
-                m_delayTimes = ReadFrameDelays(buffer.data(), buffer.size(), frames);
-        }
-        // The file's own delays where they give one per frame: GDI+ under
-        // Wine misreads some GIFs' (PictureCheck.h).
-        const std::vector<UINT> own = ReadGifFileFrameDelays(gifPath, frames);
-        if (own.size() == frames) {
-            m_delayTimes.clear();
-            for (UINT hundredths : own)
-                m_delayTimes.push_back(hundredths ? static_cast<unsigned long>(hundredths) * 10
-                                                  : 10);
-        }
+        const std::vector<UINT> delays =
+            GifFrameDelaysMs(gif.get(), frames, ReadGifFileFrameDelays(gifPath, frames));
+        m_delayTimes.assign(delays.begin(), delays.end());
     }
     bool all = true;
     for (UINT i = 0; i < frames; ++i) {

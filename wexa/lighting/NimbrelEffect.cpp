@@ -8,6 +8,7 @@
 #include <random>
 
 #include "ControlRegistry.h"
+#include "GifDelays.h"
 #include "MRender.h"
 #include "Manager.h"
 #include "PaintManager.h"
@@ -108,7 +109,7 @@ NimbrelEffect::NimbrelEffect(MObject* owner, UINT id, CRect rect, int visible)
       m_gifFrame(0),
       m_gifFrameCount(0),
       m_gifLastSwitch(0),
-      m_gifDelay(30),
+      m_gifTickPeriod(0),
       m_gifX(10),
       m_gifY(10),
       m_gifScale(1.0f),
@@ -354,7 +355,8 @@ void NimbrelEffect::LoadGIF(const CStringW& path)
     m_gifLastSwitch = 0;
     m_gifFrame = 0;
     m_gifFrameCount = 0;
-    m_gifDelay = 0;
+    m_gifDelays.clear();
+    m_gifTickPeriod = 0;
     m_offsetX = 20;
     m_offsetY = 25;
     m_gif.reset();
@@ -379,23 +381,10 @@ void NimbrelEffect::LoadGIF(const CStringW& path)
     image->GetFrameDimensionsList(ids.data(), dimensions);
     const int count = static_cast<int>(image->GetFrameCount(&ids[0]));
     m_gifFrameCount = count;
+    // Each frame for its own delay, by the library's one rule (GifDelays.h).
     if (count > 1) {
-        // A GIF without a delay (no property, or 0, which is how GDI+
-        // reports frames without one) gets 100 ms per frame.
-        m_gifDelay = 100;
-        const UINT size = image->GetPropertyItemSize(PropertyTagFrameDelay);
-        if (size >= sizeof(Gdiplus::PropertyItem)) {
-            std::vector<unsigned char> buffer(size);
-            Gdiplus::PropertyItem* item = reinterpret_cast<Gdiplus::PropertyItem*>(buffer.data());
-            if (image->GetPropertyItem(PropertyTagFrameDelay, size, item) == Gdiplus::Ok &&
-                item->value && item->length >= 4) {
-                UINT32 first = 0;
-                memcpy(&first, item->value, 4);
-                if (first != 0) m_gifDelay = first * 10.0;
-            }
-        }
-        // The file's own, where it gives one delay per frame.
-        if (own.size() == static_cast<size_t>(count)) m_gifDelay = own[0] ? own[0] * 10.0 : 100;
+        m_gifDelays = GifFrameDelaysMs(image, static_cast<UINT>(count), own);
+        m_gifTickPeriod = PaintManager::CombineTickPeriods(m_gifDelays, 1);
     }
 }
 
@@ -685,22 +674,34 @@ void NimbrelEffect::AdvanceGIF()
     }
     const double now = nimbrel::Millis();
     if (m_gifLastSwitch <= 0) m_gifLastSwitch = now;
-    const double elapsed = now - m_gifLastSwitch;
-    const double delay = m_gifDelay > 0 ? m_gifDelay : 100.0;
-    // Ticking at the frame delay itself (TickPeriod), a tick a little early
-    // counts as on time: put off, the frame would wait a whole delay more, and
-    // the next tick would skip one. The remainder keeps the frames' own times.
-    // At any other period the rule is the plain one.
+    double elapsed = now - m_gifLastSwitch;
+    // Ticking at the period the frames' delays share (TickPeriod), a tick a
+    // little early counts as on time: put off, the frame would wait a whole
+    // period more, and the next tick would skip one. The remainder keeps the
+    // frames' own times. At any other period the rule is the plain one.
     const UINT period = m_pManager ? m_pManager->GetRunningTickPeriod() : 0;
-    const double early = period > 0 && period == static_cast<UINT>(delay) ? period / 2.0 : 0.0;
-    if (elapsed + early < delay) return;
-    const double steps = std::max(1.0, std::floor((elapsed + early) / delay));
-    // The frame advances modulo the animation, however late the tick.
-    const double advanced = std::fmod(static_cast<double>(m_gifFrame) + steps, count);
-    int frame = static_cast<int>(advanced);
+    const double early = period > 0 && period == m_gifTickPeriod ? period / 2.0 : 0.0;
+    auto delayOf = [this](int frame) -> double {
+        return frame >= 0 && frame < static_cast<int>(m_gifDelays.size()) ? m_gifDelays[frame]
+                                                                          : kGifDefaultDelayMs;
+    };
+    int frame = m_gifFrame;
     if (frame < 0 || frame >= count) frame = 0;
+    if (elapsed + early < delayOf(frame)) return;
+    // However late the tick, whole rounds of the animation are passed over at
+    // once; then each frame takes its own delay from the time it was due.
+    double round = 0.0;
+    for (int i = 0; i < count; ++i) round += delayOf(i);
+    if (elapsed + early >= round) {
+        const double rounds = std::floor((elapsed + early) / round);
+        elapsed -= rounds * round;
+    }
+    while (elapsed + early >= delayOf(frame)) {
+        elapsed -= delayOf(frame);
+        frame = (frame + 1) % count;
+    }
     m_gifFrame = frame;
-    m_gifLastSwitch = now - (elapsed - delay * steps);
+    m_gifLastSwitch = now - elapsed;
 }
 
 bool NimbrelEffect::WantsTicks() const
@@ -712,8 +713,16 @@ UINT NimbrelEffect::TickPeriod() const
 {
     if (m_mode.load() != 5) return 0;
     CAutoLock paint(m_paintLock);
-    if (!m_gif || m_gifFrameCount.load() < 2 || m_gifDelay <= 0) return 0;
-    return static_cast<UINT>(m_gifDelay);
+    if (!m_gif || m_gifFrameCount.load() < 2) return 0;
+    // Every frame's delay falls on a tick.
+    return m_gifTickPeriod;
+}
+
+UINT NimbrelEffect::GetGIFDelay(int frame) const
+{
+    CAutoLock paint(m_paintLock);
+    if (frame < 0 || frame >= static_cast<int>(m_gifDelays.size())) return 0;
+    return m_gifDelays[frame];
 }
 
 int NimbrelEffect::OnControlTimer()

@@ -11,9 +11,4 @@ inline constexpr UINT kMenuExport = 602;
 inline constexpr UINT kMenuRename = 605;
 inline constexpr UINT kMenuMessage = 1825;
 
-// The list's events the page handles.
-inline constexpr UINT kRowPressed = 2;
-inline constexpr UINT kRowMenu = 9;
-inline constexpr UINT kRowRenamed = 29;
-
 }  // namespace ids::profiles

@@ -47,14 +47,20 @@ bool ParseFileVersion(const std::wstring& text, FileVersion& version)
     return true;
 }
 
+bool IsNewerVersion(const std::wstring& offered, const std::wstring& running)
+{
+    FileVersion wanted, current;
+    // A running version that cannot be read is no proof that another is newer.
+    return ParseFileVersion(offered, wanted) && ParseFileVersion(running, current) &&
+           wanted > current;
+}
+
 VersionCheck CheckInstallerVersion(const std::wstring& path, const std::wstring& offered,
                                    const std::wstring& running)
 {
-    FileVersion installer, wanted, current;
+    FileVersion installer, wanted;
     if (!ReadFileVersion(path, installer)) return VersionCheck::kNoVersion;
     if (!ParseFileVersion(offered, wanted) || installer != wanted) return VersionCheck::kNotOffered;
-    // A running version that cannot be read is no proof that the installer is newer.
-    if (!ParseFileVersion(running, current) || !(installer > current))
-        return VersionCheck::kNotNewer;
+    if (!IsNewerVersion(offered, running)) return VersionCheck::kNotNewer;
     return VersionCheck::kNewer;
 }

@@ -28,7 +28,17 @@ bool ReadFileVersion(const std::wstring& path, FileVersion& version);
 // leaves out 0 ("1.0.3" is 1.0.3.0); false for anything else.
 bool ParseFileVersion(const std::wstring& text, FileVersion& version);
 
+// The one rule for "newer" of the update: the version check offers only what
+// it takes, and the installer's check starts only what it takes. The offered
+// version is newer than the running one when both are versions a Windows
+// version resource can hold (ParseFileVersion: one to four numbers of at most
+// 65535, the parts left out 0, so "1.0.0" is 1.0.0.0) and the offered one is
+// greater, compared part by part from the left. A text of more parts, a part
+// over 65535 or anything but digits and dots is never newer.
+bool IsNewerVersion(const std::wstring& offered, const std::wstring& running);
+
 // Checks the installer at path against the version the server offered and the
-// running program's version (dotted texts).
+// running program's version (dotted texts): kNewer only when the installer is
+// the offered version and that is newer (IsNewerVersion).
 VersionCheck CheckInstallerVersion(const std::wstring& path, const std::wstring& offered,
                                    const std::wstring& running);

@@ -251,9 +251,13 @@ TEST_F(UpdateTest, AVersionTextThatIsNoVersionNeverNamesAFile)
     EXPECT_FALSE(IsVersionText(L"1."));
 }
 
-TEST_F(UpdateTest, SameOrOlderIsUpToDateAndSaidSoOnlyOnTheSettingsPage)
+// Nothing newer than the running 1.0.0.1 is offered, however many parts it
+// has: 1.0.0 is 1.0.0.0 (once offered, and then refused by the install step),
+// and a version of five parts or with a part over 65535 is none a version
+// resource can hold.
+TEST_F(UpdateTest, NothingNewerIsUpToDateAndSaidSoOnlyOnTheSettingsPage)
 {
-    for (const wchar_t* kase : {L"same", L"older"}) {
+    for (const wchar_t* kase : {L"same", L"older", L"parts", L"fiveparts", L"bigpart"}) {
         SCOPED_TRACE(Narrow(kase));
         h.Dlg().Show(ids::main::kSettingsPanel, false);
         Check(kase);
@@ -278,12 +282,12 @@ TEST_F(UpdateTest, SameOrOlderIsUpToDateAndSaidSoOnlyOnTheSettingsPage)
 TEST_F(UpdateTest, DecliningTheNewVersionQueuesNothing)
 {
     answer_ = 2;
-    Check(L"parts");  // 1.0.0 against 1.0.0.1: another number of parts counts as newer
+    Check(L"newer");
     ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
-    EXPECT_EQ(h.MessageBoxRecords()[0].message, L"New version:v1.0.0, Update now?");
+    EXPECT_EQ(h.MessageBoxRecords()[0].message, L"New version:v1.0.3.0, Update now?");
     EXPECT_EQ(h.MessageBoxRecords()[0].mode, 4);
     EXPECT_EQ(KeyboardDlgTestAccess::UpdateCheckResult(h.Dlg()).load(), 1);
-    EXPECT_EQ(DevicePageText(h), L"New version: v1.0.0");
+    EXPECT_EQ(DevicePageText(h), L"New version: v1.0.3.0");
     h.Pump(100);
     EXPECT_EQ(Taken(TASK_DOWNLOAD_UPDATE), 0);
     EXPECT_EQ(h.Dlg().UpdateDialog(), nullptr);
@@ -542,11 +546,6 @@ TEST_F(UpdateTest, ASignedInstallerIsStartedOnlyAsTheOfferedNewerVersion)
         {"a program of the publisher's without a version", L"noversion",
          L"New version:v1.0.3.0, Update now?",
          L"The update was refused: its installer does not say which version it is."},
-        // 1.0.0 counts as newer than 1.0.0.1 (another number of parts), and the
-        // installer of 1.0.0.0 is what the server offered.
-        {"the offered version, older than the program", L"notnewer",
-         L"New version:v1.0.0, Update now?",
-         L"The update was refused: its installer is not newer than this program."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -576,6 +575,48 @@ TEST_F(UpdateTest, ASignedInstallerIsStartedOnlyAsTheOfferedNewerVersion)
     }
     SetCurrentLanguageId(1033);
     EXPECT_TRUE(opened_.empty());
+    // The check offers no 1.0.0 against 1.0.0.1; asked for it all the same,
+    // the install step refuses the publisher's installer of 1.0.0.0 by the
+    // same rule.
+    KeyboardDlgTestAccess::Config(h.Dlg()).upgradeUrl =
+        updatetest::HttpsUrl(L"/kestrova/notnewer/software-upgrade/", true);
+    EmptyFolder(temp_);
+    RunTask(Task{TASK_DOWNLOAD_UPDATE, UpdateVersionData{L"1.0.0"}});
+    EXPECT_TRUE(opened_.empty()) << "the installer was started";
+    EXPECT_EQ(h.Exits(), 0);
+    ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
+    EXPECT_EQ(h.MessageBoxRecords()[0].message,
+              L"The update was refused: its installer is not newer than this program.");
+    EXPECT_TRUE(FilesIn(temp_).empty());
+}
+
+// The check offers what the install step takes, and only that: against the
+// running 1.0.0.1, the server's 1.0.0 (another number of parts) is no offer,
+// and its 1.0.0.2 is offered, fetched and started. The check offered 1.0.0,
+// whose installer the install step then refused as not newer.
+TEST_F(UpdateTest, TheCheckOffersOnlyWhatTheInstallStepTakes)
+{
+    h.Dlg().Show(ids::main::kSettingsPanel, true);
+    Check(L"parts", true, true);
+    ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
+    EXPECT_EQ(h.MessageBoxRecords()[0].message,
+              std::wstring(GetLanguageText(texts::kDevicePageText)));
+    EXPECT_EQ(h.MessageBoxRecords()[0].mode, 0);
+    EXPECT_EQ(Taken(TASK_DOWNLOAD_UPDATE), 0);
+    h.ClearMessageBoxes();
+
+    EmptyFolder(temp_);
+    const int exits = h.Exits();
+    Check(L"nextpatch", true, true);
+    ASSERT_GE(h.MessageBoxRecords().size(), 1u);
+    EXPECT_EQ(h.MessageBoxRecords()[0].message, L"New version:v1.0.0.2, Update now?");
+    EXPECT_EQ(h.MessageBoxRecords().size(), 1u) << "the install step refused it";
+    const std::wstring installer = temp_ + L"Kestrova-1.0.0.2.exe";
+    EXPECT_EQ(FilesIn(temp_), (std::vector<std::wstring>{L"Kestrova-1.0.0.2.exe"}));
+    EXPECT_EQ(SignerOfFile(installer), publisher_);
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0], installer);
+    EXPECT_EQ(h.Exits(), exits + 1);
 }
 
 TEST_F(UpdateTest, ACopyThatKnowsNoPublisherFetchesNothingAndSaysWhereToDownload)

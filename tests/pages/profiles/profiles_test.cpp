@@ -274,7 +274,8 @@ TEST_P(CutApplyTest, AnApplyCutByAnUnplugIsAppliedAgainAndNeverReadBack)
     keyboard->AddFault(sim::Fault::Unplug, c.cutAt);
     const size_t applies = TaskCount(TASK_APPLY_PROFILE);
     h.RecordMessageBoxes();
-    h.SendControlEvent(ids::main::kProfileList, 2, 0, 1);  // a click on the second row
+    // A click on the second row.
+    h.SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowClicked, 0, 1);
     ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, applies + 1));
     const size_t removals = TaskCount(TASK_DEVICE_REMOVED);
     h.SendDeviceChange(false, VendorPath(Dlg(), *model));
@@ -351,8 +352,11 @@ TEST_F(ProfileTest, RowClickWithoutAProfileChangesNothing)
     const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
     // A click that names no row of the list.
-    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 2, 0, -1), 0);
-    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 2, 0, list->GetItemCount()), 0);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowClicked, 0, -1),
+              0);
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowClicked, 0,
+                                 list->GetItemCount()),
+              0);
     ASSERT_TRUE(h.Settle());  // an apply, had one been queued, would have run
     EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
     EXPECT_EQ(Db().GetActiveProfile(), current);
@@ -366,7 +370,7 @@ TEST_F(ProfileTest, RowClickMakesTheProfileCurrentAndWaitsForTheApply)
     WEXA::ProfileList* list = FrameList(Dlg());
     const int third = list->GetItemData(2);
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
-    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 2, 0, 2),
+    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowClicked, 0, 2),
               1);  // returns once the worker closed the wait
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before + 1);
     EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), third);
@@ -446,7 +450,8 @@ TEST_F(ProfileTest, RowMenuOffersDeleteExportRename)
         SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
         return true;
     });
-    EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 9, 0, 2), 1);
+    EXPECT_EQ(
+        h.SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowButtonClicked, 0, 2), 1);
     ASSERT_TRUE(h.PumpUntil([&] { return ProfileIds().size() == 2; }));
     EXPECT_EQ(entries, (std::vector<UINT>{601, 602, 605}));
     // In the window's language.
@@ -624,7 +629,9 @@ TEST_F(ProfileTest, TheRowMenuActsOnItsOwnRow)
             SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
             return true;
         });
-        EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, 9, 0, row), 1);
+        EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowButtonClicked,
+                                     0, row),
+                  1);
         ASSERT_TRUE(h.HandlePosted());  // the menu posts its choice
     };
     // Rename from Profile 3's menu: the box stands over Profile 3, Profile 1 stays marked.
@@ -782,10 +789,10 @@ TEST_F(ProfileTest, RenameToEmptyPutsTheStoredNameBack)
     const int id = list->GetItemData(1);
     list->SetSelectItem(1);
     list->SetItemText(1, L"");
-    EXPECT_EQ(Dlg().OnProfileListEvent(29, 0, 1), 0);
+    EXPECT_EQ(Dlg().OnProfileListEvent(WEXA::ProfileList::kRenamed, 0, 1), 0);
     EXPECT_STREQ(list->GetItemText(1), L"Profile 2");
     list->SetItemText(1, L"Profile 1");  // another profile's name is accepted
-    EXPECT_EQ(Dlg().OnProfileListEvent(29, 0, 1), 1);
+    EXPECT_EQ(Dlg().OnProfileListEvent(WEXA::ProfileList::kRenamed, 0, 1), 1);
     CString stored;
     ASSERT_TRUE(Db().GetProfileName(id, stored));
     EXPECT_STREQ(stored, L"Profile 1");
@@ -838,7 +845,8 @@ TEST_F(ProfileTest, ManagerRowClickWithoutAProfileChangesNothing)
     int chosen = -1;
     LONG result = -1;
     InManager act([&](ProfileDlg& dialog) {
-        result = dialog.OnMessage(ProfileDlg::kListId, 2, 0, -1);  // a click naming no row
+        // A click naming no row.
+        result = dialog.OnMessage(ProfileDlg::kListId, WEXA::ProfileList::kRowClicked, 0, -1);
         chosen = dialog.ChosenProfile();
         dialog.OnMessage(ProfileDlg::kCancelId, 2, 0, 0);
     });
@@ -856,7 +864,7 @@ TEST_F(ProfileTest, ManagerConfirmWithAnotherProfileAppliesItOnce)
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
     InManager act([](ProfileDlg& dialog) {
         dialog.List()->SetSelectItem(1);
-        dialog.OnMessage(ProfileDlg::kListId, 2, 0, 1);
+        dialog.OnMessage(ProfileDlg::kListId, WEXA::ProfileList::kRowClicked, 0, 1);
         dialog.OnMessage(ProfileDlg::kConfirmId, 2, 0, 0);
     });
     h.SendControlEvent(ids::main::kProfileManagerButton, 2);
@@ -891,7 +899,7 @@ TEST_F(ProfileTest, ManagerTakesEnterAsOkAndEscapeAsCancel)
         });
         InManager act([&](ProfileDlg& dialog) {
             dialog.List()->SetSelectItem(row);
-            dialog.OnMessage(ProfileDlg::kListId, 2, 0, row);
+            dialog.OnMessage(ProfileDlg::kListId, WEXA::ProfileList::kRowClicked, 0, row);
             HWND window = dialog.GetSafeHwnd();
             EXPECT_EQ(GetFocus(), window) << "the manager does not have the keyboard";
             testutil::SendKeyInput(key, false);
@@ -916,7 +924,7 @@ TEST_F(ProfileTest, ManagerClickThenCancelKeepsTheCurrentProfile)
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
     InManager act([](ProfileDlg& dialog) {
         dialog.List()->SetSelectItem(2);
-        dialog.OnMessage(ProfileDlg::kListId, 2, 0, 2);
+        dialog.OnMessage(ProfileDlg::kListId, WEXA::ProfileList::kRowClicked, 0, 2);
         dialog.OnMessage(ProfileDlg::kCloseId, 2, 0, 0);
     });
     h.SendControlEvent(ids::main::kProfileManagerButton, 2);
@@ -933,7 +941,7 @@ TEST_F(ProfileTest, ManagerDeletingTheCurrentProfileThenCancelling)
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
     InManager act([](ProfileDlg& dialog) {
         dialog.List()->SetSelectItem(0);
-        dialog.OnMessage(ProfileDlg::kListId, 9, 0, 0);
+        dialog.OnMessage(ProfileDlg::kListId, WEXA::ProfileList::kRowButtonClicked, 0, 0);
         dialog.OnMessage(ProfileDlg::kCancelId, 2, 0, 0);
     });
     h.SendControlEvent(ids::main::kProfileManagerButton, 2);
@@ -990,7 +998,7 @@ TEST_F(ProfileTest, ManagerTellsWhyAProfileWasNotAddedOrDeleted)
     InManager act([&](ProfileDlg& dialog) {
         dialog.OnMessage(ProfileDlg::kAddId, 2, 0, 0);
         dialog.List()->SetSelectItem(0);
-        dialog.OnMessage(ProfileDlg::kListId, 9, 0, 0);
+        dialog.OnMessage(ProfileDlg::kListId, WEXA::ProfileList::kRowButtonClicked, 0, 0);
         rows = dialog.List()->GetItemCount();
         dialog.OnMessage(ProfileDlg::kCancelId, 2, 0, 0);
     });

@@ -240,9 +240,12 @@ bool Start(const char* installerStub)
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
 
-    // The server writes its ports once it listens (certificate creation included).
+    // The server writes its ports once it listens (certificate creation and the
+    // installers' signing included). The bound only keeps a server that never
+    // starts from hanging the test program: a loaded machine took over 20 s.
     const std::wstring portsFile = g_workdir + L"ports.txt";
-    for (int waited = 0; waited < 90000; waited += 50) {
+    const DWORD kStartBoundMs = 90000;
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < kStartBoundMs;) {
         std::string text = ReadAll(portsFile);
         int watchPort = 0;
         if (!text.empty() &&

@@ -116,14 +116,22 @@ UPDATE_VERSIONS = {
     "padded": b" 1.0.3.0\r\n",
     "same": b"1.0.0.1",
     "older": b"1.0.0.0",
+    # 1.0.0 is 1.0.0.0, older than the program's 1.0.0.1 (the parts left out are
+    # 0), and texts no version resource can hold (five parts, a part over
+    # 65535): none is offered.
     "parts": b"1.0.0",
+    "fiveparts": b"1.0.0.0.9",
+    "bigpart": b"1.0.70000",
+    # The next version after the program's, with a package of its own
+    # (Kestrova-1.0.0.2.zip holding the publisher's signed installer of 1.0.0.2).
+    "nextpatch": b"1.0.0.2",
     "excluded": b"1.0.2.0",
     "long": b"1.0.30.0.00",
     "path": b"../../1.0",
     "letters": b"1.0.3.0a",
     "nul": b"1.0.3.0\x00junk",
-    # 1.0.0 against the program's 1.0.0.1 counts as newer (another number of
-    # parts); its package holds the publisher's signed installer of 1.0.0.0.
+    # 1.0.0, not newer than the program's 1.0.0.1; its package holds the
+    # publisher's signed installer of 1.0.0.0 (for the install step asked for it).
     "notnewer": b"1.0.0",
 }
 # Cases whose version text is "1.0.3.0" and whose package (or its digest) is the
@@ -404,6 +412,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif rest == "//Kestrova-1.0.0.zip" and case == "notnewer":
             self.send_body(200, zip_of([("Kestrova-1.0.0.exe", SIGNED.get("oldinstaller", INSTALLER))]),
                            "application/zip")
+        elif rest == "//Kestrova-1.0.0.2.zip" and case == "nextpatch":
+            self.send_body(200, zip_of([("Kestrova-1.0.0.2.exe", SIGNED.get("nextpatch", INSTALLER))]),
+                           "application/zip")
         else:
             self.send_body(404, b"not found", "text/plain")
 
@@ -510,7 +521,7 @@ MARKER = b"KESTROVA-TEST-INSTALLER"
 FIXED_VERSION = struct.pack("<I", 0xFEEF04BD)
 # The installers made for each server: make_signed_installers.
 INSTALLER_NAMES = ("publisher", "unsigned", "othersigner", "changed", "expired", "notyetvalid",
-                   "rogue", "rogueleaf", "another", "oldinstaller", "noversion")
+                   "rogue", "rogueleaf", "another", "oldinstaller", "noversion", "nextpatch")
 
 
 def with_version(program, numbers):
@@ -579,6 +590,9 @@ def make_signed_installers():
         older = os.path.join(folder, "older.exe")
         with open(older, "wb") as f:
             f.write(with_version(program, (1, 0, 0, 0)))
+        following = os.path.join(folder, "following.exe")
+        with open(following, "wb") as f:
+            f.write(with_version(program, (1, 0, 0, 2)))
         versionless = os.path.join(folder, "versionless.exe")
         with open(versionless, "wb") as f:
             f.write(without_version(program))
@@ -606,6 +620,7 @@ def make_signed_installers():
             "another": sign(folder, another, other),
             "oldinstaller": sign(folder, older, publisher),
             "noversion": sign(folder, versionless, publisher),
+            "nextpatch": sign(folder, following, publisher),
         }
         for name, data in made.items():
             with open(os.path.join(done, name + ".exe"), "wb") as f:

@@ -7,7 +7,10 @@
 
 #include "ControlRegistry.h"
 #include "EffectFixture.h"
+#include "GifDelays.h"
 #include "GifWriter.h"
+#include "LCDViewList.h"
+#include "MPicture.h"
 
 namespace effecttest {
 
@@ -257,6 +260,68 @@ TEST_F(GifTest, MissingOrZeroDelayMeansOneHundredMilliseconds)
     EXPECT_EQ(panel->GetGIFFrameCount(), 0);
     Tick(500);
     EXPECT_EQ(panel->GetGIFFrame(), 0);
+}
+
+// One GIF plays at one pace wherever it shows: the home page's animated
+// picture, the effect panel and the LCD page's import give each frame the same
+// delay, a delay of 0 or 1 hundredth (or none) counting as 100 ms.
+TEST_F(GifTest, OneGifHasTheSameFrameDelaysOnEveryPlayer)
+{
+    const CString path =
+        Write({{1, 0}, {2, 1}, {3, 5}, {1, 30}, {2, -1}, {3, 2}}, L"fx_every_player.gif");
+    const std::vector<UINT> expected = {100, 100, 50, 300, 100, 20};
+
+    panel->SetGIFImage(path);
+    ASSERT_EQ(panel->GetGIFFrameCount(), 6);
+    std::vector<UINT> effect;
+    for (int i = 0; i < 6; ++i) effect.push_back(panel->GetGIFDelay(i));
+    EXPECT_EQ(effect, expected) << "effect panel";
+
+    WEXA::CGifPicture picture(&owner, 8, CRect(0, 0, 40, 30), 1, 1);
+    ASSERT_EQ(picture.SetImageFile(path), 1);
+    std::vector<UINT> home;
+    for (int i = 0; i < 6; ++i) home.push_back(picture.GetFrameDelay(i));
+    EXPECT_EQ(home, expected) << "animated picture";
+
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"fx_every_player";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    WEXA::LCDViewList splitter(nullptr, 0, CRect(), 0);
+    EXPECT_EQ(splitter.LoadGIFImageFile(path, folder.c_str()), 6);
+    const std::vector<unsigned long> lcd = splitter.GetDelayTimes();
+    EXPECT_EQ(std::vector<UINT>(lcd.begin(), lcd.end()), expected) << "LCD import";
+    for (int i = 0; i < 6; ++i)
+        DeleteFileW((folder + L"\\" + std::to_wstring(i) + L".png").c_str());
+    RemoveDirectoryW(folder.c_str());
+
+    // The rule itself.
+    EXPECT_EQ(WEXA::GifDelayMs(0), 100u);
+    EXPECT_EQ(WEXA::GifDelayMs(1), 100u);
+    EXPECT_EQ(WEXA::GifDelayMs(2), 20u);
+    EXPECT_EQ(WEXA::GifDelayMs(65535), 655350u);
+}
+
+// Each frame stays for its own delay, however the ticks fall: not every frame
+// for the first frame's.
+TEST_F(GifTest, EachFramePlaysForItsOwnDelay)
+{
+    panel->SetNimbrelMode(5);
+    panel->SetGIFImage(Write({{1, 5}, {2, 30}, {3, 0}}, L"fx_own_delays.gif"));
+    ASSERT_EQ(panel->GetGIFFrameCount(), 3);
+    EXPECT_EQ(panel->TickPeriod(), 50u);  // every delay falls on a tick
+    Tick(0);
+    // 50, 300 and 100 ms; then a tick 510 ms late: 50 + 300 + 100 is one
+    // round, then frame 0's 50 ms and 10 more.
+    const struct
+    {
+        double after;
+        int frame;
+    } steps[] = {{49, 0}, {1, 1}, {299, 1}, {1, 2}, {99, 2}, {1, 0}, {510, 1}, {289, 1}, {1, 2}};
+    for (const auto& step : steps) {
+        Tick(step.after);
+        EXPECT_EQ(panel->GetGIFFrame(), step.frame) << "at " << FakeSources::millis;
+    }
 }
 
 TEST_F(GifTest, DisplaySizeFollowsTheScale)

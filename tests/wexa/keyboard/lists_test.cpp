@@ -182,7 +182,7 @@ TEST_F(ProfileListTest, AClickOpensTheRenameBoxAndReportsTheRow)
     EXPECT_EQ(list->GetEditItem(), -1) << "a press alone is no click";
     EXPECT_TRUE(Codes(53).empty());
     list->OnControlLButtonUp(0, p);
-    EXPECT_EQ(Codes(53).back(), (Event{53, 2, 0, 1}));
+    EXPECT_EQ(Codes(53).back(), (Event{53, ProfileList::kRowClicked, 0, 1}));
     EXPECT_EQ(list->GetSelectItem(), 0);
     EXPECT_EQ(list->GetEditItem(), 1);
     ASSERT_TRUE(Shown(list->GetEditWindow()));
@@ -192,20 +192,22 @@ TEST_F(ProfileListTest, AClickOpensTheRenameBoxAndReportsTheRow)
     EXPECT_EQ(box.top - (20 + 50), (47 - 20) / 2);
     EXPECT_EQ(box.left, 25);
 
-    // The same text sends nothing; a new one sends 29 once and renames the row.
+    // The same text sends nothing; a new one sends kRenamed once and renames the row.
     list->SetControlFocus(0);
     EXPECT_FALSE(Shown(list->GetEditWindow()));
-    EXPECT_EQ(CodesOf(Codes(53)), (std::vector<UINT>{2}));
+    EXPECT_EQ(CodesOf(Codes(53)), (std::vector<UINT>{ProfileList::kRowClicked}));
     Click(p);
     Type(list->GetEditWindow(), L"Gaming");
     list->SetControlFocus(0);
-    EXPECT_EQ(Codes(53).back(), (Event{53, 29, 0, 1}));
+    EXPECT_EQ(Codes(53).back(), (Event{53, ProfileList::kRenamed, 0, 1}));
     EXPECT_EQ(list->GetItemText(1), CString(L"Gaming"));
-    EXPECT_EQ(CodesOf(Codes(53)), (std::vector<UINT>{2, 2, 26, 29}));
+    EXPECT_EQ(CodesOf(Codes(53)),
+              (std::vector<UINT>{ProfileList::kRowClicked, ProfileList::kRowClicked,
+                                 ProfileList::kRenameTextChanged, ProfileList::kRenamed}));
 
-    // The row button reports 9, and opens no rename.
+    // The row button reports kRowButtonClicked, and opens no rename.
     Click(ButtonPoint(2));
-    EXPECT_EQ(Codes(53).back(), (Event{53, 9, 0, 2}));
+    EXPECT_EQ(Codes(53).back(), (Event{53, ProfileList::kRowButtonClicked, 0, 2}));
     EXPECT_EQ(list->GetEditItem(), -1);
     EXPECT_EQ(list->GetSelectItem(), 0);
 }
@@ -256,7 +258,7 @@ TEST_F(ProfileListTest, PressOnAnotherRowFinishesTheRenameFirst)
     list->OnControlMouseMove(0, RowPoint(3));
     list->OnControlLButtonDown(MK_LBUTTON, RowPoint(3));
     EXPECT_EQ(list->GetItemText(1), CString(L"Gaming"));
-    EXPECT_EQ(Codes(53).back(), (Event{53, 29, 0, 1}));
+    EXPECT_EQ(Codes(53).back(), (Event{53, ProfileList::kRenamed, 0, 1}));
     list->OnControlLButtonUp(0, RowPoint(3));
     EXPECT_EQ(list->GetEditItem(), 3);
     EXPECT_TRUE(Shown(list->GetEditWindow()));
@@ -277,7 +279,7 @@ TEST_F(ProfileListTest, ReturnCommitsTheRenameAndDeletingTheRowClosesItsBox)
     PressReturn();
     EXPECT_FALSE(Shown(list->GetEditWindow())) << "Return leaves the box open";
     EXPECT_EQ(std::wstring(list->GetItemText(1)), L"game");
-    EXPECT_EQ(Codes(53).back(), (Event{53, 29, 0, 1}));
+    EXPECT_EQ(Codes(53).back(), (Event{53, ProfileList::kRenamed, 0, 1}));
     EXPECT_EQ(list->GetEditItem(), -1);
 
     // A profile deleted while its name is being edited takes its box along:
@@ -847,7 +849,7 @@ TEST_F(WidgetTest, RowsFilledUnderAPointerAtRestTakeAClickWithNoMoveBeforeIt)
                  static_cast<ProfileList*>(c)->AddItem(Fmt(L"Profile %d", i + 1), 100 + i,
                                                        L"icon\\icon_profile.png");
          },
-         CPoint(20 + 60, 20 + 50 + 23), Event{53, 2, 0, 1}},
+         CPoint(20 + 60, 20 + 50 + 23), Event{53, ProfileList::kRowClicked, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,6 +11,7 @@
 #include "GifWriter.h"
 #include "HostilePictures.h"
 #include "MPicture.h"
+#include "GifDelays.h"
 #include "Recorder.h"
 #include "SkinFiles.h"
 #include "WindowTestHelpers.h"
@@ -679,20 +680,20 @@ TEST(GifPicture, DelayPropertyIsReadOnlyWithinItsLength)
     item->value = values;
     const UINT32 delays[3] = {5, 0, 40};
     memcpy(values, delays, sizeof(delays));
-    std::vector<DWORD> out(4, 100);
-    WEXA::CGifPicture::ReadFrameDelays(buffer.data(), buffer.size(), out);
-    EXPECT_EQ(out, (std::vector<DWORD>{50, 100, 100, 100}));
-
-    // A stated length past the end of the buffer stops at the buffer's end.
+    EXPECT_EQ(WEXA::ReadGifDelayProperty(buffer.data(), buffer.size(), 4),
+              (std::vector<UINT>{5, 0}));
+    // A stated length past the end of the buffer stops at the buffer's end,
+    // and no more values than asked for are read.
     item->length = 4000;
-    std::vector<DWORD> out2(4, 100);
-    WEXA::CGifPicture::ReadFrameDelays(buffer.data(), buffer.size(), out2);
-    EXPECT_EQ(out2, (std::vector<DWORD>{50, 100, 400, 100}));
-    // A value pointer outside the buffer reads nothing.
+    EXPECT_EQ(WEXA::ReadGifDelayProperty(buffer.data(), buffer.size(), 4),
+              (std::vector<UINT>{5, 0, 40}));
+    EXPECT_EQ(WEXA::ReadGifDelayProperty(buffer.data(), buffer.size(), 2),
+              (std::vector<UINT>{5, 0}));
+    // A value pointer outside the buffer, or a buffer too short for an item,
+    // reads nothing.
+    EXPECT_TRUE(WEXA::ReadGifDelayProperty(buffer.data(), 8, 4).empty());
     item->value = buffer.data() + buffer.size() + 64;
-    std::vector<DWORD> out3(2, 100);
-    WEXA::CGifPicture::ReadFrameDelays(buffer.data(), buffer.size(), out3);
-    EXPECT_EQ(out3, (std::vector<DWORD>{100, 100}));
+    EXPECT_TRUE(WEXA::ReadGifDelayProperty(buffer.data(), buffer.size(), 4).empty());
 }
 
 }  // namespace
