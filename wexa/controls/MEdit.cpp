@@ -142,7 +142,8 @@ LONG CEditWnd::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
             // The characters of Ctrl+A and of a key passed up: handled above,
             // never typed.
             if (wparam == 0x01) return 0;
-            if ((wparam == L'\r' || wparam == 0x1B) && PassesKeyUp(wnd, wparam == L'\r' ? VK_RETURN : VK_ESCAPE))
+            if ((wparam == L'\r' || wparam == 0x1B) &&
+                PassesKeyUp(wnd, wparam == L'\r' ? VK_RETURN : VK_ESCAPE))
                 return 0;
             break;
         case WM_LBUTTONDOWN:

@@ -155,7 +155,7 @@ protected:
     int m_nAlpha;      // not 255: layered with this constant alpha
     int m_nMsgOffset;  // added to the top of the default message rectangle
     int m_nTooltipCtrlID;
-    CRect m_rcClient;  // as of the last OnInitDialog or OnSize
+    CRect m_rcClient;      // as of the last OnInitDialog or OnSize
     UINT m_nOkId = 0;      // Enter's control (SetDialogKeys), 0 none
     UINT m_nCancelId = 0;  // Escape's control, 0 none
 };
