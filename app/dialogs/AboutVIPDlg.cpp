@@ -40,6 +40,8 @@ int AboutVIPDlg::OnInitDialog()
 
 void AboutVIPDlg::InitUI(CRect client)
 {
+    // Escape is the close button; there is no OK.
+    SetDialogKeys(0, kCloseId);
     // The window's background is the whole page the picture is the middle
     // of: the strips beside the picture continue it without a seam.
     LoadBKImage(L"img_vip2_window.png");
@@ -63,13 +65,6 @@ LONG AboutVIPDlg::OnMessage(UINT id, UINT code, UINT_PTR, LONG_PTR)
 {
     if (code != 2) return 0;
     if (id == kCloseId) DoCancel();
-    return 1;
-}
-
-int AboutVIPDlg::OnKeyDown(UINT key, UINT, UINT)
-{
-    if (key != VK_ESCAPE) return 0;
-    DoCancel();
     return 1;
 }
 

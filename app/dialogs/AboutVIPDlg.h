@@ -26,8 +26,6 @@ public:
     void InitUI(CRect client) override;
     void UISize(CRect client) override;
     LONG OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam) override;
-    // Escape closes it, as its one button does.
-    int OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     void OnDestroyMessage(HWND hwnd) override;
 
     // The picture's rectangle for a client rectangle: 1316 wide, centred, full height.

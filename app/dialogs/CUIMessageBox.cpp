@@ -84,11 +84,15 @@ void CUIMessageBox::InitUI(CRect client)
         MakeButton(*this, kSecondButtonId, CRect(M - 50, B - 50, M + 50, B - 14),
                    texts::kMessageBoxDontSave);
         MakeButton(*this, kThirdButtonId, CRect(M + 70, B - 50, M + 170, B - 14), 25);
+        SetDialogKeys(kFirstButtonId, kThirdButtonId);
     } else if (HasTwoButtons(m_buttonMode)) {
         MakeButton(*this, kFirstButtonId, CRect(M - 120, B - 50, M - 20, B - 14), 23);
         MakeButton(*this, kSecondButtonId, CRect(M + 20, B - 50, M + 120, B - 14), 25);
+        SetDialogKeys(kFirstButtonId, kSecondButtonId);
     } else {
         MakeButton(*this, kFirstButtonId, CRect(100, B - 50, R - 100, B - 14), 20);
+        // A notice has only its one answer, for Escape too.
+        SetDialogKeys(kFirstButtonId, kFirstButtonId);
     }
 }
 
@@ -108,23 +112,6 @@ LONG CUIMessageBox::OnMessage(UINT id, UINT code, UINT_PTR, LONG_PTR)
     }
     if ((id == kSecondButtonId && HasTwoButtons(m_buttonMode)) || (id == kThirdButtonId && three)) {
         DoCancel();
-        return 1;
-    }
-    return 0;
-}
-
-int CUIMessageBox::OnKeyDown(UINT key, UINT, UINT)
-{
-    if (key == VK_RETURN) {
-        DoOK();
-        return 1;
-    }
-    if (key == VK_ESCAPE) {
-        // Cancel; a box of one button has only that answer.
-        if (ButtonCount(m_buttonMode) == 1)
-            DoOK();
-        else
-            DoCancel();
         return 1;
     }
     return 0;

@@ -29,8 +29,6 @@ public:
     void UISize(CRect client) override;
     LONG OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam) override;
     int OnDestroy() override;
-    // Enter and Escape (above).
-    int OnKeyDown(UINT key, UINT repeat, UINT flags) override;
 
     // The button layout of a mode: 4 two buttons, 3 three, every other value one.
     static int ButtonCount(int buttonMode)

@@ -87,6 +87,8 @@ void LCDDelayEditDlg::InitUI(CRect client)
         // The light dialogs' card: white with a grey edge.
         m_pm.SetBackColor(0xFBFBFB, 0xCBBDB4);
     }
+    // Enter, in a field too, is OK; Escape is the close button.
+    SetDialogKeys(kOkId, kCloseId);
     m_titleText = dynamic_cast<MText*>(CreateArea(L"MText", kTitleId, CRect(), m_title, 1, 1));
     if (m_titleText) {
         m_titleText->SetAlignment(1, 4);
@@ -145,19 +147,6 @@ LONG LCDDelayEditDlg::OnMessage(UINT id, UINT code, UINT_PTR, LONG_PTR)
         case kOkId: AcceptValues(); return 1;
         default: return 0;
     }
-}
-
-int LCDDelayEditDlg::OnKeyDown(UINT key, UINT, UINT)
-{
-    if (key == VK_RETURN) {
-        AcceptValues();
-        return 1;
-    }
-    if (key == VK_ESCAPE) {
-        DoCancel();
-        return 1;
-    }
-    return 0;
 }
 
 void LCDDelayEditDlg::AcceptValues()

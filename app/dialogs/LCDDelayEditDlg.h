@@ -30,8 +30,6 @@ public:
     void InitUI(CRect client) override;
     void UISize(CRect client) override;
     LONG OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam) override;
-    // Enter is OK, Escape cancels.
-    int OnKeyDown(UINT key, UINT repeat, UINT flags) override;
 
     // Copies both fields and the choice into the results and closes with OK.
     void AcceptValues();

@@ -45,6 +45,8 @@ int UpdateProcessDlg::OnInitDialog()
 
 void UpdateProcessDlg::InitUI(CRect client)
 {
+    // Escape is the Cancel button; there is no OK.
+    SetDialogKeys(0, kCancelId);
     SetLayeredWindow(1);
     SetBackMode(WEXA::BACK_MODE_FRAME, 16);
     LoadBKImage(L"bk_msgbox.png");
@@ -88,12 +90,6 @@ LONG UpdateProcessDlg::OnMessage(UINT id, UINT code, UINT_PTR, LONG_PTR)
     if (code != 2) return 0;
     if (id == kCancelId) DoCancel();
     return 1;
-}
-
-int UpdateProcessDlg::OnKeyDown(UINT key, UINT, UINT)
-{
-    if (key != VK_ESCAPE) return 0;
-    return OnMessage(kCancelId, 2, 0, 0);
 }
 
 void UpdateProcessDlg::OnDestroyMessage(HWND hwnd)

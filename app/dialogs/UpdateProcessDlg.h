@@ -28,8 +28,6 @@ public:
     void InitUI(CRect client) override;
     void UISize(CRect client) override;
     LONG OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam) override;
-    // Escape is Cancel.
-    int OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     void OnDestroyMessage(HWND hwnd) override;
     virtual BOOL DestroyDialog();
 

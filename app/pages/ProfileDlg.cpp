@@ -76,6 +76,8 @@ void ProfileDlg::InitUI(CRect client)
     const int h = client.bottom;
     const int cx = (client.right - client.left) / 2;
     const Gdiplus::Color buttonText(kButtonTextColor);
+    // Enter, in the rename field too, is the confirm button; Escape is Cancel.
+    SetDialogKeys(kConfirmId, kCancelId);
 
     m_titleBand = dynamic_cast<WEXA::CArea*>(
         CreateArea(L"CArea", kTitleBandId, CRect(1, 1, w - 1, 60), L"", 1, 1));
@@ -140,13 +142,6 @@ LONG ProfileDlg::OnMessage(UINT id, UINT code, UINT_PTR, LONG_PTR lparam)
             return 1;
         default: return 1;
     }
-}
-
-int ProfileDlg::OnKeyDown(UINT key, UINT, UINT)
-{
-    if (key == VK_RETURN) return OnMessage(kConfirmId, 2, 0, 0);
-    if (key == VK_ESCAPE) return OnMessage(kCancelId, 2, 0, 0);
-    return 0;
 }
 
 void ProfileDlg::LoadProfiles()

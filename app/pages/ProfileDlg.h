@@ -44,8 +44,6 @@ public:
     void InitUI(CRect client) override;
     void UISize(CRect client) override;
     LONG OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam) override;
-    // Enter is OK (the chosen profile), Escape cancels.
-    int OnKeyDown(UINT key, UINT repeat, UINT flags) override;
 
     // Fills the list from the database (three default profiles in an empty one)
     // and chooses the active profile.

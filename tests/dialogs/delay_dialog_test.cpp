@@ -211,6 +211,92 @@ TEST(FrameDelayDialog, EnterIsOkAndEscapeCancels)
     }
 }
 
+// Typed into a field, as the owner types a delay: Enter is OK with what the
+// field shows, Escape cancels and hands back nothing typed. Real clicks and keys.
+TEST(FrameDelayDialog, EnterAndEscapeTypedIntoAField)
+{
+    const struct
+    {
+        const char* name;
+        bool allFrames;  // the all-frames radio is clicked first, then its field
+        WORD key;
+        int result;
+        const wchar_t* thisValue;
+        const wchar_t* allValue;
+    } cases[] = {
+        {"this frame, Enter", false, VK_RETURN, 1, L"300", L"50"},
+        {"all frames, Enter", true, VK_RETURN, 1, L"120", L"300"},
+        {"this frame, Escape", false, VK_ESCAPE, 2, L"120", L""},
+    };
+    auto clickAt = [](HWND window, CPoint at) {
+        ClientToScreen(window, &at);
+        testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
+        testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
+        testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
+    };
+    auto press = [](std::initializer_list<WORD> keys) {
+        for (WORD key : keys) testutil::SendKeyInput(key, false);
+        for (auto key = keys.end(); key != keys.begin();) testutil::SendKeyInput(*--key, true);
+    };
+    for (const auto& c : cases) {
+        testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, POINT{0, 0});
+        LCDDelayEditDlg dialog;
+        dialog.m_title = GetLanguageText(texts::kLCDFrameDelayTitle);
+        dialog.m_thisFrameValue = L"120";
+        // Each step's input goes once; the next waits (bounded) for what it
+        // should have done. A dialog the key did not close is closed after a
+        // while with a result no key gives.
+        int step = 0;
+        DWORD shownAt = 0, stepAt = 0;
+        std::wstring typed;
+        EveryTick tick([&] {
+            HWND window = FindWindowW(nullptr, kDelayDialogWindowName);
+            if (!window || !IsWindowVisible(window)) return false;
+            const DWORD now = GetTickCount();
+            if (!shownAt) shownAt = now;
+            if (now - shownAt < 150) return false;
+            WEXA::MEdit* field = c.allFrames ? dialog.m_allFramesField : dialog.m_thisFrameField;
+            const bool waited = now - stepAt > 3000;
+            switch (step) {
+                case 0:
+                    if (c.allFrames) clickAt(window, Centre(dialog.m_allFramesRadio->GetRect()));
+                    break;
+                case 1:  // the click opens the field's box with the caret
+                    if (!field->IsEnabled() && !waited) return false;
+                    clickAt(window, Centre(field->GetRect()));
+                    break;
+                case 2:
+                    if ((!field->GetEditHwnd() || GetFocus() != field->GetEditHwnd()) && !waited)
+                        return false;
+                    press({VK_CONTROL, 'A'});
+                    press({'3'});
+                    press({'0'});
+                    press({'0'});
+                    break;
+                case 3:
+                    if (std::wstring(field->GetEditText()) != L"300" && !waited) return false;
+                    typed = field->GetEditText();
+                    press({c.key});
+                    break;
+                default:
+                    if (now - stepAt < 5000) return false;
+                    PostMessageW(window, WEXA::WM_USER_CLOSE_WINDOW, 99, 0);
+                    return true;
+            }
+            ++step;
+            stepAt = now;
+            return false;
+        });
+        const int result = dialog.Run(nullptr);
+        EXPECT_EQ(typed, L"300") << c.name;
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(dialog.m_allFrames, c.allFrames && c.result == 1) << c.name;
+        EXPECT_EQ(std::wstring(dialog.m_thisFrameValue), c.thisValue) << c.name;
+        EXPECT_EQ(std::wstring(dialog.m_allFramesValue), c.allValue) << c.name;
+        EXPECT_EQ(testutil::ReleaseHeldInput(), "") << c.name;
+    }
+}
+
 TEST(FrameDelayDialog, ColoursFollowTheTheme)
 {
     const struct

@@ -163,14 +163,20 @@ void CEditWindow::FitFaceToText()
 
 // Return ends the edit as a click elsewhere does: the list loses the focus,
 // which commits the text (or leaves the row as it was) and hides the box, and
-// the keyboard goes back to the list's window.
-void CEditWindow::FinishEdit()
+// the keyboard goes back to the list's window. Then the key goes on to that
+// window, as every single-line field passes Return and Esc up: in a dialog
+// they are its OK and Cancel.
+void CEditWindow::FinishEdit(UINT key, LPARAM keyData)
 {
     MControlFont* control = m_pControl;
     if (!control || !m_bShown) return;
     HWND host = control->m_pManager ? control->m_pManager->GetPaintWnd() : nullptr;
     control->SetControlFocus(0);
-    if (IsLiveWindow(host) && ::GetFocus() == m_hWnd) ::SetFocus(host);
+    // The commit may have run a handler that destroyed this window (and this
+    // object with it): from here on only the saved handles are used.
+    if (!IsLiveWindow(host)) return;
+    if (::GetFocus() == m_hWnd) ::SetFocus(host);
+    ::SendMessageW(host, WM_KEYDOWN, key, keyData);
 }
 
 LONG CEditWindow::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
@@ -179,13 +185,13 @@ LONG CEditWindow::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         case WM_KILLFOCUS: ::DefWindowProcW(m_hWnd, msg, wparam, lparam); break;
         case WM_KEYDOWN:
             if (wparam == VK_RETURN) {
-                FinishEdit();
+                FinishEdit(VK_RETURN, lparam);
                 return 0;
             }
             // Esc ends the edit with the text it began with: nothing changes.
             if (wparam == VK_ESCAPE) {
                 if (m_bShown) ::SetWindowTextW(m_hWnd, m_strStart);
-                FinishEdit();
+                FinishEdit(VK_ESCAPE, lparam);
                 return 0;
             }
             // Ctrl+A selects the whole text (the system's single-line edit

@@ -32,6 +32,15 @@ const UINT kReflect = 0x2000;
 // direct SetWindowTextW would wait for that thread).
 const UINT kSyncTitle = WM_APP + 0x2E1;
 
+// Whether the overlay passes the key up to its window: Esc always, Return
+// unless the overlay is a multi-line field.
+bool PassesKeyUp(HWND overlay, WPARAM key)
+{
+    if (key == VK_ESCAPE) return true;
+    if (key != VK_RETURN) return false;
+    return (::GetWindowLongPtrW(overlay, GWL_STYLE) & ES_MULTILINE) == 0;
+}
+
 CString WindowText(HWND wnd)
 {
     const int length = ::GetWindowTextLengthW(wnd);
@@ -112,6 +121,15 @@ LONG CEditWnd::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
             return static_cast<LONG>(reinterpret_cast<LONG_PTR>(m_hBkBrush.get()));
         }
         case WM_KEYDOWN:
+            // Return and Esc are not the field's: they go on to the window the
+            // field lies on (in a dialog, its OK and Cancel), as they would
+            // with the window itself holding the keyboard. A multi-line field
+            // keeps Return for its new line.
+            if (edit && PassesKeyUp(wnd, wparam)) {
+                HWND host = edit->m_pManager ? edit->m_pManager->GetPaintWnd() : nullptr;
+                if (IsLiveWindow(host)) ::SendMessageW(host, WM_KEYDOWN, wparam, lparam);
+                return 0;
+            }
             // Ctrl+A selects the whole text (the system's single-line edit
             // leaves that to its owner).
             if (wparam == 'A' && ::GetKeyState(VK_CONTROL) < 0 && ::GetKeyState(VK_MENU) >= 0) {
@@ -121,8 +139,12 @@ LONG CEditWnd::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
             break;
         case WM_CHAR:
             if (edit && !edit->m_bCharMessage) return 1;
-            // The character of Ctrl+A: handled above, never typed.
+            // The characters of Ctrl+A and of a key passed up: handled above,
+            // never typed.
             if (wparam == 0x01) return 0;
+            if ((wparam == L'\r' || wparam == 0x1B) &&
+                PassesKeyUp(wnd, wparam == L'\r' ? VK_RETURN : VK_ESCAPE))
+                return 0;
             break;
         case WM_LBUTTONDOWN:
             if (m_bPressNoted) {

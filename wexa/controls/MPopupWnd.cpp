@@ -59,11 +59,9 @@ int MPopupWnd::OnNcActivate(int active)
     return 1;
 }
 
-int MPopupWnd::OnKeyDown(UINT key, UINT, UINT)
+int MPopupWnd::OnCancel()
 {
-    // Escape closes the popup and chooses nothing, as a click elsewhere does.
-    if (key != VK_ESCAPE) return 0;
-    if (IsPresent()) ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+    CloseWindow();
     return 1;
 }
 

@@ -395,6 +395,11 @@ int MRichEdit::OnControlKeyDown(UINT, UINT, UINT)
     return 0;
 }
 
+bool MRichEdit::KeepsKey(UINT key)
+{
+    return key == VK_RETURN && m_bFocused && m_bEnabled && IsMultiLine() && m_bWantReturn;
+}
+
 LONG MRichEdit::OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam)
 {
     if (id == MScroll::VERTICAL_BAR_ID && code == 8 && m_pScrollVertical) {

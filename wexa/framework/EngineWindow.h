@@ -10,6 +10,7 @@
 //   window's previous procedure;
 // - OnDestroyMessage: the engine lets go of its window's data, then
 //   PostNcDestroy;
+// - FocusKeepsKey: the engine's (a multi-line field with the focus keeps Enter);
 // - LoadBKImage (file or resource), SetBackMode, SetScrollResID,
 //   SetLayeredWindow, CreateControl (kind 1), CreateArea (kind 0) and
 //   GetControl: the engine's, with the window as the controls' owner;
@@ -55,6 +56,10 @@ inline CRect ClientRectOf(const MWindow& window)
         LRESULT handled = m_pm.OnWindowMessage(msg, wparam, lparam);                            \
         if (handled) return static_cast<LONG>(handled);                                         \
         return static_cast<LONG>(::CallWindowProcW(m_OldWndProc, m_hWnd, msg, wparam, lparam)); \
+    }                                                                                           \
+    bool Class::FocusKeepsKey(UINT key)                                                         \
+    {                                                                                           \
+        return m_pm.FocusKeepsKey(key);                                                         \
     }                                                                                           \
     void Class::OnDestroyMessage(HWND hwnd)                                                     \
     {                                                                                           \

@@ -255,6 +255,14 @@ int MControl::OnControlKeyDown(UINT key, UINT, UINT flags)
     return (m_nAccelKey != 0 && m_nAccelKey == key && m_nAccelModifiers == flags) ? 1 : 0;
 }
 
+bool MControl::KeepsKey(UINT key)
+{
+    CAutoLock lock(m_childLock);
+    for (MControl* child : m_controls)
+        if (child && child->m_bVisible && child->KeepsKey(key)) return true;
+    return false;
+}
+
 void MControl::OnPositionChange() {}
 
 void MControl::InvalidateRect(const RECT*, int erase)

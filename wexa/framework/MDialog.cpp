@@ -133,6 +133,34 @@ void MDialog::DoNo()
     PostCloseRequest(IDNO);
 }
 
+// ---- Enter and Escape ----
+
+void MDialog::SetDialogKeys(UINT okId, UINT cancelId)
+{
+    m_nOkId = okId;
+    m_nCancelId = cancelId;
+}
+
+int MDialog::ClickDialogButton(UINT id)
+{
+    if (!id) return 0;
+    // A control the pointer could not click is not clicked by a key either.
+    if (MControl* control = GetControl(id))
+        if (!control->IsVisible() || !control->IsEnabled()) return 0;
+    OnMessage(id, 2, 0, 0);
+    return 1;
+}
+
+int MDialog::OnOK()
+{
+    return ClickDialogButton(m_nOkId);
+}
+
+int MDialog::OnCancel()
+{
+    return ClickDialogButton(m_nCancelId);
+}
+
 // ---- controls ----
 
 std::vector<MControl*>& MDialog::GetControls()

@@ -39,8 +39,10 @@ LONG MHandlerWindow::DispatchHandlers(UINT msg, UINT_PTR wparam, LONG_PTR lparam
         case WM_MOUSEHOVER: OnMouseHover(wparam, lparam); break;
         case WM_MOUSELEAVE: OnMouseLeave(wparam, lparam); break;
         case WM_KEYDOWN:
-            // A key the window's own handler takes goes no further.
-            if (OnKeyDown(static_cast<UINT>(wparam), LOWORD(lparam), HIWORD(lparam))) {
+            // A key the window's own handler, or its OK or Cancel, takes goes
+            // no further.
+            if (OnKeyDown(static_cast<UINT>(wparam), LOWORD(lparam), HIWORD(lparam)) ||
+                OnDialogKey(static_cast<UINT>(wparam))) {
                 answered = true;
                 return 0;
             }
@@ -57,6 +59,13 @@ LONG MHandlerWindow::DispatchHandlers(UINT msg, UINT_PTR wparam, LONG_PTR lparam
             break;
     }
     return 0;
+}
+
+int MHandlerWindow::OnDialogKey(UINT key)
+{
+    if (key != VK_RETURN && key != VK_ESCAPE) return 0;
+    if (FocusKeepsKey(key)) return 0;
+    return key == VK_RETURN ? OnOK() : OnCancel();
 }
 
 void MHandlerWindow::ApplyToolWindowStyles()
@@ -141,6 +150,18 @@ int MHandlerWindow::OnRButtonDblClk(UINT, CPoint)
 int MHandlerWindow::OnKeyDown(UINT, UINT, UINT)
 {
     return 0;
+}
+int MHandlerWindow::OnOK()
+{
+    return 0;
+}
+int MHandlerWindow::OnCancel()
+{
+    return 0;
+}
+bool MHandlerWindow::FocusKeepsKey(UINT)
+{
+    return false;
 }
 int MHandlerWindow::OnNcHitTest(CPoint)
 {

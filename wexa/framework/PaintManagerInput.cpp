@@ -466,6 +466,16 @@ int PaintManager::OnNcActivate(int active)
     return 1;
 }
 
+// ---- keys ----
+
+bool PaintManager::FocusKeepsKey(UINT key)
+{
+    CAutoLock lock(m_controlsLock);
+    for (MControl* control : m_controls)
+        if (control && control->m_bVisible && control->KeepsKey(key)) return true;
+    return false;
+}
+
 // ---- Tab order ----
 
 int PaintManager::PreTranslateMessage(MSG* msg)

@@ -9,7 +9,9 @@
 // hiding the window. Every change typed is copied into the control's title at
 // once and reported to the control's owner as event 26 (wparam and lparam 0).
 // Return ends the edit as a click elsewhere does (the control loses the focus:
-// the list commits and hides the box); Ctrl+A selects the whole text.
+// the list commits and hides the box), Esc ends it with the text it began
+// with; then either key goes on to the window the list lies on (in a dialog:
+// its OK or Cancel). Ctrl+A selects the whole text.
 //
 // When the window is destroyed (with its parent, or explicitly) the object
 // repaints the control, clears the owner's member through the slot and
@@ -69,8 +71,9 @@ public:
     CEditWindow** m_ppOwnerSlot;
 
 private:
-    // Return: the control loses the focus (commits and hides the box).
-    void FinishEdit();
+    // Return and Esc: the control loses the focus (commits and hides the box),
+    // then the key goes on to the control's window.
+    void FinishEdit(UINT key, LPARAM keyData);
     // Draws the box's text in a face that holds all its characters: the box's
     // own font when it does, else the same font in the first fallback face
     // that does (GDI links no fonts here: a Chinese name in the library's

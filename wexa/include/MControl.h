@@ -145,6 +145,10 @@ public:
     // 1 when the accelerator key is set and equals key and the accelerator's
     // modifier value equals flags; else 0.
     virtual int OnControlKeyDown(UINT key, UINT repeat, UINT flags);
+    // Whether the control, having the keyboard focus, uses the key itself
+    // rather than leave it to its window's OK and Cancel (Enter and Escape): a
+    // multi-line field keeps Enter. By default, a focused child's answer.
+    virtual bool KeepsKey(UINT key);
     virtual void OnPositionChange();
     // Invalidates the control's rectangle in the engine's window (the whole
     // window when it is layered). The rectangle argument is not consulted.

@@ -12,6 +12,14 @@
 // DoNo (7) post the close request 1090 to the window; it becomes a WM_CLOSE
 // carrying the code, which ShowModal returns. They may be called from any
 // thread; everything else runs on the dialog's UI thread.
+//
+// Enter and Escape: anywhere in the dialog, a single-line text field with the
+// caret included, Enter is the dialog's OK and Escape its Cancel (the rule of
+// MHandlerWindow). A dialog names once the controls whose click they are
+// (SetDialogKeys); the key then does what a click on that control does, and
+// nothing while the control is hidden or disabled. A dialog that names none
+// (the main window) leaves both keys to its controls; one that needs more
+// overrides OnOK or OnCancel. A multi-line field with the focus keeps Enter.
 #include <windows.h>
 
 #include "CRect.h"
@@ -66,6 +74,12 @@ public:
     int OnCreate(CREATESTRUCTW* create) override;
     // Sets up the translucency and lays the controls out again (UISize).
     int OnSize(UINT type, int cx, int cy) override;
+    // Enter: the click of the control named as OK; Escape: of the one named as
+    // Cancel. 0 when none is named, or it is hidden or disabled.
+    int OnOK() override;
+    int OnCancel() override;
+    // The engine's answer: a multi-line field with the focus keeps Enter.
+    bool FocusKeepsKey(UINT key) override;
 
     // ---- closing with a result ----
     void DoOK();
@@ -73,6 +87,11 @@ public:
     void DoClose();
     void DoYes();
     void DoNo();
+
+    // ---- Enter and Escape ----
+    // The controls whose click Enter (okId) and Escape (cancelId) are; 0 names
+    // none. Set once, when the dialog builds its controls.
+    void SetDialogKeys(UINT okId, UINT cancelId);
 
     // ---- controls ----
     MControl* CreateControl(const wchar_t* className, UINT id, CRect rect, const wchar_t* title,
@@ -125,6 +144,9 @@ public:
 
 protected:
     void PostCloseRequest(UINT code);
+    // The click of the control id (code 2 to OnMessage), as the pointer makes
+    // it; 0 when the id is 0 or its control is hidden or disabled.
+    int ClickDialogButton(UINT id);
 
     PaintManager m_pm;
     // InitUI has laid the controls out for m_rcClient.
@@ -133,7 +155,9 @@ protected:
     int m_nAlpha;      // not 255: layered with this constant alpha
     int m_nMsgOffset;  // added to the top of the default message rectangle
     int m_nTooltipCtrlID;
-    CRect m_rcClient;  // as of the last OnInitDialog or OnSize
+    CRect m_rcClient;      // as of the last OnInitDialog or OnSize
+    UINT m_nOkId = 0;      // Enter's control (SetDialogKeys), 0 none
+    UINT m_nCancelId = 0;  // Escape's control, 0 none
 };
 
 }  // namespace WEXA

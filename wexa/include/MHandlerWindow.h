@@ -15,7 +15,15 @@
 // Answered there: WM_ERASEBKGND (1: the window paints everything) and the
 // close request WM_USER + 66 (OnUserCloseWindow's answer). Every other
 // handled message calls its handler, whose result is not used, and is left
-// unanswered. Only the classes that ask for them (kFocusAndNcDestroy) get the
+// unanswered, except a key taken as below.
+//
+// Keys (WM_KEYDOWN): OnKeyDown first, for a window's own keys. A key it does
+// not take follows the one rule of Enter and Escape: Enter is the window's OK
+// (OnOK), Escape its Cancel (OnCancel), unless the control with the focus
+// keeps the key (FocusKeepsKey: a multi-line field keeps Enter). A key taken
+// there is answered (0) and goes no further. The same keys typed into a
+// single-line text field over the window reach it too: the field passes them
+// up to the window it lies on. Only the classes that ask for them (kFocusAndNcDestroy) get the
 // focus messages (OnSetFocus, OnKillFocus) and WM_NCDESTROY (PostNcDestroy).
 #include <windows.h>
 
@@ -52,6 +60,13 @@ public:
     virtual int OnRButtonUp(UINT flags, CPoint point);
     virtual int OnRButtonDblClk(UINT flags, CPoint point);
     virtual int OnKeyDown(UINT key, UINT repeat, UINT flags);
+    // Enter and Escape (above): 1 when the window took the key. By default the
+    // window has no OK and no Cancel (0).
+    virtual int OnOK();
+    virtual int OnCancel();
+    // Whether the control with the keyboard focus uses the key itself rather
+    // than leave it to the window's OK and Cancel. By default: no.
+    virtual bool FocusKeepsKey(UINT key);
     virtual int OnNcHitTest(CPoint point);
     virtual int OnGetMinMaxInfo(MINMAXINFO* info);
     virtual int OnNcCalcSize(int calcValid, NCCALCSIZE_PARAMS* params);
@@ -81,6 +96,8 @@ protected:
     // own position change: that nested call does nothing, so a move costs a
     // bounded number of messages.
     void ReapplyFrame(WINDOWPOS* pos);
+    // Enter and Escape by the rule above: 1 when OnOK or OnCancel took the key.
+    int OnDialogKey(UINT key);
 
 private:
     bool m_bReapplyingFrame = false;

@@ -5,8 +5,9 @@
 // It is a window and an object at once and carries its own engine, which
 // paints the window, routes input to the hosted controls and owns them. A
 // popup closes itself as soon as it loses activation (WM_NCACTIVATE with
-// FALSE), so a click anywhere else dismisses it; Escape closes it too. Destroying the window does
-// not delete the object: its creator does.
+// FALSE), so a click anywhere else dismisses it; Escape, its Cancel, closes it
+// too (the library's one rule of Enter and Escape, MHandlerWindow; a popup has
+// no OK). Destroying the window does not delete the object: its creator does.
 //
 // The object that receives the popup's notifications is its parent
 // (SetParent), reached with SendMessageToParent as parent->OnMessage(0, code,
@@ -49,9 +50,12 @@ public:
     // ---- handlers (the others: MHandlerWindow's) ----
     int OnCreate(CREATESTRUCTW* create) override;
     int OnSize(UINT type, int cx, int cy) override;
-    // Losing the activation closes the popup, and so does Escape.
+    // Losing the activation closes the popup.
     int OnNcActivate(int active) override;
-    int OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    // Escape: closes the popup and chooses nothing, as a click elsewhere does.
+    int OnCancel() override;
+    // The engine's answer: a multi-line field with the focus keeps Enter.
+    bool FocusKeepsKey(UINT key) override;
     // Re-applies the frame (ReapplyFrame).
     int OnWindowPosChanged(WINDOWPOS* pos) override;
 

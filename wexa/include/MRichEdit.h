@@ -62,6 +62,9 @@ public:
     int OnControlScroll(int step, UINT down, CPoint point) override;
     // Keys belong to the text services (forwarded in OnWindowMessage): 0.
     int OnControlKeyDown(UINT key, UINT repeat, UINT flags) override;
+    // While it has the focus, a multi-line field that wants Return keeps
+    // Enter (a new line), so the window's OK does not take it.
+    bool KeepsKey(UINT key) override;
     void SetTextFont(CString face) override;
     void SetTextColor(Gdiplus::Color color) override;
     void SetControlTitle(const wchar_t* title) override;

@@ -317,6 +317,10 @@ public:
     LRESULT OnWindowMessage(UINT msg, WPARAM wparam, LPARAM lparam);
     // 1 when it consumed the message (Tab navigation).
     int PreTranslateMessage(MSG* msg);
+    // Whether a control with the keyboard focus uses the key itself (a
+    // multi-line field keeps Enter), so that the window's OK or Cancel does
+    // not take it. UI thread.
+    bool FocusKeepsKey(UINT key);
     int OnCreate();
     int OnSize(UINT type, int cx, int cy);
     int OnMouseHover(UINT flags, CPoint point);

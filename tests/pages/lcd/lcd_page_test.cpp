@@ -14,6 +14,7 @@
 #include "LCDViewList.h"
 #include "LcdFixture.h"
 #include "MEdit.h"
+#include "RealInput.h"
 #include "pages/LcdNames.h"
 #include "dialogs/LCDDelayEditDlg.h"
 #include "services/AppEnvironment.h"
@@ -289,6 +290,75 @@ TEST_P(LcdPage, EditedFramesSaveToTheirLayerAloneAndLoadAgain)
         auto found = after.find(file.first);
         ASSERT_TRUE(found != after.end()) << file.first;
         EXPECT_TRUE(found->second == file.second) << file.first;
+    }
+}
+
+// The delay typed as the owner types it: a click into the field, 300 and
+// Enter gives the frame 300 ms; 300 and Escape leaves its delay as it was.
+TEST_P(LcdPage, ADelayTypedIntoTheDialogTakesEnterAndEscape)
+{
+    LoadProfiles();
+    NewLayerWithPictures({kColours[0], kColours[1]});
+    ChooseFrame(0);
+    ASSERT_EQ(Strip()->GetItemDelayTime(0), 50);
+    const struct
+    {
+        WORD key;
+        int delay;  // the frame's afterwards
+    } cases[] = {{VK_ESCAPE, 50}, {VK_RETURN, 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key == VK_RETURN ? "Enter" : "Escape");
+        int step = 0;
+        DWORD stepAt = GetTickCount();
+        bool late = false;
+        delayTick_.reset(new EveryTick([&] {
+            HWND window = FindWindowW(nullptr, kDelayDialogWindowName);
+            auto* dialog = dynamic_cast<LCDDelayEditDlg*>(DialogOf(window));
+            if (!dialog || !IsWindowVisible(window)) return false;
+            WEXA::MEdit* field = dialog->m_thisFrameField;
+            const DWORD now = GetTickCount();
+            const bool waited = now - stepAt > 3000;
+            switch (step) {
+                case 0: {
+                    POINT at = field->GetRect().CenterPoint();
+                    ClientToScreen(window, &at);
+                    testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
+                    testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
+                    testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
+                    break;
+                }
+                case 1:
+                    if ((!field->GetEditHwnd() || GetFocus() != field->GetEditHwnd()) && !waited)
+                        return false;
+                    testutil::SendKeyInput(VK_CONTROL, false);
+                    testutil::SendKeyInput('A', false);
+                    testutil::SendKeyInput('A', true);
+                    testutil::SendKeyInput(VK_CONTROL, true);
+                    for (WORD key : {WORD('3'), WORD('0'), WORD('0')}) {
+                        testutil::SendKeyInput(key, false);
+                        testutil::SendKeyInput(key, true);
+                    }
+                    break;
+                case 2:
+                    if (std::wstring(field->GetEditText()) != L"300" && !waited) return false;
+                    testutil::SendKeyInput(c.key, false);
+                    testutil::SendKeyInput(c.key, true);
+                    break;
+                default:  // a dialog the key left open is closed after a while
+                    if (now - stepAt < 5000) return false;
+                    late = true;
+                    dialog->DoCancel();
+                    return true;
+            }
+            ++step;
+            stepAt = now;
+            return false;
+        }));
+        h.SendControlEvent(ids::lcd::kFrameList, 9, 0);
+        EXPECT_FALSE(late) << "the key left the dialog open";
+        EXPECT_EQ(Strip()->GetItemDelayTime(0), c.delay);
+        EXPECT_EQ(Strip()->GetItemDelayTime(1), 50);
+        EXPECT_EQ(testutil::ReleaseHeldInput(), "");
     }
 }
 

@@ -917,6 +917,108 @@ TEST_F(ProfileTest, ManagerTakesEnterAsOkAndEscapeAsCancel)
     }
 }
 
+// In the manager a click on a row's name opens its rename field with the
+// caret. Enter there is the manager's OK at once: a name typed is stored and
+// the clicked profile applied (the first Enter used to close only the field).
+// Escape there is its Cancel: nothing typed is stored and the current profile
+// stays. Real clicks and keys.
+TEST_F(ProfileTest, ManagerTakesEnterAndEscapeInTheRenameField)
+{
+    LoadProfiles();
+    const std::vector<int> ids = ProfileIds();
+    const struct
+    {
+        const char* name;
+        int row;               // clicked
+        const wchar_t* typed;  // null: nothing typed
+        WORD key;
+        const wchar_t* stored;  // the row's name afterwards
+        bool applied;           // the row's profile made current
+    } cases[] = {
+        {"Enter without typing", 1, nullptr, VK_RETURN, L"Profile 2", true},
+        {"a name, then Enter", 2, L"work", VK_RETURN, L"work", true},
+        {"a name, then Escape", 1, L"xy", VK_ESCAPE, L"Profile 2", false},
+    };
+    auto textOf = [](HWND box) {
+        wchar_t text[64] = L"";
+        GetWindowTextW(box, text, 64);
+        return std::wstring(text);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int row = c.row;
+        const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+        ASSERT_NE(current, ids[row]);
+        const size_t before = TaskCount(TASK_APPLY_PROFILE);
+        int step = 0;
+        DWORD stepAt = GetTickCount();
+        bool late = false;
+        std::wstring boxText;
+        EveryTick act([&] {
+            HWND window = FindWindowW(L"PavexWindow", kProfileDlgWindowName);
+            auto* dialog = dynamic_cast<ProfileDlg*>(DialogOf(window));
+            const DWORD now = GetTickCount();
+            if (!dialog || !IsWindowVisible(window)) return step > 0;
+            WEXA::ProfileList* list = dialog->List();
+            HWND box = list->GetEditWindow() ? list->GetEditWindow()->GetSafeHwnd() : nullptr;
+            const bool waited = now - stepAt > 3000;
+            switch (step) {
+                case 0: {  // a click on the row's name
+                    CRect rect(list->m_items[size_t(row)]->rcItem);
+                    rect.OffsetRect(list->GetRect().left,
+                                    list->GetRect().top - list->GetRowOffset());
+                    POINT at = {rect.left + 40, (rect.top + rect.bottom) / 2};
+                    ClientToScreen(window, &at);
+                    testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
+                    testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
+                    testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
+                    break;
+                }
+                case 1:  // the field is open with the caret: type, then the key
+                    if ((list->GetEditItem() != row || !box || GetFocus() != box) && !waited)
+                        return false;
+                    if (c.typed)
+                        for (const wchar_t* k = c.typed; *k; ++k) {
+                            testutil::SendKeyInput(WORD(towupper(*k)), false);
+                            testutil::SendKeyInput(WORD(towupper(*k)), true);
+                        }
+                    break;
+                case 2: {
+                    const std::wstring text = box ? textOf(box) : std::wstring();
+                    if (c.typed && text != c.typed && !waited) return false;
+                    boxText = text;
+                    testutil::SendKeyInput(c.key, false);
+                    testutil::SendKeyInput(c.key, true);
+                    break;
+                }
+                default:  // a manager the key left open is closed after a while
+                    if (now - stepAt < 5000) return false;
+                    late = true;
+                    PostMessageW(window, WEXA::WM_USER_CLOSE_WINDOW, 2, 0);
+                    return true;
+            }
+            ++step;
+            stepAt = now;
+            return false;
+        });
+        h.SendControlEvent(ids::main::kProfileManagerButton, 2);
+        EXPECT_FALSE(late) << "the key left the manager open";
+        if (c.typed) {
+            EXPECT_EQ(boxText, c.typed);
+        }
+        if (c.applied) {
+            EXPECT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, before + 1));
+        }
+        ASSERT_TRUE(h.Settle());
+        EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before + (c.applied ? 1 : 0));
+        EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), c.applied ? ids[row] : current);
+        CString stored;
+        ASSERT_TRUE(Db().GetProfileName(ids[row], stored));
+        EXPECT_STREQ(stored, c.stored);
+        EXPECT_EQ(testutil::ReleaseHeldInput(), "");
+    }
+}
+
 TEST_F(ProfileTest, ManagerClickThenCancelKeepsTheCurrentProfile)
 {
     LoadProfiles();
