@@ -14,6 +14,7 @@
 #include "pages/ids/PerformanceIds.h"
 #include "pages/DevicePage.h"
 #include "pages/MacrosPage.h"
+#include "pages/ProfilesPage.h"
 #include "pages/SettingsPage.h"
 #include "services/TextIds.h"
 
@@ -192,6 +193,7 @@ void KeyboardDlg::ApplyLanguage()
     // The keys' functions by their names in this language.
     RenameKeyAssignments();
     m_pages.macros->Relabel();
+    m_pages.profiles->Relabel();
 #undef KESTROVA_TITLES
     ApplyLanguageToPageItems();
 }

@@ -185,7 +185,7 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         case KBM_DATABASE_UNREADABLE:
             AskUser(LangText(wparam == 1 ? texts::kSettingsFileLockedAnotherProgramLoad
                                          : texts::kDatabaseCannotRead),
-                    LangText(texts::kDevicePageMessageTitle), 0);
+                    LangText(texts::kSettingsFileNoticeTitle), 0);
             return 1;
         case KBM_STORE_FAILED: return OnStoreFailed(int(wparam));
         case KBM_KEYBOARD_AWAY: return OnKeyboardAway();

@@ -502,7 +502,8 @@ LONG LcdPage::Save()
         // stored frames stay as they were and the edits stay in the strip.
         if (wcscmp(row->strEditImagePath, row->strImagePath) != 0 &&
             !ReplaceFileWithCopy(row->strEditImagePath, row->strImagePath)) {
-            m_host.AskUser(Text(texts::kChangeNotSavedDataFolderNot), Text(texts::kLCDSave), 0);
+            m_host.AskUser(Text(texts::kChangeNotSavedDataFolderNot),
+                           Text(texts::kChangeNotSavedTitle), 0);
             return 0;
         }
         LedFrameData record;

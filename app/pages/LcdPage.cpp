@@ -666,7 +666,8 @@ LONG LcdPage::ImportPictures()
             strip->AddString(copy.c_str(), 50, 0, name.c_str());
     }
     if (refused)
-        m_host.AskUser(Text(texts::kChangeNotSavedDataFolderNot), Text(texts::kLCDSave), 0);
+        m_host.AskUser(Text(texts::kChangeNotSavedDataFolderNot), Text(texts::kChangeNotSavedTitle),
+                       0);
     return 1;
 }
 

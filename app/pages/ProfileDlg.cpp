@@ -29,7 +29,7 @@ DeviceDataDB& Db()
 void ReportRefused(HWND parent)
 {
     ShowMessageBox(parent, GetLanguageText(StoreFailureTextId(Db().LastFailure())),
-                   GetLanguageText(texts::kLCDSave), 0);
+                   GetLanguageText(texts::kChangeNotSavedTitle), 0);
 }
 
 CString ShownName(const CString& stored)

@@ -105,6 +105,30 @@ void ProfilesPage::Fill() const
     ScrollSelectedIntoView(list);
 }
 
+void ProfilesPage::Relabel() const
+{
+    WEXA::ProfileList* list = List();
+    if (!list) return;
+    std::vector<ProfileData*> rows;
+    m_host.Database().GetProfiles(rows);
+    const CString profileText = m_host.Text(texts::kShownNameStoredDefaultProfiles);
+    const CString ownText = m_host.Text(texts::kProfileLabel);
+    const int editing = list->GetEditWindow() ? list->GetEditItem() : -1;
+    bool changed = false;
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+        if (i == editing) continue;
+        const int id = list->GetItemData(i);
+        for (const ProfileData* row : rows) {
+            if (row->profile != id) continue;
+            const CString shown = ShownProfileName(row->name, profileText, ownText);
+            if (list->GetItemText(i) != shown) changed = list->SetItemText(i, shown) || changed;
+            break;
+        }
+    }
+    FreeRecordList(rows);
+    if (changed) list->UpdateControl(1, 0);
+}
+
 void ProfilesPage::ShowLimit(HWND parent) const
 {
     // In the chosen language, like every other text.

@@ -22,6 +22,11 @@ public:
     WEXA::ProfileList* List() const;
     // Rebuilds the list from the database and selects the current profile's row.
     void Fill() const;
+    // After a change of language: each row shows its stored name as Fill
+    // shows it in the new language (a name the program made in its words,
+    // an owner's name as it stands); the rows, their order and the selection
+    // stay, and a row being renamed keeps the owner's text.
+    void Relabel() const;
     // The add button: a new profile with the default rows, made current.
     LONG OnAdd();
     // The import button: a profile file read as a new profile, made current.

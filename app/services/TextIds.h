@@ -443,7 +443,9 @@ struct LanguageTextId
     X(kUpdateInstallerHasNoVersion, 1170, "update: installer has no version resource") \
     X(kUpdateInstallerNotOfferedVersion, 1171, "update: installer is not the version the server offered") \
     X(kUpdateInstallerNotNewer, 1172, "update: installer not newer than the running program") \
-    X(kFactoryResetQuestionWithScreen, 1173, "factory reset question of a model with a screen")
+    X(kFactoryResetQuestionWithScreen, 1173, "factory reset question of a model with a screen") \
+    X(kSettingsFileNoticeTitle, 1190, "title of the notices about the keyboard's settings file (held, unreadable, free again)") \
+    X(kChangeNotSavedTitle, 1191, "title of the notice of a change the settings file refused")
 
 // clang-format on
 

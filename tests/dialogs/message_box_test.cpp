@@ -6,14 +6,18 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "DialogTestSupport.h"
+#include "LineBreaks.h"
 #include "MButton.h"
 #include "MText.h"
 #include "RealInput.h"
 #include "WindowTestHelpers.h"
 #include "dialogs/CUIMessageBox.h"
 #include "dialogs/LEDWaitDlg.h"
+#include "services/TextIds.h"
 
 namespace {
 
@@ -141,6 +145,99 @@ TEST(MessageBoxDialog, ALongMessageGetsRoomForEveryLine)
         EXPECT_GE(rect.top, 45) << "below the title";
         EXPECT_LE(rect.bottom, 206) << "above the buttons";
         EXPECT_NEAR((rect.top + rect.bottom) / 2, 130, 1);
+        box.DestroyWindow();
+    }
+}
+
+// Where the message's lines end in Chinese: none starts with closing
+// punctuation or ends with opening punctuation; a number stays with its
+// measure word.
+::testing::AssertionResult KeepsTheLineRules(const std::vector<std::wstring>& lines)
+{
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        if (i > 0 && WEXA::LineBreaks::IsClosing(lines[i].front()))
+            return ::testing::AssertionFailure()
+                   << "line " << i
+                   << " starts with closing punctuation: " << ::testing::PrintToString(lines[i]);
+        if (i + 1 < lines.size() && WEXA::LineBreaks::IsOpening(lines[i].back()))
+            return ::testing::AssertionFailure()
+                   << "line " << i
+                   << " ends with opening punctuation: " << ::testing::PrintToString(lines[i]);
+        const wchar_t last = lines[i].back();
+        if (i + 1 < lines.size() && !lines[i + 1].empty() && last >= L'0' && last <= L'9' &&
+            lines[i + 1].front() >= 0x4E00 && lines[i + 1].front() <= 0x9FFF)
+            return ::testing::AssertionFailure()
+                   << "line " << i << " parts a number from its measure word: "
+                   << ::testing::PrintToString(lines[i]) << " / "
+                   << ::testing::PrintToString(lines[i + 1]);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The notice of a send the keyboard cut short, as the owner sees it in each
+// Chinese window: "共 24 帧" on one line, and no line starts with its full stop
+// or comma.
+TEST(MessageBoxDialog, ChineseNoticesBreakTheirLinesWhereChineseAllowsIt)
+{
+    struct Case
+    {
+        int language;
+        const wchar_t* frames;  // "共 24 帧" in the language
+    };
+    const Case cases[] = {{2052, L"\x5171 24 \x5E27"}, {1028, L"\x5171 24 \x5E40"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        InLanguage language(c.language);
+        const CString notice =
+            FillLanguageText(GetLanguageText(texts::kLCDSendCutShortKeyboardAway), {L"3", L"24"});
+        std::vector<std::wstring> lines;
+        int needed = 0, height = 0;
+        EveryTick tick([&] {
+            HWND window = FindDialog(kMessageBoxWindowName);
+            if (!window || !IsWindowVisible(window)) return false;
+            auto* box = dynamic_cast<WEXA::MDialog*>(
+                reinterpret_cast<WEXA::MWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
+            auto* message = box ? dynamic_cast<WEXA::MText*>(box->GetControl(32)) : nullptr;
+            if (message) {
+                lines = message->DrawnLines();
+                needed = message->TextHeight(message->GetRect().Width());
+                height = message->GetRect().Height();
+            }
+            PostMessageW(window, WEXA::WM_USER_CLOSE_WINDOW, 1, 0);
+            return true;
+        });
+        ShowMessageBox(nullptr, notice, GetLanguageText(texts::kLCDSendTitle), 0);
+        ASSERT_GT(lines.size(), 1u) << "a notice of several lines";
+        EXPECT_TRUE(KeepsTheLineRules(lines));
+        bool whole = false;
+        for (const std::wstring& line : lines) whole = whole || line.find(c.frames) != line.npos;
+        EXPECT_TRUE(whole) << ::testing::PrintToString(lines);
+        // What the box measured for its room is what it draws.
+        EXPECT_LE(needed, height) << "a line of the notice is cut off";
+    }
+}
+
+// Every text of the Chinese windows, as the message of a box: its lines keep
+// the same rules.
+TEST(MessageBoxDialog, EveryChineseTextKeepsTheLineRulesInABox)
+{
+    for (int language : {2052, 1028}) {
+        SCOPED_TRACE(language);
+        InLanguage inLanguage(language);
+        CUIMessageBox box;
+        box.m_title = L"-";
+        box.m_message = L"-";
+        ASSERT_TRUE(CreateHidden(box));
+        auto* message = dynamic_cast<WEXA::MText*>(box.GetControl(32));
+        ASSERT_NE(message, nullptr);
+        for (const LanguageTextId& text : kLanguageTextIds) {
+            const CString value =
+                FillLanguageText(GetLanguageText(text.id, text.section), {L"3", L"24", L"24"});
+            if (value.GetLength() < 20) continue;  // one line in any case
+            message->SetTitle(value);
+            EXPECT_TRUE(KeepsTheLineRules(message->DrawnLines())) << "text " << text.id;
+        }
         box.DestroyWindow();
     }
 }

@@ -174,4 +174,13 @@ size_t FaultFixture::CountShown(int id) const
     return n;
 }
 
+std::vector<std::wstring> FaultFixture::TitlesShown(int id) const
+{
+    const std::wstring text = English(id);
+    std::vector<std::wstring> titles;
+    for (const auto& box : harness->MessageBoxRecords())
+        if (box.message == text) titles.push_back(box.title);
+    return titles;
+}
+
 }  // namespace faulttest

@@ -58,6 +58,8 @@ protected:
     int KeyIndex(int keyCode) const;
     // Messages shown since the start, and the number of them with text `id`.
     size_t CountShown(int id) const;
+    // The titles of the boxes shown with the English text of that id.
+    std::vector<std::wstring> TitlesShown(int id) const;
 
     KeyboardDlg& Dlg() { return harness->Dlg(); }
 

@@ -25,7 +25,8 @@ namespace {
 const int kStorageKeyF1 = 0x3A, kStorageKeyA = 0x04, kKeyB = 0x05;
 const int kDiskFullText = 960, kStorageLockedText = 961, kStorageDamagedText = 962,
           kMissingText = 963, kRefusedText = 964, kNotWritableText = 73, kExportText = 965,
-          kFreeAgainText = 966, kHeldAtStartText = 967, kUnreadableText = 72;
+          kFreeAgainText = 966, kHeldAtStartText = 967, kUnreadableText = 72,
+          kSettingsFileTitle = 1190, kChangeNotSavedTitle = 1191;
 
 using testutil::OtherProgram;
 
@@ -196,6 +197,7 @@ TEST_P(ProfileChangeRefused, NothingIsHalfMadeTheOwnerIsToldAndTheNextTryWorks)
     EXPECT_TRUE(Responds());
     EXPECT_EQ(CountShown(c.text), 1u) << "told the cause";
     EXPECT_EQ(harness->MessageBoxes().size(), 1u);
+    EXPECT_EQ(TitlesShown(c.text), std::vector<std::wstring>{English(kChangeNotSavedTitle)});
     EXPECT_EQ(List()->GetItemCount(), rows);
     EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
     EXPECT_EQ(Applies(), applies) << "nothing that was not stored is applied";
@@ -269,6 +271,8 @@ TEST_F(FaultFixture, ADatabaseHeldAtStartIsSaidToBeHeldAndItsReleaseIsNoticedByT
         harness->PumpUntil([&] { return CountShown(kHeldAtStartText) > 0; }, 5000);
         Settle();
         EXPECT_EQ(CountShown(kHeldAtStartText), 1u) << "told once";
+        EXPECT_EQ(TitlesShown(kHeldAtStartText),
+                  std::vector<std::wstring>{English(kSettingsFileTitle)});
         EXPECT_EQ(CountShown(kUnreadableText), 0u) << "held, not unreadable";
         if (CountShown(kHeldAtStartText) != 1)
             for (const std::wstring& box : harness->MessageBoxes())
@@ -280,6 +284,7 @@ TEST_F(FaultFixture, ADatabaseHeldAtStartIsSaidToBeHeldAndItsReleaseIsNoticedByT
     AssignKey(kStorageKeyF1, kStorageKeyA);
     Settle();
     EXPECT_EQ(CountShown(kFreeAgainText), 1u);
+    EXPECT_EQ(TitlesShown(kFreeAgainText), std::vector<std::wstring>{English(kSettingsFileTitle)});
     EXPECT_EQ(Sql("SELECT * FROM t_key_macro_data;"), before) << "nothing stored meanwhile";
     EXPECT_GT(KeyboardDlgTestAccess::CurrentProfile(Dlg()), 0);
     EXPECT_EQ(StoredKey(kStorageKeyF1), "2|5");

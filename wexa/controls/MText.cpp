@@ -196,6 +196,34 @@ int MText::TextHeight(int width)
     return static_cast<int>(bounds.Height + 0.999f);
 }
 
+std::vector<std::wstring> MText::DrawnLines()
+{
+    CString title;
+    FontLook look;
+    GetTitleAndFont(title, look);
+    const int W = m_rcControl.Width() - m_rcMargins.left - m_rcMargins.right;
+    const int H = m_rcControl.Height() - m_rcMargins.top - m_rcMargins.bottom;
+    if (title.IsEmpty() || W <= 0 || H <= 0) return {};
+    const gdi::Owned<Gdiplus::Font> font(MakeFont(look));
+    if (!font) return {};
+    Gdiplus::Bitmap surface(1, 1, PixelFormat32bppPARGB);
+    Gdiplus::Graphics g(&surface);
+    g.SetTextRenderingHint(m_textRenderingHint);
+    Gdiplus::StringFormat format;
+    ApplyAlignment(format, m_uAlignment, m_uVAlignment);
+    format.SetFormatFlags(m_bMultiLine ? 0x4800 : 0x1800);
+    if (m_bMultiLine && m_bVCenter) format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    const Gdiplus::RectF box(0.0f, 0.0f, static_cast<Gdiplus::REAL>(W),
+                             static_cast<Gdiplus::REAL>(H));
+    std::vector<std::wstring> lines =
+        GlyphFaces::DrawnLines(g, title, title.GetLength(), font.get(), box, &format);
+    for (std::wstring& line : lines) {
+        while (!line.empty() && (line.back() == L' ' || line.back() == L'\t')) line.pop_back();
+        while (!line.empty() && (line.front() == L' ' || line.front() == L'\t')) line.erase(0, 1);
+    }
+    return lines;
+}
+
 void MText::GetMarkPositions(int& markX, int& afterX)
 {
     markX = afterX = 0;

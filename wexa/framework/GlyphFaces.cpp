@@ -9,6 +9,7 @@
 
 #include "CLock.h"
 #include "GdiOwners.h"
+#include "LineBreaks.h"
 
 namespace WEXA {
 
@@ -354,6 +355,48 @@ void DrawUnderline(Gdiplus::Graphics& g, const wchar_t* text, int length, const 
     g.SetSmoothingMode(smoothing);
 }
 
+// Whether GDI+ would wrap the text's lines in the layout.
+bool WrapsLines(const Gdiplus::StringFormat* format, const Gdiplus::RectF& layout)
+{
+    if (!(layout.Width > 0.0f)) return false;
+    const INT flags = format ? format->GetFormatFlags() : 0;
+    return !(flags &
+             (Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsDirectionVertical));
+}
+
+// The text with the library's line breaks for the layout, measured in the font
+// it is drawn in (GDI+ itself tells whether a line fits); false when GDI+ lays
+// the text out alone.
+bool BreakLines(Gdiplus::Graphics& g, const wchar_t* text, int length, const Gdiplus::Font* drawn,
+                const Gdiplus::RectF& layout, const Gdiplus::StringFormat* format,
+                std::wstring& broken)
+{
+    if (!text || !drawn) return false;
+    const int n = length < 0 ? static_cast<int>(wcslen(text)) : length;
+    if (n <= 0 || !WrapsLines(format, layout) || !LineBreaks::HasEastAsian(text, n)) return false;
+    const Gdiplus::RectF room(0.0f, 0.0f, layout.Width, 1.0e6f);
+    std::wstring followed;
+    auto fits = [&](const wchar_t* line, int count, bool broken) {
+        // A line that a line break follows: GDI+ under Wine fits the break
+        // into the line's width too (else it breaks the line once more), so
+        // the line is measured with the break and a next line after it.
+        if (broken) {
+            followed.assign(line, size_t(count));
+            followed += L"\nx";
+            line = followed.c_str();
+            count = static_cast<int>(followed.size());
+        }
+        Gdiplus::RectF bounds;
+        INT fitted = 0, lines = 0;
+        if (g.MeasureString(line, count, drawn, room, format, &bounds, &fitted, &lines) !=
+            Gdiplus::Ok)
+            return true;
+        return lines <= (broken ? 2 : 1);
+    };
+    broken = LineBreaks::Wrap(text, n, fits);
+    return broken.compare(0, std::wstring::npos, text, size_t(n)) != 0;
+}
+
 }  // namespace
 
 bool GlyphFaces::ParseCmap(const BYTE* cmap, size_t size, Ranges& ranges)
@@ -508,6 +551,11 @@ Gdiplus::Status GlyphFaces::DrawString(Gdiplus::Graphics& g, const wchar_t* text
 {
     std::unique_ptr<Gdiplus::Font> other = FontInFace(font, FaceFor(font, text, length));
     const Gdiplus::Font* drawn = other ? other.get() : font;
+    std::wstring broken;
+    if (BreakLines(g, text, length, drawn, layout, format, broken)) {
+        text = broken.c_str();
+        length = static_cast<int>(broken.size());
+    }
     // GDI+ under Wine leaves an underlined font's line out: the text is drawn
     // without it and the line added here, the same on every system.
     if (std::unique_ptr<Gdiplus::Font> plain = WithoutUnderline(drawn)) {
@@ -543,7 +591,75 @@ Gdiplus::Status GlyphFaces::MeasureString(Gdiplus::Graphics& g, const wchar_t* t
                                           Gdiplus::RectF* bounds)
 {
     std::unique_ptr<Gdiplus::Font> other = FontInFace(font, FaceFor(font, text, length));
-    return g.MeasureString(text, length, other ? other.get() : font, layout, format, bounds);
+    const Gdiplus::Font* drawn = other ? other.get() : font;
+    std::wstring broken;
+    if (BreakLines(g, text, length, drawn, layout, format, broken)) {
+        text = broken.c_str();
+        length = static_cast<int>(broken.size());
+    }
+    return g.MeasureString(text, length, drawn, layout, format, bounds);
+}
+
+std::wstring GlyphFaces::LaidOutText(Gdiplus::Graphics& g, const wchar_t* text, int length,
+                                     const Gdiplus::Font* font, const Gdiplus::RectF& layout,
+                                     const Gdiplus::StringFormat* format)
+{
+    if (!text) return std::wstring();
+    const int n = length < 0 ? static_cast<int>(wcslen(text)) : length;
+    std::unique_ptr<Gdiplus::Font> other = FontInFace(font, FaceFor(font, text, n));
+    std::wstring broken;
+    if (BreakLines(g, text, n, other ? other.get() : font, layout, format, broken)) return broken;
+    return std::wstring(text, size_t(n));
+}
+
+std::vector<std::wstring> GlyphFaces::DrawnLines(Gdiplus::Graphics& g, const wchar_t* text,
+                                                 int length, const Gdiplus::Font* font,
+                                                 const Gdiplus::RectF& layout,
+                                                 const Gdiplus::StringFormat* format)
+{
+    std::vector<std::wstring> lines;
+    if (!font) return lines;
+    const std::wstring laid = LaidOutText(g, text, length, font, layout, format);
+    const int n = static_cast<int>(laid.size());
+    std::unique_ptr<Gdiplus::Font> other = FontInFace(font, FaceFor(font, laid.c_str(), n));
+    const Gdiplus::Font* drawn = other ? other.get() : font;
+    std::unique_ptr<Gdiplus::StringFormat> measure(
+        format ? format->Clone() : Gdiplus::StringFormat::GenericDefault()->Clone());
+    if (!measure) return lines;
+    // Each character (a surrogate pair as one) its own range, 32 at a time:
+    // the most one measurement takes.
+    std::vector<Gdiplus::CharacterRange> characters;
+    for (int i = 0; i < n; ++i) {
+        const bool pair = i + 1 < n && laid[size_t(i)] >= 0xD800 && laid[size_t(i)] <= 0xDBFF &&
+                          laid[size_t(i) + 1] >= 0xDC00 && laid[size_t(i) + 1] <= 0xDFFF;
+        characters.emplace_back(i, pair ? 2 : 1);
+        if (pair) ++i;
+    }
+    const Gdiplus::REAL lineHeight = drawn->GetHeight(&g);
+    Gdiplus::REAL lineTop = 0.0f;
+    for (size_t first = 0; first < characters.size(); first += 32) {
+        const INT count = static_cast<INT>(std::min<size_t>(32, characters.size() - first));
+        if (measure->SetMeasurableCharacterRanges(count, &characters[first]) != Gdiplus::Ok)
+            return {};
+        Gdiplus::Region regions[32];
+        if (g.MeasureCharacterRanges(laid.c_str(), n, drawn, layout, measure.get(), count,
+                                     regions) != Gdiplus::Ok)
+            return {};
+        for (INT k = 0; k < count; ++k) {
+            const Gdiplus::CharacterRange& range = characters[first + size_t(k)];
+            Gdiplus::RectF box;
+            if (laid[size_t(range.First)] == L'\n' ||
+                regions[k].GetBounds(&box, &g) != Gdiplus::Ok || !(box.Width > 0.0f) ||
+                !(box.Height > 0.0f))
+                continue;
+            if (lines.empty() || box.Y > lineTop + lineHeight / 2.0f) {
+                lines.emplace_back();
+                lineTop = box.Y;
+            }
+            lines.back().append(laid, size_t(range.First), size_t(range.Length));
+        }
+    }
+    return lines;
 }
 
 }  // namespace WEXA

@@ -73,6 +73,23 @@ public:
     static std::wstring SignFaceFor(const wchar_t* text, int length);
 
     // ---- drawing (as Graphics::DrawString / MeasureString) ----
+    // Text drawn or measured in a layout rectangle whose format wraps lines
+    // (no NoWrap flag, a width above 0) and that holds East Asian characters
+    // has its lines broken by the library (LineBreaks.h), in the layout's width
+    // and the face the text is drawn in; other text is laid out by GDI+ alone.
+
+    // The text as DrawString hands it to GDI+ for that layout: with a line
+    // break at the end of each line it breaks itself.
+    static std::wstring LaidOutText(Gdiplus::Graphics& g, const wchar_t* text, int length,
+                                    const Gdiplus::Font* font, const Gdiplus::RectF& layout,
+                                    const Gdiplus::StringFormat* format);
+    // The lines DrawString shows in the layout, as GDI+ places their
+    // characters (a character without a box, a space at a line's end, is left
+    // out); empty when nothing can be measured.
+    static std::vector<std::wstring> DrawnLines(Gdiplus::Graphics& g, const wchar_t* text,
+                                                int length, const Gdiplus::Font* font,
+                                                const Gdiplus::RectF& layout,
+                                                const Gdiplus::StringFormat* format);
     static Gdiplus::Status DrawString(Gdiplus::Graphics& g, const wchar_t* text, int length,
                                       const Gdiplus::Font* font, const Gdiplus::RectF& layout,
                                       const Gdiplus::StringFormat* format,

@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "CRect.h"
 #include "CString.h"
@@ -56,6 +58,9 @@ public:
     // Height in pixels the title takes when drawn as the label draws it in the
     // given width (lines wrapped when multi-line); 0 without a font or a title.
     int TextHeight(int width);
+    // The title's lines as the label draws them (one line unless multi-line),
+    // without spaces at either end; empty without a font or a title.
+    std::vector<std::wstring> DrawnLines();
 
     CString GetMarkText() const { return m_strMark; }
     Gdiplus::ARGB GetMarkColor() const { return m_clrMark; }

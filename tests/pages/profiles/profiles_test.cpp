@@ -18,6 +18,7 @@
 #include "pages/ProfileDlg.h"
 #include "services/AppEnvironment.h"
 #include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/SettingsIds.h"
 #include "services/TextIds.h"
 
 namespace proftest {
@@ -89,6 +90,52 @@ TEST_F(ProfileTest, EmptyDatabaseGivesThreeProfilesTheFirstActive)
     const auto& received = keyboard->Received();
     ASSERT_FALSE(received.empty());
     EXPECT_TRUE(keyboard->Violations().empty());
+}
+
+// The owner switches the language on the settings page: the profile names the
+// program made show in the new language at once, without a new read of the
+// keyboard; a name the owner gave stays as typed, and the stored names and
+// the selection do not change.
+TEST_F(ProfileTest, ALanguageSwitchShowsTheProgramsProfileNamesInTheNewLanguageAtOnce)
+{
+    LoadProfiles();
+    const std::vector<int> profiles = ProfileIds();
+    ASSERT_EQ(profiles.size(), 3u);
+    ASSERT_TRUE(Db().RenameProfile(profiles[2], L"My layout"));
+    LoadProfiles();
+    WEXA::ProfileList* list = FrameList(Dlg());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(RowTexts(list),
+              (std::vector<std::wstring>{L"Profile 1", L"Profile 2", L"My layout"}));
+    const int selected = list->GetCurData();
+    const size_t loads = TaskCount(TASK_RELOAD_PROFILES);
+
+    ASSERT_TRUE(h.Click(ids::main::kSettingsButton));
+    h.Pump(30);
+    struct Row
+    {
+        UINT radio;
+        int language;
+    };
+    for (const Row& row : {Row{ids::settings::kLanguageTraditionalRadio, 1028},
+                           Row{ids::settings::kLanguageChineseRadio, 2052},
+                           Row{ids::settings::kLanguageEnglishRadio, 1033}}) {
+        SCOPED_TRACE(row.language);
+        ASSERT_TRUE(h.Click(row.radio));
+        ASSERT_EQ(GetCurrentLanguageId(), row.language);
+        const std::wstring profile =
+            GetLanguageText(texts::kShownNameStoredDefaultProfiles).GetString();
+        EXPECT_EQ(RowTexts(list),
+                  (std::vector<std::wstring>{profile + L" 1", profile + L" 2", L"My layout"}));
+        EXPECT_EQ(list->GetCurData(), selected);
+    }
+    EXPECT_EQ(TaskCount(TASK_RELOAD_PROFILES), loads) << "the keyboard was not read again";
+    std::vector<ProfileData*> rows;
+    Db().GetProfiles(rows);
+    std::vector<std::wstring> stored;
+    for (const ProfileData* row : rows) stored.push_back(static_cast<const wchar_t*>(row->name));
+    FreeRecordList(rows);
+    EXPECT_EQ(stored, (std::vector<std::wstring>{L"Profile 1", L"Profile 2", L"My layout"}));
 }
 
 TEST_F(ProfileTest, DefaultProfilesUseTheIdsTheDatabaseGave)
