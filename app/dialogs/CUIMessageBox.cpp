@@ -1,4 +1,4 @@
-// CUIMessageBox: the message box's controls for modes 0 and 4, its buttons and
+// CUIMessageBox: the message box's controls for each kind, its buttons and
 // ShowMessageBox.
 #include "CUIMessageBox.h"
 
@@ -83,12 +83,16 @@ void CUIMessageBox::InitUI(CRect client)
                    texts::kMessageBoxSave);
         MakeButton(*this, kSecondButtonId, CRect(M - 50, B - 50, M + 50, B - 14),
                    texts::kMessageBoxDontSave);
-        MakeButton(*this, kThirdButtonId, CRect(M + 70, B - 50, M + 170, B - 14), 25);
+        MakeButton(*this, kThirdButtonId, CRect(M + 70, B - 50, M + 170, B - 14),
+                   texts::kMessageBoxSecondTwoButtons);
     } else if (HasTwoButtons(m_buttonMode)) {
-        MakeButton(*this, kFirstButtonId, CRect(M - 120, B - 50, M - 20, B - 14), 23);
-        MakeButton(*this, kSecondButtonId, CRect(M + 20, B - 50, M + 120, B - 14), 25);
+        MakeButton(*this, kFirstButtonId, CRect(M - 120, B - 50, M - 20, B - 14),
+                   texts::kMessageBoxFirstTwoButtons);
+        MakeButton(*this, kSecondButtonId, CRect(M + 20, B - 50, M + 120, B - 14),
+                   texts::kMessageBoxSecondTwoButtons);
     } else {
-        MakeButton(*this, kFirstButtonId, CRect(100, B - 50, R - 100, B - 14), 20);
+        MakeButton(*this, kFirstButtonId, CRect(100, B - 50, R - 100, B - 14),
+                   texts::kMessageBoxOKButton);
     }
 }
 
@@ -141,8 +145,9 @@ bool IsNoticeBox(HWND window)
     return window && GetPropW(window, kMessageBoxNoticeProperty) != nullptr;
 }
 
-int ShowMessageBox(HWND parent, const wchar_t* message, const wchar_t* title, int buttonMode)
+int ShowMessageBox(HWND parent, const wchar_t* message, const wchar_t* title, MessageBoxKind kind)
 {
+    const int buttonMode = int(kind);
     auto* box = new CUIMessageBox();
     box->m_title = title ? title : L"";
     box->m_message = message ? message : L"";

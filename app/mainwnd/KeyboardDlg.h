@@ -623,7 +623,7 @@ public:
     LONG OnUpdateCheckResult(LONG_PTR result, bool asked);
     LONG OnUpdateFailed(LONG_PTR text);
     // A message box over the main window (ShowMessageBox; tests replace it).
-    int AskUser(const wchar_t* message, const wchar_t* title, int mode);
+    int AskUser(const wchar_t* message, const wchar_t* title, MessageBoxKind kind);
     // Opens a file with the shell (ShellExecuteW "open"; tests replace it); the
     // shell's result, above 32 on success.
     INT_PTR OpenFile(const std::wstring& path);

@@ -88,13 +88,15 @@ LONG KeyboardDlg::OnStoreFailed(int failure)
     }
     if (opened) {
         AppendTask(TASK_RELOAD_PROFILES);
-        AskUser(LangText(texts::kSettingsFileFreeAgainLoaded), LangText(texts::kLCDSave), 0);
+        AskUser(LangText(texts::kSettingsFileFreeAgainLoaded), LangText(texts::kLCDSave),
+                MessageBoxKind::Notice);
         return 1;
     }
     // One message at a time: a slider dragged over a refusing file asks once.
     if (m_confirmation.storeFailureShown) return 1;
     m_confirmation.storeFailureShown = true;
-    AskUser(LangText(StoreFailureTextId(StoreFailure(failure))), LangText(texts::kLCDSave), 0);
+    AskUser(LangText(StoreFailureTextId(StoreFailure(failure))), LangText(texts::kLCDSave),
+            MessageBoxKind::Notice);
     m_confirmation.storeFailureShown = false;
     return 1;
 }

@@ -639,7 +639,7 @@ LONG LcdPage::ImportPictures()
         if (facts.fault != WEXA::PictureFault::None) {
             m_host.AskUser(Text(texts::kLCDPictureNotAddedAnimation) + L"\n" + file.c_str() +
                                L"\n" + PictureRefusalText(facts, limits),
-                           Text(texts::kLCDAddPictureTooltip), 0);
+                           Text(texts::kLCDAddPictureTooltip), MessageBoxKind::Notice);
             continue;
         }
         std::unique_ptr<Gdiplus::Image> picture(decoded);
@@ -666,7 +666,8 @@ LONG LcdPage::ImportPictures()
             strip->AddString(copy.c_str(), 50, 0, name.c_str());
     }
     if (refused)
-        m_host.AskUser(Text(texts::kChangeNotSavedDataFolderNot), Text(texts::kLCDSave), 0);
+        m_host.AskUser(Text(texts::kChangeNotSavedDataFolderNot), Text(texts::kLCDSave),
+                       MessageBoxKind::Notice);
     return 1;
 }
 
@@ -702,7 +703,7 @@ bool LcdPage::PromptSave()
         return true;
     }
     switch (m_host.AskUser(Text(texts::kLCDUnsavedChanges), Text(texts::kLCDUnsavedChangesTitle),
-                           CUIMessageBox::kMessageBoxSaveQuestion)) {
+                           MessageBoxKind::SaveQuestion)) {
         case kMessageBoxSave: return Save() != 0;
         case kMessageBoxDontSave:
             // The edits dropped: the layer as it was stored last.

@@ -813,7 +813,7 @@ TEST_P(LcdControls, EachAnswerToTheSaveQuestionDoesWhatItSaysWhereverItIsAsked)
             place.act();
             ASSERT_EQ(boxes.size(), 1u) << "no question";
             EXPECT_EQ(boxes[0].message, Text(texts::kLCDUnsavedChanges));
-            EXPECT_EQ(boxes[0].mode, CUIMessageBox::kMessageBoxSaveQuestion);
+            EXPECT_EQ(boxes[0].mode, int(MessageBoxKind::SaveQuestion));
             if (row.answer == 2) {
                 // Cancelled: nothing happened, and the edits are where they were.
                 EXPECT_FALSE(place.wentOn(rows, exits));
