@@ -158,7 +158,9 @@ int ShowMessageBox(HWND parent, const wchar_t* message, const wchar_t* title, Me
     if (box->Create(parent, kMessageBoxWindowName, 0x96020000, WS_EX_TOOLWINDOW,
                     CRect(0, 0, 500, 260))) {
         box->CenterWindow();
-        if (!CUIMessageBox::HasTwoButtons(buttonMode))
+        // Only a box of one button asks nothing: a question (of two or three
+        // buttons) is closed by a device change as Cancel.
+        if (CUIMessageBox::ButtonCount(buttonMode) == 1)
             SetPropW(box->GetSafeHwnd(), kMessageBoxNoticeProperty, HANDLE(1));
         result = static_cast<int>(box->ShowModal(SW_SHOWNORMAL));
         // A modal run that ends without its window (it is gone already) gives

@@ -787,6 +787,10 @@ private:
     // shows and cleared after it hides, read by the worker's rescan, which asks
     // to leave the page only while it shows.
     std::atomic<bool> m_settingsShown{false};
+    // True while a page request of another thread (a keyboard that came or
+    // went) switches the page: the LCD page is then left without its save
+    // question, its edits kept for the model they belong to. Window's thread.
+    bool m_pageSwitchByDevice = false;
 
     // -- writes waiting for the keyboard's confirmation (WriteConfirmation.h) --
     WriteConfirmation m_confirmation;

@@ -95,11 +95,13 @@ LONG LcdPage::OnLayerSelect(UINT code)
     auto* strip = Ctl<ImageViewList>(ids::lcd::kFrameList);
     auto* canvas = Ctl<ImageView>(ids::lcd::kCanvas);
     ImportPictures();
+    // Only pictures added are a change: with the chooser cancelled the
+    // animation is as stored, and nothing is asked about it.
     if (strip && strip->GetItemCount() > 0) {
         if (canvas) canvas->SetImage(strip->GetItemImageFile(0));
         strip->SetCurSel(0);
+        m_dirty = 1;
     }
-    m_dirty = 1;
     return 1;
 }
 
@@ -493,7 +495,8 @@ LONG LcdPage::Save()
     auto* canvas = Ctl<ImageView>(ids::lcd::kCanvas);
     const int ledId = m_currentLedId;
     LedLayerData layer;
-    if (!strip || ledId <= 0 || !Db().GetLedLayer(ledId, layer)) return 0;
+    // Only into the store of the model the page shows.
+    if (!strip || ledId <= 0 || !ShowsChosenModel() || !Db().GetLedLayer(ledId, layer)) return 0;
     const std::wstring folder = LayerFolder(layer.file_dir);
     if (folder.empty()) return 0;
     if (canvas) canvas->SaveImageData();
@@ -706,8 +709,11 @@ LONG LcdPage::OnUndoButton()
 
 LONG LcdPage::OnImportPicturesButton()
 {
+    auto* strip = Ctl<ImageViewList>(ids::lcd::kFrameList);
+    const int before = strip ? strip->GetItemCount() : 0;
     ImportPictures();
-    m_dirty = 1;
+    // The layer changed only when a picture was added.
+    if (strip && strip->GetItemCount() > before) m_dirty = 1;
     return 0;
 }
 
