@@ -1,4 +1,4 @@
-// CUIMessageBox: the message box's controls for modes 0 and 4, its buttons and
+// CUIMessageBox: the message box's controls for each kind, its buttons and
 // ShowMessageBox.
 #include "CUIMessageBox.h"
 
@@ -83,14 +83,18 @@ void CUIMessageBox::InitUI(CRect client)
                    texts::kMessageBoxSave);
         MakeButton(*this, kSecondButtonId, CRect(M - 50, B - 50, M + 50, B - 14),
                    texts::kMessageBoxDontSave);
-        MakeButton(*this, kThirdButtonId, CRect(M + 70, B - 50, M + 170, B - 14), 25);
+        MakeButton(*this, kThirdButtonId, CRect(M + 70, B - 50, M + 170, B - 14),
+                   texts::kMessageBoxSecondTwoButtons);
         SetDialogKeys(kFirstButtonId, kThirdButtonId);
     } else if (HasTwoButtons(m_buttonMode)) {
-        MakeButton(*this, kFirstButtonId, CRect(M - 120, B - 50, M - 20, B - 14), 23);
-        MakeButton(*this, kSecondButtonId, CRect(M + 20, B - 50, M + 120, B - 14), 25);
+        MakeButton(*this, kFirstButtonId, CRect(M - 120, B - 50, M - 20, B - 14),
+                   texts::kMessageBoxFirstTwoButtons);
+        MakeButton(*this, kSecondButtonId, CRect(M + 20, B - 50, M + 120, B - 14),
+                   texts::kMessageBoxSecondTwoButtons);
         SetDialogKeys(kFirstButtonId, kSecondButtonId);
     } else {
-        MakeButton(*this, kFirstButtonId, CRect(100, B - 50, R - 100, B - 14), 20);
+        MakeButton(*this, kFirstButtonId, CRect(100, B - 50, R - 100, B - 14),
+                   texts::kMessageBoxOKButton);
         // A notice has only its one answer, for Escape too.
         SetDialogKeys(kFirstButtonId, kFirstButtonId);
     }
@@ -128,8 +132,9 @@ bool IsNoticeBox(HWND window)
     return window && GetPropW(window, kMessageBoxNoticeProperty) != nullptr;
 }
 
-int ShowMessageBox(HWND parent, const wchar_t* message, const wchar_t* title, int buttonMode)
+int ShowMessageBox(HWND parent, const wchar_t* message, const wchar_t* title, MessageBoxKind kind)
 {
+    const int buttonMode = int(kind);
     auto* box = new CUIMessageBox();
     box->m_title = title ? title : L"";
     box->m_message = message ? message : L"";
@@ -140,7 +145,9 @@ int ShowMessageBox(HWND parent, const wchar_t* message, const wchar_t* title, in
     if (box->Create(parent, kMessageBoxWindowName, 0x96020000, WS_EX_TOOLWINDOW,
                     CRect(0, 0, 500, 260))) {
         box->CenterWindow();
-        if (!CUIMessageBox::HasTwoButtons(buttonMode))
+        // Only a box of one button asks nothing: a question (of two or three
+        // buttons) is closed by a device change as Cancel.
+        if (CUIMessageBox::ButtonCount(buttonMode) == 1)
             SetPropW(box->GetSafeHwnd(), kMessageBoxNoticeProperty, HANDLE(1));
         result = static_cast<int>(box->ShowModal(SW_SHOWNORMAL));
         // A modal run that ends without its window (it is gone already) gives

@@ -95,14 +95,14 @@ public:
         m_dlg.m_pages.customKeys->ShowSelectedKey();
     }
     bool ReportStoreFailure() override { return m_dlg.ReportStoreFailure(); }
-    int AskUser(const wchar_t* message, const wchar_t* title, int mode) override
+    int AskUser(const wchar_t* message, const wchar_t* title, MessageBoxKind kind) override
     {
-        return m_dlg.AskUser(message, title, mode);
+        return m_dlg.AskUser(message, title, kind);
     }
     void ShowDimmedMessage(const wchar_t* message, const wchar_t* title) override
     {
         m_dlg.Show(ids::main::kDimmingOverlay, true);
-        ShowMessageBox(m_dlg.GetSafeHwnd(), message, title, 0);
+        ShowMessageBox(m_dlg.GetSafeHwnd(), message, title, MessageBoxKind::Notice);
         m_dlg.Show(ids::main::kDimmingOverlay, false);
     }
     bool ChooseFile(bool save, const wchar_t* filter, const wchar_t* extension,
@@ -137,10 +137,10 @@ public:
         m_dlg.m_taskQueue.AppendUnlessQueued(code);
     }
     LONG RestoreDefaultKeys() override { return m_dlg.RestoreDefaultKeys(); }
-    int AskDimmed(const wchar_t* message, const wchar_t* title, int mode) override
+    int AskDimmed(const wchar_t* message, const wchar_t* title, MessageBoxKind kind) override
     {
         m_dlg.Show(ids::main::kDimmingOverlay, true);
-        const int answer = ShowMessageBox(m_dlg.GetSafeHwnd(), message, title, mode);
+        const int answer = ShowMessageBox(m_dlg.GetSafeHwnd(), message, title, kind);
         m_dlg.Show(ids::main::kDimmingOverlay, false);
         return answer;
     }

@@ -623,7 +623,7 @@ public:
     LONG OnUpdateCheckResult(LONG_PTR result, bool asked);
     LONG OnUpdateFailed(LONG_PTR text);
     // A message box over the main window (ShowMessageBox; tests replace it).
-    int AskUser(const wchar_t* message, const wchar_t* title, int mode);
+    int AskUser(const wchar_t* message, const wchar_t* title, MessageBoxKind kind);
     // Opens a file with the shell (ShellExecuteW "open"; tests replace it); the
     // shell's result, above 32 on success.
     INT_PTR OpenFile(const std::wstring& path);
@@ -787,6 +787,10 @@ private:
     // shows and cleared after it hides, read by the worker's rescan, which asks
     // to leave the page only while it shows.
     std::atomic<bool> m_settingsShown{false};
+    // True while a page request of another thread (a keyboard that came or
+    // went) switches the page: the LCD page is then left without its save
+    // question, its edits kept for the model they belong to. Window's thread.
+    bool m_pageSwitchByDevice = false;
 
     // -- writes waiting for the keyboard's confirmation (WriteConfirmation.h) --
     WriteConfirmation m_confirmation;

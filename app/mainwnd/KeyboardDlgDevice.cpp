@@ -167,7 +167,7 @@ LONG KeyboardDlg::OnUnconfirmedWrite()
     // again for what was put back while the message was open.
     ShowTakenBackSettings();
     AskUser(LangText(texts::kChangeNotConfirmedKeyboard), LangText(texts::kDevicePageMessageTitle),
-            0);
+            MessageBoxKind::Notice);
     m_confirmation.unconfirmedShown = false;
     ShowTakenBackSettings();
     return 1;

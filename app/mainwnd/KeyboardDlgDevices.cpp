@@ -225,8 +225,6 @@ void KeyboardDlg::ShowKeyboardView(bool connected)
         Show(ids::main::kDeviceList, true);
         return;
     }
-    // No keyboard: a recording ends before the home page comes.
-    KeyboardWentAway();
     // No keyboard: the home page with its caption and animation alone.
     ShowIds({ids::main::kMainTab, ids::main::kLeftAreaPicture, ids::main::kBatteryStatus,
              ids::main::kDeviceList, ids::main::kConnectionPicture},
@@ -234,6 +232,9 @@ void KeyboardDlg::ShowKeyboardView(bool connected)
     Show(ids::main::kNoKeyboardLabel, true);
     SelectMainTab(0);
     Show(ids::main::kBackgroundGif, true);
+    // A recording ends, and its notice is told, once the window has changed
+    // whole: behind it the home page alone (the page switch goes first).
+    KeyboardWentAway();
 }
 
 void KeyboardDlg::UpdateUSBDevice(const DEV_BROADCAST_DEVICEINTERFACE_W* record, UINT_PTR event)

@@ -427,7 +427,13 @@ LONG KeyboardDlg::OnMainTabRequest(int position, LONG_PTR serial)
     // the user's page again.
     MControl* settings = Ctl(ids::main::kSettingsPanel);
     if (settings && settings->IsVisible()) return 0;
-    if (MTabCtrl* tab = MainTab()) tab->SetSelectItem(position);
+    if (MTabCtrl* tab = MainTab()) {
+        // It stands over a page switch whose question is open meanwhile.
+        ++m_tabRequestSerial;
+        m_pageSwitchByDevice = true;
+        tab->SetSelectItem(position);
+        m_pageSwitchByDevice = false;
+    }
     return 1;
 }
 
@@ -435,24 +441,35 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
 {
     // A page chosen here (by the user or a request handled now) wins over the
     // worker's requests still on their way.
-    ++m_tabRequestSerial;
+    const long serial = ++m_tabRequestSerial;
     MTabCtrl* tab = MainTab();
     int id = tab ? tab->GetItemID(position) : -1;
     // The LCD page's unsaved edits are saved first, or, cancelled, the owner
     // stays with them: the LCD tab is chosen again once this change is over.
+    // A keyboard that came or went leaves the page without asking: its edits
+    // stay with the page for the model they belong to.
     if (m_currentPage.load() == ids::main::kLcdTabItem && id != ids::main::kLcdTabItem &&
-        m_hasLcdPage && !PromptSaveLcdFrames()) {
-        ::PostMessageW(GetSafeHwnd(), KBM_SELECT_MAIN_TAB, WPARAM(m_currentTab.load()),
-                       LPARAM(m_tabRequestSerial.load()));
-        return 1;
+        m_hasLcdPage && !m_pageSwitchByDevice && !PromptSaveLcdFrames()) {
+        if (m_tabRequestSerial.load() == serial) {
+            ::PostMessageW(GetSafeHwnd(), KBM_SELECT_MAIN_TAB, WPARAM(m_currentTab.load()),
+                           LPARAM(serial));
+            return 1;
+        }
+        // A keyboard came or went while the question was open (which closed
+        // it as Cancel) and asked for a page: that page stands. When it is
+        // another, it is shown already; when it is this one, this change goes
+        // on.
+        if (!tab || tab->GetSelectItem() != position) return 1;
     }
     // Leave the current page.
     switch (m_currentPage.load()) {
         case ids::main::kCustomKeysTabItem: m_pages.customKeys->EndKeyTest(); break;
         case ids::main::kMacrosTabItem:
             // The page goes while a recording runs only when the keyboard
-            // went (the tab is disabled meanwhile): the recording ends with it.
-            OnKeyboardAway();
+            // went (the tab is disabled meanwhile): the recording ends with
+            // it, and its notice is told once this switch is whole (the
+            // window's next message), never over a half-changed window.
+            ::PostMessageW(GetSafeHwnd(), KBM_KEYBOARD_AWAY, 0, 0);
             break;
         case ids::main::kLcdTabItem: ShowLcdEditMode(); break;
         default: break;

@@ -185,7 +185,7 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         case KBM_DATABASE_UNREADABLE:
             AskUser(LangText(wparam == 1 ? texts::kSettingsFileLockedAnotherProgramLoad
                                          : texts::kDatabaseCannotRead),
-                    LangText(texts::kSettingsFileNoticeTitle), 0);
+                    LangText(texts::kSettingsFileNoticeTitle), MessageBoxKind::Notice);
             return 1;
         case KBM_STORE_FAILED: return OnStoreFailed(int(wparam));
         case KBM_KEYBOARD_AWAY: return OnKeyboardAway();
@@ -274,7 +274,7 @@ LONG KeyboardDlg::OnSkinMenuCommand(LONG_PTR command)
         if (facts.fault != WEXA::PictureFault::None) {
             AskUser(LangText(texts::kBackgroundPictureCannotRead) + L"\n" + file + L"\n" +
                         PictureRefusalText(facts, limits),
-                    LangText(texts::kBackgroundButtonTooltip), 0);
+                    LangText(texts::kBackgroundButtonTooltip), MessageBoxKind::Notice);
             return 0;
         }
         // The control takes the picture the check decoded.

@@ -89,14 +89,14 @@ LONG KeyboardDlg::OnStoreFailed(int failure)
     if (opened) {
         AppendTask(TASK_RELOAD_PROFILES);
         AskUser(LangText(texts::kSettingsFileFreeAgainLoaded),
-                LangText(texts::kSettingsFileNoticeTitle), 0);
+                LangText(texts::kSettingsFileNoticeTitle), MessageBoxKind::Notice);
         return 1;
     }
     // One message at a time: a slider dragged over a refusing file asks once.
     if (m_confirmation.storeFailureShown) return 1;
     m_confirmation.storeFailureShown = true;
     AskUser(LangText(StoreFailureTextId(StoreFailure(failure))),
-            LangText(texts::kChangeNotSavedTitle), 0);
+            LangText(texts::kChangeNotSavedTitle), MessageBoxKind::Notice);
     m_confirmation.storeFailureShown = false;
     return 1;
 }

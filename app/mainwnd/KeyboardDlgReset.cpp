@@ -32,7 +32,7 @@ LONG KeyboardDlg::OnResetToDefaults()
     const int answer = ShowMessageBox(
         GetSafeHwnd(),
         LangText(screen ? texts::kFactoryResetQuestionWithScreen : texts::kFactoryResetQuestion),
-        LangText(texts::kFactoryResetTitle), 4);
+        LangText(texts::kFactoryResetTitle), MessageBoxKind::Question);
     Show(ids::main::kDimmingOverlay, false);
     if (!IsConfirmed(answer)) return 0;
 

@@ -2,9 +2,9 @@
 // and the message box and shell calls (WindowHooks).
 #include "mainwnd/KeyboardDlg.h"
 
-int KeyboardDlg::AskUser(const wchar_t* message, const wchar_t* title, int mode)
+int KeyboardDlg::AskUser(const wchar_t* message, const wchar_t* title, MessageBoxKind kind)
 {
-    return m_hooks.ShowMessage(GetSafeHwnd(), message, title, mode);
+    return m_hooks.ShowMessage(GetSafeHwnd(), message, title, kind);
 }
 
 INT_PTR KeyboardDlg::OpenFile(const std::wstring& path)

@@ -11,6 +11,7 @@
 
 #include "CString.h"
 #include "WexaGdiplus.h"
+#include "dialogs/MessageBoxKind.h"
 #include "mainwnd/TaskQueue.h"
 #include "mainwnd/ids/MainWindowIds.h"
 
@@ -76,7 +77,7 @@ public:
     // Tells the owner why the database refused a change; returns false.
     virtual bool ReportStoreFailure() = 0;
     // A message box over the main window; how it was closed.
-    virtual int AskUser(const wchar_t* message, const wchar_t* title, int mode) = 0;
+    virtual int AskUser(const wchar_t* message, const wchar_t* title, MessageBoxKind kind) = 0;
     // A message box over the main window, which is dimmed meanwhile.
     virtual void ShowDimmedMessage(const wchar_t* message, const wchar_t* title) = 0;
     // The file dialog of a file to save (the owner asked before an existing
@@ -108,7 +109,7 @@ public:
     virtual LONG RestoreDefaultKeys() = 0;
     // A message box over the main window, which is dimmed meanwhile; how it
     // was closed.
-    virtual int AskDimmed(const wchar_t* message, const wchar_t* title, int mode) = 0;
+    virtual int AskDimmed(const wchar_t* message, const wchar_t* title, MessageBoxKind kind) = 0;
     // The hook purpose of the key-combination field (HookPurpose below).
     static const int kHookKeyCombination = 2;
 

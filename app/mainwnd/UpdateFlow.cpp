@@ -323,7 +323,8 @@ LONG UpdateFlow::OnCheckResult(LONG_PTR result, bool asked)
         message.Format(
             L"%s:v%s, %s", static_cast<const wchar_t*>(m_host.Text(texts::kNewerVersionFound)),
             version.c_str(), static_cast<const wchar_t*>(m_host.Text(texts::kInstallQuestion)));
-        if (m_host.AskUser(message, m_host.Text(texts::kCheckUpdates), 4) == 1) {
+        if (m_host.AskUser(message, m_host.Text(texts::kCheckUpdates), MessageBoxKind::Question) ==
+            kMessageBoxOk) {
             // The dialog is in place before the task is queued, so that the
             // task's end (or its drop by a flush) always finds the one to close.
             auto* dialog = new UpdateProcessDlg;
@@ -344,7 +345,8 @@ LONG UpdateFlow::OnCheckResult(LONG_PTR result, bool asked)
                          : result == 3 ? texts::kUpdateServerNotReached
                                        : texts::kUpdateServerNotConfirmed;
         if (asked && m_host.SettingsShown())
-            m_host.AskUser(m_host.Text(text), m_host.Text(texts::kCheckUpdates), 0);
+            m_host.AskUser(m_host.Text(text), m_host.Text(texts::kCheckUpdates),
+                           MessageBoxKind::Notice);
     }
     return 1;
 }
@@ -358,7 +360,7 @@ LONG UpdateFlow::OnFailed(LONG_PTR text)
         std::lock_guard<std::mutex> hold(m_manualDownloadLock);
         message = FillLanguageText(message, {CString(m_manualDownloadUrl.c_str())});
     }
-    m_host.AskUser(message, m_host.Text(texts::kCheckUpdates), 0);
+    m_host.AskUser(message, m_host.Text(texts::kCheckUpdates), MessageBoxKind::Notice);
     return 1;
 }
 

@@ -23,6 +23,7 @@
 
 #include "CLock.h"
 #include "CString.h"
+#include "dialogs/MessageBoxKind.h"
 #include "mainwnd/TaskQueue.h"
 #include "services/update/HttpDownloader.h"
 
@@ -44,7 +45,7 @@ public:
         virtual HWND Window() const = 0;
         virtual CString Text(int textId) const = 0;
         // A message box over the window; how it was closed.
-        virtual int AskUser(const wchar_t* message, const wchar_t* title, int mode) = 0;
+        virtual int AskUser(const wchar_t* message, const wchar_t* title, MessageBoxKind kind) = 0;
         // Opens a file with the shell; above 32 on success.
         virtual INT_PTR OpenFile(const std::wstring& path) = 0;
         // Ends the program (the installer has started).

@@ -8,10 +8,10 @@
 #include "dialogs/CUIMessageBox.h"
 
 int WindowHooks::ShowMessage(HWND parent, const wchar_t* message, const wchar_t* title,
-                             int mode) const
+                             MessageBoxKind kind) const
 {
-    if (m_messageBox) return m_messageBox.call(m_messageBox.context, parent, message, title, mode);
-    return ShowMessageBox(parent, message, title, mode);
+    if (m_messageBox) return m_messageBox.call(m_messageBox.context, parent, message, title, kind);
+    return ShowMessageBox(parent, message, title, kind);
 }
 
 INT_PTR WindowHooks::OpenFile(const std::wstring& path) const

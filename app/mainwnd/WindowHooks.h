@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/MessageBoxKind.h"
+
 class WindowHooks
 {
 public:
     typedef int (*MessageBoxFn)(void* context, HWND parent, const wchar_t* message,
-                                const wchar_t* title, int mode);
+                                const wchar_t* title, MessageBoxKind kind);
     // The shell's result, above 32 on success.
     typedef INT_PTR (*OpenFileFn)(void* context, const wchar_t* path);
     typedef void (*EndProcessFn)(void* context);
@@ -62,7 +64,8 @@ public:
 
     // ---- the calls ----
     // The program's message box over `parent` (ShowMessageBox); how it was closed.
-    int ShowMessage(HWND parent, const wchar_t* message, const wchar_t* title, int mode) const;
+    int ShowMessage(HWND parent, const wchar_t* message, const wchar_t* title,
+                    MessageBoxKind kind) const;
     // Opens a file with the shell (ShellExecuteW "open").
     INT_PTR OpenFile(const std::wstring& path) const;
     // Ends the process (ExitProcess), or runs the replacement and returns.

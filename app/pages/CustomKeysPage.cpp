@@ -763,8 +763,9 @@ LONG CustomKeysPage::OnLayerChanged()
 
 LONG CustomKeysPage::OnRestoreLayer()
 {
-    const int answer = m_host.AskDimmed(m_host.Text(texts::kRestoreLayerQuestion),
-                                        m_host.Text(texts::kRestoreLayerTitle), 4);
+    const int answer =
+        m_host.AskDimmed(m_host.Text(texts::kRestoreLayerQuestion),
+                         m_host.Text(texts::kRestoreLayerTitle), MessageBoxKind::Question);
     if (!IsConfirmed(answer)) return 0;
     m_host.SetSelectedKey(-1);
     m_host.RestoreDefaultKeys();

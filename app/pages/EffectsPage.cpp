@@ -333,7 +333,7 @@ LONG EffectsPage::OnFileButton()
     if (facts.fault != WEXA::PictureFault::None) {
         m_host.AskUser(m_host.Text(texts::kEffectPictureCannotShow) + L"\n" + path.c_str() + L"\n" +
                            PictureRefusalText(facts, limits),
-                       m_host.Text(texts::kGIFFileLabel), 0);
+                       m_host.Text(texts::kGIFFileLabel), MessageBoxKind::Notice);
         return 0;
     }
     // The panel takes the picture the check decoded.

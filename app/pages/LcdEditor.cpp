@@ -95,11 +95,13 @@ LONG LcdPage::OnLayerSelect(UINT code)
     auto* strip = Ctl<ImageViewList>(ids::lcd::kFrameList);
     auto* canvas = Ctl<ImageView>(ids::lcd::kCanvas);
     ImportPictures();
+    // Only pictures added are a change: with the chooser cancelled the
+    // animation is as stored, and nothing is asked about it.
     if (strip && strip->GetItemCount() > 0) {
         if (canvas) canvas->SetImage(strip->GetItemImageFile(0));
         strip->SetCurSel(0);
+        m_dirty = 1;
     }
-    m_dirty = 1;
     return 1;
 }
 
@@ -115,7 +117,7 @@ LONG LcdPage::OnLayerAdd()
         const bool full = Db().LastFailure() == StoreFailure::DiskFull;
         m_host.AskUser(
             Text(full ? StoreFailureTextId(StoreFailure::DiskFull) : texts::kLCDNewLayerNotCreated),
-            Text(texts::kLCDNewLayer), 0);
+            Text(texts::kLCDNewLayer), MessageBoxKind::Notice);
         return 0;
     }
     // Without its folder the animation could keep no frame: it is not made.
@@ -125,7 +127,7 @@ LONG LcdPage::OnLayerAdd()
         const bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
         m_host.AskUser(
             Text(full ? StoreFailureTextId(StoreFailure::DiskFull) : texts::kLCDNewLayerNotCreated),
-            Text(texts::kLCDNewLayer), 0);
+            Text(texts::kLCDNewLayer), MessageBoxKind::Notice);
         return 0;
     }
     if (auto* layers = Ctl<LCDViewList>(ids::lcd::kLayerList))
@@ -154,7 +156,7 @@ LONG LcdPage::OnLayerDelete()
 {
     if (!PromptSave()) return 0;
     if (m_host.AskUser(Text(texts::kLCDDeleteLayerQuestion), Text(texts::kLCDDeleteLayerTitle),
-                       4) != 1)
+                       MessageBoxKind::Question) != kMessageBoxOk)
         return 0;
     auto* layers = Ctl<LCDViewList>(ids::lcd::kLayerList);
     if (!layers) return 0;
@@ -326,7 +328,8 @@ LONG LcdPage::OnAddText()
     auto* field = Ctl<MEdit>(ids::lcd::kTextField);
     const CString text = field ? field->GetEditText() : CString();
     if (text.IsEmpty()) {
-        m_host.AskUser(Text(texts::kLCDAddTextWithoutText), Text(texts::kLCDAddTextTitle), 0);
+        m_host.AskUser(Text(texts::kLCDAddTextWithoutText), Text(texts::kLCDAddTextTitle),
+                       MessageBoxKind::Notice);
         return 0;
     }
     if (auto* canvas = Ctl<ImageView>(ids::lcd::kCanvas)) {
@@ -349,12 +352,14 @@ LONG LcdPage::OnFrameCopy()
 {
     auto* strip = Ctl<ImageViewList>(ids::lcd::kFrameList);
     if (!strip || strip->GetItemCount() == 0) {
-        m_host.AskUser(Text(texts::kLCDCopyWithoutFrames), Text(texts::kLCDCopyTitle), 0);
+        m_host.AskUser(Text(texts::kLCDCopyWithoutFrames), Text(texts::kLCDCopyTitle),
+                       MessageBoxKind::Notice);
         return 0;
     }
     const int selected = strip->GetCurSel();
     if (selected < 0) {
-        m_host.AskUser(Text(texts::kLCDCopyWithoutSelection), Text(texts::kLCDCopyTitle), 0);
+        m_host.AskUser(Text(texts::kLCDCopyWithoutSelection), Text(texts::kLCDCopyTitle),
+                       MessageBoxKind::Notice);
         return 0;
     }
     LedLayerData layer;
@@ -377,17 +382,18 @@ LONG LcdPage::OnFrameDelete()
     auto* strip = Ctl<ImageViewList>(ids::lcd::kFrameList);
     auto* canvas = Ctl<ImageView>(ids::lcd::kCanvas);
     if (!strip || strip->GetItemCount() == 0) {
-        m_host.AskUser(Text(texts::kLCDDeleteWithoutFrames), Text(texts::kLCDDeleteFrameTitle), 0);
+        m_host.AskUser(Text(texts::kLCDDeleteWithoutFrames), Text(texts::kLCDDeleteFrameTitle),
+                       MessageBoxKind::Notice);
         return 0;
     }
     const int selected = strip->GetCurSel();
     if (selected < 0) {
         m_host.AskUser(Text(texts::kLCDDeleteWithoutSelection), Text(texts::kLCDDeleteFrameTitle),
-                       0);
+                       MessageBoxKind::Notice);
         return 0;
     }
     if (m_host.AskUser(Text(texts::kLCDDeleteFrameQuestion), Text(texts::kLCDDeleteFrameTitle),
-                       4) != 1)
+                       MessageBoxKind::Question) != kMessageBoxOk)
         return 0;
     m_dirty = 1;
     strip->DeleteItem(selected);
@@ -489,7 +495,8 @@ LONG LcdPage::Save()
     auto* canvas = Ctl<ImageView>(ids::lcd::kCanvas);
     const int ledId = m_currentLedId;
     LedLayerData layer;
-    if (!strip || ledId <= 0 || !Db().GetLedLayer(ledId, layer)) return 0;
+    // Only into the store of the model the page shows.
+    if (!strip || ledId <= 0 || !ShowsChosenModel() || !Db().GetLedLayer(ledId, layer)) return 0;
     const std::wstring folder = LayerFolder(layer.file_dir);
     if (folder.empty()) return 0;
     if (canvas) canvas->SaveImageData();
@@ -503,7 +510,7 @@ LONG LcdPage::Save()
         if (wcscmp(row->strEditImagePath, row->strImagePath) != 0 &&
             !ReplaceFileWithCopy(row->strEditImagePath, row->strImagePath)) {
             m_host.AskUser(Text(texts::kChangeNotSavedDataFolderNot),
-                           Text(texts::kChangeNotSavedTitle), 0);
+                           Text(texts::kChangeNotSavedTitle), MessageBoxKind::Notice);
             return 0;
         }
         LedFrameData record;
@@ -560,7 +567,8 @@ LONG LcdPage::SendLayer(int ledId, int slot)
     if (ledId <= 0) return 0;
     const int count = Db().CountLedFrames(ledId);
     if (count <= 0) {
-        m_host.AskUser(Text(texts::kLCDSendWithoutFrames), Text(texts::kLCDSendTitle), 0);
+        m_host.AskUser(Text(texts::kLCDSendWithoutFrames), Text(texts::kLCDSendTitle),
+                       MessageBoxKind::Notice);
         return 0;
     }
     const int limit = SlotLimit(slot);
@@ -569,7 +577,9 @@ LONG LcdPage::SendLayer(int ledId, int slot)
         question.Format(
             L"%s%d%s", static_cast<const wchar_t*>(Text(texts::kLCDTooManyFramesBeforeCount)),
             count, static_cast<const wchar_t*>(Text(texts::kLCDTooManyFramesAfterCount)));
-        if (m_host.AskUser(question, Text(texts::kLCDSendTitle), 4) != 1) return 0;
+        if (m_host.AskUser(question, Text(texts::kLCDSendTitle), MessageBoxKind::Question) !=
+            kMessageBoxOk)
+            return 0;
     }
     m_sendOutcome = SendOutcome::NotSent;
     m_sentFrames = 0;
@@ -585,7 +595,8 @@ void LcdPage::TellSendOutcome(int slot, int ledId, int frameCount)
     switch (m_sendOutcome.load()) {
         case SendOutcome::Sent:
             ShowSentOnSlot(slot, ledId);
-            m_host.AskUser(Text(texts::kLCDSendDone), Text(texts::kLCDSendTitle), 0);
+            m_host.AskUser(Text(texts::kLCDSendDone), Text(texts::kLCDSendTitle),
+                           MessageBoxKind::Notice);
             break;
         // Cut short, or never begun (the keyboard went before the send's
         // turn): the owner learns that the animation did not arrive, and how
@@ -596,7 +607,7 @@ void LcdPage::TellSendOutcome(int slot, int ledId, int frameCount)
             m_host.AskUser(FillLanguageText(Text(texts::kLCDSendCutShortKeyboardAway),
                                             {std::to_wstring(sent).c_str(),
                                              std::to_wstring(frameCount).c_str()}),
-                           Text(texts::kLCDSendTitle), 0);
+                           Text(texts::kLCDSendTitle), MessageBoxKind::Notice);
             break;
         }
         case SendOutcome::ToldElsewhere: break;
@@ -698,8 +709,11 @@ LONG LcdPage::OnUndoButton()
 
 LONG LcdPage::OnImportPicturesButton()
 {
+    auto* strip = Ctl<ImageViewList>(ids::lcd::kFrameList);
+    const int before = strip ? strip->GetItemCount() : 0;
     ImportPictures();
-    m_dirty = 1;
+    // The layer changed only when a picture was added.
+    if (strip && strip->GetItemCount() > before) m_dirty = 1;
     return 0;
 }
 
@@ -709,6 +723,6 @@ LONG LcdPage::OnPictureUnreadable(LONG_PTR path)
     std::unique_ptr<std::wstring> file(reinterpret_cast<std::wstring*>(path));
     if (file)
         m_host.AskUser(Text(texts::kLCDSendStoppedPictureThatCannot) + L"\n" + file->c_str(),
-                       Text(texts::kLCDSendTitle), 0);
+                       Text(texts::kLCDSendTitle), MessageBoxKind::Notice);
     return 1;
 }

@@ -170,7 +170,7 @@ void LcdPage::ReportGifFailure(const LcdGifJob& job, int title)
             break;
         default: return;
     }
-    m_host.AskUser(message.c_str(), Text(title), 0);
+    m_host.AskUser(message.c_str(), Text(title), MessageBoxKind::Notice);
 }
 
 void LcdPage::RunGifTask(int code, const LcdGifData& gif)
@@ -221,7 +221,7 @@ LONG LcdPage::OnImportGif()
             L"%s%d%s%d%s", static_cast<const wchar_t*>(Text(texts::kLCDGIFTooLongBeforeLimit)),
             limit, static_cast<const wchar_t*>(Text(texts::kLCDGIFTooLongBetweenNumbers)),
             done.frames, static_cast<const wchar_t*>(Text(texts::kLCDTooManyFramesAfterCount)));
-        m_host.AskUser(notice, Text(texts::kLCDGIFImportTitle), 0);
+        m_host.AskUser(notice, Text(texts::kLCDGIFImportTitle), MessageBoxKind::Notice);
     }
     ToolsFollowLayers();
     return 1;

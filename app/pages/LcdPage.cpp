@@ -446,6 +446,10 @@ void LcdPage::Load()
     auto* slots = Ctl<LCDViewCtrl>(ids::lcd::kSlotList);
     auto* layers = Ctl<LCDViewList>(ids::lcd::kLayerList);
     auto* strip = Ctl<ImageViewList>(ids::lcd::kFrameList);
+    // Edits not saved go aside with their model and animation first.
+    if (m_dirty && m_currentLedId > 0) KeepEdits();
+    m_dirty = 0;
+    const int type = m_host.DeviceType();
     if (layers) layers->DeleteAllItems();
     if (slots) slots->DeleteAllItems();
     if (strip) strip->DeleteAllItems();
@@ -485,6 +489,7 @@ void LcdPage::Load()
 
     const std::vector<bool> isDefault = DefaultLayerFlags(rows, m_slotCount);
     int firstLedId = 0;
+    int keptRow = -1;  // the list row of the animation whose edits were kept
     for (size_t i = 0; i < rows.size(); ++i) {
         if (isDefault[i]) continue;
         const std::wstring folder = LayerFolder(rows[i]->file_dir);
@@ -495,9 +500,18 @@ void LcdPage::Load()
                               (folder + (const wchar_t*)rows[i]->first_file).c_str(),
                               rows[i]->frame_size, rows[i]->led_id);
         if (!firstLedId) firstLedId = rows[i]->led_id;
+        if (layers && m_kept.ledId > 0 && m_kept.deviceType == type &&
+            rows[i]->led_id == m_kept.ledId)
+            keptRow = layers->GetItemCount() - 1;
     }
     FreeRecordList(rows);
-    if (firstLedId) {
+    m_pageType = type;
+    if (keptRow >= 0) {
+        // This model's edits again, on their animation, still to be saved.
+        layers->SetCurSel(keptRow);
+        m_currentLedId = m_kept.ledId;
+        RestoreEdits();
+    } else if (firstLedId) {
         if (layers) layers->SetCurSel(0);
         m_currentLedId = firstLedId;
         LoadLayerFrames(firstLedId);
@@ -507,7 +521,8 @@ void LcdPage::Load()
         m_currentLedId = 0;
         m_currentFrame = 0;
     }
-    m_dirty = 0;
+    // Kept edits of an animation this model no longer has go.
+    if (m_kept.deviceType == type && keptRow < 0) m_kept = KeptEdits();
 
     for (UINT id = ids::lcd::kDefaultColourFirst; id <= ids::lcd::kDefaultColourLast; ++id) {
         CString value;
@@ -523,6 +538,46 @@ void LcdPage::Load()
         ShowColourPickers(colour);
     }
     ToolsFollowLayers();
+}
+
+bool LcdPage::ShowsChosenModel() const
+{
+    return m_pageType.load() == m_host.DeviceType();
+}
+
+void LcdPage::KeepEdits()
+{
+    auto* strip = Ctl<ImageViewList>(ids::lcd::kFrameList);
+    if (!strip) return;
+    KeptEdits kept;
+    kept.deviceType = m_pageType.load();
+    kept.ledId = m_currentLedId;
+    kept.currentFrame = m_currentFrame;
+    for (const IMGITEM_INFO* row : strip->GetImageViewItems())
+        kept.rows.push_back(
+            {row->strImagePath, row->strEditImagePath, row->strName, row->nDelay, row->nFrameId});
+    m_kept = std::move(kept);
+}
+
+void LcdPage::RestoreEdits()
+{
+    KeptEdits kept = std::move(m_kept);
+    m_kept = KeptEdits();
+    ClearFrames();
+    auto* strip = Ctl<ImageViewList>(ids::lcd::kFrameList);
+    if (!strip) return;
+    for (const KeptRow& row : kept.rows) {
+        const int index = strip->AddString(row.picture, row.delay, row.frameId, row.name);
+        if (row.edit != row.picture) strip->UpdateItemImageFile(index, row.edit);
+    }
+    const int count = strip->GetItemCount();
+    if (count > 0) {
+        m_currentFrame = std::min(std::max(kept.currentFrame, 0), count - 1);
+        strip->SetCurSel(m_currentFrame);
+        if (auto* canvas = Ctl<ImageView>(ids::lcd::kCanvas))
+            canvas->SetImage(strip->GetItemEditImageFile(m_currentFrame));
+    }
+    m_dirty = 1;
 }
 
 void LcdPage::CreateDefaultLayers(DeviceDataDB& db, const std::wstring& modelFolder)
@@ -639,7 +694,7 @@ LONG LcdPage::ImportPictures()
         if (facts.fault != WEXA::PictureFault::None) {
             m_host.AskUser(Text(texts::kLCDPictureNotAddedAnimation) + L"\n" + file.c_str() +
                                L"\n" + PictureRefusalText(facts, limits),
-                           Text(texts::kLCDAddPictureTooltip), 0);
+                           Text(texts::kLCDAddPictureTooltip), MessageBoxKind::Notice);
             continue;
         }
         std::unique_ptr<Gdiplus::Image> picture(decoded);
@@ -667,7 +722,7 @@ LONG LcdPage::ImportPictures()
     }
     if (refused)
         m_host.AskUser(Text(texts::kChangeNotSavedDataFolderNot), Text(texts::kChangeNotSavedTitle),
-                       0);
+                       MessageBoxKind::Notice);
     return 1;
 }
 
@@ -702,8 +757,19 @@ bool LcdPage::PromptSave()
         m_dirty = 0;
         return true;
     }
-    switch (m_host.AskUser(Text(texts::kLCDUnsavedChanges), Text(texts::kLCDUnsavedChangesTitle),
-                           CUIMessageBox::kMessageBoxSaveQuestion)) {
+    // Edits of a model that is not the chosen one could be stored only under
+    // the wrong model: they stay with the page until that keyboard is back.
+    if (!ShowsChosenModel()) return true;
+    const int askedType = m_host.DeviceType();
+    const int askedLedId = m_currentLedId;
+    const int answer =
+        m_host.AskUser(Text(texts::kLCDUnsavedChanges), Text(texts::kLCDUnsavedChangesTitle),
+                       MessageBoxKind::SaveQuestion);
+    // The keyboard changed while the question was open (its departure closed
+    // the question as Cancel): an answer acts on nothing, the edits stay.
+    if (m_host.DeviceType() != askedType || !ShowsChosenModel() || m_currentLedId != askedLedId)
+        return false;
+    switch (answer) {
         case kMessageBoxSave: return Save() != 0;
         case kMessageBoxDontSave:
             // The edits dropped: the layer as it was stored last.

@@ -61,12 +61,18 @@ public:
     void Relabel() const;
     // Fills the page from the database: the slots, the user's layers (the
     // default layers made on first use), the first layer's frames and the
-    // six swatches of the current profile.
+    // six swatches of the current profile. Edits not saved stay with the page
+    // for the model and the animation they belong to: a load of that model
+    // shows that animation with them again, still to be saved; a load of
+    // another model keeps them aside until then.
     void Load();
     // Offers to save the current layer's unsaved edits (Save, Don't save,
-    // Cancel). True when the caller may go on: nothing to save, saved, or the
-    // edits dropped (the layer shown as stored); false when the owner
-    // cancelled or the save failed: nothing changes and the edits stay.
+    // Cancel). True when the caller may go on: nothing to save, saved, the
+    // edits dropped (the layer shown as stored), or edits of another model
+    // than the chosen one (kept for it, see Load); false when the owner
+    // cancelled or the save failed: nothing changes and the edits stay. A
+    // keyboard that came or went while the question was open closed it as
+    // Cancel; an answer given once the model had changed acts on nothing.
     bool PromptSave();
     void EnableTools(bool enabled);
     void EnablePageControls(bool enabled);
@@ -97,7 +103,8 @@ public:
     LONG OnAddText();
     // The pictures the owner chooses added as frames after the selected one.
     LONG ImportPictures();
-    // The add-pictures button: the pictures added, the layer changed.
+    // The add-pictures button: the pictures added, the layer changed (when
+    // any was).
     LONG OnImportPicturesButton();
     LONG OnFrameCopy();
     LONG OnFrameDelete();
@@ -153,6 +160,12 @@ private:
     std::wstring LayerFolder(const CString& fileDir) const;
 
     void ToolsFollowLayers();
+    // The page shows the chosen model's animations (it was loaded for it).
+    bool ShowsChosenModel() const;
+    // The strip's unsaved edits put aside for the page's model (KeepEdits),
+    // and put back as the current animation's frames (RestoreEdits).
+    void KeepEdits();
+    void RestoreEdits();
     // The frame strip and the canvas emptied before a layer's frames are
     // loaded or its first pictures imported; the first frame current.
     void ClearFrames();
@@ -186,6 +199,24 @@ private:
     PageHost& m_host;
     // ---- the UI thread's (and the page's load's) ----
     int m_dirty = 0;  // the current layer has edits not saved
+    // The device type the page was loaded for (0: none yet); the window's
+    // thread reads it.
+    std::atomic<int> m_pageType{0};
+    // Edits not saved of a model whose animations the page does not show
+    // now (ledId 0: none): the strip's rows as they were.
+    struct KeptRow
+    {
+        CString picture, edit, name;
+        int delay = 0, frameId = 0;
+    };
+    struct KeptEdits
+    {
+        int deviceType = 0;
+        int ledId = 0;
+        int currentFrame = 0;
+        std::vector<KeptRow> rows;
+    };
+    KeptEdits m_kept;
     int m_slotLimits[5] = {256, 256, 256, 256, 256};
     int m_slotCount = 1;
     int m_currentLimit = 0;

@@ -147,7 +147,7 @@ LONG MacrosPage::OnRecordToggle()
     }
     if (list->GetCurSel() < 0) {
         ShowMessageBox(m_host.Window(), m_host.Text(texts::kRecordWithoutMacro),
-                       m_host.Text(texts::kRecordButton), 0);
+                       m_host.Text(texts::kRecordButton), MessageBoxKind::Notice);
         return 0;
     }
     // The room is what the keyboard's macro memory holds of this macro with
@@ -160,7 +160,7 @@ LONG MacrosPage::OnRecordToggle()
             button->SetIconImage(L"icon\\icon_rec.png", 1);
         }
         ShowMessageBox(m_host.Window(), m_host.Text(texts::kRecordRoomUsedUp),
-                       m_host.Text(texts::kRecordButton), 0);
+                       m_host.Text(texts::kRecordButton), MessageBoxKind::Notice);
         return 0;
     }
     EndKeyCapture();
@@ -281,7 +281,7 @@ LONG MacrosPage::OnKeyboardAway()
     if (KeepRecordingInItsFile()) m_host.MacrosLeftUnsent();
     NoteRecordingEvents(0);
     m_host.AskUser(m_host.Text(texts::kRecordingStoppedKeyboardAway),
-                   m_host.Text(texts::kRecordButton), 0);
+                   m_host.Text(texts::kRecordButton), MessageBoxKind::Notice);
     return 1;
 }
 

@@ -641,7 +641,7 @@ LONG MacrosPage::OnNew()
     if (!list) return 0;
     if (list->GetItemCount() >= kMaxMacros) {
         ShowMessageBox(m_host.Window(), m_host.Text(texts::kEleventhMacro),
-                       m_host.Text(texts::kNewMacroName), 0);
+                       m_host.Text(texts::kNewMacroName), MessageBoxKind::Notice);
         return 0;
     }
     const CString name = UniqueMacroName(list, m_host.Text(texts::kNewMacroName));
@@ -968,7 +968,7 @@ LONG MacrosPage::OnInsertMenu()
     m_recordRoom = SelectedRoom();
     if (records->GetItemCount() >= m_recordRoom) {
         ShowMessageBox(m_host.Window(), m_host.Text(texts::kRecordRoomUsedUp),
-                       m_host.Text(texts::kInsertButton), 0);
+                       m_host.Text(texts::kInsertButton), MessageBoxKind::Notice);
         return 0;
     }
     MControl* button = m_host.Control(ids::macro::kInsertButton);
@@ -1031,7 +1031,7 @@ LONG MacrosPage::OnInsertCommand(LONG_PTR entry)
     // The room may have gone since the menu opened (a click inserts two).
     if (records->GetItemCount() + int(events.size()) > SelectedRoom()) {
         ShowMessageBox(m_host.Window(), m_host.Text(texts::kRecordRoomUsedUp),
-                       m_host.Text(texts::kInsertButton), 0);
+                       m_host.Text(texts::kInsertButton), MessageBoxKind::Notice);
         return 0;
     }
     int at = m_insertAt;
@@ -1069,7 +1069,7 @@ LONG MacrosPage::OnRecordMenuCommand(LONG_PTR entry)
             m_recordRoom = SelectedRoom();
             if (records->GetItemCount() >= m_recordRoom) {
                 ShowMessageBox(m_host.Window(), m_host.Text(texts::kRecordRoomUsedUp),
-                               m_host.Text(texts::kInsertButton), 0);
+                               m_host.Text(texts::kInsertButton), MessageBoxKind::Notice);
                 return 0;
             }
             // Where the event menu was: the insert menu takes its place.

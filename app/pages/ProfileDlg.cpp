@@ -29,7 +29,7 @@ DeviceDataDB& Db()
 void ReportRefused(HWND parent)
 {
     ShowMessageBox(parent, GetLanguageText(StoreFailureTextId(Db().LastFailure())),
-                   GetLanguageText(texts::kChangeNotSavedTitle), 0);
+                   GetLanguageText(texts::kChangeNotSavedTitle), MessageBoxKind::Notice);
 }
 
 CString ShownName(const CString& stored)
@@ -183,7 +183,7 @@ LONG ProfileDlg::OnProfileAdd()
     DeviceDataDB& db = Db();
     if (m_list->GetItemCount() >= kMaxProfiles) {
         ShowMessageBox(GetSafeHwnd(), GetLanguageText(texts::kTenProfilesMessage),
-                       GetLanguageText(texts::kAddProfileTooltip), 0);
+                       GetLanguageText(texts::kAddProfileTooltip), MessageBoxKind::Notice);
         return 0;
     }
     const CString name =

@@ -133,7 +133,7 @@ void ProfilesPage::ShowLimit(HWND parent) const
 {
     // In the chosen language, like every other text.
     ShowMessageBox(parent, m_host.Text(texts::kTenProfilesMessage),
-                   m_host.Text(texts::kAddProfileTooltip), 0);
+                   m_host.Text(texts::kAddProfileTooltip), MessageBoxKind::Notice);
 }
 
 LONG ProfilesPage::OnAdd()
@@ -344,7 +344,7 @@ void ProfilesPage::ExportRow(int row)
     FreeRecordList(rows);
     if (!written)
         m_host.AskUser(m_host.Text(texts::kProfileExportFileCannotWritten),
-                       m_host.Text(texts::kProfileRowMenuExport), 0);
+                       m_host.Text(texts::kProfileRowMenuExport), MessageBoxKind::Notice);
 }
 
 LONG ProfilesPage::OnImport()
@@ -426,7 +426,7 @@ LONG ProfilesPage::OnImport()
         // left out; the user learns how many.
         m_host.AskUser(FillLanguageText(m_host.Text(texts::kProfileImportEntriesLeftOut),
                                         {std::to_wstring(imported.skipped).c_str()}),
-                       m_host.Text(texts::kAddProfileTooltip), 0);
+                       m_host.Text(texts::kAddProfileTooltip), MessageBoxKind::Notice);
     }
     return 1;
 }

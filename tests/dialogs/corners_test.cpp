@@ -152,7 +152,7 @@ TEST(DialogCorners, NothingOfTheWindowShowsOutsideTheRoundedCard)
         {"message box", kMessageBoxWindowName, 10,
          [&] {
              ShowMessageBox(behind.window(), GetLanguageText(texts::kFactoryResetQuestion),
-                            GetLanguageText(texts::kFactoryResetTitle), 4);
+                            GetLanguageText(texts::kFactoryResetTitle), MessageBoxKind::Question);
          }},
         {"update download", kUpdateDlgWindowName, 10,
          [&] {

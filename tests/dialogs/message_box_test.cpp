@@ -207,7 +207,8 @@ TEST(MessageBoxDialog, ChineseNoticesBreakTheirLinesWhereChineseAllowsIt)
             PostMessageW(window, WEXA::WM_USER_CLOSE_WINDOW, 1, 0);
             return true;
         });
-        ShowMessageBox(nullptr, notice, GetLanguageText(texts::kLCDSendTitle), 0);
+        ShowMessageBox(nullptr, notice, GetLanguageText(texts::kLCDSendTitle),
+                       MessageBoxKind::Notice);
         ASSERT_GT(lines.size(), 1u) << "a notice of several lines";
         EXPECT_TRUE(KeepsTheLineRules(lines));
         bool whole = false;
@@ -267,8 +268,8 @@ int RunBox(int mode, const std::function<void(HWND)>& act, bool keyboard = false
         act(box);
         return true;
     });
-    const int result =
-        ShowMessageBox(owner.GetSafeHwnd(), L"Delete the profile?", L"Profile", mode);
+    const int result = ShowMessageBox(owner.GetSafeHwnd(), L"Delete the profile?", L"Profile",
+                                      MessageBoxKind(mode));
     EXPECT_NE(seen, nullptr);
     EXPECT_TRUE(ownerDisabled) << "the owner is disabled while the box runs";
     EXPECT_FALSE(IsWindow(seen));
@@ -364,7 +365,8 @@ TEST(MessageBoxDialog, AWindowThatCannotBeCreatedIsNoConsent)
         CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(gone, nullptr);
     DestroyWindow(gone);
-    const int result = ShowMessageBox(gone, L"Reset the keyboard?", L"Reset", 4);
+    const int result =
+        ShowMessageBox(gone, L"Reset the keyboard?", L"Reset", MessageBoxKind::Question);
     EXPECT_EQ(result, -1);
     EXPECT_FALSE(IsConfirmed(result));
     EXPECT_EQ(FindDialog(kMessageBoxWindowName), nullptr);
@@ -386,7 +388,7 @@ TEST(MessageBoxDialog, NullTextsCountAsEmpty)
         PostMessageW(box, WEXA::WM_USER_CLOSE_WINDOW, 1, 0);
         return true;
     });
-    EXPECT_EQ(ShowMessageBox(nullptr, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(ShowMessageBox(nullptr, nullptr, nullptr, MessageBoxKind::Notice), 1);
     EXPECT_STREQ(title, L"");
     EXPECT_STREQ(message, L"");
 }
@@ -406,7 +408,8 @@ TEST(MessageBoxDialog, RunsLeaveNoHandlesBehind)
             Click(box, Centre(CRect(270, 210, 370, 246)));
             return true;
         });
-        return ShowMessageBox(nullptr, L"Delete the selected frame?", L"LCD", 4);
+        return ShowMessageBox(nullptr, L"Delete the selected frame?", L"LCD",
+                              MessageBoxKind::Question);
     };
     EXPECT_EQ(runBox(), 2);  // warms the caches up (fonts, classes)
     testutil::PumpPending();

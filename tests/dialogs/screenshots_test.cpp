@@ -96,7 +96,7 @@ TEST(DialogScreens, MessageBoxWithTwoButtons)
         const std::string reference = "message_box_two_" + std::to_string(language) + ".png";
         ModalCapture capture(kMessageBoxWindowName, reference);
         ShowMessageBox(nullptr, GetLanguageText(texts::kFactoryResetQuestion),
-                       GetLanguageText(texts::kFactoryResetTitle), 4);
+                       GetLanguageText(texts::kFactoryResetTitle), MessageBoxKind::Question);
         EXPECT_TRUE(capture.captured()) << reference;
     }
 }
@@ -109,7 +109,7 @@ TEST(DialogScreens, MessageBoxWithThreeButtons)
         ModalCapture capture(kMessageBoxWindowName, reference);
         ShowMessageBox(nullptr, GetLanguageText(texts::kLCDUnsavedChanges),
                        GetLanguageText(texts::kLCDUnsavedChangesTitle),
-                       CUIMessageBox::kMessageBoxSaveQuestion);
+                       MessageBoxKind::SaveQuestion);
         EXPECT_TRUE(capture.captured()) << reference;
     }
 }
@@ -121,7 +121,7 @@ TEST(DialogScreens, MessageBoxWithOneButton)
         const std::string reference = "message_box_one_" + std::to_string(language) + ".png";
         ModalCapture capture(kMessageBoxWindowName, reference);
         ShowMessageBox(nullptr, GetLanguageText(texts::kTenProfilesMessage),
-                       GetLanguageText(texts::kAddProfileTooltip), 0);
+                       GetLanguageText(texts::kAddProfileTooltip), MessageBoxKind::Notice);
         EXPECT_TRUE(capture.captured()) << reference;
     }
 }

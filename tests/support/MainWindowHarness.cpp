@@ -304,10 +304,10 @@ void MainWindowHarness::ClearMessageBoxes()
 }
 
 int MainWindowHarness::OnMessageBox(void* self, HWND, const wchar_t* message, const wchar_t* title,
-                                    int mode)
+                                    MessageBoxKind kind)
 {
     auto* harness = static_cast<MainWindowHarness*>(self);
-    const MessageBoxRecord box{message ? message : L"", title ? title : L"", mode};
+    const MessageBoxRecord box{message ? message : L"", title ? title : L"", int(kind)};
     {
         std::lock_guard<std::mutex> hold(harness->lock_);
         harness->boxes_.push_back(box);

@@ -282,7 +282,8 @@ private:
     static void OnTask(void* self, int code, bool performed);
     static void OnExit(void* self);
     static void OnPause(void* self, DWORD milliseconds);
-    static int OnMessageBox(void* self, HWND, const wchar_t* message, const wchar_t*, int);
+    static int OnMessageBox(void* self, HWND, const wchar_t* message, const wchar_t*,
+                            MessageBoxKind kind);
 
     std::unique_ptr<KeyboardDlg> dlg_;
     std::unique_ptr<LockedSendWatch> lockedSends_;

@@ -356,6 +356,9 @@ int MTabCtrl::SetSelectItem(int index)
     m_nSelected = index;
     m_nHover = -1;
     SendMessageW(2, static_cast<UINT_PTR>(index), 0);
+    // Another item chosen while the owner was told of this one (a switch
+    // made from inside its handler) has shown its own page: that one stands.
+    if (m_nSelected != index) return previous;
     for (int i = 0; i < GetItemCount(); ++i)
         ShowPage(m_items[static_cast<size_t>(i)].control, i == index ? 1 : 0);
     if (m_bSlideEnabled) {

@@ -75,9 +75,11 @@ TEST(MainWindowDispatch, EventsAreRoutedByIdAndEventCode)
          [](MainWindowHarness& h) {
              return LcdPageTestAccess::Dirty(KeyboardDlgTestAccess::Lcd(h.Dlg())) == 0;
          }},
+        // No animation chosen, so no picture added: nothing changed (the
+        // LCD page's tests add pictures with it).
         {389, 2, 0, 0, "389 click",
          [](MainWindowHarness& h) {
-             return LcdPageTestAccess::Dirty(KeyboardDlgTestAccess::Lcd(h.Dlg())) == 1;
+             return LcdPageTestAccess::Dirty(KeyboardDlgTestAccess::Lcd(h.Dlg())) == 0;
          }},
         {9999, 2, 0, 0, "unknown id", nullptr},
         {42, 27, 0, 0, "settings other", hidden(79)},

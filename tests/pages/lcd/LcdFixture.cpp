@@ -193,10 +193,11 @@ bool LcdPageTest::Choose(void* self, HWND, int kind, std::vector<std::wstring>& 
     return !paths.empty();
 }
 
-int LcdPageTest::Box(void* self, HWND, const wchar_t* message, const wchar_t* title, int mode)
+int LcdPageTest::Box(void* self, HWND, const wchar_t* message, const wchar_t* title,
+                     MessageBoxKind kind)
 {
     auto* test = static_cast<LcdPageTest*>(self);
-    test->boxes.push_back({message ? message : L"", title ? title : L"", mode});
+    test->boxes.push_back({message ? message : L"", title ? title : L"", int(kind)});
     if (test->answers.empty()) return 1;
     const int answer = test->answers.front();
     test->answers.erase(test->answers.begin());

@@ -87,9 +87,12 @@ protected:
     std::vector<int> answers;
     std::vector<BoxRecord> boxes;
 
+    // The message box hook that records the boxes and answers them (set up).
+    static int Box(void* self, HWND, const wchar_t* message, const wchar_t* title,
+                   MessageBoxKind kind);
+
 private:
     static bool Choose(void* self, HWND, int kind, std::vector<std::wstring>& paths);
-    static int Box(void* self, HWND, const wchar_t* message, const wchar_t* title, int mode);
 };
 
 }  // namespace lcdtest

@@ -36,6 +36,7 @@
 #include "dialogs/LCDDelayEditDlg.h"
 #include "device/LcdTransfer.h"
 #include "services/LanguageText.h"
+#include "services/DeleteFolder.h"
 #include "services/PictureRefusal.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/LcdIds.h"
@@ -813,7 +814,7 @@ TEST_P(LcdControls, EachAnswerToTheSaveQuestionDoesWhatItSaysWhereverItIsAsked)
             place.act();
             ASSERT_EQ(boxes.size(), 1u) << "no question";
             EXPECT_EQ(boxes[0].message, Text(texts::kLCDUnsavedChanges));
-            EXPECT_EQ(boxes[0].mode, CUIMessageBox::kMessageBoxSaveQuestion);
+            EXPECT_EQ(boxes[0].mode, int(MessageBoxKind::SaveQuestion));
             if (row.answer == 2) {
                 // Cancelled: nothing happened, and the edits are where they were.
                 EXPECT_FALSE(place.wentOn(rows, exits));
@@ -851,6 +852,56 @@ TEST_P(LcdControls, EachAnswerToTheSaveQuestionDoesWhatItSaysWhereverItIsAsked)
             }
         }
     }
+}
+
+// Edits thrown away are not asked about again: a stroke on an animation,
+// Don't save as an empty animation's "+" is pressed, its picture chooser
+// cancelled, and the first animation pressed again; nor does a cancelled
+// chooser of the add-pictures button make changes to ask about.
+TEST_P(LcdControls, NoQuestionIsAskedAboutEditsThrownAwayOrPicturesNotAdded)
+{
+    OpenPage();
+    const int first = NewLayerByClicks({kBlue});
+    Click(ids::lcd::kLayerAddButton);
+    const int rows = LayerList()->GetItemCount();
+    ASSERT_EQ(LayerList()->GetItemLEDId(rows - 2), first);
+    const int empty = LayerList()->GetItemLEDId(rows - 1);
+    ClickAt(LayerRow(rows - 2));
+    ASSERT_EQ(LcdPageTestAccess::CurrentLedId(Page()), first);
+    // A green stroke across the first animation's frame.
+    Click(ids::lcd::kDefaultColour3);
+    Click(ids::lcd::kPenButton);
+    const RECT canvas = Canvas()->GetRect();
+    const int middle = (canvas.top + canvas.bottom) / 2;
+    Drag({canvas.left + 10, middle}, {canvas.right - 10, middle});
+    ASSERT_EQ(LcdPageTestAccess::Dirty(Page()), 1);
+
+    // The empty animation's "+": Don't save, and no picture chosen.
+    boxes.clear();
+    answers = {kMessageBoxDontSave};
+    chosenPictures.clear();
+    dialogKinds.clear();
+    ClickAt(LayerRow(rows - 1));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(dialogKinds, std::vector<int>{0});
+    EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), empty);
+    EXPECT_EQ(Strip()->GetItemCount(), 0);
+    EXPECT_EQ(LcdPageTestAccess::Dirty(Page()), 0) << "nothing was changed";
+
+    // The first animation again: shown as stored, nothing asked.
+    boxes.clear();
+    ClickAt(LayerRow(rows - 2));
+    EXPECT_TRUE(boxes.empty()) << "asked about the stroke thrown away";
+    EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), first);
+    EXPECT_EQ(StripColours(), std::vector<COLORREF>{kBlue});
+
+    // The add-pictures button with its chooser cancelled: nothing to ask about.
+    dialogKinds.clear();
+    Click(ids::lcd::kImportPicturesButton);
+    EXPECT_EQ(dialogKinds, std::vector<int>{0});
+    EXPECT_EQ(LcdPageTestAccess::Dirty(Page()), 0);
+    ClickAt(LayerRow(rows - 1));
+    EXPECT_TRUE(boxes.empty()) << "asked about pictures never added";
 }
 
 TEST_P(LcdControls, TheCardAndTheColourFieldsShowTheTruthAfterEachAction)
@@ -1100,6 +1151,148 @@ TEST_P(LcdByReceiver, ASendTheKeyboardsSleepCutsShortIsToldWithHowFarItCame)
         h.PumpUntil([&] { return KeyboardDlgTestAccess::Link(Dlg()).connected.load(); }, 20000));
     ASSERT_TRUE(h.Settle());
     EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(receiver->Violations().empty());
+}
+
+// The rows of a table in a model's database file (0 when there is no file).
+int RowsInFile(const std::wstring& file, const char* table)
+{
+    if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return 0;
+    sqlite3* db = nullptr;
+    int rows = -1;
+    if (sqlite3_open16(file.c_str(), &db) == SQLITE_OK) {
+        sqlite3_stmt* count = nullptr;
+        const std::string sql = std::string("SELECT COUNT(*) FROM ") + table;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &count, nullptr) == SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW)
+            rows = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// The save question on the screen while the keyboard goes to sleep: it is on
+// the screen once, and the sleep closes it as Cancel (as it closes the other
+// questions); nothing is stored, under no model; the edits stay with the page
+// for the keyboard, which shows its card again when it wakes and the edits on
+// its page, still to be saved.
+TEST_P(LcdByReceiver, TheSaveQuestionOpenAsTheKeyboardSleepsIsAskedOnceAndTheEditsWaitForIt)
+{
+    const std::wstring other = L"Kestrova-K87";
+    const std::wstring otherFile =
+        static_cast<const wchar_t*>(DeviceDataDB::MakeFilePath(data.c_str(), other.c_str()));
+    const std::wstring otherFolder = data + L"led\\" + other + L"\\";
+    DeleteFileW(otherFile.c_str());
+    DeleteFolder(otherFolder);
+    OpenPage();
+    const int ledId = NewLayerByClicks({kBlue, kRed});
+    ASSERT_TRUE(h.Settle());
+    const size_t layers = Layers().size();
+    const auto files = FilesBelow(ModelFolder());
+    // A green stroke across frame 0, not saved.
+    Click(ids::lcd::kDefaultColour3);
+    Click(ids::lcd::kPenButton);
+    const RECT canvas = Canvas()->GetRect();
+    const int middle = (canvas.top + canvas.bottom) / 2;
+    Drag({canvas.left + 10, middle}, {canvas.right - 10, middle});
+    ASSERT_EQ(LcdPageTestAccess::Dirty(Page()), 1);
+    ASSERT_EQ(Plain(MiddleColour(static_cast<const wchar_t*>(Strip()->GetItemEditImageFile(0)))),
+              kGreen);
+
+    // New, and the question on the screen as the owner meets it.
+    Dlg().Hooks().SetMessageBox(nullptr, nullptr);
+    struct Seen
+    {
+        DWORD asleepAt = 0;  // when the keyboard went to sleep
+        size_t most = 0;     // the most questions open at once
+        bool answered = false;
+        bool done = false;
+    } seen;
+    EveryTick owner([&] {
+        std::vector<HWND> open;
+        for (HWND box = nullptr;
+             (box = FindWindowExW(nullptr, box, L"PavexWindow", kMessageBoxWindowName));)
+            if (IsWindowVisible(box)) open.push_back(box);
+        seen.most = std::max(seen.most, open.size());
+        if (!seen.asleepAt) {
+            if (open.empty()) return false;
+            // The keyboard sleeps: its receiver says so.
+            receiver->SetKeyboardOnline(false, true);
+            seen.asleepAt = GetTickCount();
+            return false;
+        }
+        if (open.empty()) {
+            seen.done = true;
+            return true;
+        }
+        // Still asked long after the sleep: the owner answers Don't save.
+        if (GetTickCount() - seen.asleepAt < 8000) return false;
+        auto* box = dynamic_cast<CUIMessageBox*>(DialogOf(open.front()));
+        if (!box || !box->GetControl(34)) return false;
+        const CRect button = box->GetControl(34)->GetRect();
+        const LPARAM at = MAKELPARAM(button.CenterPoint().x, button.CenterPoint().y);
+        SendMessageW(open.front(), WM_MOUSEMOVE, 0, at);
+        SendMessageW(open.front(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(open.front(), WM_LBUTTONUP, 0, at);
+        seen.answered = true;
+        return false;
+    });
+    Click(ids::lcd::kLayerAddButton);
+    ASSERT_TRUE(h.PumpUntil([&] { return seen.done; }, 60000));
+    ASSERT_TRUE(h.PumpUntil([&] { return !KeyboardDlgTestAccess::Link(Dlg()).connected; }, 20000));
+    ASSERT_TRUE(h.Settle());
+    ASSERT_TRUE(h.HandlePosted());
+    EXPECT_EQ(seen.most, 1u) << "the question was asked again over itself";
+    EXPECT_FALSE(seen.answered) << "the keyboard's sleep left the question open";
+
+    // One whole state: no keyboard, the home page alone.
+    EXPECT_TRUE(Dlg().Ctl(ids::main::kNoKeyboardLabel)->IsVisible());
+    for (UINT id : {ids::main::kMainTab, ids::main::kModelCaptionLabel, ids::main::kProfileList,
+                    ids::main::kProfileManagerButton, ids::main::kLcdPanel})
+        EXPECT_FALSE(Dlg().Ctl(id)->IsVisible()) << "control " << id;
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentPage(Dlg()).load(), ids::main::kHomeTabItem);
+    // Nothing stored under any model; the edits wait in the page.
+    EXPECT_EQ(RowsInFile(otherFile, "t_ledlayer_data"), 0);
+    EXPECT_EQ(RowsInFile(otherFile, "t_ledframe_data"), 0);
+    EXPECT_FALSE(Exists(otherFolder));
+    EXPECT_EQ(LcdPageTestAccess::Dirty(Page()), 1);
+    EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), ledId);
+
+    // It wakes: its card, and on its page the edits, which Save stores.
+    receiver->SetKeyboardOnline(true, true);
+    ASSERT_TRUE(h.PumpUntil(
+        [&] {
+            return KeyboardDlgTestAccess::Link(Dlg()).connected.load() &&
+                   KeyboardDlgTestAccess::Link(Dlg()).type.load() == 104;
+        },
+        20000));
+    ASSERT_TRUE(h.Settle());
+    ASSERT_TRUE(h.HandlePosted());
+    EXPECT_TRUE(Dlg().Ctl(ids::main::kDeviceList)->IsVisible());
+    EXPECT_FALSE(Dlg().Ctl(ids::main::kNoKeyboardLabel)->IsVisible());
+    EXPECT_EQ(KeyboardDlgTestAccess::Board(Dlg()).modelName, modelName);
+    answers.clear();
+    Dlg().Hooks().SetMessageBox(&LcdPageTest::Box, this);
+    ASSERT_NO_FATAL_FAILURE(OpenPage());
+    EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), ledId);
+    ASSERT_EQ(LcdPageTestAccess::Dirty(Page()), 1) << "the edits are gone";
+    ASSERT_EQ(Strip()->GetItemCount(), 2);
+    EXPECT_EQ(Plain(MiddleColour(static_cast<const wchar_t*>(Strip()->GetItemEditImageFile(0)))),
+              kGreen);
+    EXPECT_EQ(FilesBelow(ModelFolder()), files) << "stored before Save";
+    Click(ids::lcd::kSaveButton);
+    EXPECT_EQ(LcdPageTestAccess::Dirty(Page()), 0);
+    EXPECT_EQ(Layers().size(), layers);
+    const std::vector<LedFrameData> frames = Frames(ledId);
+    ASSERT_EQ(frames.size(), 2u);
+    LedLayerData layer;
+    ASSERT_TRUE(Db().GetLedLayer(ledId, layer));
+    EXPECT_EQ(Plain(MiddleColour(ModelFolder() + static_cast<const wchar_t*>(layer.file_dir) +
+                                 L"\\" + static_cast<const wchar_t*>(frames[0].file_name))),
+              kGreen);
+    EXPECT_EQ(RowsInFile(otherFile, "t_ledlayer_data"), 0);
+    EXPECT_FALSE(Exists(otherFolder));
     EXPECT_TRUE(receiver->Violations().empty());
 }
 

@@ -722,6 +722,7 @@ void MacroPageTest::NoticeOfARecordingCutShort(const char* model, bool viaReceiv
         bool stayed = false;    // the box still shown once that was handled
         bool onScreen = false;  // the window at the box's middle is the box
         bool clicked = false;
+        std::string behind;  // what of the keyboard's pages shows behind the box
     } seen;
     // Runs in the box's own loop, which handles everything the keyboard's
     // going away brings meanwhile.
@@ -741,6 +742,20 @@ void MacroPageTest::NoticeOfARecordingCutShort(const char* model, bool viaReceiv
             return false;
         if (!seen.goneAt) seen.goneAt = GetTickCount();
         if (GetTickCount() - seen.goneAt < 1500) return false;
+        // Behind it the window is whole: "No keyboard found" on the home page
+        // alone, nothing of the keyboard's pages or of its left column.
+        if (!dlg.Ctl(ids::main::kNoKeyboardLabel)->IsVisible()) seen.behind += "no caption; ";
+        const struct
+        {
+            UINT id;
+            const char* name;
+        } pageControls[] = {{ids::main::kMainTab, "page menu"},
+                            {ids::main::kModelCaptionLabel, "model name"},
+                            {ids::main::kProfileList, "profile list"},
+                            {ids::main::kProfileManagerButton, "Manage"},
+                            {ids::main::kMacroPanel, "macro page"}};
+        for (const auto& control : pageControls)
+            if (dlg.Ctl(control.id)->IsVisible()) seen.behind += std::string(control.name) + "; ";
         HWND box = seen.box;
         RECT place = {};
         seen.stayed = IsWindow(box) && IsWindowVisible(box) && GetWindowRect(box, &place);
@@ -783,6 +798,7 @@ void MacroPageTest::NoticeOfARecordingCutShort(const char* model, bool viaReceiv
               std::wstring((const wchar_t*)GetLanguageText(texts::kRecordingStoppedKeyboardAway)));
     EXPECT_TRUE(seen.stayed) << "the device change closed the notice before it was read";
     EXPECT_TRUE(seen.onScreen) << "the notice is behind the window it holds disabled";
+    EXPECT_EQ(seen.behind, "") << "behind the notice the window is half changed";
     EXPECT_TRUE(seen.clicked);
     EXPECT_EQ(InputHookManager::GetActive(), nullptr);
 }

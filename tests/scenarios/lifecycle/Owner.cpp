@@ -253,7 +253,7 @@ std::string ChangedLines(const std::string& before, const std::string& after)
     return out;
 }
 
-int Owner::OnBox(void* self, HWND, const wchar_t* message, const wchar_t* title, int)
+int Owner::OnBox(void* self, HWND, const wchar_t* message, const wchar_t* title, MessageBoxKind)
 {
     auto* owner = static_cast<Owner*>(self);
     owner->boxes.push_back({message ? message : L"", title ? title : L""});

@@ -79,7 +79,8 @@ private:
     // holds it there (false, with a failure noted, when it does not stop).
     bool HoldWorker();
     void ReleaseWorker();
-    static int OnBox(void* self, HWND, const wchar_t* message, const wchar_t* title, int mode);
+    static int OnBox(void* self, HWND, const wchar_t* message, const wchar_t* title,
+                     MessageBoxKind kind);
     static bool OnChoose(void* self, HWND, int kind, std::vector<std::wstring>& paths);
 
     std::unique_ptr<sim::SimKeyboard> keyboard_;
