@@ -9,7 +9,8 @@ enable_testing()
 # Shared test helpers (simulated devices, window and pixel helpers).
 file(GLOB_RECURSE TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 set(TEST_GDIPLUS_ENV ${CMAKE_SOURCE_DIR}/tests/support/GdiplusEnvironment.cpp)
-list(REMOVE_ITEM TEST_SUPPORT_SOURCES ${TEST_GDIPLUS_ENV})
+set(TEST_WINDOW_CHECK ${CMAKE_SOURCE_DIR}/tests/support/WindowLeakCheck.cpp)
+list(REMOVE_ITEM TEST_SUPPORT_SOURCES ${TEST_GDIPLUS_ENV} ${TEST_WINDOW_CHECK})
 add_library(test_support STATIC ${TEST_SUPPORT_SOURCES})
 target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(test_support PUBLIC kestrova_core Wexa gmock gtest)
@@ -17,7 +18,12 @@ target_link_libraries(test_support PUBLIC kestrova_core Wexa gmock gtest)
 # so that its global test environment registers itself in every program linking it.
 add_library(test_gdiplus_env OBJECT ${TEST_GDIPLUS_ENV})
 target_link_libraries(test_gdiplus_env PUBLIC test_support)
-kestrova_use_pch(test_support test_gdiplus_env)
+# After each test, a window of the library's left alive with an object behind
+# it fails the test (WindowLeakCheck.cpp): an object, so that its listener
+# installs itself in every test program.
+add_library(test_window_check OBJECT ${TEST_WINDOW_CHECK})
+target_link_libraries(test_window_check PUBLIC test_support)
+kestrova_use_pch(test_support test_gdiplus_env test_window_check)
 
 # The local HTTPS update server several test programs start, compiled once: its
 # helper trusts a certificate (crypt32) and finds a closed port (ws2_32).
@@ -112,7 +118,7 @@ foreach(d ${TEST_DIRS})
   # active at -O2; what the tests run (the program, the library, the helpers)
   # stays as the release builds it.
   target_compile_options(${TEST_TARGET} PRIVATE $<$<CONFIG:Release>:-O2>)
-  target_link_libraries(${TEST_TARGET} PRIVATE test_support)
+  target_link_libraries(${TEST_TARGET} PRIVATE test_support test_window_check)
   if(NOT EXISTS ${d}/main.cpp)
     target_link_libraries(${TEST_TARGET} PRIVATE gtest_main)
   endif()

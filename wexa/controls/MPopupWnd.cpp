@@ -9,10 +9,8 @@ namespace WEXA {
 
 MPopupWnd::MPopupWnd() : m_pParentObject(nullptr), m_crKey(0xF1F1F1), m_nAlpha(255) {}
 
-MPopupWnd::~MPopupWnd()
-{
-    if (IsValid()) ::DestroyWindow(m_hWnd);
-}
+// A window still open when the popup ends goes with it (MWindow's rule).
+MPopupWnd::~MPopupWnd() = default;
 
 int MPopupWnd::PreTranslateMessage(MSG*)
 {

@@ -107,22 +107,32 @@ MShadow::~MShadow()
 {
     ReleaseImage();
     // A shadow that goes before its parent must not stay in the map, or the
-    // parent's next message would reach a dead object.
+    // parent's next message would reach a dead object. The parent gets its
+    // procedure back; when another procedure was put over ours meanwhile ours
+    // stays in the chain and passes every message on to the one it replaced.
     auto& map = GetShadowMap();
     for (auto it = map.begin(); it != map.end(); ++it) {
         if (it->second == this) {
             HWND parent = it->first;
-            if (::IsWindow(parent) && m_OriParentProc &&
-                reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(parent, GWLP_WNDPROC)) ==
-                    &MShadow::ParentProc) {
-                ::SetWindowLongPtrW(parent, GWLP_WNDPROC,
-                                    reinterpret_cast<LONG_PTR>(m_OriParentProc));
+            if (::IsWindow(parent) && m_OriParentProc) {
+                if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(parent, GWLP_WNDPROC)) ==
+                    &MShadow::ParentProc)
+                    ::SetWindowLongPtrW(parent, GWLP_WNDPROC,
+                                        reinterpret_cast<LONG_PTR>(m_OriParentProc));
+                else
+                    PassedOn()[parent] = m_OriParentProc;
             }
             map.erase(it);
             break;
         }
     }
     if (IsLiveWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
+}
+
+std::map<HWND, WNDPROC>& MShadow::PassedOn()
+{
+    static std::map<HWND, WNDPROC> passedOn;
+    return passedOn;
 }
 
 std::map<HWND, MShadow*>& MShadow::GetShadowMap()
@@ -171,6 +181,10 @@ void MShadow::Create(HWND parent)
         found->second->m_OriParentProc = nullptr;
     } else if (found != map.end()) {
         previous = m_OriParentProc;
+    } else if (PassedOn().count(parent)) {
+        // The procedure of an ended shadow is still in the chain: it serves again.
+        previous = PassedOn()[parent];
+        PassedOn().erase(parent);
     }
     map[parent] = this;
 
@@ -543,7 +557,15 @@ LRESULT CALLBACK MShadow::ParentProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM 
 {
     auto& map = GetShadowMap();
     auto found = map.find(hwnd);
-    if (found == map.end()) return ::DefWindowProcW(hwnd, msg, wparam, lparam);
+    if (found == map.end()) {
+        // Left in the chain by a shadow that ended: pass everything on.
+        auto& passedOn = PassedOn();
+        auto kept = passedOn.find(hwnd);
+        if (kept == passedOn.end()) return ::DefWindowProcW(hwnd, msg, wparam, lparam);
+        WNDPROC next = kept->second;
+        if (msg == WM_NCDESTROY) passedOn.erase(kept);
+        return ::CallWindowProcW(next, hwnd, msg, wparam, lparam);
+    }
     MShadow* self = found->second;
     WNDPROC previous = self->m_OriParentProc;
 

@@ -2,6 +2,11 @@
 // procedure of a native window.
 #include "MWindow.h"
 
+#include <cwctype>
+#include <map>
+#include <mutex>
+#include <string>
+
 #include "Manager.h"
 #include "framework/WindowUtil.h"
 
@@ -21,11 +26,75 @@ bool HandleValid(HWND hwnd)
     return IsLiveWindow(hwnd);
 }
 
+// The procedure of the system class each of our superclasses was made from,
+// by the superclass's name: a superclassed window with no object behind it
+// (before WM_NCCREATE, or untied from an object that ended) goes on behaving
+// as that class, down to its WM_NCDESTROY, which frees the class's own data.
+struct SuperClassBases
+{
+    std::mutex lock;
+    std::map<std::wstring, WNDPROC> procs;  // guarded by lock
+};
+
+SuperClassBases& Bases()
+{
+    static SuperClassBases bases;
+    return bases;
+}
+
+std::wstring ClassKey(const wchar_t* name)
+{
+    std::wstring key(name ? name : L"");
+    for (wchar_t& c : key) c = static_cast<wchar_t>(std::towlower(c));
+    return key;
+}
+
+void NoteSuperClassBase(const wchar_t* className, WNDPROC base)
+{
+    SuperClassBases& bases = Bases();
+    std::lock_guard<std::mutex> hold(bases.lock);
+    bases.procs.emplace(ClassKey(className), base);
+}
+
+WNDPROC SuperClassBaseOf(HWND hwnd)
+{
+    wchar_t name[256] = L"";
+    if (::GetClassNameW(hwnd, name, 256) > 0) {
+        SuperClassBases& bases = Bases();
+        std::lock_guard<std::mutex> hold(bases.lock);
+        auto found = bases.procs.find(ClassKey(name));
+        if (found != bases.procs.end()) return found->second;
+    }
+    return ::DefWindowProcW;
+}
+
 }  // namespace
 
 MWindow::MWindow() : m_hParent(nullptr), m_hWnd(nullptr), m_OldWndProc(::DefWindowProcW) {}
 
-MWindow::~MWindow() {}
+MWindow::~MWindow()
+{
+    LetGoOfWindow();
+}
+
+// Runs while the derived parts of the object are already gone, so no virtual
+// function is called here, and the window is untied before it is destroyed:
+// its WM_DESTROY and WM_NCDESTROY then go to the class's default procedure,
+// never to a handler of the ended object.
+void MWindow::LetGoOfWindow()
+{
+    HWND hwnd = m_hWnd;
+    m_hWnd = nullptr;
+    if (!HandleValid(hwnd)) return;
+    if (::GetPropW(hwnd, kControlProp) == static_cast<HANDLE>(this))
+        ::RemovePropW(hwnd, kControlProp);
+    if (::GetWindowLongPtrW(hwnd, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    // Only the window's own thread may destroy it; one already being
+    // destroyed (the object ended inside its own WM_DESTROY) ends by itself.
+    const bool ownThread = ::GetWindowThreadProcessId(hwnd, nullptr) == ::GetCurrentThreadId();
+    if (ownThread && !m_bDestroying) ::DestroyWindow(hwnd);
+}
 
 bool MWindow::IsPresent() const
 {
@@ -126,8 +195,9 @@ int MWindow::RegisterSuperClass()
     wc.lpfnWndProc = &MWindow::ControlProc;
     wc.lpszClassName = GetWindowClassName();
     wc.lpszMenuName = nullptr;
-    if (::RegisterClassExW(&wc)) return 1;
-    return ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS ? 1 : 0;
+    if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return 0;
+    NoteSuperClassBase(GetWindowClassName(), m_OldWndProc);
+    return 1;
 }
 
 // The object is found through the window's user data (WndProc) or, for
@@ -156,11 +226,15 @@ LRESULT MWindow::Dispatch(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, boo
             else
                 ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
             object->m_hWnd = nullptr;
+            object->m_bDestroying = false;
             object->OnDestroyMessage(hwnd);
             return result;
         }
     }
-    if (!object) return ::DefWindowProcW(hwnd, msg, wparam, lparam);
+    if (!object) {
+        if (byProperty) return ::CallWindowProcW(SuperClassBaseOf(hwnd), hwnd, msg, wparam, lparam);
+        return ::DefWindowProcW(hwnd, msg, wparam, lparam);
+    }
     switch (msg) {
         case WM_ENTERSIZEMOVE: object->m_inMoveLoop = true; break;
         case WM_EXITSIZEMOVE: {
@@ -184,6 +258,7 @@ LRESULT MWindow::Dispatch(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, boo
             }
             break;
         case WM_DESTROY:
+            object->m_bDestroying = true;
             // Destroyed without a close while the loop runs: the loop is
             // ended all the same (its key then finds no window).
             if (object->m_inMoveLoop) {

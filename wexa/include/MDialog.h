@@ -41,7 +41,8 @@ class WEXA_API MDialog : public MHandlerWindow, public MObject
 {
 public:
     MDialog();
-    // Destroys the engine, then the bases; the native window is not destroyed.
+    // Destroys the engine, then the bases; a window that still exists is
+    // untied and destroyed by MWindow's rule.
     virtual ~MDialog();
 
     // ---- MObject part ----

@@ -102,6 +102,10 @@ protected:
     CRect m_rcShadowCorner;
 
 private:
+    // Parents whose procedure chain still holds ParentProc after their shadow
+    // ended (another procedure had been put over it), with the procedure it
+    // passes their messages on to.
+    static std::map<HWND, WNDPROC>& PassedOn();
     void RebuildIfShown();
     void StatusFromParent(HWND parent);
     void MoveToParent(HWND parent);

@@ -6,7 +6,14 @@
 // of the window through the virtual OnWindowMessage. The object exists before and
 // after its window: GetSafeHwnd() is null until WM_NCCREATE and again after
 // WM_NCDESTROY, when OnDestroyMessage tells the object its window is gone.
-// Destroying the object does not destroy the window.
+//
+// No window outlives its object: when the object ends while its window still
+// exists, the window is first untied from it (user data or property cleared,
+// so that every later message goes to the class's default procedure and
+// nothing of the ended object runs), then destroyed when that is safe (on the
+// window's own thread, and not while the window is already being destroyed).
+// A window of another thread, or one in the middle of its destruction, is only
+// untied and ends later by itself.
 //
 // A handle is "present" when it is neither null nor -1, "valid" when it is
 // non-null and IsWindow accepts it. Wrappers do nothing and return 0 (null, or
@@ -23,6 +30,7 @@ class WEXA_API MWindow
 {
 public:
     MWindow();
+    // Unties and, where safe, destroys a window that still exists (see above).
     virtual ~MWindow();
 
     MWindow(const MWindow&) = delete;
@@ -119,6 +127,11 @@ protected:
 
 private:
     UINT RunModal(int cmdShow, bool disableOwner);
+    // The destructor's rule: unties the window from this object, then
+    // destroys it where that is safe.
+    void LetGoOfWindow();
+    // Between WM_DESTROY and WM_NCDESTROY: the window is being destroyed.
+    bool m_bDestroying = false;
     // The system's move loop (a press on a body that drags the window) runs
     // inside the press and ends only at a release or a key. A close asked
     // meanwhile waits for the loop's end and ends it as Esc does: a window

@@ -423,6 +423,7 @@ TEST(Fields, ValuesShareOneDarkLegibleInk)
     for (int i = 0; i < 80 * 30; ++i)
         if ((canvas.bits()[i] & 0xFF) > 200) ++bright;
     EXPECT_GE(bright, 20);
+    dialog.DestroyWindow();
 }
 
 // A field holding a file path too wide for it keeps the path's end, the file
@@ -492,6 +493,7 @@ TEST(Fields, APathTooWideLosesItsMiddleNotItsFileName)
         EXPECT_GE(left, area.left);
         EXPECT_LT(right, area.right);
     }
+    dialog.DestroyWindow();
 }
 
 // A text button in an underlined face shows its line under the text, as a

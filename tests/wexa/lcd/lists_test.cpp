@@ -530,6 +530,7 @@ TEST(ThumbnailGrid, BadgeNumbersAreInTheProgramsFace)
             << testing::PrintToString(drawn) << " is not the program's face "
             << testing::PrintToString(std::wstring(family));
     }
+    host.DestroyWindow();
 }
 
 TEST(ThumbnailGrid, CellsFitAndTips)
