@@ -22,10 +22,13 @@
 // the window has been drawn again. The host's load and CPU pressure are
 // printed before and after each run. Never fails on a time.
 //   bench_pages [--runs N] [--only MODEL] [--probe-ms MS]
-//   bench_pages --model NAME --out FILE [--wake] [--probe-ms MS]  (one model's
-//               figures, appended to FILE as "action<TAB>window ms<TAB>bare ms")
+//   bench_pages --model NAME --out FILE [--wake] [--probe-ms MS] [--profile FILE]
+//               (one model's figures, appended to FILE as "action<TAB>window
+//               ms<TAB>bare ms"; with --profile the window's thread is sampled
+//               and the samples appended to that FILE, see StackSampler)
 #include <windows.h>
 // (after windows.h)
+#include <psapi.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -165,6 +168,112 @@ private:
     std::thread thread_;
 };
 
+// A sampling of the window's thread for --profile: every 2 ms the thread is
+// stopped and its stack copied from the stack pointer up (64 kB at most); every
+// word that points into this program or the library's code is kept, with its
+// module (0 this program, 1 the library) and its offset from the module's
+// start. Read off line (scripts or a disassembler): the functions found in
+// the most samples of an action are where its time went.
+class StackSampler
+{
+public:
+    // Made on the thread to sample.
+    explicit StackSampler(DWORD threadId)
+    {
+        thread_ = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, threadId);
+        AddModule(GetModuleHandleW(nullptr));
+        AddModule(GetModuleHandleW(L"Wexa.dll"));
+        // Made on the sampled thread: its stack's bounds.
+        // (the committed region this frame lies in runs up to the stack's top)
+        MEMORY_BASIC_INFORMATION region = {};
+        VirtualQuery(&region, &region, sizeof region);
+        stackBase_ = reinterpret_cast<ULONG_PTR>(region.BaseAddress) + region.RegionSize;
+        stackLimit_ = reinterpret_cast<ULONG_PTR>(region.AllocationBase);
+        worker_ = std::thread([this] { Run(); });
+    }
+    ~StackSampler()
+    {
+        quit_ = true;
+        worker_.join();
+        CloseHandle(thread_);
+    }
+    // Writes the samples taken within [from, to] under `name`.
+    void Write(FILE* out, const std::string& name, double from, double to)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (const Sample& sample : samples_) {
+            if (sample.at < from || sample.at > to) continue;
+            std::fprintf(out, "%s\t", name.c_str());
+            for (const auto& word : sample.words)
+                std::fprintf(out, " %d:%lx", word.first, word.second);
+            std::fprintf(out, "\n");
+        }
+    }
+
+private:
+    struct Sample
+    {
+        double at;
+        std::vector<std::pair<int, unsigned long>> words;
+    };
+    void AddModule(HMODULE module)
+    {
+        MODULEINFO info = {};
+        GetModuleInformation(GetCurrentProcess(), module, &info, sizeof info);
+        modules_.push_back({reinterpret_cast<ULONG_PTR>(info.lpBaseOfDll),
+                            reinterpret_cast<ULONG_PTR>(info.lpBaseOfDll) + info.SizeOfImage});
+    }
+    void Run()
+    {
+        // Nothing is allocated while the thread is stopped: it may hold the
+        // heap's lock.
+        std::vector<ULONG_PTR> stack(16384);
+        while (!quit_) {
+            Sleep(2);
+            if (SuspendThread(thread_) == DWORD(-1)) continue;
+            CONTEXT context = {};
+            context.ContextFlags = CONTEXT_CONTROL;
+            ULONG_PTR ip = 0;
+            size_t words = 0;
+            if (GetThreadContext(thread_, &context)) {
+#if defined(_WIN64)
+                const ULONG_PTR sp = context.Rsp;
+                ip = context.Rip;
+#else
+                const ULONG_PTR sp = context.Esp;
+                ip = context.Eip;
+#endif
+                if (sp > stackLimit_ && sp < stackBase_) {
+                    words = std::min(stack.size(), size_t(stackBase_ - sp) / sizeof(ULONG_PTR));
+                    memcpy(stack.data(), reinterpret_cast<const void*>(sp),
+                           words * sizeof(ULONG_PTR));
+                }
+            }
+            ResumeThread(thread_);
+            Sample sample{Milliseconds(), {}};
+            Keep(ip, sample);
+            for (size_t i = 0; i < words; ++i) Keep(stack[i], sample);
+            std::lock_guard<std::mutex> hold(lock_);
+            samples_.push_back(std::move(sample));
+        }
+    }
+    void Keep(ULONG_PTR word, Sample& sample)
+    {
+        for (size_t m = 0; m < modules_.size(); ++m)
+            if (word >= modules_[m].first && word < modules_[m].second)
+                sample.words.push_back(
+                    {int(m), static_cast<unsigned long>(word - modules_[m].first)});
+    }
+
+    HANDLE thread_;
+    ULONG_PTR stackBase_ = 0, stackLimit_ = 0;
+    std::vector<std::pair<ULONG_PTR, ULONG_PTR>> modules_;
+    std::atomic<bool> quit_{false};
+    std::thread worker_;
+    std::mutex lock_;
+    std::vector<Sample> samples_;  // guarded by lock_
+};
+
 // ---- one model, in a process of its own ----
 
 // When the copy last began a step (see RunModel).
@@ -179,10 +288,11 @@ struct Row
 class ModelRun
 {
 public:
-    ModelRun(const sim::SimModel& model, bool wake, DWORD probeMs)
+    ModelRun(const sim::SimModel& model, bool wake, DWORD probeMs, std::wstring profile)
         : model_(model),
           wake_(wake),
-          probeMs_(probeMs)
+          probeMs_(probeMs),
+          profile_(std::move(profile))
     {}
 
     // The figures, one line an action; false when the window did not come
@@ -250,6 +360,7 @@ private:
     const sim::SimModel& model_;
     bool wake_;
     DWORD probeMs_;
+    std::wstring profile_;
     std::unique_ptr<testutil::MainWindowHarness> h_;
     std::unique_ptr<sim::SimKeyboard> keyboard_;
     std::unique_ptr<sim::SimReceiver> receiver_;
@@ -411,6 +522,8 @@ bool ModelRun::Run(std::vector<std::string>& lines)
     BareWindowThread bare([&] { h_->Pump(5); });
     Stage("probes");
     SilenceProbe probe(window, probeMs_), bareProbe(bare.Window(), probeMs_);
+    std::unique_ptr<StackSampler> sampler;
+    if (!profile_.empty()) sampler.reset(new StackSampler(GetCurrentThreadId()));
     Stage("settle");
     h_->Settle(300, 60000);
     h_->Pump(500);
@@ -439,6 +552,14 @@ bool ModelRun::Run(std::vector<std::string>& lines)
     probe.Stop([&] { h_->Pump(5); });
     bareProbe.Stop();
     bare.End([&] { h_->Pump(5); });
+    if (sampler) {
+        if (FILE* out = _wfopen(profile_.c_str(), L"a")) {
+            for (const Row& row : rows_)
+                sampler->Write(out, std::string(model_.name) + " " + row.action, row.from, row.to);
+            std::fclose(out);
+        }
+        sampler.reset();
+    }
     for (const Row& row : rows_) {
         char line[256];
         std::snprintf(line, sizeof line, "%s\t%.0f\t%.0f", row.action.c_str(),
@@ -453,7 +574,8 @@ bool ModelRun::Run(std::vector<std::string>& lines)
     return whole;
 }
 
-int RunModel(const std::string& name, const std::wstring& out, bool wake, DWORD probeMs)
+int RunModel(const std::string& name, const std::wstring& out, bool wake, DWORD probeMs,
+             const std::wstring& profile)
 {
     // A step that takes more than two minutes is a hang: where each thread
     // stands is printed, and the copy ends.
@@ -464,7 +586,7 @@ int RunModel(const std::string& name, const std::wstring& out, bool wake, DWORD 
             if (Milliseconds() - g_stageAt > 120000) testutil::TakeStacksAndEnd(4, 2000);
         }
     }).detach();
-    ModelRun run(sim::Model(name.c_str()), wake, probeMs);
+    ModelRun run(sim::Model(name.c_str()), wake, probeMs, profile);
     std::vector<std::string> lines;
     const bool whole = run.Run(lines);
     FILE* file = _wfopen(out.c_str(), L"a");
@@ -561,10 +683,13 @@ int main()
     const DWORD probeMs = DWORD(NumberArgument(argc, argv, L"--probe-ms", 10));
     for (int i = 1; i + 1 < argc; ++i)
         if (wcscmp(argv[i], L"--model") == 0) {
-            std::wstring out;
-            for (int j = 1; j + 1 < argc; ++j)
+            std::wstring out, profile;
+            for (int j = 1; j + 1 < argc; ++j) {
                 if (wcscmp(argv[j], L"--out") == 0) out = argv[j + 1];
-            return RunModel(Narrow(argv[i + 1]), out, HasArgument(argc, argv, L"--wake"), probeMs);
+                if (wcscmp(argv[j], L"--profile") == 0) profile = argv[j + 1];
+            }
+            return RunModel(Narrow(argv[i + 1]), out, HasArgument(argc, argv, L"--wake"), probeMs,
+                            profile);
         }
     const int runs = std::max(1, int(NumberArgument(argc, argv, L"--runs", 1)));
     std::string only;
