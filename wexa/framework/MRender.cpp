@@ -153,6 +153,63 @@ void FitBorders(int& first, int& second, int span)
     second = span - first;
 }
 
+// A stretched part whose pixels do not change along the directions it is
+// stretched in comes out of the stretch as its own pixels repeated: all one
+// colour, or its rows (columns) repeated across (down) the target, the same
+// pixels to the last bit (compared under the 32-bit build's GDI+ over clear and
+// coloured backgrounds). Such a part is drawn here as that, without the
+// stretch: GDI+ filters every pixel of a stretched texture, about half a
+// microsecond a pixel on the 32-bit build, so a page's panels (a 96-pixel
+// picture stretched over most of the window) held the window for up to half a
+// second each the first time they were drawn. False, with nothing drawn, for
+// any other part.
+bool DrawPlainPart(Gdiplus::Graphics& g, Gdiplus::Image* image, int dx, int dy, int dw, int dh,
+                   int sx, int sy, int sw, int sh)
+{
+    if (image->GetType() != Gdiplus::ImageTypeBitmap) return false;
+    const bool across = dw != sw, down = dh != sh;
+    auto* bitmap = static_cast<Gdiplus::Bitmap*>(image);
+    Gdiplus::Rect part(sx, sy, sw, sh);
+    Gdiplus::BitmapData data = {};
+    if (bitmap->LockBits(&part, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) !=
+        Gdiplus::Ok)
+        return false;
+    auto at = [&](int x, int y) {
+        return static_cast<const UINT32*>(data.Scan0)[size_t(y) * (size_t(data.Stride) / 4) + x];
+    };
+    bool plain = true;
+    for (int y = 0; y < sh && plain; ++y)
+        for (int x = 0; x < sw && plain; ++x)
+            plain = (!across || at(x, y) == at(0, y)) && (!down || at(x, y) == at(x, 0));
+    std::vector<UINT32> line;
+    if (plain && across && down) {
+        line.assign(1, at(0, 0));
+    } else if (plain && across) {
+        for (int y = 0; y < sh; ++y) line.push_back(at(0, y));
+    } else if (plain) {
+        for (int x = 0; x < sw; ++x) line.push_back(at(x, 0));
+    }
+    bitmap->UnlockBits(&data);
+    if (!plain) return false;
+    if (across && down) {
+        Gdiplus::SolidBrush brush{Gdiplus::Color(line[0])};
+        return g.FillRectangle(&brush, dx, dy, dw, dh) == Gdiplus::Ok;
+    }
+    Gdiplus::Bitmap repeated(dw, dh, PixelFormat32bppARGB);
+    Gdiplus::Rect whole(0, 0, dw, dh);
+    Gdiplus::BitmapData out = {};
+    if (repeated.LockBits(&whole, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &out) !=
+        Gdiplus::Ok)
+        return false;
+    for (int y = 0; y < dh; ++y) {
+        auto* row =
+            reinterpret_cast<UINT32*>(static_cast<BYTE*>(out.Scan0) + size_t(y) * out.Stride);
+        for (int x = 0; x < dw; ++x) row[x] = across ? line[size_t(y)] : line[size_t(x)];
+    }
+    repeated.UnlockBits(&out);
+    return g.DrawImage(&repeated, dx, dy, dw, dh) == Gdiplus::Ok;
+}
+
 void DrawPart(Gdiplus::Graphics& g, Gdiplus::Image* image, int dx, int dy, int dw, int dh, int sx,
               int sy, int sw, int sh)
 {
@@ -163,6 +220,7 @@ void DrawPart(Gdiplus::Graphics& g, Gdiplus::Image* image, int dx, int dy, int d
         g.DrawImage(image, Gdiplus::Rect(dx, dy, dw, dh), sx, sy, sw, sh, Gdiplus::UnitPixel);
         return;
     }
+    if (DrawPlainPart(g, image, dx, dy, dw, dh, sx, sy, sw, sh)) return;
     // A stretched part is filled with the part as a texture, mirrored at its
     // edges. Drawn as a stretched image, its first row and column come out
     // empty on some GDI+ implementations and blended with transparency on
