@@ -25,6 +25,22 @@ using dialogtest::Centre;
 using dialogtest::Click;
 using dialogtest::EveryTick;
 
+// A real click at a point of the window's client area.
+void ClickAt(HWND window, CPoint at)
+{
+    ClientToScreen(window, &at);
+    testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
+    testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
+    testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
+}
+
+// Real keys: pressed in order, released in the reverse order (Ctrl+A).
+void Press(std::initializer_list<WORD> keys)
+{
+    for (WORD key : keys) testutil::SendKeyInput(key, false);
+    for (auto key = keys.end(); key != keys.begin();) testutil::SendKeyInput(*--key, true);
+}
+
 // Runs the dialog for a frame of `value` ms; `act` runs once it is shown.
 int RunDialog(LCDDelayEditDlg& dialog, const wchar_t* value,
               std::function<void(LCDDelayEditDlg&, HWND)> act)
@@ -112,16 +128,6 @@ TEST(FrameDelayDialog, ADoubleClickChoosesTheNumberAndCtrlAChoosesAll)
     LCDDelayEditDlg dialog;
     dialog.m_title = GetLanguageText(texts::kLCDFrameDelayTitle);
     dialog.m_thisFrameValue = L"0";
-    auto clickAt = [](HWND window, CPoint at) {
-        ClientToScreen(window, &at);
-        testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
-        testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
-        testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
-    };
-    auto press = [](std::initializer_list<WORD> keys) {
-        for (WORD key : keys) testutil::SendKeyInput(key, false);
-        for (auto key = keys.end(); key != keys.begin();) testutil::SendKeyInput(*--key, true);
-    };
     // Each step's input goes once; the next step waits (bounded) for what it
     // should have done, so a field that does not do it fails below, never hangs.
     int step = 0;
@@ -138,31 +144,31 @@ TEST(FrameDelayDialog, ADoubleClickChoosesTheNumberAndCtrlAChoosesAll)
         const bool waited = now - stepAt > 3000;
         switch (step) {
             case 0:  // the first click opens the field's box
-                clickAt(window, Centre(field->GetRect()));
+                ClickAt(window, Centre(field->GetRect()));
                 break;
             case 1:  // the second, on the box, while it is a double click
                 if (!field->GetEditHwnd() && !waited) return false;
-                clickAt(window, Centre(field->GetRect()));
+                ClickAt(window, Centre(field->GetRect()));
                 break;
             case 2: {
                 HWND edit = field->GetEditHwnd();
                 DWORD from = 0, to = 0;
                 if (edit) SendMessageW(edit, EM_GETSEL, WPARAM(&from), LPARAM(&to));
                 if ((from != 0 || to != 1) && !waited) return false;
-                press({'5'});
+                Press({'5'});
                 break;
             }
             case 3:
                 if (text == L"0" && !waited) return false;
                 afterDoubleClick = text;
-                press({VK_CONTROL, 'A'});
-                press({'7'});
-                press({'7'});
+                Press({VK_CONTROL, 'A'});
+                Press({'7'});
+                Press({'7'});
                 break;
             case 4:
                 if (text != L"77" && !waited) return false;
                 afterCtrlA = text;
-                clickAt(window, Centre(dialog.m_okButton->GetRect()));
+                ClickAt(window, Centre(dialog.m_okButton->GetRect()));
                 break;
             default:
                 if (waited) dialog.DoCancel();
@@ -228,16 +234,6 @@ TEST(FrameDelayDialog, EnterAndEscapeTypedIntoAField)
         {"all frames, Enter", true, VK_RETURN, 1, L"120", L"300"},
         {"this frame, Escape", false, VK_ESCAPE, 2, L"120", L""},
     };
-    auto clickAt = [](HWND window, CPoint at) {
-        ClientToScreen(window, &at);
-        testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
-        testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
-        testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
-    };
-    auto press = [](std::initializer_list<WORD> keys) {
-        for (WORD key : keys) testutil::SendKeyInput(key, false);
-        for (auto key = keys.end(); key != keys.begin();) testutil::SendKeyInput(*--key, true);
-    };
     for (const auto& c : cases) {
         testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, POINT{0, 0});
         LCDDelayEditDlg dialog;
@@ -259,24 +255,24 @@ TEST(FrameDelayDialog, EnterAndEscapeTypedIntoAField)
             const bool waited = now - stepAt > 3000;
             switch (step) {
                 case 0:
-                    if (c.allFrames) clickAt(window, Centre(dialog.m_allFramesRadio->GetRect()));
+                    if (c.allFrames) ClickAt(window, Centre(dialog.m_allFramesRadio->GetRect()));
                     break;
                 case 1:  // the click opens the field's box with the caret
                     if (!field->IsEnabled() && !waited) return false;
-                    clickAt(window, Centre(field->GetRect()));
+                    ClickAt(window, Centre(field->GetRect()));
                     break;
                 case 2:
                     if ((!field->GetEditHwnd() || GetFocus() != field->GetEditHwnd()) && !waited)
                         return false;
-                    press({VK_CONTROL, 'A'});
-                    press({'3'});
-                    press({'0'});
-                    press({'0'});
+                    Press({VK_CONTROL, 'A'});
+                    Press({'3'});
+                    Press({'0'});
+                    Press({'0'});
                     break;
                 case 3:
                     if (std::wstring(field->GetEditText()) != L"300" && !waited) return false;
                     typed = field->GetEditText();
-                    press({c.key});
+                    Press({c.key});
                     break;
                 default:
                     if (now - stepAt < 5000) return false;
