@@ -26,6 +26,9 @@ struct BoardState
     std::wstring modelName;
     // The model whose battery the badge may show; written by SelectDevice.
     int batteryModel = 0;
+    // The model whose layout the keyboard picture, the effect preview and the
+    // key maps hold (0: none yet); written by SelectDevice.
+    int layoutModel = 0;
     // The key grid of the model's layout (rows and columns of the effect preview).
     int keyGridRows = 0;
     int keyGridColumns = 0;

@@ -91,7 +91,7 @@ public:
         m_dlg.m_currentProfile = profile;
         // Another profile's keys: no key stays selected, and the key page's
         // tiles show no function of the key selected before.
-        m_dlg.m_selectedKey = -2;
+        m_dlg.ClearPickedKeys();
         m_dlg.m_pages.customKeys->ShowSelectedKey();
     }
     bool ReportStoreFailure() override { return m_dlg.ReportStoreFailure(); }
@@ -134,7 +134,7 @@ public:
     }
     void QueueTaskUnlessQueued(TaskCode code) override
     {
-        m_dlg.m_taskQueue.AppendUnlessQueued(code);
+        m_dlg.m_taskQueue.AppendUnlessQueued(code, m_dlg.m_scope.Picked());
     }
     LONG RestoreDefaultKeys() override { return m_dlg.RestoreDefaultKeys(); }
     int AskDimmed(const wchar_t* message, const wchar_t* title, MessageBoxKind kind) override
@@ -172,7 +172,7 @@ public:
     bool ResetKeysOfMacro(int macroId) override { return m_dlg.ResetKeysBoundToMacro(macroId); }
     void SendMacrosWithAllKeys() override
     {
-        m_dlg.m_selectedKey = -2;
+        m_dlg.ClearPickedKeys();
         m_dlg.AppendTask(TASK_UPLOAD_MACROS);
         m_dlg.QueueKeyWrite(KeyTarget::All());
     }
@@ -210,7 +210,10 @@ public:
     {
         return m_dlg.StoreUserKeyColors(userMode, colours);
     }
-    void QueueTaskOnce(Task task) override { m_dlg.m_taskQueue.AppendOrRefresh(std::move(task)); }
+    void QueueTaskOnce(Task task) override
+    {
+        m_dlg.m_taskQueue.AppendOrRefresh(m_dlg.Stamped(std::move(task)));
+    }
     bool LiveKeyColours() const override { return m_dlg.m_liveKeyColors != 0; }
     void SetLiveKeyColours(bool on) override { m_dlg.m_liveKeyColors = on ? 1 : 0; }
 

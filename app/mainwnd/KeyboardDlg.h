@@ -102,6 +102,8 @@
 #include "mainwnd/BoardState.h"
 #include "mainwnd/DeviceEntry.h"
 #include "mainwnd/KeyboardDef.h"
+#include "mainwnd/KeyboardScope.h"
+#include "mainwnd/ModelPages.h"
 #include "mainwnd/PendingWrites.h"
 #include "mainwnd/ProgramConfig.h"
 #include "mainwnd/TaskQueue.h"
@@ -183,6 +185,10 @@ enum KeyboardMessage : UINT {
     // A rescan on the worker leaves the settings page: the page is closed here
     // (lParam: the page-request serial when it was posted).
     KBM_CLOSE_SETTINGS = 2034,
+    // The worker moved the window to another keyboard, or the one picked went
+    // or came back: the pages forget their choices (wParam: the change's load,
+    // KeyboardScope).
+    KBM_KEYBOARD_CHANGED = 2031,
     // Builds the pages off the home page, once the first frame is on the screen.
     // The last of the window's own messages: a new one goes before it, so that
     // it too finds the pages built.
@@ -256,8 +262,16 @@ public:
     bool PagesBuilt() const { return m_pagesBuilt; }
 
     // ---- worker ----
-    void AppendTask(int code) { m_taskQueue.Append(code); }
-    void AppendTask(Task task) { m_taskQueue.Append(std::move(task)); }
+    // A task names the keyboard it is for: the one picked when it is queued
+    // (unless it names one already); the worker drops it when that keyboard
+    // is no longer the one picked (KeyboardScope).
+    void AppendTask(int code) { AppendTask(Task{code, {}}); }
+    void AppendTask(Task task) { m_taskQueue.Append(Stamped(std::move(task))); }
+    Task Stamped(Task task) const
+    {
+        if (!task.keyboard) task.keyboard = m_scope.Picked();
+        return task;
+    }
     // Empties the queue; every dropped task's after-step still runs (wait
     // dialogs close, the window is enabled again after a factory reset).
     void FlushTasks();
@@ -353,8 +367,35 @@ public:
     // The layout file's picture, keys and maps (under the device-state lock).
     void ApplyLayout(const KeyboardLayout& layout);
     void AddLightBarItems();
-    // The main tab's lighting, matrix-screen and effect items of a device type.
+    // The main tab's items of a device type: those of its pages (ModelPages).
     void ShowModelTabs(int deviceType);
+    // The pages a device type shows, by the connection known now.
+    ModelPages PagesOf(int deviceType) const;
+
+    // ---- which keyboard the pages are for (KeyboardScope) ----
+    // The window moved to the keyboard of the model, or the one picked went
+    // or came back (any thread): a new load, and every page forgets the
+    // choices it held, at once on the window's thread, else as soon as the
+    // window's thread takes the message the change posts.
+    void ChangeKeyboard(int model);
+    // Window's thread: the picture's picked keys and every page's choices
+    // cleared (WindowPage::KeyboardChanged), for the load.
+    void ForgetChoices(unsigned load);
+    LONG OnKeyboardChanged(UINT_PTR load);
+    // The keys picked on the keyboard picture, and the key the custom-keys
+    // page acts on, cleared together: the page acts only on a key it shows.
+    void ClearPickedKeys();
+    // Whether the owner's input on control `id` may act now (on the window's
+    // thread: while the pages are the picked keyboard's and the control's
+    // page is one its model has; always on another thread, where only the
+    // program's own changes of controls are reported).
+    bool InputMayAct(UINT id) const;
+    // The owner's input on the pages, run only when it may act, with the
+    // database's changes limited to the picked model's file meanwhile
+    // (DeviceDataDB::ForModel); 0 when dropped.
+    LONG ForPickedKeyboard(UINT id, const std::function<LONG()>& act);
+    // The model's name of a device type (config.xml), empty for none.
+    std::wstring ModelNameOf(int deviceType) const;
     void RegisterHidNotification();
     // The frame for a connected keyboard or for none.
     void ShowKeyboardView(bool connected);
@@ -762,6 +803,9 @@ private:
 
     // -- the connection (atomics, BoardState.h) --
     Connection m_connection;
+
+    // -- which keyboard the pages and the tasks are for (atomics) --
+    KeyboardScope m_scope;
 
     // -- single values (atomics) --
     std::atomic<bool> m_runtimeStarted{false};

@@ -214,6 +214,13 @@ void KeyboardDlg::LoadKeyAssignments(int profile)
     Db().GetLayerKeyMacros(profile, m_currentFnLayer, rows);
     for (const KeyMacroData* row : rows) ShowKeyFunctionOn(picture, *row);
     FreeRecordList(rows);
+    // The key picked on the custom-keys page stays picked where the owner
+    // sees it (another layer's functions shown on the same keys); off that
+    // page no key stays picked unseen.
+    if (m_currentPage == ids::main::kCustomKeysTabItem && m_selectedKey > 0)
+        picture->SetPressedKey(m_selectedKey);
+    else
+        m_selectedKey = -2;
 }
 
 void KeyboardDlg::RenameKeyAssignments()

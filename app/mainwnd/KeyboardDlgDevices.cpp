@@ -88,6 +88,8 @@ void KeyboardDlg::LoadDeviceConfig()
         m_selectedCardIndex = list->GetSelectItem();
     }
     SelectDevice(stored);
+    // The pages hold nothing of another keyboard: they are the stored model's.
+    m_scope.Loaded(stored);
     RegisterHidNotification();
 }
 
@@ -177,9 +179,13 @@ void KeyboardDlg::ScanDevices(int, int)
 
 void KeyboardDlg::ConnectSelectedDevice()
 {
-    // What a notice tells (a recording or a send the keyboard's going away
-    // cut short among it) stays on the screen until it is answered.
-    CloseSecondaryWindows(true);
+    // The dialogs, menus and questions open are about the keyboard picked: a
+    // change of another keyboard leaves them be. What a notice tells (a
+    // recording or a send the keyboard's going away cut short among it)
+    // stays on the screen until it is answered.
+    const int picked = SelectedCardDeviceType();
+    if (!m_connection.present || m_connection.changedType == picked || picked != m_connection.type)
+        CloseSecondaryWindows(true);
     if (!m_connection.present) {
         m_connection.mode = -1;
         ShowKeyboardView(false);
@@ -201,19 +207,18 @@ void KeyboardDlg::ConnectSelectedDevice()
     ShowKeyboardView(m_connection.connected);
     if (!m_connection.connected) return;
     m_connection.connecting = true;
-    WEXA::MTabCtrl* tab = MainTab();
-    int position = m_currentTab;
-    if (type >= 150 && type <= 180 && position >= ids::main::kLightingTabPosition &&
-        position <= ids::main::kEffectsTabPosition)
-        position = ids::main::kCustomKeysTabPosition;
-    if (type == 101) {
-        const bool wireless = mode == 1 || mode == 2;
-        if (tab) tab->SetItemVisible(ids::main::kEffectsTabPosition, wireless ? 0 : 1);
-        if (wireless && position == ids::main::kEffectsTabPosition)
-            position = ids::main::kLightingTabPosition;
-    }
-    if (tab && !tab->GetItemVisible(position)) position = ids::main::kLightingTabPosition;
+    // The model's pages by its connection now (the K87's effect page needs its
+    // cable): the page to come back to is one of them, and a page the model
+    // does not show any more gives way to it.
+    ShowModelTabs(type);
+    const ModelPages pages = PagesOf(type);
+    const int position = pages.PageFor(m_currentTab);
     m_currentTab = position;
+    WEXA::MTabCtrl* tab = MainTab();
+    if (tab) {
+        const int shown = tab->GetSelectItem();
+        if (shown != ids::main::kHomeTabPosition && !pages.Has(shown)) SelectMainTab(position);
+    }
     m_connection.connecting = false;
 }
 
@@ -300,7 +305,11 @@ void KeyboardDlg::PollDeviceNotify(int)
         // user's page stays otherwise.
         const bool cameOnline = !m_connection.connected;
         m_connection.connected = true;
-        if (cameOnline) SelectMainTab(0);
+        if (cameOnline) {
+            // The keyboard came back: a new load, nothing chosen before it slept.
+            ChangeKeyboard(type);
+            SelectMainTab(0);
+        }
         ShowKeyboardView(true);
         int battery = 0, charge = 0;
         if (manager.GetBattery(type, 0, &battery, &charge) && battery > 0)
@@ -313,6 +322,8 @@ void KeyboardDlg::PollDeviceNotify(int)
     }
     m_connection.mode = manager.GetConnectionMode();
     if (m_connection.mode == 1) {
+        // Asleep: what was chosen for it is not acted on.
+        if (m_connection.connected) ChangeKeyboard(type);
         m_connection.connected = false;
         ShowKeyboardView(false);
     }

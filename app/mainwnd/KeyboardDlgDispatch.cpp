@@ -194,8 +194,9 @@ LONG KeyboardDlg::OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam
         Click(win::kKeyLayerTab, &W::OnKeyLayerChanged),
         Own(win::kRestoreKeyButton, kClickCode,
             [](W& w, UINT, UINT, UINT_PTR, LONG_PTR) -> LONG {
-                if (auto* keyboard = w.CtlAs<WEXA::KeyboardCtrl>(win::kKeyboardPicture))
-                    w.m_selectedKey = keyboard->GetCurrentKeyValue();
+                // The key picked on the picture (the window clears it with the
+                // picture's pick, ClearPickedKeys), never one last pressed
+                // that no longer shows picked.
                 if (w.m_selectedKey > 0) w.RestoreDefaultKeys();
                 return 1;
             }),
@@ -301,8 +302,12 @@ LONG KeyboardDlg::OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam
                 return 1;
             }),
     };
+    // The owner's input acts only for the keyboard picked, on a page its
+    // model has, and stores only into that keyboard's file.
     for (const Route& route : kRoutes)
-        if (route.Takes(id, code)) return route.Run(*this, id, code, wparam, lparam);
+        if (route.Takes(id, code))
+            return ForPickedKeyboard(id,
+                                     [&] { return route.Run(*this, id, code, wparam, lparam); });
     return 0;
 }
 
@@ -389,6 +394,12 @@ LONG KeyboardDlg::OnDeviceSelected()
     const int type = SelectedCardDeviceType();
     m_selectedCardIndex = SelectedCardIndex();
     WriteDeviceTypeSetting(type);
+    // A new load for the keyboard picked: the pages forget what was chosen
+    // for the one before (or for this one before it went), and show only
+    // this model's pages, the one shown last when the model has it.
+    ChangeKeyboard(type);
+    ShowModelTabs(type);
+    m_currentTab = PagesOf(type).PageFor(m_currentTab);
     ShowIds({ids::main::kBackgroundGif, ids::main::kNoKeyboardLabel}, false);
     ShowIds({ids::main::kMainTab, ids::main::kLeftAreaPicture, ids::main::kDeviceList,
              ids::main::kConnectionPicture},
@@ -422,12 +433,19 @@ LONG KeyboardDlg::OnSettingsReturn()
              ids::main::kConnectionPicture},
             true);
     Show(ids::main::kWebsiteButton, !m_config.websiteUrl.empty());
-    const int page = m_currentPage;
+    // The pages left for the settings are not the picked keyboard's any more
+    // (a scan chose another model meanwhile): the home page shows, where the
+    // owner picks the card that loads them.
+    const bool otherModel = m_scope.Picked() != m_scope.LoadedModel();
+    const int page = otherModel ? int(ids::main::kHomeTabItem) : m_currentPage.load();
     if (m_connection.present && page != ids::main::kHomeTabItem) {
         Show(ids::main::kMainTab, true);
+        m_currentTab = PagesOf(m_scope.Picked()).PageFor(m_currentTab);
         if (MainTab()) MainTab()->SetSelectItem(m_currentTab);
         ShowPageFrame(true);
-        switch (page) {
+        // The page the tab shows now (another, when the model lacks the one
+        // left for the settings).
+        switch (m_currentPage.load()) {
             case ids::main::kEffectsTabItem:
                 Show(ids::main::kKeyboardPicture, false);
                 Show(ids::main::kEffectPreview, true);

@@ -444,6 +444,16 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
     const long serial = ++m_tabRequestSerial;
     MTabCtrl* tab = MainTab();
     int id = tab ? tab->GetItemID(position) : -1;
+    // Only a page the picked keyboard's model has is shown: another position
+    // (one the keyboard before had) gives way to the one the model shows in
+    // its place, whoever asked for it.
+    if (tab && id != ids::main::kHomeTabItem) {
+        const int shown = PagesOf(m_scope.Picked()).PageFor(position);
+        if (shown != position) {
+            tab->SetSelectItem(shown);
+            return 1;
+        }
+    }
     // The LCD page's unsaved edits are saved first, or, cancelled, the owner
     // stays with them: the LCD tab is chosen again once this change is over.
     // A keyboard that came or went leaves the page without asking: its edits

@@ -208,7 +208,7 @@ LONG KeyboardDlg::ResetKeysBoundToMacro(int macroId)
     if (matched) LoadKeyAssignments(m_currentProfile);
     if (refused) ReportStoreFailure();
     if (!matched) return 0;
-    m_selectedKey = -2;
+    ClearPickedKeys();
     AppendTask(TASK_UPLOAD_MACROS);
     QueueKeyWrite(KeyTarget::All());
     return 1;

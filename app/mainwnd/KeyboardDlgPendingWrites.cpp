@@ -72,6 +72,10 @@ bool KeyboardDlg::ReportStoreFailure()
 
 LONG KeyboardDlg::OnStoreFailed(int failure)
 {
+    // A change meant for the keyboard picked before, refused as the window
+    // had moved to another: dropped, as the owner moved on (nothing of theirs
+    // is lost: the change was for a keyboard no longer shown).
+    if (StoreFailure(failure) == StoreFailure::OtherKeyboard) return 1;
     // A file another program held when the model was picked: the owner's
     // next change is where its release is noticed. The profiles are read
     // from it then, and the change is made again over them. The model is

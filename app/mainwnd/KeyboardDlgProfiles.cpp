@@ -96,6 +96,8 @@ void KeyboardDlg::LoadProfiles()
         FreeRecordList(source);
     }
     RefreshPages();
+    // The pages show this model's settings now: the owner's input acts on them.
+    m_scope.Loaded(m_connection.type);
 }
 
 void KeyboardDlg::RefreshPages()
@@ -108,9 +110,11 @@ void KeyboardDlg::RefreshPages()
         ComputeSpectrumSamples();
         LoadMusicLayer(m_currentProfile);
     }
-    if ((m_connection.mode == 0 && m_config.Has(ProgramConfig::kLcd)) ||
-        (m_connection.mode == 1 && m_config.wirelessFeatureFlags != 0))
-        LoadLcdPage();
+    // Only a model with the screen has the LCD page: another gets no
+    // animation rows or folders of its own.
+    const bool lcdFeature = (m_connection.mode == 0 && m_config.Has(ProgramConfig::kLcd)) ||
+                            (m_connection.mode == 1 && m_config.wirelessFeatureFlags != 0);
+    if (lcdFeature && PagesOf(m_connection.type).Has(ModelPages::kLcdPosition)) LoadLcdPage();
     LoadPerformanceSettings();
 }
 
@@ -137,7 +141,7 @@ void KeyboardDlg::ApplyProfileToDevice()
     m_confirmation.confirmedProfile = profile;
     LoadPerformanceSettings();
     LoadLightModes();
-    if (picture) picture->ResetAllItemCheck(0);
+    ClearPickedKeys();
     if (auto* customLight = CtlAs<WEXA::CSwitchButton>(ids::light::kLiveColoursSwitch))
         customLight->SetCheck(0);
     bool lit;

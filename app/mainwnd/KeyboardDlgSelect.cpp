@@ -64,6 +64,8 @@ void KeyboardDlg::SelectDevice(int deviceType)
     }
     m_connection.type = deviceType;
     m_board.modelName = name;
+    // Another model than the one picked (a scan chose it): a change of keyboard.
+    if (m_scope.Picked() != deviceType) ChangeKeyboard(deviceType);
     // Another model's battery is not this one's: the badge is hidden until
     // this keyboard's own read.
     if (deviceType != m_board.batteryModel) {
@@ -116,11 +118,16 @@ void KeyboardDlg::SelectDevice(int deviceType)
     }
 
     // Only a layout file of the layouts folder; without one the previous
-    // model's keys stay, as after a file that cannot be read.
-    if (IsPlainFileName(layoutName)) {
+    // model's keys stay, as after a file that cannot be read. The model's own
+    // layout shown already (a rescan for another keyboard's coming or going)
+    // stays as it is, with the keys picked on it.
+    if (IsPlainFileName(layoutName) && m_board.layoutModel != deviceType) {
         const KeyboardLayout layout =
             LoadKeyboardLayout(GetExeFolder() + L"layouts\\" + layoutName + L".xml");
-        if (layout.loaded) ApplyLayout(layout);
+        if (layout.loaded) {
+            ApplyLayout(layout);
+            m_board.layoutModel = deviceType;
+        }
     }
     ShowModelTabs(deviceType);
 }
@@ -209,21 +216,4 @@ void KeyboardDlg::AddLightBarItems()
             m_board.keyMaps.keyCodeToLed[300 + i] = 80 + i;
         }
     }
-}
-
-void KeyboardDlg::ShowModelTabs(int deviceType)
-{
-    WEXA::MTabCtrl* tab = MainTab();
-    if (!tab) return;
-    // Only the keyboard with the LCD screen has its page.
-    tab->SetItemVisible(kLcdTabPosition, deviceType == 104 && m_hasLcdPage ? 1 : 0);
-    if (deviceType >= 150) {
-        for (int position : {ids::main::kLightingTabPosition, ids::main::kMatrixTabPosition,
-                             ids::main::kEffectsTabPosition})
-            tab->SetItemVisible(position, 0);
-        return;
-    }
-    tab->SetItemVisible(ids::main::kLightingTabPosition, 1);
-    tab->SetItemVisible(ids::main::kMatrixTabPosition, deviceType == 102 ? 1 : 0);
-    tab->SetItemVisible(ids::main::kEffectsTabPosition, 1);
 }

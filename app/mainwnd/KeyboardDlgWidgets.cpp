@@ -18,7 +18,8 @@ void KeyboardDlg::PrepareKeyboardForCustomKeys()
     keyboard->SetKeyboardCtrlMode(101);
     keyboard->SetLightModeColor(0, m_keyColor);
     keyboard->EnableFrameSelect(0);
-    keyboard->ResetAllItemCheck(0);
+    // The page opens with no key picked, on the picture and for the page.
+    ClearPickedKeys();
 }
 
 void KeyboardDlg::PrepareKeyboardForLighting()
@@ -26,7 +27,7 @@ void KeyboardDlg::PrepareKeyboardForLighting()
     auto* keyboard = static_cast<WEXA::KeyboardCtrl*>(Ctl(ids::main::kKeyboardPicture));
     if (!keyboard) return;
     keyboard->SetLightModeColor(0, m_keyColor);
-    keyboard->ResetAllItemCheck(0);
+    ClearPickedKeys();
     ShowLightingOnPicture();
 }
 

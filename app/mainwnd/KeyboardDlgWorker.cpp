@@ -163,10 +163,18 @@ void KeyboardDlg::RunTask(const Task& task)
         NotifyTask(code, true);
         return;
     }
+    // A write for a keyboard that is no longer the one picked (or not yet
+    // the one the device state is for) is dropped.
+    const bool forPicked = !task.keyboard || (m_scope.StillPicked(task.keyboard) &&
+                                              task.keyboard == m_connection.type.load());
     if (code == TASK_LCD_COMMAND) {
         // The page's Apply: storing the animation and sending it are the
         // page's (its strip, its questions), asked for from here with the
         // layer and the slot the task carries.
+        if (!forPicked) {
+            NotifyTask(code, false);
+            return;
+        }
         if (auto* command = std::get_if<LcdCommandData>(&task.data))
             ::PostMessageW(GetSafeHwnd(), KBM_LCD_APPLY, WPARAM(command->ledId),
                            LPARAM(command->slot));
@@ -207,7 +215,7 @@ void KeyboardDlg::RunTask(const Task& task)
                     break;
                 default: break;
             }
-        } else if (m_connection.present && m_connection.connected) {
+        } else if (m_connection.present && m_connection.connected && forPicked) {
             performed = true;
             switch (code) {
                 case TASK_RELOAD_PROFILES: ReloadProfiles(); break;
@@ -352,7 +360,12 @@ void KeyboardDlg::Trd_DeviceChanged(const char* trace)
         // and connected below.
         if (after.droppedReset) RenewDatabase(after.droppedReset);
         if (after.droppedPick) TakeUpPick(after.droppedPick);
-        if (m_connection.changedType == m_connection.type) SelectMainTab(0);
+        if (m_connection.changedType == m_connection.type) {
+            // The keyboard picked went or came: a new load, nothing chosen
+            // before it is acted on.
+            ChangeKeyboard(m_connection.type);
+            SelectMainTab(0);
+        }
         OutputDebugStringA(trace);
         m_connection.effectStreamStarted =
             false;  // a keyboard that came or went starts its stream anew

@@ -176,6 +176,10 @@ struct Task
 {
     int code = 0;
     TaskData data;
+    // The keyboard (its device type) the task is for: the one picked when it
+    // was queued (0: not named). The worker drops a write for a keyboard that
+    // is no longer the one picked.
+    int keyboard = 0;
 };
 
 class TaskQueue
@@ -204,13 +208,13 @@ public:
     // Appends unless the same code is already waiting (checked and appended
     // under one lock), so quick repeats of a change do not pile up while a
     // change made behind another task is never lost.
-    bool AppendUnlessQueued(int code)
+    bool AppendUnlessQueued(int code, int keyboard = 0)
     {
         {
             std::lock_guard<std::mutex> hold(m_lock);
             for (const Task& queued : m_tasks)
-                if (queued.code == code) return false;
-            m_tasks.push_back(Task{code, {}});
+                if (queued.code == code && queued.keyboard == keyboard) return false;
+            m_tasks.push_back(Task{code, {}, keyboard});
         }
         Woken();
         return true;
@@ -224,7 +228,8 @@ public:
         {
             std::lock_guard<std::mutex> hold(m_lock);
             for (Task& queued : m_tasks)
-                if (queued.code == task.code && SameTarget(queued.data, task.data)) {
+                if (queued.code == task.code && queued.keyboard == task.keyboard &&
+                    SameTarget(queued.data, task.data)) {
                     queued.data = std::move(task.data);
                     return false;
                 }

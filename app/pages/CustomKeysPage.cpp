@@ -396,6 +396,14 @@ bool CustomKeysPage::StoreSelectedKeyRow(const KeyMacroData& row)
     return true;
 }
 
+void CustomKeysPage::KeyboardChanged()
+{
+    if (ComboCaptureActive()) EndComboCapture();
+    m_host.SetSelectedKey(-2);
+    if (m_keyFuncCategory == 13) ShowSelectedKeyCombination();
+    HighlightSelectedKeyFunction();
+}
+
 LONG CustomKeysPage::OnTilePicked()
 {
     auto* grid = Ctl<KeyFuncValue>(ids::keys::kFunctionValueList);

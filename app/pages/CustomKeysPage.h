@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 
+#include "pages/WindowPage.h"
 #include "CRect.h"
 #include "CString.h"
 #include "services/db/DeviceDataRecords.h"
@@ -23,7 +24,7 @@ class PageHost;
 class InputHookManager;
 struct RawInputEvent;
 
-class CustomKeysPage
+class CustomKeysPage final : public WindowPage
 {
 public:
     explicit CustomKeysPage(PageHost& host);
@@ -33,6 +34,10 @@ public:
 
     // Builds the controls on the page panel (once, with the frame).
     void Build();
+    // No key stays picked (the window clears the picture's pick), so no tile
+    // is marked and the combination editor shows no key's combination; a
+    // capture of the combination field ends.
+    void KeyboardChanged() override;
     // Places the controls in the window's client rectangle.
     void Layout(CRect client);
 

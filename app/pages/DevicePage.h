@@ -6,16 +6,19 @@
 // reloads every page).
 #include <windows.h>
 
+#include "pages/WindowPage.h"
 #include "CRect.h"
 #include "CString.h"
 
 class PageHost;
 
-class DevicePage
+class DevicePage final : public WindowPage
 {
 public:
     explicit DevicePage(PageHost& host) : m_host(host) {}
 
+    // It holds no choice of its own: its texts are the keyboard's, read anew.
+    void KeyboardChanged() override {}
     // Builds the controls on the page panel (once, with the frame).
     void Build();
     // Places the controls in the window's client rectangle.

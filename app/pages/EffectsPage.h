@@ -9,18 +9,22 @@
 #include <atomic>
 #include <string>
 
+#include "pages/WindowPage.h"
 #include "CRect.h"
 #include "pages/EffectStream.h"
 
 class PageHost;
 class Visualizer;
 
-class EffectsPage
+class EffectsPage final : public WindowPage
 {
 public:
     // `visualizer` and `musicForeMode` are the music page's and outlive this page.
     EffectsPage(PageHost& host, Visualizer& visualizer, const std::atomic<int>& musicForeMode);
 
+    // Its mode, window and picture are shown where they are chosen, and
+    // loaded again with the keyboard's profile.
+    void KeyboardChanged() override {}
     // Builds the controls on the page panel (once, with the frame).
     void Build();
     // Places the controls in the window's client rectangle.

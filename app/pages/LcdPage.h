@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "pages/WindowPage.h"
 #include "CRect.h"
 #include "CString.h"
 #include "dialogs/LEDWaitDlg.h"
@@ -44,13 +45,16 @@ class MControl;
 class DeviceDataDB;
 class PageHost;
 
-class LcdPage
+class LcdPage final : public WindowPage
 {
 public:
     explicit LcdPage(PageHost& host) : m_host(host) {}
     LcdPage(const LcdPage&) = delete;
     LcdPage& operator=(const LcdPage&) = delete;
 
+    // The animation and frame stay shown where they were chosen, and a load
+    // of the page puts its own model's back (Load): nothing is chosen unseen.
+    void KeyboardChanged() override {}
     // ---- the page ----
     // Builds the controls on the page panel (once, with the frame); the page
     // starts in editing mode.

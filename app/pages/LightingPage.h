@@ -9,14 +9,19 @@
 
 #include <atomic>
 
+#include "pages/WindowPage.h"
 #include "CRect.h"
 #include "mainwnd/PageHost.h"
 
-class LightingPage
+class LightingPage final : public WindowPage
 {
 public:
     explicit LightingPage(PageHost& host) : m_host(host) {}
 
+    // Its zone and mode are loaded again with the keyboard's profile, and
+    // the keys picked for a user mode's colour are the picture's, which the
+    // window clears.
+    void KeyboardChanged() override {}
     // Builds the controls on the page panel (once, with the frame).
     void Build();
     // Places the controls in the window's client rectangle.

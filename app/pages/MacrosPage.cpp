@@ -1006,8 +1006,18 @@ LONG MacrosPage::OpenInsertMenu(POINT screen, int at)
     return 1;
 }
 
+void MacrosPage::KeyboardChanged()
+{
+    if (m_insertAt >= 0) m_insertAt = kStaleInsertMenu;
+    m_menuRecord = -1;
+}
+
 LONG MacrosPage::OnInsertCommand(LONG_PTR entry)
 {
+    if (m_insertAt == kStaleInsertMenu) {
+        m_insertAt = -1;
+        return 0;
+    }
     auto* records = As<CRecordList>(m_host.Control(ids::macro::kEventList));
     auto* list = As<MacroList>(m_host.Control(ids::macro::kMacroList));
     if (!records || !list || list->GetCurSel() < 0 || m_recording) return 0;

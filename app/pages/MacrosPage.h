@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "pages/WindowPage.h"
 #include "CRect.h"
 #include "CString.h"
 #include "services/db/DeviceDataRecords.h"
@@ -33,7 +34,7 @@
 class PageHost;
 class InputHookManager;
 
-class MacrosPage
+class MacrosPage final : public WindowPage
 {
 public:
     explicit MacrosPage(PageHost& host) : m_host(host) {}
@@ -43,6 +44,9 @@ public:
     MacrosPage(const MacrosPage&) = delete;
     MacrosPage& operator=(const MacrosPage&) = delete;
 
+    // The event menus opened before act on no event (their entries do
+    // nothing); the macro and event shown stay where they are seen.
+    void KeyboardChanged() override;
     // Builds the controls on the page panel (once, with the frame).
     void Build();
     // Places the controls in the window's client rectangle.
@@ -155,8 +159,10 @@ private:
     std::string m_recordingFile;
     int m_recordingMacro = 0;
     std::vector<MacroRecordData> m_recordingEvents;
-    // Where the insert menu's entries go in the event list, and the event the
+    // Where the insert menu's entries go in the event list (-1: no menu open;
+    // kStaleInsertMenu: opened before the keyboard changed), and the event the
     // open event menu belongs to (-1: none).
+    static const int kStaleInsertMenu = -2;
     int m_insertAt = -1;
     int m_menuRecord = -1;
 };

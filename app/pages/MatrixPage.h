@@ -9,14 +9,18 @@
 
 #include <atomic>
 
+#include "pages/WindowPage.h"
 #include "CRect.h"
 #include "mainwnd/PageHost.h"
 
-class MatrixPage
+class MatrixPage final : public WindowPage
 {
 public:
     explicit MatrixPage(PageHost& host) : m_host(host) {}
 
+    // Its mode is loaded again with the keyboard's profile, and the picture
+    // painted on the preview is shown where it is sent from.
+    void KeyboardChanged() override {}
     // Builds the controls on the page panel (once, with the frame).
     void Build();
     // Places the controls in the window's client rectangle.

@@ -12,17 +12,20 @@
 
 #include <atomic>
 
+#include "pages/WindowPage.h"
 #include "CRect.h"
 #include "services/audio/Visualizer.h"
 #include "services/db/DeviceDataRecords.h"
 
 class PageHost;
 
-class MusicPage
+class MusicPage final : public WindowPage
 {
 public:
     explicit MusicPage(PageHost& host) : m_host(host) {}
 
+    // Its layers and schemes are loaded again with the keyboard's profile.
+    void KeyboardChanged() override {}
     // Builds the controls on the page panel (once, with the frame, after the
     // effect page's).
     void Build();

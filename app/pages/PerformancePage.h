@@ -5,16 +5,19 @@
 // all six read again from the profile.
 #include <windows.h>
 
+#include "pages/WindowPage.h"
 #include "CRect.h"
 #include "CString.h"
 
 class PageHost;
 
-class PerformancePage
+class PerformancePage final : public WindowPage
 {
 public:
     explicit PerformancePage(PageHost& host) : m_host(host) {}
 
+    // Its switches are loaded again with the keyboard's settings.
+    void KeyboardChanged() override {}
     // Builds the controls on the page panel (once, with the frame).
     void Build();
     // Places the controls in the window's client rectangle.

@@ -272,6 +272,12 @@ int ProfilesPage::MenuRow() const
 
 LONG ProfilesPage::OnMenuCommand(LONG_PTR command)
 {
+    // A menu opened before the keyboard changed names a row of its profiles,
+    // not of these: its entry does nothing.
+    if (m_menuProfile < 0) {
+        m_menuProfile = 0;
+        return 1;
+    }
     const int row = MenuRow();
     m_menuProfile = 0;
     switch (command) {

@@ -8,15 +8,23 @@
 
 #include <string>
 
+#include "pages/WindowPage.h"
+
 namespace WEXA {
 class ProfileList;
 }  // namespace WEXA
 class PageHost;
 
-class ProfilesPage
+class ProfilesPage final : public WindowPage
 {
 public:
     explicit ProfilesPage(PageHost& host) : m_host(host) {}
+
+    // The menu a row opened acts on no row any more (its entries do nothing).
+    void KeyboardChanged() override
+    {
+        if (m_menuProfile > 0) m_menuProfile = -1;
+    }
 
     // The frame's profile list (null before the frame is made).
     WEXA::ProfileList* List() const;
@@ -57,7 +65,8 @@ private:
     void ExportRow(int row);
 
     PageHost& m_host;
-    // The profile whose row's menu is open or was opened last (0: none); the
-    // list keeps marking the current profile meanwhile.
+    // The profile whose row's menu is open or was opened last (0: none; -1:
+    // opened before the keyboard changed); the list keeps marking the
+    // current profile meanwhile.
     int m_menuProfile = 0;
 };

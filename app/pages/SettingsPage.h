@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "pages/WindowPage.h"
 #include "CRect.h"
 
 namespace WEXA {
@@ -14,11 +15,13 @@ class MControlFont;
 }  // namespace WEXA
 class PageHost;
 
-class SettingsPage
+class SettingsPage final : public WindowPage
 {
 public:
     explicit SettingsPage(PageHost& host) : m_host(host) {}
 
+    // The program's settings belong to no keyboard.
+    void KeyboardChanged() override {}
     // Builds the controls on the page panel (once, with the frame) and shows
     // the stored choices.
     void Build();

@@ -146,6 +146,9 @@ public:
     void SetLightModeColor(int mode, COLORREF color);
     void ResetAllItemCheck(int check);
     void ResetAllItemCheck();
+    // The key with the code shown pressed, as a press on it leaves it (and
+    // made the current key); none for a code no key has. Repaints on a change.
+    void SetPressedKey(int keyCode);
     void ResetTipKey();
     int GetCheckItemCount();
 

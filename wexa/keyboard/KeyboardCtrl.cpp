@@ -900,6 +900,24 @@ void KeyboardCtrl::ResetAllItemCheck()
     ResetAllItemCheck(0);
 }
 
+void KeyboardCtrl::SetPressedKey(int keyCode)
+{
+    bool changed;
+    {
+        CAutoLock lock(m_keyLock);
+        const int before = m_nPressed;
+        m_nPressed = -1;
+        for (size_t i = 0; keyCode > 0 && i < m_keys.size(); ++i) {
+            if (m_keys[i]->nKeyCode != keyCode) continue;
+            m_nPressed = int(i);
+            m_nCurKeyValue = keyCode;
+            break;
+        }
+        changed = m_nPressed != before;
+    }
+    if (changed) Repaint();
+}
+
 void KeyboardCtrl::ResetTipKey()
 {
     CAutoLock lock(m_keyLock);

@@ -244,6 +244,7 @@ bool DeviceDataDB::OpenDevice(const wchar_t* folder, const wchar_t* name)
     }
     CString path = MakeFilePath(folder, name);
     std::string path8 = Utf16ToUtf8(path);
+    m_modelName = name;
     // A file found held by another program at the last try is looked at
     // again without waiting for the lock: the owner has been told, and each
     // task that opens the model (start, pick, change) would otherwise wait
@@ -281,6 +282,7 @@ bool DeviceDataDB::OpenDevice(const wchar_t* folder, const wchar_t* name)
 bool DeviceDataDB::OpenExisting()
 {
     if (!m_db.Open(m_path.c_str(), m_key, SQLiteDB::kOpenReadWrite)) return false;
+    LimitChanges();
     if (!CheckReadable()) {
         CloseConnection();
         return false;
@@ -375,6 +377,7 @@ bool DeviceDataDB::CreateTables()
     CString path = Utf8ToUtf16(m_path.c_str());
     bool hadContent = FileSize(path) > 0;
     if (!m_db.Open(m_path.c_str(), m_key, SQLiteDB::kOpenCreate)) return false;
+    LimitChanges();
 
     // The first statement refused ends it: a file another program holds would
     // otherwise keep the caller waiting out the lock once per table.
@@ -392,6 +395,50 @@ bool DeviceDataDB::CreateTables()
         if (!hadContent) DeleteFileW(path);
     }
     return ok;
+}
+
+namespace {
+
+// The model the thread's changes are for (ForModel), or none.
+thread_local const std::wstring* t_changesFor = nullptr;
+
+}  // namespace
+
+DeviceDataDB::ForModel::ForModel(const wchar_t* modelName)
+    : m_name(modelName ? modelName : L""),
+      m_outer(t_changesFor)
+{
+    t_changesFor = &m_name;
+}
+
+DeviceDataDB::ForModel::~ForModel()
+{
+    t_changesFor = m_outer;
+}
+
+int DeviceDataDB::Authorize(void* self, int action, const char*, const char*, const char*,
+                            const char*)
+{
+    const std::wstring* expected = t_changesFor;
+    if (!expected) return SQLITE_OK;
+    switch (action) {
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_DROP_INDEX:
+        case SQLITE_ALTER_TABLE: break;
+        default: return SQLITE_OK;
+    }
+    // Called inside an operation, which holds the database's lock.
+    return static_cast<DeviceDataDB*>(self)->m_modelName == *expected ? SQLITE_OK : SQLITE_DENY;
+}
+
+void DeviceDataDB::LimitChanges()
+{
+    if (m_db.Handle()) sqlite3_set_authorizer(m_db.Handle(), &DeviceDataDB::Authorize, this);
 }
 
 void DeviceDataDB::CloseDevice()
@@ -512,8 +559,9 @@ StoreFailure DeviceDataDB::Classify(const SQLiteDB::Failure& failure)
         case SQLITE_READONLY:
         case SQLITE_PERM:
         case SQLITE_CANTOPEN:
-        case SQLITE_IOERR:
-        case SQLITE_AUTH: return StoreFailure::ReadOnly;
+        case SQLITE_IOERR: return StoreFailure::ReadOnly;
+        // Only the connection's own authorizer refuses so.
+        case SQLITE_AUTH: return StoreFailure::OtherKeyboard;
         case SQLITE_MISUSE: return StoreFailure::NotOpen;
         case SQLITE_ERROR:
             return failure.missingSchema ? StoreFailure::MissingSchema : StoreFailure::Refused;

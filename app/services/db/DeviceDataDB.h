@@ -49,6 +49,7 @@ enum class StoreFailure {
     MissingSchema,  // the file lacks a table or column the statement names
     ReadOnly,       // the file or its folder takes no writes
     Refused,        // anything else the database refused (a trigger, a constraint)
+    OtherKeyboard,  // meant for another model's file than the one open (ForModel)
 };
 
 // The language text (section KB.DIALOG) that tells the user the cause.
@@ -76,6 +77,24 @@ public:
     private:
         DeviceDataDB& m_db;
         bool m_active;
+    };
+
+    // While one lives on a thread, the table operations that thread runs
+    // change only the file of the model it names: a change while another
+    // model's file is open (the window moved to another keyboard meanwhile)
+    // is refused before anything is written, and LastFailure says
+    // OtherKeyboard. Reads are not limited. The innermost one counts.
+    class ForModel
+    {
+    public:
+        explicit ForModel(const wchar_t* modelName);
+        ~ForModel();
+        ForModel(const ForModel&) = delete;
+        ForModel& operator=(const ForModel&) = delete;
+
+    private:
+        std::wstring m_name;
+        const std::wstring* m_outer;
     };
 
     // The cause of a failure code as the wrappers note it.
@@ -270,7 +289,14 @@ private:
     void CloseConnection();
     int Count(const char* sql, int value, bool bindValue);
     int InsertAndGetId(SQLiteStatement& stmt);
+    // The connection's authorizer: a change refused on a thread whose
+    // ForModel names another model than the file's.
+    static int Authorize(void* self, int action, const char*, const char*, const char*,
+                         const char*);
+    // The connection just opened refuses what ForModel refuses.
+    void LimitChanges();
 
+    std::wstring m_modelName;         // the model whose file is open (or was asked for)
     std::string m_path;               // UTF-8 path of the current file
     std::string m_key;                // always empty: files are plain SQLite files
     SQLiteDB::Failure m_openFailure;  // why the last OpenDevice failed

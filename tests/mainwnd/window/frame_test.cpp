@@ -69,7 +69,8 @@ TEST(MainWindowDispatch, EventsAreRoutedByIdAndEventCode)
         {41, 1, 0, 0, "41 other", nullptr},
         {276, 2, 0, 1, "276 click", nullptr},
         {276, 27, 0, 0, "276 other", nullptr},
-        {288, 2, 0, 1, "288 click", nullptr},
+        // The K87 has no matrix screen: its page takes no input.
+        {288, 2, 0, 0, "288 click", nullptr},
         {288, 29, 0, 0, "288 other", nullptr},
         {389, 27, 0, 0, "389 other",
          [](MainWindowHarness& h) {

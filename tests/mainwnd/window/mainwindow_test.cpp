@@ -583,7 +583,9 @@ TEST(MainWindowFrame, EachTabShowsItsPageAndTheKeyTestListensOnlyOnItsPage)
         int position, page;
         UINT panel;
     };
-    const Row rows[] = {{1, 1, 71}, {2, 3, 76}, {3, 2, 75}, {4, 4, 70},
+    // The K87 (the model the window starts with) has no matrix screen: its
+    // position gives way to the lighting page.
+    const Row rows[] = {{1, 1, 71}, {2, 1, 71}, {3, 2, 75}, {4, 4, 70},
                         {5, 5, 72}, {6, 7, 78}, {7, 8, 73}, {0, 0, 69}};
     MainWindowHarness h;
     ASSERT_TRUE(h.Start());

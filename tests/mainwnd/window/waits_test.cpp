@@ -503,10 +503,12 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
     // enough.
     CRITICAL_SECTION* state = h.Dlg().DeviceStateLock().GetSection();
     const DWORD worker = h.Dlg().GetThreadId();
-    auto busy = [&](const Keyboard& k) {
+    // The slow task: a profile written to the keyboard, or (where a key
+    // stays picked meanwhile: a profile's write leaves none) all its keys.
+    auto busy = [&](const Keyboard& k, Task task = Task{TASK_APPLY_PROFILE, {}}) {
         const size_t before = testutil::SimulatedHid().WritesTo(k.index).size();
         if (!slow.answers) silenceIndex = k.index;
-        h.Dlg().AppendTask(TASK_APPLY_PROFILE);
+        h.Dlg().AppendTask(task);
         const bool inExchange = h.PumpUntil(
             [&] {
                 return testutil::SimulatedHid().WritesTo(k.index).size() > before &&
@@ -531,7 +533,7 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
     ASSERT_TRUE(h.KeyPoint(kA, at));
     h.ClickAt(at);
     ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::SelectedKey(h.Dlg()) == kA; }));
-    ASSERT_TRUE(busy(k87));
+    ASSERT_TRUE(busy(k87, Task{TASK_WRITE_KEY_FUNCTIONS, KeyWriteData{KeyTarget::All()}}));
     ASSERT_TRUE(ControlAt(h, ids::main::kRestoreKeyButton, at));
     presses.Press("restore a key", at, [&] { return KeyRow(h, kA).macro_value != kChanged; });
     ASSERT_TRUE(pressed());

@@ -63,13 +63,15 @@ TEST_F(MainWindowScreens, EachMainTabShowsItsPage)
     ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_SELECTED}));
     ASSERT_TRUE(h.Settle());
     WEXA::MTabCtrl* tab = h.Dlg().MainTab();
-    // Every device page in tab order, then the home page.
+    // Every device page in tab order, then the home page. The K87 has no
+    // matrix screen: its position (2) shows the lighting page in its place.
     for (int position : {1, 2, 3, 4, 5, 6, 7, 0}) {
         tab->SetSelectItem(position);
         InvalidateRect(window, nullptr, FALSE);
         UpdateWindow(window);
         h.Pump(150);
-        std::string name = "pages_" + std::to_string(position) + ".png";
+        const int shown = position == 2 ? 1 : position;
+        std::string name = "pages_" + std::to_string(shown) + ".png";
         EXPECT_TRUE(testutil::WindowMatchesReference(
             window, h.Dlg().GetPaintManager(),
             testutil::TestSourceFile(TEST_SOURCE_DIR, name.c_str())))

@@ -337,4 +337,40 @@ TEST(RefusedOpen, MissingTablesAndColumnsAreMadeAgainKeepingEveryRow)
     EXPECT_EQ(dbtest::RunSqliteShell(file, "PRAGMA integrity_check;"), "ok\n");
 }
 
+// A change meant for one model's file, made on a thread that names that model
+// (the window handling the owner's input for the keyboard picked), while
+// another model's file is open (the window moved on meanwhile): refused before
+// anything is written, with its own cause; reads go on, and the model's own
+// file, or a thread that names none, takes changes as before.
+TEST_F(DbFixture, AChangeForAnotherModelsFileIsRefusedWholeAndReadsGoOn)
+{
+    ASSERT_GT(db.AddProfile(NamedProfile(L"before")), 0);
+    {
+        const DeviceDataDB::ForModel forOther(L"K2");
+        EXPECT_EQ(db.AddProfile(NamedProfile(L"other")), 0);
+        EXPECT_EQ(db.LastFailure(), StoreFailure::OtherKeyboard);
+        EXPECT_FALSE(db.InsertKeyMacros(KeyRows(1, 3)));
+        EXPECT_FALSE(db.SetConfigValue(1, L"lightmode", L"2"));
+        EXPECT_EQ(db.AddLedLayer(1, L"layer"), 0);
+        std::vector<ProfileData*> rows;
+        EXPECT_EQ(db.GetProfiles(rows), 1);
+        FreeRecordList(rows);
+        {
+            // The innermost names this file: its changes are made.
+            const DeviceDataDB::ForModel forThis(L"K1");
+            EXPECT_GT(db.AddProfile(NamedProfile(L"this")), 0);
+        }
+        EXPECT_EQ(db.AddProfile(NamedProfile(L"other again")), 0);
+        // Another thread, which names no model, is not limited.
+        int added = 0;
+        std::thread([&] { added = db.AddProfile(NamedProfile(L"worker")); }).join();
+        EXPECT_GT(added, 0);
+    }
+    EXPECT_GT(db.AddProfile(NamedProfile(L"after")), 0);
+    EXPECT_EQ(Shell("SELECT group_concat(name, '|') FROM t_profile_data;"
+                    "SELECT count(*) FROM t_key_macro_data;"
+                    "SELECT count(*) FROM t_ledlayer_data;"),
+              "before|this|worker|after\n0\n0\n");
+}
+
 }  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// ModelPages: which of the main tab's pages a keyboard model has, and the
+// page a card of that model opens on. Every path that shows a page goes by
+// this one rule (the main tab's items shown for the model, the pick of a
+// card, a keyboard that connects, the settings page's Back, a page asked for
+// by the worker, and the main tab's change itself), so a model never shows a
+// page of a feature it lacks.
+#include "mainwnd/ids/MainWindowIds.h"
+
+class ModelPages
+{
+public:
+    // The main tab's positions: ids::main::k*TabPosition, and the LCD page's.
+    static const int kLcdPosition = 8;
+    static const int kPositions = 9;
+
+    // `mode`: the connection mode (1 and 2 by a receiver; -1 when not known
+    // yet); `lcdPageBuilt`: the window has the LCD page.
+    ModelPages(int deviceType, int mode, bool lcdPageBuilt);
+
+    // Whether the model shows the page at the position (the home page always).
+    bool Has(int position) const;
+    // The position to show for the one wished: the wish when the model has
+    // it, else the lighting page, else the custom-keys page (which every
+    // model has).
+    int PageFor(int wanted) const;
+
+private:
+    bool m_has[kPositions];
+};
