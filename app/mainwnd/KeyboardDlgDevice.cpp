@@ -217,9 +217,10 @@ void KeyboardDlg::LoadKeyAssignments(int profile)
     // The key picked on the custom-keys page stays picked where the owner
     // sees it (another layer's functions shown on the same keys); off that
     // page no key stays picked unseen.
-    if (m_currentPage == ids::main::kCustomKeysTabItem && m_selectedKey > 0)
-        picture->SetPressedKey(m_selectedKey);
-    else
+    const int picked = m_selectedKey;
+    if (picked > 0 && m_currentPage == ids::main::kCustomKeysTabItem)
+        picture->SetPressedKey(picked);
+    else if (picked > 0)
         m_selectedKey = -2;
 }
 

@@ -954,6 +954,69 @@ TEST_F(CustomKeyPage, WithNoKeySelectedAPickWritesNothingAndSaysSo)
     EXPECT_EQ(Row(kKeyF1).macro_value, 90);
 }
 
+// The page acts only on a key the picture shows picked: a key picked stays
+// outlined while another Fn layer's functions are shown on the keys, and the
+// tile picked then is that key's on that layer; once the page has been left
+// and opened again no key is outlined, no tile is marked, and a tile picked
+// asks for a key and changes nothing (before, the key picked earlier, no
+// longer outlined, was remapped).
+TEST_F(CustomKeyPage, OnlyAKeyShownPickedIsRemapped)
+{
+    auto* picture = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
+    auto* layers = Control<WEXA::KeyLayerCtrl>(ids::main::kKeyLayerTab);
+    auto* grid = Control<WEXA::KeyFuncValue>(ids::keys::kFunctionValueList);
+    auto pressedKey = [&] {
+        const int index = picture->GetPressedIndex();
+        const std::vector<WEXA::KEY_INFO*> keys = picture->GetKeyItems();
+        return index >= 0 && index < int(keys.size()) ? keys[size_t(index)]->nKeyCode : 0;
+    };
+    auto markedTile = [&] {
+        int value = 0;
+        CString text;
+        grid->GetCurValue(value, text);
+        return text.IsEmpty() ? 0 : value;
+    };
+    auto clickTab = [&](int position) {
+        const POINT at = CRect(Dlg().MainTab()->GetItemInfo(position)->rect).CenterPoint();
+        ASSERT_TRUE(harness->ClickAt(at));
+        ASSERT_TRUE(harness->HandlePosted());
+    };
+    ASSERT_TRUE(PressKeyOnPicture(kKeyF1));
+    ASSERT_EQ(pressedKey(), kKeyF1);
+    // Fn layer 2, by a click on its entry: its functions are read onto the keys.
+    CRect entry = layers->GetLayerRect(1);
+    entry.OffsetRect(layers->GetRect().TopLeft());
+    ASSERT_TRUE(harness->ClickAt(entry.CenterPoint()));
+    ASSERT_TRUE(harness->HandlePosted());
+    ASSERT_EQ(KeyboardDlgTestAccess::CurrentFnLayer(Dlg()), 1);
+    RunQueuedTasks();
+    EXPECT_EQ(pressedKey(), kKeyF1) << "the key picked is still shown picked";
+    ChooseCategory(5);
+    POINT tile;
+    ASSERT_TRUE(harness->TilePoint(90, tile));
+    ASSERT_TRUE(harness->ClickAt(tile));
+    ASSERT_TRUE(harness->HandlePosted());
+    RunQueuedTasks();
+    EXPECT_EQ(Row(kKeyF1, 1).macro_type, 5);
+    EXPECT_EQ(Row(kKeyF1, 1).macro_value, 90);
+
+    // The lighting page, and the key page again.
+    clickTab(1);
+    clickTab(kCustomKeyPageTab);
+    EXPECT_EQ(pressedKey(), 0) << "no key is shown picked";
+    EXPECT_EQ(markedTile(), 0) << "no tile is shown as a key's";
+    ClearLog();
+    ASSERT_TRUE(harness->TilePoint(91, tile));
+    const std::wstring told = AnswerMessageBox(1, [&] {
+        harness->ClickAt(tile);
+        harness->HandlePosted();
+    });
+    EXPECT_EQ(told, LanguageText(1033, 230)) << "the owner is asked to pick a key";
+    RunQueuedTasks();
+    EXPECT_TRUE(DataRequests().empty());
+    EXPECT_EQ(Row(kKeyF1, 1).macro_value, 90);
+}
+
 TEST_F(CustomKeyPage, RestoreLayerWritesTheDefaultTable)
 {
     ASSERT_TRUE(AssignTile(kKeyF1, 5, 90));
