@@ -23,6 +23,10 @@
 //   KeyboardDlgDevice.cpp     the worker's device routines (forwards to device/)
 //   KeyboardDlgPendingWrites.cpp settings stored ahead of a keyboard write
 //   KeyboardDlgSelect.cpp     model selection: database, layout file, key maps
+//   KeyboardDlgScope.cpp      which keyboard the pages are for (KeyboardScope.h):
+//                             a change of keyboard and the choices the pages
+//                             forget, the gate of the owner's input, the pages
+//                             each model shows (ModelPages.h)
 //   KeyboardDlgUpdate.cpp     the software update's entry points (UpdateFlow),
 //                             the message box and the shell (WindowHooks)
 //   KeyboardDlgProfiles.cpp   profile load and apply (tasks 4 to 6)
