@@ -112,7 +112,9 @@ void KeyboardDlg::FactoryReset()
         if (IsPlainFileName(m_board.modelName))
             DeleteDataFolder(GetDataFolder() + L"led\\" + m_board.modelName + L"\\");
         DeviceDataDB::Instance()->DeleteAllLedLayers();
-        LoadLcdPage();
+        // Only the model with the screen has the page and its stock
+        // animations: another gets no animation rows or folders.
+        if (PagesOf(m_connection.type).Has(ModelPages::kLcdPosition)) LoadLcdPage();
     }
     LoadPerformanceSettings();
 }
