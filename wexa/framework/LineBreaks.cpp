@@ -38,18 +38,6 @@ bool IsEastAsianLetter(wchar_t c)
            (c >= 0xF900 && c <= 0xFAFF) || c == 0x3005 || IsIdeographHighSurrogate(c);
 }
 
-// Characters of East Asian scripts and their punctuation, full-width forms
-// included: a line may break before and after them.
-bool IsEastAsian(wchar_t c)
-{
-    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x33FF) ||
-           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-           (c >= 0xA000 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE10 && c <= 0xFE1F) ||
-           (c >= 0xFE30 && c <= 0xFE6F) || (c >= 0xFF00 && c <= 0xFFEF) ||
-           IsIdeographHighSurrogate(c);
-}
-
 // The character at i, a low surrogate standing for its pair.
 wchar_t At(const wchar_t* s, int i)
 {
@@ -83,7 +71,8 @@ bool NumberEndsAt(const wchar_t* s, int p)
     int q = p;
     for (; q >= 0 && IsNumberPart(s[q]); --q) digit = digit || IsDigit(s[q]);
     if (!digit) return false;
-    return q < 0 || IsSpace(s[q]) || IsEastAsian(At(s, q)) || LineBreaks::IsOpening(s[q]);
+    return q < 0 || IsSpace(s[q]) || LineBreaks::IsEastAsian(At(s, q)) ||
+           LineBreaks::IsOpening(s[q]);
 }
 
 // Whether a number starts at i.
@@ -92,7 +81,8 @@ bool NumberStartsAt(const wchar_t* s, int n, int i)
     if (!IsDigit(s[i])) return false;
     int q = i;
     while (q < n && IsNumberPart(s[q])) ++q;
-    return q >= n || IsSpace(s[q]) || IsEastAsian(At(s, q)) || LineBreaks::IsClosing(s[q]);
+    return q >= n || IsSpace(s[q]) || LineBreaks::IsEastAsian(At(s, q)) ||
+           LineBreaks::IsClosing(s[q]);
 }
 
 // One past the last character before i that is not a space.
@@ -180,6 +170,16 @@ bool LineBreaks::HasEastAsian(const wchar_t* text, int length)
     for (int i = 0; i < length; ++i)
         if (IsEastAsian(text[i])) return true;
     return false;
+}
+
+bool LineBreaks::IsEastAsian(wchar_t c)
+{
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x33FF) ||
+           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xA000 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE10 && c <= 0xFE1F) ||
+           (c >= 0xFE30 && c <= 0xFE6F) || (c >= 0xFF00 && c <= 0xFFEF) ||
+           IsIdeographHighSurrogate(c);
 }
 
 bool LineBreaks::IsClosing(wchar_t c)

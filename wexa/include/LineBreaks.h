@@ -31,6 +31,12 @@ public:
     // Whether a line breaks between this text's characters rather than at its
     // spaces only: true when it holds an East Asian character.
     static bool HasEastAsian(const wchar_t* text, int length);
+    // A character of an East Asian script (ideographs, kana, hangul, and the
+    // high surrogates of the ideographs beyond the first plane) or its
+    // punctuation, full-width forms included: a line may break before and
+    // after it. The one definition of "Chinese" that every line breaker of the
+    // library uses (the wrapping here, the key caps' labels).
+    static bool IsEastAsian(wchar_t c);
     // Punctuation a line never starts with, and punctuation it never ends with.
     static bool IsClosing(wchar_t c);
     static bool IsOpening(wchar_t c);
