@@ -3,6 +3,7 @@
 #include "LineBreaks.h"
 
 #include <cwchar>
+#include <utility>
 
 namespace WEXA {
 
@@ -113,7 +114,19 @@ int LastFitting(const wchar_t* s, int start, const std::vector<int>& candidates,
     return candidates[lo];
 }
 
-// Lines of one paragraph (no line breaks in it).
+// Whether a line is one East Asian character (a surrogate pair counts as
+// one) and the closing punctuation after it, as "更。" alone at a notice's end.
+bool IsLoneCharacter(const wchar_t* s, int start, int end)
+{
+    while (end > start && (IsSpace(s[end - 1]) || LineBreaks::IsClosing(s[end - 1]))) --end;
+    if (end - start == 2 && IsHighSurrogate(s[start]) && IsLowSurrogate(s[start + 1]))
+        return IsIdeographHighSurrogate(s[start]);
+    return end - start == 1 && LineBreaks::IsEastAsian(s[start]) &&
+           !LineBreaks::IsOpening(s[start]);
+}
+
+// Lines of one paragraph (no line breaks in it): each as its first character
+// and one past its last.
 void WrapParagraph(const wchar_t* s, int n, bool last, const LineBreaks::Fits& fits,
                    std::vector<std::wstring>& lines)
 {
@@ -123,10 +136,11 @@ void WrapParagraph(const wchar_t* s, int n, bool last, const LineBreaks::Fits& f
     }
     const std::vector<bool> units = LineBreaks::Opportunities(s, n, true);
     const std::vector<bool> loose = LineBreaks::Opportunities(s, n, false);
+    std::vector<std::pair<int, int>> spans;
     int start = 0;
     while (start < n) {
         if (fits(s + start, n - start, !last)) {
-            lines.emplace_back(s + start, size_t(n - start));
+            spans.emplace_back(start, n);
             break;
         }
         int next = -1;
@@ -155,10 +169,27 @@ void WrapParagraph(const wchar_t* s, int n, bool last, const LineBreaks::Fits& f
             next = breaksARule(kept) ? cut : kept;
         }
         const int end = TrimEnd(s, start, next);
-        lines.emplace_back(s + start, size_t((end > start ? end : next) - start));
+        spans.emplace_back(start, end > start ? end : next);
         start = next;
         while (start < n && IsSpace(s[start])) ++start;
     }
+    // A last line of one character and its full stop is balanced: the unit
+    // before it goes down too where the last line then still fits, so the
+    // paragraph keeps its number of lines.
+    const size_t count = spans.size();
+    if (count >= 2 && IsLoneCharacter(s, spans[count - 1].first, spans[count - 1].second)) {
+        const int before = spans[count - 2].first, from = spans[count - 1].first;
+        for (int i = from - 1; i > before; --i) {
+            if (!units[size_t(i)]) continue;
+            if (TrimEnd(s, before, i) > before && fits(s + i, n - i, !last)) {
+                spans[count - 2].second = TrimEnd(s, before, i);
+                spans[count - 1].first = i;
+            }
+            break;
+        }
+    }
+    for (const std::pair<int, int>& span : spans)
+        lines.emplace_back(s + span.first, size_t(span.second - span.first));
 }
 
 }  // namespace

@@ -14,7 +14,10 @@
 // - a number and the East Asian character next to it stay together, across the
 //   spaces between them ("共 24 帧" is one unit);
 // - a unit longer than the line is broken where the number rule, and then the
-//   punctuation rules, must give way; never inside a surrogate pair.
+//   punctuation rules, must give way; never inside a surrogate pair;
+// - a paragraph does not end on a line of one character and its punctuation
+//   ("更。" alone) where the unit before that character fits on the last line
+//   too: it goes down with it, and the paragraph keeps its number of lines.
 // Latin words break at spaces only, as GDI+ breaks them. A line break in the
 // text always ends a line. Pure functions, any thread.
 #include <functional>
@@ -50,9 +53,9 @@ public:
     // break will follow it (GDI+ under Wine wants room for that too).
     typedef std::function<bool(const wchar_t* line, int length, bool broken)> Fits;
     // The text with a line break ('\n') at the end of each line, the longest
-    // lines the rules allow that fit; the spaces at a break are dropped, every
-    // other character is kept in order. A text whose paragraphs each fit comes
-    // back unchanged.
+    // lines the rules allow that fit (but for a last line of one character,
+    // see above); the spaces at a break are dropped, every other character is
+    // kept in order. A text whose paragraphs each fit comes back unchanged.
     static std::wstring Wrap(const wchar_t* text, int length, const Fits& fits);
 };
 
