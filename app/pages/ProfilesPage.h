@@ -6,7 +6,11 @@
 // stored whole or not at all, and the owner is told when it is not.
 #include <windows.h>
 
+#include <map>
+#include <mutex>
 #include <string>
+
+#include "CString.h"
 
 namespace WEXA {
 class ProfileList;
@@ -25,7 +29,9 @@ public:
     // After a change of language: each row shows its stored name as Fill
     // shows it in the new language (a name the program made in its words,
     // an owner's name as it stands); the rows, their order and the selection
-    // stay, and a row being renamed keeps the owner's text.
+    // stay, and a row being renamed keeps the owner's text. The stored names
+    // are the ones the page keeps with its rows: the database is not read
+    // (another program may hold it).
     void Relabel() const;
     // The add button: a new profile with the default rows, made current.
     LONG OnAdd();
@@ -60,4 +66,11 @@ private:
     // The profile whose row's menu is open or was opened last (0: none); the
     // list keeps marking the current profile meanwhile.
     int m_menuProfile = 0;
+    // The stored name of each listed profile, by profile id, as the rows were
+    // last read or stored by the page (Relabel shows them again). Fill runs
+    // on the worker too: guarded by their own lock, a leaf (copied or changed
+    // while it is held, nothing called).
+    void KeepStoredName(int profile, const CString& name) const;
+    mutable std::mutex m_storedNamesLock;
+    mutable std::map<int, CString> m_storedNames;
 };
