@@ -87,6 +87,8 @@
 //   effect inputs lock leaf (EffectStream's: what the worker and the effect
 //                      colour maker share, with the key-colour snapshot; only
 //                      a swap or a copy runs while it is held)
+//   stored names lock  leaf (ProfilesPage's: the listed profiles' stored names;
+//                      only a swap, a copy or one entry's change under it)
 #include <windows.h>
 // (after windows.h)
 #include <dbt.h>

@@ -224,11 +224,19 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
 LONG KeyboardDlg::OnTrayNotify(UINT mouseMessage)
 {
     HWND window = GetSafeHwnd();
+    // The window the owner was answering: a box the window waits on (it holds
+    // the window disabled) stays the active one and keeps Enter and Escape.
+    auto front = [window] {
+        HWND popup = ::GetLastActivePopup(window);
+        return popup && popup != window && ::IsWindowVisible(popup) && ::IsWindowEnabled(popup)
+                   ? popup
+                   : window;
+    };
     if (mouseMessage == WM_LBUTTONDOWN || mouseMessage == WM_LBUTTONDBLCLK) {
-        SetForegroundWindow(window);
         ShowWindow(SW_SHOWNORMAL);
         UpdateWindow(window);
-        BringWindowToTop(window);
+        ::SetForegroundWindow(front());
+        ::BringWindowToTop(front());
     } else if (mouseMessage == WM_RBUTTONUP) {
         HMENU menu = CreatePopupMenu();
         if (!menu) return 0;
@@ -236,9 +244,13 @@ LONG KeyboardDlg::OnTrayNotify(UINT mouseMessage)
         AppendMenuW(menu, MF_STRING, 100, text);
         POINT at = {};
         GetCursorPos(&at);
-        SetForegroundWindow(window);
+        // The menu's command still goes to the window; the box it opened over
+        // is active while the menu is up, and again once it is closed.
+        HWND active = front();
+        ::SetForegroundWindow(active);
         TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr);
         DestroyMenu(menu);
+        if (active != window && ::IsWindow(active)) ::SetForegroundWindow(active);
     }
     return 0;
 }

@@ -319,10 +319,9 @@ LONG UpdateFlow::OnCheckResult(LONG_PTR result, bool asked)
         m_offered = true;
         // One copy names the version in the question and is the one fetched.
         const std::wstring version = ServerVersion();
-        CString message;
-        message.Format(
-            L"%s:v%s, %s", static_cast<const wchar_t*>(m_host.Text(texts::kNewerVersionFound)),
-            version.c_str(), static_cast<const wchar_t*>(m_host.Text(texts::kInstallQuestion)));
+        // One sentence of the language's own words around the version.
+        const CString message =
+            FillLanguageText(m_host.Text(texts::kInstallQuestion), {CString(version.c_str())});
         if (m_host.AskUser(message, m_host.Text(texts::kCheckUpdates), MessageBoxKind::Question) ==
             kMessageBoxOk) {
             // The dialog is in place before the task is queued, so that the

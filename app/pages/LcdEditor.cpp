@@ -130,8 +130,10 @@ LONG LcdPage::OnLayerAdd()
             Text(texts::kLCDNewLayer), MessageBoxKind::Notice);
         return 0;
     }
+    // The new animation, last in the list, is the one marked: the canvas edits
+    // it, and the list's commands (delete, export) act on it.
     if (auto* layers = Ctl<LCDViewList>(ids::lcd::kLayerList))
-        layers->AddString(stamp.c_str(), L"", 0, ledId);
+        layers->SetCurSel(layers->AddString(stamp.c_str(), L"", 0, ledId));
     ShowLastLayer();
     m_currentLedId = ledId;
     LoadLayerFrames(ledId);

@@ -96,10 +96,17 @@ void ProfilesPage::Fill() const
     m_host.Database().GetProfiles(rows);
     const CString profileText = m_host.Text(texts::kShownNameStoredDefaultProfiles);
     const CString ownText = m_host.Text(texts::kProfileLabel);
-    for (const ProfileData* row : rows)
+    std::map<int, CString> stored;
+    for (const ProfileData* row : rows) {
         list->AddItem(ShownProfileName(row->name, profileText, ownText), row->profile,
                       kProfileIcon);
+        stored[row->profile] = row->name;
+    }
     FreeRecordList(rows);
+    {
+        std::lock_guard<std::mutex> hold(m_storedNamesLock);
+        m_storedNames.swap(stored);
+    }
     list->SetScrollPos(0);
     list->SetCurData(m_host.CurrentProfile());
     ScrollSelectedIntoView(list);
@@ -109,24 +116,31 @@ void ProfilesPage::Relabel() const
 {
     WEXA::ProfileList* list = List();
     if (!list) return;
-    std::vector<ProfileData*> rows;
-    m_host.Database().GetProfiles(rows);
+    // The names the rows were made from: the database is not read again (it
+    // may be held by another program, and the rows are what the owner sees).
+    std::map<int, CString> stored;
+    {
+        std::lock_guard<std::mutex> hold(m_storedNamesLock);
+        stored = m_storedNames;
+    }
     const CString profileText = m_host.Text(texts::kShownNameStoredDefaultProfiles);
     const CString ownText = m_host.Text(texts::kProfileLabel);
     const int editing = list->GetEditWindow() ? list->GetEditItem() : -1;
     bool changed = false;
     for (int i = 0; i < list->GetItemCount(); ++i) {
         if (i == editing) continue;
-        const int id = list->GetItemData(i);
-        for (const ProfileData* row : rows) {
-            if (row->profile != id) continue;
-            const CString shown = ShownProfileName(row->name, profileText, ownText);
-            if (list->GetItemText(i) != shown) changed = list->SetItemText(i, shown) || changed;
-            break;
-        }
+        const auto name = stored.find(list->GetItemData(i));
+        if (name == stored.end()) continue;
+        const CString shown = ShownProfileName(name->second, profileText, ownText);
+        if (list->GetItemText(i) != shown) changed = list->SetItemText(i, shown) || changed;
     }
-    FreeRecordList(rows);
     if (changed) list->UpdateControl(1, 0);
+}
+
+void ProfilesPage::KeepStoredName(int profile, const CString& name) const
+{
+    std::lock_guard<std::mutex> hold(m_storedNamesLock);
+    m_storedNames[profile] = name;
 }
 
 void ProfilesPage::ShowLimit(HWND parent) const
@@ -160,6 +174,7 @@ LONG ProfilesPage::OnAdd()
         m_host.ReportStoreFailure();
         return 1;
     }
+    KeepStoredName(id, name);
     list->SetSelectItem(list->AddItem(name, id, kProfileIcon));
     m_host.SetCurrentProfile(id);
     m_host.QueueTask(Task{TASK_APPLY_PROFILE, {}});
@@ -254,7 +269,9 @@ LONG ProfilesPage::OnListEvent(UINT code, LONG_PTR row)
                 list->SetItemText(int(row), stored);
                 return 0;
             }
-            return m_host.Database().RenameProfile(id, text) ? 1 : 0;
+            if (!m_host.Database().RenameProfile(id, text)) return 0;
+            KeepStoredName(id, text);
+            return 1;
         }
         default: return 1;
     }
@@ -424,6 +441,7 @@ LONG ProfilesPage::OnImport()
         return 1;
     }
 
+    KeepStoredName(id, imported.name);
     list->SetSelectItem(list->AddItem(imported.name, id, kProfileIcon));
     m_host.SetCurrentProfile(id);
     m_host.QueueTask(Task{TASK_APPLY_PROFILE, {}});

@@ -6,8 +6,11 @@
 // stored whole or not at all, and the owner is told when it is not.
 #include <windows.h>
 
+#include <map>
+#include <mutex>
 #include <string>
 
+#include "CString.h"
 #include "pages/WindowPage.h"
 
 namespace WEXA {
@@ -33,7 +36,9 @@ public:
     // After a change of language: each row shows its stored name as Fill
     // shows it in the new language (a name the program made in its words,
     // an owner's name as it stands); the rows, their order and the selection
-    // stay, and a row being renamed keeps the owner's text.
+    // stay, and a row being renamed keeps the owner's text. The stored names
+    // are the ones the page keeps with its rows: the database is not read
+    // (another program may hold it).
     void Relabel() const;
     // The add button: a new profile with the default rows, made current.
     LONG OnAdd();
@@ -69,4 +74,11 @@ private:
     // opened before the keyboard changed); the list keeps marking the
     // current profile meanwhile.
     int m_menuProfile = 0;
+    // The stored name of each listed profile, by profile id, as the rows were
+    // last read or stored by the page (Relabel shows them again). Fill runs
+    // on the worker too: guarded by their own lock, a leaf (copied or changed
+    // while it is held, nothing called).
+    void KeepStoredName(int profile, const CString& name) const;
+    mutable std::mutex m_storedNamesLock;
+    mutable std::map<int, CString> m_storedNames;
 };

@@ -260,7 +260,7 @@ struct LanguageTextId
     X(kCheckUpdates, 516, "check for updates; update titles") \
     X(kInstalledVersionLabel, 517, "installed version label") \
     X(kNewerVersionFound, 520, "newer version found") \
-    X(kInstallQuestion, 521, "install question") \
+    X(kInstallQuestion, 521, "install question, naming the newer version (%s)") \
     X(kUpdateNotInstalled, 522, "update not installed") \
     X(kUpdateServerNotReached, 523, "update server not reached") \
     X(kUpdateServerDidNotAnswerInTime, 940, "update: server did not answer in time") \

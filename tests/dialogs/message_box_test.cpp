@@ -219,6 +219,35 @@ TEST(MessageBoxDialog, ChineseNoticesBreakTheirLinesWhereChineseAllowsIt)
     }
 }
 
+// A Chinese notice does not end on a line of one character and its full
+// stop where the box can set the character before it there too: the notice
+// that the settings file is free again ended "更。" alone in 繁體. The box keeps
+// its size (the lines are as many as before).
+TEST(MessageBoxDialog, AChineseNoticeDoesNotEndOnALoneCharacterAndItsFullStop)
+{
+    for (int language : {1028, 2052}) {
+        SCOPED_TRACE(language);
+        InLanguage inLanguage(language);
+        CUIMessageBox box;
+        box.m_title = GetLanguageText(texts::kSettingsFileNoticeTitle);
+        box.m_message = GetLanguageText(texts::kSettingsFileFreeAgainLoaded);
+        ASSERT_TRUE(CreateHidden(box));
+        auto* message = dynamic_cast<WEXA::MText*>(box.GetControl(32));
+        ASSERT_NE(message, nullptr);
+        const std::vector<std::wstring> lines = message->DrawnLines();
+        ASSERT_GT(lines.size(), 1u) << "a notice of several lines";
+        std::wstring last = lines.back();
+        while (!last.empty() && WEXA::LineBreaks::IsClosing(last.back())) last.pop_back();
+        EXPECT_GT(last.size(), 1u)
+            << "the notice ends on " << ::testing::PrintToString(lines.back())
+            << " alone: " << ::testing::PrintToString(lines);
+        EXPECT_TRUE(KeepsTheLineRules(lines));
+        EXPECT_EQ(message->GetRect(), CRect(20, 100, 480, 160)) << "the box grew";
+        EXPECT_LE(message->TextHeight(message->GetRect().Width()), message->GetRect().Height());
+        box.DestroyWindow();
+    }
+}
+
 // Every text of the Chinese windows, as the message of a box: its lines keep
 // the same rules.
 TEST(MessageBoxDialog, EveryChineseTextKeepsTheLineRulesInABox)

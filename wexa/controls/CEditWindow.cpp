@@ -171,11 +171,13 @@ void CEditWindow::FinishEdit(UINT key, LPARAM keyData)
     MControlFont* control = m_pControl;
     if (!control || !m_bShown) return;
     HWND host = control->m_pManager ? control->m_pManager->GetPaintWnd() : nullptr;
+    HWND self = m_hWnd;
     control->SetControlFocus(0);
     // The commit may have run a handler that destroyed this window (and this
-    // object with it): from here on only the saved handles are used.
+    // object with it): from here on only the saved handles are used, never a
+    // member (the object's memory may hold another object by now).
     if (!IsLiveWindow(host)) return;
-    if (::GetFocus() == m_hWnd) ::SetFocus(host);
+    if (::GetFocus() == self) ::SetFocus(host);
     ::SendMessageW(host, WM_KEYDOWN, key, keyData);
 }
 

@@ -3,6 +3,7 @@
 #include "LineBreaks.h"
 
 #include <cwchar>
+#include <utility>
 
 namespace WEXA {
 
@@ -38,18 +39,6 @@ bool IsEastAsianLetter(wchar_t c)
            (c >= 0xF900 && c <= 0xFAFF) || c == 0x3005 || IsIdeographHighSurrogate(c);
 }
 
-// Characters of East Asian scripts and their punctuation, full-width forms
-// included: a line may break before and after them.
-bool IsEastAsian(wchar_t c)
-{
-    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x33FF) ||
-           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-           (c >= 0xA000 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE10 && c <= 0xFE1F) ||
-           (c >= 0xFE30 && c <= 0xFE6F) || (c >= 0xFF00 && c <= 0xFFEF) ||
-           IsIdeographHighSurrogate(c);
-}
-
 // The character at i, a low surrogate standing for its pair.
 wchar_t At(const wchar_t* s, int i)
 {
@@ -83,7 +72,8 @@ bool NumberEndsAt(const wchar_t* s, int p)
     int q = p;
     for (; q >= 0 && IsNumberPart(s[q]); --q) digit = digit || IsDigit(s[q]);
     if (!digit) return false;
-    return q < 0 || IsSpace(s[q]) || IsEastAsian(At(s, q)) || LineBreaks::IsOpening(s[q]);
+    return q < 0 || IsSpace(s[q]) || LineBreaks::IsEastAsian(At(s, q)) ||
+           LineBreaks::IsOpening(s[q]);
 }
 
 // Whether a number starts at i.
@@ -92,7 +82,8 @@ bool NumberStartsAt(const wchar_t* s, int n, int i)
     if (!IsDigit(s[i])) return false;
     int q = i;
     while (q < n && IsNumberPart(s[q])) ++q;
-    return q >= n || IsSpace(s[q]) || IsEastAsian(At(s, q)) || LineBreaks::IsClosing(s[q]);
+    return q >= n || IsSpace(s[q]) || LineBreaks::IsEastAsian(At(s, q)) ||
+           LineBreaks::IsClosing(s[q]);
 }
 
 // One past the last character before i that is not a space.
@@ -123,7 +114,19 @@ int LastFitting(const wchar_t* s, int start, const std::vector<int>& candidates,
     return candidates[lo];
 }
 
-// Lines of one paragraph (no line breaks in it).
+// Whether a line is one East Asian character (a surrogate pair counts as
+// one) and the closing punctuation after it, as "更。" alone at a notice's end.
+bool IsLoneCharacter(const wchar_t* s, int start, int end)
+{
+    while (end > start && (IsSpace(s[end - 1]) || LineBreaks::IsClosing(s[end - 1]))) --end;
+    if (end - start == 2 && IsHighSurrogate(s[start]) && IsLowSurrogate(s[start + 1]))
+        return IsIdeographHighSurrogate(s[start]);
+    return end - start == 1 && LineBreaks::IsEastAsian(s[start]) &&
+           !LineBreaks::IsOpening(s[start]);
+}
+
+// Lines of one paragraph (no line breaks in it): each as its first character
+// and one past its last.
 void WrapParagraph(const wchar_t* s, int n, bool last, const LineBreaks::Fits& fits,
                    std::vector<std::wstring>& lines)
 {
@@ -133,10 +136,11 @@ void WrapParagraph(const wchar_t* s, int n, bool last, const LineBreaks::Fits& f
     }
     const std::vector<bool> units = LineBreaks::Opportunities(s, n, true);
     const std::vector<bool> loose = LineBreaks::Opportunities(s, n, false);
+    std::vector<std::pair<int, int>> spans;
     int start = 0;
     while (start < n) {
         if (fits(s + start, n - start, !last)) {
-            lines.emplace_back(s + start, size_t(n - start));
+            spans.emplace_back(start, n);
             break;
         }
         int next = -1;
@@ -165,10 +169,27 @@ void WrapParagraph(const wchar_t* s, int n, bool last, const LineBreaks::Fits& f
             next = breaksARule(kept) ? cut : kept;
         }
         const int end = TrimEnd(s, start, next);
-        lines.emplace_back(s + start, size_t((end > start ? end : next) - start));
+        spans.emplace_back(start, end > start ? end : next);
         start = next;
         while (start < n && IsSpace(s[start])) ++start;
     }
+    // A last line of one character and its full stop is balanced: the unit
+    // before it goes down too where the last line then still fits, so the
+    // paragraph keeps its number of lines.
+    const size_t count = spans.size();
+    if (count >= 2 && IsLoneCharacter(s, spans[count - 1].first, spans[count - 1].second)) {
+        const int before = spans[count - 2].first, from = spans[count - 1].first;
+        for (int i = from - 1; i > before; --i) {
+            if (!units[size_t(i)]) continue;
+            if (TrimEnd(s, before, i) > before && fits(s + i, n - i, !last)) {
+                spans[count - 2].second = TrimEnd(s, before, i);
+                spans[count - 1].first = i;
+            }
+            break;
+        }
+    }
+    for (const std::pair<int, int>& span : spans)
+        lines.emplace_back(s + span.first, size_t(span.second - span.first));
 }
 
 }  // namespace
@@ -180,6 +201,16 @@ bool LineBreaks::HasEastAsian(const wchar_t* text, int length)
     for (int i = 0; i < length; ++i)
         if (IsEastAsian(text[i])) return true;
     return false;
+}
+
+bool LineBreaks::IsEastAsian(wchar_t c)
+{
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x33FF) ||
+           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xA000 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE10 && c <= 0xFE1F) ||
+           (c >= 0xFE30 && c <= 0xFE6F) || (c >= 0xFF00 && c <= 0xFFEF) ||
+           IsIdeographHighSurrogate(c);
 }
 
 bool LineBreaks::IsClosing(wchar_t c)

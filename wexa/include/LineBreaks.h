@@ -14,7 +14,10 @@
 // - a number and the East Asian character next to it stay together, across the
 //   spaces between them ("共 24 帧" is one unit);
 // - a unit longer than the line is broken where the number rule, and then the
-//   punctuation rules, must give way; never inside a surrogate pair.
+//   punctuation rules, must give way; never inside a surrogate pair;
+// - a paragraph does not end on a line of one character and its punctuation
+//   ("更。" alone) where the unit before that character fits on the last line
+//   too: it goes down with it, and the paragraph keeps its number of lines.
 // Latin words break at spaces only, as GDI+ breaks them. A line break in the
 // text always ends a line. Pure functions, any thread.
 #include <functional>
@@ -31,6 +34,12 @@ public:
     // Whether a line breaks between this text's characters rather than at its
     // spaces only: true when it holds an East Asian character.
     static bool HasEastAsian(const wchar_t* text, int length);
+    // A character of an East Asian script (ideographs, kana, hangul, and the
+    // high surrogates of the ideographs beyond the first plane) or its
+    // punctuation, full-width forms included: a line may break before and
+    // after it. The one definition of "Chinese" that every line breaker of the
+    // library uses (the wrapping here, the key caps' labels).
+    static bool IsEastAsian(wchar_t c);
     // Punctuation a line never starts with, and punctuation it never ends with.
     static bool IsClosing(wchar_t c);
     static bool IsOpening(wchar_t c);
@@ -44,9 +53,9 @@ public:
     // break will follow it (GDI+ under Wine wants room for that too).
     typedef std::function<bool(const wchar_t* line, int length, bool broken)> Fits;
     // The text with a line break ('\n') at the end of each line, the longest
-    // lines the rules allow that fit; the spaces at a break are dropped, every
-    // other character is kept in order. A text whose paragraphs each fit comes
-    // back unchanged.
+    // lines the rules allow that fit (but for a last line of one character,
+    // see above); the spaces at a break are dropped, every other character is
+    // kept in order. A text whose paragraphs each fit comes back unchanged.
     static std::wstring Wrap(const wchar_t* text, int length, const Fits& fits);
 };
 

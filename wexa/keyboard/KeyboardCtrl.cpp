@@ -16,6 +16,7 @@
 #include "ColorModel.h"
 #include "ControlRegistry.h"
 #include "GlyphFaces.h"
+#include "LineBreaks.h"
 #include "MRender.h"
 #include "Manager.h"
 #include "PaintManager.h"
@@ -77,7 +78,8 @@ const int kCapLip = 3;
 // kLabelMargin pixels clear on each side (3 pixels inside the cap's 1-pixel
 // outline). A name too wide for its cap is set on as many lines as the cap
 // holds, broken only between words (at a space, after a slash or a hyphen,
-// between two Chinese characters); a word wider than the cap by itself, or
+// and beside Chinese characters where the library's line rules for East
+// Asian text allow it, LineBreaks.h); a word wider than the cap by itself, or
 // words past the cap's last line, end in an ellipsis at the same size (the
 // key's tip names the function whole), so that no word is split or drawn
 // smaller than its neighbours. A sign too wide at 12 pixels is drawn smaller.
@@ -236,25 +238,19 @@ private:
     // The width a line's glyphs may take: the margin kept clear on each side.
     static Gdiplus::REAL Room(const Gdiplus::RectF& box) { return box.Width - 2.0f * kLabelMargin; }
 
-    // A Chinese (or Japanese) character: a line may break before and after it.
-    static bool Ideograph(wchar_t c)
-    {
-        return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x9FFF) ||
-               (c >= 0xF900 && c <= 0xFAFF);
-    }
-
     // A sign, drawn at 12 pixels: one character that is no Chinese one
     // ("A", "~", an arrow), a function key ("F1"), or signs alone ("/?",
     // "||"). Anything else with a letter in it is a word.
     static bool IsSign(const CString& label)
     {
         const int n = label.GetLength();
-        if (n == 1) return !Ideograph(label[0]);
+        if (n == 1) return !LineBreaks::IsEastAsian(label[0]);
         bool digits = n > 1 && label[0] == L'F';
         bool letters = false;
         for (int i = 0; i < n; ++i) {
             if (i > 0 && !iswdigit(label[i])) digits = false;
-            if (iswalpha(label[i]) || Ideograph(label[i]) || label[i] == L' ') letters = true;
+            if (iswalpha(label[i]) || LineBreaks::IsEastAsian(label[i]) || label[i] == L' ')
+                letters = true;
         }
         return digits || !letters;
     }
@@ -464,34 +460,42 @@ private:
         std::wstring text;
         bool spaced;
     };
-    // The label cut where a line may break: at spaces (which go), after a
-    // slash or a hyphen with more of the word after it, and before and after
-    // each Chinese character.
+    // The label cut where a line may break: where the library's rules for
+    // East Asian text allow it (LineBreaks::Opportunities: at spaces, which
+    // go, and beside East Asian characters, never before closing or after
+    // opening punctuation, a number kept with the character it counts), and
+    // after a slash or a hyphen with more of the word on both sides of it.
     static std::vector<Piece> Pieces(const std::wstring& label)
     {
-        std::vector<Piece> pieces;
-        bool spaced = false;
-        std::wstring word;
-        auto end = [&] {
-            if (!word.empty()) pieces.push_back(Piece{word, spaced});
-            word.clear();
-            spaced = false;
+        std::wstring text = label;
+        for (wchar_t& c : text)
+            if (c == L'\n') c = L' ';
+        const int n = static_cast<int>(text.size());
+        const std::vector<bool> breaks = LineBreaks::Opportunities(text.c_str(), n, true);
+        auto space = [&](int i) {
+            const wchar_t c = text[size_t(i)];
+            return c == L' ' || c == L'\t' || c == 0x3000;
         };
-        for (size_t i = 0; i < label.size(); ++i) {
-            const wchar_t c = label[i];
-            if (c == L' ' || c == L'\n') {
-                end();
-                spaced = !pieces.empty();
-                continue;
-            }
-            if (Ideograph(c) && !word.empty()) end();
-            word += c;
-            const bool more = i + 1 < label.size() && label[i + 1] != L' ';
-            if (more && (Ideograph(c) || Ideograph(label[i + 1]) ||
-                         ((c == L'/' || c == L'-') && word.size() > 1)))
-                end();
+        auto breaksBefore = [&](int i, int start) {
+            if (space(i)) return false;
+            if (breaks[size_t(i)]) return true;
+            const wchar_t before = text[size_t(i - 1)];
+            return (before == L'/' || before == L'-') && i - 1 > start && !space(i - 2) &&
+                   !LineBreaks::IsClosing(text[size_t(i)]);
+        };
+        std::vector<Piece> pieces;
+        int start = 0;
+        while (start < n && space(start)) ++start;
+        while (start < n) {
+            int end = start + 1;
+            while (end < n && !breaksBefore(end, start)) ++end;
+            int last = end;
+            while (last > start && space(last - 1)) --last;
+            const bool spaced = !pieces.empty() && space(start - 1);
+            pieces.push_back(Piece{text.substr(size_t(start), size_t(last - start)), spaced});
+            start = end;
+            while (start < n && space(start)) ++start;
         }
-        end();
         return pieces;
     }
 

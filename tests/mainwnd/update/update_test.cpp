@@ -284,7 +284,7 @@ TEST_F(UpdateTest, DecliningTheNewVersionQueuesNothing)
     answer_ = 2;
     Check(L"newer");
     ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
-    EXPECT_EQ(h.MessageBoxRecords()[0].message, L"New version:v1.0.3.0, Update now?");
+    EXPECT_EQ(h.MessageBoxRecords()[0].message, L"Version 1.0.3.0 is available. Update now?");
     EXPECT_EQ(h.MessageBoxRecords()[0].mode, 4);
     EXPECT_EQ(KeyboardDlgTestAccess::UpdateCheckResult(h.Dlg()).load(), 1);
     EXPECT_EQ(DevicePageText(h), L"New version: v1.0.3.0");
@@ -293,6 +293,40 @@ TEST_F(UpdateTest, DecliningTheNewVersionQueuesNothing)
     EXPECT_EQ(h.Dlg().UpdateDialog(), nullptr);
     // Progress without an update dialog goes nowhere.
     EXPECT_EQ(SendMessageW(h.Window(), KBM_DOWNLOAD_PROGRESS, 0, 50), 1);
+}
+
+// The offer names the version in one sentence of the window's language, as
+// the owner reads it: "New version:v1.0.3.0, Update now?" was three pieces
+// glued by a colon and a comma (Latin ones in the Chinese windows).
+TEST_F(UpdateTest, TheOfferIsOneSentenceInEachLanguage)
+{
+    answer_ = 2;
+    struct Row
+    {
+        int language;
+        const wchar_t* offer;
+    };
+    const Row rows[] = {
+        {1033, L"Version 1.0.3.0 is available. Update now?"},
+        {2052,
+         L"\x53D1\x73B0\x65B0\x7248\x672C 1.0.3.0\xFF0C\x662F\x5426\x7ACB\x5373"
+         L"\x66F4\x65B0\xFF1F"},
+        {1028,
+         L"\x767C\x73FE\x65B0\x7248\x672C 1.0.3.0\xFF0C\x662F\x5426\x7ACB\x5373"
+         L"\x66F4\x65B0\xFF1F"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.language);
+        SetCurrentLanguageId(row.language);
+        h.ClearMessageBoxes();
+        Check(L"newer");
+        ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
+        EXPECT_EQ(h.MessageBoxRecords()[0].message, row.offer);
+        EXPECT_EQ(h.MessageBoxRecords()[0].title,
+                  std::wstring(GetLanguageText(texts::kCheckUpdates)));
+    }
+    SetCurrentLanguageId(1033);
+    EXPECT_EQ(Taken(TASK_DOWNLOAD_UPDATE), 0);
 }
 
 // The program ends for the installer, and with it the worker: each server
@@ -308,7 +342,7 @@ TEST_P(UpdateDownloadTest, ANewerVersionIsDownloadedWithProgressUnpackedAndStart
     const int exits = h.Exits();
     Check(kase);
     ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
-    EXPECT_EQ(h.MessageBoxRecords()[0].message, L"New version:v1.0.3.0, Update now?");
+    EXPECT_EQ(h.MessageBoxRecords()[0].message, L"Version 1.0.3.0 is available. Update now?");
     EXPECT_EQ(h.MessageBoxRecords()[0].title, L"Check for updates");
     EXPECT_EQ(h.MessageBoxRecords()[0].mode, 4);
     UpdateProcessDlg* dialog = h.Dlg().UpdateDialog();
@@ -386,7 +420,7 @@ TEST_F(UpdateTest, AResultHandledAfterALaterCheckNamesAndFetchesItsOwnVersion)
         15000));
     h.Pump(300);
     ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
-    EXPECT_EQ(h.MessageBoxRecords()[0].message, L"New version:v1.0.3.0, Update now?");
+    EXPECT_EQ(h.MessageBoxRecords()[0].message, L"Version 1.0.3.0 is available. Update now?");
     EXPECT_EQ(opened_, std::vector<std::wstring>{Installer()});
     EXPECT_EQ(h.Exits(), 1);
 }
@@ -541,10 +575,10 @@ TEST_F(UpdateTest, ASignedInstallerIsStartedOnlyAsTheOfferedNewerVersion)
     };
     const Row rows[] = {
         {"the publisher's older installer (1.0.0.0) served as 1.0.3.0", L"oldinstaller",
-         L"New version:v1.0.3.0, Update now?",
+         L"Version 1.0.3.0 is available. Update now?",
          L"The update was refused: its installer is not the version the update server offered."},
         {"a program of the publisher's without a version", L"noversion",
-         L"New version:v1.0.3.0, Update now?",
+         L"Version 1.0.3.0 is available. Update now?",
          L"The update was refused: its installer does not say which version it is."},
     };
     for (const Row& row : rows) {
@@ -609,7 +643,7 @@ TEST_F(UpdateTest, TheCheckOffersOnlyWhatTheInstallStepTakes)
     const int exits = h.Exits();
     Check(L"nextpatch", true, true);
     ASSERT_GE(h.MessageBoxRecords().size(), 1u);
-    EXPECT_EQ(h.MessageBoxRecords()[0].message, L"New version:v1.0.0.2, Update now?");
+    EXPECT_EQ(h.MessageBoxRecords()[0].message, L"Version 1.0.0.2 is available. Update now?");
     EXPECT_EQ(h.MessageBoxRecords().size(), 1u) << "the install step refused it";
     const std::wstring installer = temp_ + L"Kestrova-1.0.0.2.exe";
     EXPECT_EQ(FilesIn(temp_), (std::vector<std::wstring>{L"Kestrova-1.0.0.2.exe"}));

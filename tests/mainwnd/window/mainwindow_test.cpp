@@ -16,9 +16,13 @@
 #include "MPicture.h"
 #include "MTabCtrl.h"
 #include "MText.h"
+#include "MDialog.h"
 #include "MainWindowHarness.h"
 #include "PluggedKeyboard.h"
+#include "RealInput.h"
 #include "SimKeyboardModels.h"
+#include "EveryTick.h"
+#include "dialogs/CUIMessageBox.h"
 #include "services/AppEnvironment.h"
 #include "services/input/RawInput.h"
 #include "mainwnd/ids/MainWindowIds.h"
@@ -711,6 +715,126 @@ TEST(MainWindowExit, CommandHundredExitsOnlyAsTheTrayMenuSendsIt)
         EXPECT_EQ(h.Exits(), expected) << std::hex << r.wparam << " " << r.lparam;
     }
     EXPECT_FALSE(h.Dlg().TrayIconAdded());
+}
+
+// The tray icon in Wine's tray window (without a desktop tray, a strip at the
+// top left): its place on the screen, nothing when there is not exactly one.
+bool TrayIconPlace(POINT& centre)
+{
+    HWND strip = FindWindowW(L"__winex11_standalone_tray", nullptr);
+    HWND icon = strip ? FindWindowExW(strip, nullptr, L"__winex11_tray_icon", nullptr) : nullptr;
+    if (!icon || FindWindowExW(strip, icon, L"__winex11_tray_icon", nullptr)) return false;
+    RECT r;
+    GetWindowRect(icon, &r);
+    centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    return true;
+}
+
+void ClickScreen(POINT at, bool right)
+{
+    testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
+    testutil::SendPointerInput(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
+    testutil::SendPointerInput(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
+}
+
+void PressKey(WORD vk)
+{
+    testutil::SendKeyInput(vk, false);
+    testutil::SendKeyInput(vk, true);
+}
+
+// A notice is up when the owner clicks the tray icon: its menu opened and
+// closed again with Escape, or the icon's left click that shows the window.
+// Afterwards the notice is the active window and Enter or Escape answers it,
+// real clicks and keys all through. The tray's handler made the window the
+// box holds disabled the active one: the menu closed, the keys went to it, and
+// the notice stayed open. The menu's item, chosen over the notice, still ends
+// the program.
+TEST(MainWindowTray, TheIconLeavesANoticeActiveToTakeEnterAndEscape)
+{
+    struct Row
+    {
+        const char* what;
+        bool menu;    // the right button's menu, closed with Escape
+        WORD answer;  // the key that answers the notice
+        bool exit;    // instead, the menu's item chosen with the keyboard
+    };
+    const Row rows[] = {{"the menu, then Enter", true, VK_RETURN, false},
+                        {"the menu, then Escape", true, VK_ESCAPE, false},
+                        {"the left button, then Enter", false, VK_RETURN, false},
+                        {"the menu's item", true, 0, true}};
+    MainWindowHarness h;
+    Keyboard k87("Kestrova-K87");
+    ASSERT_TRUE(h.Start(SW_SHOW));
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
+    ASSERT_TRUE(h.Dlg().TrayIconAdded());
+    POINT icon = {};
+    ASSERT_TRUE(h.PumpUntil([&] { return TrayIconPlace(icon); })) << "no tray icon on the screen";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        enum class Step { Shown, MenuOpen, MenuClosed, Answered } step = Step::Shown;
+        HWND box = nullptr, activeAfterwards = nullptr;
+        bool menuSeen = false;
+        DWORD since = 0;
+        testutil::EveryTick act([&] {
+            const DWORD now = GetTickCount();
+            if (!since) since = now;
+            switch (step) {
+                case Step::Shown:
+                    box = FindWindowW(nullptr, kMessageBoxWindowName);
+                    if (!box || !IsWindowVisible(box) || GetForegroundWindow() != box) break;
+                    ClickScreen(icon, row.menu);
+                    step = row.menu ? Step::MenuOpen : Step::MenuClosed;
+                    since = now;
+                    return false;
+                case Step::MenuOpen: {
+                    HWND menu = FindWindowW(L"#32768", nullptr);
+                    if (!menu || !IsWindowVisible(menu)) break;
+                    menuSeen = true;
+                    if (row.exit) {
+                        PressKey(VK_DOWN);
+                        PressKey(VK_RETURN);
+                        step = Step::Answered;
+                        since = now;
+                        return false;
+                    }
+                    PressKey(VK_ESCAPE);  // closes the menu, chooses nothing
+                    step = Step::MenuClosed;
+                    since = now;
+                    return false;
+                }
+                case Step::MenuClosed: {
+                    HWND menu = FindWindowW(L"#32768", nullptr);
+                    if ((menu && IsWindowVisible(menu)) || now - since < 300) return false;
+                    activeAfterwards = GetForegroundWindow();
+                    PressKey(row.answer);
+                    step = Step::Answered;
+                    since = now;
+                    return false;
+                }
+                case Step::Answered:
+                    if (!IsWindow(box)) return true;
+                    break;
+            }
+            if (now - since < 5000) return false;
+            // Never answered: closed with a result no key gives, so the test ends.
+            if (FindWindowW(L"#32768", nullptr)) PressKey(VK_ESCAPE);
+            if (box && IsWindow(box)) PostMessageW(box, WEXA::WM_USER_CLOSE_WINDOW, 99, 0);
+            return !box || !IsWindow(box);
+        });
+        const int result =
+            h.Dlg().AskUser(L"The recording ended.", L"Macro", MessageBoxKind::Notice);
+        EXPECT_EQ(menuSeen, row.menu);
+        EXPECT_TRUE(h.PumpUntil([&] { return !box || !IsWindow(box); }, 2000));
+        if (row.exit) {
+            EXPECT_TRUE(h.PumpUntil([&] { return h.Exits() == 1; }, 2000)) << "the program stays";
+            continue;
+        }
+        EXPECT_EQ(activeAfterwards, box) << "the notice is not the active window";
+        EXPECT_EQ(result, kMessageBoxOk) << "the key did not answer the notice";
+        EXPECT_EQ(h.Exits(), 0);
+        EXPECT_TRUE(IsWindowEnabled(h.Window()));
+    }
 }
 
 TEST(MainWindowExit, CloseButtonExitModesAndTheExitRequest)

@@ -1106,6 +1106,40 @@ TEST_P(LcdControls, ANewAnimationOnAFullDiskSaysTheDiskIsFull)
     EXPECT_EQ(Layers().size(), stored + 1);
 }
 
+// New makes the animation the canvas edits, and the list marks that one, so
+// that what the list's commands act on is what the owner sees. The list kept
+// its mark on the animation chosen before: Delete right after New deleted that
+// one (the screen's stock animation here), not the new one on the canvas.
+TEST_P(LcdControls, NewMarksTheNewAnimationTheCanvasEdits)
+{
+    OpenPage();
+    ASSERT_EQ(LayerList()->GetItemCount(), 1);
+    ASSERT_EQ(LayerList()->GetCurSel(), 0);
+    const int stock = LayerList()->GetItemLEDId(0);
+    auto storedIds = [&] {
+        std::vector<int> ids;
+        for (const LedLayerData& layer : Layers()) ids.push_back(layer.led_id);
+        return ids;
+    };
+    const std::vector<int> before = storedIds();
+    Click(ids::lcd::kLayerAddButton);
+    ASSERT_EQ(LayerList()->GetItemCount(), 2);
+    const int made = LayerList()->GetItemLEDId(1);
+    ASSERT_NE(made, stock);
+    EXPECT_EQ(LcdPageTestAccess::CurrentLedId(Page()), made);
+    EXPECT_EQ(LayerList()->GetCurSel(), 1)
+        << "the list marks another animation than the one the canvas edits";
+
+    // Delete, asked and answered: the new animation goes, the stock one stays.
+    boxes.clear();
+    Click(ids::lcd::kLayerDeleteButton);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].message, Text(texts::kLCDDeleteLayerQuestion));
+    EXPECT_EQ(storedIds(), before);
+    ASSERT_EQ(LayerList()->GetItemCount(), 1);
+    EXPECT_EQ(LayerList()->GetItemLEDId(0), stock);
+}
+
 INSTANTIATE_TEST_SUITE_P(DataFolder, LcdControls, ::testing::Values(L"Kestrova Test"));
 
 // The K75 LCD by its receiver: the keyboard can go to sleep in the middle of a send.

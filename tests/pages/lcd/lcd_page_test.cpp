@@ -367,11 +367,13 @@ TEST_P(LcdPage, SavingWritesTheLayerTheStripHoldsNotTheSelectedRow)
     LoadProfiles();
     const int first = NewLayerWithPictures({kColours[0], kColours[1]});
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kSaveButton, 2), 1);
-    // A new layer: it becomes current while the list keeps the first one's row selected.
+    // A new layer: it becomes current, and the list marks its row.
     EXPECT_EQ(h.SendControlEvent(ids::lcd::kLayerAddButton, 2), 1);
     const int second = LcdPageTestAccess::CurrentLedId(Page());
     ASSERT_NE(second, first);
-    EXPECT_EQ(LayerList()->GetCurSel(), 1);
+    EXPECT_EQ(LayerList()->GetCurSel(), 2);
+    // Whichever row the list marks, saving writes the layer the strip holds.
+    LayerList()->SetCurSel(1);
     chosenPictures = {SourcePicture(L"s0.png", kColours[4]), SourcePicture(L"s1.png", kColours[5]),
                       SourcePicture(L"s2.png", kColours[6])};
     h.SendControlEvent(ids::lcd::kImportPicturesButton, 2);

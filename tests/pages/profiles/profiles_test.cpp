@@ -2,6 +2,7 @@
 // database, the apply of task 6 (byte-checked), the frame's profile list with
 // its add button and menu, and the profile manager dialog.
 #include <algorithm>
+#include <memory>
 
 #include "KeyboardCtrl.h"
 #include "KeyboardDlgTestAccess.h"
@@ -10,6 +11,7 @@
 #include "MScroll.h"
 #include "MTabCtrl.h"
 #include "MenuWnd.h"
+#include "OtherProgram.h"
 #include "ProfileFixture.h"
 #include "ProfileList.h"
 #include "ScreenshotCompare.h"
@@ -17,6 +19,7 @@
 #include "services/LanguageText.h"
 #include "pages/ProfileDlg.h"
 #include "services/AppEnvironment.h"
+#include "services/TextConvert.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/SettingsIds.h"
 #include "services/TextIds.h"
@@ -95,7 +98,10 @@ TEST_F(ProfileTest, EmptyDatabaseGivesThreeProfilesTheFirstActive)
 // The owner switches the language on the settings page: the profile names the
 // program made show in the new language at once, without a new read of the
 // keyboard; a name the owner gave stays as typed, and the stored names and
-// the selection do not change.
+// the selection do not change. The same while another program holds the
+// profile database (it can be neither read nor written): the names come from
+// the rows the list shows. Relabelled from a fresh read of the file, the rows
+// kept the old language's names then.
 TEST_F(ProfileTest, ALanguageSwitchShowsTheProgramsProfileNamesInTheNewLanguageAtOnce)
 {
     LoadProfiles();
@@ -117,17 +123,25 @@ TEST_F(ProfileTest, ALanguageSwitchShowsTheProgramsProfileNamesInTheNewLanguageA
         UINT radio;
         int language;
     };
-    for (const Row& row : {Row{ids::settings::kLanguageTraditionalRadio, 1028},
-                           Row{ids::settings::kLanguageChineseRadio, 2052},
-                           Row{ids::settings::kLanguageEnglishRadio, 1033}}) {
-        SCOPED_TRACE(row.language);
-        ASSERT_TRUE(h.Click(row.radio));
-        ASSERT_EQ(GetCurrentLanguageId(), row.language);
-        const std::wstring profile =
-            GetLanguageText(texts::kShownNameStoredDefaultProfiles).GetString();
-        EXPECT_EQ(RowTexts(list),
-                  (std::vector<std::wstring>{profile + L" 1", profile + L" 2", L"My layout"}));
-        EXPECT_EQ(list->GetCurData(), selected);
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "the database held by another program" : "the database free");
+        std::unique_ptr<testutil::OtherProgram> other;
+        if (held) {
+            other.reset(new testutil::OtherProgram(Utf8ToUtf16(Db().GetPath().c_str()), true));
+            ASSERT_TRUE(other->Held());
+        }
+        for (const Row& row : {Row{ids::settings::kLanguageTraditionalRadio, 1028},
+                               Row{ids::settings::kLanguageChineseRadio, 2052},
+                               Row{ids::settings::kLanguageEnglishRadio, 1033}}) {
+            SCOPED_TRACE(row.language);
+            ASSERT_TRUE(h.Click(row.radio));
+            ASSERT_EQ(GetCurrentLanguageId(), row.language);
+            const std::wstring profile =
+                GetLanguageText(texts::kShownNameStoredDefaultProfiles).GetString();
+            EXPECT_EQ(RowTexts(list),
+                      (std::vector<std::wstring>{profile + L" 1", profile + L" 2", L"My layout"}));
+            EXPECT_EQ(list->GetCurData(), selected);
+        }
     }
     EXPECT_EQ(TaskCount(TASK_RELOAD_PROFILES), loads) << "the keyboard was not read again";
     std::vector<ProfileData*> rows;

@@ -3,6 +3,7 @@
 // events in their order, the limit, the password character and the overlay
 // rebuilt with new colours.
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "ControlsTestSupport.h"
 #include "MEdit.h"
 #include "MPanel.h"
+#include "RealInput.h"
 #include "WindowTestHelpers.h"
 
 using namespace WEXA;
@@ -52,6 +54,49 @@ protected:
     MEdit* edit = nullptr;
     const CPoint inside{60, 40};
 };
+
+// A field whose losing the keyboard runs the owner's handler once (as a
+// list's commit does).
+class CommitField : public MEdit
+{
+public:
+    using MEdit::MEdit;
+    std::function<void()> onCommit;
+    int SetControlFocus(int focus) override
+    {
+        const int result = MEdit::SetControlFocus(focus);
+        if (!focus && onCommit) {
+            std::function<void()> handler = std::move(onCommit);
+            onCommit = nullptr;
+            handler();
+        }
+        return result;
+    }
+};
+
+// A list row's edit window in memory the test keeps: once it has ended the
+// memory is filled with 0xCC, and the next one is made in the same place, as
+// the heap hands a freed block to the next object of its size.
+class KeptEditWindow : public CEditWindow
+{
+public:
+    static void* operator new(size_t size)
+    {
+        EXPECT_LE(size, sizeof(place));
+        EXPECT_FALSE(taken) << "two kept edit windows at once";
+        taken = true;
+        return place;
+    }
+    static void operator delete(void* memory)
+    {
+        std::memset(memory, 0xCC, sizeof(KeptEditWindow));
+        taken = false;
+    }
+    alignas(16) static unsigned char place[sizeof(CEditWindow)];
+    static bool taken;
+};
+alignas(16) unsigned char KeptEditWindow::place[sizeof(CEditWindow)];
+bool KeptEditWindow::taken = false;
 
 }  // namespace edittest
 
@@ -561,4 +606,45 @@ TEST_F(EditTest, AFieldClosedFromAnotherThreadDoesNotWaitForTheWindowsThread)
     EXPECT_TRUE(testutil::PumpUntil([&] { return !IsWindowVisible(wnd); }, 2000));
     // What was typed (over the selected title) stays with the field.
     EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(edit->GetTitleEx())), L"42");
+}
+
+// Return in a list row's edit window commits (the list loses the keyboard),
+// and the commit's handler may end the box and open the next one, whose object
+// the heap may place where the ended one was. The key then goes on to the
+// window: nothing of the ended box is read any more, so the new box keeps the
+// keyboard. Reading the ended box's window handle found the new box's there,
+// and the keyboard was taken from it.
+TEST_F(EditTest, ReturnInAnEditWindowThatTheCommitEndedTouchesNothingOfIt)
+{
+    auto* field = new edittest::CommitField(&dialog, 22, CRect(20, 80, 220, 120), L"", 1, 1);
+    field->SetManager(dialog.GetPaintManager());
+    {
+        CAutoLock lock(dialog.GetPaintManager()->m_controlsLock);
+        dialog.GetControls().push_back(field);
+    }
+    field->SetTitle(L"Profile 1");
+    edit->SetTitle(L"Profile 2");
+    CEditWindow* first = new edittest::KeptEditWindow();
+    first->ShowEditWindow(field, CRect());
+    const HWND firstWnd = first->GetSafeHwnd();
+    ASSERT_TRUE(IsWindow(firstWnd));
+    ASSERT_EQ(GetFocus(), firstWnd);
+    HWND secondWnd = nullptr;
+    field->onCommit = [&] {
+        ::DestroyWindow(firstWnd);  // the first box ends, and its object with it
+        CEditWindow* second = new edittest::KeptEditWindow();
+        ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(edittest::KeptEditWindow::place));
+        second->ShowEditWindow(edit, CRect());
+        secondWnd = second->GetSafeHwnd();
+    };
+    testutil::SendKeyInput(VK_RETURN, false);
+    testutil::SendKeyInput(VK_RETURN, true);
+    ASSERT_TRUE(testutil::PumpUntil([&] { return secondWnd != nullptr; }, 3000))
+        << "Return did not end the edit";
+    testutil::PumpPending();
+    EXPECT_FALSE(IsWindow(firstWnd));
+    ASSERT_TRUE(IsWindow(secondWnd));
+    EXPECT_EQ(GetFocus(), secondWnd) << "the ended box's Return took the keyboard from the new box";
+    ::DestroyWindow(secondWnd);
+    EXPECT_FALSE(edittest::KeptEditWindow::taken);
 }

@@ -56,10 +56,10 @@ struct WrapCase
 TEST(LineBreaks, EndsLinesWhereChineseTextAllowsIt)
 {
     const WrapCase cases[] = {
-        {"a full stop goes down with the character before it",
+        {"a full stop goes down with the character before it, and that one not alone",
          L"\x52A8\x753B\x5DF2\x53D1\x9001\x5230\x952E\x76D8\x5C4F\x5E55\x3002",
          20,
-         {L"\x52A8\x753B\x5DF2\x53D1\x9001\x5230\x952E\x76D8\x5C4F", L"\x5E55\x3002"}},
+         {L"\x52A8\x753B\x5DF2\x53D1\x9001\x5230\x952E\x76D8", L"\x5C4F\x5E55\x3002"}},
         {"a number stays with its measure word, the bracket with both",
          L"\x952E\x76D8\xFF08\x5171 24 \x5E27\xFF09\x540E",
          12,
@@ -93,6 +93,22 @@ TEST(LineBreaks, EndsLinesWhereChineseTextAllowsIt)
          L"\x3002\x3002\x3002\x3002\x3002\x3002",
          4,
          {L"\x3002\x3002", L"\x3002\x3002", L"\x3002\x3002"}},
+        {"a last line of one character and its full stop takes the character before it along",
+         L"\x6B64\x9375\x76E4\x7684\x8A2D\x5B9A\x6A94\x5DF2\x53EF\x518D\x6B21\x4F7F"
+         L"\x7528\x4E26\x5DF2\x8F09\x5165\x3002\x8ACB\x91CD\x65B0\x9032\x884C\x8B8A"
+         L"\x66F4\x3002",
+         48,
+         {L"\x6B64\x9375\x76E4\x7684\x8A2D\x5B9A\x6A94\x5DF2\x53EF\x518D\x6B21\x4F7F"
+          L"\x7528\x4E26\x5DF2\x8F09\x5165\x3002\x8ACB\x91CD\x65B0\x9032\x884C",
+          L"\x8B8A\x66F4\x3002"}},
+        {"a number goes down whole with the character it counts",
+         L"\x53D1\x9001\x4E86 24 \x5E27\x505C\x3002",
+         14,
+         {L"\x53D1\x9001", L"\x4E86 24 \x5E27\x505C\x3002"}},
+        {"where the last line cannot take more, the lone character stays",
+         L"\x4E00\x4E8C\x4E09\x3002",
+         4,
+         {L"\x4E00\x4E8C", L"\x4E09\x3002"}},
         {"a surrogate pair is never split",
          L"\xD840\xDC00\xD840\xDC01\xD840\xDC02",
          6,

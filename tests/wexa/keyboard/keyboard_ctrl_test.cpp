@@ -9,6 +9,7 @@
 #include "CKeyboardTips.h"
 #include "KeyboardCtrl.h"
 #include "KeyboardLayout.h"
+#include "LineBreaks.h"
 #include "MPanel.h"
 #include "Manager.h"
 #include "WidgetHost.h"
@@ -230,15 +231,23 @@ TEST_F(KeyboardTest, DrawModesPaintTheKeysAsTheirModeSays)
 // an ellipsis) sets `name` broken only between its words: each line, less
 // its ellipsis, is a run of the name starting where a word starts and ending
 // where one ends (or cut short by the ellipsis), the lines in the name's order.
+// Words end at spaces, after a slash or a hyphen inside a word, and where the
+// library's line rules for East Asian text end a line (LineBreaks).
 bool BrokenBetweenWords(const std::wstring& name, const std::wstring& shown)
 {
-    auto ideograph = [](wchar_t c) { return c >= 0x3040 && c <= 0x9FFF; };
-    // A line may start at i and a line may end before i.
-    auto boundary = [&](size_t i) {
+    const std::vector<bool> eastAsian =
+        WEXA::LineBreaks::Opportunities(name.c_str(), int(name.size()), true);
+    // A line may start at i.
+    auto startsLine = [&](size_t i) {
         if (i == 0 || i >= name.size()) return true;
         const wchar_t before = name[i - 1], after = name[i];
-        return before == L' ' || after == L' ' || before == L'/' || before == L'-' ||
-               ideograph(before) || ideograph(after);
+        return eastAsian[i] || ((before == L'/' || before == L'-') && after != L' ' &&
+                                !WEXA::LineBreaks::IsClosing(after));
+    };
+    // A line may end before i: the next line may start after the spaces there.
+    auto endsLine = [&](size_t i) {
+        while (i < name.size() && name[i] == L' ') ++i;
+        return startsLine(i);
     };
     size_t at = 0;
     size_t start = 0;
@@ -249,11 +258,11 @@ bool BrokenBetweenWords(const std::wstring& name, const std::wstring& shown)
         const bool cut = !line.empty() && line.back() == L'\x2026';
         if (cut) line.pop_back();
         while (at < name.size() && name[at] == L' ') ++at;
-        if (name.compare(at, line.size(), line) != 0 || !boundary(at)) return false;
-        if (!cut && !boundary(at + line.size())) return false;
+        if (name.compare(at, line.size(), line) != 0 || !startsLine(at)) return false;
+        if (!cut && !endsLine(at + line.size())) return false;
         at += line.size();
         if (cut) {  // the rest of the cut word goes, or, on the last line, the rest
-            while (at < name.size() && !boundary(at)) ++at;
+            while (at < name.size() && !startsLine(at)) ++at;
             if (end == shown.size()) at = name.size();
         }
         start = end + 1;
@@ -335,6 +344,33 @@ TEST_F(KeyboardTest, FunctionNamesFitTheSmallestCapsInEveryLanguage)
     const KeyboardCtrl::LabelFit up = keyboard->FitLabel(L"Web home", 34, 34);
     EXPECT_TRUE(up.fits);
     EXPECT_EQ(up.text, L"Web\nhome");
+}
+
+// Names with Chinese punctuation, numbers and characters beyond the common
+// ideographs, as macro names and functions name keys, on caps too narrow for
+// them whole: the caps break them by the library's one set of rules for East
+// Asian text, the rules the message boxes' text follows (no line starts with
+// a closing bracket or comma, none ends with an opening bracket, a number
+// stays with the character it counts). The caps had rules of their own, with
+// another idea of which characters are Chinese: a cap started a line with
+// "）" or "，" and took a full-width bracket for a word of its own.
+TEST_F(KeyboardTest, CapsBreakEastAsianNamesByTheLibrarysLineRules)
+{
+    const std::wstring names[] = {
+        L"\x8FDE\x62DB\xFF08\x4E8C\xFF09",        // 连招（二）
+        L"\x6E38\x620F\xFF0C\x542F\x52A8",        // 游戏，启动
+        L"\x300C\x8FDE\x51FB\x300D\x6A21\x5F0F",  // 「连击」模式
+        L"\x7B2C 2 \x6BB5\x8FDE\x62DB",           // 第 2 段连招
+        L"\x97F3\x91CF\xFF0B\x3001\x9759\x97F3",  // 音量＋、静音
+    };
+    for (const std::wstring& name : names) {
+        for (const CSize cap : {CSize(34, 34), CSize(44, 34), CSize(52, 46), CSize(34, 72)}) {
+            const KeyboardCtrl::LabelFit fit = keyboard->FitLabel(name.c_str(), cap.cx, cap.cy);
+            EXPECT_TRUE(BrokenBetweenWords(name, fit.text))
+                << testing::PrintToString(name) << " on a " << cap.cx << " x " << cap.cy
+                << " cap shown as " << testing::PrintToString(fit.text);
+        }
+    }
 }
 
 // The K104's own words on its 34-pixel caps ("Pause", "Home", "ScrLk", the
