@@ -137,6 +137,21 @@ void ProfilesPage::Relabel() const
     if (changed) list->UpdateControl(1, 0);
 }
 
+CString ProfilesPage::ShownStoredName(int profile) const
+{
+    CString name;
+    bool kept;
+    {
+        std::lock_guard<std::mutex> hold(m_storedNamesLock);
+        const auto found = m_storedNames.find(profile);
+        kept = found != m_storedNames.end();
+        if (kept) name = found->second;
+    }
+    if (!kept) m_host.Database().GetProfileName(profile, name);
+    return ShownProfileName(name, m_host.Text(texts::kShownNameStoredDefaultProfiles),
+                            m_host.Text(texts::kProfileLabel));
+}
+
 void ProfilesPage::KeepStoredName(int profile, const CString& name) const
 {
     std::lock_guard<std::mutex> hold(m_storedNamesLock);
@@ -263,13 +278,15 @@ LONG ProfilesPage::OnListEvent(UINT code, LONG_PTR row)
             if (!inList) return 0;
             const int id = list->GetItemData(int(row));
             const CString text = list->GetItemText(int(row));
-            if (text.IsEmpty()) {
-                CString stored;
-                m_host.Database().GetProfileName(id, stored);
-                list->SetItemText(int(row), stored);
+            // An empty name keeps the one stored; a name the database refuses
+            // is told, and the row shows the stored one again (as the list
+            // shows it: not read again, the file may be held).
+            const bool refused = !text.IsEmpty() && !m_host.Database().RenameProfile(id, text);
+            if (text.IsEmpty() || refused) {
+                list->SetItemText(int(row), ShownStoredName(id));
+                if (refused) m_host.ReportStoreFailure();
                 return 0;
             }
-            if (!m_host.Database().RenameProfile(id, text)) return 0;
             KeepStoredName(id, text);
             return 1;
         }

@@ -68,6 +68,10 @@ private:
     int MenuRow() const;
     void DeleteRow(int row);
     void ExportRow(int row);
+    // The stored name of a listed profile kept (below), and shown as its row
+    // shows it (read from the file when none is kept).
+    void KeepStoredName(int profile, const CString& name) const;
+    CString ShownStoredName(int profile) const;
 
     PageHost& m_host;
     // The profile whose row's menu is open or was opened last (0: none; -1:
@@ -78,7 +82,6 @@ private:
     // last read or stored by the page (Relabel shows them again). Fill runs
     // on the worker too: guarded by their own lock, a leaf (copied or changed
     // while it is held, nothing called).
-    void KeepStoredName(int profile, const CString& name) const;
     mutable std::mutex m_storedNamesLock;
     mutable std::map<int, CString> m_storedNames;
 };

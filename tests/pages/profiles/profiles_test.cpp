@@ -852,6 +852,17 @@ TEST_F(ProfileTest, RenameToEmptyPutsTheStoredNameBack)
     list->SetItemText(1, L"");
     EXPECT_EQ(Dlg().OnProfileListEvent(WEXA::ProfileList::kRenamed, 0, 1), 0);
     EXPECT_STREQ(list->GetItemText(1), L"Profile 2");
+    {
+        // Refused while another program holds the file: the owner is told
+        // why, and the row shows the stored name again.
+        testutil::OtherProgram other(Utf8ToUtf16(Db().GetPath().c_str()), true);
+        ASSERT_TRUE(other.Held());
+        h.RecordMessageBoxes();
+        list->SetItemText(1, L"Refused");
+        EXPECT_EQ(Dlg().OnProfileListEvent(WEXA::ProfileList::kRenamed, 0, 1), 0);
+        EXPECT_STREQ(list->GetItemText(1), L"Profile 2");
+        EXPECT_EQ(h.MessageBoxes(), std::vector<std::wstring>{GetLanguageText(961).GetString()});
+    }
     list->SetItemText(1, L"Profile 1");  // another profile's name is accepted
     EXPECT_EQ(Dlg().OnProfileListEvent(WEXA::ProfileList::kRenamed, 0, 1), 1);
     CString stored;
