@@ -98,9 +98,18 @@ void FileDialogTyper::Run()
         Sleep(50);
     }
     if (dialog && field && !late()) {
-        for (wchar_t c : path_) TypeCharacter(c);
-        // Every key has reached the field before Enter is pressed.
-        while (!late() && TextOf(field) != path_) Sleep(20);
+        // Every key has reached the field before Enter is pressed. A key the
+        // busy display did not deliver (seen once in a whole run under load)
+        // leaves the field short: its text is selected and typed again, as a
+        // person would, until the field holds the whole path.
+        for (bool typing = true; typing && !late();) {
+            if (GetForegroundWindow() != dialog) SetForegroundWindow(dialog);
+            SendMessageTimeoutW(field, EM_SETSEL, 0, -1, SMTO_NORMAL, 2000, nullptr);
+            for (wchar_t c : path_) TypeCharacter(c);
+            const DWORD typed = GetTickCount();
+            while (!late() && TextOf(field) != path_ && GetTickCount() - typed < 5000) Sleep(20);
+            typing = TextOf(field) != path_;
+        }
         if (!late()) {
             SendKeyInput(VK_RETURN, false);
             SendKeyInput(VK_RETURN, true);
