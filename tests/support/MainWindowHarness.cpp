@@ -693,6 +693,19 @@ LONG MainWindowHarness::SendDeviceChange(bool arrival, const std::wstring& path)
                              reinterpret_cast<LPARAM>(record)));
 }
 
+std::wstring MainWindowHarness::DevicePathOfPort(int port)
+{
+    const sim::SimInterface& face = Bus().Interface(port);
+    for (const DeviceEntry& mode : KeyboardDlgTestAccess::Config(*dlg_).deviceModes) {
+        if (mode.vendorId != face.vendorId || mode.productId != face.productId) continue;
+        const size_t at = mode.hidInterface.find(L"&MI_");
+        if (at != std::wstring::npos)
+            return DevicePathOf(face.vendorId, face.productId,
+                                int(wcstol(mode.hidInterface.c_str() + at + 4, nullptr, 16)));
+    }
+    return DevicePathOf(face.vendorId, face.productId, 1);
+}
+
 void MainWindowHarness::Pump(DWORD milliseconds)
 {
     // The animated background keeps the queue busy: the time is checked

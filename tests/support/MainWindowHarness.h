@@ -189,6 +189,10 @@ public:
     void TypeText(const wchar_t* text);
     // WM_DEVICECHANGE with a device-interface record for the path.
     LONG SendDeviceChange(bool arrival, const std::wstring& path);
+    // The path Windows broadcasts for the bus's interface at `port`: the
+    // interface config.xml names for its ids (a keyboard's vendor interface
+    // is not number 1 on every model), else number 1.
+    std::wstring DevicePathOfPort(int port);
     // Runs the window's messages for the time given.
     void Pump(DWORD milliseconds);
     // The message Pump is handing to its window at this moment, and for how

@@ -361,8 +361,9 @@ void Monkey::PlugOrUnplug()
     const bool useReceiver = receiver_ && Random(0, 1) == 1;
     const int port = useReceiver ? receiverPort_ : port_;
     bool& plugged = useReceiver ? receiverPlugged_ : cablePlugged_;
-    const sim::SimInterface& face = h_.Bus().Interface(port);
-    const std::wstring path = DevicePathOf(face.vendorId, face.productId, 1);
+    // The interface's own path: the window hears only of the one config.xml
+    // names for the model.
+    const std::wstring path = h_.DevicePathOfPort(port);
     if (plugged) {
         h_.Bus().Unplug(port);
         ++figures_.unplugs;
@@ -764,12 +765,11 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
     while (!cablePlugged_ || (receiver_ && !receiverPlugged_)) {
         const bool receiverOut = receiver_ && !receiverPlugged_;
         const int port = receiverOut ? receiverPort_ : port_;
-        const sim::SimInterface& face = h_.Bus().Interface(port);
         h_.Bus().Plug(port);
         (receiverOut ? receiverPlugged_ : cablePlugged_) = true;
         Note(receiverOut ? "plug the receiver" : "plug the cable");
         ++figures_.plugs;
-        h_.SendDeviceChange(true, DevicePathOf(face.vendorId, face.productId, 1));
+        h_.SendDeviceChange(true, h_.DevicePathOfPort(port));
     }
     phase_ = "closing dialogs and menus";
     for (int round = 0; round < 5 && OtherWindow(); ++round) {

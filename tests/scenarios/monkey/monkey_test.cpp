@@ -96,6 +96,13 @@ TEST_P(MonkeyOnTheWindow, RandomInputWhileTheKeyboardComesAndGoesLeavesTheWindow
         f.pagesSeen);
     EXPECT_GT(f.clicks, 0);
     EXPECT_GT(f.tasks, 0);
+    // The window heard of the cable or receiver pulled: each is announced by
+    // the path of the interface config.xml names for it.
+    if (f.unplugs > 0) {
+        size_t heard = 0;
+        for (const auto& task : h.Tasks()) heard += task.code == TASK_DEVICE_REMOVED;
+        EXPECT_GT(heard, 0u) << "the window heard of none of " << f.unplugs << " unplugs";
+    }
     // The window still answers, still shows, and the keyboard saw only
     // well-formed requests.
     DWORD_PTR result = 0;
