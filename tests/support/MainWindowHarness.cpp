@@ -13,6 +13,7 @@
 #include <cwctype>
 #include <thread>
 
+#include "CDeviceList.h"
 #include "DataFolderAside.h"
 #include "RealInput.h"
 #include "StacksTaker.h"
@@ -514,6 +515,41 @@ void MainWindowHarness::RaiseTilePick(int value)
     ASSERT_GE(index, 0) << "no tile " << value;
     grid->SetSelectItem(index);
     SendControlEvent(ids::keys::kFunctionValueList, 2, 0, index);
+}
+
+bool MainWindowHarness::CardPoint(int deviceType, POINT& at)
+{
+    auto* cards = dlg_->CtlAs<WEXA::CDeviceList>(ids::main::kDeviceList);
+    if (!cards || !cards->IsVisible()) return false;
+    // A card is placed when it is drawn: its drawing comes after it is added.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < cards->GetItemCount(); ++i) {
+            WEXA::DEVICEITEM_INFO card;
+            if (!cards->GetDevice(i, card) || card.nDeviceId != deviceType) continue;
+            if (IsRectEmpty(&card.rcItem)) break;
+            const RECT list = cards->GetRect();
+            at = POINT{list.left + (card.rcItem.left + card.rcItem.right) / 2,
+                       list.top + (card.rcItem.top + card.rcItem.bottom) / 2};
+            return true;
+        }
+        PaintNow();
+    }
+    return false;
+}
+
+bool MainWindowHarness::MainTabItemPoint(int itemId, POINT& at)
+{
+    WEXA::MTabCtrl* tab = dlg_->MainTab();
+    if (!tab || !tab->IsVisible()) return false;
+    for (int i = 0; i < tab->GetItemCount(); ++i) {
+        if (tab->GetItemID(i) != itemId) continue;
+        const WEXA::TabItemInfo* item = tab->GetItemInfo(i);
+        if (!tab->GetItemVisible(i) || !item || IsRectEmpty(&item->rect)) return false;
+        at = POINT{(item->rect.left + item->rect.right) / 2,
+                   (item->rect.top + item->rect.bottom) / 2};
+        return true;
+    }
+    return false;
 }
 
 void MainWindowHarness::ChooseCategory(int category, ClickBy by)

@@ -153,6 +153,13 @@ public:
     // The grid's pick of the tile carrying `value`, raised as the grid raises
     // it (fails the test when no tile carries it).
     void RaiseTilePick(int value);
+    // The middle of the home page's card of the device type as drawn (the
+    // window paints first when the card has no place yet); false when the
+    // list is hidden or has no such card.
+    bool CardPoint(int deviceType, POINT& at);
+    // The middle of the main tab's item with that page id; false when the tab
+    // is hidden or the item is hidden or absent.
+    bool MainTabItemPoint(int itemId, POINT& at);
     // ---- real input: the system's pointer and keyboard, through SendInput ----
     // The window's own message loop handles every message meanwhile (Pump),
     // so hover, capture, activation and tip windows play their part as they
