@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "CDeviceList.h"
+#include "KeyboardRules.h"
 #include "MControl.h"
 #include "RealInput.h"
 #include "StacksTaker.h"
@@ -151,14 +152,20 @@ BOOL CALLBACK CollectAnyWindow(HWND window, LPARAM context)
 
 Monkey::Monkey(MainWindowHarness& h, sim::SimKeyboard& keyboard, int port,
                sim::SimReceiver* receiver, int receiverPort, MonkeyOptions options)
+    : Monkey(h, {MonkeyKeyboard{&keyboard, port, receiver, receiverPort}}, options)
+{}
+
+Monkey::Monkey(MainWindowHarness& h, std::vector<MonkeyKeyboard> keyboards, MonkeyOptions options)
     : h_(h),
-      keyboard_(keyboard),
-      port_(port),
-      receiver_(receiver),
-      receiverPort_(receiverPort),
       options_(options),
       random_(options.seed)
 {
+    for (const MonkeyKeyboard& keyboard : keyboards) {
+        boards_.push_back(std::make_unique<Board>());
+        boards_.back()->on = keyboard;
+        if (keyboard.port < 0) boards_.back()->cablePlugged = false;
+        if (!keyboard.receiver) boards_.back()->receiverPlugged = false;
+    }
     // Boxes are answered as a user might, differently from box to box but the
     // same for the same seed: yes or no to a question, OK or cancel.
     auto count = std::make_shared<std::atomic<unsigned>>(0);
@@ -288,7 +295,22 @@ void Monkey::RefreshTargets()
     }
     WEXA::MTabCtrl* tab = h_.Dlg().MainTab();
     const int page = tab && tab->IsVisible() ? tab->GetSelectItem() : -1;
+    std::vector<POINT> cards;
+    for (auto& board : boards_) {
+        POINT card{-1, -1};
+        const sim::SimModel* model = board->on.keyboard->ModelOf();
+        auto* list = h_.Dlg().CtlAs<WEXA::CDeviceList>(ids::main::kDeviceList);
+        if (boards_.size() > 1 && model && list && list->IsVisible() && list->IsParentVisible() &&
+            !h_.CardPoint(model->deviceType, card))
+            card = POINT{-1, -1};
+        cards.push_back(card);
+    }
+    POINT homeItem{-1, -1};
+    if (boards_.size() > 1 && !h_.MainTabItemPoint(ids::main::kHomeTabItem, homeItem))
+        homeItem = POINT{-1, -1};
     std::lock_guard<std::mutex> hold(lock_);
+    for (size_t i = 0; i < boards_.size(); ++i) boards_[i]->card = cards[i];
+    homeItem_ = homeItem;
     if (page != shownPage_) {
         shownPage_ = page;
         ++figures_.pagesSeen;
@@ -356,11 +378,26 @@ void Monkey::CancelSystemDialogs()
     }
 }
 
+std::string Monkey::NameOf(const Board& board) const
+{
+    return board.on.keyboard->ModelOf() ? board.on.keyboard->ModelOf()->name : "the keyboard";
+}
+
+Monkey::Board* Monkey::BoardOfPort(int port)
+{
+    for (auto& board : boards_)
+        if (port >= 0 && (board->on.port == port || board->on.receiverPort == port))
+            return board.get();
+    return nullptr;
+}
+
 void Monkey::PlugOrUnplug()
 {
-    const bool useReceiver = receiver_ && Random(0, 1) == 1;
-    const int port = useReceiver ? receiverPort_ : port_;
-    bool& plugged = useReceiver ? receiverPlugged_ : cablePlugged_;
+    Board& board = *boards_[size_t(Pick(int(boards_.size())))];
+    const bool hasCable = board.on.port >= 0;
+    const bool useReceiver = board.on.receiver && (!hasCable || Random(0, 1) == 1);
+    const int port = useReceiver ? board.on.receiverPort : board.on.port;
+    bool& plugged = useReceiver ? board.receiverPlugged : board.cablePlugged;
     // The interface's own path: the window hears only of the one config.xml
     // names for the model.
     const std::wstring path = h_.DevicePathOfPort(port);
@@ -372,18 +409,69 @@ void Monkey::PlugOrUnplug()
         ++figures_.plugs;
     }
     plugged = !plugged;
-    Note(std::string(plugged ? "plug " : "unplug ") + (useReceiver ? "the receiver" : "the cable"));
+    const std::string whose = boards_.size() > 1 ? " of " + NameOf(board) : "";
+    Note(std::string(plugged ? "plug " : "unplug ") + (useReceiver ? "the receiver" : "the cable") +
+         whose);
     h_.SendDeviceChange(plugged, path);
 }
 
 void Monkey::SleepOrWake()
 {
-    awake_ = !awake_;
-    const bool online = awake_;
-    h_.Bus().Change([this, online] { receiver_->SetKeyboardOnline(online); });
-    Note(online ? "the receiver reports the keyboard awake"
-                : "the receiver reports the keyboard asleep");
+    // One asleep is woken; else one with a receiver goes to sleep.
+    std::vector<Board*> asleep, withReceiver;
+    for (auto& board : boards_) {
+        if (!board->on.receiver) continue;
+        withReceiver.push_back(board.get());
+        if (!board->awake) asleep.push_back(board.get());
+    }
+    std::vector<Board*>& from = asleep.empty() ? withReceiver : asleep;
+    Board& board = *from[size_t(Pick(int(from.size())))];
+    board.awake = !board.awake;
+    const bool online = board.awake;
+    sim::SimReceiver* receiver = board.on.receiver;
+    h_.Bus().Change([receiver, online] { receiver->SetKeyboardOnline(online); });
+    const std::string whose = boards_.size() > 1 ? NameOf(board) : "the keyboard";
+    Note(online ? "the receiver reports " + whose + " awake"
+                : "the receiver reports " + whose + " asleep");
     ++(online ? figures_.wakes : figures_.sleeps);
+}
+
+bool Monkey::ClickHome()
+{
+    POINT home;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        home = homeItem_;
+    }
+    if (home.x < 0) return false;
+    Note("click " + Point(home) + " on Home");
+    MoveTo(ToScreen(home));
+    Sleep(30);
+    SendPointerInput(MOUSEEVENTF_LEFTDOWN);
+    Sleep(20);
+    SendPointerInput(MOUSEEVENTF_LEFTUP);
+    ++figures_.clicks;
+    return true;
+}
+
+bool Monkey::ClickCard()
+{
+    const size_t which = size_t(Pick(int(boards_.size())));
+    POINT card;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        card = boards_[which]->card;
+    }
+    if (card.x < 0) return false;
+    Note("click " + Point(card) + " on the card of " + NameOf(*boards_[which]));
+    MoveTo(ToScreen(card));
+    Sleep(30);
+    SendPointerInput(MOUSEEVENTF_LEFTDOWN);
+    Sleep(20);
+    SendPointerInput(MOUSEEVENTF_LEFTUP);
+    ++figures_.clicks;
+    ++figures_.cardClicks;
+    return true;
 }
 
 void Monkey::AddFault()
@@ -399,9 +487,11 @@ void Monkey::AddFault()
     };
     const auto& fault = kFaults[Random(0, int(sizeof kFaults / sizeof kFaults[0]) - 1)];
     const int times = Random(1, 3);
-    h_.Bus().Change([this, &fault, times] { keyboard_.AddFault(fault.kind, -1, -1, times); });
-    Note(std::string("the keyboard ") + fault.name + " the next " + std::to_string(times) +
-         " requests");
+    Board& board = *boards_[size_t(Pick(int(boards_.size())))];
+    sim::SimKeyboard* keyboard = board.on.keyboard;
+    h_.Bus().Change([keyboard, &fault, times] { keyboard->AddFault(fault.kind, -1, -1, times); });
+    Note((boards_.size() > 1 ? NameOf(board) : std::string("the keyboard")) + " " + fault.name +
+         " the next " + std::to_string(times) + " requests");
     ++figures_.faults;
 }
 
@@ -432,10 +522,20 @@ void Monkey::Act()
         }
     }
     // The keyboard: gone a while, asleep a while, misbehaving now and then.
-    const bool somethingOut = !cablePlugged_ || (receiver_ && !receiverPlugged_);
+    bool somethingOut = false, anyReceiver = false, allAwake = true;
+    for (const auto& board : boards_) {
+        somethingOut = somethingOut || (board->on.port >= 0 && !board->cablePlugged) ||
+                       (board->on.receiver && !board->receiverPlugged);
+        anyReceiver = anyReceiver || board->on.receiver;
+        allAwake = allAwake && board->awake;
+    }
     if (somethingOut ? roll < 15 : roll < 2) return PlugOrUnplug();
-    if (receiver_ && (awake_ ? roll >= 97 : roll < 30)) return SleepOrWake();
+    if (anyReceiver && (allAwake ? roll >= 97 : roll < 30)) return SleepOrWake();
     if (roll >= 94) return AddFault();
+    // Two keyboards: now and then the card of one of them (on the home page).
+    if (boards_.size() > 1 && roll < 30 && ClickCard()) return;
+    // ... and from a page back Home, where the cards are.
+    if (boards_.size() > 1 && roll >= 30 && roll < 36 && ClickHome()) return;
 
     Target target;
     // The page tabs get a share of their own, so that every page gets its turn.
@@ -647,6 +747,142 @@ void Monkey::WatchdogThread()
     watchEnded_ = true;
 }
 
+void Monkey::Break(const std::string& rule)
+{
+    std::string report = "*** " + Header() + ": " + rule + "\nthe last inputs, oldest first:\n";
+    for (const std::string& line : LastInputs()) report += "  " + line + "\n";
+    std::fprintf(stderr, "\n%s", report.c_str());
+    std::fflush(stderr);
+    std::lock_guard<std::mutex> hold(breakLock_);
+    ++breakCount_;
+    if (breaks_.size() < 10) breaks_.push_back(report);
+}
+
+void Monkey::OnWrite(const sim::Request& request)
+{
+    Board* board = BoardOfPort(request.interfaceIndex);
+    const sim::SimModel* model = board ? board->on.keyboard->ModelOf() : nullptr;
+    if (!model) return;
+    const uint8_t command = request.Command();
+    // The pick: the keyboard the window's setting names (the owner's card,
+    // or the one the window turned to when a keyboard came or went).
+    const bool settings = IsSettingsWrite(command);
+    const int picked = command == 0x10 || settings ? ReadDeviceTypeSetting() : 0;
+    if (command == 0x10) board->sessionPick = picked;
+    auto once = [this](const std::string& kind, const std::string& rule) {
+        {
+            std::lock_guard<std::mutex> hold(breakLock_);
+            if (!reported_.insert(kind).second) return;
+        }
+        Break(rule);
+    };
+    const std::string name = model->name;
+    if (IsLackedFeatureCommand(*model, command))
+        once("feature " + name + std::to_string(command),
+             DescribeRequest(request) + " reached the " + name + ", which has no " +
+                 (command >= 0x3E ? "LCD" : "matrix screen"));
+    if (settings && picked != model->deviceType && board->sessionPick.load() != model->deviceType) {
+        std::string pickedName = std::to_string(picked);
+        for (const sim::SimModel& other : sim::Models())
+            if (other.deviceType == picked) pickedName = other.name;
+        once("pick " + name + std::to_string(command),
+             "settings write " + DescribeRequest(request) + " reached the " + name + " while the " +
+                 pickedName + " was picked (and was when its command sequence began)");
+    }
+    // A violation the device recorded for an earlier request (this one's
+    // comes after the hook).
+    for (auto& each : boards_) {
+        const auto& keyboard = each->on.keyboard->Violations();
+        for (; each->keyboardViolations < keyboard.size(); ++each->keyboardViolations)
+            Break(NameOf(*each) + " saw a violation: " + keyboard[each->keyboardViolations]);
+        if (!each->on.receiver) continue;
+        const auto& receiver = each->on.receiver->Violations();
+        for (; each->receiverViolations < receiver.size(); ++each->receiverViolations)
+            Break("the receiver of " + NameOf(*each) +
+                  " saw a violation: " + receiver[each->receiverViolations]);
+    }
+}
+
+void Monkey::CheckDevices()
+{
+    // The same look the write hook takes, under the bus's lock.
+    h_.Bus().Change([this] {
+        for (auto& each : boards_) {
+            const auto& keyboard = each->on.keyboard->Violations();
+            for (; each->keyboardViolations < keyboard.size(); ++each->keyboardViolations)
+                Break(NameOf(*each) + " saw a violation: " + keyboard[each->keyboardViolations]);
+            if (!each->on.receiver) continue;
+            const auto& receiver = each->on.receiver->Violations();
+            for (; each->receiverViolations < receiver.size(); ++each->receiverViolations)
+                Break("the receiver of " + NameOf(*each) +
+                      " saw a violation: " + receiver[each->receiverViolations]);
+        }
+    });
+}
+
+void Monkey::CheckStores()
+{
+    for (auto& board : boards_) {
+        const sim::SimModel* model = board->on.keyboard->ModelOf();
+        if (!model) continue;
+        for (const std::string& stored : StoredForLackedFeatures(*model)) {
+            {
+                std::lock_guard<std::mutex> hold(breakLock_);
+                if (!reported_.insert("store " + stored).second) continue;
+            }
+            Break("stored for a feature the model lacks: " + stored);
+        }
+    }
+}
+
+void Monkey::CheckPage()
+{
+    // Only a settled window: the worker at rest, the tab still, the
+    // keyboard picked and connected.
+    KeyboardDlg& dlg = h_.Dlg();
+    WEXA::MTabCtrl* tab = dlg.MainTab();
+    const Connection& link = KeyboardDlgTestAccess::Link(dlg);
+    const int item = tab ? tab->GetSelectItem() : -1;
+    if (!tab || !tab->IsVisible() || tab->IsSliding() || item < 0 || link.connecting ||
+        !link.connected || !KeyboardDlgTestAccess::Queue(dlg).IsIdle()) {
+        wrongPage_.clear();
+        return;
+    }
+    const sim::SimModel* model = nullptr;
+    for (auto& board : boards_)
+        if (board->on.keyboard->ModelOf() &&
+            board->on.keyboard->ModelOf()->deviceType == link.type.load())
+            model = board->on.keyboard->ModelOf();
+    if (!model) {
+        wrongPage_.clear();
+        return;
+    }
+    const int page = tab->GetItemID(item);
+    std::string wrong;
+    if (!tab->GetItemVisible(item))
+        wrong = "its main tab's item is hidden";
+    else if (page == ids::main::kLcdTabItem && !model->lcd)
+        wrong = "it has no LCD";
+    else if (page == ids::main::kMatrixTabItem && !model->matrix)
+        wrong = "it has no matrix screen";
+    if (wrong.empty()) {
+        wrongPage_.clear();
+        return;
+    }
+    // Seen twice, the window at rest both times: not a moment of a change.
+    const std::string state = std::string(model->name) + " " + PageName(page);
+    if (wrongPage_ != state) {
+        wrongPage_ = state;
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(breakLock_);
+        if (!reported_.insert("page " + state).second) return;
+    }
+    Break("the " + std::string(model->name) + " is picked and its " + PageName(page) +
+          " page is in front, which is not one of its pages: " + wrong);
+}
+
 bool Monkey::OpenDevicePages(int deviceType)
 {
     auto* cards = h_.Dlg().CtlAs<WEXA::CDeviceList>(ids::main::kDeviceList);
@@ -710,6 +946,8 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
         GetWindowRect(window_, &home);
     }
     RefreshTargets();
+    // Every write the keyboards take is judged as it is made.
+    h_.Bus().SetWriteHook([this](const sim::Request& request) { OnWrite(request); });
     runEndsAt_ = GetTickCount() + milliseconds;
     std::thread watchdog(&Monkey::WatchdogThread, this);
     std::thread input(&Monkey::InputThread, this);
@@ -728,6 +966,7 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         if (GetTickCount() - refreshed >= 200) {
             RefreshTargets();
+            CheckPage();
             refreshed = GetTickCount();
         }
         if (h_.Exits() != exitsBefore) {
@@ -761,15 +1000,27 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
     phase_ = "plugging the keyboard back (WM_DEVICECHANGE sent to the window)";
     // Everything back as it was: the keyboard plugged and awake, dialogs and
     // menus closed, the worker done with what the run left it.
-    if (receiver_ && !awake_) SleepOrWake();
-    while (!cablePlugged_ || (receiver_ && !receiverPlugged_)) {
-        const bool receiverOut = receiver_ && !receiverPlugged_;
-        const int port = receiverOut ? receiverPort_ : port_;
-        h_.Bus().Plug(port);
-        (receiverOut ? receiverPlugged_ : cablePlugged_) = true;
-        Note(receiverOut ? "plug the receiver" : "plug the cable");
-        ++figures_.plugs;
-        h_.SendDeviceChange(true, h_.DevicePathOfPort(port));
+    for (auto& board : boards_) {
+        const std::string whose = boards_.size() > 1 ? " of " + NameOf(*board) : "";
+        if (board->on.receiver && !board->awake) {
+            board->awake = true;
+            sim::SimReceiver* receiver = board->on.receiver;
+            h_.Bus().Change([receiver] { receiver->SetKeyboardOnline(true); });
+            Note("the receiver reports " + (whose.empty() ? "the keyboard" : NameOf(*board)) +
+                 " awake");
+            ++figures_.wakes;
+        }
+        for (;;) {
+            const bool receiverOut = board->on.receiver && !board->receiverPlugged;
+            const bool cableOut = board->on.port >= 0 && !board->cablePlugged;
+            if (!receiverOut && !cableOut) break;
+            const int port = receiverOut ? board->on.receiverPort : board->on.port;
+            h_.Bus().Plug(port);
+            (receiverOut ? board->receiverPlugged : board->cablePlugged) = true;
+            Note((receiverOut ? "plug the receiver" : "plug the cable") + whose);
+            ++figures_.plugs;
+            h_.SendDeviceChange(true, h_.DevicePathOfPort(port));
+        }
     }
     phase_ = "closing dialogs and menus";
     for (int round = 0; round < 5 && OtherWindow(); ++round) {
@@ -783,6 +1034,10 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
     if (!figures_.ended) {
         EXPECT_TRUE(h_.Settle(300, 30000)) << Header() << ": the worker did not settle";
     }
+    phase_ = "checking the devices and the stores";
+    h_.Bus().SetWriteHook(nullptr);
+    CheckDevices();
+    if (!figures_.ended) CheckStores();
     // The watchdog may be waiting for this thread's answer: it is answered
     // until it has ended.
     watchDone_ = true;
@@ -798,6 +1053,11 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
     MonkeyFigures figures = figures_;
     figures.boxes = int(h_.MessageBoxRecords().size());
     figures.tasks = int(h_.Tasks().size());
+    {
+        std::lock_guard<std::mutex> hold(breakLock_);
+        figures.ruleBreaks = breaks_;
+        figures.ruleBreakCount = breakCount_;
+    }
     return figures;
 }
 
