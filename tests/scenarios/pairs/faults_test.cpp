@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 
 #include "HangWatchdog.h"
 #include "KeyFuncValue.h"
@@ -62,13 +63,14 @@ bool Contains(const std::vector<int>& pages, int page)
     return std::find(pages.begin(), pages.end(), page) != pages.end();
 }
 
-// Every key row of the model's store: "layer key type value", in order.
-std::vector<std::string> KeyRows(const sim::SimModel& model)
+// Every key row of the model's store: "profile 1, layer 0, key 20" to
+// "type 2, value 5".
+std::map<std::string, std::string> KeyRows(const sim::SimModel& model)
 {
     const std::wstring name(model.name, model.name + strlen(model.name));
     const std::wstring file = static_cast<const wchar_t*>(
         DeviceDataDB::MakeFilePath(GetDataFolder().c_str(), name.c_str()));
-    std::vector<std::string> rows;
+    std::map<std::string, std::string> rows;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(Utf16ToUtf8(file.c_str()).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
         SQLITE_OK) {
@@ -76,18 +78,32 @@ std::vector<std::string> KeyRows(const sim::SimModel& model)
         sqlite3_stmt* query = nullptr;
         if (sqlite3_prepare_v2(db,
                                "SELECT profile, fn_layer, key_code, macro_type, macro_value FROM "
-                               "t_key_macro_data ORDER BY profile, fn_layer, key_code, key_id",
+                               "t_key_macro_data ORDER BY key_id",
                                -1, &query, nullptr) == SQLITE_OK)
             while (sqlite3_step(query) == SQLITE_ROW) {
-                std::string row;
-                for (int c = 0; c < 5; ++c)
-                    row += (c ? " " : "") + std::to_string(sqlite3_column_int(query, c));
-                rows.push_back(row);
+                auto at = [query](int c) { return std::to_string(sqlite3_column_int(query, c)); };
+                rows["profile " + at(0) + ", layer " + at(1) + ", key " + at(2)] =
+                    "type " + at(3) + ", value " + at(4);
             }
         sqlite3_finalize(query);
     }
     sqlite3_close(db);
     return rows;
+}
+
+// The rows that differ: "profile 1, layer 0, key 20: type 2, value 5 -> type 2, value 4".
+std::vector<std::string> Changed(const std::map<std::string, std::string>& before,
+                                 const std::map<std::string, std::string>& after)
+{
+    std::vector<std::string> changed;
+    for (const auto& row : after) {
+        auto was = before.find(row.first);
+        const std::string old = was == before.end() ? "none" : was->second;
+        if (old != row.second) changed.push_back(row.first + ": " + old + " -> " + row.second);
+    }
+    for (const auto& row : before)
+        if (!after.count(row.first)) changed.push_back(row.first + ": " + row.second + " -> none");
+    return changed;
 }
 
 // A real click on the control's middle, where it shows.
@@ -314,7 +330,7 @@ TEST_P(KeyPickAcrossAbsence, ATileClickRemapsNoKeyNobodySeesPicked)
         << "tile B is marked for Q, and no key is outlined on the picture";
 
     // Tile A.
-    const std::vector<std::string> rows = KeyRows(*c.keyboard.model);
+    const std::map<std::string, std::string> rows = KeyRows(*c.keyboard.model);
     const size_t keyWrites = Count(w.h, TASK_WRITE_KEY_FUNCTIONS, false);
     const size_t requests = w.Received(0).size();
     ASSERT_NO_FATAL_FAILURE(w.h.ChooseCategory(kLettersCategory));
@@ -323,7 +339,8 @@ TEST_P(KeyPickAcrossAbsence, ATileClickRemapsNoKeyNobodySeesPicked)
     ASSERT_TRUE(w.ClickAt(tile));
     ASSERT_TRUE(w.Settle());
     if (!qOutlined) {
-        EXPECT_EQ(KeyRows(*c.keyboard.model), rows) << "a key nobody sees picked was remapped";
+        EXPECT_EQ(Changed(rows, KeyRows(*c.keyboard.model)), std::vector<std::string>())
+            << "a key nobody sees picked was remapped";
         EXPECT_EQ(Count(w.h, TASK_WRITE_KEY_FUNCTIONS, false), keyWrites)
             << "a key write (task 8) was queued for a key nobody sees picked";
         EXPECT_EQ(testutil::SettingsWrites(w.Received(0), requests), std::vector<std::string>())
