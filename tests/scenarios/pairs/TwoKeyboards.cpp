@@ -1,5 +1,6 @@
 #include "TwoKeyboards.h"
 
+#include <cstdio>
 #include <map>
 
 #include "KeyboardRules.h"
@@ -244,6 +245,13 @@ const Alone& AloneOf(const Plugged& keyboard)
         alone.pages = w.ItemsShown();
         alone.cardWrites = testutil::SettingsWrites(w.Received(0), before);
     }
+    std::string pages, writes;
+    for (int page : alone.pages) pages += (pages.empty() ? "" : ", ") + testutil::PageName(page);
+    for (const std::string& write : alone.cardWrites)
+        writes += (writes.empty() ? "" : ", ") + write;
+    std::printf("%s alone: its card shows %s and writes %s\n", name.c_str(), pages.c_str(),
+                writes.empty() ? "no settings" : writes.c_str());
+    std::fflush(stdout);
     return found[name] = alone;
 }
 
