@@ -454,9 +454,31 @@ bool Monkey::ClickHome()
     return true;
 }
 
-bool Monkey::ClickCard()
+bool Monkey::SwitchKeyboard()
 {
-    const size_t which = size_t(Pick(int(boards_.size())));
+    // The keyboard not picked now.
+    const int picked = KeyboardDlgTestAccess::Link(h_.Dlg()).type.load();
+    size_t other = 0;
+    while (other < boards_.size() && boards_[other]->on.keyboard->ModelOf() &&
+           boards_[other]->on.keyboard->ModelOf()->deviceType == picked)
+        ++other;
+    if (other == boards_.size() || !ClickHome()) return false;
+    // Its card, once the home page shows it (the window's thread finds the
+    // cards five times a second).
+    for (int wait = 0; wait < 20; ++wait) {
+        Sleep(50);
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (boards_[other]->card.x < 0) continue;
+        }
+        return ClickCard(other);
+    }
+    return true;
+}
+
+bool Monkey::ClickCard(int board)
+{
+    const size_t which = size_t(board >= 0 ? board : Pick(int(boards_.size())));
     POINT card;
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -534,8 +556,10 @@ void Monkey::Act()
     if (roll >= 94) return AddFault();
     // Two keyboards: now and then the card of one of them (on the home page).
     if (boards_.size() > 1 && roll < 30 && ClickCard()) return;
-    // ... and from a page back Home, where the cards are.
+    // ... and from a page back Home, where the cards are, or on to the other
+    // keyboard (Home, then its card).
     if (boards_.size() > 1 && roll >= 30 && roll < 36 && ClickHome()) return;
+    if (boards_.size() > 1 && roll >= 36 && roll < 41 && SwitchKeyboard()) return;
 
     Target target;
     // The page tabs get a share of their own, so that every page gets its turn.
@@ -835,52 +859,55 @@ void Monkey::CheckStores()
     }
 }
 
-void Monkey::CheckPage()
+std::string Monkey::WrongPage(std::string& why)
 {
-    // Only a settled window: the worker at rest, the tab still, the
-    // keyboard picked and connected.
+    // Only a window at rest: the tab still, the keyboard picked and connected.
     KeyboardDlg& dlg = h_.Dlg();
     WEXA::MTabCtrl* tab = dlg.MainTab();
     const Connection& link = KeyboardDlgTestAccess::Link(dlg);
     const int item = tab ? tab->GetSelectItem() : -1;
     if (!tab || !tab->IsVisible() || tab->IsSliding() || item < 0 || link.connecting ||
-        !link.connected || !KeyboardDlgTestAccess::Queue(dlg).IsIdle()) {
-        wrongPage_.clear();
-        return;
-    }
+        !link.connected)
+        return "";
     const sim::SimModel* model = nullptr;
     for (auto& board : boards_)
         if (board->on.keyboard->ModelOf() &&
             board->on.keyboard->ModelOf()->deviceType == link.type.load())
             model = board->on.keyboard->ModelOf();
-    if (!model) {
-        wrongPage_.clear();
-        return;
-    }
+    if (!model) return "";
     const int page = tab->GetItemID(item);
-    std::string wrong;
     if (!tab->GetItemVisible(item))
-        wrong = "its main tab's item is hidden";
+        why = "its main tab's item is hidden";
     else if (page == ids::main::kLcdTabItem && !model->lcd)
-        wrong = "it has no LCD";
+        why = "it has no LCD";
     else if (page == ids::main::kMatrixTabItem && !model->matrix)
-        wrong = "it has no matrix screen";
-    if (wrong.empty()) {
-        wrongPage_.clear();
+        why = "it has no matrix screen";
+    else
+        return "";
+    return "the " + std::string(model->name) + " is picked and its " + PageName(page) +
+           " page is in front, which is not one of its pages";
+}
+
+void Monkey::CheckPage()
+{
+    std::string why;
+    const std::string state = WrongPage(why);
+    // Seen twice, then once more with the worker idle and what it posted
+    // before handled: not a moment of a change.
+    if (state.empty() || wrongPage_ != state || !KeyboardDlgTestAccess::Queue(h_.Dlg()).IsIdle()) {
+        wrongPage_ = state;
         return;
     }
-    // Seen twice, the window at rest both times: not a moment of a change.
-    const std::string state = std::string(model->name) + " " + PageName(page);
-    if (wrongPage_ != state) {
-        wrongPage_ = state;
+    h_.Pump(20);
+    if (WrongPage(why) != state) {
+        wrongPage_.clear();
         return;
     }
     {
         std::lock_guard<std::mutex> hold(breakLock_);
-        if (!reported_.insert("page " + state).second) return;
+        if (!reported_.insert(state).second) return;
     }
-    Break("the " + std::string(model->name) + " is picked and its " + PageName(page) +
-          " page is in front, which is not one of its pages: " + wrong);
+    Break(state + ": " + why);
 }
 
 bool Monkey::OpenDevicePages(int deviceType)

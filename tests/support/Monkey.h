@@ -149,8 +149,11 @@ private:
     void PlugOrUnplug();
     void SleepOrWake();
     void AddFault();
-    bool ClickCard();              // false: no card shows
+    // The card of the keyboard (-1: either, at random); false when it does
+    // not show.
+    bool ClickCard(int board = -1);
     bool ClickHome();              // false: the main tab does not show
+    bool SwitchKeyboard();         // Home, then the other keyboard's card
     int Random(int from, int to);  // from .. to inclusive
     // One of `count` things (no draw for one).
     int Pick(int count) { return count > 1 ? Random(0, count - 1) : 0; }
@@ -162,6 +165,9 @@ private:
     void OnWrite(const sim::Request& request);
     // On the window's thread: the page in front and the picked model.
     void CheckPage();
+    // The page in front when the picked model does not have it (else ""),
+    // and why.
+    std::string WrongPage(std::string& why);
     // New violations of the devices, rows and folders for lacked features
     // (the store only while the worker rests).
     void CheckDevices();
