@@ -809,9 +809,22 @@ void Monkey::OnWrite(const sim::Request& request)
         std::string pickedName = std::to_string(picked);
         for (const sim::SimModel& other : sim::Models())
             if (other.deviceType == picked) pickedName = other.name;
+        // What the worker was doing: the keyboard it serves, the tasks it
+        // ended last and those waiting.
+        std::string tasks;
+        const std::vector<MainWindowHarness::TaskRecord> ended = h_.Tasks();
+        for (size_t i = ended.size() > 6 ? ended.size() - 6 : 0; i < ended.size(); ++i)
+            tasks += " " + std::to_string(ended[i].code);
+        std::string queued;
+        for (int code : KeyboardDlgTestAccess::Queue(h_.Dlg()).Snapshot())
+            queued += " " + std::to_string(code);
         once("pick " + name + std::to_string(command),
              "settings write " + DescribeRequest(request) + " reached the " + name + " while the " +
-                 pickedName + " was picked (and was when its command sequence began)");
+                 pickedName + " was picked (and was when its command sequence began); the " +
+                 "window served type " +
+                 std::to_string(KeyboardDlgTestAccess::Link(h_.Dlg()).type.load()) +
+                 ", the tasks it ended last:" + tasks +
+                 ", waiting:" + (queued.empty() ? " none" : queued));
     }
     // A violation the device recorded for an earlier request (this one's
     // comes after the hook).
