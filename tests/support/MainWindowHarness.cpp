@@ -818,6 +818,12 @@ std::vector<MainWindowHarness::TaskRecord> MainWindowHarness::Tasks() const
     return tasks_;
 }
 
+size_t MainWindowHarness::TaskCount() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return tasks_.size();
+}
+
 std::vector<int> MainWindowHarness::PerformedTasks() const
 {
     std::vector<int> codes;

@@ -231,6 +231,7 @@ public:
 
     // ---- what happened ----
     std::vector<TaskRecord> Tasks() const;
+    size_t TaskCount() const;  // Tasks().size(), without the copy
     std::vector<int> PerformedTasks() const;
     // Waits (pumping messages) until the worker has run every code. The bounds
     // of these waits only catch a hang: they end as soon as the state is there,

@@ -792,7 +792,17 @@ void Monkey::OnWrite(const sim::Request& request)
     // or the one the window turned to when a keyboard came or went).
     const bool settings = IsSettingsWrite(command);
     const int picked = command == 0x10 || settings ? ReadDeviceTypeSetting() : 0;
-    if (command == 0x10) board->sessionPick = picked;
+    // A task's first command sequence notes the pick: the task may finish
+    // what it began for that keyboard (a profile's rows written again after
+    // a write the keyboard did not confirm), whatever is picked meanwhile.
+    // The sequences between two task ends belong to one task.
+    if (command == 0x10) {
+        const size_t ended = h_.TaskCount();
+        if (ended != board->taskMark) {
+            board->taskMark = ended;
+            board->sessionPick = picked;
+        }
+    }
     auto once = [this](const std::string& kind, const std::string& rule) {
         {
             std::lock_guard<std::mutex> hold(breakLock_);
@@ -805,7 +815,7 @@ void Monkey::OnWrite(const sim::Request& request)
         once("feature " + name + std::to_string(command),
              DescribeRequest(request) + " reached the " + name + ", which has no " +
                  (command >= 0x3E ? "LCD" : "matrix screen"));
-    if (settings && picked != model->deviceType && board->sessionPick.load() != model->deviceType) {
+    if (settings && picked != model->deviceType && board->sessionPick != model->deviceType) {
         std::string pickedName = std::to_string(picked);
         for (const sim::SimModel& other : sim::Models())
             if (other.deviceType == picked) pickedName = other.name;
@@ -820,7 +830,7 @@ void Monkey::OnWrite(const sim::Request& request)
             queued += " " + std::to_string(code);
         once("pick " + name + std::to_string(command),
              "settings write " + DescribeRequest(request) + " reached the " + name + " while the " +
-                 pickedName + " was picked (and was when its command sequence began); the " +
+                 pickedName + " was picked (and was when its task began); the " +
                  "window served type " +
                  std::to_string(KeyboardDlgTestAccess::Link(h_.Dlg()).type.load()) +
                  ", the tasks it ended last:" + tasks +

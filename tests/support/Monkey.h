@@ -19,8 +19,8 @@
 // rules of tests/support/KeyboardRules.h throughout: no keyboard or receiver
 // sees a request it does not take; none receives a command of a feature its
 // model lacks; a settings write goes only to the keyboard picked (the one the
-// window's setting names when the write's command sequence began, or when it
-// is written); the page in front is one the picked model has (its main tab's
+// window's setting names when the write's task began to talk to it, or when
+// it is written: a task may finish what it began); the page in front is one the picked model has (its main tab's
 // item shows, and it is the LCD's or the matrix screen's only on a model with
 // one); and, at the end of each run, no model's store holds a row or folder
 // for a feature it lacks. A rule broken is reported at once with the models,
@@ -178,8 +178,11 @@ private:
         MonkeyKeyboard on;
         bool cablePlugged = true, receiverPlugged = true, awake = true;
         size_t keyboardViolations = 0, receiverViolations = 0;  // reported so far
-        std::atomic<int> sessionPick{0};  // the pick when its last sequence opened
-        POINT card{-1, -1};               // its card's middle (guarded by lock_)
+        // The pick when the task in hand opened its first command sequence
+        // to this keyboard, and the tasks ended by then (under the bus's lock).
+        int sessionPick = 0;
+        size_t taskMark = size_t(-1);
+        POINT card{-1, -1};  // its card's middle (guarded by lock_)
     };
     Board* BoardOfPort(int port);
     std::string NameOf(const Board& board) const;
