@@ -23,6 +23,7 @@
 #include "LCDViewList.h"
 #include "LcdPageTestAccess.h"
 #include "MComboBox.h"
+#include "MDialog.h"
 #include "RealInput.h"
 #include "TwoKeyboards.h"
 #include "dialogs/CUIMessageBox.h"
@@ -336,8 +337,17 @@ TEST_P(KeyPickAcrossAbsence, ATileClickRemapsNoKeyNobodySeesPicked)
     ASSERT_NO_FATAL_FAILURE(w.h.ChooseCategory(kLettersCategory));
     w.h.PaintNow();
     ASSERT_TRUE(w.h.TilePoint(kUsageA, tile));
-    ASSERT_TRUE(w.ClickAt(tile));
-    ASSERT_TRUE(w.Settle());
+    {
+        // The page may tell the owner to pick a key first: its box is read
+        // and answered as the owner would.
+        testutil::EveryTick owner([] {
+            HWND box = FindWindowExW(nullptr, nullptr, L"PavexWindow", kMessageBoxWindowName);
+            if (box && IsWindowVisible(box)) PostMessageW(box, WEXA::WM_USER_CLOSE_WINDOW, 1, 0);
+            return false;
+        });
+        ASSERT_TRUE(w.ClickAt(tile));
+        ASSERT_TRUE(w.Settle());
+    }
     if (!qOutlined) {
         EXPECT_EQ(Changed(rows, KeyRows(*c.keyboard.model)), std::vector<std::string>())
             << "a key nobody sees picked was remapped";
