@@ -365,6 +365,32 @@ INSTANTIATE_TEST_SUITE_P(
                       GoneAndBack{"K75AirAsleepAndAwake", {&sim::Model("Kestrova-K75-Air"), true}}),
     [](const ::testing::TestParamInfo<GoneAndBack>& info) { return std::string(info.param.name); });
 
+// The K80-Matrix's card, then the K87's, whose capability read the keyboard
+// refuses: what the window knows of the K80-Matrix (its matrix screen) is not
+// taken for the K87's. No matrix modes are stored for the K87, and its main
+// tab offers no matrix page.
+TEST(CapabilityOfTheKeyboardBefore, IsNotTakenForTheNextKeyboardsWhenItsOwnReadFails)
+{
+    testutil::HangWatchdog watchdog("the K80-Matrix, then the K87 refusing its capability read",
+                                    600000);
+    const Plugged k87{&K87(), false};
+    const Alone& alone = AloneOf(k87);
+    TwoKeyboards w({&sim::Model("Kestrova-K80-Matrix"), false}, k87);
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(w.GoHome());
+    // The program tries a request six times before the read fails.
+    const int kAttempts = 6;
+    sim::SimKeyboard& keyboard = w.Keyboard(1);
+    w.h.Bus().Change(
+        [&keyboard, kAttempts] { keyboard.AddFault(sim::Fault::Refuse, 0x12, -1, kAttempts); });
+    ASSERT_TRUE(w.OpenCard(1));
+    EXPECT_EQ(testutil::StoredForLackedFeatures(K87()), std::vector<std::string>());
+    EXPECT_EQ(w.ItemsShown(), alone.pages) << "the K87's main tab offers other pages than its own";
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
 // The LCD page's unsaved edits and the save question open: the K87 goes.
 // The question is about the K75-LCD, which stays: it stays open until it is
 // answered.
