@@ -48,6 +48,8 @@
 #include "Monkey.h"
 #include "SimKeyboardModels.h"
 #include "mainwnd/TaskQueue.h"
+#include "services/AppEnvironment.h"
+#include "services/DeleteFolder.h"
 
 namespace {
 
@@ -534,6 +536,16 @@ void PrintFlatness(const std::vector<Sample>& samples)
         flat ? "flat" : "NOT flat");
 }
 
+// The models' databases and LCD folders gone: a row or folder the store
+// check finds was made in this run.
+void FreshData()
+{
+    bench::FreshDataFolder();
+    for (const wchar_t* folder : {L"led", L"default_led"})
+        if (GetFileAttributesW((GetDataFolder() + folder).c_str()) != INVALID_FILE_ATTRIBUTES)
+            DeleteFolder(GetDataFolder() + folder);
+}
+
 // One model, or two on the bus at once, for `seconds`; false when the window
 // did not start.
 bool RunModels(const std::vector<const sim::SimModel*>& models, int seconds, unsigned seed)
@@ -551,7 +563,7 @@ bool RunModels(const std::vector<const sim::SimModel*>& models, int seconds, uns
         names += (names.empty() ? "" : " and ") + std::string(model->name);
     }
     testutil::MainWindowHarness h;
-    bench::FreshDataFolder();
+    FreshData();
     std::vector<testutil::MonkeyKeyboard> plugged;
     for (size_t i = 0; i < keyboards.size(); ++i) {
         testutil::MonkeyKeyboard on;
@@ -611,7 +623,7 @@ bool RunModels(const std::vector<const sim::SimModel*>& models, int seconds, uns
     std::printf("messages that took 500 ms or more: %zu\n", slow.size());
     for (const std::string& line : slow) std::printf("  %s\n", line.c_str());
     h.Stop();
-    bench::FreshDataFolder();
+    FreshData();
     return true;
 }
 

@@ -97,7 +97,7 @@ std::vector<std::string> LackedFeatureRequests(const sim::SimModel& model,
     return found;
 }
 
-std::vector<std::string> StoredForLackedFeatures(const sim::SimModel& model)
+std::vector<std::string> FoldersForLackedFeatures(const sim::SimModel& model)
 {
     std::vector<std::string> found;
     const std::wstring data = GetDataFolder();
@@ -107,6 +107,14 @@ std::vector<std::string> StoredForLackedFeatures(const sim::SimModel& model)
             if (FolderExists(data + folder + name))
                 found.push_back(std::string(model.name) + ": folder " +
                                 std::string(folder, folder + wcslen(folder)) + model.name + "\\");
+    return found;
+}
+
+std::vector<std::string> StoredForLackedFeatures(const sim::SimModel& model)
+{
+    std::vector<std::string> found = FoldersForLackedFeatures(model);
+    const std::wstring data = GetDataFolder();
+    const std::wstring name = Wide(model.name);
     const std::wstring file =
         static_cast<const wchar_t*>(DeviceDataDB::MakeFilePath(data.c_str(), name.c_str()));
     if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return found;

@@ -44,6 +44,8 @@ std::vector<std::string> LackedFeatureRequests(const sim::SimModel& model,
 // "Kestrova-K87: folder led\Kestrova-K87\". Read while the worker rests (the
 // file is read with a reader of its own).
 std::vector<std::string> StoredForLackedFeatures(const sim::SimModel& model);
+// The folders alone (nothing is opened: a look at any moment disturbs nothing).
+std::vector<std::string> FoldersForLackedFeatures(const sim::SimModel& model);
 
 // A page of the main tab by its id ("LCD", "Key mapping"; -1 "the home page").
 std::string PageName(int pageId);

@@ -824,6 +824,12 @@ size_t MainWindowHarness::TaskCount() const
     return tasks_.size();
 }
 
+DWORD MainWindowHarness::LastTaskTick() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return tasks_.empty() ? 0 : tasks_.back().tick;
+}
+
 std::vector<int> MainWindowHarness::PerformedTasks() const
 {
     std::vector<int> codes;

@@ -231,7 +231,8 @@ public:
 
     // ---- what happened ----
     std::vector<TaskRecord> Tasks() const;
-    size_t TaskCount() const;  // Tasks().size(), without the copy
+    size_t TaskCount() const;    // Tasks().size(), without the copy
+    DWORD LastTaskTick() const;  // when the last task ended (0: none yet)
     std::vector<int> PerformedTasks() const;
     // Waits (pumping messages) until the worker has run every code. The bounds
     // of these waits only catch a hang: they end as soon as the state is there,

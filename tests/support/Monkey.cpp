@@ -17,6 +17,7 @@
 #include "StacksTaker.h"
 #include "MTabCtrl.h"
 #include "mainwnd/TaskQueue.h"
+#include "services/AppEnvironment.h"
 #include "mainwnd/ids/MainWindowIds.h"
 
 namespace testutil {
@@ -792,15 +793,18 @@ void Monkey::OnWrite(const sim::Request& request)
     // or the one the window turned to when a keyboard came or went).
     const bool settings = IsSettingsWrite(command);
     const int picked = command == 0x10 || settings ? ReadDeviceTypeSetting() : 0;
-    // A task's first command sequence notes the pick: the task may finish
-    // what it began for that keyboard (a profile's rows written again after
-    // a write the keyboard did not confirm), whatever is picked meanwhile.
-    // The sequences between two task ends belong to one task.
+    // A task taken while its keyboard was picked may finish what it began
+    // for it (a profile's rows written again after a write the keyboard did
+    // not confirm), whatever is picked meanwhile. When the task was taken is
+    // not seen: it lies between the end of the task before and its first
+    // command sequence to the keyboard, and the task counts as taken for the
+    // keyboard when it was picked at any moment in between. The sequences
+    // between two task ends belong to one task.
     if (command == 0x10) {
         const size_t ended = h_.TaskCount();
         if (ended != board->taskMark) {
             board->taskMark = ended;
-            board->sessionPick = picked;
+            board->taskAllowed = PickedSince(model->deviceType, h_.LastTaskTick());
         }
     }
     auto once = [this](const std::string& kind, const std::string& rule) {
@@ -815,7 +819,7 @@ void Monkey::OnWrite(const sim::Request& request)
         once("feature " + name + std::to_string(command),
              DescribeRequest(request) + " reached the " + name + ", which has no " +
                  (command >= 0x3E ? "LCD" : "matrix screen"));
-    if (settings && picked != model->deviceType && board->sessionPick != model->deviceType) {
+    if (settings && picked != model->deviceType && !board->taskAllowed) {
         std::string pickedName = std::to_string(picked);
         for (const sim::SimModel& other : sim::Models())
             if (other.deviceType == picked) pickedName = other.name;
@@ -830,8 +834,8 @@ void Monkey::OnWrite(const sim::Request& request)
             queued += " " + std::to_string(code);
         once("pick " + name + std::to_string(command),
              "settings write " + DescribeRequest(request) + " reached the " + name + " while the " +
-                 pickedName + " was picked (and was when its task began); the " +
-                 "window served type " +
+                 pickedName + " was picked, and the task that wrote it was taken after the " +
+                 name + " was no longer picked; the " + "window served type " +
                  std::to_string(KeyboardDlgTestAccess::Link(h_.Dlg()).type.load()) +
                  ", the tasks it ended last:" + tasks +
                  ", waiting:" + (queued.empty() ? " none" : queued));
@@ -848,6 +852,43 @@ void Monkey::OnWrite(const sim::Request& request)
             Break("the receiver of " + NameOf(*each) +
                   " saw a violation: " + receiver[each->receiverViolations]);
     }
+}
+
+void Monkey::PickWatchThread()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, SoftwareRegistryKey().c_str(), 0,
+                      KEY_NOTIFY | KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    HANDLE changed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    const HANDLE waits[2] = {changed, pickStop_};
+    for (;;) {
+        if (RegNotifyChangeKeyValue(key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed, TRUE) !=
+            ERROR_SUCCESS)
+            break;
+        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) break;
+        const int picked = ReadDeviceTypeSetting();
+        std::lock_guard<std::mutex> hold(pickLock_);
+        if (picks_.empty() || picks_.back().second != picked)
+            picks_.push_back({GetTickCount(), picked});
+        if (picks_.size() > 256) picks_.erase(picks_.begin(), picks_.begin() + 128);
+    }
+    CloseHandle(changed);
+    RegCloseKey(key);
+}
+
+bool Monkey::PickedSince(int deviceType, DWORD since)
+{
+    if (ReadDeviceTypeSetting() == deviceType) return true;
+    std::lock_guard<std::mutex> hold(pickLock_);
+    // The pick in effect at `since`, and every pick after it.
+    for (size_t i = 0; i < picks_.size(); ++i) {
+        const bool last = i + 1 == picks_.size();
+        const bool inEffectThen = last || int(picks_[i + 1].first - since) > 0;
+        const bool after = int(picks_[i].first - since) >= 0;
+        if ((inEffectThen || after) && picks_[i].second == deviceType) return true;
+    }
+    return false;
 }
 
 void Monkey::CheckDevices()
@@ -909,6 +950,21 @@ std::string Monkey::WrongPage(std::string& why)
         return "";
     return "the " + std::string(model->name) + " is picked and its " + PageName(page) +
            " page is in front, which is not one of its pages";
+}
+
+void Monkey::CheckFolders()
+{
+    for (auto& board : boards_) {
+        const sim::SimModel* model = board->on.keyboard->ModelOf();
+        if (!model) continue;
+        for (const std::string& folder : FoldersForLackedFeatures(*model)) {
+            {
+                std::lock_guard<std::mutex> hold(breakLock_);
+                if (!reported_.insert("store " + folder).second) continue;
+            }
+            Break("stored for a feature the model lacks: " + folder);
+        }
+    }
 }
 
 void Monkey::CheckPage()
@@ -996,7 +1052,14 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
         GetWindowRect(window_, &home);
     }
     RefreshTargets();
-    // Every write the keyboards take is judged as it is made.
+    // Every write the keyboards take is judged as it is made, against the
+    // picks noted since.
+    {
+        std::lock_guard<std::mutex> hold(pickLock_);
+        picks_.assign(1, {GetTickCount(), ReadDeviceTypeSetting()});
+    }
+    pickStop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread pickWatch(&Monkey::PickWatchThread, this);
     h_.Bus().SetWriteHook([this](const sim::Request& request) { OnWrite(request); });
     runEndsAt_ = GetTickCount() + milliseconds;
     std::thread watchdog(&Monkey::WatchdogThread, this);
@@ -1017,6 +1080,7 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
         if (GetTickCount() - refreshed >= 200) {
             RefreshTargets();
             CheckPage();
+            CheckFolders();
             refreshed = GetTickCount();
         }
         if (h_.Exits() != exitsBefore) {
@@ -1086,6 +1150,10 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
     }
     phase_ = "checking the devices and the stores";
     h_.Bus().SetWriteHook(nullptr);
+    SetEvent(pickStop_);
+    pickWatch.join();
+    CloseHandle(pickStop_);
+    pickStop_ = nullptr;
     CheckDevices();
     if (!figures_.ended) CheckStores();
     // The watchdog may be waiting for this thread's answer: it is answered

@@ -163,6 +163,11 @@ private:
     void Break(const std::string& rule);
     // On the writing thread, under the bus's lock, for every accepted write.
     void OnWrite(const sim::Request& request);
+    // Notes each change of the window's pick (its setting) with its time.
+    void PickWatchThread();
+    // Whether the device type was the pick at some moment since `since`
+    // (a tick count), or is now.
+    bool PickedSince(int deviceType, DWORD since);
     // On the window's thread: the page in front and the picked model.
     void CheckPage();
     // The page in front when the picked model does not have it (else ""),
@@ -172,15 +177,19 @@ private:
     // (the store only while the worker rests).
     void CheckDevices();
     void CheckStores();
+    // The LCD folders of models without an LCD, at any moment.
+    void CheckFolders();
 
     struct Board
     {
         MonkeyKeyboard on;
         bool cablePlugged = true, receiverPlugged = true, awake = true;
         size_t keyboardViolations = 0, receiverViolations = 0;  // reported so far
-        // The pick when the task in hand opened its first command sequence
-        // to this keyboard, and the tasks ended by then (under the bus's lock).
-        int sessionPick = 0;
+        // Whether this keyboard was picked at some moment between the end of
+        // the task before and the first command sequence the task in hand
+        // opened to it (so the task may have been taken for it), and the
+        // tasks ended by then (under the bus's lock).
+        bool taskAllowed = true;
         size_t taskMark = size_t(-1);
         POINT card{-1, -1};  // its card's middle (guarded by lock_)
     };
@@ -208,6 +217,10 @@ private:
     RECT closeRect_{};        // the close button, never pressed
     POINT homeItem_{-1, -1};  // the main tab's Home (two keyboards; -1: hidden)
     std::deque<std::string> last_;
+
+    std::mutex pickLock_;                       // guards picks_ (a leaf)
+    std::vector<std::pair<DWORD, int>> picks_;  // (tick, device type), oldest first
+    HANDLE pickStop_ = nullptr;
 
     std::atomic<DWORD> runEndsAt_{0};  // tick count at which the run's time is up
     std::atomic<bool> stop_{false};
