@@ -2,8 +2,10 @@
 // come back, as owners met it; each by real clicks and real device changes.
 // - A card opens on a page its model has, and the page another model left
 //   in front reaches neither the store nor the keyboard of this one: the
-//   K75-LCD's LCD page and the K87's card (New and Send), the K80-Matrix's
-//   matrix page and the K104's card (a mode chosen).
+//   K75-LCD's LCD page and the K87's card (a GIF imported, Send, New), the
+//   K80-Matrix's matrix page and the K104's card (a mode chosen).
+// - What the window read of one keyboard (its capabilities) is not taken for
+//   the next one when the next one's own read fails.
 // - A key picked on the keyboard picture and a tile marked, then the keyboard
 //   gone and back (unplugged or asleep): either the key is still outlined, or
 //   no tile is marked, and a click on a tile remaps no key nobody sees picked.
