@@ -176,8 +176,8 @@ endforeach()
 # Once CTest has timed a run it starts the longest programs first; a fresh clone has
 # no timings yet, so the longest ones (measured, longest first) are given a cost and
 # do not start last (each shard of a program its cost).
-set(TEST_LONGEST gallery_test scenarios_configure_test faults_test pages_mainwindow_test
-  mainwnd_window_test pages_effects_test pages_lcd_test wexa_navigation_test
+set(TEST_LONGEST gallery_test scenarios_pairs_test scenarios_configure_test faults_test
+  pages_mainwindow_test mainwnd_window_test pages_effects_test pages_lcd_test wexa_navigation_test
   scenarios_monkey_test mainwnd_devices_test pages_profiles_test scenarios_lifecycle_test
   services_db_test pages_macros_test mainwnd_update_test device_test)
 list(LENGTH TEST_LONGEST cost)

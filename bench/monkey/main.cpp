@@ -12,9 +12,19 @@
 // out what the window keeps from a control's first use while the control lives
 // (printed, with its bound). Never fails on a figure.
 //
-//     bench_monkey [seconds per model] [seed] [model name]   (600, 1, every model)
+// With two model names, both keyboards are on the bus at once (each by its
+// cable and, with one, its receiver), each coming and going on its own while
+// the input goes to both cards; with "pairs", every two models in turn. The
+// run holds the window to the rules of tests/support/KeyboardRules.h and
+// prints each rule broken where it breaks, with the models, the seed and the
+// last inputs, and their count at the end (see Monkey.h).
 //
-// The model name is the whole name ("Kestrova-K75-LCD") or its end ("K75-LCD").
+//     bench_monkey [seconds per run] [seed] [model name [second model name]]
+//         (600, 1, every model alone)
+//     bench_monkey 600 1 K75-LCD K87
+//     bench_monkey 300 1 pairs
+//
+// A model name is the whole name ("Kestrova-K75-LCD") or its end ("K75-LCD").
 #include <windows.h>
 // (after windows.h)
 #include <commdlg.h>
@@ -38,6 +48,8 @@
 #include "Monkey.h"
 #include "SimKeyboardModels.h"
 #include "mainwnd/TaskQueue.h"
+#include "services/AppEnvironment.h"
+#include "services/DeleteFolder.h"
 
 namespace {
 
@@ -524,21 +536,45 @@ void PrintFlatness(const std::vector<Sample>& samples)
         flat ? "flat" : "NOT flat");
 }
 
-// One model for `seconds`; false when its window did not start.
-bool RunModel(const sim::SimModel& model, int seconds, unsigned seed)
+// The models' databases and LCD folders gone: a row or folder the store
+// check finds was made in this run.
+void FreshData()
+{
+    bench::FreshDataFolder();
+    for (const wchar_t* folder : {L"led", L"default_led"})
+        if (GetFileAttributesW((GetDataFolder() + folder).c_str()) != INVALID_FILE_ATTRIBUTES)
+            DeleteFolder(GetDataFolder() + folder);
+}
+
+// One model, or two on the bus at once, for `seconds`; false when the window
+// did not start.
+bool RunModels(const std::vector<const sim::SimModel*>& models, int seconds, unsigned seed)
 {
     sim::SimHidBus& bus = testutil::SimulatedHid();
     bus.SetRealTime(true);
     bus.SetReportPace(1);
-    sim::SimKeyboard keyboard(model);
-    std::unique_ptr<sim::SimReceiver> receiver;
-    if (model.HasReceiver()) receiver.reset(new sim::SimReceiver(keyboard));
+    std::vector<std::unique_ptr<sim::SimKeyboard>> keyboards;
+    std::vector<std::unique_ptr<sim::SimReceiver>> receivers;
+    std::string names;
+    for (const sim::SimModel* model : models) {
+        keyboards.emplace_back(new sim::SimKeyboard(*model));
+        receivers.emplace_back(model->HasReceiver() ? new sim::SimReceiver(*keyboards.back())
+                                                    : nullptr);
+        names += (names.empty() ? "" : " and ") + std::string(model->name);
+    }
     testutil::MainWindowHarness h;
-    bench::FreshDataFolder();
-    const int port = bus.AddModel(keyboard);
-    const int receiverPort = receiver ? bus.AddModelReceiver(*receiver) : -1;
+    FreshData();
+    std::vector<testutil::MonkeyKeyboard> plugged;
+    for (size_t i = 0; i < keyboards.size(); ++i) {
+        testutil::MonkeyKeyboard on;
+        on.keyboard = keyboards[i].get();
+        on.port = bus.AddModel(*keyboards[i]);
+        on.receiver = receivers[i].get();
+        on.receiverPort = receivers[i] ? bus.AddModelReceiver(*receivers[i]) : -1;
+        plugged.push_back(on);
+    }
     if (!h.Start(SW_SHOW) || !h.WaitForTasks({TASK_INIT}, 20000)) {
-        std::printf("%s: the main window did not start\n", model.name);
+        std::printf("%s: the main window did not start\n", names.c_str());
         return false;
     }
     SetWindowPos(h.Window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
@@ -547,11 +583,11 @@ bool RunModel(const sim::SimModel& model, int seconds, unsigned seed)
 
     testutil::MonkeyOptions options;
     options.seed = seed;
-    options.model = model.name;
-    testutil::Monkey monkey(h, keyboard, port, receiver.get(), receiverPort, options);
+    options.model = names;
+    testutil::Monkey monkey(h, plugged, options);
     std::printf("\n%s, %d s (%s)\n", monkey.Header().c_str(), seconds,
                 bench::ResourceSources().c_str());
-    monkey.OpenDevicePages(model.deviceType);
+    monkey.OpenDevicePages(models.front()->deviceType);
     std::printf("card press to pages shown: %.0f ms\n", monkey.CardToPagesMs());
     std::fflush(stdout);
     std::vector<Sample> samples;
@@ -579,14 +615,33 @@ bool RunModel(const sim::SimModel& model, int seconds, unsigned seed)
         f.inputs, f.clicks, f.rightClicks, f.drags, f.wheels, f.keys, f.dialogClicks,
         f.cancelledDialogs, f.unplugs, f.plugs, f.sleeps, f.wakes, f.faults, f.boxes, f.tasks,
         f.pagesSeen);
+    std::printf("card clicks: %d; rules broken: %d%s\n", f.cardClicks, f.ruleBreakCount,
+                f.ruleBreakCount ? " (each reported where it broke, above)" : "");
     PrintFlatness(samples);
     std::printf("locked sends: %zu\n", h.LockedSends().size());
     const std::vector<std::string> slow = h.SlowDispatches();
     std::printf("messages that took 500 ms or more: %zu\n", slow.size());
     for (const std::string& line : slow) std::printf("  %s\n", line.c_str());
     h.Stop();
-    bench::FreshDataFolder();
+    FreshData();
     return true;
+}
+
+// The model's whole name ("Kestrova-K75-LCD") or its end after a dash
+// ("K75-LCD").
+bool Named(const sim::SimModel& model, const std::string& asked)
+{
+    const std::string name = model.name;
+    return name == asked || (name.size() > asked.size() &&
+                             name.compare(name.size() - asked.size(), asked.size(), asked) == 0 &&
+                             name[name.size() - asked.size() - 1] == '-');
+}
+
+const sim::SimModel* ModelNamed(const std::string& asked)
+{
+    for (const sim::SimModel& model : sim::Models())
+        if (Named(model, asked)) return &model;
+    return nullptr;
 }
 
 }  // namespace
@@ -598,18 +653,28 @@ int main(int argc, char** argv)
     bench::WindowProcess process;
     g_hostPid = bench::outside::OwnHostPid();
     int run = 0;
-    for (const sim::SimModel& model : sim::Models()) {
-        // The model's whole name ("Kestrova-K75-LCD") or its end after a
-        // dash ("K75-LCD").
-        if (argc > 3) {
-            const std::string name = model.name, asked = argv[3];
-            if (name != asked &&
-                !(name.size() > asked.size() &&
-                  name.compare(name.size() - asked.size(), asked.size(), asked) == 0 &&
-                  name[name.size() - asked.size() - 1] == '-'))
-                continue;
+    const std::string asked = argc > 3 ? argv[3] : "";
+    if (asked == "pairs") {
+        // Every two models on the bus at once, each pair in turn.
+        const auto& models = sim::Models();
+        for (size_t a = 0; a < models.size(); ++a)
+            for (size_t b = a + 1; b < models.size(); ++b, ++run)
+                RunModels({&models[a], &models[b]}, seconds, seed);
+        return 0;
+    }
+    if (argc > 4) {
+        const sim::SimModel* first = ModelNamed(asked);
+        const sim::SimModel* second = ModelNamed(argv[4]);
+        if (!first || !second || first == second) {
+            std::printf("no two models are named %s and %s\n", argv[3], argv[4]);
+            return 2;
         }
-        RunModel(model, seconds, seed);
+        RunModels({first, second}, seconds, seed);
+        return 0;
+    }
+    for (const sim::SimModel& model : sim::Models()) {
+        if (!asked.empty() && !Named(model, asked)) continue;
+        RunModels({&model}, seconds, seed);
         ++run;
     }
     if (!run) std::printf("no model is named %s\n", argv[3]);

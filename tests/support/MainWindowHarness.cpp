@@ -13,6 +13,7 @@
 #include <cwctype>
 #include <thread>
 
+#include "CDeviceList.h"
 #include "DataFolderAside.h"
 #include "RealInput.h"
 #include "StacksTaker.h"
@@ -516,6 +517,41 @@ void MainWindowHarness::RaiseTilePick(int value)
     SendControlEvent(ids::keys::kFunctionValueList, 2, 0, index);
 }
 
+bool MainWindowHarness::CardPoint(int deviceType, POINT& at)
+{
+    auto* cards = dlg_->CtlAs<WEXA::CDeviceList>(ids::main::kDeviceList);
+    if (!cards || !cards->IsVisible()) return false;
+    // A card is placed when it is drawn: its drawing comes after it is added.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < cards->GetItemCount(); ++i) {
+            WEXA::DEVICEITEM_INFO card;
+            if (!cards->GetDevice(i, card) || card.nDeviceId != deviceType) continue;
+            if (IsRectEmpty(&card.rcItem)) break;
+            const RECT list = cards->GetRect();
+            at = POINT{list.left + (card.rcItem.left + card.rcItem.right) / 2,
+                       list.top + (card.rcItem.top + card.rcItem.bottom) / 2};
+            return true;
+        }
+        PaintNow();
+    }
+    return false;
+}
+
+bool MainWindowHarness::MainTabItemPoint(int itemId, POINT& at)
+{
+    WEXA::MTabCtrl* tab = dlg_->MainTab();
+    if (!tab || !tab->IsVisible()) return false;
+    for (int i = 0; i < tab->GetItemCount(); ++i) {
+        if (tab->GetItemID(i) != itemId) continue;
+        const WEXA::TabItemInfo* item = tab->GetItemInfo(i);
+        if (!tab->GetItemVisible(i) || !item || IsRectEmpty(&item->rect)) return false;
+        at = POINT{(item->rect.left + item->rect.right) / 2,
+                   (item->rect.top + item->rect.bottom) / 2};
+        return true;
+    }
+    return false;
+}
+
 void MainWindowHarness::ChooseCategory(int category, ClickBy by)
 {
     WEXA::TabCtrlEx* tabs = CategoryTabs();
@@ -693,6 +729,19 @@ LONG MainWindowHarness::SendDeviceChange(bool arrival, const std::wstring& path)
                              reinterpret_cast<LPARAM>(record)));
 }
 
+std::wstring MainWindowHarness::DevicePathOfPort(int port)
+{
+    const sim::SimInterface& face = Bus().Interface(port);
+    for (const DeviceEntry& mode : KeyboardDlgTestAccess::Config(*dlg_).deviceModes) {
+        if (mode.vendorId != face.vendorId || mode.productId != face.productId) continue;
+        const size_t at = mode.hidInterface.find(L"&MI_");
+        if (at != std::wstring::npos)
+            return DevicePathOf(face.vendorId, face.productId,
+                                int(wcstol(mode.hidInterface.c_str() + at + 4, nullptr, 16)));
+    }
+    return DevicePathOf(face.vendorId, face.productId, 1);
+}
+
 void MainWindowHarness::Pump(DWORD milliseconds)
 {
     // The animated background keeps the queue busy: the time is checked
@@ -767,6 +816,18 @@ std::vector<MainWindowHarness::TaskRecord> MainWindowHarness::Tasks() const
 {
     std::lock_guard<std::mutex> hold(lock_);
     return tasks_;
+}
+
+size_t MainWindowHarness::TaskCount() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return tasks_.size();
+}
+
+DWORD MainWindowHarness::LastTaskTick() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return tasks_.empty() ? 0 : tasks_.back().tick;
 }
 
 std::vector<int> MainWindowHarness::PerformedTasks() const

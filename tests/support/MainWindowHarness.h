@@ -153,6 +153,13 @@ public:
     // The grid's pick of the tile carrying `value`, raised as the grid raises
     // it (fails the test when no tile carries it).
     void RaiseTilePick(int value);
+    // The middle of the home page's card of the device type as drawn (the
+    // window paints first when the card has no place yet); false when the
+    // list is hidden or has no such card.
+    bool CardPoint(int deviceType, POINT& at);
+    // The middle of the main tab's item with that page id; false when the tab
+    // is hidden or the item is hidden or absent.
+    bool MainTabItemPoint(int itemId, POINT& at);
     // ---- real input: the system's pointer and keyboard, through SendInput ----
     // The window's own message loop handles every message meanwhile (Pump),
     // so hover, capture, activation and tip windows play their part as they
@@ -189,6 +196,10 @@ public:
     void TypeText(const wchar_t* text);
     // WM_DEVICECHANGE with a device-interface record for the path.
     LONG SendDeviceChange(bool arrival, const std::wstring& path);
+    // The path Windows broadcasts for the bus's interface at `port`: the
+    // interface config.xml names for its ids (a keyboard's vendor interface
+    // is not number 1 on every model), else number 1.
+    std::wstring DevicePathOfPort(int port);
     // Runs the window's messages for the time given.
     void Pump(DWORD milliseconds);
     // The message Pump is handing to its window at this moment, and for how
@@ -220,6 +231,8 @@ public:
 
     // ---- what happened ----
     std::vector<TaskRecord> Tasks() const;
+    size_t TaskCount() const;    // Tasks().size(), without the copy
+    DWORD LastTaskTick() const;  // when the last task ended (0: none yet)
     std::vector<int> PerformedTasks() const;
     // Waits (pumping messages) until the worker has run every code. The bounds
     // of these waits only catch a hang: they end as soon as the state is there,

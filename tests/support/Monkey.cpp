@@ -11,11 +11,13 @@
 #include <thread>
 
 #include "CDeviceList.h"
+#include "KeyboardRules.h"
 #include "MControl.h"
 #include "RealInput.h"
 #include "StacksTaker.h"
 #include "MTabCtrl.h"
 #include "mainwnd/TaskQueue.h"
+#include "services/AppEnvironment.h"
 #include "mainwnd/ids/MainWindowIds.h"
 
 namespace testutil {
@@ -151,14 +153,20 @@ BOOL CALLBACK CollectAnyWindow(HWND window, LPARAM context)
 
 Monkey::Monkey(MainWindowHarness& h, sim::SimKeyboard& keyboard, int port,
                sim::SimReceiver* receiver, int receiverPort, MonkeyOptions options)
+    : Monkey(h, {MonkeyKeyboard{&keyboard, port, receiver, receiverPort}}, options)
+{}
+
+Monkey::Monkey(MainWindowHarness& h, std::vector<MonkeyKeyboard> keyboards, MonkeyOptions options)
     : h_(h),
-      keyboard_(keyboard),
-      port_(port),
-      receiver_(receiver),
-      receiverPort_(receiverPort),
       options_(options),
       random_(options.seed)
 {
+    for (const MonkeyKeyboard& keyboard : keyboards) {
+        boards_.push_back(std::make_unique<Board>());
+        boards_.back()->on = keyboard;
+        if (keyboard.port < 0) boards_.back()->cablePlugged = false;
+        if (!keyboard.receiver) boards_.back()->receiverPlugged = false;
+    }
     // Boxes are answered as a user might, differently from box to box but the
     // same for the same seed: yes or no to a question, OK or cancel.
     auto count = std::make_shared<std::atomic<unsigned>>(0);
@@ -288,7 +296,22 @@ void Monkey::RefreshTargets()
     }
     WEXA::MTabCtrl* tab = h_.Dlg().MainTab();
     const int page = tab && tab->IsVisible() ? tab->GetSelectItem() : -1;
+    std::vector<POINT> cards;
+    for (auto& board : boards_) {
+        POINT card{-1, -1};
+        const sim::SimModel* model = board->on.keyboard->ModelOf();
+        auto* list = h_.Dlg().CtlAs<WEXA::CDeviceList>(ids::main::kDeviceList);
+        if (boards_.size() > 1 && model && list && list->IsVisible() && list->IsParentVisible() &&
+            !h_.CardPoint(model->deviceType, card))
+            card = POINT{-1, -1};
+        cards.push_back(card);
+    }
+    POINT homeItem{-1, -1};
+    if (boards_.size() > 1 && !h_.MainTabItemPoint(ids::main::kHomeTabItem, homeItem))
+        homeItem = POINT{-1, -1};
     std::lock_guard<std::mutex> hold(lock_);
+    for (size_t i = 0; i < boards_.size(); ++i) boards_[i]->card = cards[i];
+    homeItem_ = homeItem;
     if (page != shownPage_) {
         shownPage_ = page;
         ++figures_.pagesSeen;
@@ -356,13 +379,29 @@ void Monkey::CancelSystemDialogs()
     }
 }
 
+std::string Monkey::NameOf(const Board& board) const
+{
+    return board.on.keyboard->ModelOf() ? board.on.keyboard->ModelOf()->name : "the keyboard";
+}
+
+Monkey::Board* Monkey::BoardOfPort(int port)
+{
+    for (auto& board : boards_)
+        if (port >= 0 && (board->on.port == port || board->on.receiverPort == port))
+            return board.get();
+    return nullptr;
+}
+
 void Monkey::PlugOrUnplug()
 {
-    const bool useReceiver = receiver_ && Random(0, 1) == 1;
-    const int port = useReceiver ? receiverPort_ : port_;
-    bool& plugged = useReceiver ? receiverPlugged_ : cablePlugged_;
-    const sim::SimInterface& face = h_.Bus().Interface(port);
-    const std::wstring path = DevicePathOf(face.vendorId, face.productId, 1);
+    Board& board = *boards_[size_t(Pick(int(boards_.size())))];
+    const bool hasCable = board.on.port >= 0;
+    const bool useReceiver = board.on.receiver && (!hasCable || Random(0, 1) == 1);
+    const int port = useReceiver ? board.on.receiverPort : board.on.port;
+    bool& plugged = useReceiver ? board.receiverPlugged : board.cablePlugged;
+    // The interface's own path: the window hears only of the one config.xml
+    // names for the model.
+    const std::wstring path = h_.DevicePathOfPort(port);
     if (plugged) {
         h_.Bus().Unplug(port);
         ++figures_.unplugs;
@@ -371,18 +410,91 @@ void Monkey::PlugOrUnplug()
         ++figures_.plugs;
     }
     plugged = !plugged;
-    Note(std::string(plugged ? "plug " : "unplug ") + (useReceiver ? "the receiver" : "the cable"));
+    const std::string whose = boards_.size() > 1 ? " of " + NameOf(board) : "";
+    Note(std::string(plugged ? "plug " : "unplug ") + (useReceiver ? "the receiver" : "the cable") +
+         whose);
     h_.SendDeviceChange(plugged, path);
 }
 
 void Monkey::SleepOrWake()
 {
-    awake_ = !awake_;
-    const bool online = awake_;
-    h_.Bus().Change([this, online] { receiver_->SetKeyboardOnline(online); });
-    Note(online ? "the receiver reports the keyboard awake"
-                : "the receiver reports the keyboard asleep");
+    // One asleep is woken; else one with a receiver goes to sleep.
+    std::vector<Board*> asleep, withReceiver;
+    for (auto& board : boards_) {
+        if (!board->on.receiver) continue;
+        withReceiver.push_back(board.get());
+        if (!board->awake) asleep.push_back(board.get());
+    }
+    std::vector<Board*>& from = asleep.empty() ? withReceiver : asleep;
+    Board& board = *from[size_t(Pick(int(from.size())))];
+    board.awake = !board.awake;
+    const bool online = board.awake;
+    sim::SimReceiver* receiver = board.on.receiver;
+    h_.Bus().Change([receiver, online] { receiver->SetKeyboardOnline(online); });
+    const std::string whose = boards_.size() > 1 ? NameOf(board) : "the keyboard";
+    Note(online ? "the receiver reports " + whose + " awake"
+                : "the receiver reports " + whose + " asleep");
     ++(online ? figures_.wakes : figures_.sleeps);
+}
+
+bool Monkey::ClickHome()
+{
+    POINT home;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        home = homeItem_;
+    }
+    if (home.x < 0) return false;
+    Note("click " + Point(home) + " on Home");
+    MoveTo(ToScreen(home));
+    Sleep(30);
+    SendPointerInput(MOUSEEVENTF_LEFTDOWN);
+    Sleep(20);
+    SendPointerInput(MOUSEEVENTF_LEFTUP);
+    ++figures_.clicks;
+    return true;
+}
+
+bool Monkey::SwitchKeyboard()
+{
+    // The keyboard not picked now.
+    const int picked = KeyboardDlgTestAccess::Link(h_.Dlg()).type.load();
+    size_t other = 0;
+    while (other < boards_.size() && boards_[other]->on.keyboard->ModelOf() &&
+           boards_[other]->on.keyboard->ModelOf()->deviceType == picked)
+        ++other;
+    if (other == boards_.size() || !ClickHome()) return false;
+    // Its card, once the home page shows it (the window's thread finds the
+    // cards five times a second).
+    for (int wait = 0; wait < 20; ++wait) {
+        Sleep(50);
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (boards_[other]->card.x < 0) continue;
+        }
+        return ClickCard(other);
+    }
+    return true;
+}
+
+bool Monkey::ClickCard(int board)
+{
+    const size_t which = size_t(board >= 0 ? board : Pick(int(boards_.size())));
+    POINT card;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        card = boards_[which]->card;
+    }
+    if (card.x < 0) return false;
+    Note("click " + Point(card) + " on the card of " + NameOf(*boards_[which]));
+    MoveTo(ToScreen(card));
+    Sleep(30);
+    SendPointerInput(MOUSEEVENTF_LEFTDOWN);
+    Sleep(20);
+    SendPointerInput(MOUSEEVENTF_LEFTUP);
+    ++figures_.clicks;
+    ++figures_.cardClicks;
+    return true;
 }
 
 void Monkey::AddFault()
@@ -398,9 +510,11 @@ void Monkey::AddFault()
     };
     const auto& fault = kFaults[Random(0, int(sizeof kFaults / sizeof kFaults[0]) - 1)];
     const int times = Random(1, 3);
-    h_.Bus().Change([this, &fault, times] { keyboard_.AddFault(fault.kind, -1, -1, times); });
-    Note(std::string("the keyboard ") + fault.name + " the next " + std::to_string(times) +
-         " requests");
+    Board& board = *boards_[size_t(Pick(int(boards_.size())))];
+    sim::SimKeyboard* keyboard = board.on.keyboard;
+    h_.Bus().Change([keyboard, &fault, times] { keyboard->AddFault(fault.kind, -1, -1, times); });
+    Note((boards_.size() > 1 ? NameOf(board) : std::string("the keyboard")) + " " + fault.name +
+         " the next " + std::to_string(times) + " requests");
     ++figures_.faults;
 }
 
@@ -431,10 +545,22 @@ void Monkey::Act()
         }
     }
     // The keyboard: gone a while, asleep a while, misbehaving now and then.
-    const bool somethingOut = !cablePlugged_ || (receiver_ && !receiverPlugged_);
+    bool somethingOut = false, anyReceiver = false, allAwake = true;
+    for (const auto& board : boards_) {
+        somethingOut = somethingOut || (board->on.port >= 0 && !board->cablePlugged) ||
+                       (board->on.receiver && !board->receiverPlugged);
+        anyReceiver = anyReceiver || board->on.receiver;
+        allAwake = allAwake && board->awake;
+    }
     if (somethingOut ? roll < 15 : roll < 2) return PlugOrUnplug();
-    if (receiver_ && (awake_ ? roll >= 97 : roll < 30)) return SleepOrWake();
+    if (anyReceiver && (allAwake ? roll >= 97 : roll < 30)) return SleepOrWake();
     if (roll >= 94) return AddFault();
+    // Two keyboards: now and then the card of one of them (on the home page).
+    if (boards_.size() > 1 && roll < 30 && ClickCard()) return;
+    // ... and from a page back Home, where the cards are, or on to the other
+    // keyboard (Home, then its card).
+    if (boards_.size() > 1 && roll >= 30 && roll < 36 && ClickHome()) return;
+    if (boards_.size() > 1 && roll >= 36 && roll < 41 && SwitchKeyboard()) return;
 
     Target target;
     // The page tabs get a share of their own, so that every page gets its turn.
@@ -646,6 +772,223 @@ void Monkey::WatchdogThread()
     watchEnded_ = true;
 }
 
+void Monkey::Break(const std::string& rule)
+{
+    std::string report = "*** " + Header() + ": " + rule + "\nthe last inputs, oldest first:\n";
+    for (const std::string& line : LastInputs()) report += "  " + line + "\n";
+    std::fprintf(stderr, "\n%s", report.c_str());
+    std::fflush(stderr);
+    std::lock_guard<std::mutex> hold(breakLock_);
+    ++breakCount_;
+    if (breaks_.size() < 10) breaks_.push_back(report);
+}
+
+void Monkey::OnWrite(const sim::Request& request)
+{
+    Board* board = BoardOfPort(request.interfaceIndex);
+    const sim::SimModel* model = board ? board->on.keyboard->ModelOf() : nullptr;
+    if (!model) return;
+    const uint8_t command = request.Command();
+    // The pick: the keyboard the window's setting names (the owner's card,
+    // or the one the window turned to when a keyboard came or went).
+    const bool settings = IsSettingsWrite(command);
+    const int picked = command == 0x10 || settings ? ReadDeviceTypeSetting() : 0;
+    // A task taken while its keyboard was picked may finish what it began
+    // for it (a profile's rows written again after a write the keyboard did
+    // not confirm), whatever is picked meanwhile. When the task was taken is
+    // not seen: it lies between the end of the task before and its first
+    // command sequence to the keyboard, and the task counts as taken for the
+    // keyboard when it was picked at any moment in between. The sequences
+    // between two task ends belong to one task.
+    if (command == 0x10) {
+        const size_t ended = h_.TaskCount();
+        if (ended != board->taskMark) {
+            board->taskMark = ended;
+            board->taskAllowed = PickedSince(model->deviceType, h_.LastTaskTick());
+        }
+    }
+    auto once = [this](const std::string& kind, const std::string& rule) {
+        {
+            std::lock_guard<std::mutex> hold(breakLock_);
+            if (!reported_.insert(kind).second) return;
+        }
+        Break(rule);
+    };
+    const std::string name = model->name;
+    if (IsLackedFeatureCommand(*model, command))
+        once("feature " + name + std::to_string(command),
+             DescribeRequest(request) + " reached the " + name + ", which has no " +
+                 (command >= 0x3E ? "LCD" : "matrix screen"));
+    if (settings && picked != model->deviceType && !board->taskAllowed) {
+        std::string pickedName = std::to_string(picked);
+        for (const sim::SimModel& other : sim::Models())
+            if (other.deviceType == picked) pickedName = other.name;
+        // What the worker was doing: the keyboard it serves, the tasks it
+        // ended last and those waiting.
+        std::string tasks;
+        const std::vector<MainWindowHarness::TaskRecord> ended = h_.Tasks();
+        for (size_t i = ended.size() > 6 ? ended.size() - 6 : 0; i < ended.size(); ++i)
+            tasks += " " + std::to_string(ended[i].code);
+        std::string queued;
+        for (int code : KeyboardDlgTestAccess::Queue(h_.Dlg()).Snapshot())
+            queued += " " + std::to_string(code);
+        once("pick " + name + std::to_string(command),
+             "settings write " + DescribeRequest(request) + " reached the " + name + " while the " +
+                 pickedName + " was picked, and the task that wrote it was taken after the " +
+                 name + " was no longer picked; the " + "window served type " +
+                 std::to_string(KeyboardDlgTestAccess::Link(h_.Dlg()).type.load()) +
+                 ", the tasks it ended last:" + tasks +
+                 ", waiting:" + (queued.empty() ? " none" : queued));
+    }
+    // A violation the device recorded for an earlier request (this one's
+    // comes after the hook).
+    for (auto& each : boards_) {
+        const auto& keyboard = each->on.keyboard->Violations();
+        for (; each->keyboardViolations < keyboard.size(); ++each->keyboardViolations)
+            Break(NameOf(*each) + " saw a violation: " + keyboard[each->keyboardViolations]);
+        if (!each->on.receiver) continue;
+        const auto& receiver = each->on.receiver->Violations();
+        for (; each->receiverViolations < receiver.size(); ++each->receiverViolations)
+            Break("the receiver of " + NameOf(*each) +
+                  " saw a violation: " + receiver[each->receiverViolations]);
+    }
+}
+
+void Monkey::PickWatchThread()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, SoftwareRegistryKey().c_str(), 0,
+                      KEY_NOTIFY | KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    HANDLE changed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    const HANDLE waits[2] = {changed, pickStop_};
+    for (;;) {
+        if (RegNotifyChangeKeyValue(key, FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed, TRUE) !=
+            ERROR_SUCCESS)
+            break;
+        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) break;
+        const int picked = ReadDeviceTypeSetting();
+        std::lock_guard<std::mutex> hold(pickLock_);
+        if (picks_.empty() || picks_.back().second != picked)
+            picks_.push_back({GetTickCount(), picked});
+        if (picks_.size() > 256) picks_.erase(picks_.begin(), picks_.begin() + 128);
+    }
+    CloseHandle(changed);
+    RegCloseKey(key);
+}
+
+bool Monkey::PickedSince(int deviceType, DWORD since)
+{
+    if (ReadDeviceTypeSetting() == deviceType) return true;
+    std::lock_guard<std::mutex> hold(pickLock_);
+    // The pick in effect at `since`, and every pick after it.
+    for (size_t i = 0; i < picks_.size(); ++i) {
+        const bool last = i + 1 == picks_.size();
+        const bool inEffectThen = last || int(picks_[i + 1].first - since) > 0;
+        const bool after = int(picks_[i].first - since) >= 0;
+        if ((inEffectThen || after) && picks_[i].second == deviceType) return true;
+    }
+    return false;
+}
+
+void Monkey::CheckDevices()
+{
+    // The same look the write hook takes, under the bus's lock.
+    h_.Bus().Change([this] {
+        for (auto& each : boards_) {
+            const auto& keyboard = each->on.keyboard->Violations();
+            for (; each->keyboardViolations < keyboard.size(); ++each->keyboardViolations)
+                Break(NameOf(*each) + " saw a violation: " + keyboard[each->keyboardViolations]);
+            if (!each->on.receiver) continue;
+            const auto& receiver = each->on.receiver->Violations();
+            for (; each->receiverViolations < receiver.size(); ++each->receiverViolations)
+                Break("the receiver of " + NameOf(*each) +
+                      " saw a violation: " + receiver[each->receiverViolations]);
+        }
+    });
+}
+
+void Monkey::CheckStores()
+{
+    for (auto& board : boards_) {
+        const sim::SimModel* model = board->on.keyboard->ModelOf();
+        if (!model) continue;
+        for (const std::string& stored : StoredForLackedFeatures(*model)) {
+            {
+                std::lock_guard<std::mutex> hold(breakLock_);
+                if (!reported_.insert("store " + stored).second) continue;
+            }
+            Break("stored for a feature the model lacks: " + stored);
+        }
+    }
+}
+
+std::string Monkey::WrongPage(std::string& why)
+{
+    // Only a window at rest: the tab still, the keyboard picked and connected.
+    KeyboardDlg& dlg = h_.Dlg();
+    WEXA::MTabCtrl* tab = dlg.MainTab();
+    const Connection& link = KeyboardDlgTestAccess::Link(dlg);
+    const int item = tab ? tab->GetSelectItem() : -1;
+    if (!tab || !tab->IsVisible() || tab->IsSliding() || item < 0 || link.connecting ||
+        !link.connected)
+        return "";
+    const sim::SimModel* model = nullptr;
+    for (auto& board : boards_)
+        if (board->on.keyboard->ModelOf() &&
+            board->on.keyboard->ModelOf()->deviceType == link.type.load())
+            model = board->on.keyboard->ModelOf();
+    if (!model) return "";
+    const int page = tab->GetItemID(item);
+    if (!tab->GetItemVisible(item))
+        why = "its main tab's item is hidden";
+    else if (page == ids::main::kLcdTabItem && !model->lcd)
+        why = "it has no LCD";
+    else if (page == ids::main::kMatrixTabItem && !model->matrix)
+        why = "it has no matrix screen";
+    else
+        return "";
+    return "the " + std::string(model->name) + " is picked and its " + PageName(page) +
+           " page is in front, which is not one of its pages";
+}
+
+void Monkey::CheckFolders()
+{
+    for (auto& board : boards_) {
+        const sim::SimModel* model = board->on.keyboard->ModelOf();
+        if (!model) continue;
+        for (const std::string& folder : FoldersForLackedFeatures(*model)) {
+            {
+                std::lock_guard<std::mutex> hold(breakLock_);
+                if (!reported_.insert("store " + folder).second) continue;
+            }
+            Break("stored for a feature the model lacks: " + folder);
+        }
+    }
+}
+
+void Monkey::CheckPage()
+{
+    std::string why;
+    const std::string state = WrongPage(why);
+    // Seen twice, then once more with the worker idle and what it posted
+    // before handled: not a moment of a change.
+    if (state.empty() || wrongPage_ != state || !KeyboardDlgTestAccess::Queue(h_.Dlg()).IsIdle()) {
+        wrongPage_ = state;
+        return;
+    }
+    h_.Pump(20);
+    if (WrongPage(why) != state) {
+        wrongPage_.clear();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(breakLock_);
+        if (!reported_.insert(state).second) return;
+    }
+    Break(state + ": " + why);
+}
+
 bool Monkey::OpenDevicePages(int deviceType)
 {
     auto* cards = h_.Dlg().CtlAs<WEXA::CDeviceList>(ids::main::kDeviceList);
@@ -709,6 +1052,15 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
         GetWindowRect(window_, &home);
     }
     RefreshTargets();
+    // Every write the keyboards take is judged as it is made, against the
+    // picks noted since.
+    {
+        std::lock_guard<std::mutex> hold(pickLock_);
+        picks_.assign(1, {GetTickCount(), ReadDeviceTypeSetting()});
+    }
+    pickStop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread pickWatch(&Monkey::PickWatchThread, this);
+    h_.Bus().SetWriteHook([this](const sim::Request& request) { OnWrite(request); });
     runEndsAt_ = GetTickCount() + milliseconds;
     std::thread watchdog(&Monkey::WatchdogThread, this);
     std::thread input(&Monkey::InputThread, this);
@@ -727,6 +1079,8 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         if (GetTickCount() - refreshed >= 200) {
             RefreshTargets();
+            CheckPage();
+            CheckFolders();
             refreshed = GetTickCount();
         }
         if (h_.Exits() != exitsBefore) {
@@ -760,16 +1114,27 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
     phase_ = "plugging the keyboard back (WM_DEVICECHANGE sent to the window)";
     // Everything back as it was: the keyboard plugged and awake, dialogs and
     // menus closed, the worker done with what the run left it.
-    if (receiver_ && !awake_) SleepOrWake();
-    while (!cablePlugged_ || (receiver_ && !receiverPlugged_)) {
-        const bool receiverOut = receiver_ && !receiverPlugged_;
-        const int port = receiverOut ? receiverPort_ : port_;
-        const sim::SimInterface& face = h_.Bus().Interface(port);
-        h_.Bus().Plug(port);
-        (receiverOut ? receiverPlugged_ : cablePlugged_) = true;
-        Note(receiverOut ? "plug the receiver" : "plug the cable");
-        ++figures_.plugs;
-        h_.SendDeviceChange(true, DevicePathOf(face.vendorId, face.productId, 1));
+    for (auto& board : boards_) {
+        const std::string whose = boards_.size() > 1 ? " of " + NameOf(*board) : "";
+        if (board->on.receiver && !board->awake) {
+            board->awake = true;
+            sim::SimReceiver* receiver = board->on.receiver;
+            h_.Bus().Change([receiver] { receiver->SetKeyboardOnline(true); });
+            Note("the receiver reports " + (whose.empty() ? "the keyboard" : NameOf(*board)) +
+                 " awake");
+            ++figures_.wakes;
+        }
+        for (;;) {
+            const bool receiverOut = board->on.receiver && !board->receiverPlugged;
+            const bool cableOut = board->on.port >= 0 && !board->cablePlugged;
+            if (!receiverOut && !cableOut) break;
+            const int port = receiverOut ? board->on.receiverPort : board->on.port;
+            h_.Bus().Plug(port);
+            (receiverOut ? board->receiverPlugged : board->cablePlugged) = true;
+            Note((receiverOut ? "plug the receiver" : "plug the cable") + whose);
+            ++figures_.plugs;
+            h_.SendDeviceChange(true, h_.DevicePathOfPort(port));
+        }
     }
     phase_ = "closing dialogs and menus";
     for (int round = 0; round < 5 && OtherWindow(); ++round) {
@@ -783,6 +1148,14 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
     if (!figures_.ended) {
         EXPECT_TRUE(h_.Settle(300, 30000)) << Header() << ": the worker did not settle";
     }
+    phase_ = "checking the devices and the stores";
+    h_.Bus().SetWriteHook(nullptr);
+    SetEvent(pickStop_);
+    pickWatch.join();
+    CloseHandle(pickStop_);
+    pickStop_ = nullptr;
+    CheckDevices();
+    if (!figures_.ended) CheckStores();
     // The watchdog may be waiting for this thread's answer: it is answered
     // until it has ended.
     watchDone_ = true;
@@ -798,6 +1171,11 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
     MonkeyFigures figures = figures_;
     figures.boxes = int(h_.MessageBoxRecords().size());
     figures.tasks = int(h_.Tasks().size());
+    {
+        std::lock_guard<std::mutex> hold(breakLock_);
+        figures.ruleBreaks = breaks_;
+        figures.ruleBreakCount = breakCount_;
+    }
     return figures;
 }
 

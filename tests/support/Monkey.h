@@ -13,7 +13,23 @@
 // and none has ended for a while; it prints the model, the seed and the last
 // 50 inputs first, so that the same model and seed play the run again.
 //
+// With two keyboards on the bus (each by its cable and, when it has one, its
+// receiver), each comes and goes, sleeps and misbehaves on its own, and the
+// cards of both are clicked now and then. The run holds the window to the
+// rules of tests/support/KeyboardRules.h throughout: no keyboard or receiver
+// sees a request it does not take; none receives a command of a feature its
+// model lacks; a settings write goes only to the keyboard picked (the one the
+// window's setting names when the write's task began to talk to it, or when
+// it is written: a task may finish what it began); the page in front is one the picked model has (its main tab's
+// item shows, and it is the LCD's or the matrix screen's only on a model with
+// one); and, at the end of each run, no model's store holds a row or folder
+// for a feature it lacks. A rule broken is reported at once with the models,
+// the seed and the last inputs, and kept in the figures (ruleBreaks): the run
+// goes on.
+//
 //     testutil::Monkey monkey(h, keyboard, port, nullptr, -1, {seed});
+//     testutil::Monkey pair(h, {{&k87, k87Port}, {&lcd, lcdPort, &receiver, receiverPort}},
+//                           {seed});
 //     testutil::MonkeyFigures figures = monkey.Run(10000);   // on the window's thread
 //
 // Run may be called again: the inputs go on from where they stopped. The input
@@ -24,7 +40,9 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,7 +79,22 @@ struct MonkeyFigures
     int boxes = 0;              // message boxes answered
     int tasks = 0;              // tasks the worker took
     int pagesSeen = 0;          // changes of the shown page (main tab or home) seen
+    int cardClicks = 0;         // clicks on a keyboard's card (two keyboards)
     bool ended = false;         // the window asked to end the process: the run stopped
+    // The rules broken, each with the models, the seed and the last inputs
+    // (the first ten), and how many there were.
+    std::vector<std::string> ruleBreaks;
+    int ruleBreakCount = 0;
+};
+
+// One keyboard on the bus: by its cable (port) and, when it has one, by its
+// receiver too.
+struct MonkeyKeyboard
+{
+    sim::SimKeyboard* keyboard = nullptr;
+    int port = -1;
+    sim::SimReceiver* receiver = nullptr;  // null: none
+    int receiverPort = -1;
 };
 
 class Monkey
@@ -71,6 +104,8 @@ public:
     // `receiverPort`. Message boxes are recorded from now on.
     Monkey(MainWindowHarness& h, sim::SimKeyboard& keyboard, int port, sim::SimReceiver* receiver,
            int receiverPort, MonkeyOptions options);
+    // Each keyboard on the bus (one or two).
+    Monkey(MainWindowHarness& h, std::vector<MonkeyKeyboard> keyboards, MonkeyOptions options);
     ~Monkey();
 
     // On the window's thread: a real click on the home page's card of the
@@ -114,27 +149,78 @@ private:
     void PlugOrUnplug();
     void SleepOrWake();
     void AddFault();
+    // The card of the keyboard (-1: either, at random); false when it does
+    // not show.
+    bool ClickCard(int board = -1);
+    bool ClickHome();              // false: the main tab does not show
+    bool SwitchKeyboard();         // Home, then the other keyboard's card
     int Random(int from, int to);  // from .. to inclusive
+    // One of `count` things (no draw for one).
+    int Pick(int count) { return count > 1 ? Random(0, count - 1) : 0; }
+
+    // ---- the rules ----
+    // Reported at once and kept (the first few), with the last inputs.
+    void Break(const std::string& rule);
+    // On the writing thread, under the bus's lock, for every accepted write.
+    void OnWrite(const sim::Request& request);
+    // Notes each change of the window's pick (its setting) with its time.
+    void PickWatchThread();
+    // Whether the device type was the pick at some moment since `since`
+    // (a tick count), or is now.
+    bool PickedSince(int deviceType, DWORD since);
+    // On the window's thread: the page in front and the picked model.
+    void CheckPage();
+    // The page in front when the picked model does not have it (else ""),
+    // and why.
+    std::string WrongPage(std::string& why);
+    // New violations of the devices, rows and folders for lacked features
+    // (the store only while the worker rests).
+    void CheckDevices();
+    void CheckStores();
+    // The LCD folders of models without an LCD, at any moment.
+    void CheckFolders();
+
+    struct Board
+    {
+        MonkeyKeyboard on;
+        bool cablePlugged = true, receiverPlugged = true, awake = true;
+        size_t keyboardViolations = 0, receiverViolations = 0;  // reported so far
+        // Whether this keyboard was picked at some moment between the end of
+        // the task before and the first command sequence the task in hand
+        // opened to it (so the task may have been taken for it), and the
+        // tasks ended by then (under the bus's lock).
+        bool taskAllowed = true;
+        size_t taskMark = size_t(-1);
+        POINT card{-1, -1};  // its card's middle (guarded by lock_)
+    };
+    Board* BoardOfPort(int port);
+    std::string NameOf(const Board& board) const;
 
     MainWindowHarness& h_;
-    sim::SimKeyboard& keyboard_;
-    int port_;
-    sim::SimReceiver* receiver_;
-    int receiverPort_;
+    std::vector<std::unique_ptr<Board>> boards_;
     MonkeyOptions options_;
     HWND window_ = nullptr;
     DWORD uiThread_ = 0;
 
     std::mt19937 random_;
-    bool cablePlugged_ = true, receiverPlugged_ = true, awake_ = true;
     MonkeyFigures figures_;
     int serial_ = 0;
-    int shownPage_ = -2;  // the main tab's page, -1 with the tab hidden
+    int shownPage_ = -2;     // the main tab's page, -1 with the tab hidden
+    std::string wrongPage_;  // a wrong page seen at the last check (the window's thread's)
+    std::mutex breakLock_;   // guards the members below (taken after lock_, never before)
+    std::vector<std::string> breaks_;
+    int breakCount_ = 0;
+    std::set<std::string> reported_;  // rules reported once per kind
 
     mutable std::mutex lock_;  // guards the members below
     std::vector<Target> targets_;
-    RECT closeRect_{};  // the close button, never pressed
+    RECT closeRect_{};        // the close button, never pressed
+    POINT homeItem_{-1, -1};  // the main tab's Home (two keyboards; -1: hidden)
     std::deque<std::string> last_;
+
+    std::mutex pickLock_;                       // guards picks_ (a leaf)
+    std::vector<std::pair<DWORD, int>> picks_;  // (tick, device type), oldest first
+    HANDLE pickStop_ = nullptr;
 
     std::atomic<DWORD> runEndsAt_{0};  // tick count at which the run's time is up
     std::atomic<bool> stop_{false};

@@ -26,6 +26,7 @@
 #include "SimKeyboardModels.h"
 #include "mainwnd/TaskQueue.h"
 #include "services/AppEnvironment.h"
+#include "services/DeleteFolder.h"
 #include "services/db/DeviceDataDB.h"
 
 namespace {
@@ -36,10 +37,13 @@ unsigned long FromEnvironment(const char* name, unsigned long otherwise)
     return value && *value ? std::strtoul(value, nullptr, 10) : otherwise;
 }
 
-// Each model's databases start empty.
+// Each model's databases and LCD folders start empty.
 void FreshDatabases()
 {
     DeviceDataDB::Instance()->CloseDevice();
+    for (const wchar_t* folder : {L"led", L"default_led"})
+        if (GetFileAttributesW((GetDataFolder() + folder).c_str()) != INVALID_FILE_ATTRIBUTES)
+            DeleteFolder(GetDataFolder() + folder);
     const std::wstring db = GetDataFolder() + L"db\\";
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((db + L"*_data_2.db*").c_str(), &found);
@@ -96,6 +100,16 @@ TEST_P(MonkeyOnTheWindow, RandomInputWhileTheKeyboardComesAndGoesLeavesTheWindow
         f.pagesSeen);
     EXPECT_GT(f.clicks, 0);
     EXPECT_GT(f.tasks, 0);
+    // The window heard of the cable or receiver pulled: each is announced by
+    // the path of the interface config.xml names for it.
+    if (f.unplugs > 0) {
+        size_t heard = 0;
+        for (const auto& task : h.Tasks()) heard += task.code == TASK_DEVICE_REMOVED;
+        EXPECT_GT(heard, 0u) << "the window heard of none of " << f.unplugs << " unplugs";
+    }
+    std::string breaks;
+    for (const std::string& report : f.ruleBreaks) breaks += report;
+    EXPECT_EQ(f.ruleBreakCount, 0) << breaks;
     // The window still answers, still shows, and the keyboard saw only
     // well-formed requests.
     DWORD_PTR result = 0;
@@ -108,6 +122,98 @@ TEST_P(MonkeyOnTheWindow, RandomInputWhileTheKeyboardComesAndGoesLeavesTheWindow
     h.Stop();  // fails the test on a locked send or a page switched off the window's thread
     FreshDatabases();
 }
+
+// Two keyboards on the bus at once, each by its cable and, with one, its
+// receiver: random real input on both cards while each comes and goes, sleeps
+// and misbehaves, the window held to the rules of KeyboardRules.h throughout
+// (see Monkey.h). A pair is played again with its seed:
+//
+//     KESTROVA_MONKEY_SEED=1234 KESTROVA_MONKEY_MS=60000 scenarios_monkey_test.exe
+//         --gtest_filter=*TwoKeyboards*K80_Matrix_and_K104*
+struct MonkeyPair
+{
+    const char* first;
+    const char* second;
+};
+
+void PrintTo(const MonkeyPair& pair, std::ostream* out)
+{
+    *out << pair.first << " and " << pair.second;
+}
+
+class MonkeyOnTwoKeyboards : public ::testing::TestWithParam<MonkeyPair>
+{};
+
+TEST_P(MonkeyOnTwoKeyboards, RandomInputOnBothCardsKeepsEachKeyboardToItsOwnPagesWritesAndStore)
+{
+    const sim::SimModel* models[2] = {&sim::Model(GetParam().first),
+                                      &sim::Model(GetParam().second)};
+    const std::string names = std::string(models[0]->name) + " and " + models[1]->name;
+    testutil::HangWatchdog watchdog("monkey test of " + names, 240000);
+    SetCurrentLanguageId(1033);
+    std::unique_ptr<sim::SimKeyboard> keyboards[2];
+    std::unique_ptr<sim::SimReceiver> receivers[2];
+    for (int i = 0; i < 2; ++i) {
+        keyboards[i].reset(new sim::SimKeyboard(*models[i]));
+        if (models[i]->HasReceiver()) receivers[i].reset(new sim::SimReceiver(*keyboards[i]));
+    }
+    FreshDatabases();
+    testutil::MainWindowHarness h;
+    std::vector<testutil::MonkeyKeyboard> plugged;
+    for (int i = 0; i < 2; ++i) {
+        testutil::MonkeyKeyboard on;
+        on.keyboard = keyboards[i].get();
+        on.port = h.Bus().AddModel(*keyboards[i]);
+        on.receiver = receivers[i].get();
+        on.receiverPort = receivers[i] ? h.Bus().AddModelReceiver(*receivers[i]) : -1;
+        plugged.push_back(on);
+    }
+    ASSERT_TRUE(h.Start(SW_SHOW));
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT}, 20000));
+    HWND window = h.Window();
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    SetForegroundWindow(window);
+    ASSERT_TRUE(h.Settle(300, 20000));
+
+    testutil::MonkeyOptions options;
+    options.seed = unsigned(FromEnvironment(
+        "KESTROVA_MONKEY_SEED", 4300u + models[0]->productId % 97u + models[1]->productId % 89u));
+    options.model = names;
+    const DWORD runMs = DWORD(FromEnvironment("KESTROVA_MONKEY_MS", 20000));
+    testutil::Monkey monkey(h, plugged, options);
+    std::printf("%s, %lu ms\n", monkey.Header().c_str(), static_cast<unsigned long>(runMs));
+    std::fflush(stdout);
+    EXPECT_TRUE(monkey.OpenDevicePages(models[0]->deviceType)) << "the card opened no device page";
+    const testutil::MonkeyFigures f = monkey.Run(runMs);
+    std::printf(
+        "%d inputs: %d clicks (%d on a card), %d right clicks, %d drags, %d wheels, %d keys, %d "
+        "in dialogs or menus; %d unplugs, %d plugs, %d sleeps, %d wakes, %d faults; %d boxes "
+        "answered, %d tasks taken, %d page changes; %d rules broken\n",
+        f.inputs, f.clicks, f.cardClicks, f.rightClicks, f.drags, f.wheels, f.keys, f.dialogClicks,
+        f.unplugs, f.plugs, f.sleeps, f.wakes, f.faults, f.boxes, f.tasks, f.pagesSeen,
+        f.ruleBreakCount);
+    EXPECT_GT(f.clicks, 0);
+    std::string breaks;
+    for (const std::string& report : f.ruleBreaks) breaks += report;
+    EXPECT_EQ(f.ruleBreakCount, 0) << breaks;
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result), 0);
+    EXPECT_TRUE(IsWindowVisible(window));
+    h.Stop();
+    FreshDatabases();
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoKeyboards, MonkeyOnTwoKeyboards,
+                         ::testing::Values(MonkeyPair{"Kestrova-K75-LCD", "Kestrova-K87"},
+                                           MonkeyPair{"Kestrova-K80-Matrix", "Kestrova-K104"},
+                                           MonkeyPair{"Kestrova-K75-Air", "Kestrova-K75-LCD"}),
+                         [](const ::testing::TestParamInfo<MonkeyPair>& info) {
+                             std::string name = std::string(info.param.first + 9) + "_and_" +
+                                                (info.param.second + 9);
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 // The same test program, in a process of its own with `flag` set in its
 // environment, for one test; its output kept.

@@ -1,0 +1,258 @@
+#include "TwoKeyboards.h"
+
+#include <cstdio>
+#include <map>
+
+#include "KeyboardRules.h"
+#include "MTabCtrl.h"
+#include "services/AppEnvironment.h"
+#include "services/DeleteFolder.h"
+#include "services/db/DeviceDataDB.h"
+#include "mainwnd/ids/MainWindowIds.h"
+
+namespace pairs {
+
+namespace {
+
+size_t CountOf(const testutil::MainWindowHarness& h, int code)
+{
+    size_t n = 0;
+    for (const auto& task : h.Tasks()) n += task.code == code;
+    return n;
+}
+
+bool Shows(KeyboardDlg& dlg, UINT id)
+{
+    WEXA::MControl* control = dlg.Ctl(id);
+    return control && control->IsVisible();
+}
+
+}  // namespace
+
+std::string NameOf(const Plugged& keyboard)
+{
+    std::string name = keyboard.model ? keyboard.model->name : "none";
+    const std::string maker = "Kestrova-";
+    if (name.compare(0, maker.size(), maker) == 0) name = name.substr(maker.size());
+    return name + (keyboard.byReceiver ? " by receiver" : " by cable");
+}
+
+void EmptyDataFolder()
+{
+    DeviceDataDB::Instance()->CloseDevice();
+    const std::wstring data = GetDataFolder();
+    const std::wstring db = data + L"db\\";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((db + L"*_data_2.db*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            DeleteFileW((db + found.cFileName).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    for (const wchar_t* folder : {L"led", L"default_led"})
+        if (GetFileAttributesW((data + folder).c_str()) != INVALID_FILE_ATTRIBUTES)
+            DeleteFolder(data + folder);
+}
+
+TwoKeyboards::TwoKeyboards(Plugged first, Plugged second) : plugged_{first, second}
+{
+    EmptyDataFolder();
+    SetCurrentLanguageId(1033);
+    for (int which = 0; which < Count(); ++which) {
+        const Plugged& p = plugged_[which];
+        keyboards_[which].reset(new sim::SimKeyboard(*p.model));
+        if (p.byReceiver) {
+            receivers_[which].reset(new sim::SimReceiver(*keyboards_[which]));
+            ports_[which] = h.Bus().AddModelReceiver(*receivers_[which]);
+        } else {
+            ports_[which] = h.Bus().AddModel(*keyboards_[which]);
+        }
+    }
+}
+
+TwoKeyboards::~TwoKeyboards()
+{
+    // The window goes before the keyboards, which the bus still names.
+    h.Stop();
+    EmptyDataFolder();
+}
+
+::testing::AssertionResult TwoKeyboards::Start()
+{
+    if (!h.Start(SW_SHOW)) return ::testing::AssertionFailure() << "the window did not start";
+    if (!h.WaitForTasks({TASK_INIT}, 30000))
+        return ::testing::AssertionFailure() << "the start-up task did not run";
+    HWND window = h.Window();
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    SetForegroundWindow(window);
+    // The file dialogs and links reach nothing outside the test.
+    Dlg().Hooks().SetFileChooser([](void*, HWND, bool, std::wstring&) { return false; }, nullptr);
+    Dlg().Hooks().SetLcdFileChooser(
+        [](void*, HWND, int, std::vector<std::wstring>&) { return false; }, nullptr);
+    Dlg().Hooks().SetOpenFile([](void*, const wchar_t*) { return INT_PTR(42); }, nullptr);
+    return Settle();
+}
+
+::testing::AssertionResult TwoKeyboards::Settle()
+{
+    if (!h.Settle(150, 60000)) return ::testing::AssertionFailure() << "the worker did not settle";
+    if (!h.HandlePosted()) return ::testing::AssertionFailure() << "posted messages stood";
+    if (!h.Settle(150, 60000)) return ::testing::AssertionFailure() << "the worker did not settle";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TwoKeyboards::ClickAt(POINT at)
+{
+    if (!h.ClickAt(at, 30)) return ::testing::AssertionFailure() << "the click was not taken";
+    if (!h.HandlePosted()) return ::testing::AssertionFailure() << "posted messages stood";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TwoKeyboards::OpenCard(int which)
+{
+    const int type = plugged_[which].model->deviceType;
+    POINT at;
+    if (!h.CardPoint(type, at))
+        return ::testing::AssertionFailure()
+               << "no card of " << NameOf(plugged_[which]) << " on the screen";
+    const size_t picks = CountOf(h, TASK_DEVICE_SELECTED);
+    if (auto clicked = ClickAt(at); !clicked) return clicked;
+    WEXA::MTabCtrl* tab = Dlg().MainTab();
+    if (!h.PumpUntil(
+            [&] {
+                return CountOf(h, TASK_DEVICE_SELECTED) > picks && tab && tab->IsVisible() &&
+                       !tab->IsSliding();
+            },
+            60000))
+        return ::testing::AssertionFailure()
+               << "the card of " << NameOf(plugged_[which]) << " opened no page";
+    return Settle();
+}
+
+::testing::AssertionResult TwoKeyboards::OpenPage(int itemId)
+{
+    POINT at;
+    if (!h.MainTabItemPoint(itemId, at))
+        return ::testing::AssertionFailure() << "the main tab shows no item " << itemId;
+    if (auto clicked = ClickAt(at); !clicked) return clicked;
+    WEXA::MTabCtrl* tab = Dlg().MainTab();
+    if (!h.PumpUntil(
+            [&] {
+                return tab->GetSelectItem() >= 0 &&
+                       tab->GetItemID(tab->GetSelectItem()) == itemId && !tab->IsSliding();
+            },
+            20000))
+        return ::testing::AssertionFailure() << "the click on item " << itemId << " was lost";
+    return Settle();
+}
+
+::testing::AssertionResult TwoKeyboards::GoHome()
+{
+    if (auto opened = OpenPage(ids::main::kHomeTabItem); !opened) {
+        // The item is hidden with the tab on the home page already.
+        if (Shows(Dlg(), ids::main::kHomePanel)) return Settle();
+        return opened;
+    }
+    if (!h.PumpUntil([&] { return Shows(Dlg(), ids::main::kHomePanel); }, 20000))
+        return ::testing::AssertionFailure() << "Home did not show the home page";
+    return Settle();
+}
+
+void TwoKeyboards::Unplug(int which)
+{
+    h.Bus().Unplug(ports_[which]);
+    h.SendDeviceChange(false, h.DevicePathOfPort(ports_[which]));
+}
+
+void TwoKeyboards::Plug(int which)
+{
+    h.Bus().Plug(ports_[which]);
+    h.SendDeviceChange(true, h.DevicePathOfPort(ports_[which]));
+}
+
+void TwoKeyboards::Sleep(int which)
+{
+    sim::SimReceiver* receiver = receivers_[which].get();
+    h.Bus().Change([receiver] { receiver->SetKeyboardOnline(false, true); });
+}
+
+void TwoKeyboards::Wake(int which)
+{
+    sim::SimReceiver* receiver = receivers_[which].get();
+    h.Bus().Change([receiver] { receiver->SetKeyboardOnline(true, true); });
+}
+
+int TwoKeyboards::ShownPage()
+{
+    WEXA::MTabCtrl* tab = Dlg().MainTab();
+    if (!tab || !tab->IsVisible() || tab->GetSelectItem() < 0) return -1;
+    return tab->GetItemID(tab->GetSelectItem());
+}
+
+std::vector<int> TwoKeyboards::ItemsShown()
+{
+    std::vector<int> items;
+    WEXA::MTabCtrl* tab = Dlg().MainTab();
+    for (int i = 0; tab && i < tab->GetItemCount(); ++i)
+        if (tab->GetItemVisible(i) && tab->GetItemID(i) != ids::main::kHomeTabItem)
+            items.push_back(tab->GetItemID(i));
+    return items;
+}
+
+std::vector<sim::Request> TwoKeyboards::Received(int which)
+{
+    return testutil::ReceivedNow(h.Bus(), *keyboards_[which]);
+}
+
+std::vector<std::string> TwoKeyboards::Violations()
+{
+    std::vector<std::string> all;
+    h.Bus().Change([&] {
+        for (int which = 0; which < Count(); ++which) {
+            const std::string name = NameOf(plugged_[which]);
+            for (const std::string& v : keyboards_[which]->Violations())
+                all.push_back(name + ", keyboard: " + v);
+            if (receivers_[which])
+                for (const std::string& v : receivers_[which]->Violations())
+                    all.push_back(name + ", receiver: " + v);
+        }
+    });
+    return all;
+}
+
+std::vector<std::string> TwoKeyboards::StoredForLackedFeatures()
+{
+    std::vector<std::string> all;
+    for (int which = 0; which < Count(); ++which)
+        for (const std::string& fault : testutil::StoredForLackedFeatures(*plugged_[which].model))
+            all.push_back(fault);
+    return all;
+}
+
+const Alone& AloneOf(const Plugged& keyboard)
+{
+    static std::map<std::string, Alone> found;
+    const std::string name = NameOf(keyboard);
+    auto at = found.find(name);
+    if (at != found.end()) return at->second;
+    Alone alone;
+    {
+        TwoKeyboards w(keyboard, Plugged{});
+        EXPECT_TRUE(w.Start());
+        const size_t before = w.Received(0).size();
+        EXPECT_TRUE(w.OpenCard(0)) << name << " alone";
+        alone.pages = w.ItemsShown();
+        alone.cardWrites = testutil::SettingsWrites(w.Received(0), before);
+    }
+    std::string pages, writes;
+    for (int page : alone.pages) pages += (pages.empty() ? "" : ", ") + testutil::PageName(page);
+    for (const std::string& write : alone.cardWrites)
+        writes += (writes.empty() ? "" : ", ") + write;
+    std::printf("%s alone: its card shows %s and writes %s\n", name.c_str(), pages.c_str(),
+                writes.empty() ? "no settings" : writes.c_str());
+    std::fflush(stdout);
+    return found[name] = alone;
+}
+
+}  // namespace pairs

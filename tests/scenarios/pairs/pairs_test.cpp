@@ -1,0 +1,127 @@
+// Two keyboards on the bus at once, for every ordered pair of the models (by
+// cable, and the models with a receiver by receiver too): the first's card,
+// one of its pages, Home, then the second's card, for each of the first's
+// pages in turn, by real clicks. After each, the window shows one of the
+// second's own pages (one its card shows when it is alone on the bus), no
+// keyboard or receiver saw a request it does not take, neither model's store
+// holds a row or folder for a feature the model lacks, and no settings write
+// reached a keyboard the owner did not ask it of: none to the first after
+// Home, none to the second before its card, and to the second no more than
+// opening its card alone writes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "HangWatchdog.h"
+#include "KeyboardRules.h"
+#include "TwoKeyboards.h"
+#include "mainwnd/ids/MainWindowIds.h"
+
+namespace pairs {
+
+struct Pair
+{
+    Plugged first, second;
+};
+
+void PrintTo(const Pair& pair, std::ostream* out)
+{
+    *out << NameOf(pair.first) << " then " << NameOf(pair.second);
+}
+
+std::vector<Pair> EveryPair()
+{
+    std::vector<Plugged> plugs;
+    for (const sim::SimModel& model : sim::Models()) {
+        plugs.push_back({&model, false});
+        if (model.HasReceiver()) plugs.push_back({&model, true});
+    }
+    std::vector<Pair> pairs;
+    for (const Plugged& first : plugs)
+        for (const Plugged& second : plugs)
+            if (first.model != second.model) pairs.push_back({first, second});
+    return pairs;
+}
+
+std::string Names(const std::vector<int>& pages)
+{
+    std::string text;
+    for (int page : pages) text += (text.empty() ? "" : ", ") + testutil::PageName(page);
+    return text;
+}
+
+// What `now` holds that `seen` did not, added to `seen`.
+std::vector<std::string> Fresh(const std::vector<std::string>& now, std::set<std::string>& seen)
+{
+    std::vector<std::string> fresh;
+    for (const std::string& line : now)
+        if (seen.insert(line).second) fresh.push_back(line);
+    return fresh;
+}
+
+class KeyboardPair : public ::testing::TestWithParam<Pair>
+{};
+
+TEST_P(KeyboardPair, TheSecondsCardShowsItsOwnPageAndNothingReachesAKeyboardNotAskedOf)
+{
+    const Pair& pair = GetParam();
+    const std::string first = NameOf(pair.first), second = NameOf(pair.second);
+    testutil::HangWatchdog watchdog("pair " + first + ", " + second, 600000);
+    const Alone& firstAlone = AloneOf(pair.first);
+    const Alone& secondAlone = AloneOf(pair.second);
+    ASSERT_FALSE(firstAlone.pages.empty()) << first << " shows no page alone";
+    TwoKeyboards w(pair.first, pair.second);
+    ASSERT_TRUE(w.Start());
+    std::set<std::string> violations, stored, lacked;
+    for (int page : firstAlone.pages) {
+        const std::string steps =
+            first + "'s card, " + testutil::PageName(page) + ", Home, " + second + "'s card";
+        SCOPED_TRACE(steps);
+        const size_t secondBefore = w.Received(1).size();
+        ASSERT_TRUE(w.OpenCard(0));
+        ASSERT_TRUE(w.OpenPage(page));
+        ASSERT_TRUE(w.GoHome());
+        const size_t firstAtHome = w.Received(0).size();
+        const size_t secondAtCard = w.Received(1).size();
+        ASSERT_TRUE(w.OpenCard(1));
+
+        const int shown = w.ShownPage();
+        EXPECT_TRUE(std::find(secondAlone.pages.begin(), secondAlone.pages.end(), shown) !=
+                    secondAlone.pages.end())
+            << second << "'s card shows " << testutil::PageName(shown) << "; alone it shows "
+            << Names(secondAlone.pages);
+        EXPECT_EQ(KeyboardDlgTestAccess::CurrentPage(w.Dlg()).load(), shown)
+            << "the page in front is not the one the main tab marks";
+        const std::vector<sim::Request> toFirst = w.Received(0), toSecond = w.Received(1);
+        EXPECT_EQ(testutil::SettingsWrites(toFirst, firstAtHome), std::vector<std::string>())
+            << "written to " << first << " after Home";
+        EXPECT_EQ(testutil::SettingsWrites(toSecond, secondBefore, secondAtCard),
+                  std::vector<std::string>())
+            << "written to " << second << " before its card";
+        EXPECT_EQ(testutil::SettingsWrites(toSecond, secondAtCard), secondAlone.cardWrites)
+            << "written to " << second << " as its card opened (alone it writes what the right "
+            << "side says)";
+        std::vector<std::string> feature =
+            testutil::LackedFeatureRequests(*pair.first.model, toFirst);
+        for (const std::string& request :
+             testutil::LackedFeatureRequests(*pair.second.model, toSecond))
+            feature.push_back(request);
+        EXPECT_EQ(Fresh(feature, lacked), std::vector<std::string>())
+            << "requests for a feature the model lacks";
+        EXPECT_EQ(Fresh(w.Violations(), violations), std::vector<std::string>());
+        EXPECT_EQ(Fresh(w.StoredForLackedFeatures(), stored), std::vector<std::string>());
+        ASSERT_TRUE(w.GoHome());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOrderedPair, KeyboardPair, ::testing::ValuesIn(EveryPair()),
+                         [](const ::testing::TestParamInfo<Pair>& info) {
+                             std::string name =
+                                 NameOf(info.param.first) + " then " + NameOf(info.param.second);
+                             for (char& c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+}  // namespace pairs
