@@ -29,6 +29,10 @@ struct BoardState
     // The model whose layout the keyboard picture, the effect preview and the
     // key maps hold (0: none yet); written by SelectDevice.
     int layoutModel = 0;
+    // The model `deviceInfo` is of: another model's capabilities (a matrix
+    // screen, its limits) are never taken for this one's when its own read
+    // fails. Written by SelectDevice.
+    int infoModel = 0;
     // The key grid of the model's layout (rows and columns of the effect preview).
     int keyGridRows = 0;
     int keyGridColumns = 0;

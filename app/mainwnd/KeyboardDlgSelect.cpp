@@ -66,6 +66,14 @@ void KeyboardDlg::SelectDevice(int deviceType)
     m_board.modelName = name;
     // Another model than the one picked (a scan chose it): a change of keyboard.
     if (m_scope.Picked() != deviceType) ChangeKeyboard(deviceType);
+    // What the keyboard before reported of itself is not this one's: it is
+    // known once this keyboard's own read succeeds.
+    if (m_board.infoModel != deviceType) {
+        m_board.infoModel = deviceType;
+        m_board.deviceInfo = DeviceInfo();
+        m_matrixAudio.Attach(nullptr);
+        SetMatrixScreen(nullptr);
+    }
     // Another model's battery is not this one's: the badge is hidden until
     // this keyboard's own read.
     if (deviceType != m_board.batteryModel) {
