@@ -75,6 +75,13 @@
 //   MRender's preload-slot lock (MRender.cpp): a leaf; only the slot's
 //   pointer is swapped under it, and the preload thread is waited for after
 //   it is released.
+//   An animated picture's frame-maker lock (GifFrameMaker.h): a leaf, never
+//   taken with CGifPicture's frame lock; only the frame asked for and the
+//   frame made are read or swapped under it. The maker's thread tells the
+//   control of a frame made outside it (the control's frame lock, then a
+//   repaint request queued as from any other thread: the repaints lock), and
+//   takes no other lock of ours, so the UI thread may wait for it to end (at
+//   most the frame it draws) whatever locks it holds.
 //   The effect layers' shape-mask lock (NimbrelSampledFills.cpp): a leaf,
 //   taken by a drawing thread under the effect panel's layer lock; only GDI+
 //   drawing into a small bitmap of its own and reads of the sampled pixels
