@@ -160,8 +160,10 @@ void KeptLook::Keep(LookInputs now)
 {
     m_inputs = std::move(now);
     m_valid = m_behindRead;
-    // What lay behind this look is the one to compare the next with.
+    // What lay behind this look is the one to compare the next with; the
+    // picture before it goes (one picture of the control's size is kept).
     if (m_valid) m_behind = 1 - m_behind;
+    BehindNow().Release();
 }
 
 void KeptLook::Forget()

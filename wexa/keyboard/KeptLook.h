@@ -104,8 +104,8 @@ private:
         void Release();
         bool Make(int w, int h);
     };
-    // What lay behind the kept look, and what lies behind now: the two
-    // pictures take turns.
+    // What lay behind the kept look, and what lies behind now (made for each
+    // drawing of the look and let go after it): the two take turns.
     const Picture& Behind() const { return m_pictures[m_behind]; }
     Picture& BehindNow() { return m_pictures[1 - m_behind]; }
     const Picture& BehindNow() const { return m_pictures[1 - m_behind]; }
