@@ -47,9 +47,26 @@ CGifPicture::CGifPicture(MObject* owner, UINT id, CRect rect, int visible, int e
 
 CGifPicture::~CGifPicture()
 {
-    // The maker's thread ends first: it calls back into the control.
+    // The makers' threads end first: they call back into the control.
     m_pMaker.reset();
+    m_retired.clear();
     ReleaseImage();
+}
+
+void CGifPicture::RetireMaker()
+{
+    if (m_pMaker) {
+        m_pMaker->Stop();
+        m_retired.push_back(std::move(m_pMaker));
+    }
+    {
+        CAutoLock lock(m_frameLock);
+        ++m_makerGeneration;
+    }
+    m_retired.erase(
+        std::remove_if(m_retired.begin(), m_retired.end(),
+                       [](const std::unique_ptr<GifFrameMaker>& maker) { return maker->Ended(); }),
+        m_retired.end());
 }
 
 size_t CGifPicture::GetFrameCacheBytes() const
@@ -63,7 +80,7 @@ void CGifPicture::ResetFrameCache()
 {
     const int w = m_rcControl.Width(), h = m_rcControl.Height();
     // The frames being made are of the picture or the size before.
-    m_pMaker.reset();
+    RetireMaker();
     m_loose.clear();
     m_nDrawn = -1;
     m_pFrames->Reset(HasFrames() ? m_nFrameCount2 : 0, w, h);
@@ -192,7 +209,7 @@ int CGifPicture::SetImageFile(const wchar_t* path)
 {
     // What the window shows of the picture before stays until the new one's
     // first frame is there (drawn at the same size).
-    m_pMaker.reset();
+    RetireMaker();
     m_pEarlier.reset();
     m_nEarlierFrame = -1;
     if (m_nDrawn >= 0 && m_pFrames->Has(m_nDrawn)) {
@@ -235,7 +252,7 @@ int CGifPicture::SetImageFile(const wchar_t* path)
 
 int CGifPicture::SetImage(const wchar_t* skinFileName, int)
 {
-    m_pMaker.reset();
+    RetireMaker();
     m_pEarlier.reset();
     if (MControlFont::SetImage(skinFileName, 4)) {
         // The cache's image now: an own one before goes.
@@ -497,7 +514,7 @@ bool CGifPicture::KeepFrame(int frame)
     return true;
 }
 
-void CGifPicture::OnFrameMade(int frame)
+void CGifPicture::OnFrameMade(unsigned generation, int frame)
 {
     // The maker's thread: the frame can be shown at once; the one the window
     // waits for is asked to be drawn (a whole repaint: nothing of this
@@ -505,6 +522,7 @@ void CGifPicture::OnFrameMade(int frame)
     CRect repaint;
     {
         CAutoLock lock(m_frameLock);
+        if (generation != m_makerGeneration) return;
         if (frame < 0) {
             m_bMakerFailed = true;
             repaint = m_rcMadeRepaint;
@@ -588,13 +606,16 @@ void CGifPicture::AskForFrames()
         // The bytes the picture was read from when only they are held (the
         // file may have changed since), else the file.
         std::vector<BYTE> bytes;
+        unsigned generation;
         {
             CAutoLock lock(m_frameLock);
             if (m_bPacked) bytes = m_packed;
+            generation = m_makerGeneration;
         }
         m_pMaker = std::make_unique<GifFrameMaker>(
             std::move(bytes), m_sourcePath, count, m_nSourceWidth, m_nSourceHeight,
-            m_pFrames->Width(), m_pFrames->Height(), [this](int frame) { OnFrameMade(frame); });
+            m_pFrames->Width(), m_pFrames->Height(),
+            [this, generation](int frame) { OnFrameMade(generation, frame); });
     }
     if (m_pMaker) m_pMaker->Want(want);
 }
@@ -636,7 +657,7 @@ void CGifPicture::DrawMadeFrame(HDC& dc, const CRect& clip)
             bool all = true;
             for (int i = 0; i < m_pFrames->Frames(); ++i) all = all && m_pFrames->Has(i);
             if (all) {
-                m_pMaker.reset();
+                RetireMaker();
                 if (m_hMemDC) ReleaseMemDC();
                 PackImage();
             }
@@ -694,7 +715,7 @@ void CGifPicture::DrawControl(HDC& dc, CRect clip)
         if (apart && failed) {
             // The maker could not read the picture (another file there now):
             // the frames are drawn here after all.
-            m_pMaker.reset();
+            RetireMaker();
             CAutoLock lock(m_frameLock);
             m_bMadeApart = apart = false;
         }

@@ -64,12 +64,23 @@ GifFrameMaker::GifFrameMaker(std::vector<BYTE> bytes, const std::wstring& path, 
     if (!m_thread) m_failed = true;
 }
 
-GifFrameMaker::~GifFrameMaker()
+void GifFrameMaker::Stop()
 {
     ::EnterCriticalSection(&m_lock);
     m_quit = true;
+    m_done = Frame();
     ::LeaveCriticalSection(&m_lock);
     ::WakeAllConditionVariable(&m_wake);
+}
+
+bool GifFrameMaker::Ended() const
+{
+    return !m_thread || ::WaitForSingleObject(m_thread, 0) == WAIT_OBJECT_0;
+}
+
+GifFrameMaker::~GifFrameMaker()
+{
+    Stop();
     if (m_thread) {
         ::WaitForSingleObject(m_thread, INFINITE);
         ::CloseHandle(m_thread);

@@ -10,12 +10,14 @@
 // as the control keeps frames (DrawFrame), and holds at most one frame made
 // and not taken yet. Internal to the library.
 //
-// Threads: Want and Take are called by the control's UI thread; the callback
-// `made` runs on the maker's thread, outside the maker's lock, after a frame
-// is made (or, with -1, once the picture could not be read or drawn). The
-// maker's lock is a leaf: nothing else is taken, and nothing is called, while
-// it is held. The destructor asks the thread to end and waits for it: for
-// the frame it draws, if any, and never for the window's thread.
+// Threads: Want, Take, Stop and Ended are called by the control's UI thread;
+// the callback `made` runs on the maker's thread, outside the maker's lock,
+// after a frame is made (or, with -1, once the picture could not be read or
+// drawn). The maker's lock is a leaf: nothing else is taken, and nothing is
+// called, while it is held. Stop asks the thread to end without waiting for
+// it (it ends once the frame it draws, if any, is drawn, and may still call
+// `made` for that frame); the destructor waits for it, never for the
+// window's thread.
 #include <windows.h>
 
 #include <functional>
@@ -61,6 +63,10 @@ public:
     bool Take(Frame& out);
     // The picture could not be read or drawn: no frame will come.
     bool Failed() const;
+    // Asks the thread to end: no frame is made after the one it draws.
+    void Stop();
+    // The thread has ended.
+    bool Ended() const;
 
 private:
     static unsigned __stdcall Main(void* self);

@@ -253,8 +253,13 @@ private:
     // Draws frame `frame` from the cache or the loose frames; false when it is
     // in neither.
     bool DrawKeptFrame(int frame, HDC& dc, const CRect& clip);
-    // The maker's thread made `frame` (-1: it cannot make any).
-    void OnFrameMade(int frame);
+    // The maker's thread made `frame` (-1: it cannot make any); the maker
+    // of an earlier picture or size (another generation) is not heard.
+    void OnFrameMade(unsigned generation, int frame);
+    // The maker of this picture and size is told to stop and kept until its
+    // thread has ended, which the window's thread does not wait for (UI
+    // thread).
+    void RetireMaker();
     void SetReady(int frame, bool ready);
 
     // The frame count, the delays and the frame shown: the multimedia tick
@@ -298,11 +303,13 @@ private:
     std::vector<char> m_ready;
     bool m_bMakerFailed = false;
     CRect m_rcMadeRepaint;
+    unsigned m_makerGeneration = 0;
     // UI thread: the maker; the frames it made that the cache did not take
     // (at most the one shown and the next, each in a one-frame cache); the
     // frame the last paint drew; the frame the earlier picture showed, kept
     // until this one's first frame is there.
     std::unique_ptr<GifFrameMaker> m_pMaker;
+    std::vector<std::unique_ptr<GifFrameMaker>> m_retired;
     std::vector<std::pair<int, std::unique_ptr<GifFrameCache>>> m_loose;
     int m_nDrawn = -1;
     std::unique_ptr<GifFrameCache> m_pEarlier;
