@@ -21,11 +21,15 @@
 // span of an action runs from the click until the worker has settled and
 // the window has been drawn again. The host's load and CPU pressure are
 // printed before and after each run. Never fails on a time.
-//   bench_pages [--runs N] [--only MODEL] [--probe-ms MS]
+// The home background picked and started with is measured too, each case in
+// a process of its own (Backgrounds.cpp).
+//   bench_pages [--runs N] [--only MODEL | --backgrounds] [--probe-ms MS]
 //   bench_pages --model NAME --out FILE [--wake] [--probe-ms MS] [--profile FILE]
 //               (one model's figures, appended to FILE as "action<TAB>window
 //               ms<TAB>bare ms"; with --profile the window's thread is sampled
 //               and the samples appended to that FILE, see StackSampler)
+//   bench_pages --background N --out FILE [--probe-ms MS]
+//               (one background case's figures, appended to FILE)
 #include <windows.h>
 // (after windows.h)
 #include <psapi.h>
@@ -48,6 +52,8 @@
 #include "LCDViewList.h"
 #include "MTabCtrl.h"
 #include "OutsideMeasures.h"
+#include "Backgrounds.h"
+#include "Probes.h"
 #include "SimKeyboardModels.h"
 #include "StacksTaker.h"
 #include "services/AppEnvironment.h"
@@ -58,121 +64,14 @@
 namespace {
 
 using bench::Milliseconds;
-
-// ---- the probe ----
-
-// Sends WM_NULL to a window every `periodMs` from a thread of its own and
-// keeps, for each, when it was sent and when it was answered.
-class SilenceProbe
-{
-public:
-    SilenceProbe(HWND window, DWORD periodMs) : window_(window), periodMs_(periodMs)
-    {
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~SilenceProbe() { Stop(); }
-    SilenceProbe(const SilenceProbe&) = delete;
-    SilenceProbe& operator=(const SilenceProbe&) = delete;
-
-    // Ends the probing; the last probe is answered first (the window's thread
-    // must run its messages meanwhile: `pump` is called until it is).
-    template <class Pump>
-    void Stop(Pump pump)
-    {
-        quit_ = true;
-        while (!ended_) pump();
-        Stop();
-    }
-    void Stop()
-    {
-        quit_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-    // The longest wait of a probe sent within [from, to], in milliseconds.
-    double Longest(double from, double to) const
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        double longest = 0;
-        for (const auto& probe : probes_)
-            if (probe.first >= from && probe.first <= to)
-                longest = std::max(longest, probe.second - probe.first);
-        return longest;
-    }
-
-private:
-    void Run()
-    {
-        while (!quit_) {
-            const double sent = Milliseconds();
-            DWORD_PTR result = 0;
-            const bool answered =
-                SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result) != 0;
-            const double back = Milliseconds();
-            {
-                std::lock_guard<std::mutex> hold(lock_);
-                probes_.emplace_back(sent, back);
-            }
-            if (!answered) break;
-            Sleep(periodMs_);
-        }
-        ended_ = true;
-    }
-
-    HWND window_;
-    DWORD periodMs_;
-    std::atomic<bool> quit_{false}, ended_{false};
-    std::thread thread_;
-    mutable std::mutex lock_;
-    std::vector<std::pair<double, double>> probes_;  // guarded by lock_
-};
-
-// The bare window on a thread of its own, running its message loop. Made and
-// ended while the calling thread runs its own window's messages (`pump`):
-// the system tells the active window of another thread when a window comes
-// or goes, and waits for it to answer.
-class BareWindowThread
-{
-public:
-    template <class Pump>
-    explicit BareWindowThread(Pump pump)
-    {
-        thread_ = std::thread([this] {
-            HWND window = bench::outside::OpenBareWindow();
-            window_ = window;
-            made_ = true;
-            if (window) bench::outside::RunMessageLoop();
-        });
-        while (!made_) pump();
-    }
-    template <class Pump>
-    void End(Pump pump)
-    {
-        if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
-        std::atomic<bool> joined{false};
-        std::thread joiner([&] {
-            thread_.join();
-            joined = true;
-        });
-        while (!joined) pump();
-        joiner.join();
-    }
-    ~BareWindowThread()
-    {
-        if (thread_.joinable()) thread_.join();
-    }
-    HWND Window() const { return window_; }
-
-private:
-    std::atomic<HWND> window_{nullptr};
-    std::atomic<bool> made_{false};
-    std::thread thread_;
-};
+using benchpages::BareWindowThread;
+using benchpages::SilenceProbe;
 
 // A sampling of the window's thread for --profile: every 2 ms the thread is
 // stopped and its stack copied from the stack pointer up (64 kB at most); every
 // word that points into this program or the library's code is kept, with its
 // module (0 this program, 1 the library) and its offset from the module's
-// start. Read off line (scripts or a disassembler): the functions found in
+// start, after the sample's time from the action's start ("@ms"). Read off line (scripts or a disassembler): the functions found in
 // the most samples of an action are where its time went.
 class StackSampler
 {
@@ -203,7 +102,7 @@ public:
         std::lock_guard<std::mutex> hold(lock_);
         for (const Sample& sample : samples_) {
             if (sample.at < from || sample.at > to) continue;
-            std::fprintf(out, "%s\t", name.c_str());
+            std::fprintf(out, "%s\t@%.1f", name.c_str(), sample.at - from);
             for (const auto& word : sample.words)
                 std::fprintf(out, " %d:%lx", word.first, word.second);
             std::fprintf(out, "\n");
@@ -628,31 +527,31 @@ std::wstring Wide(const std::string& text)
     return std::wstring(text.begin(), text.end());
 }
 
-// Starts this program for one model and waits for it; its lines from the file.
-std::vector<std::pair<std::string, std::pair<double, double>>> MeasureModel(
-    const std::string& model, bool wake, DWORD probeMs)
+// Starts this program with `arguments` (and the file it writes to and the
+// probe's period) and waits for it; the lines it wrote, split at their tabs.
+std::vector<std::vector<std::string>> RunCopy(const std::wstring& arguments,
+                                              const std::string& what, DWORD probeMs)
 {
-    std::vector<std::pair<std::string, std::pair<double, double>>> rows;
+    std::vector<std::vector<std::string>> rows;
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     const std::wstring out = std::wstring(temp) + L"kestrova-bench-pages.txt";
     DeleteFileW(out.c_str());
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" --model " + Wide(model) +
-                           L" --out \"" + out + L"\" --probe-ms " + std::to_wstring(probeMs) +
-                           (wake ? L" --wake" : L"");
+    std::wstring command = L"\"" + std::wstring(self) + L"\" " + arguments + L" --out \"" + out +
+                           L"\" --probe-ms " + std::to_wstring(probeMs);
     STARTUPINFOW start = {};
     start.cb = sizeof start;
     PROCESS_INFORMATION info = {};
     std::fflush(stdout);
     if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
                         &info)) {
-        std::printf("  %s: cannot start the measuring copy\n", model.c_str());
+        std::printf("  %s: cannot start the measuring copy\n", what.c_str());
         return rows;
     }
     if (WaitForSingleObject(info.hProcess, 600000) == WAIT_TIMEOUT) {
-        std::printf("  %s: no end after 10 minutes\n", model.c_str());
+        std::printf("  %s: no end after 10 minutes\n", what.c_str());
         TerminateProcess(info.hProcess, 3);
         WaitForSingleObject(info.hProcess, 10000);
     }
@@ -663,13 +562,27 @@ std::vector<std::pair<std::string, std::pair<double, double>>> MeasureModel(
     char line[512];
     while (std::fgets(line, sizeof line, file)) {
         std::string text(line);
-        const size_t a = text.find('\t'), b = text.find('\t', a + 1);
-        if (a == std::string::npos || b == std::string::npos) continue;
-        rows.push_back(
-            {text.substr(0, a), {atof(text.c_str() + a + 1), atof(text.c_str() + b + 1)}});
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        std::vector<std::string> fields;
+        size_t at = 0;
+        for (size_t tab; (tab = text.find('\t', at)) != std::string::npos; at = tab + 1)
+            fields.push_back(text.substr(at, tab - at));
+        fields.push_back(text.substr(at));
+        if (fields.size() >= 3) rows.push_back(fields);
     }
     std::fclose(file);
     DeleteFileW(out.c_str());
+    return rows;
+}
+
+// One model's lines: the action, the window's and the bare window's figures.
+std::vector<std::pair<std::string, std::pair<double, double>>> MeasureModel(
+    const std::string& model, bool wake, DWORD probeMs)
+{
+    std::vector<std::pair<std::string, std::pair<double, double>>> rows;
+    for (const auto& fields :
+         RunCopy(L"--model " + Wide(model) + (wake ? L" --wake" : L""), model, probeMs))
+        rows.push_back({fields[0], {atof(fields[1].c_str()), atof(fields[2].c_str())}});
     return rows;
 }
 
@@ -691,10 +604,21 @@ int main()
             return RunModel(Narrow(argv[i + 1]), out, HasArgument(argc, argv, L"--wake"), probeMs,
                             profile);
         }
+    for (int i = 1; i + 1 < argc; ++i)
+        if (wcscmp(argv[i], L"--background") == 0) {
+            std::wstring out;
+            for (int j = 1; j + 1 < argc; ++j)
+                if (wcscmp(argv[j], L"--out") == 0) out = argv[j + 1];
+            return benchpages::RunBackground(_wtoi(argv[i + 1]), out, probeMs);
+        }
     const int runs = std::max(1, int(NumberArgument(argc, argv, L"--runs", 1)));
     std::string only;
     for (int i = 1; i + 1 < argc; ++i)
         if (wcscmp(argv[i], L"--only") == 0) only = Narrow(argv[i + 1]);
+    // The background cases run unless one model is asked for; alone with
+    // --backgrounds.
+    const bool backgroundsOnly = HasArgument(argc, argv, L"--backgrounds");
+    const bool backgrounds = backgroundsOnly || only.empty();
 
     std::printf(
         "first showings: the window's longest silence (ms), measured from outside with\n"
@@ -708,10 +632,22 @@ int main()
     // Rows in order, each run's figures.
     std::vector<std::string> order;
     std::map<std::string, std::vector<std::pair<double, double>>> figures;
+    // The background cases' figures: the window's, the bare window's, when
+    // the first frame showed, the frames drawn.
+    const std::vector<std::string> cases = benchpages::BackgroundCases();
+    std::map<std::string, std::vector<std::vector<double>>> shown;
     for (int run = 0; run < runs; ++run) {
         std::printf("run %d: before: %s\n", run + 1, HostLoad().c_str());
+        for (size_t i = 0; backgrounds && i < cases.size(); ++i)
+            for (const auto& fields :
+                 RunCopy(L"--background " + std::to_wstring(i), cases[i], probeMs)) {
+                std::vector<double> values;
+                for (size_t f = 1; f < fields.size(); ++f)
+                    values.push_back(atof(fields[f].c_str()));
+                shown[fields[0]].push_back(values);
+            }
         for (const sim::SimModel& model : sim::Models()) {
-            if (!only.empty() && only != model.name) continue;
+            if (backgroundsOnly || (!only.empty() && only != model.name)) continue;
             for (int wake = 0; wake <= (model.HasReceiver() ? 1 : 0); ++wake)
                 for (const auto& row : MeasureModel(model.name, wake == 1, probeMs)) {
                     const std::string key = std::string(model.name) + "  " + row.first;
@@ -720,6 +656,20 @@ int main()
                 }
         }
         std::printf("run %d: after:  %s\n", run + 1, HostLoad().c_str());
+    }
+    if (!shown.empty()) {
+        std::printf(
+            "\nthe home background, picked or started with: the window's longest silence\n"
+            "from the pick (or the start) until the first frame showed and each frame\n"
+            "was drawn once; when the first frame showed; the frames drawn\n");
+        std::printf("%-60s %s\n", "case", "window ms (bare ms) first shown ms [drawn], each run");
+        for (const std::string& name : cases) {
+            std::printf("%-60s", name.c_str());
+            for (const auto& v : shown[name])
+                if (v.size() >= 4)
+                    std::printf(" %6.0f (%3.0f) %6.0f [%.0f]", v[0], v[1], v[2], v[3]);
+            std::printf("\n");
+        }
     }
     std::printf("\n%-60s %s\n", "model  action", "window ms (bare ms), each run");
     for (const std::string& key : order) {

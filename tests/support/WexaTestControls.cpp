@@ -15,6 +15,7 @@ void SolidControl::DrawControl(HDC& dc, CRect)
 {
     const int w = m_rcControl.Width(), h = m_rcControl.Height();
     if (w <= 0 || h <= 0) return;
+    ++draws;
     if (!m_bUpdate || !m_hMemDC) {
         UpdateMemDC(dc, w, h);
         RECT r = {0, 0, w, h};

@@ -10,7 +10,8 @@
 namespace testutil {
 
 // A rectangle of one colour, drawn with GDI only into the control's cached
-// image; counts how often the look was rendered and how often it ticked.
+// image; counts how often it was drawn, how often the look was rendered and
+// how often it ticked.
 class SolidControl : public WEXA::MControl
 {
 public:
@@ -20,6 +21,7 @@ public:
     int OnControlTimer() override;
 
     COLORREF color;
+    int draws = 0;
     int renders = 0;
     std::atomic<int> ticks{0};
     // Milliseconds each tick takes (to widen races in tests).

@@ -15,6 +15,7 @@
 #include "PictureCheck.h"
 #include "controls/ControlPaint.h"
 #include "controls/GifFrameCache.h"
+#include "controls/GifFrameMaker.h"
 
 namespace WEXA {
 
@@ -46,21 +47,73 @@ CGifPicture::CGifPicture(MObject* owner, UINT id, CRect rect, int visible, int e
 
 CGifPicture::~CGifPicture()
 {
+    // The makers' threads end first: they call back into the control.
+    m_pMaker.reset();
+    m_retired.clear();
     ReleaseImage();
+}
+
+void CGifPicture::RetireMaker()
+{
+    if (m_pMaker) {
+        m_pMaker->Stop();
+        m_retired.push_back(std::move(m_pMaker));
+    }
+    {
+        CAutoLock lock(m_frameLock);
+        ++m_makerGeneration;
+    }
+    m_retired.erase(
+        std::remove_if(m_retired.begin(), m_retired.end(),
+                       [](const std::unique_ptr<GifFrameMaker>& maker) { return maker->Ended(); }),
+        m_retired.end());
 }
 
 size_t CGifPicture::GetFrameCacheBytes() const
 {
-    return m_pFrames->Bytes();
+    size_t bytes = m_pFrames->Bytes() + (m_pEarlier ? m_pEarlier->Bytes() : 0);
+    for (const auto& loose : m_loose) bytes += loose.second->Bytes();
+    return bytes;
 }
 
 void CGifPicture::ResetFrameCache()
 {
     const int w = m_rcControl.Width(), h = m_rcControl.Height();
-    m_pFrames->Reset(m_pImage ? m_nFrameCount2 : 0, w, h);
+    // The frames being made are of the picture or the size before.
+    RetireMaker();
+    m_loose.clear();
+    m_nDrawn = -1;
+    m_pFrames->Reset(HasFrames() ? m_nFrameCount2 : 0, w, h);
+    // A picture drawn over more than a few pixels at another size than its
+    // own has its frames drawn on a thread of their own.
+    const bool apart = HasFrames() && m_nFrameCount2 >= 1 && !m_sourcePath.empty() &&
+                       (m_nSourceWidth != w || m_nSourceHeight != h) &&
+                       static_cast<int64_t>(w) * h > kDrawnAtOnce;
     CAutoLock lock(m_frameLock);
     m_changed.assign(static_cast<size_t>(std::max(m_nFrameCount2, 0)), CRect());
     m_changeKnown.assign(m_changed.size(), 0);
+    m_ready.assign(m_changed.size(), 0);
+    m_bMadeApart = apart;
+    m_bMakerFailed = false;
+    m_rcMadeRepaint = m_rcControl;
+}
+
+bool CGifPicture::MakesFramesApart() const
+{
+    CAutoLock lock(m_frameLock);
+    return m_bMadeApart;
+}
+
+bool CGifPicture::FrameReady(int frame) const
+{
+    CAutoLock lock(m_frameLock);
+    return frame >= 0 && frame < static_cast<int>(m_ready.size()) && m_ready[frame];
+}
+
+void CGifPicture::SetReady(int frame, bool ready)
+{
+    CAutoLock lock(m_frameLock);
+    if (frame >= 0 && frame < static_cast<int>(m_ready.size())) m_ready[frame] = ready ? 1 : 0;
 }
 
 bool CGifPicture::WindowHidden() const
@@ -132,6 +185,9 @@ void CGifPicture::OnSetImage(Gdiplus::Image* image, const wchar_t* file)
 {
     // Read before the lock, which the frames' ticks take.
     const std::vector<UINT> own = ReadGifFileFrameDelays(file, PictureLimits().maxFrames);
+    m_sourcePath = image && file ? file : L"";
+    m_nSourceWidth = image ? static_cast<int>(image->GetWidth()) : 0;
+    m_nSourceHeight = image ? static_cast<int>(image->GetHeight()) : 0;
     CAutoLock lock(m_frameLock);
     m_delays.clear();
     const UINT dimensions = image ? image->GetFrameDimensionsCount() : 0;
@@ -151,6 +207,22 @@ void CGifPicture::OnSetImage(Gdiplus::Image* image, const wchar_t* file)
 
 int CGifPicture::SetImageFile(const wchar_t* path)
 {
+    // What the window shows of the picture before stays until the new one's
+    // first frame is there (drawn at the same size).
+    RetireMaker();
+    m_pEarlier.reset();
+    m_nEarlierFrame = -1;
+    if (m_nDrawn >= 0 && m_pFrames->Has(m_nDrawn)) {
+        m_pEarlier = std::move(m_pFrames);
+        m_pFrames = std::make_unique<GifFrameCache>();
+        m_nEarlierFrame = m_nDrawn;
+    } else {
+        for (auto& loose : m_loose)
+            if (loose.first == m_nDrawn) {
+                m_pEarlier = std::move(loose.second);
+                m_nEarlierFrame = 0;
+            }
+    }
     {
         CAutoLock lock(m_frameLock);
         m_nFrameCount2 = 0;
@@ -158,10 +230,12 @@ int CGifPicture::SetImageFile(const wchar_t* path)
         m_nShown = 0;
         ReleaseImage();
     }
+    m_sourcePath.clear();
     ResetFrameCache();
     Gdiplus::Image* image = path ? MRender::Usable(MRender::LoadImageFromFile(path)) : nullptr;
     if (image) m_imagePath = path;
     if (!image) {
+        m_pEarlier.reset();
         paint::Repaint(this, 1);
         return 0;
     }
@@ -178,6 +252,8 @@ int CGifPicture::SetImageFile(const wchar_t* path)
 
 int CGifPicture::SetImage(const wchar_t* skinFileName, int)
 {
+    RetireMaker();
+    m_pEarlier.reset();
     if (MControlFont::SetImage(skinFileName, 4)) {
         // The cache's image now: an own one before goes.
         if (m_ownImage.get() != m_pImage) m_ownImage.reset();
@@ -218,6 +294,7 @@ bool CGifPicture::SetHeld(bool held)
         // Let go, the frame shown stays its whole delay before the next.
         if (!held) m_dwFrameStart = Now();
     }
+    if (!held) AskForFrames();
     TicksMayChange();
     return true;
 }
@@ -240,6 +317,7 @@ void CGifPicture::Touch()
         m_bStill = false;
         m_dwFrameStart = m_dwLastTouch;
     }
+    AskForFrames();
     TicksMayChange();
 }
 
@@ -295,9 +373,14 @@ int CGifPicture::OnControlTimer()
         if (!m_bRun || m_bHeld || m_bStill || !m_bVisible || !HasFrames() || m_nFrameCount2 < 1)
             return 0;
         const DWORD now = Now();
+        const int next = (m_nShown + 1) % m_nFrameCount2;
         if (m_dwStillAfter && now - m_dwLastTouch >= m_dwStillAfter) {
             // Nobody touched the window for a while: the frame shown stays.
             m_bStill = stilled = true;
+        } else if (m_bMadeApart && (next >= static_cast<int>(m_ready.size()) || !m_ready[next])) {
+            // The next frame is still being made: the frame shown stays until
+            // it is there, and the next comes on the tick after.
+            return 0;
         } else {
             const DWORD delay = GetFrameDelay(m_nShown);
             const DWORD elapsed = now - m_dwFrameStart;
@@ -374,14 +457,15 @@ bool CGifPicture::KeepFrame(int frame)
         m_pFrames->Refuse(frame);
         return false;
     }
-    // Drawn once, on nothing: only a frame whose every pixel is opaque looks
-    // the same whatever lies behind it, and such a frame's pixels are what a
-    // draw on any picture gives. They go to the cache as they are. The first
+    // A frame whose every pixel is opaque looks the same whatever lies
+    // behind it, and such a frame's pixels are what a draw on any picture
+    // gives: they go to the cache as they are, copied when shown. The first
     // frame of a preloaded picture shown at its own size was drawn so by the
-    // preload's thread.
-    // The frame's pixels go to the cache when every one is opaque: whether the
-    // cache took them, or nothing when they could not be read or are not all
-    // opaque.
+    // preload's thread, and a bitmap's frame shown at its own size is read as
+    // it is, without a draw (a whole window's worth of blending for each
+    // frame). Any other frame is drawn through GDI+ on nothing, and one with
+    // pixels that are not opaque is kept to be blended over what lies behind
+    // (GifFrameMaker::DrawFrame).
     const Gdiplus::Rect all(0, 0, w, h);
     auto keepOpaque = [&](Gdiplus::Bitmap& cover) -> std::optional<bool> {
         Gdiplus::BitmapData data;
@@ -404,23 +488,15 @@ bool CGifPicture::KeepFrame(int frame)
         kept = keepOpaque(*drawn);
     } else {
         if (m_nFrameCount2 > 1) m_pImage->SelectActiveFrame(&m_dimension, static_cast<UINT>(frame));
-        // Shown at its own size, an opaque frame's draw on nothing gives its
-        // own pixels: they are read as they are, without a draw (a whole
-        // window's worth of blending for each frame).
         if (m_pImage->GetType() == Gdiplus::ImageTypeBitmap &&
             static_cast<int>(m_pImage->GetWidth()) == w &&
             static_cast<int>(m_pImage->GetHeight()) == h)
             kept = keepOpaque(*static_cast<Gdiplus::Bitmap*>(m_pImage));
-        if (!kept.has_value()) {
-            drawn = std::make_unique<Gdiplus::Bitmap>(w, h, PixelFormat32bppARGB);
-            {
-                Gdiplus::Graphics g(drawn.get());
-                g.DrawImage(m_pImage, Gdiplus::Rect(0, 0, w, h), 0, 0,
-                            static_cast<int>(m_pImage->GetWidth()),
-                            static_cast<int>(m_pImage->GetHeight()), Gdiplus::UnitPixel);
-            }
-            kept = keepOpaque(*drawn);
-        }
+    }
+    if (!kept.has_value()) {
+        GifFrameMaker::Frame made;
+        if (GifFrameMaker::DrawFrame(m_pImage, m_dimension, m_nFrameCount2, frame, w, h, made))
+            kept = m_pFrames->Store(frame, made.pixels.data(), made.blend);
     }
     ++m_nRenders;
     if (!kept.value_or(false)) {
@@ -438,6 +514,164 @@ bool CGifPicture::KeepFrame(int frame)
     return true;
 }
 
+void CGifPicture::OnFrameMade(unsigned generation, int frame)
+{
+    // The maker's thread: the frame can be shown at once; the one the window
+    // waits for is asked to be drawn (a whole repaint: nothing of this
+    // picture was shown yet).
+    CRect repaint;
+    {
+        CAutoLock lock(m_frameLock);
+        if (generation != m_makerGeneration) return;
+        if (frame < 0) {
+            m_bMakerFailed = true;
+            repaint = m_rcMadeRepaint;
+        } else if (frame < static_cast<int>(m_ready.size())) {
+            m_ready[frame] = 1;
+            if (frame == m_nShown) repaint = m_rcMadeRepaint;
+        }
+    }
+    if (!repaint.IsRectEmpty() && m_bVisible && m_pParent)
+        m_pParent->OnControlUpdate(repaint, 1, this);
+}
+
+bool CGifPicture::FrameThere(int frame) const
+{
+    if (m_pFrames->Has(frame)) return true;
+    for (const auto& loose : m_loose)
+        if (loose.first == frame) return true;
+    return false;
+}
+
+void CGifPicture::TakeMadeFrame()
+{
+    GifFrameMaker::Frame made;
+    if (!m_pMaker || !m_pMaker->Take(made)) return;
+    const int frame = made.index;
+    ++m_nRenders;
+    if (!m_pFrames->Tried(frame) && m_pFrames->Store(frame, made.pixels.data(), made.blend)) {
+        CAutoLock lock(m_frameLock);
+        for (int f : {frame, (frame + 1) % m_pFrames->Frames()}) {
+            CRect changed;
+            if (static_cast<size_t>(f) < m_changeKnown.size() && m_pFrames->Changed(f, changed)) {
+                m_changed[f] = changed;
+                m_changeKnown[f] = 1;
+            }
+        }
+        m_ready[frame] = 1;
+        return;
+    }
+    // Past the cache's budget: kept while it is shown or next, then made
+    // again when it comes round.
+    auto single = std::make_unique<GifFrameCache>();
+    single->Reset(1, m_pFrames->Width(), m_pFrames->Height());
+    if (!single->Store(0, made.pixels.data(), made.blend)) {
+        SetReady(frame, false);
+        return;
+    }
+    m_loose.emplace_back(frame, std::move(single));
+    SetReady(frame, true);
+}
+
+void CGifPicture::AskForFrames()
+{
+    int shown, count;
+    bool runs, apart;
+    {
+        CAutoLock lock(m_frameLock);
+        shown = m_nShown;
+        count = m_nFrameCount2;
+        runs = m_bRun && !m_bHeld && !m_bStill;
+        apart = m_bMadeApart && !m_bMakerFailed;
+    }
+    if (!apart || count < 1) return;
+    // Only the frame shown and the next are kept loose.
+    const int next = (shown + 1) % count;
+    for (auto it = m_loose.begin(); it != m_loose.end();) {
+        if (it->first == shown || it->first == next || it->first == m_nDrawn) {
+            ++it;
+            continue;
+        }
+        SetReady(it->first, false);
+        it = m_loose.erase(it);
+    }
+    int want = -1;
+    if (!FrameThere(shown))
+        want = shown;
+    else if (count > 1 && runs && !FrameThere(next))
+        want = next;
+    // The maker's thread starts when a frame is first missing, and ends once
+    // every frame is kept.
+    if (!m_pMaker && want >= 0) {
+        // The bytes the picture was read from when only they are held (the
+        // file may have changed since), else the file.
+        std::vector<BYTE> bytes;
+        unsigned generation;
+        {
+            CAutoLock lock(m_frameLock);
+            if (m_bPacked) bytes = m_packed;
+            generation = m_makerGeneration;
+        }
+        m_pMaker = std::make_unique<GifFrameMaker>(
+            std::move(bytes), m_sourcePath, count, m_nSourceWidth, m_nSourceHeight,
+            m_pFrames->Width(), m_pFrames->Height(),
+            [this, generation](int frame) { OnFrameMade(generation, frame); });
+    }
+    if (m_pMaker) m_pMaker->Want(want);
+}
+
+bool CGifPicture::DrawKeptFrame(int frame, HDC& dc, const CRect& clip)
+{
+    const POINT at = {m_rcControl.left, m_rcControl.top};
+    if (m_pFrames->Has(frame)) {
+        CRect written;
+        if (!m_pFrames->Draw(frame, dc, at, clip, &written)) return false;
+        CRect both;
+        if (!m_promisedCover.IsRectEmpty() && both.IntersectRect(&written, &m_promisedCover) &&
+            both == m_promisedCover)
+            m_bCoverKept = true;
+        // Drawn by copying: the next paints may ask it to cover.
+        if (m_pManager && !m_pFrames->Blends(frame)) m_pManager->SetOpaqueLayer(this);
+        return true;
+    }
+    for (const auto& loose : m_loose)
+        if (loose.first == frame) return loose.second->Draw(0, dc, at, clip);
+    return false;
+}
+
+void CGifPicture::DrawMadeFrame(HDC& dc, const CRect& clip)
+{
+    {
+        CAutoLock lock(m_frameLock);
+        m_rcMadeRepaint = m_rcControl;
+    }
+    TakeMadeFrame();
+    AskForFrames();
+    const int frame = m_nShown;
+    if (DrawKeptFrame(frame, dc, clip)) {
+        m_nDrawn = frame;
+        m_pEarlier.reset();
+        if (m_pFrames->Complete()) {
+            // Every frame is kept or never will be: the decoded picture is
+            // needed again only should the cache be made anew.
+            bool all = true;
+            for (int i = 0; i < m_pFrames->Frames(); ++i) all = all && m_pFrames->Has(i);
+            if (all) {
+                RetireMaker();
+                if (m_hMemDC) ReleaseMemDC();
+                PackImage();
+            }
+        }
+        return;
+    }
+    // Not made yet: what the window showed stays.
+    if (m_nDrawn >= 0 && DrawKeptFrame(m_nDrawn, dc, clip)) return;
+    const POINT at = {m_rcControl.left, m_rcControl.top};
+    if (m_pEarlier && m_pEarlier->Width() == m_rcControl.Width() &&
+        m_pEarlier->Height() == m_rcControl.Height())
+        m_pEarlier->Draw(m_nEarlierFrame, dc, at, clip);
+}
+
 bool CGifPicture::PromiseCover(const CRect& clip, const CRect& surface, CRect& cover)
 {
     m_promisedCover = CRect();
@@ -445,9 +679,10 @@ bool CGifPicture::PromiseCover(const CRect& clip, const CRect& surface, CRect& c
     const int w = m_rcControl.Width(), h = m_rcControl.Height();
     // As DrawControl's copy of a kept frame will go (anything else draws
     // the paint again, so a wrong guess costs time, never pixels).
-    if (!IsShown() || !HasFrames() || m_nFrameCount2 <= 1 || w <= 0 || h <= 0) return false;
+    if (!IsShown() || !HasFrames() || m_nFrameCount2 < 1 || w <= 0 || h <= 0) return false;
     if (m_pFrames->Width() != w || m_pFrames->Height() != h ||
-        m_pFrames->Frames() != m_nFrameCount2 || !m_pFrames->Has(m_nShown))
+        m_pFrames->Frames() != m_nFrameCount2 || !m_pFrames->Has(m_nShown) ||
+        m_pFrames->Blends(m_nShown))
         return false;
     CRect inside;
     if (!inside.IntersectRect(&m_rcControl, &clip) || !cover.IntersectRect(&inside, &surface))
@@ -467,11 +702,30 @@ bool CGifPicture::KeptCover()
 void CGifPicture::DrawControl(HDC& dc, CRect clip)
 {
     const int w = m_rcControl.Width(), h = m_rcControl.Height();
-    if (HasFrames() && m_nFrameCount2 > 1 && w > 0 && h > 0) {
-        // An animation: each frame is decoded and drawn once, then copied.
+    if (HasFrames() && m_nFrameCount2 >= 1 && w > 0 && h > 0) {
         if (m_pFrames->Width() != w || m_pFrames->Height() != h ||
             m_pFrames->Frames() != m_nFrameCount2)
             ResetFrameCache();
+        bool apart, failed;
+        {
+            CAutoLock lock(m_frameLock);
+            apart = m_bMadeApart;
+            failed = m_bMakerFailed;
+        }
+        if (apart && failed) {
+            // The maker could not read the picture (another file there now):
+            // the frames are drawn here after all.
+            RetireMaker();
+            CAutoLock lock(m_frameLock);
+            m_bMadeApart = apart = false;
+        }
+        if (apart) {
+            DrawMadeFrame(dc, clip);
+            return;
+        }
+    }
+    if (HasFrames() && m_nFrameCount2 > 1 && w > 0 && h > 0) {
+        // An animation: each frame is decoded and drawn once, then copied.
         const int frame = m_nShown;
         if (!m_pFrames->Tried(frame) && !KeepFrame(frame)) {
             RenderFrame(dc);
@@ -489,18 +743,13 @@ void CGifPicture::DrawControl(HDC& dc, CRect clip)
                 PackImage();
             }
         }
-        const POINT at = {m_rcControl.left, m_rcControl.top};
-        CRect written;
-        if (m_pFrames->Draw(frame, dc, at, clip, &written)) {
-            CRect both;
-            if (!m_promisedCover.IsRectEmpty() && both.IntersectRect(&written, &m_promisedCover) &&
-                both == m_promisedCover)
-                m_bCoverKept = true;
-            // Drawn by copying: the next paints may ask it to cover.
-            if (m_pManager) m_pManager->SetOpaqueLayer(this);
+        if (DrawKeptFrame(frame, dc, clip)) {
+            m_nDrawn = frame;
+            m_pEarlier.reset();
             return;
         }
     }
+    m_pEarlier.reset();
     if (!m_bUpdate || !m_hMemDC) RenderFrame(dc);
     paint::ShowFrame(this, dc, 0);
 }

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "DirectPixels.h"
+#include "GdiOwners.h"
+#include "MRender.h"
 
 namespace WEXA {
 
@@ -105,12 +107,18 @@ bool GifFrameCache::MakeWide(const UINT32* pixels, const CRect& area, Frame& f)
     return true;
 }
 
-bool GifFrameCache::Store(int frame, const UINT32* pixels)
+bool GifFrameCache::Blends(int frame) const
+{
+    return Has(frame) && m_frames[frame].blend;
+}
+
+bool GifFrameCache::Store(int frame, const UINT32* pixels, bool blend)
 {
     if (frame < 0 || frame >= Frames() || !pixels || m_width <= 0 || m_height <= 0) return false;
     Frame& f = m_frames[frame];
     f.tried = true;
     if (f.depth) return true;
+    f.blend = blend;
     CRect area(0, 0, m_width, m_height);
     if (m_base >= 0) {
         // Only where it differs from the base: the rest is the base's.
@@ -222,20 +230,9 @@ void GifFrameCache::Widen(UINT32* out, const BYTE* in, const UINT32* colours, in
     for (; x < n; ++x) out[x] = colours[in[x]];
 }
 
-bool GifFrameCache::Draw(int frame, HDC dc, POINT at, const CRect& clip, CRect* written)
+void GifFrameCache::WriteRows(int frame, POINT at, const CRect& part, UINT32* out,
+                              size_t stride) const
 {
-    if (written) *written = CRect();
-    if (!Has(frame)) return false;
-    // The pixels are written straight into the 32-bit picture the DC draws
-    // on, every byte as it was drawn: a DC with anything that would move or
-    // clip the drawing, or of another kind, is left to the caller.
-    paint::DirectTarget target;
-    if (!paint::FindDirectTarget(dc, target)) return false;
-    CRect area(at.x, at.y, at.x + m_width, at.y + m_height), picture(target.Area());
-    CRect shown, part;
-    if (!shown.IntersectRect(&area, &clip) || !part.IntersectRect(&shown, &picture)) return true;
-    ::GdiFlush();
-    if (written) *written = part;
     const Frame& base = m_frames[m_base];
     const Frame& f = m_frames[frame];
     const CRect own = OwnArea(frame);
@@ -243,9 +240,8 @@ bool GifFrameCache::Draw(int frame, HDC dc, POINT at, const CRect& clip, CRect* 
     // The frame's own part where the row crosses it, the base elsewhere.
     const int a = std::clamp(static_cast<int>(own.left), x0, x1),
               b = std::clamp(static_cast<int>(own.right), a, x1);
-    for (int y = part.top; y < part.bottom; ++y) {
+    for (int y = part.top; y < part.bottom; ++y, out += stride) {
         const int row = y - at.y;
-        UINT32* out = target.At(part.left, y);
         if (a >= b || row < own.top || row >= own.bottom) {
             CopyHeld(base, out, x0, row, x1 - x0);
             continue;
@@ -254,6 +250,46 @@ bool GifFrameCache::Draw(int frame, HDC dc, POINT at, const CRect& clip, CRect* 
         CopyHeld(f, out + (a - x0), a, row, b - a);
         if (x1 > b) CopyHeld(base, out + (b - x0), b, row, x1 - b);
     }
+}
+
+bool GifFrameCache::DrawBlended(int frame, HDC dc, POINT at, const CRect& clip)
+{
+    CRect part;
+    const CRect area(at.x, at.y, at.x + m_width, at.y + m_height);
+    if (!part.IntersectRect(&area, &clip)) return true;
+    // The part's pixels on a picture of its own, blended as GDI+ blends what
+    // it draws.
+    void* bits = nullptr;
+    gdi::Bitmap picture(
+        MRender::CreateTopDownARGB32Bitmap(nullptr, part.Width(), part.Height(), &bits));
+    gdi::MemoryDC pictureDC(dc);
+    if (!picture || !bits || !pictureDC) return false;
+    gdi::Selection select(pictureDC, picture);
+    WriteRows(frame, at, part, static_cast<UINT32*>(bits), static_cast<size_t>(part.Width()));
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    return ::AlphaBlend(dc, part.left, part.top, part.Width(), part.Height(), pictureDC, 0, 0,
+                        part.Width(), part.Height(), blend) != FALSE;
+}
+
+bool GifFrameCache::Draw(int frame, HDC dc, POINT at, const CRect& clip, CRect* written)
+{
+    if (written) *written = CRect();
+    if (!Has(frame)) return false;
+    if (m_frames[frame].blend) return DrawBlended(frame, dc, at, clip);
+    // The pixels are written straight into the 32-bit picture the DC draws
+    // on, every byte as it was drawn: a DC with anything that would move or
+    // clip the drawing, or of another kind, is left to the caller.
+    paint::DirectTarget target;
+    // A DC of another kind is given the pixels through GDI: blending opaque
+    // pixels writes them as they are.
+    if (!paint::FindDirectTarget(dc, target)) return DrawBlended(frame, dc, at, clip);
+    CRect area(at.x, at.y, at.x + m_width, at.y + m_height), picture(target.Area());
+    CRect shown, part;
+    if (!shown.IntersectRect(&area, &clip) || !part.IntersectRect(&shown, &picture)) return true;
+    ::GdiFlush();
+    if (written) *written = part;
+    for (int y = part.top; y < part.bottom; ++y)
+        WriteRows(frame, at, CRect(part.left, y, part.right, y + 1), target.At(part.left, y), 0);
     return true;
 }
 

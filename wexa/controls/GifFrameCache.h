@@ -1,12 +1,18 @@
 #pragma once
 // The frames of an animated picture as they were drawn once, kept so that a
 // frame shown again is only copied: decoding a large GIF frame and drawing it
-// through GDI+ costs tens of milliseconds, a copy a fraction of that.
+// through GDI+ costs tens of milliseconds (stretched over a window, hundreds),
+// a copy a fraction of that.
 //
 // A frame is kept exactly as the control drew it (every byte of each pixel,
 // the fourth too), in 8 bits with its own table of 32-bit values when it has
 // at most 256 of them, else in 32 bits while the cache stays under its
-// budget, and written back into the DC's 32-bit picture as it was. The first
+// budget, and written back into the DC's 32-bit picture as it was. A frame
+// with pixels that are not opaque (a picture stretched with see-through
+// edges, or with clear pixels) is kept as GDI+ draws it on nothing with its
+// pixels copied (premultiplied), and blended over what lies behind it
+// (AlphaBlend), which is what GDI+ does with those pixels when it draws the
+// frame over a picture. The first
 // frame kept (the base) is held whole; every other frame only in the
 // rectangle where it differs from the base, so that an animation that moves
 // a small part of a large picture costs one picture and a few strips. Each
@@ -43,17 +49,21 @@ public:
     // Every frame was offered.
     bool Complete() const;
 
-    // Offers frame `frame` as drawn: width x height pixels, top-down rows.
-    // True when it is kept.
-    bool Store(int frame, const UINT32* pixels);
+    // Offers frame `frame` as drawn: width x height pixels, top-down rows,
+    // copied when shown, or with `blend`, premultiplied and blended over what
+    // lies behind. True when it is kept.
+    bool Store(int frame, const UINT32* pixels, bool blend = false);
+    // A kept frame shown by blending (false for one copied or not kept).
+    bool Blends(int frame) const;
     // Marks the frame offered without keeping it.
     void Refuse(int frame);
 
     // Copies the part of the kept frame inside clip (window coordinates) to
-    // the control's place `at` on dc. False when the frame is not kept, or dc
-    // does not draw straight on a 32-bit picture (no clip region, origin or
-    // transform). `written`, when given, receives the rectangle copied (empty
-    // when none).
+    // the control's place `at` on dc: straight into the 32-bit picture dc
+    // draws on when it draws straight on one (no clip region, origin or
+    // transform), else through GDI; a frame that blends is blended there.
+    // False when the frame is not kept or GDI fails. `written`, when given,
+    // receives the rectangle written straight (empty when none).
     bool Draw(int frame, HDC dc, POINT at, const CRect& clip, CRect* written = nullptr);
 
     // Where frame `frame` differs from the frame before it, relative to the
@@ -67,6 +77,7 @@ private:
     struct Frame
     {
         bool tried = false;
+        bool blend = false;
         int depth = 0;                // 8 or 32 once kept
         CRect area;                   // the pixels held, relative to the control
         std::vector<BYTE> narrow;     // an 8-bit frame: indexes into colours
@@ -83,6 +94,10 @@ private:
     // Where a kept frame differs from the base (empty for the base).
     CRect OwnArea(int frame) const;
     void CompareWithPrevious(int frame);
+    // Writes the frame's pixels of `part` (the DC's coordinates, inside the
+    // control's place `at`) to rows of `out` `stride` pixels apart.
+    void WriteRows(int frame, POINT at, const CRect& part, UINT32* out, size_t stride) const;
+    bool DrawBlended(int frame, HDC dc, POINT at, const CRect& clip);
     bool MakeNarrow(const UINT32* pixels, const CRect& area, Frame& f);
     bool MakeWide(const UINT32* pixels, const CRect& area, Frame& f);
     void Clear();

@@ -307,6 +307,8 @@ void MControl::Draw(HDC& dc, CRect clip)
 {
     if (!m_bVisible || !Overlaps(m_rcControl, clip)) return;
     if (PaintManager* manager = m_pManager) {
+        // A paint of parts apart draws only what meets one of them.
+        if (!manager->PaintReaches(m_rcControl)) return;
         if (MControl* from = manager->GetPaintStart()) {
             if (from == this) {
                 manager->PaintStartReached();

@@ -169,9 +169,90 @@ int PaintManager::OnPaint()
         NoteSurfaceNeed(update & client);
         return 1;
     }
-    PaintArea(paintDC, update, client);
+    const std::vector<CRect> parts = UpdateParts(paintDC, update & client);
+    PaintArea(paintDC, update, client, parts.size() > 1 ? &parts : nullptr);
     ::EndPaint(hwnd, &ps);
     return 1;
+}
+
+std::vector<CRect> PaintManager::PaintParts(const std::vector<CRect>& rects, const CRect& bounds)
+{
+    auto area = [](const CRect& r) {
+        return static_cast<int64_t>(std::max(0, r.Width())) * std::max(0, r.Height());
+    };
+    std::vector<CRect> parts;
+    for (const CRect& r : rects)
+        if (!r.IsRectEmpty()) parts.push_back(r);
+    // Two parts are drawn as one where their bounding rectangle adds little
+    // to what they cover (the bands a region cuts one control's rectangle
+    // into, the two arms of an L); while there are too many, the two whose
+    // bounding rectangle adds least are joined.
+    const int64_t kSlack = 64 * 64;
+    while (parts.size() > 1) {
+        size_t a = 0, b = 1;
+        int64_t least = INT64_MAX;
+        for (size_t i = 0; i < parts.size(); ++i)
+            for (size_t j = i + 1; j < parts.size(); ++j) {
+                CRect both;
+                both.UnionRect(&parts[i], &parts[j]);
+                const int64_t added = area(both) - area(parts[i]) - area(parts[j]);
+                if (added < least) {
+                    least = added;
+                    a = i;
+                    b = j;
+                }
+            }
+        CRect both;
+        both.UnionRect(&parts[a], &parts[b]);
+        if (parts.size() <= kMostPaintParts && least > kSlack && least * 4 > area(both)) break;
+        parts[a] = both;
+        parts.erase(parts.begin() + static_cast<ptrdiff_t>(b));
+    }
+    int64_t covered = 0;
+    for (const CRect& part : parts) covered += area(part);
+    if (parts.size() <= 1 || covered * 4 > area(bounds) * 3) return {bounds};
+    return parts;
+}
+
+std::vector<CRect> PaintManager::UpdateParts(HDC paintDC, const CRect& update) const
+{
+    // The paint DC's system region is the part of the update region the
+    // window shows, in screen coordinates: read from the DC, with no trip to
+    // the window server.
+    gdi::Region region(::CreateRectRgn(0, 0, 0, 0));
+    if (!region || ::GetRandomRgn(paintDC, region, SYSRGN) != 1) return {update};
+    POINT origin = {0, 0};
+    ::ClientToScreen(m_hWndPaint, &origin);
+    ::OffsetRgn(region, -origin.x, -origin.y);
+    const DWORD bytes = ::GetRegionData(region, 0, nullptr);
+    if (bytes < sizeof(RGNDATAHEADER)) return {update};
+    std::vector<BYTE> data(bytes);
+    auto* header = reinterpret_cast<RGNDATA*>(data.data());
+    if (::GetRegionData(region, bytes, header) != bytes || header->rdh.iType != RDH_RECTANGLES)
+        return {update};
+    const RECT* first = reinterpret_cast<const RECT*>(header->Buffer);
+    std::vector<CRect> rects;
+    CRect reach;
+    for (DWORD i = 0; i < header->rdh.nCount; ++i) {
+        CRect part;
+        if (!part.IntersectRect(&first[i], &update)) continue;
+        rects.push_back(part);
+        reach.UnionRect(&reach, &part);
+    }
+    // Anything but the paint's own rectangle spanned by its region (a region
+    // read otherwise than expected): the rectangle whole.
+    if (reach != update) return {update};
+    return PaintParts(rects, update);
+}
+
+bool PaintManager::PaintReaches(const RECT& rect) const
+{
+    if (m_paintParts.empty()) return true;
+    for (const CRect& part : m_paintParts) {
+        CRect meet;
+        if (meet.IntersectRect(&part, &rect)) return true;
+    }
+    return false;
 }
 
 bool PaintManager::PaintAtOnce(const CRect& rect)
@@ -206,7 +287,8 @@ bool PaintManager::PaintAtOnce(const CRect& rect)
     return prepared;
 }
 
-void PaintManager::PaintArea(HDC windowDC, const CRect& update, const CRect& client)
+void PaintManager::PaintArea(HDC windowDC, const CRect& update, const CRect& client,
+                             const std::vector<CRect>* parts)
 {
     HWND hwnd = m_hWndPaint;
     const int w = client.Width(), h = client.Height();
@@ -225,10 +307,32 @@ void PaintManager::PaintArea(HDC windowDC, const CRect& update, const CRect& cli
 
     CRect clip = m_bLayered ? client : area;
     HDC target = mem;
-    // A control whose current look covers the whole clip (a live preview
-    // showing a few changed keys): nothing beneath it is drawn, neither the
-    // background nor the controls before it, as its look already holds them.
-    if (MControl* start = m_bLayered ? nullptr : FindClipCover(clip)) {
+    // The parts drawn apart: inside the area, and several (a layered window
+    // shows its whole picture on each paint).
+    std::vector<CRect> shown;
+    if (parts && !m_bLayered) {
+        for (const CRect& part : *parts) {
+            CRect inside;
+            if (inside.IntersectRect(&part, &area)) shown.push_back(inside);
+        }
+        if (shown.size() < 2) shown.clear();
+    }
+    if (!shown.empty()) {
+        // One pass over the parts: the background made again over each of
+        // them, and every control that meets one drawn in order as a paint
+        // of their bounding rectangle draws it (a control's look made again
+        // lies within the parts, as its whole rectangle was invalidated with
+        // it). A control that meets none is not drawn: its pixels are not
+        // shown.
+        for (const CRect& part : shown) PaintSurfaceBackground(part, nullptr);
+        m_paintParts = shown;
+        DrawControl(target, clip);
+        m_paintParts.clear();
+    } else if (MControl* start = m_bLayered ? nullptr : FindClipCover(clip)) {
+        // A control whose current look covers the whole clip (a live preview
+        // showing a few changed keys): nothing beneath it is drawn, neither
+        // the background nor the controls before it, as its look already
+        // holds them.
         m_pPaintStart = start;
         DrawControl(target, clip);
         m_pPaintStart = nullptr;
@@ -272,8 +376,11 @@ void PaintManager::PaintArea(HDC windowDC, const CRect& update, const CRect& cli
     ::GdiFlush();
 
     if (g_surfaceObserver) {
-        const PaintSurfaceView view = {bits, surface, m_bLayered ? client : area, w, h};
-        g_surfaceObserver(this, view);
+        if (shown.empty()) shown.push_back(m_bLayered ? client : area);
+        for (const CRect& part : shown) {
+            const PaintSurfaceView view = {bits, surface, part, w, h};
+            g_surfaceObserver(this, view);
+        }
     }
 
     if (m_bLayered) {
@@ -284,6 +391,11 @@ void PaintManager::PaintArea(HDC windowDC, const CRect& update, const CRect& cli
         BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
         gdi::WindowDC layeredDC(hwnd);
         ::UpdateLayeredWindow(hwnd, layeredDC, nullptr, &size, mem, &src, 0, &blend, ULW_ALPHA);
+    } else if (shown.size() > 1) {
+        for (const CRect& part : shown)
+            ::BitBlt(windowDC, part.left, part.top, part.Width(), part.Height(), mem,
+                     part.left - surface.left, part.top - surface.top, SRCCOPY);
+        NoteSurfaceNeed(area);
     } else {
         ::BitBlt(windowDC, update.left, update.top, update.Width(), update.Height(), mem,
                  update.left - surface.left, update.top - surface.top, SRCCOPY);

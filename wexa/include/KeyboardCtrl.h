@@ -50,7 +50,9 @@ namespace WEXA {
 
 class CKeyboardTips;
 class BlendCache;
+class KeptLook;
 class SharedPicture;
+struct LookInputs;
 
 // A lit light strip of the keyboard picture in the light mode: its rectangle
 // (picture coordinates, as a key's) and its colours spread evenly along it,
@@ -158,6 +160,9 @@ public:
     int GetCurrentKeyValue() const { return m_nCurKeyValue; }
     int GetHoverIndex() const { return m_nHover; }
     int GetPressedIndex() const { return m_nPressed; }
+    // Keys drawn into the look so far, each time the look was drawn again
+    // (whole or in part): test seam.
+    size_t GetKeysDrawn() const { return m_keysDrawn; }
 
     // Key code under a window client point; 0 when no key contains it.
     int GetKeyCodeByPoint(CPoint point);
@@ -243,6 +248,28 @@ private:
     std::unique_ptr<BlendCache> m_pBlend;
     const SharedPicture* m_pBlendPicture;  // the picture the stored renderings are of
     const Gdiplus::Image* m_pCapSource;    // the key-cap strip they are of
+    // The look kept between paints and what it was drawn from (UI thread):
+    // a look made stale is drawn again only where that changed
+    // (KeyboardCtrlLook.cpp). Pictures set so far (under the key lock), so
+    // that a picture loaded where the last one was freed is told apart.
+    std::unique_ptr<KeptLook> m_pKeptLook;
+    unsigned m_pictureSwaps = 0;
+    size_t m_keysDrawn = 0;
+    // While a look is drawn again in part: the rectangles (the look's
+    // coordinates) drawn again; a key whose drawing reaches none of them is
+    // not drawn. Null while the whole look is drawn.
+    const std::vector<CRect>* m_pRedraw = nullptr;
+
+    // Makes the look again where it is stale, and keeps what it was drawn
+    // from; UI thread.
+    void MakeLook(HDC& dc, int w, int h);
+    // The look's drawing over what m_hMemDC holds (the key lock held).
+    void DrawLook(int w, int h);
+    // What the look's drawing reads now (the key lock held).
+    void ReadLookInputs(LookInputs& inputs, int w, int h);
+    // Whether the key drawn at `key` (the look's coordinates) is drawn in
+    // this drawing of the look.
+    bool Redrawn(const CRect& key) const;
 
     void Repaint();
     CRect DrawRect(const KEY_INFO* key) const;

@@ -184,6 +184,9 @@ public:
     void OnFocus(int focus);
 
     // ---- drawing and the off-screen images ----
+    // Draws the visible control that meets clip (and, in a paint of parts
+    // apart, one of the parts: PaintManager::PaintReaches): its areas, its
+    // look, its children.
     void Draw(HDC& dc, CRect clip);
     // Marks the look current; (re)creates the image when the size changed.
     void UpdateMemDC(HDC& dc, int cx, int cy);

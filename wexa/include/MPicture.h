@@ -8,7 +8,12 @@
 //                   itself when the slide has ended;
 //   CGifPicture     plays the frames of an animated image on the control tick,
 //                   each frame for the delay stored with it (100 ms when the
-//                   delay is 0 or missing), timed by an injectable clock.
+//                   delay is 0 or missing), timed by an injectable clock. Each
+//                   frame is drawn through GDI+ once and kept (GifFrameCache);
+//                   a picture drawn stretched over a large control has its
+//                   frames drawn on a thread of their own (GifFrameMaker), the
+//                   window showing what it showed until a frame is there, and
+//                   the animation waiting for the next frame to be made.
 //
 // MPicture, CPhotoFrame and CSliderPicture load their images themselves and own
 // them (m_ownImage, shown through m_pImage); CGifPicture owns what SetImageFile
@@ -25,6 +30,7 @@
 namespace WEXA {
 
 class GifFrameCache;
+class GifFrameMaker;
 
 enum enumShowMode {
     SHOW_MODE_NORMAL = 0,   // natural size, placed by the alignment
@@ -194,6 +200,12 @@ public:
     // The picture is held decoded (not only its file's bytes, once every frame
     // is kept).
     bool HoldsDecodedImage() const { return m_pImage != nullptr; }
+    // The frames at the control's size are drawn on a thread of their own
+    // (a picture stretched over more than kDrawnAtOnce pixels), and whether
+    // frame `frame` is there to show at once (test seams).
+    bool MakesFramesApart() const;
+    bool FrameReady(int frame) const;
+    static const int kDrawnAtOnce = 256 * 256;
 
     int m_bRun;
     int m_nFrameCount2;
@@ -227,8 +239,28 @@ private:
     // Draws frame m_nShown through GDI+ into the off-screen image.
     void RenderFrame(HDC& dc);
     // Decodes a frame once into the frame cache; false when the cache does
-    // not take it (a frame with see-through pixels, or past its budget).
+    // not take it (past its budget).
     bool KeepFrame(int frame);
+    // The frames made apart (UI thread): the maker's frame taken into the
+    // cache, or kept loose while it is shown or next when the cache does not
+    // take it; the maker asked for the frame shown when it is not there, else
+    // for the next one while the animation runs; the frame drawn, or, while
+    // it is not made yet, what the window showed.
+    void DrawMadeFrame(HDC& dc, const CRect& clip);
+    void TakeMadeFrame();
+    void AskForFrames();
+    bool FrameThere(int frame) const;
+    // Draws frame `frame` from the cache or the loose frames; false when it is
+    // in neither.
+    bool DrawKeptFrame(int frame, HDC& dc, const CRect& clip);
+    // The maker's thread made `frame` (-1: it cannot make any); the maker
+    // of an earlier picture or size (another generation) is not heard.
+    void OnFrameMade(unsigned generation, int frame);
+    // The maker of this picture and size is told to stop and kept until its
+    // thread has ended, which the window's thread does not wait for (UI
+    // thread).
+    void RetireMaker();
+    void SetReady(int frame, bool ready);
 
     // The frame count, the delays and the frame shown: the multimedia tick
     // steps the frames while the UI thread may replace the image. A leaf: no
@@ -259,6 +291,29 @@ private:
     // kept it (UI thread).
     CRect m_promisedCover;
     bool m_bCoverKept = false;
+    // The picture's own size (a frame's), and the file its frames are read
+    // from (for the maker).
+    int m_nSourceWidth = 0, m_nSourceHeight = 0;
+    std::wstring m_sourcePath;
+    // Frames made apart: whether they are, for this picture and size, and
+    // which can be shown at once (under m_frameLock; the tick steps only to a
+    // frame that is there); the maker failed (under m_frameLock); the
+    // rectangle its frames repaint (under m_frameLock).
+    bool m_bMadeApart = false;
+    std::vector<char> m_ready;
+    bool m_bMakerFailed = false;
+    CRect m_rcMadeRepaint;
+    unsigned m_makerGeneration = 0;
+    // UI thread: the maker; the frames it made that the cache did not take
+    // (at most the one shown and the next, each in a one-frame cache); the
+    // frame the last paint drew; the frame the earlier picture showed, kept
+    // until this one's first frame is there.
+    std::unique_ptr<GifFrameMaker> m_pMaker;
+    std::vector<std::unique_ptr<GifFrameMaker>> m_retired;
+    std::vector<std::pair<int, std::unique_ptr<GifFrameCache>>> m_loose;
+    int m_nDrawn = -1;
+    std::unique_ptr<GifFrameCache> m_pEarlier;
+    int m_nEarlierFrame = -1;
 };
 
 }  // namespace WEXA

@@ -75,6 +75,13 @@
 //   MRender's preload-slot lock (MRender.cpp): a leaf; only the slot's
 //   pointer is swapped under it, and the preload thread is waited for after
 //   it is released.
+//   An animated picture's frame-maker lock (GifFrameMaker.h): a leaf, never
+//   taken with CGifPicture's frame lock; only the frame asked for and the
+//   frame made are read or swapped under it. The maker's thread tells the
+//   control of a frame made outside it (the control's frame lock, then a
+//   repaint request queued as from any other thread: the repaints lock), and
+//   takes no other lock of ours, so the UI thread may wait for it to end (at
+//   most the frame it draws) whatever locks it holds.
 //   The effect layers' shape-mask lock (NimbrelSampledFills.cpp): a leaf,
 //   taken by a drawing thread under the effect panel's layer lock; only GDI+
 //   drawing into a small bitmap of its own and reads of the sampled pixels
@@ -397,9 +404,25 @@ public:
     void OnRepaintTick(int queued = -1);
     // Repaint ticks run so far (picked-up queues), for tests.
     unsigned GetRepaintPickups() const { return m_uRepaintPickups.load(); }
-    // Paints the update rectangle into the engine's surface (kept between
-    // paints, made again when the client size changes) and shows it.
+    // Paints the update region into the engine's surface (kept between
+    // paints, made again when the client size changes) and shows it. A region
+    // of rectangles far apart (two small controls changed on either side of
+    // a large one) is painted as its parts (PaintParts): the background is
+    // made again and shown only over them, and a control that meets none of
+    // them is not drawn, so that a large control between them is neither
+    // drawn again nor copied.
     int OnPaint();
+    // The parts a paint of the region made of `rects` draws (client
+    // coordinates): rectangles that lie close together are drawn as their
+    // bounding rectangle, and at most kMostPaintParts parts are drawn. One
+    // part, `bounds` (the region's bounding rectangle), when the parts would
+    // cover most of it anyway.
+    static std::vector<CRect> PaintParts(const std::vector<CRect>& rects, const CRect& bounds);
+    static constexpr size_t kMostPaintParts = 6;
+    // During a paint of several parts, whether `rect` meets one of them
+    // (true at any other time): a control that meets none is not drawn. UI
+    // thread.
+    bool PaintReaches(const RECT& rect) const;
     // Draws the whole client area into the surface without showing it, so
     // that a window still hidden has its first frame ready (the controls'
     // looks drawn and cached) and its first paint after showing is short.
@@ -650,8 +673,13 @@ private:
     // inside containers that draw only their children. Null when none does.
     MControl* FindClipCover(const CRect& clip);
     // The paint of `update` into the surface (prepared to cover it) and from
-    // there onto the window.
-    void PaintArea(HDC windowDC, const CRect& update, const CRect& client);
+    // there onto the window; with `parts` (more than one, inside `update`),
+    // of those parts alone in one pass (see OnPaint).
+    void PaintArea(HDC windowDC, const CRect& update, const CRect& client,
+                   const std::vector<CRect>* parts = nullptr);
+    // The rectangles of the paint DC's update region (client coordinates),
+    // as PaintParts gathers them; `update` alone when they cannot be read.
+    std::vector<CRect> UpdateParts(HDC paintDC, const CRect& update) const;
     // A paint surface that covers `needed` of the client area: the kept one
     // when it does, else one made over it and what the recent paints needed
     // (everything is made again when the client size changed); false when it
@@ -754,6 +782,9 @@ private:
     std::atomic<MControl*> m_pOpaqueLayer{nullptr};
     uint64_t m_uBackgroundPixelsCopied = 0;  // UI thread
     MControl* m_pPaintStart = nullptr;       // UI thread, during a paint
+    // The parts of a paint drawn apart (UI thread, during that paint; empty
+    // otherwise).
+    std::vector<CRect> m_paintParts;
 };
 
 }  // namespace WEXA

@@ -24,6 +24,7 @@
 #include "TipWindow.h"
 #include "controls/ButtonPaint.h"
 #include "keyboard/BlendCache.h"
+#include "keyboard/KeptLook.h"
 #include "controls/ControlPaint.h"
 
 namespace WEXA {
@@ -618,7 +619,8 @@ KeyboardCtrl::KeyboardCtrl(MObject* owner, UINT id, CRect rect, int visible)
       m_wordSize(0),
       m_pBlend(std::make_unique<BlendCache>()),
       m_pBlendPicture(nullptr),
-      m_pCapSource(nullptr)
+      m_pCapSource(nullptr),
+      m_pKeptLook(std::make_unique<KeptLook>())
 {
     m_pTextFormat->SetAlignment(Gdiplus::StringAlignmentCenter);
     m_pTextFormat->SetLineAlignment(Gdiplus::StringAlignmentCenter);
@@ -692,8 +694,13 @@ void KeyboardCtrl::SetKeyboardImage(const wchar_t* skinFileName)
         CAutoLock lock(m_keyLock);
         m_pKeyboardImage.swap(image);
         // A new picture may be loaded where the old one was freed, so the
-        // stored renderings are dropped here rather than told apart by address.
-        m_pBlendPicture = nullptr;
+        // stored renderings are dropped here rather than told apart by
+        // address. The same file gives the same shared picture: the
+        // renderings and the look stay.
+        if (m_pKeyboardImage != image) {
+            m_pBlendPicture = nullptr;
+            ++m_pictureSwaps;
+        }
     }
 }
 
@@ -704,7 +711,10 @@ void KeyboardCtrl::SetLightModeImage(const wchar_t* skinFileName)
     {
         CAutoLock lock(m_keyLock);
         m_pLightModeImage.swap(image);
-        m_pBlendPicture = nullptr;
+        if (m_pLightModeImage != image) {
+            m_pBlendPicture = nullptr;
+            ++m_pictureSwaps;
+        }
     }
 }
 
@@ -1014,40 +1024,42 @@ void KeyboardCtrl::DrawControl(HDC& dc, CRect)
 {
     const int w = m_rcControl.Width(), h = m_rcControl.Height();
     if (w <= 0 || h <= 0) return;
-    if (paint::BeginLook(this, dc)) {
-        // The picture and the records are drawn under the key lock: another
-        // thread may swap the picture or refill the keys meanwhile.
-        CAutoLock lock(m_keyLock);
-        SharedPicture* picture = m_nMode == MODE_LIGHT && m_pLightModeImage
-                                     ? m_pLightModeImage.get()
-                                     : m_pKeyboardImage.get();
-        bool pictureDrawn = !picture;
-        if (picture) {
-            if (m_pBlendPicture != picture) {
-                m_pBlend->Clear();
-                m_pBlendPicture = picture;
-                m_pCapSource = nullptr;
-            }
-            pictureDrawn =
-                m_pBlend->Blend(m_hMemDC, 0, 0, L"picture", w, h, [&](Gdiplus::Graphics& p) {
-                    p.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
-                    picture->Draw(p, Gdiplus::Rect(0, 0, w, h));
-                });
-        }
-        Gdiplus::Graphics g(m_hMemDC);
-        g.SetTextRenderingHint(m_textRenderingHint);
-        g.SetSmoothingMode(m_smoothingMode);
-        if (!pictureDrawn) picture->Draw(g, Gdiplus::Rect(0, 0, w, h));
-        int width = w, height = h;
-        switch (m_nMode) {
-            case MODE_NONE: DrawNoneMode(g, width, height); break;
-            case MODE_CUSTOM: DrawCustomMode(g, width, height); break;
-            case MODE_LIGHT: DrawLightMode(g, w, h); break;
-            case MODE_USER_LIGHT: DrawUserLightMode(g, w, h); break;
-            default: break;
-        }
-    }
+    // The look is drawn again only where it is stale (KeyboardCtrlLook.cpp).
+    if (!m_bUpdate || !m_hMemDC) MakeLook(dc, w, h);
     paint::ShowFrame(this, dc, 0);
+}
+
+void KeyboardCtrl::DrawLook(int w, int h)
+{
+    // The picture and the records are drawn under the key lock: another
+    // thread may swap the picture or refill the keys meanwhile.
+    CAutoLock lock(m_keyLock);
+    SharedPicture* picture = m_nMode == MODE_LIGHT && m_pLightModeImage ? m_pLightModeImage.get()
+                                                                        : m_pKeyboardImage.get();
+    bool pictureDrawn = !picture;
+    if (picture) {
+        if (m_pBlendPicture != picture) {
+            m_pBlend->Clear();
+            m_pBlendPicture = picture;
+            m_pCapSource = nullptr;
+        }
+        pictureDrawn = m_pBlend->Blend(m_hMemDC, 0, 0, L"picture", w, h, [&](Gdiplus::Graphics& p) {
+            p.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+            picture->Draw(p, Gdiplus::Rect(0, 0, w, h));
+        });
+    }
+    Gdiplus::Graphics g(m_hMemDC);
+    g.SetTextRenderingHint(m_textRenderingHint);
+    g.SetSmoothingMode(m_smoothingMode);
+    if (!pictureDrawn) picture->Draw(g, Gdiplus::Rect(0, 0, w, h));
+    int width = w, height = h;
+    switch (m_nMode) {
+        case MODE_NONE: DrawNoneMode(g, width, height); break;
+        case MODE_CUSTOM: DrawCustomMode(g, width, height); break;
+        case MODE_LIGHT: DrawLightMode(g, w, h); break;
+        case MODE_USER_LIGHT: DrawUserLightMode(g, w, h); break;
+        default: break;
+    }
 }
 
 int KeyboardCtrl::WordSize(Gdiplus::Graphics& g)
@@ -1098,6 +1110,7 @@ void KeyboardCtrl::DrawKeyCaps(Gdiplus::Graphics& g, bool custom)
             const KEY_INFO* key = m_keys[i];
             if (key->nKeyCode == ROUND_KEY_CODE) continue;
             const CRect r = DrawRect(key);
+            if (!Redrawn(r)) continue;
             const int frame = lit(i).second ? 1 : 0;
             const bool drawn =
                 m_pBlend->Blend(hdc, r.left, r.top, frame ? L"cap1" : L"cap0", r.Width(),
@@ -1125,6 +1138,7 @@ void KeyboardCtrl::DrawKeyCaps(Gdiplus::Graphics& g, bool custom)
     for (size_t i = 0; i < m_keys.size(); ++i) {
         const KEY_INFO* key = m_keys[i];
         const CRect r = DrawRect(key);
+        if (!Redrawn(r)) continue;
         if (key->nKeyCode == ROUND_KEY_CODE) {
             g.FillEllipse(&roundFill, r.left, r.top, r.Width(), r.Height());
             if (custom && lit(i).first)
@@ -1156,6 +1170,7 @@ void KeyboardCtrl::DrawLightMode(Gdiplus::Graphics& g, int, int)
     for (const KEY_INFO* key : m_keys) {
         if (key->nKeyCode == ROUND_KEY_CODE) continue;
         const CRect r = DrawRect(key);
+        if (!Redrawn(r)) continue;
         // The key as the keyboard lights it: its colour at the brightness.
         const COLORREF light = DimColor(key->crKey, brightness);
         const bool unlit = (light & 0xFFFFFF) == 0;
@@ -1233,7 +1248,8 @@ void KeyboardCtrl::DrawLightStrips(Gdiplus::Graphics& g)
 void KeyboardCtrl::DrawUserLightMode(Gdiplus::Graphics& g, int, int)
 {
     CAutoLock lock(m_keyLock);
-    for (const KEY_INFO* key : m_keys) DrawLitCap(g, DrawRect(key), 0, Opaque(key->crKey), false);
+    for (const KEY_INFO* key : m_keys)
+        if (Redrawn(DrawRect(key))) DrawLitCap(g, DrawRect(key), 0, Opaque(key->crKey), false);
 }
 
 KeyboardCtrl::LabelFit KeyboardCtrl::FitLabel(const CString& label, int keyWidth, int keyHeight)

@@ -14,6 +14,7 @@
 #include "SkinFiles.h"
 #include "WexaTestControls.h"
 #include "WindowTestHelpers.h"
+#include "RectPrinter.h"
 #include "paint_host.h"
 
 using testutil::PixelBuffer;
@@ -253,6 +254,101 @@ TEST_F(PaintTest, RepaintRequestsUniteOverlappingLaterControls)
     engine().OnControlUpdate(CRect(150, 50, 170, 70), 1, &child);
     EXPECT_EQ(UpdateBox(), CRect(150, 50, 170, 70));
     EXPECT_FALSE(stale(apart));
+}
+
+// Two small controls changed far apart on either side of a large one (the
+// settings a worker changes beside the keyboard picture): the paint draws
+// the two and what lies under them, and neither draws nor copies the large
+// one between them; the window shows what a paint of everything shows.
+TEST_F(PaintTest, AnUpdateRegionOfRectanglesFarApartIsPaintedAsItsParts)
+{
+    Open(600, 300);
+    auto* area = static_cast<SolidControl*>(
+        host_->CreateArea(L"CArea", 4, CRect(0, 0, 600, 300), L"", 1, 1));
+    auto* left = static_cast<SolidControl*>(
+        host_->CreateControl(L"CArea", 1, CRect(10, 10, 60, 60), L"", 1, 1));
+    auto* middle = static_cast<SolidControl*>(
+        host_->CreateControl(L"CArea", 3, CRect(100, 20, 500, 280), L"", 1, 1));
+    auto* right = static_cast<SolidControl*>(
+        host_->CreateControl(L"CArea", 2, CRect(540, 200, 590, 250), L"", 1, 1));
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(middle, nullptr);
+    ASSERT_NE(right, nullptr);
+    PaintNow();
+    const int middleDraws = middle->draws, areaDraws = area->draws;
+    left->color = testutil::kTestBlue;
+    right->color = testutil::kTestRed;
+    engine().OnControlUpdate(left->GetRect(), 1, left);
+    engine().OnControlUpdate(right->GetRect(), 1, right);
+    ASSERT_EQ(UpdateBox(), CRect(10, 10, 590, 250));
+    const PixelBuffer parts = PaintNow();
+    EXPECT_EQ(middle->draws, middleDraws);
+    EXPECT_EQ(area->draws, areaDraws + 1);
+    EXPECT_EQ(left->renders, 2);
+    EXPECT_EQ(right->renders, 2);
+    EXPECT_EQ(parts.At(30, 30), Opaque(testutil::kTestBlue) & 0x00FFFFFF);
+    EXPECT_EQ(parts.At(560, 220), Opaque(testutil::kTestRed) & 0x00FFFFFF);
+    host_->Invalidate();
+    EXPECT_EQ(FirstDifference(parts, PaintNow()), "");
+}
+
+// How a paint's region is drawn: rectangles close together as one, those far
+// apart each by itself (at most six), all as the region's bounding rectangle
+// when the parts would cover most of it.
+TEST_F(PaintTest, PaintPartsGatherCloseRectanglesAndKeepFarOnesApart)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<CRect> rects;
+        CRect bounds;
+        std::vector<CRect> parts;
+    };
+    const CRect box(0, 0, 1400, 788);
+    std::vector<CRect> many;
+    for (int i = 0; i < 9; ++i) many.push_back(CRect(i * 150, i * 80, i * 150 + 20, i * 80 + 20));
+    const Case cases[] = {
+        {"one", {CRect(10, 10, 50, 50)}, CRect(10, 10, 50, 50), {CRect(10, 10, 50, 50)}},
+        {"two far apart",
+         {CRect(10, 130, 270, 166), CRect(1200, 600, 1240, 640)},
+         CRect(10, 130, 1240, 640),
+         {CRect(10, 130, 270, 166), CRect(1200, 600, 1240, 640)}},
+        {"the bands of one rectangle beside another",
+         {CRect(300, 100, 600, 140), CRect(300, 140, 620, 160), CRect(300, 160, 600, 400),
+          CRect(1200, 700, 1260, 760)},
+         CRect(300, 100, 1260, 760),
+         {CRect(300, 100, 620, 400), CRect(1200, 700, 1260, 760)}},
+        {"covering most of their bounds",
+         {CRect(0, 0, 700, 788), CRect(720, 0, 1400, 788)},
+         box,
+         {box}},
+        {"more than six", many, CRect(0, 0, 1220, 660), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<CRect> parts = WEXA::PaintManager::PaintParts(c.rects, c.bounds);
+        if (c.parts.empty()) {
+            const size_t most = WEXA::PaintManager::kMostPaintParts;
+            EXPECT_LE(parts.size(), most);
+            EXPECT_GT(parts.size(), 1u);
+        } else {
+            EXPECT_EQ(parts, c.parts);
+        }
+        // Every rectangle lies in a part, and every part in the bounds.
+        for (const CRect& r : c.rects) {
+            bool inside = false;
+            for (const CRect& p : parts) {
+                CRect both;
+                inside = inside || (both.IntersectRect(&p, &r) && both == r);
+            }
+            EXPECT_TRUE(inside);
+        }
+        for (const CRect& p : parts) {
+            CRect both;
+            EXPECT_TRUE(both.IntersectRect(&p, &c.bounds) && both == p);
+        }
+    }
 }
 
 // See-through labels over a label that changes are made again whole, over

@@ -413,10 +413,11 @@ TEST(GifPicture, EachFrameIsDecodedOnceAndCopiedAfterwardsWithTheSamePixels)
                     << ", frame " << frame << " round " << round << " at " << rect.Width();
             }
         }
-        // Drawn at its own size every frame is opaque and kept; stretched,
-        // its edges blend with what lies behind, and it is drawn anew.
+        // Each frame is drawn once and kept: at its own size opaque, copied;
+        // stretched, its edges blend with what lies behind (see
+        // gif_frames_test.cpp).
+        EXPECT_EQ(gif.GetFrameRenders(), 3);
         if (rect.Width() == 16) {
-            EXPECT_EQ(gif.GetFrameRenders(), 3);
             // What is kept is what GDI+ draws of the frame.
             Gdiplus::Image image(path.c_str());
             const GUID time = Gdiplus::FrameDimensionTime;

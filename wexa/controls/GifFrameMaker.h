@@ -1,0 +1,89 @@
+#pragma once
+// The frames of an animated picture drawn over the control's size on a thread
+// of their own, one at a time, as the control asks for them. Drawing a small
+// picture's frame stretched over a window through GDI+ takes hundreds of
+// milliseconds on the 32-bit build (0.85 s for a 64 x 64 frame over 1400 x
+// 788 on a busy host), which the window's thread must not wait for.
+//
+// The thread reads the picture's file and decodes it into a picture of its
+// own: no GDI+ object is shared with the window's thread. It draws each frame
+// as the control keeps frames (DrawFrame), and holds at most one frame made
+// and not taken yet. Internal to the library.
+//
+// Threads: Want, Take, Stop and Ended are called by the control's UI thread;
+// the callback `made` runs on the maker's thread, outside the maker's lock,
+// after a frame is made (or, with -1, once the picture could not be read or
+// drawn). The maker's lock is a leaf: nothing else is taken, and nothing is
+// called, while it is held. Stop asks the thread to end without waiting for
+// it (it ends once the frame it draws, if any, is drawn, and may still call
+// `made` for that frame); the destructor waits for it, never for the
+// window's thread.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "WexaGdiplus.h"
+
+namespace WEXA {
+
+class GifFrameMaker
+{
+public:
+    struct Frame
+    {
+        int index = -1;
+        std::vector<UINT32> pixels;  // width x height, top-down rows
+        bool blend = false;          // premultiplied, not every pixel opaque
+    };
+
+    // Draws frame `frame` of `image` (`frames` frames along `dimension`) over
+    // width x height as GDI+ draws it on nothing with its pixels copied:
+    // opaque pixels as they are, others premultiplied, so that blending them
+    // over a picture (AlphaBlend) gives what GDI+ draws over it. False when
+    // it could not be drawn.
+    static bool DrawFrame(Gdiplus::Image* image, const GUID& dimension, int frames, int frame,
+                          int width, int height, Frame& out);
+
+    // Starts the thread on the picture file's bytes (read from `path` by the
+    // thread when none are given), expected to hold `frames` frames of
+    // imageWidth x imageHeight (another picture there now fails), drawn over
+    // width x height.
+    GifFrameMaker(std::vector<BYTE> bytes, const std::wstring& path, int frames, int imageWidth,
+                  int imageHeight, int width, int height, std::function<void(int)> made);
+    ~GifFrameMaker();
+    GifFrameMaker(const GifFrameMaker&) = delete;
+    GifFrameMaker& operator=(const GifFrameMaker&) = delete;
+
+    // The frame to make next (-1: none); a frame made and not taken is kept.
+    void Want(int frame);
+    // Moves the frame made and not taken yet into `out`; false when there is
+    // none.
+    bool Take(Frame& out);
+    // The picture could not be read or drawn: no frame will come.
+    bool Failed() const;
+    // Asks the thread to end: no frame is made after the one it draws.
+    void Stop();
+    // The thread has ended.
+    bool Ended() const;
+
+private:
+    static unsigned __stdcall Main(void* self);
+    void Run();
+
+    std::vector<BYTE> m_bytes;  // the thread's until it has decoded them
+    const std::wstring m_path;
+    const int m_frames, m_imageWidth, m_imageHeight, m_width, m_height;
+    const std::function<void(int)> m_made;
+    mutable CRITICAL_SECTION m_lock;
+    CONDITION_VARIABLE m_wake;
+    // Under m_lock:
+    int m_want = -1;
+    bool m_quit = false;
+    bool m_failed = false;
+    Frame m_done;
+    HANDLE m_thread = nullptr;
+};
+
+}  // namespace WEXA
