@@ -82,6 +82,7 @@ void CGifPicture::ResetFrameCache()
     // The frames being made are of the picture or the size before.
     RetireMaker();
     m_loose.clear();
+    m_roughFrame = -1;
     m_nDrawn = -1;
     m_pFrames->Reset(HasFrames() ? m_nFrameCount2 : 0, w, h);
     // A picture drawn over more than a few pixels at another size than its
@@ -543,13 +544,38 @@ bool CGifPicture::FrameThere(int frame) const
     return false;
 }
 
+void CGifPicture::DropLoose(int frame)
+{
+    for (auto it = m_loose.begin(); it != m_loose.end();) {
+        if (it->first == frame)
+            it = m_loose.erase(it);
+        else
+            ++it;
+    }
+    if (m_roughFrame == frame) m_roughFrame = -1;
+}
+
 void CGifPicture::TakeMadeFrame()
 {
     GifFrameMaker::Frame made;
     if (!m_pMaker || !m_pMaker->Take(made)) return;
     const int frame = made.index;
     ++m_nRenders;
+    if (made.rough) {
+        // Shown until the frame drawn whole replaces it: kept loose, never
+        // in the cache (the frames after it are kept as they differ from the
+        // first one kept).
+        auto single = std::make_unique<GifFrameCache>();
+        single->Reset(1, m_pFrames->Width(), m_pFrames->Height());
+        if (!single->Store(0, made.pixels.data(), made.blend)) return;
+        DropLoose(frame);
+        m_loose.emplace_back(frame, std::move(single));
+        m_roughFrame = frame;
+        SetReady(frame, true);
+        return;
+    }
     if (!m_pFrames->Tried(frame) && m_pFrames->Store(frame, made.pixels.data(), made.blend)) {
+        DropLoose(frame);
         CAutoLock lock(m_frameLock);
         for (int f : {frame, (frame + 1) % m_pFrames->Frames()}) {
             CRect changed;
@@ -565,10 +591,13 @@ void CGifPicture::TakeMadeFrame()
     // again when it comes round.
     auto single = std::make_unique<GifFrameCache>();
     single->Reset(1, m_pFrames->Width(), m_pFrames->Height());
+    const bool rough = m_roughFrame == frame;
     if (!single->Store(0, made.pixels.data(), made.blend)) {
-        SetReady(frame, false);
+        // The quick one, when there is one, stays shown.
+        if (!rough) SetReady(frame, false);
         return;
     }
+    DropLoose(frame);
     m_loose.emplace_back(frame, std::move(single));
     SetReady(frame, true);
 }
@@ -593,6 +622,7 @@ void CGifPicture::AskForFrames()
             continue;
         }
         SetReady(it->first, false);
+        if (it->first == m_roughFrame) m_roughFrame = -1;
         it = m_loose.erase(it);
     }
     int want = -1;
@@ -600,6 +630,8 @@ void CGifPicture::AskForFrames()
         want = shown;
     else if (count > 1 && runs && !FrameThere(next))
         want = next;
+    else if (m_roughFrame == shown)
+        want = shown;
     // The maker's thread starts when a frame is first missing, and ends once
     // every frame is kept.
     if (!m_pMaker && want >= 0) {
@@ -612,9 +644,12 @@ void CGifPicture::AskForFrames()
             if (m_bPacked) bytes = m_packed;
             generation = m_makerGeneration;
         }
+        // Nothing of this picture shown yet: its first frame is made quickly.
+        bool first = m_loose.empty();
+        for (int i = 0; i < m_pFrames->Frames() && first; ++i) first = !m_pFrames->Tried(i);
         m_pMaker = std::make_unique<GifFrameMaker>(
             std::move(bytes), m_sourcePath, count, m_nSourceWidth, m_nSourceHeight,
-            m_pFrames->Width(), m_pFrames->Height(),
+            m_pFrames->Width(), m_pFrames->Height(), first,
             [this, generation](int frame) { OnFrameMade(generation, frame); });
     }
     if (m_pMaker) m_pMaker->Want(want);

@@ -4,8 +4,10 @@
 #include <objbase.h>
 #include <process.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "GdiOwners.h"
 #include "MRender.h"
@@ -46,9 +48,108 @@ bool GifFrameMaker::DrawFrame(Gdiplus::Image* image, const GUID& dimension, int 
     return true;
 }
 
+int GifFrameMaker::QuickBands(int height)
+{
+    SYSTEM_INFO info = {};
+    ::GetSystemInfo(&info);
+    const int cores = static_cast<int>(std::max<DWORD>(info.dwNumberOfProcessors, 1));
+    return std::max(1, std::min({cores, 8, height / 32}));
+}
+
+namespace {
+
+// Rows y0 to y1 of `source` (sw x sh 32-bit colours) drawn stretched over
+// width x height, as DrawFrame draws the whole, into `out` (those rows).
+bool DrawBand(const std::vector<UINT32>& source, int sw, int sh, int width, int height, int y0,
+              int y1, UINT32* out)
+{
+    void* raw = nullptr;
+    gdi::Bitmap picture(MRender::CreateTopDownARGB32Bitmap(nullptr, width, y1 - y0, &raw));
+    gdi::MemoryDC dc(nullptr);
+    if (!picture || !raw || !dc) return false;
+    const size_t count = static_cast<size_t>(width) * (y1 - y0);
+    memset(raw, 0, count * sizeof(UINT32));
+    {
+        gdi::Selection select(dc, picture);
+        Gdiplus::Bitmap image(sw, sh, sw * 4, PixelFormat32bppARGB,
+                              reinterpret_cast<BYTE*>(const_cast<UINT32*>(source.data())));
+        Gdiplus::Graphics g(dc.get());
+        g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+        if (image.GetLastStatus() != Gdiplus::Ok ||
+            g.DrawImage(&image, Gdiplus::Rect(0, -y0, width, height), 0, 0, sw, sh,
+                        Gdiplus::UnitPixel) != Gdiplus::Ok)
+            return false;
+    }
+    ::GdiFlush();
+    memcpy(out, raw, count * sizeof(UINT32));
+    return true;
+}
+
+}  // namespace
+
+bool GifFrameMaker::DrawFrameInBands(Gdiplus::Image* image, const GUID& dimension, int frames,
+                                     int frame, int width, int height, int bands, Frame& out)
+{
+    out = Frame();
+    if (!image || bands < 2 || width <= 0 || height < bands || frame < 0 ||
+        frame >= std::max(frames, 1) || image->GetType() != Gdiplus::ImageTypeBitmap)
+        return false;
+    if (frames > 1 && image->SelectActiveFrame(&dimension, static_cast<UINT>(frame)) != Gdiplus::Ok)
+        return false;
+    // The frame's own pixels, read once: each band's thread draws from them
+    // (a decoded picture is one thread's at a time).
+    const int sw = static_cast<int>(image->GetWidth()), sh = static_cast<int>(image->GetHeight());
+    if (sw <= 0 || sh <= 0) return false;
+    std::vector<UINT32> source(static_cast<size_t>(sw) * sh);
+    {
+        Gdiplus::BitmapData data = {};
+        data.Width = static_cast<UINT>(sw);
+        data.Height = static_cast<UINT>(sh);
+        data.Stride = sw * 4;
+        data.PixelFormat = PixelFormat32bppARGB;
+        data.Scan0 = source.data();
+        Gdiplus::Rect all(0, 0, sw, sh);
+        auto* bitmap = static_cast<Gdiplus::Bitmap*>(image);
+        if (bitmap->LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                             PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+            return false;
+        bitmap->UnlockBits(&data);
+    }
+    out.pixels.assign(static_cast<size_t>(width) * height, 0);
+    std::vector<char> drawn(static_cast<size_t>(bands), 0);
+    auto draw = [&](int band) {
+        const int y0 = height * band / bands, y1 = height * (band + 1) / bands;
+        drawn[band] = DrawBand(source, sw, sh, width, height, y0, y1,
+                               out.pixels.data() + static_cast<size_t>(y0) * width)
+                          ? 1
+                          : 0;
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (int band = 1; band < bands; ++band) threads.emplace_back(draw, band);
+    } catch (...) {
+        // No thread for a band: this one draws it.
+    }
+    for (int band = static_cast<int>(threads.size()) + 1; band < bands; ++band) draw(band);
+    draw(0);
+    for (std::thread& t : threads) t.join();
+    if (std::find(drawn.begin(), drawn.end(), 0) != drawn.end()) {
+        out = Frame();
+        return false;
+    }
+    for (const UINT32 pixel : out.pixels)
+        if ((pixel >> 24) != 0xFF) {
+            out.blend = true;
+            break;
+        }
+    out.index = frame;
+    out.rough = true;
+    return true;
+}
+
 GifFrameMaker::GifFrameMaker(std::vector<BYTE> bytes, const std::wstring& path, int frames,
                              int imageWidth, int imageHeight, int width, int height,
-                             std::function<void(int)> made)
+                             bool quickFirst, std::function<void(int)> made)
     : m_bytes(std::move(bytes)),
       m_path(path),
       m_frames(frames),
@@ -56,6 +157,7 @@ GifFrameMaker::GifFrameMaker(std::vector<BYTE> bytes, const std::wstring& path, 
       m_imageHeight(imageHeight),
       m_width(width),
       m_height(height),
+      m_quickFirst(quickFirst),
       m_made(std::move(made))
 {
     ::InitializeCriticalSection(&m_lock);
@@ -152,6 +254,7 @@ void GifFrameMaker::Run()
         }
     }
     bool failed = !usable, quitting = false;
+    int bands = m_quickFirst ? QuickBands(m_height) : 1;
     for (;;) {
         ::EnterCriticalSection(&m_lock);
         if (failed) m_failed = true;
@@ -162,7 +265,12 @@ void GifFrameMaker::Run()
         ::LeaveCriticalSection(&m_lock);
         if (quitting || failed) break;
         Frame made;
-        if (!DrawFrame(image.get(), dimension, m_frames, frame, m_width, m_height, made)) {
+        // Only the first frame is made quickly.
+        const bool quick = bands > 1 && DrawFrameInBands(image.get(), dimension, m_frames, frame,
+                                                         m_width, m_height, bands, made);
+        bands = 1;
+        if (!quick &&
+            !DrawFrame(image.get(), dimension, m_frames, frame, m_width, m_height, made)) {
             failed = true;
             continue;
         }

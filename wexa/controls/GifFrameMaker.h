@@ -8,7 +8,13 @@
 // The thread reads the picture's file and decodes it into a picture of its
 // own: no GDI+ object is shared with the window's thread. It draws each frame
 // as the control keeps frames (DrawFrame), and holds at most one frame made
-// and not taken yet. Internal to the library.
+// and not taken yet. Asked to, it makes its first frame quickly first: drawn
+// in bands at once on as many threads as the host has cores (a quarter of the
+// time on four), from the frame's own pixels. Each band's pixels are GDI+'s
+// for that band, which in a row here and there differ by one level in a
+// colour from a drawing of the whole (GDI+ rounds the band's offset): the
+// control shows such a frame until the frame drawn whole replaces it.
+// Internal to the library.
 //
 // Threads: Want, Take, Stop and Ended are called by the control's UI thread;
 // the callback `made` runs on the maker's thread, outside the maker's lock,
@@ -36,6 +42,7 @@ public:
         int index = -1;
         std::vector<UINT32> pixels;  // width x height, top-down rows
         bool blend = false;          // premultiplied, not every pixel opaque
+        bool rough = false;          // drawn in bands, to be drawn whole later
     };
 
     // Draws frame `frame` of `image` (`frames` frames along `dimension`) over
@@ -45,13 +52,23 @@ public:
     // it could not be drawn.
     static bool DrawFrame(Gdiplus::Image* image, const GUID& dimension, int frames, int frame,
                           int width, int height, Frame& out);
+    // The same frame drawn in `bands` bands of rows at once, each on a thread
+    // of its own (this one draws the first): a rough frame. False when it
+    // could not be drawn so (a picture that is not a bitmap, one band).
+    static bool DrawFrameInBands(Gdiplus::Image* image, const GUID& dimension, int frames,
+                                 int frame, int width, int height, int bands, Frame& out);
+    // How many bands a quick frame of `height` rows is drawn in here: one per
+    // core, at most 8, each of at least 32 rows.
+    static int QuickBands(int height);
 
     // Starts the thread on the picture file's bytes (read from `path` by the
     // thread when none are given), expected to hold `frames` frames of
     // imageWidth x imageHeight (another picture there now fails), drawn over
-    // width x height.
+    // width x height; with `quickFirst`, the first frame it makes is made
+    // quickly (rough) when the host has more than one core.
     GifFrameMaker(std::vector<BYTE> bytes, const std::wstring& path, int frames, int imageWidth,
-                  int imageHeight, int width, int height, std::function<void(int)> made);
+                  int imageHeight, int width, int height, bool quickFirst,
+                  std::function<void(int)> made);
     ~GifFrameMaker();
     GifFrameMaker(const GifFrameMaker&) = delete;
     GifFrameMaker& operator=(const GifFrameMaker&) = delete;
@@ -75,6 +92,7 @@ private:
     std::vector<BYTE> m_bytes;  // the thread's until it has decoded them
     const std::wstring m_path;
     const int m_frames, m_imageWidth, m_imageHeight, m_width, m_height;
+    const bool m_quickFirst;
     const std::function<void(int)> m_made;
     mutable CRITICAL_SECTION m_lock;
     CONDITION_VARIABLE m_wake;

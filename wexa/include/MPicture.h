@@ -205,6 +205,10 @@ public:
     // frame `frame` is there to show at once (test seams).
     bool MakesFramesApart() const;
     bool FrameReady(int frame) const;
+    // The picture's first frame made apart is made quickly first, drawn in
+    // bands at once (GifFrameMaker.h), then replaced by the frame drawn
+    // whole: whether frame `frame` is shown so now (test seam, UI thread).
+    bool FrameRough(int frame) const { return frame >= 0 && frame == m_roughFrame; }
     static const int kDrawnAtOnce = 256 * 256;
 
     int m_bRun;
@@ -243,11 +247,14 @@ private:
     bool KeepFrame(int frame);
     // The frames made apart (UI thread): the maker's frame taken into the
     // cache, or kept loose while it is shown or next when the cache does not
-    // take it; the maker asked for the frame shown when it is not there, else
-    // for the next one while the animation runs; the frame drawn, or, while
-    // it is not made yet, what the window showed.
+    // take it or it was made quickly; the maker asked for the frame shown
+    // when it is not there, else for the next one while the animation runs,
+    // else for the frame shown drawn whole when it was made quickly; the
+    // frame drawn, or, while it is not made yet, what the window showed.
     void DrawMadeFrame(HDC& dc, const CRect& clip);
     void TakeMadeFrame();
+    // Forgets the loose frame `frame`, if any.
+    void DropLoose(int frame);
     void AskForFrames();
     bool FrameThere(int frame) const;
     // Draws frame `frame` from the cache or the loose frames; false when it is
@@ -311,6 +318,9 @@ private:
     std::unique_ptr<GifFrameMaker> m_pMaker;
     std::vector<std::unique_ptr<GifFrameMaker>> m_retired;
     std::vector<std::pair<int, std::unique_ptr<GifFrameCache>>> m_loose;
+    // The loose frame made quickly, shown until the frame drawn whole
+    // replaces it (-1: none).
+    int m_roughFrame = -1;
     int m_nDrawn = -1;
     std::unique_ptr<GifFrameCache> m_pEarlier;
     int m_nEarlierFrame = -1;

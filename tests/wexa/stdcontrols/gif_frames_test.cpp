@@ -127,6 +127,30 @@ std::string FirstDifferenceOf(const testutil::PixelBuffer& a, const testutil::Pi
     return "";
 }
 
+// The first pixel where a and b differ by more than one level in a channel.
+std::string FirstFarDifferenceOf(const testutil::PixelBuffer& a, const testutil::PixelBuffer& b)
+{
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            for (int shift = 0; shift < 32; shift += 8)
+                if (std::abs(static_cast<int>((a.At(x, y) >> shift) & 0xFF) -
+                             static_cast<int>((b.At(x, y) >> shift) & 0xFF)) > 1)
+                    return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+    return "";
+}
+
+// Draws the control, as the window does after each repaint it asks for,
+// until `done` holds (at most 20 s).
+template <typename Done>
+bool DrawUntil(WEXA::CGifPicture& gif, int width, int height, Done done)
+{
+    for (int i = 0; i < 400; ++i) {
+        DrawnByTheControl(gif, width, height, 0);
+        if (testutil::PumpUntil(done, 50)) return true;
+    }
+    return false;
+}
+
 // Runs the thread's messages until the frame is made (at most 20 s).
 bool WaitForFrame(WEXA::CGifPicture& gif, int frame)
 {
@@ -164,8 +188,11 @@ TEST(GifFrames, StretchedFramesAreKeptAndShowWhatGdiplusDrawsOverWhatLiesBehind)
 
 // Stretched over a large control, the frames are drawn on a thread of their
 // own: the control shows nothing of the picture until its first frame is
-// there, then asks for a repaint; the animation steps only to a frame that
-// is there; every frame shows what GDI+ draws.
+// there, then asks for a repaint. That first frame is made quickly (in
+// bands at once where the host has more than one core: within one level of
+// what GDI+ draws), then replaced by the frame GDI+ draws whole. The
+// animation steps only to a frame that is there; every frame then shows
+// what GDI+ draws.
 TEST(GifFrames, AFrameStretchedOverALargeControlIsMadeApartAndShownOnceThere)
 {
     const std::wstring path = GifFolder() + L"large.gif";
@@ -186,10 +213,17 @@ TEST(GifFrames, AFrameStretchedOverALargeControlIsMadeApartAndShownOnceThere)
     ASSERT_TRUE(WaitForFrame(gif, 0));
     EXPECT_TRUE(testutil::PumpUntil([&] { return owner.repaints > repaints; }, 5000));
     EXPECT_EQ(owner.Last(), place);
-    EXPECT_EQ(FirstDifferenceOf(DrawnByTheControl(gif, 400, 300, 0),
-                                DrawnThroughGdiplus(path, 0, place, 400, 300, 0)),
-              "");
-    // Running, but the next frame not asked for yet: the tick holds the frame.
+    const testutil::PixelBuffer whole0 = DrawnThroughGdiplus(path, 0, place, 400, 300, 0);
+    EXPECT_EQ(FirstFarDifferenceOf(DrawnByTheControl(gif, 400, 300, 0), whole0), "");
+    SYSTEM_INFO host = {};
+    GetSystemInfo(&host);
+    if (host.dwNumberOfProcessors > 1) {
+        EXPECT_TRUE(gif.FrameRough(0));
+    }
+    // Still, the frame shown is drawn whole and replaces the quick one.
+    ASSERT_TRUE(DrawUntil(gif, 400, 300, [&] { return !gif.FrameRough(0); }));
+    EXPECT_EQ(FirstDifferenceOf(DrawnByTheControl(gif, 400, 300, 0), whole0), "");
+    // Running, but the next frame not made yet: the tick holds the frame.
     ASSERT_EQ(gif.SetRunState(1, 0), 1);
     EXPECT_FALSE(gif.FrameReady(1));
     g_clock += 500;
@@ -209,7 +243,7 @@ TEST(GifFrames, AFrameStretchedOverALargeControlIsMadeApartAndShownOnceThere)
     EXPECT_EQ(FirstDifferenceOf(DrawnByTheControl(gif, 400, 300, 2),
                                 DrawnThroughGdiplus(path, 2, place, 400, 300, 2)),
               "");
-    EXPECT_EQ(gif.GetFrameRenders(), 3);
+    EXPECT_FALSE(gif.FrameRough(2));
 }
 
 // Another picture set: the window shows the one before until the new one's
@@ -233,6 +267,7 @@ TEST(GifFrames, APictureSetShowsTheOneBeforeUntilItsFirstFrameIsThere)
     gif.SetRunState(0, 0);
     EXPECT_EQ(FirstDifferenceOf(DrawnByTheControl(gif, 400, 300, 0), shownFirst), "");
     ASSERT_TRUE(WaitForFrame(gif, 0));
+    ASSERT_TRUE(DrawUntil(gif, 400, 300, [&] { return !gif.FrameRough(0); }));
     EXPECT_EQ(FirstDifferenceOf(DrawnByTheControl(gif, 400, 300, 0),
                                 DrawnThroughGdiplus(second, 0, place, 400, 300, 0)),
               "");
