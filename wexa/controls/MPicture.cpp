@@ -238,10 +238,99 @@ int MPicture::SetImageFile(const wchar_t* path, int width, int height)
 
 WEXA_PICTURE_SHOW_MODE_SETTERS(MPicture)
 
+namespace {
+
+// A picture shown at its own size is copied into the control's image as it
+// is where its rows are opaque (what GDI+ draws of such pixels at their own
+// size over anything), and drawn through GDI+ only in the rows that are not
+// (a window's rounded corners): a full window's worth takes GDI+ 25 ms on
+// the 32-bit build, the copy a few. False, with nothing drawn, for a picture
+// not shown so.
+bool DrawAtOwnSize(HDC look, Gdiplus::Image* image, const std::vector<PICTURE_BLIT>& blits, int w,
+                   int h)
+{
+    if (!image || image->GetType() != Gdiplus::ImageTypeBitmap || blits.size() != 1) return false;
+    const PICTURE_BLIT& b = blits.front();
+    const int bw = b.src.Width(), bh = b.src.Height();
+    if (bw <= 0 || bh <= 0 || b.dst.Width() != bw || b.dst.Height() != bh || b.dst.left < 0 ||
+        b.dst.top < 0 || b.dst.right > w || b.dst.bottom > h || b.src.left < 0 || b.src.top < 0 ||
+        b.src.right > static_cast<int>(image->GetWidth()) ||
+        b.src.bottom > static_cast<int>(image->GetHeight()))
+        return false;
+    auto* bitmap = static_cast<Gdiplus::Bitmap*>(image);
+    Gdiplus::Rect part(b.src.left, b.src.top, bw, bh);
+    Gdiplus::BitmapData data = {};
+    if (bitmap->LockBits(&part, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) !=
+        Gdiplus::Ok)
+        return false;
+    // Which rows are opaque all along.
+    std::vector<char> opaque(static_cast<size_t>(bh), 1);
+    for (int y = 0; y < bh; ++y) {
+        const UINT32* row = reinterpret_cast<const UINT32*>(static_cast<const BYTE*>(data.Scan0) +
+                                                            static_cast<size_t>(y) * data.Stride);
+        for (int x = 0; x < bw; ++x)
+            if ((row[x] >> 24) != 0xFF) {
+                opaque[static_cast<size_t>(y)] = 0;
+                break;
+            }
+    }
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = data.Stride / 4;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    bool copied = data.Stride % 4 == 0;
+    std::vector<std::pair<int, int>> blended;  // runs of rows: first, count
+    for (int y = 0; y < bh && copied;) {
+        int end = y + 1;
+        while (end < bh && opaque[static_cast<size_t>(end)] == opaque[static_cast<size_t>(y)])
+            ++end;
+        if (opaque[static_cast<size_t>(y)]) {
+            info.bmiHeader.biHeight = -(end - y);
+            const void* rows =
+                static_cast<const BYTE*>(data.Scan0) + static_cast<size_t>(y) * data.Stride;
+            copied = ::SetDIBitsToDevice(look, b.dst.left, b.dst.top + y, static_cast<DWORD>(bw),
+                                         static_cast<DWORD>(end - y), 0, 0, 0,
+                                         static_cast<UINT>(end - y), rows, &info,
+                                         DIB_RGB_COLORS) == end - y;
+        } else {
+            blended.emplace_back(y, end - y);
+        }
+        y = end;
+    }
+    bitmap->UnlockBits(&data);
+    if (!copied) return false;
+    if (!blended.empty()) {
+        Gdiplus::Graphics g(look);
+        for (const auto& run : blended)
+            g.DrawImage(image, Gdiplus::Rect(b.dst.left, b.dst.top + run.first, bw, run.second),
+                        b.src.left, b.src.top + run.first, bw, run.second, Gdiplus::UnitPixel);
+    }
+    return true;
+}
+
+}  // namespace
+
 void MPicture::DrawControl(HDC& dc, CRect)
 {
     if (!m_bUpdate || !m_hMemDC) {
         if (!paint::BeginFrames(this, dc, 1)) return;
+        const int w = m_rcControl.Width(), h = m_rcControl.Height();
+        // In frame mode a picture as large as its frame shows at its own size.
+        std::vector<PICTURE_BLIT> blits;
+        if (m_showMode == SHOW_MODE_FRAME) {
+            const CRect frame(m_nMarginLeft, m_nMarginTop, w - m_nMarginRight, h - m_nMarginBottom);
+            if (frame.Width() == m_nFrameWidth && frame.Height() == m_nImageHeight)
+                blits.push_back({CRect(0, 0, m_nFrameWidth, m_nImageHeight), frame});
+        } else if (m_showMode != SHOW_MODE_MID) {
+            blits = LayoutShowMode(m_showMode, m_nFrameWidth, m_nImageHeight, w, h, m_uAlignment,
+                                   m_uVAlignment, m_rcCustom);
+        }
+        if (DrawAtOwnSize(m_hMemDC, m_pImage, blits, w, h)) {
+            paint::ShowFrame(this, dc, 0);
+            return;
+        }
         Gdiplus::Graphics g(m_hMemDC);
         DrawInShowMode(g, this, m_pImage, m_nFrameWidth, m_nImageHeight, m_rcControl.Width(),
                        m_rcControl.Height(), m_showMode, m_rcCustom);

@@ -291,7 +291,10 @@ int MTabCtrl::SetItemText(int index, const wchar_t* text)
 
 void MTabCtrl::SetItemVisible(int index, int visible)
 {
-    if (!ValidIndex(index)) return;
+    // Shown or hidden as it was: nothing moves, and the tab's kept picture
+    // (every item in each of its states) stays as it is.
+    if (!ValidIndex(index) || (m_items[static_cast<size_t>(index)].visible != 0) == (visible != 0))
+        return;
     m_items[static_cast<size_t>(index)].visible = visible;
     RefreshItems();
 }
@@ -628,58 +631,77 @@ void MTabCtrl::DrawControlHorizontal(HDC& dc)
     copyTab(m_nSelected);
 }
 
+void MTabCtrl::DrawVerticalCell(Gdiplus::Graphics*& g, std::unique_ptr<Gdiplus::Graphics>& owner,
+                                std::unique_ptr<Gdiplus::Font>& font, int index, int column)
+{
+    if (!ValidIndex(index) || column < 0 || column > 2) return;
+    const size_t cell = static_cast<size_t>(index) * 3 + static_cast<size_t>(column);
+    const TabItemInfo& tab = m_items[static_cast<size_t>(index)];
+    if (!tab.visible || cell >= m_cellsDrawn.size() || m_cellsDrawn[cell]) return;
+    m_cellsDrawn[cell] = 1;
+    if (!g) {
+        owner = std::make_unique<Gdiplus::Graphics>(m_hMemDC);
+        g = owner.get();
+        g->SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+        g->SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
+        const FontLook look = GetFontLook();
+        if (Gdiplus::FontFamily* family = GetFontFamily(look.face))
+            font = std::make_unique<Gdiplus::Font>(family, static_cast<Gdiplus::REAL>(look.size),
+                                                   look.style, Gdiplus::UnitPixel);
+    }
+    const int SW = m_nCtrlWidth;
+    const int x0 = column * SW;
+    const int ty = tab.rect.top - m_rcControl.top;
+    const int th = tab.rect.bottom - tab.rect.top;
+    if (m_pImage) {
+        const int frame = (column == 1 || column == 2) ? 1 : 0;
+        MRender::DrawImageFrame(*g, m_pImage, CRect(x0, ty, (column + 1) * SW, ty + th),
+                                frame * m_nFrameWidth, 0, m_nFrameWidth, m_nImageHeight, 10);
+    }
+    if (tab.image) {
+        Gdiplus::Rect dest(x0 + m_nLeftPadding + 20, ty + (th - 26) / 2, 26, 26);
+        g->DrawImage(tab.image, dest, column * tab.imageWidth, 0, tab.imageWidth, tab.imageHeight,
+                     Gdiplus::UnitPixel);
+    }
+    if (font && !tab.text.IsEmpty()) {
+        Gdiplus::StringFormat format;
+        format.SetAlignment(Gdiplus::StringAlignmentNear);
+        format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+        format.SetFormatFlags(0x1800);
+        Gdiplus::SolidBrush brush(
+            Gdiplus::Color((column == 1 || column == 2) ? kCaptionActive : kCaptionNormal));
+        Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(x0 + m_nLeftPadding + 70),
+                              static_cast<Gdiplus::REAL>(ty), static_cast<Gdiplus::REAL>(SW - 70),
+                              static_cast<Gdiplus::REAL>(th));
+        GlyphFaces::DrawString(*g, tab.text, tab.text.GetLength(), font.get(), layout, &format,
+                               &brush);
+    }
+}
+
 void MTabCtrl::DrawControlVertical(HDC& dc)
 {
     const int SW = m_nCtrlWidth;
     const int H = m_rcControl.Height();
     if (SW <= 0 || H <= 0) return;
-    if (!m_bUpdate || !m_hMemDC) {
-        UpdateMemDC(dc, SW * 4, H);
+    // The kept picture holds each item as it stands, hovered and selected,
+    // side by side, over what lay behind the tab; an item is drawn hovered
+    // or selected the first time it is (the items do not overlap, so the
+    // pixels are those of drawing every item in every column at once).
+    const size_t cells = m_items.size() * 3;
+    if (!m_bUpdate || !m_hMemDC || m_cellsDrawn.size() != cells) {
+        UpdateMemDC(dc, SW * 3, H);
         if (!m_hMemDC) return;
-        for (int c = 0; c < 4; ++c)
+        for (int c = 0; c < 3; ++c)
             ::BitBlt(m_hMemDC, c * SW, 0, SW, H, dc, m_rcControl.left, m_rcControl.top, SRCCOPY);
-        Gdiplus::Graphics g(m_hMemDC);
-        g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-        g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
-        const FontLook look = GetFontLook();
-        Gdiplus::FontFamily* family = GetFontFamily(look.face);
-        gdi::Owned<Gdiplus::Font> font(
-            family ? new Gdiplus::Font(family, static_cast<Gdiplus::REAL>(look.size), look.style,
-                                       Gdiplus::UnitPixel)
-                   : nullptr);
-        Gdiplus::StringFormat format;
-        format.SetAlignment(Gdiplus::StringAlignmentNear);
-        format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-        format.SetFormatFlags(0x1800);
-        for (int c = 0; c < 4; ++c) {
-            const int x0 = c * SW;
-            for (const TabItemInfo& tab : m_items) {
-                if (!tab.visible) continue;
-                const int ty = tab.rect.top - m_rcControl.top;
-                const int th = tab.rect.bottom - tab.rect.top;
-                if (m_pImage) {
-                    const int frame = (c == 1 || c == 2) ? 1 : 0;
-                    MRender::DrawImageFrame(g, m_pImage, CRect(x0, ty, (c + 1) * SW, ty + th),
-                                            frame * m_nFrameWidth, 0, m_nFrameWidth, m_nImageHeight,
-                                            10);
-                }
-                if (tab.image) {
-                    Gdiplus::Rect dest(x0 + m_nLeftPadding + 20, ty + (th - 26) / 2, 26, 26);
-                    g.DrawImage(tab.image, dest, c * tab.imageWidth, 0, tab.imageWidth,
-                                tab.imageHeight, Gdiplus::UnitPixel);
-                }
-                if (font && !tab.text.IsEmpty()) {
-                    Gdiplus::SolidBrush brush(
-                        Gdiplus::Color((c == 1 || c == 2) ? kCaptionActive : kCaptionNormal));
-                    Gdiplus::RectF layout(static_cast<Gdiplus::REAL>(x0 + m_nLeftPadding + 70),
-                                          static_cast<Gdiplus::REAL>(ty),
-                                          static_cast<Gdiplus::REAL>(SW - 70),
-                                          static_cast<Gdiplus::REAL>(th));
-                    GlyphFaces::DrawString(g, tab.text, tab.text.GetLength(), font.get(), layout,
-                                           &format, &brush);
-                }
-            }
-        }
+        m_cellsDrawn.assign(cells, 0);
+    }
+    {
+        Gdiplus::Graphics* g = nullptr;
+        std::unique_ptr<Gdiplus::Graphics> owner;
+        std::unique_ptr<Gdiplus::Font> font;
+        for (int i = 0; i < GetItemCount(); ++i) DrawVerticalCell(g, owner, font, i, 0);
+        DrawVerticalCell(g, owner, font, m_nHover, 1);
+        DrawVerticalCell(g, owner, font, m_nSelected, 2);
     }
     ::BitBlt(dc, m_rcControl.left, m_rcControl.top, SW, H, m_hMemDC, 0, 0, SRCCOPY);
     auto copyTab = [&](int index, int column) {

@@ -15,6 +15,7 @@
 // which are its children). The tab vector has no lock: UI thread only.
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "CRect.h"
@@ -140,10 +141,18 @@ private:
     void Repaint(int erase);
     void DrawControlHorizontal(HDC& dc);
     void DrawControlVertical(HDC& dc);
+    // Draws item `index` in column `column` of the vertical tab's kept
+    // picture (0 as it stands, 1 hovered, 2 selected) unless it is drawn.
+    void DrawVerticalCell(Gdiplus::Graphics*& g, std::unique_ptr<Gdiplus::Graphics>& owner,
+                          std::unique_ptr<Gdiplus::Font>& font, int index, int column);
     bool ValidIndex(int index) const { return index >= 0 && index < GetItemCount(); }
 
     TAB_TYPE m_type;
     std::vector<TabItemInfo> m_items;
+    // Which items the vertical tab's kept picture holds drawn in each of its
+    // columns (3 per item), made anew with the picture: an item is drawn
+    // hovered or selected only once it is.
+    std::vector<char> m_cellsDrawn;
     int m_nCtrlHeight;
     int m_nCtrlWidth;
     int m_nItemWidth;

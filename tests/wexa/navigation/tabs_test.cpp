@@ -6,6 +6,7 @@
 
 #include "MTabCtrl.h"
 #include "NavHost.h"
+#include "SkinFiles.h"
 #include "WindowTestHelpers.h"
 
 namespace {
@@ -305,6 +306,80 @@ TEST_F(TabTest, LayoutTakesTheMouseOnlyOnVisibleChildren)
     EXPECT_EQ(page->OnCheckMouseResponse(0, CPoint(200, 200)), 0);
     child->SetControlVisible(0);
     EXPECT_EQ(page->OnCheckMouseResponse(0, CPoint(20, 20)), 0);
+}
+
+// The vertical strip keeps one picture of its tabs as they stand, hovered
+// and selected, over what lay behind it: a tab is drawn hovered the first
+// time it is, with the pixels of a strip that had that hover from the start;
+// a tab shown or hidden as it already was leaves that picture as it is.
+TEST_F(TabTest, TheVerticalStripKeepsItsPictureAndDrawsAHoverWhenItComes)
+{
+    const std::wstring skins = testutil::UseTestSkinFolder(L"tabs_test");
+    ASSERT_TRUE(
+        testutil::WriteSkinPng(skins, L"tab_strip.png", 4 * 30, 20, [](Gdiplus::Graphics& g) {
+            const Gdiplus::Color looks[4] = {
+                Gdiplus::Color(255, 40, 40, 60), Gdiplus::Color(255, 200, 80, 20),
+                Gdiplus::Color(255, 20, 160, 90), Gdiplus::Color(255, 90, 90, 90)};
+            for (int f = 0; f < 4; ++f) {
+                Gdiplus::SolidBrush brush(looks[f]);
+                g.FillRectangle(&brush, f * 30 + 2, 2, 26, 16);
+            }
+        }));
+    auto makeStrip = [&](UINT id) {
+        MTabCtrl* tab = Make<MTabCtrl>(L"MTabCtrl", id, CRect(0, 0, 245, 300));
+        EXPECT_NE(tab, nullptr);
+        tab->SetImage(L"tab_strip.png", 4);
+        tab->SetFont(L"Roboto-Medium", 16, Gdiplus::FontStyleRegular);
+        tab->SetTabCtrlWidth(239);
+        tab->SetTabCtrlHeight(50);
+        tab->SetLeftRightPading(0, 50);
+        tab->SetTopBottomPading(0, 0);
+        tab->SetTabType(WEXA::TAB_TYPE_VERTICAL);
+        for (int i = 0; i < 5; ++i)
+            tab->InsertItem(static_cast<UINT>(i), L"Lighting", L"", nullptr, 4, 0);
+        tab->SetItemWidth(239, 239, 1);
+        tab->SetItemHeight(50, 50, 1);
+        tab->SetSelectItem(1);
+        return tab;
+    };
+    auto fill = [](testutil::MemoryCanvas& canvas, uint32_t colour) {
+        for (int i = 0; i < canvas.width() * canvas.height(); ++i) canvas.bits()[i] = colour;
+    };
+    auto draw = [](MTabCtrl* tab, testutil::MemoryCanvas& canvas) {
+        HDC dc = canvas.dc();
+        tab->DrawControl(dc, CRect(0, 0, 245, 300));
+        GdiFlush();
+        return canvas.Read();
+    };
+    auto firstDifference = [](const testutil::PixelBuffer& a, const testutil::PixelBuffer& b) {
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                if (a.At(x, y) != b.At(x, y)) return std::to_string(x) + "," + std::to_string(y);
+        return std::string();
+    };
+    const int hoverY = 3 * 51 + 25;  // inside the fourth tab
+    MTabCtrl* strip = makeStrip(90);
+    testutil::MemoryCanvas canvas(245, 300);
+    fill(canvas, 0xFF336699);
+    draw(strip, canvas);
+    strip->OnControlMouseMove(0, CPoint(100, hoverY));
+    ASSERT_EQ(strip->GetHoverItem(), 3);
+    const testutil::PixelBuffer hovered = draw(strip, canvas);
+    MTabCtrl* fromTheStart = makeStrip(91);
+    fromTheStart->OnControlMouseMove(0, CPoint(100, hoverY));
+    ASSERT_EQ(fromTheStart->GetHoverItem(), 3);
+    testutil::MemoryCanvas fresh(245, 300);
+    fill(fresh, 0xFF336699);
+    EXPECT_EQ(firstDifference(hovered, draw(fromTheStart, fresh)), "");
+    // What lies behind changes; a tab shown as it was keeps the picture
+    // (what lay behind at first still shows between the tabs).
+    fill(canvas, 0xFF994411);
+    strip->SetItemVisible(2, 1);
+    EXPECT_EQ(draw(strip, canvas).ColorAt(120, 50), RGB(0x33, 0x66, 0x99));
+    // A tab hidden is laid out anew over what lies behind now.
+    strip->SetItemVisible(2, 0);
+    fill(canvas, 0xFF994411);
+    EXPECT_EQ(draw(strip, canvas).ColorAt(120, 50), RGB(0x99, 0x44, 0x11));
 }
 
 }  // namespace

@@ -724,3 +724,78 @@ TEST(Picture, FrameModeKeepsItsMarginsClear)
 }
 
 }  // namespace
+
+namespace {
+
+// A picture shown at its own size (as the window's background is: rounded
+// corners that let what lies behind show, opaque elsewhere) is copied where
+// its rows are opaque and drawn through GDI+ only in the others: the pixels
+// are those of GDI+ drawing the whole picture, in each mode that shows it so.
+TEST(Picture, APictureAtItsOwnSizeShowsWhatGdiplusDrawsOfTheWhole)
+{
+    const int w = 90, h = 50;
+    auto paint = [&](Gdiplus::Graphics& g) {
+        Gdiplus::SolidBrush face(Gdiplus::Color(255, 40, 90, 200));
+        Gdiplus::SolidBrush glass(Gdiplus::Color(120, 250, 250, 250));
+        Gdiplus::SolidBrush spot(Gdiplus::Color(255, 230, 30, 30));
+        g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        g.FillEllipse(&face, 0, 0, w, h);  // corners left clear, edges soft
+        g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+        g.FillRectangle(&glass, 0, 20, w, 6);  // a band of rows see-through
+        g.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
+        g.FillRectangle(&spot, 30, 10, 12, 30);
+    };
+    ASSERT_TRUE(testutil::WriteSkinPng(Skins(), L"own_size.png", w, h, paint));
+    Gdiplus::Bitmap whole((Skins() + L"own_size.png").c_str());
+    ASSERT_EQ(whole.GetLastStatus(), Gdiplus::Ok);
+    auto behind = [&](testutil::MemoryCanvas& canvas) {
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                canvas.bits()[static_cast<size_t>(y) * canvas.width() + x] =
+                    0xFF000000u | ((x * 7) & 0xFF) << 16 | ((y * 11) & 0xFF) << 8 | 0x40;
+    };
+    struct Case
+    {
+        const char* name;
+        WEXA::enumShowMode mode;
+        int param;
+        int cw, ch;  // the control
+        int x, y;    // where the picture lands
+    };
+    const Case cases[] = {
+        {"natural, the control's size", WEXA::SHOW_MODE_NORMAL, 0, w, h, 0, 0},
+        {"natural, centred in a larger control", WEXA::SHOW_MODE_NORMAL, 0, w + 10, h + 6, 5, 3},
+        {"stretched over its own size", WEXA::SHOW_MODE_STRETCH, 0, w, h, 0, 0},
+        {"nine-slice frame as large as the picture", WEXA::SHOW_MODE_FRAME, 12, w, h, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder owner;
+        WEXA::MPicture picture(&owner, 9, CRect(0, 0, c.cw, c.ch), 1, 1);
+        ASSERT_EQ(picture.SetImage(L"own_size.png", 1), 1);
+        if (c.mode == WEXA::SHOW_MODE_NORMAL) picture.SetAlignment(1, 4);
+        picture.SetShowMode(c.mode, c.param);
+        testutil::MemoryCanvas shown(c.cw, c.ch);
+        behind(shown);
+        HDC dc = shown.dc();
+        picture.DrawControl(dc, CRect(0, 0, c.cw, c.ch));
+        GdiFlush();
+        testutil::MemoryCanvas drawn(c.cw, c.ch);
+        behind(drawn);
+        {
+            Gdiplus::Graphics g(drawn.dc());
+            g.DrawImage(&whole, Gdiplus::Rect(c.x, c.y, w, h), 0, 0, w, h, Gdiplus::UnitPixel);
+        }
+        GdiFlush();
+        const testutil::PixelBuffer a = shown.Read(), b = drawn.Read();
+        int differ = 0;
+        std::string first;
+        for (int y = 0; y < c.ch; ++y)
+            for (int x = 0; x < c.cw; ++x)
+                if (a.At(x, y) != b.At(x, y) && differ++ == 0)
+                    first = std::to_string(x) + "," + std::to_string(y);
+        EXPECT_EQ(differ, 0) << "first at " << first;
+    }
+}
+
+}  // namespace
