@@ -505,6 +505,12 @@ bool CGifPicture::KeepFrame(int frame)
         return false;
     }
     CAutoLock lock(m_frameLock);
+    NoteChanges(frame);
+    return true;
+}
+
+void CGifPicture::NoteChanges(int frame)
+{
     for (int f : {frame, (frame + 1) % m_pFrames->Frames()}) {
         CRect changed;
         if (static_cast<size_t>(f) < m_changeKnown.size() && m_pFrames->Changed(f, changed)) {
@@ -512,7 +518,6 @@ bool CGifPicture::KeepFrame(int frame)
             m_changeKnown[f] = 1;
         }
     }
-    return true;
 }
 
 void CGifPicture::OnFrameMade(unsigned generation, int frame)
@@ -577,13 +582,7 @@ void CGifPicture::TakeMadeFrame()
     if (!m_pFrames->Tried(frame) && m_pFrames->Store(frame, made.pixels.data(), made.blend)) {
         DropLoose(frame);
         CAutoLock lock(m_frameLock);
-        for (int f : {frame, (frame + 1) % m_pFrames->Frames()}) {
-            CRect changed;
-            if (static_cast<size_t>(f) < m_changeKnown.size() && m_pFrames->Changed(f, changed)) {
-                m_changed[f] = changed;
-                m_changeKnown[f] = 1;
-            }
-        }
+        NoteChanges(frame);
         m_ready[frame] = 1;
         return;
     }

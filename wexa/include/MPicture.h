@@ -245,6 +245,9 @@ private:
     // Decodes a frame once into the frame cache; false when the cache does
     // not take it (past its budget).
     bool KeepFrame(int frame);
+    // Where frame `frame` and the frame after it differ from the frame
+    // before each, once the cache knows (under m_frameLock).
+    void NoteChanges(int frame);
     // The frames made apart (UI thread): the maker's frame taken into the
     // cache, or kept loose while it is shown or next when the cache does not
     // take it or it was made quickly; the maker asked for the frame shown
