@@ -25,19 +25,6 @@ DeviceDataDB& Db()
     return *DeviceDataDB::Instance();
 }
 
-// Tells the user why the database refused a change.
-void ReportRefused(HWND parent)
-{
-    ShowMessageBox(parent, GetLanguageText(StoreFailureTextId(Db().LastFailure())),
-                   GetLanguageText(texts::kChangeNotSavedTitle), MessageBoxKind::Notice);
-}
-
-CString ShownName(const CString& stored)
-{
-    const CString profile = GetLanguageText(texts::kShownNameStoredDefaultProfiles);
-    return ShownProfileName(stored, profile, profile);
-}
-
 std::vector<CString> ShownNames(WEXA::ProfileList* list)
 {
     std::vector<CString> names;
@@ -57,7 +44,8 @@ ProfileDlg::ProfileDlg(WEXA::KeyboardCtrl* picture)
       m_list(nullptr),
       m_cancelButton(nullptr),
       m_confirmButton(nullptr),
-      m_picture(picture)
+      m_picture(picture),
+      m_rows(*this)
 {}
 
 ProfileDlg::~ProfileDlg() = default;
@@ -168,12 +156,11 @@ void ProfileDlg::LoadProfiles()
         stored = stored && db.SetActiveProfile(first) && batch.Commit();
     }
     if (rows.empty()) db.GetProfiles(rows);
-    for (const ProfileData* row : rows)
-        m_list->AddItem(ShownName(row->name), row->profile, kProfileIcon);
+    m_rows.Fill(rows);
     FreeRecordList(rows);
     bool activeStored = true;
     m_chosenProfile = db.EnsureActiveProfile(&activeStored);
-    if (db.IsOpened() && (!stored || !activeStored)) ReportRefused(GetSafeHwnd());
+    if (db.IsOpened() && (!stored || !activeStored)) ReportRefused();
     m_list->SetCurData(m_chosenProfile);
 }
 
@@ -198,69 +185,63 @@ LONG ProfileDlg::OnProfileAdd()
             id = 0;
     }
     if (!id) {
-        ReportRefused(GetSafeHwnd());
+        ReportRefused();
         return 1;
     }
-    m_list->SetSelectItem(m_list->AddItem(name, id, kProfileIcon));
+    m_list->SetSelectItem(m_rows.Add(id, name));
     m_chosenProfile = id;
     m_list->UpdateControl(1, 0);
     return 1;
 }
 
-LONG ProfileDlg::OnProfileListEvent(UINT code, LONG_PTR clicked)
+LONG ProfileDlg::OnProfileListEvent(UINT code, LONG_PTR row)
 {
-    if (!m_list) return 0;
+    return m_rows.OnListEvent(code, row);
+}
+
+DeviceDataDB& ProfileDlg::Database() const
+{
+    return Db();
+}
+
+CString ProfileDlg::ProfileText() const
+{
+    return GetLanguageText(texts::kShownNameStoredDefaultProfiles);
+}
+
+CString ProfileDlg::OwnText() const
+{
+    return GetLanguageText(texts::kShownNameStoredDefaultProfiles);
+}
+
+void ProfileDlg::ReportRefused()
+{
+    // Told over the manager, why the database refused the change.
+    ShowMessageBox(GetSafeHwnd(), GetLanguageText(StoreFailureTextId(Db().LastFailure())),
+                   GetLanguageText(texts::kChangeNotSavedTitle), MessageBoxKind::Notice);
+}
+
+LONG ProfileDlg::RowButtonClicked(int row)
+{
+    // The row's delete button: that row goes, whichever is chosen; never the last.
+    if (!m_list || m_list->GetItemCount() < 2 || row < 0) return 0;
     DeviceDataDB& db = Db();
-    // The row the event names; the list marks the chosen profile's row.
-    const int row = clicked >= 0 && clicked < m_list->GetItemCount() ? int(clicked) : -1;
-    switch (code) {
-        case WEXA::ProfileList::kRowClicked: {
-            const int id = row >= 0 ? m_list->GetItemData(row) : 0;
-            // A click that names no row chooses nothing: no profile 0 becomes active.
-            if (id <= 0) return 0;
-            if (!db.SetActiveProfile(id)) {
-                m_list->SetCurData(m_chosenProfile);
-                ReportRefused(GetSafeHwnd());
-                return 0;
-            }
-            m_chosenProfile = id;
-            m_list->SetCurData(id);
-            return 1;
-        }
-        case WEXA::ProfileList::kRowButtonClicked: {
-            // The row's delete button: that row goes, whichever is chosen.
-            if (m_list->GetItemCount() < 2 || row < 0) return 0;
-            // The row before takes the deleted one's place (the next one for
-            // the first); the delete and the switch are one change.
-            const int next = m_list->GetItemData(row > 0 ? row - 1 : 1);
-            bool stored;
-            {
-                DeviceDataDB::Batch batch(db);
-                stored = next > 0 && db.DeleteProfile(m_list->GetItemData(row)) &&
-                         db.SetActiveProfile(next) && batch.Commit();
-            }
-            if (!stored) {
-                ReportRefused(GetSafeHwnd());
-                return 1;
-            }
-            m_list->DeleteItem(row);
-            m_list->SetSelectItem(row > 0 ? row - 1 : 0);
-            m_chosenProfile = next;
-            m_list->UpdateControl(1, 0);
-            return 1;
-        }
-        case WEXA::ProfileList::kRenamed: {
-            if (row < 0) return 0;
-            const int id = m_list->GetItemData(row);
-            const CString text = m_list->GetItemText(row);
-            if (text.IsEmpty()) {
-                CString stored;
-                db.GetProfileName(id, stored);
-                m_list->SetItemText(row, stored);
-                return 0;
-            }
-            return db.RenameProfile(id, text) ? 1 : 0;
-        }
-        default: return 1;
+    // The row before takes the deleted one's place (the next one for the
+    // first); the delete and the switch are one change.
+    const int next = m_list->GetItemData(row > 0 ? row - 1 : 1);
+    bool stored;
+    {
+        DeviceDataDB::Batch batch(db);
+        stored = next > 0 && db.DeleteProfile(m_list->GetItemData(row)) &&
+                 db.SetActiveProfile(next) && batch.Commit();
     }
+    if (!stored) {
+        ReportRefused();
+        return 1;
+    }
+    m_list->DeleteItem(row);
+    m_list->SetSelectItem(row > 0 ? row - 1 : 0);
+    m_chosenProfile = next;
+    m_list->UpdateControl(1, 0);
+    return 1;
 }

@@ -12,6 +12,7 @@
 
 #include "CRect.h"
 #include "MDialog.h"
+#include "pages/ProfileRows.h"
 
 namespace WEXA {
 class KeyboardCtrl;
@@ -23,7 +24,7 @@ class CIconButton;
 class MButton;
 }  // namespace WEXA
 
-class ProfileDlg : public WEXA::MDialog
+class ProfileDlg : public WEXA::MDialog, private ProfileListOwner
 {
 public:
     // Control ids.
@@ -52,11 +53,12 @@ public:
     LONG OnProfileAdd();
     // A click on a row chooses it, on its button deletes it, and the end of
     // a rename stores the name (WEXA::ProfileList::Event), each naming its
-    // row; 0 when nothing was done.
+    // row; 0 when nothing was done. Handled as the main window's list
+    // handles them (ProfileListRows), but for the button.
     LONG OnProfileListEvent(UINT code, LONG_PTR row);
 
-    int ChosenProfile() const { return m_chosenProfile; }
-    WEXA::ProfileList* List() const { return m_list; }
+    int ChosenProfile() const override { return m_chosenProfile; }
+    WEXA::ProfileList* List() const override { return m_list; }
 
     int m_chosenProfile;
     WEXA::CArea* m_titleBand;
@@ -67,6 +69,18 @@ public:
     WEXA::MButton* m_cancelButton;
     WEXA::MButton* m_confirmButton;
     WEXA::KeyboardCtrl* m_picture;
+
+private:
+    // The list's owner: every stored prefix shows as one text here.
+    DeviceDataDB& Database() const override;
+    CString ProfileText() const override;
+    CString OwnText() const override;
+    void ReportRefused() override;
+    void Chosen(int profile) override { m_chosenProfile = profile; }
+    // The row's button deletes its profile at once.
+    LONG RowButtonClicked(int row) override;
+
+    ProfileListRows m_rows;
 };
 
 inline constexpr const wchar_t* kProfileDlgWindowName = L"UpdateTipDlg";

@@ -91,22 +91,10 @@ void ProfilesPage::Fill() const
 {
     WEXA::ProfileList* list = List();
     if (!list) return;
-    list->ClearList();
     std::vector<ProfileData*> rows;
     m_host.Database().GetProfiles(rows);
-    const CString profileText = m_host.Text(texts::kShownNameStoredDefaultProfiles);
-    const CString ownText = m_host.Text(texts::kProfileLabel);
-    std::map<int, CString> stored;
-    for (const ProfileData* row : rows) {
-        list->AddItem(ShownProfileName(row->name, profileText, ownText), row->profile,
-                      kProfileIcon);
-        stored[row->profile] = row->name;
-    }
+    m_rows.Fill(rows);
     FreeRecordList(rows);
-    {
-        std::lock_guard<std::mutex> hold(m_storedNamesLock);
-        m_storedNames.swap(stored);
-    }
     list->SetScrollPos(0);
     list->SetCurData(m_host.CurrentProfile());
     ScrollSelectedIntoView(list);
@@ -114,48 +102,45 @@ void ProfilesPage::Fill() const
 
 void ProfilesPage::Relabel() const
 {
-    WEXA::ProfileList* list = List();
-    if (!list) return;
     // The names the rows were made from: the database is not read again (it
     // may be held by another program, and the rows are what the owner sees).
-    std::map<int, CString> stored;
-    {
-        std::lock_guard<std::mutex> hold(m_storedNamesLock);
-        stored = m_storedNames;
-    }
-    const CString profileText = m_host.Text(texts::kShownNameStoredDefaultProfiles);
-    const CString ownText = m_host.Text(texts::kProfileLabel);
-    const int editing = list->GetEditWindow() ? list->GetEditItem() : -1;
-    bool changed = false;
-    for (int i = 0; i < list->GetItemCount(); ++i) {
-        if (i == editing) continue;
-        const auto name = stored.find(list->GetItemData(i));
-        if (name == stored.end()) continue;
-        const CString shown = ShownProfileName(name->second, profileText, ownText);
-        if (list->GetItemText(i) != shown) changed = list->SetItemText(i, shown) || changed;
-    }
-    if (changed) list->UpdateControl(1, 0);
+    m_rows.Relabel();
 }
 
-CString ProfilesPage::ShownStoredName(int profile) const
+DeviceDataDB& ProfilesPage::Database() const
 {
-    CString name;
-    bool kept;
-    {
-        std::lock_guard<std::mutex> hold(m_storedNamesLock);
-        const auto found = m_storedNames.find(profile);
-        kept = found != m_storedNames.end();
-        if (kept) name = found->second;
-    }
-    if (!kept) m_host.Database().GetProfileName(profile, name);
-    return ShownProfileName(name, m_host.Text(texts::kShownNameStoredDefaultProfiles),
-                            m_host.Text(texts::kProfileLabel));
+    return m_host.Database();
 }
 
-void ProfilesPage::KeepStoredName(int profile, const CString& name) const
+CString ProfilesPage::ProfileText() const
 {
-    std::lock_guard<std::mutex> hold(m_storedNamesLock);
-    m_storedNames[profile] = name;
+    return m_host.Text(texts::kShownNameStoredDefaultProfiles);
+}
+
+CString ProfilesPage::OwnText() const
+{
+    return m_host.Text(texts::kProfileLabel);
+}
+
+void ProfilesPage::ReportRefused()
+{
+    m_host.ReportStoreFailure();
+}
+
+int ProfilesPage::ChosenProfile() const
+{
+    return m_host.CurrentProfile();
+}
+
+void ProfilesPage::BeforeChoosing()
+{
+    if (WEXA::ProfileList* list = List()) list->HideEdit(1);
+}
+
+void ProfilesPage::Chosen(int profile)
+{
+    m_host.SetCurrentProfile(profile);
+    m_host.RunTaskWaiting(Task{TASK_APPLY_PROFILE, {}});
 }
 
 void ProfilesPage::ShowLimit(HWND parent) const
@@ -189,8 +174,7 @@ LONG ProfilesPage::OnAdd()
         m_host.ReportStoreFailure();
         return 1;
     }
-    KeepStoredName(id, name);
-    list->SetSelectItem(list->AddItem(name, id, kProfileIcon));
+    list->SetSelectItem(m_rows.Add(id, name));
     m_host.SetCurrentProfile(id);
     m_host.QueueTask(Task{TASK_APPLY_PROFILE, {}});
     return 1;
@@ -228,70 +212,33 @@ void ProfilesPage::DeleteRow(int row)
 
 LONG ProfilesPage::OnListEvent(UINT code, LONG_PTR row)
 {
+    return m_rows.OnListEvent(code, row);
+}
+
+LONG ProfilesPage::RowButtonClicked(int row)
+{
     WEXA::ProfileList* list = List();
     if (!list) return 0;
-    const bool inList = row >= 0 && row < list->GetItemCount();
-    switch (code) {
-        case WEXA::ProfileList::kRowClicked: {
-            const int id = inList ? list->GetItemData(int(row)) : 0;
-            // A click that names no row makes no profile current.
-            if (id <= 0) return 0;
-            // The click opened the row's rename box; a click on a row chooses
-            // the profile (the menu's entry renames), so the box goes.
-            list->HideEdit(1);
-            if (!m_host.Database().SetActiveProfile(id)) {
-                // Not stored: the profile before stays the one worked on.
-                list->SetCurData(m_host.CurrentProfile());
-                m_host.ReportStoreFailure();
-                return 0;
-            }
-            m_host.SetCurrentProfile(id);
-            list->SetCurData(id);
-            m_host.RunTaskWaiting(Task{TASK_APPLY_PROFILE, {}});
-            return 1;
-        }
-        case WEXA::ProfileList::kRowButtonClicked: {
-            // The menu is the row's: its entries act on that row, and the list
-            // keeps marking the current profile (the menu chooses nothing).
-            m_menuProfile = inList ? list->GetItemData(int(row)) : 0;
-            if (m_menuProfile <= 0) return 0;
-            // Not renaming: the menu's entry opens the box when asked.
-            list->HideEdit(1);
-            POINT at = {};
-            GetCursorPos(&at);
-            // The menu deletes itself once its window is gone.
-            auto* menu = new WEXA::MenuWnd(m_host.MenuOwner());
-            if (!menu->Create(m_host.Window(), CPoint(at.x, at.y), pid::kMenuMessage,
-                              L"img_menu.png", 30, 200, WEXA::BACK_MODE_FRAME)) {
-                delete menu;
-                return 1;
-            }
-            // The entries in the user's language.
-            for (const MenuEntry& entry : kRowMenu)
-                menu->AddMenu(m_host.Text(entry.text), entry.command, L"", 0, 0);
-            menu->ShowModal2(1);
-            return 1;
-        }
-        case WEXA::ProfileList::kRenamed: {
-            // The edited row (not always the selected one: a rename from a
-            // row's menu).
-            if (!inList) return 0;
-            const int id = list->GetItemData(int(row));
-            const CString text = list->GetItemText(int(row));
-            // An empty name keeps the one stored; a name the database refuses
-            // is told, and the row shows the stored one again (as the list
-            // shows it: not read again, the file may be held).
-            const bool refused = !text.IsEmpty() && !m_host.Database().RenameProfile(id, text);
-            if (text.IsEmpty() || refused) {
-                list->SetItemText(int(row), ShownStoredName(id));
-                if (refused) m_host.ReportStoreFailure();
-                return 0;
-            }
-            KeepStoredName(id, text);
-            return 1;
-        }
-        default: return 1;
+    // The menu is the row's: its entries act on that row, and the list keeps
+    // marking the current profile (the menu chooses nothing).
+    m_menuProfile = row >= 0 ? list->GetItemData(row) : 0;
+    if (m_menuProfile <= 0) return 0;
+    // Not renaming: the menu's entry opens the box when asked.
+    list->HideEdit(1);
+    POINT at = {};
+    GetCursorPos(&at);
+    // The menu deletes itself once its window is gone.
+    auto* menu = new WEXA::MenuWnd(m_host.MenuOwner());
+    if (!menu->Create(m_host.Window(), CPoint(at.x, at.y), pid::kMenuMessage, L"img_menu.png", 30,
+                      200, WEXA::BACK_MODE_FRAME)) {
+        delete menu;
+        return 1;
     }
+    // The entries in the user's language.
+    for (const MenuEntry& entry : kRowMenu)
+        menu->AddMenu(m_host.Text(entry.text), entry.command, L"", 0, 0);
+    menu->ShowModal2(1);
+    return 1;
 }
 
 int ProfilesPage::MenuRow() const
@@ -458,8 +405,7 @@ LONG ProfilesPage::OnImport()
         return 1;
     }
 
-    KeepStoredName(id, imported.name);
-    list->SetSelectItem(list->AddItem(imported.name, id, kProfileIcon));
+    list->SetSelectItem(m_rows.Add(id, imported.name));
     m_host.SetCurrentProfile(id);
     m_host.QueueTask(Task{TASK_APPLY_PROFILE, {}});
     if (imported.skipped > 0) {

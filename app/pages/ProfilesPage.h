@@ -6,11 +6,10 @@
 // stored whole or not at all, and the owner is told when it is not.
 #include <windows.h>
 
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "CString.h"
+#include "pages/ProfileRows.h"
 #include "pages/WindowPage.h"
 
 namespace WEXA {
@@ -18,10 +17,10 @@ class ProfileList;
 }  // namespace WEXA
 class PageHost;
 
-class ProfilesPage final : public WindowPage
+class ProfilesPage final : public WindowPage, private ProfileListOwner
 {
 public:
-    explicit ProfilesPage(PageHost& host) : m_host(host) {}
+    explicit ProfilesPage(PageHost& host) : m_host(host), m_rows(*this) {}
 
     // The menu a row opened acts on no row any more (its entries do nothing).
     void KeyboardChanged() override
@@ -30,7 +29,7 @@ public:
     }
 
     // The frame's profile list (null before the frame is made).
-    WEXA::ProfileList* List() const;
+    WEXA::ProfileList* List() const override;
     // Rebuilds the list from the database and selects the current profile's row.
     void Fill() const;
     // After a change of language: each row shows its stored name as Fill
@@ -63,25 +62,31 @@ public:
     void RunManager();
 
 private:
+    // The list's owner: the main window's texts, database and current profile.
+    DeviceDataDB& Database() const override;
+    CString ProfileText() const override;
+    CString OwnText() const override;
+    void ReportRefused() override;
+    int ChosenProfile() const override;
+    // A click on a row chooses the profile (the menu's entry renames), so
+    // the rename box the click opened goes.
+    void BeforeChoosing() override;
+    // The chosen profile becomes current and is applied, behind a wait.
+    void Chosen(int profile) override;
+    // The row's menu: delete, export, rename.
+    LONG RowButtonClicked(int row) override;
+
     void CheckCurrentProfile();
     // The row of the profile whose menu was opened last, else the selected row.
     int MenuRow() const;
     void DeleteRow(int row);
     void ExportRow(int row);
-    // The stored name of a listed profile kept (below), and shown as its row
-    // shows it (read from the file when none is kept).
-    void KeepStoredName(int profile, const CString& name) const;
-    CString ShownStoredName(int profile) const;
 
     PageHost& m_host;
+    // The list's rows, their stored names and its events.
+    ProfileListRows m_rows;
     // The profile whose row's menu is open or was opened last (0: none; -1:
     // opened before the keyboard changed); the list keeps marking the
     // current profile meanwhile.
     int m_menuProfile = 0;
-    // The stored name of each listed profile, by profile id, as the rows were
-    // last read or stored by the page (Relabel shows them again). Fill runs
-    // on the worker too: guarded by their own lock, a leaf (copied or changed
-    // while it is held, nothing called).
-    mutable std::mutex m_storedNamesLock;
-    mutable std::map<int, CString> m_storedNames;
 };

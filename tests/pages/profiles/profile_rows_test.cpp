@@ -2,10 +2,14 @@
 // key rows of a new profile.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "KeyboardRecords.h"
 #include "pages/ProfileRows.h"
+#include "services/LanguageText.h"
+#include "services/TextIds.h"
 
 namespace {
 
@@ -29,6 +33,23 @@ TEST(ShownProfileName, PrefixesAreReplacedExactly)
         {L"\x6211\x7684\x5C08\x5C6C\x914D\x5BD8"
          L"A",
          L"<65>A"},
+        // Names as earlier versions made them from their Chinese words ("配置",
+        // "設定檔"): only the word, a space and a number from 1 to 1000.
+        {L"\x914D\x7F6E 3", L"<68> 3"},
+        {L"\x8A2D\x5B9A\x6A94 10", L"<68> 10"},
+        {L"\x914D\x7F6E 1000", L"<68> 1000"},
+        {L"\x914D\x7F6E 1001", L"\x914D\x7F6E 1001"},
+        {L"\x914D\x7F6E 0", L"\x914D\x7F6E 0"},
+        {L"\x914D\x7F6E 07", L"\x914D\x7F6E 07"},
+        {L"\x914D\x7F6E 2a", L"\x914D\x7F6E 2a"},
+        {L"\x914D\x7F6E 2 ", L"\x914D\x7F6E 2 "},
+        {L"\x914D\x7F6E ", L"\x914D\x7F6E "},
+        {L"\x914D\x7F6E"
+         L"2",
+         L"\x914D\x7F6E"
+         L"2"},
+        {L"\x8A2D\x5B9A\x6A94", L"\x8A2D\x5B9A\x6A94"},
+        {L"\x6211\x7684\x8A2D\x5B9A\x6A94 1", L"\x6211\x7684\x8A2D\x5B9A\x6A94 1"},
         {L"profile 5", L"profile 5"},  // case-sensitive
         {L"Prof 5", L"Prof 5"},        // the first letters only
         {L"My Profile", L"My Profile"},
@@ -41,6 +62,54 @@ TEST(ShownProfileName, PrefixesAreReplacedExactly)
                                   L"A",
                                   kProfile, kProfile),
                  L"<68>A");
+}
+
+// The program's own words: the name made for a new profile in a language is
+// the name its row shows in that language, and in every other language the
+// name that language would have made. For both lists: the main window names
+// from text 65 and shows "我的專屬配寘" as text 65, the manager names from
+// and shows everything as text 68.
+TEST(ShownProfileName, TheNameMadeInALanguageIsTheNameEachLanguageShows)
+{
+    SetSupportedLanguageIds({2052, 1033, 1028});
+    const int languages[] = {2052, 1033, 1028};
+    struct Words
+    {
+        std::wstring base, profile, own;
+    };
+    const struct
+    {
+        const char* list;
+        int base, own;
+    } lists[] = {{"main window", texts::kProfileLabel, texts::kProfileLabel},
+                 {"manager", texts::kShownNameStoredDefaultProfiles,
+                  texts::kShownNameStoredDefaultProfiles}};
+    for (const auto& list : lists) {
+        std::map<int, Words> words;
+        for (int language : languages) {
+            SetCurrentLanguageId(language);
+            words[language] = {GetLanguageText(list.base).GetString(),
+                               GetLanguageText(texts::kShownNameStoredDefaultProfiles).GetString(),
+                               GetLanguageText(list.own).GetString()};
+        }
+        SetCurrentLanguageId(1033);
+        for (int made : languages)
+            for (int shown : languages) {
+                SCOPED_TRACE(testing::Message()
+                             << list.list << ", made in " << made << ", shown in " << shown);
+                // The first free number, after the names made before it.
+                std::vector<CString> taken;
+                for (int n = 1; n <= 10; ++n) {
+                    const CString name = MakeUniqueName(words[made].base.c_str(), taken);
+                    CString expected;
+                    expected.Format(L"%s %d", words[shown].base.c_str(), n);
+                    EXPECT_STREQ(ShownProfileName(name, words[shown].profile.c_str(),
+                                                  words[shown].own.c_str()),
+                                 expected);
+                    taken.push_back(name);
+                }
+            }
+    }
 }
 
 TEST(MakeUniqueName, FillsTheFirstGap)

@@ -68,6 +68,66 @@ int IndexOf(const sim::SimModel& model, int usage)
     return -1;
 }
 
+// A real click in the middle of a control of the main window.
+bool ClickControl(testutil::MainWindowHarness& h, UINT id)
+{
+    WEXA::MControl* control = h.Dlg().Ctl(id);
+    return control && h.ClickAt(control->GetRect().CenterPoint()) && h.HandlePosted();
+}
+
+// A real click on the language's radio of the settings page, and back to the
+// page that shows the frame's profile list.
+void SwitchLanguage(testutil::MainWindowHarness& h, UINT radio, int language)
+{
+    ASSERT_TRUE(ClickControl(h, ids::main::kSettingsButton));
+    ASSERT_TRUE(ClickControl(h, radio));
+    ASSERT_EQ(GetCurrentLanguageId(), language);
+    ASSERT_TRUE(ClickControl(h, ids::settings::kReturnButton));
+}
+
+// The row's menu opened with the real pointer at the row's button, then its
+// Rename entry chosen.
+void RenameFromRowMenu(testutil::MainWindowHarness& h, WEXA::ProfileList* list, int row)
+{
+    CRect rect(list->m_items[size_t(row)]->rcItem);
+    rect.OffsetRect(list->GetRect().left, list->GetRect().top - list->GetRowOffset());
+    CRect button = list->m_rcButton;
+    button.OffsetRect(rect.left, rect.top);
+    bool chosen = false, moved = false;
+    EveryTick choose([&] {
+        HWND window = FindWindowW(L"PavexWindow", L"Menu Window");
+        auto* menu = dynamic_cast<WEXA::MenuWnd*>(
+            reinterpret_cast<WEXA::MWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
+        if (!menu || !IsWindowVisible(window) || !menu->GetControl(605)) return false;
+        POINT at = menu->GetControl(605)->GetRect().CenterPoint();
+        ClientToScreen(window, &at);
+        // The pointer goes to the entry, then the button goes down once
+        // the menu is what is under the pointer.
+        if (!moved) {
+            testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
+            moved = true;
+            return false;
+        }
+        if (WindowFromPoint(at) != window) return false;
+        testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
+        testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
+        chosen = true;
+        return true;
+    });
+    h.ClickAt(button.CenterPoint());
+    ASSERT_TRUE(h.PumpUntil(
+        [&] { return chosen && !IsWindowVisible(FindWindowW(L"PavexWindow", L"Menu Window")); }));
+    ASSERT_TRUE(h.HandlePosted());  // the menu posts its choice
+}
+
+void TypeName(const wchar_t* name)
+{
+    for (const wchar_t* c = name; *c; ++c) {
+        testutil::SendKeyInput(WORD(towupper(*c)), false);
+        testutil::SendKeyInput(WORD(towupper(*c)), true);
+    }
+}
+
 TEST_F(ProfileTest, EmptyDatabaseGivesThreeProfilesTheFirstActive)
 {
     LoadProfiles();
@@ -150,6 +210,156 @@ TEST_F(ProfileTest, ALanguageSwitchShowsTheProgramsProfileNamesInTheNewLanguageA
     for (const ProfileData* row : rows) stored.push_back(static_cast<const wchar_t*>(row->name));
     FreeRecordList(rows);
     EXPECT_EQ(stored, (std::vector<std::wstring>{L"Profile 1", L"Profile 2", L"My layout"}));
+}
+
+// A profile added in a Chinese window is named in the program's Chinese
+// words, and after a switch to English its row shows the English name, as a
+// profile made in English does; one named as earlier versions named them in
+// Chinese ("配置 3") follows the language too. Real clicks on the settings
+// page and the add button; the stored names do not change.
+TEST_F(ProfileTest, AProfileMadeInAChineseWindowShowsItsEnglishNameAfterASwitch)
+{
+    LoadProfiles();
+    const std::vector<int> profiles = ProfileIds();
+    ASSERT_EQ(profiles.size(), 3u);
+    ASSERT_TRUE(Db().RenameProfile(profiles[2], L"\x914D\x7F6E 3"));
+    LoadProfiles();
+    WEXA::ProfileList* list = FrameList(Dlg());
+    Dlg().MainTab()->SetSelectItem(7);
+    ASSERT_TRUE(h.HandlePosted());
+    ASSERT_TRUE(list->IsShown());
+    EXPECT_EQ(RowTexts(list),
+              (std::vector<std::wstring>{L"Profile 1", L"Profile 2", L"Profile 3"}));
+
+    ASSERT_NO_FATAL_FAILURE(SwitchLanguage(h, ids::settings::kLanguageChineseRadio, 2052));
+    ASSERT_TRUE(list->IsShown());
+    const std::wstring chinese = L"\x914D\x7F6E\x6587\x4EF6";  // 配置文件
+    EXPECT_EQ(RowTexts(list),
+              (std::vector<std::wstring>{chinese + L" 1", chinese + L" 2", chinese + L" 3"}));
+    ASSERT_TRUE(ClickControl(h, ids::main::kProfileAddButton));
+    ASSERT_TRUE(h.PumpUntil([&] { return ProfileIds().size() == 4; }));
+    const int added = ProfileIds()[3];
+    CString stored;
+    ASSERT_TRUE(Db().GetProfileName(added, stored));
+    EXPECT_EQ(std::wstring(stored), chinese + L" 4");
+    EXPECT_EQ(std::wstring(list->GetItemText(3)), chinese + L" 4");
+
+    ASSERT_NO_FATAL_FAILURE(SwitchLanguage(h, ids::settings::kLanguageEnglishRadio, 1033));
+    EXPECT_EQ(RowTexts(list),
+              (std::vector<std::wstring>{L"Profile 1", L"Profile 2", L"Profile 3", L"Profile 4"}));
+    EXPECT_EQ(list->GetCurData(), added);
+    ASSERT_TRUE(Db().GetProfileName(added, stored));
+    EXPECT_EQ(std::wstring(stored), chinese + L" 4");
+}
+
+// A name the database refuses (another program holds the file) is told, in
+// the frame's list and in the profile manager alike, and the row shows the
+// stored name again; nothing is stored. Real clicks and keys: the rename
+// opened from the row's menu and ended with Return in the frame's list, opened
+// by a click on the row's name and ended by a click beside the rows in the
+// manager (its Return is its OK).
+TEST_F(ProfileTest, ARefusedRenameIsToldAndTheRowShowsTheStoredName)
+{
+    LoadProfiles();
+    const std::vector<int> ids = ProfileIds();
+    const int row = 1;
+    const CString path = Utf8ToUtf16(Db().GetPath().c_str());
+    const std::wstring refused =
+        GetLanguageText(texts::kChangeNotSavedFileLockedByAnother).GetString();
+    {
+        SCOPED_TRACE("the frame's list");
+        WEXA::ProfileList* list = FrameList(Dlg());
+        Dlg().MainTab()->SetSelectItem(7);
+        ASSERT_TRUE(h.HandlePosted());
+        ASSERT_TRUE(list->IsShown());
+        h.PaintNow();
+        ASSERT_NO_FATAL_FAILURE(RenameFromRowMenu(h, list, row));
+        ASSERT_EQ(list->GetEditItem(), row) << "no rename box";
+        TypeName(L"work");
+        ASSERT_TRUE(h.PumpUntil([&] {
+            wchar_t text[16] = L"";
+            GetWindowTextW(list->GetEditWindow()->GetSafeHwnd(), text, 16);
+            return std::wstring(text) == L"work";
+        }));
+        testutil::OtherProgram other(path, true);
+        ASSERT_TRUE(other.Held());
+        MessageBoxAnswer answer(true);
+        testutil::SendKeyInput(VK_RETURN, false);
+        testutil::SendKeyInput(VK_RETURN, true);
+        EXPECT_TRUE(h.PumpUntil([&] { return !answer.messages.empty(); }, 3000));
+        EXPECT_EQ(answer.messages, std::vector<std::wstring>{refused});
+        EXPECT_EQ(list->GetEditItem(), -1);
+        EXPECT_STREQ(list->GetItemText(row), L"Profile 2");
+    }
+    {
+        SCOPED_TRACE("the profile manager");
+        std::unique_ptr<testutil::OtherProgram> other;
+        std::unique_ptr<MessageBoxAnswer> answer;
+        std::wstring shown;
+        int step = 0;
+        DWORD stepAt = GetTickCount();
+        EveryTick act([&] {
+            HWND window = FindWindowW(L"PavexWindow", kProfileDlgWindowName);
+            auto* dialog = dynamic_cast<ProfileDlg*>(DialogOf(window));
+            if (!dialog || !IsWindowVisible(window)) return step > 0;
+            WEXA::ProfileList* list = dialog->List();
+            HWND box = list->GetEditWindow() ? list->GetEditWindow()->GetSafeHwnd() : nullptr;
+            const DWORD now = GetTickCount();
+            const bool waited = now - stepAt > 3000;
+            auto click = [&](POINT at) {
+                ClientToScreen(window, &at);
+                testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
+                testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
+                testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
+            };
+            switch (step) {
+                case 0: {  // a click on the row's name opens its rename field
+                    CRect rect(list->m_items[size_t(row)]->rcItem);
+                    rect.OffsetRect(list->GetRect().left,
+                                    list->GetRect().top - list->GetRowOffset());
+                    click(POINT{rect.left + 40, (rect.top + rect.bottom) / 2});
+                    break;
+                }
+                case 1:  // the field has the caret: a new name
+                    if ((list->GetEditItem() != row || !box || GetFocus() != box) && !waited)
+                        return false;
+                    TypeName(L"work");
+                    break;
+                case 2: {  // the file held, a click beside the rows ends the rename
+                    wchar_t text[16] = L"";
+                    if (box) GetWindowTextW(box, text, 16);
+                    if (std::wstring(text) != L"work" && !waited) return false;
+                    other.reset(new testutil::OtherProgram(path, true));
+                    answer.reset(new MessageBoxAnswer(true));
+                    const CRect area = list->GetRect();
+                    click(POINT{area.left + 40, area.bottom - 10});
+                    break;
+                }
+                case 3:  // told (or not, after a while); then Cancel
+                    if (answer->messages.empty() && !waited) return false;
+                    shown = list->GetItemText(row).GetString();
+                    other.reset();
+                    click(dialog->GetControl(ProfileDlg::kCancelId)->GetRect().CenterPoint());
+                    break;
+                default:  // a manager the click left open is closed after a while
+                    if (now - stepAt < 5000) return false;
+                    PostMessageW(window, WEXA::WM_USER_CLOSE_WINDOW, 2, 0);
+                    return true;
+            }
+            ++step;
+            stepAt = now;
+            return false;
+        });
+        h.SendControlEvent(ids::main::kProfileManagerButton, 2);
+        ASSERT_GE(step, 4);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->messages, std::vector<std::wstring>{refused});
+        EXPECT_EQ(shown, L"Profile 2");
+        EXPECT_EQ(testutil::ReleaseHeldInput(), "");
+    }
+    CString stored;
+    ASSERT_TRUE(Db().GetProfileName(ids[row], stored));
+    EXPECT_STREQ(stored, L"Profile 2");
 }
 
 TEST_F(ProfileTest, DefaultProfilesUseTheIdsTheDatabaseGave)
@@ -727,38 +937,7 @@ TEST_F(ProfileTest, RenameFromTheRowMenuTakesTheKeyboardAtOnceAndEscCancelsIt)
     ASSERT_GE(list->GetItemCount(), 2);
     const int row = 1;
     const int id = list->GetItemData(row);
-    CRect rect(list->m_items[size_t(row)]->rcItem);
-    rect.OffsetRect(list->GetRect().left, list->GetRect().top - list->GetRowOffset());
-    CRect button = list->m_rcButton;
-    button.OffsetRect(rect.left, rect.top);
-    auto renameFromMenu = [&] {
-        bool chosen = false, moved = false;
-        EveryTick choose([&] {
-            HWND window = FindWindowW(L"PavexWindow", L"Menu Window");
-            auto* menu = dynamic_cast<WEXA::MenuWnd*>(
-                reinterpret_cast<WEXA::MWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
-            if (!menu || !IsWindowVisible(window) || !menu->GetControl(605)) return false;
-            POINT at = menu->GetControl(605)->GetRect().CenterPoint();
-            ClientToScreen(window, &at);
-            // The pointer goes to the entry, then the button goes down once
-            // the menu is what is under the pointer.
-            if (!moved) {
-                testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
-                moved = true;
-                return false;
-            }
-            if (WindowFromPoint(at) != window) return false;
-            testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
-            testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
-            chosen = true;
-            return true;
-        });
-        h.ClickAt(button.CenterPoint());
-        ASSERT_TRUE(h.PumpUntil([&] {
-            return chosen && !IsWindowVisible(FindWindowW(L"PavexWindow", L"Menu Window"));
-        }));
-        ASSERT_TRUE(h.HandlePosted());  // the menu posts its choice
-    };
+    auto renameFromMenu = [&] { RenameFromRowMenu(h, list, row); };
     // The name in the box shows chosen, whole, and it is: typing replaces it
     // (it used to go after it, "Profile 2work"); Ctrl+A chooses it again.
     const struct
@@ -781,10 +960,7 @@ TEST_F(ProfileTest, RenameFromTheRowMenuTakesTheKeyboardAtOnceAndEscCancelsIt)
             testutil::SendKeyInput('A', true);
             testutil::SendKeyInput(VK_CONTROL, true);
         }
-        for (const wchar_t* c = rename.name; *c; ++c) {
-            testutil::SendKeyInput(WORD(towupper(*c)), false);
-            testutil::SendKeyInput(WORD(towupper(*c)), true);
-        }
+        TypeName(rename.name);
         testutil::SendKeyInput(VK_RETURN, false);
         testutil::SendKeyInput(VK_RETURN, true);
         ASSERT_TRUE(h.PumpUntil(
