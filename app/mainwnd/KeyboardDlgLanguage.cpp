@@ -12,6 +12,7 @@
 #include "pages/ids/MatrixIds.h"
 #include "pages/ids/MusicIds.h"
 #include "pages/ids/PerformanceIds.h"
+#include "pages/CustomKeysPage.h"
 #include "pages/DevicePage.h"
 #include "pages/MacrosPage.h"
 #include "pages/ProfilesPage.h"
@@ -158,6 +159,11 @@ void KeyboardDlg::ApplyLanguage()
         if (MControl* control = Ctl(row.control)) control->SetTooltip(LangText(row.text));
     }
     KESTROVA_TITLES(kFrameTitles);
+    // The wordmark's text is one in every language, but it is drawn in the
+    // language's face: set again, it is drawn anew (its kept look is keyed on
+    // the face it is drawn in).
+    if (auto* wordmark = dynamic_cast<MControlFont*>(Ctl(ids::main::kProductNameLabel)))
+        wordmark->SetTitle(LangText(texts::oem::kFrameCaption, L"OEM"));
     if (auto* vipText = dynamic_cast<MControlFont*>(m_pJoinVipText))
         vipText->SetTitle(LangText(texts::kPictureWindowTextButton));
     if (MTabCtrl* tab = MainTab()) {
@@ -189,6 +195,7 @@ void KeyboardDlg::ApplyLanguage()
     KESTROVA_TITLES(kMatrixTitles2);
     KESTROVA_TITLES(kPerformanceTitles);
     m_pages.settings->Relabel();
+    m_pages.customKeys->RelabelKeyTest();
     if (m_currentPage == ids::main::kCustomKeysTabItem) OnKeyFunctionTypeTab();
     // The keys' functions by their names in this language.
     RenameKeyAssignments();

@@ -36,6 +36,11 @@ namespace {
 
 const Gdiplus::ARGB kDarkText = 0xFF0A0A0A;
 
+// The key test's names of the mouse buttons 1-3 (left, right, middle): the
+// only entries of the strip named in the language.
+const int kKeyTestButtonTexts[] = {texts::kMouseLeftButton, texts::kMouseRightButton,
+                                   texts::kMouseMiddleButton};
+
 using pages::As;
 
 // The function category tabs: text and category.
@@ -827,6 +832,18 @@ void CustomKeysPage::OnKeyTestInput(HRAWINPUT input)
     HandleKeyTestEvent(event);
 }
 
+void CustomKeysPage::RelabelKeyTest()
+{
+    auto* keyTest = Ctl<CKeyTestCtrl>(ids::keys::kKeyTestStrip);
+    for (int code = 1; code <= 3; ++code) {
+        CString& logged = m_keyTestButtonNames[code - 1];
+        const CString name = m_host.Text(kKeyTestButtonTexts[code - 1]);
+        if (logged.IsEmpty() || logged == name) continue;
+        if (keyTest) keyTest->RenameKey(code, logged, name);
+        logged = name;
+    }
+}
+
 void CustomKeysPage::HandleKeyTestEvent(const RawInputEvent& event)
 {
     int key = 0;
@@ -844,11 +861,11 @@ void CustomKeysPage::HandleKeyTestEvent(const RawInputEvent& event)
     } else if (event.kind == RawInputEvent::KindMouse) {
         if (event.name.IsEmpty()) return;
         key = event.code;
-        switch (event.code) {
-            case 1: name = m_host.Text(texts::kMouseLeftButton); break;
-            case 2: name = m_host.Text(texts::kMouseRightButton); break;
-            case 3: name = m_host.Text(texts::kMouseMiddleButton); break;
-            default: name = event.name; break;
+        if (event.code >= 1 && event.code <= 3) {
+            name = m_host.Text(kKeyTestButtonTexts[event.code - 1]);
+            m_keyTestButtonNames[event.code - 1] = name;
+        } else {
+            name = event.name;
         }
         // A click is shown as an event that fades at once: a button's release
         // can come in one record with another button's press, which reports

@@ -74,6 +74,9 @@ public:
     void OnKeyTestInput(HRAWINPUT input);
     // One translated raw-input event for the key test.
     void HandleKeyTestEvent(const RawInputEvent& event);
+    // After a change of language: the strip's entries named in the language
+    // (mouse buttons) show their names in the new one.
+    void RelabelKeyTest();
     const std::set<int>& KeyTestPressed() const { return m_keyTestPressed; }
     bool KeyTestActive() const { return m_keyTestInput; }
 
@@ -143,4 +146,7 @@ private:
     // once until a read succeeds again).
     bool m_fileHeldTold = false;
     std::set<int> m_keyTestPressed;
+    // The names the strip's mouse-button entries were logged under (left,
+    // right, middle; empty: none logged), to find them in another language.
+    CString m_keyTestButtonNames[3];
 };

@@ -49,6 +49,9 @@ public:
     // Marks the oldest held entry of that code released.
     void RemoveKey(int code);
     void ClearList();
+    // Every entry of that code shown as `from` is shown as `to` from now on
+    // (its place and countdown stay); a repaint when one was.
+    void RenameKey(int code, const CString& from, const CString& to);
 
     void SetTickClock(DWORD (*clock)()) { m_pClock = clock; }
     int GetKeyCount();

@@ -47,6 +47,20 @@ void CKeyTestCtrl::RemoveKey(int code)
         }
 }
 
+void CKeyTestCtrl::RenameKey(int code, const CString& from, const CString& to)
+{
+    bool renamed = false;
+    {
+        CAutoLock lock(m_itemsLock);
+        for (const std::unique_ptr<KEYTESTITEM_INFO>& item : m_items)
+            if (item->code == code && item->name == from) {
+                item->name = to;
+                renamed = true;
+            }
+    }
+    if (renamed) picker::Repaint(this);
+}
+
 void CKeyTestCtrl::ClearList()
 {
     {

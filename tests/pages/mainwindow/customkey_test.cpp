@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "CCheckButton.h"
+#include "CKeyTestCtrl.h"
 #include "KeyboardDlgTestAccess.h"
 #include "KeyFuncValue.h"
 #include "KeyLayerCtrl.h"
@@ -28,6 +29,7 @@
 #include "pages/ids/CustomKeysIds.h"
 #include "pages/ids/SettingsIds.h"
 #include "services/AppEnvironment.h"
+#include "services/TextIds.h"
 
 namespace pagetest {
 namespace {
@@ -1151,6 +1153,42 @@ protected:
         return L"(none)";
     }
 };
+
+// The key test goes on logging clicks while the settings page is open: the
+// clicks it logged before a change of language show in the new language after
+// it, beside those logged after it, and the strip is in one language. Real
+// clicks (the strip logs the system's input).
+TEST_F(KeyNamesInEveryLanguage, TheKeyTestStripIsInTheLanguageChosen)
+{
+    auto* strip = Control<WEXA::CKeyTestCtrl>(ids::main::kKeyTest);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(Page().KeyTestActive());
+    auto names = [&] {
+        std::vector<std::wstring> logged;
+        WEXA::KEYTESTITEM_INFO item;
+        for (int i = 0; strip->GetKeyInfo(i, item); ++i) logged.push_back(item.name.GetString());
+        return logged;
+    };
+    auto click = [&](UINT id) {
+        WEXA::MControl* control = Dlg().Ctl(id);
+        ASSERT_NE(control, nullptr) << id;
+        ASSERT_TRUE(harness->ClickAt(control->GetRect().CenterPoint())) << id;
+        ASSERT_TRUE(harness->HandlePosted());
+    };
+    const std::wstring english = LanguageText(1033, texts::kMouseLeftButton);
+    const std::wstring chinese = LanguageText(2052, texts::kMouseLeftButton);
+    ASSERT_NE(english, chinese);
+    ASSERT_NO_FATAL_FAILURE(click(ids::main::kSettingsButton));
+    ASSERT_TRUE(harness->PumpUntil([&] {
+        const std::vector<std::wstring> logged = names();
+        return std::find(logged.begin(), logged.end(), english) != logged.end();
+    })) << "the click on the settings button was not logged";
+    ASSERT_NO_FATAL_FAILURE(click(ids::settings::kLanguageChineseRadio));
+    ASSERT_EQ(GetCurrentLanguageId(), 2052);
+    ASSERT_NO_FATAL_FAILURE(click(ids::settings::kReturnButton));
+    ASSERT_TRUE(harness->PumpUntil([&] { return names().size() >= 2; }));
+    for (const std::wstring& name : names()) EXPECT_EQ(name, chinese);
+}
 
 TEST_F(KeyNamesInEveryLanguage, CapsNameTheirFunctionsInTheLanguageChosen)
 {

@@ -240,6 +240,71 @@ TEST_F(SettingsPage, TheWindowButtonsStayAndWork)
     }
 }
 
+// Texts whose words are the same in every language (the wordmark, the
+// languages' own names) are drawn in the language's face after a change of
+// language, as every other text is: what the screen shows of each is what a
+// fresh drawing of the control gives, the wordmark in Chinese is not the
+// English one, and back in English it is the English one again. Real clicks.
+TEST_F(SettingsPage, TextsThatStayInEveryLanguageAreDrawnInTheLanguagesFace)
+{
+    MainWindowHarness h;
+    ASSERT_TRUE(h.Start(SW_SHOW));
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
+    HWND window = h.Window();
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    if (auto* gif = static_cast<WEXA::CGifPicture*>(h.Dlg().Ctl(ids::main::kBackgroundGif)))
+        gif->SetRunState(0, 0);
+    auto click = [&](UINT id) {
+        WEXA::MControl* control = h.Dlg().Ctl(id);
+        ASSERT_NE(control, nullptr) << id;
+        ASSERT_TRUE(h.ClickAt(control->GetRect().CenterPoint())) << id;
+        ASSERT_TRUE(h.HandlePosted());
+        h.Pump(100);
+        h.PaintNow();
+    };
+    auto shown = [&](UINT id) {
+        RECT rect = h.Dlg().Ctl(id)->GetRect();
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+        return testutil::CaptureScreen(rect);
+    };
+    auto differing = [](const testutil::PixelBuffer& a, const testutil::PixelBuffer& b) {
+        if (a.width != b.width || a.height != b.height) return -1;
+        int count = 0;
+        for (size_t i = 0; i < a.pixels.size(); ++i) count += (a.pixels[i] != b.pixels[i]);
+        return count;
+    };
+    ASSERT_NO_FATAL_FAILURE(click(ids::main::kSettingsButton));
+    const testutil::PixelBuffer english = shown(ids::main::kProductNameLabel);
+    const UINT staying[] = {ids::main::kProductNameLabel, ids::settings::kLanguageChineseRadio,
+                            ids::settings::kLanguageTraditionalRadio,
+                            ids::settings::kLanguageEnglishRadio};
+    struct Row
+    {
+        UINT radio;
+        int language;
+    };
+    for (const Row& row : {Row{ids::settings::kLanguageChineseRadio, 2052},
+                           Row{ids::settings::kLanguageTraditionalRadio, 1028},
+                           Row{ids::settings::kLanguageEnglishRadio, 1033}}) {
+        SCOPED_TRACE(row.language);
+        ASSERT_NO_FATAL_FAILURE(click(row.radio));
+        ASSERT_EQ(GetCurrentLanguageId(), row.language);
+        for (UINT id : staying) {
+            const testutil::PixelBuffer before = shown(id);
+            h.Dlg().Ctl(id)->UpdateControl(1, 0);
+            h.PaintNow();
+            EXPECT_EQ(differing(before, shown(id)), 0)
+                << "control " << id << " is not shown as it draws now";
+        }
+        const int fromEnglish = differing(english, shown(ids::main::kProductNameLabel));
+        if (row.language == 1033) {
+            EXPECT_EQ(fromEnglish, 0) << "the wordmark is not drawn in the English face";
+        } else {
+            EXPECT_GT(fromEnglish, 0) << "the wordmark is drawn in the English face";
+        }
+    }
+}
+
 TEST_F(SettingsPage, LooksRightInEachLanguage)
 {
     for (int language : {2052, 1033, 1028}) {
