@@ -370,7 +370,6 @@ GifFrameMaker::GifFrameMaker(std::shared_ptr<GifMakerTurn> turn, std::vector<BYT
     if (m_stopped)
         m_thread = reinterpret_cast<HANDLE>(
             starter ? starter(&Main, this) : _beginthreadex(nullptr, 0, &Main, this, 0, nullptr));
-    if (!m_thread) m_failed = true;
 }
 
 void GifFrameMaker::Stop()
@@ -420,14 +419,6 @@ bool GifFrameMaker::Take(Frame& out)
     ::LeaveCriticalSection(&m_lock);
     if (taken) ::WakeAllConditionVariable(&m_wake);
     return taken;
-}
-
-bool GifFrameMaker::Failed() const
-{
-    ::EnterCriticalSection(&m_lock);
-    const bool failed = m_failed;
-    ::LeaveCriticalSection(&m_lock);
-    return failed;
 }
 
 unsigned __stdcall GifFrameMaker::Main(void* self)
@@ -493,7 +484,6 @@ void GifFrameMaker::Run()
     int bands = m_quickFirst ? QuickBands(m_height) : 1;
     for (;;) {
         ::EnterCriticalSection(&m_lock);
-        if (failed) m_failed = true;
         while (!m_quit && !failed && (m_want < 0 || m_done.index >= 0))
             ::SleepConditionVariableCS(&m_wake, &m_lock, INFINITE);
         const int frame = m_want;

@@ -104,8 +104,6 @@ public:
     // Moves the frame made and not taken yet into `out`; false when there is
     // none.
     bool Take(Frame& out);
-    // The picture could not be read or drawn: no frame will come.
-    bool Failed() const;
     // The thread started.
     bool Started() const { return m_thread != nullptr; }
     // Asks the thread to end (see above).
@@ -136,7 +134,6 @@ private:
     // Under m_lock:
     int m_want = -1;
     bool m_quit = false;
-    bool m_failed = false;
     Frame m_done;
     HANDLE m_thread = nullptr;
 };
