@@ -45,6 +45,16 @@ CGifPicture::CGifPicture(MObject* owner, UINT id, CRect rect, int visible, int e
     m_nFrameCount = 1;
 }
 
+void CGifPicture::SetMakerThreadStarter(MakerThreadStarter starter)
+{
+    GifFrameMaker::SetThreadStarter(starter);
+}
+
+void CGifPicture::SetMakerDecodeWatch(MakerDecodeWatch watch)
+{
+    GifFrameMaker::SetDecodeWatch(std::move(watch));
+}
+
 CGifPicture::~CGifPicture()
 {
     // The makers' threads end first: they call back into the control.
@@ -295,7 +305,7 @@ bool CGifPicture::SetHeld(bool held)
         // Let go, the frame shown stays its whole delay before the next.
         if (!held) m_dwFrameStart = Now();
     }
-    if (!held) AskForFrames();
+    if (!held && AskForFrames()) paint::Repaint(this, 1);
     TicksMayChange();
     return true;
 }
@@ -318,7 +328,7 @@ void CGifPicture::Touch()
         m_bStill = false;
         m_dwFrameStart = m_dwLastTouch;
     }
-    AskForFrames();
+    if (AskForFrames()) paint::Repaint(this, 1);
     TicksMayChange();
 }
 
@@ -601,7 +611,7 @@ void CGifPicture::TakeMadeFrame()
     SetReady(frame, true);
 }
 
-void CGifPicture::AskForFrames()
+bool CGifPicture::AskForFrames()
 {
     int shown, count;
     bool runs, apart;
@@ -612,7 +622,7 @@ void CGifPicture::AskForFrames()
         runs = m_bRun && !m_bHeld && !m_bStill;
         apart = m_bMadeApart && !m_bMakerFailed;
     }
-    if (!apart || count < 1) return;
+    if (!apart || count < 1) return false;
     // Only the frame shown and the next are kept loose.
     const int next = (shown + 1) % count;
     for (auto it = m_loose.begin(); it != m_loose.end();) {
@@ -646,12 +656,22 @@ void CGifPicture::AskForFrames()
         // Nothing of this picture shown yet: its first frame is made quickly.
         bool first = m_loose.empty();
         for (int i = 0; i < m_pFrames->Frames() && first; ++i) first = !m_pFrames->Tried(i);
+        if (!m_makerTurn) m_makerTurn = GifFrameMaker::MakeTurn();
         m_pMaker = std::make_unique<GifFrameMaker>(
-            std::move(bytes), m_sourcePath, count, m_nSourceWidth, m_nSourceHeight,
+            m_makerTurn, std::move(bytes), m_sourcePath, count, m_nSourceWidth, m_nSourceHeight,
             m_pFrames->Width(), m_pFrames->Height(), first,
             [this, generation](int frame) { OnFrameMade(generation, frame); });
+        if (!m_pMaker->Started()) {
+            // No thread for the frames: the window's thread draws them, as it
+            // draws a picture over a small control.
+            m_pMaker.reset();
+            CAutoLock lock(m_frameLock);
+            m_bMadeApart = false;
+            return true;
+        }
     }
     if (m_pMaker) m_pMaker->Want(want);
+    return false;
 }
 
 bool CGifPicture::DrawKeptFrame(int frame, HDC& dc, const CRect& clip)
@@ -673,14 +693,14 @@ bool CGifPicture::DrawKeptFrame(int frame, HDC& dc, const CRect& clip)
     return false;
 }
 
-void CGifPicture::DrawMadeFrame(HDC& dc, const CRect& clip)
+bool CGifPicture::DrawMadeFrame(HDC& dc, const CRect& clip)
 {
     {
         CAutoLock lock(m_frameLock);
         m_rcMadeRepaint = m_rcControl;
     }
     TakeMadeFrame();
-    AskForFrames();
+    if (AskForFrames()) return false;
     const int frame = m_nShown;
     if (DrawKeptFrame(frame, dc, clip)) {
         m_nDrawn = frame;
@@ -696,14 +716,15 @@ void CGifPicture::DrawMadeFrame(HDC& dc, const CRect& clip)
                 PackImage();
             }
         }
-        return;
+        return true;
     }
     // Not made yet: what the window showed stays.
-    if (m_nDrawn >= 0 && DrawKeptFrame(m_nDrawn, dc, clip)) return;
+    if (m_nDrawn >= 0 && DrawKeptFrame(m_nDrawn, dc, clip)) return true;
     const POINT at = {m_rcControl.left, m_rcControl.top};
     if (m_pEarlier && m_pEarlier->Width() == m_rcControl.Width() &&
         m_pEarlier->Height() == m_rcControl.Height())
         m_pEarlier->Draw(m_nEarlierFrame, dc, at, clip);
+    return true;
 }
 
 bool CGifPicture::PromiseCover(const CRect& clip, const CRect& surface, CRect& cover)
@@ -753,10 +774,7 @@ void CGifPicture::DrawControl(HDC& dc, CRect clip)
             CAutoLock lock(m_frameLock);
             m_bMadeApart = apart = false;
         }
-        if (apart) {
-            DrawMadeFrame(dc, clip);
-            return;
-        }
+        if (apart && DrawMadeFrame(dc, clip)) return;
     }
     if (HasFrames() && m_nFrameCount2 > 1 && w > 0 && h > 0) {
         // An animation: each frame is decoded and drawn once, then copied.

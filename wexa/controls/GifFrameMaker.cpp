@@ -147,10 +147,210 @@ bool GifFrameMaker::DrawFrameInBands(Gdiplus::Image* image, const GUID& dimensio
     return true;
 }
 
-GifFrameMaker::GifFrameMaker(std::vector<BYTE> bytes, const std::wstring& path, int frames,
-                             int imageWidth, int imageHeight, int width, int height,
-                             bool quickFirst, std::function<void(int)> made)
-    : m_bytes(std::move(bytes)),
+class GifMakerTurn
+{
+public:
+    GifMakerTurn() : m_free(::CreateSemaphoreW(nullptr, 1, 1, nullptr)) {}
+    ~GifMakerTurn()
+    {
+        if (m_free) ::CloseHandle(m_free);
+    }
+    GifMakerTurn(const GifMakerTurn&) = delete;
+    GifMakerTurn& operator=(const GifMakerTurn&) = delete;
+
+    // Waits for the turn; false when `stopped` was set first (the turn is
+    // then not taken).
+    bool Take(HANDLE stopped)
+    {
+        if (!m_free) return true;  // no semaphore: no turns to keep
+        const HANDLE both[2] = {stopped, m_free};
+        return ::WaitForMultipleObjects(2, both, FALSE, INFINITE) == WAIT_OBJECT_0 + 1;
+    }
+    void Give()
+    {
+        if (m_free) ::ReleaseSemaphore(m_free, 1, nullptr);
+    }
+
+private:
+    const HANDLE m_free;  // 1 while no maker of the control has the turn
+};
+
+std::shared_ptr<GifMakerTurn> GifFrameMaker::MakeTurn()
+{
+    return std::make_shared<GifMakerTurn>();
+}
+
+namespace {
+
+// The test seams, set while no maker runs and read as a maker starts or
+// decodes (a leaf lock).
+SRWLOCK g_seamLock = SRWLOCK_INIT;
+GifFrameMaker::ThreadStarter g_threadStarter = nullptr;
+GifFrameMaker::DecodeWatch g_decodeWatch;
+
+GifFrameMaker::DecodeWatch WatchNow()
+{
+    ::AcquireSRWLockShared(&g_seamLock);
+    GifFrameMaker::DecodeWatch watch = g_decodeWatch;
+    ::ReleaseSRWLockShared(&g_seamLock);
+    return watch;
+}
+
+// A picture's bytes as a stream the decoder reads, which fails every read
+// once the maker is told to stop: the decode in progress then ends at once
+// (GDI+ reads a picture in small pieces as it decodes it).
+class StoppableStream : public IStream
+{
+public:
+    struct Shared
+    {
+        std::vector<BYTE> bytes;
+        std::shared_ptr<std::atomic<bool>> stopping;
+        GifFrameMaker::DecodeWatch watch;
+        std::atomic<size_t> read{0};
+    };
+    explicit StoppableStream(std::shared_ptr<Shared> shared, ULONGLONG at = 0)
+        : m_shared(std::move(shared)),
+          m_at(at)
+    {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out) return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_ISequentialStream || iid == IID_IStream) {
+            *out = static_cast<IStream*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG left = --m_refs;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    HRESULT STDMETHODCALLTYPE Read(void* out, ULONG wanted, ULONG* given) override
+    {
+        if (given) *given = 0;
+        if (!out) return STG_E_INVALIDPOINTER;
+        Shared& shared = *m_shared;
+        if (shared.watch) {
+            const std::shared_ptr<std::atomic<bool>> stopping = shared.stopping;
+            shared.watch(1, shared.read.load(), [stopping] { return stopping->load(); });
+        }
+        if (shared.stopping->load()) return E_ABORT;
+        const ULONGLONG size = shared.bytes.size();
+        const ULONG n =
+            m_at >= size ? 0 : static_cast<ULONG>(std::min<ULONGLONG>(wanted, size - m_at));
+        if (n) memcpy(out, shared.bytes.data() + m_at, n);
+        m_at += n;
+        shared.read += n;
+        if (given) *given = n;
+        return n == wanted ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override
+    {
+        return STG_E_ACCESSDENIED;
+    }
+    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* at) override
+    {
+        LONGLONG base = 0;
+        switch (origin) {
+            case STREAM_SEEK_SET: base = 0; break;
+            case STREAM_SEEK_CUR: base = static_cast<LONGLONG>(m_at); break;
+            case STREAM_SEEK_END: base = static_cast<LONGLONG>(m_shared->bytes.size()); break;
+            default: return STG_E_INVALIDFUNCTION;
+        }
+        const LONGLONG to = base + move.QuadPart;
+        if (to < 0) return STG_E_INVALIDFUNCTION;
+        m_at = static_cast<ULONGLONG>(to);
+        if (at) at->QuadPart = m_at;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return STG_E_ACCESSDENIED; }
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream* to, ULARGE_INTEGER count, ULARGE_INTEGER* read,
+                                     ULARGE_INTEGER* written) override
+    {
+        if (read) read->QuadPart = 0;
+        if (written) written->QuadPart = 0;
+        if (!to) return STG_E_INVALIDPOINTER;
+        BYTE piece[64 * 1024];
+        ULONGLONG left = count.QuadPart;
+        while (left > 0) {
+            ULONG got = 0;
+            const HRESULT hr =
+                Read(piece, static_cast<ULONG>(std::min<ULONGLONG>(left, sizeof(piece))), &got);
+            if (FAILED(hr)) return hr;
+            if (got == 0) break;
+            if (read) read->QuadPart += got;
+            ULONG put = 0;
+            const HRESULT wrote = to->Write(piece, got, &put);
+            if (written) written->QuadPart += put;
+            if (FAILED(wrote)) return wrote;
+            left -= got;
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Revert() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override
+    {
+        return STG_E_INVALIDFUNCTION;
+    }
+    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override
+    {
+        return STG_E_INVALIDFUNCTION;
+    }
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD) override
+    {
+        if (!stat) return STG_E_INVALIDPOINTER;
+        *stat = STATSTG();
+        stat->type = STGTY_STREAM;
+        stat->cbSize.QuadPart = m_shared->bytes.size();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IStream** out) override
+    {
+        if (!out) return STG_E_INVALIDPOINTER;
+        *out = new StoppableStream(m_shared, m_at);
+        return S_OK;
+    }
+
+private:
+    virtual ~StoppableStream() = default;
+
+    const std::shared_ptr<Shared> m_shared;
+    ULONGLONG m_at;
+    std::atomic<ULONG> m_refs{1};
+};
+
+}  // namespace
+
+void GifFrameMaker::SetThreadStarter(ThreadStarter starter)
+{
+    ::AcquireSRWLockExclusive(&g_seamLock);
+    g_threadStarter = starter;
+    ::ReleaseSRWLockExclusive(&g_seamLock);
+}
+
+void GifFrameMaker::SetDecodeWatch(DecodeWatch watch)
+{
+    ::AcquireSRWLockExclusive(&g_seamLock);
+    g_decodeWatch = std::move(watch);
+    ::ReleaseSRWLockExclusive(&g_seamLock);
+}
+
+GifFrameMaker::GifFrameMaker(std::shared_ptr<GifMakerTurn> turn, std::vector<BYTE> bytes,
+                             const std::wstring& path, int frames, int imageWidth, int imageHeight,
+                             int width, int height, bool quickFirst, std::function<void(int)> made)
+    : m_turn(std::move(turn)),
+      m_stopping(std::make_shared<std::atomic<bool>>(false)),
+      m_stopped(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      m_bytes(std::move(bytes)),
       m_path(path),
       m_frames(frames),
       m_imageWidth(imageWidth),
@@ -162,8 +362,14 @@ GifFrameMaker::GifFrameMaker(std::vector<BYTE> bytes, const std::wstring& path, 
 {
     ::InitializeCriticalSection(&m_lock);
     ::InitializeConditionVariable(&m_wake);
-    m_thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Main, this, 0, nullptr));
-    if (!m_thread) m_failed = true;
+    ::AcquireSRWLockShared(&g_seamLock);
+    const ThreadStarter starter = g_threadStarter;
+    ::ReleaseSRWLockShared(&g_seamLock);
+    // Without its stop event the thread could not be stopped while it waits
+    // for its turn or decodes: it is not started.
+    if (m_stopped)
+        m_thread = reinterpret_cast<HANDLE>(
+            starter ? starter(&Main, this) : _beginthreadex(nullptr, 0, &Main, this, 0, nullptr));
 }
 
 void GifFrameMaker::Stop()
@@ -172,6 +378,8 @@ void GifFrameMaker::Stop()
     m_quit = true;
     m_done = Frame();
     ::LeaveCriticalSection(&m_lock);
+    m_stopping->store(true);
+    if (m_stopped) ::SetEvent(m_stopped);
     ::WakeAllConditionVariable(&m_wake);
 }
 
@@ -187,6 +395,7 @@ GifFrameMaker::~GifFrameMaker()
         ::WaitForSingleObject(m_thread, INFINITE);
         ::CloseHandle(m_thread);
     }
+    if (m_stopped) ::CloseHandle(m_stopped);
     ::DeleteCriticalSection(&m_lock);
 }
 
@@ -212,30 +421,48 @@ bool GifFrameMaker::Take(Frame& out)
     return taken;
 }
 
-bool GifFrameMaker::Failed() const
-{
-    ::EnterCriticalSection(&m_lock);
-    const bool failed = m_failed;
-    ::LeaveCriticalSection(&m_lock);
-    return failed;
-}
-
 unsigned __stdcall GifFrameMaker::Main(void* self)
 {
     static_cast<GifFrameMaker*>(self)->Run();
     return 0;
 }
 
+Gdiplus::Image* GifFrameMaker::Decode(std::vector<BYTE> bytes)
+{
+    if (bytes.empty()) return nullptr;
+    auto shared = std::make_shared<StoppableStream::Shared>();
+    shared->bytes = std::move(bytes);
+    shared->stopping = m_stopping;
+    shared->watch = WatchNow();
+    const std::shared_ptr<std::atomic<bool>> stopping = m_stopping;
+    const std::function<bool()> stopped = [stopping] { return stopping->load(); };
+    if (shared->watch) shared->watch(0, 0, stopped);
+    // The image holds the stream for as long as it may read it.
+    auto* stream = new StoppableStream(shared);
+    Gdiplus::Image* image = MRender::Usable(new Gdiplus::Image(stream));
+    stream->Release();
+    if (shared->watch) shared->watch(2, shared->read.load(), stopped);
+    if (image && m_stopping->load()) {
+        // Stopped once decoded: nothing of it is drawn.
+        delete image;
+        image = nullptr;
+    }
+    return image;
+}
+
 void GifFrameMaker::Run()
 {
+    // One maker of the control at a time: the earlier ones, told to stop,
+    // end first. Told to stop meanwhile, this one ends without its turn.
+    if (m_turn && !m_turn->Take(m_stopped)) return;
     // The decoders may be COM objects: this thread joins the process's
     // multithreaded apartment while it decodes.
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     std::unique_ptr<Gdiplus::Image> image;
     std::vector<BYTE> bytes;
     bytes.swap(m_bytes);
-    if (!bytes.empty() || MRender::ReadPictureFile(m_path.c_str(), bytes))
-        image.reset(MRender::Usable(MRender::LoadImageFromBytes(bytes.data(), bytes.size())));
+    if (!m_stopping->load() && (!bytes.empty() || MRender::ReadPictureFile(m_path.c_str(), bytes)))
+        image.reset(Decode(std::move(bytes)));
     bytes.clear();
     bytes.shrink_to_fit();
     GUID dimension = {};
@@ -257,7 +484,6 @@ void GifFrameMaker::Run()
     int bands = m_quickFirst ? QuickBands(m_height) : 1;
     for (;;) {
         ::EnterCriticalSection(&m_lock);
-        if (failed) m_failed = true;
         while (!m_quit && !failed && (m_want < 0 || m_done.index >= 0))
             ::SleepConditionVariableCS(&m_wake, &m_lock, INFINITE);
         const int frame = m_want;
@@ -286,8 +512,9 @@ void GifFrameMaker::Run()
     }
     image.reset();
     // Told only while the control waits for frames (not while it ends).
-    if (failed && !quitting && m_made) m_made(-1);
+    if (failed && !quitting && !m_stopping->load() && m_made) m_made(-1);
     if (SUCCEEDED(com)) ::CoUninitialize();
+    if (m_turn) m_turn->Give();
 }
 
 }  // namespace WEXA

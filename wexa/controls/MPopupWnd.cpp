@@ -10,7 +10,11 @@ namespace WEXA {
 MPopupWnd::MPopupWnd() : m_pParentObject(nullptr), m_crKey(0xF1F1F1), m_nAlpha(255) {}
 
 // A window still open when the popup ends goes with it (MWindow's rule).
-MPopupWnd::~MPopupWnd() = default;
+MPopupWnd::~MPopupWnd()
+{
+    // Before the engine ends: what its end sends the window goes nowhere.
+    UntieWindow();
+}
 
 int MPopupWnd::PreTranslateMessage(MSG*)
 {

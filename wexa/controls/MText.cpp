@@ -50,7 +50,26 @@ void ApplyAlignment(Gdiplus::StringFormat& format, UINT horizontal, UINT vertica
     }
 }
 
+// A surface to measure text on, with the label's text rendering.
+struct MeasuringSurface
+{
+    explicit MeasuringSurface(Gdiplus::TextRenderingHint hint) { g.SetTextRenderingHint(hint); }
+    Gdiplus::Bitmap surface{1, 1, PixelFormat32bppPARGB};
+    Gdiplus::Graphics g{&surface};
+};
+
 }  // namespace
+
+void MText::SetUpFormat(Gdiplus::StringFormat& format) const
+{
+    ApplyAlignment(format, m_uAlignment, m_uVAlignment);
+    if (m_bMultiLine) {
+        format.SetFormatFlags(0x4800);
+        if (m_bVCenter) format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    } else {
+        format.SetFormatFlags(0x1800);
+    }
+}
 
 MText::MText(MObject* owner, UINT id, CRect rect, const wchar_t* title, int visible)
     : MControlFont(owner, id, rect, title, visible, 0, 1),
@@ -182,16 +201,13 @@ int MText::TextHeight(int width)
     if (title.IsEmpty() || width <= 0) return 0;
     const gdi::Owned<Gdiplus::Font> font(MakeFont(look));
     if (!font) return 0;
-    Gdiplus::Bitmap surface(1, 1, PixelFormat32bppPARGB);
-    Gdiplus::Graphics g(&surface);
-    g.SetTextRenderingHint(m_textRenderingHint);
+    MeasuringSurface measuring(m_textRenderingHint);
     Gdiplus::StringFormat format;
-    ApplyAlignment(format, m_uAlignment, m_uVAlignment);
-    format.SetFormatFlags(m_bMultiLine ? 0x4800 : 0x1800);
+    SetUpFormat(format);
     const Gdiplus::RectF layout(0.0f, 0.0f, static_cast<Gdiplus::REAL>(width), 100000.0f);
     Gdiplus::RectF bounds;
-    if (GlyphFaces::MeasureString(g, title, title.GetLength(), font.get(), layout, &format,
-                                  &bounds) != Gdiplus::Ok)
+    if (GlyphFaces::MeasureString(measuring.g, title, title.GetLength(), font.get(), layout,
+                                  &format, &bounds) != Gdiplus::Ok)
         return 0;
     return static_cast<int>(bounds.Height + 0.999f);
 }
@@ -206,17 +222,13 @@ std::vector<std::wstring> MText::DrawnLines()
     if (title.IsEmpty() || W <= 0 || H <= 0) return {};
     const gdi::Owned<Gdiplus::Font> font(MakeFont(look));
     if (!font) return {};
-    Gdiplus::Bitmap surface(1, 1, PixelFormat32bppPARGB);
-    Gdiplus::Graphics g(&surface);
-    g.SetTextRenderingHint(m_textRenderingHint);
+    MeasuringSurface measuring(m_textRenderingHint);
     Gdiplus::StringFormat format;
-    ApplyAlignment(format, m_uAlignment, m_uVAlignment);
-    format.SetFormatFlags(m_bMultiLine ? 0x4800 : 0x1800);
-    if (m_bMultiLine && m_bVCenter) format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    SetUpFormat(format);
     const Gdiplus::RectF box(0.0f, 0.0f, static_cast<Gdiplus::REAL>(W),
                              static_cast<Gdiplus::REAL>(H));
     std::vector<std::wstring> lines =
-        GlyphFaces::DrawnLines(g, title, title.GetLength(), font.get(), box, &format);
+        GlyphFaces::DrawnLines(measuring.g, title, title.GetLength(), font.get(), box, &format);
     for (std::wstring& line : lines) {
         while (!line.empty() && (line.back() == L' ' || line.back() == L'\t')) line.pop_back();
         while (!line.empty() && (line.front() == L' ' || line.front() == L'\t')) line.erase(0, 1);
@@ -235,8 +247,7 @@ void MText::GetMarkPositions(int& markX, int& afterX)
     const gdi::Owned<Gdiplus::Font> font(MakeFont(look));
     if (!font) return;
     Gdiplus::StringFormat format;
-    ApplyAlignment(format, m_uAlignment, m_uVAlignment);
-    format.SetFormatFlags(m_bMultiLine ? 0x4800 : 0x1800);
+    SetUpFormat(format);
     const MarkPlaces places = PlaceMark(font.get(), format, title.Left(p), m_strMark);
     markX = places.markX;
     afterX = places.afterX;
@@ -293,13 +304,7 @@ void MText::PaintTitle(Gdiplus::Graphics& g, int fullWidth, int fullHeight, cons
     const gdi::Owned<Gdiplus::Font> font(MakeFont(look));
     if (font && !title.IsEmpty()) {
         Gdiplus::StringFormat format;
-        ApplyAlignment(format, m_uAlignment, m_uVAlignment);
-        if (m_bMultiLine) {
-            format.SetFormatFlags(0x4800);
-            if (m_bVCenter) format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-        } else {
-            format.SetFormatFlags(0x1800);
-        }
+        SetUpFormat(format);
         Gdiplus::SolidBrush text(m_clrText);
         Gdiplus::SolidBrush shadow{Gdiplus::Color(m_clrShadow)};
         const int p = FindMark(title);

@@ -27,6 +27,8 @@ MMenuWindow::MMenuWindow(MObject* owner) : m_pOwner(owner), m_uMessage(0), m_hPa
 
 MMenuWindow::~MMenuWindow()
 {
+    // Before the engine ends: what its end sends the window goes nowhere.
+    UntieWindow();
     MenuLifetime::CountMenu(-1);
 }
 
@@ -65,6 +67,13 @@ LONG MMenuWindow::SendMessageToParent(UINT, UINT code, UINT_PTR wparam, LONG_PTR
     return 1;
 }
 
+int MMenuWindow::OnCancel()
+{
+    // Closes the menu, as any menu, and chooses nothing.
+    if (IsPresent()) ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+    return 1;
+}
+
 int MMenuWindow::OnNcActivate(int active)
 {
     if (!active && IsPresent()) ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
@@ -82,8 +91,8 @@ LONG MMenuWindow::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         bool answered = false;
         LONG answer = 0;
         if ((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && wparam == VK_ESCAPE) {
-            // Escape closes the menu, as any menu, and chooses nothing.
-            if (IsPresent()) ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
+            // The menu's Cancel, whatever control has the focus (with Alt too).
+            OnCancel();
             answered = true;
         } else {
             answer = DispatchHandlers(msg, wparam, lparam, answered);

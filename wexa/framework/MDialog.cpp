@@ -17,7 +17,11 @@ MDialog::MDialog()
       m_rcClient(0, 0, 0, 0)
 {}
 
-MDialog::~MDialog() {}
+MDialog::~MDialog()
+{
+    // Before the engine ends: what its end sends the window goes nowhere.
+    UntieWindow();
+}
 
 // ---- MObject part ----
 

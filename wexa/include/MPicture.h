@@ -21,6 +21,8 @@
 // cache's. UI thread only.
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,7 @@ namespace WEXA {
 
 class GifFrameCache;
 class GifFrameMaker;
+class GifMakerTurn;
 
 enum enumShowMode {
     SHOW_MODE_NORMAL = 0,   // natural size, placed by the alignment
@@ -209,6 +212,19 @@ public:
     // bands at once (GifFrameMaker.h), then replaced by the frame drawn
     // whole: whether frame `frame` is shown so now (test seam, UI thread).
     bool FrameRough(int frame) const { return frame >= 0 && frame == m_roughFrame; }
+    // Test seams for every control's frame makers. The function that starts
+    // a maker's thread (as _beginthreadex: 0 when it cannot; null:
+    // _beginthreadex); a maker whose thread does not start leaves the frames
+    // to be drawn on the window's thread.
+    using MakerThreadStarter = uintptr_t (*)(unsigned(__stdcall* main)(void*), void* argument);
+    static void SetMakerThreadStarter(MakerThreadStarter starter);
+    // Told on a maker's thread when its decode of the picture begins (event
+    // 0), before each read of the picture's bytes (1) and when the decode has
+    // ended (2), with the bytes read so far and a question whether the maker
+    // was told to stop (null: nothing is told).
+    using MakerDecodeWatch =
+        std::function<void(int event, size_t bytesRead, const std::function<bool()>& stopped)>;
+    static void SetMakerDecodeWatch(MakerDecodeWatch watch);
     static const int kDrawnAtOnce = 256 * 256;
 
     int m_bRun;
@@ -254,11 +270,15 @@ private:
     // when it is not there, else for the next one while the animation runs,
     // else for the frame shown drawn whole when it was made quickly; the
     // frame drawn, or, while it is not made yet, what the window showed.
-    void DrawMadeFrame(HDC& dc, const CRect& clip);
+    // False, drawing nothing, when the frames are to be drawn here after all
+    // (the maker's thread could not start).
+    bool DrawMadeFrame(HDC& dc, const CRect& clip);
     void TakeMadeFrame();
     // Forgets the loose frame `frame`, if any.
     void DropLoose(int frame);
-    void AskForFrames();
+    // True when the maker's thread could not start: the frames are drawn on
+    // the window's thread from then on.
+    bool AskForFrames();
     bool FrameThere(int frame) const;
     // Draws frame `frame` from the cache or the loose frames; false when it is
     // in neither.
@@ -320,6 +340,8 @@ private:
     // until this one's first frame is there.
     std::unique_ptr<GifFrameMaker> m_pMaker;
     std::vector<std::unique_ptr<GifFrameMaker>> m_retired;
+    // The turn the control's makers take: one decodes at a time.
+    std::shared_ptr<GifMakerTurn> m_makerTurn;
     std::vector<std::pair<int, std::unique_ptr<GifFrameCache>>> m_loose;
     // The loose frame made quickly, shown until the frame drawn whole
     // replaces it (-1: none).

@@ -85,6 +85,10 @@ private:
     // Everything that sets how the text looks, the control's size included.
     uint64_t LookKey(const CString& title, const FontLook& font);
     void PaintTitle(Gdiplus::Graphics& g, int W, int H, const CString& title, const FontLook& font);
+    // The text's layout as the label draws it (alignment, lines, vertical
+    // centring): every measure sets it up here, so that it measures what is
+    // drawn.
+    void SetUpFormat(Gdiplus::StringFormat& format) const;
 
     int m_bShadow;
     int m_bBack;

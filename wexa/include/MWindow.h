@@ -120,6 +120,11 @@ public:
 protected:
     bool IsPresent() const;
     bool IsValid() const;
+    // The destructor's rule, for a class whose members the window's handlers
+    // use (an engine): its destructor unties and destroys the window first,
+    // so that nothing the members' ends send the window reaches them half
+    // ended. Afterwards the object has no window.
+    void UntieWindow() { LetGoOfWindow(); }
 
     HWND m_hParent;
     HWND m_hWnd;

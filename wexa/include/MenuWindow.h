@@ -96,6 +96,8 @@ public:
     int OnCreate(CREATESTRUCTW* create) override;
     int OnSize(UINT type, int cx, int cy) override;
     int OnNcActivate(int active) override;
+    // Escape: closes the menu, choosing nothing; 1.
+    int OnCancel() override;
     int OnWindowPosChanged(WINDOWPOS* pos) override;
     // The window is gone: the object deletes itself once nothing of it runs.
     int PostNcDestroy() override;

@@ -12,8 +12,13 @@
 #include <memory>
 #include <thread>
 
+#include "ControlRegistry.h"
+#include "MControl.h"
 #include "MDialog.h"
+#include "MPopupWnd.h"
 #include "MShadow.h"
+#include "MenuWindow.h"
+#include "PaintManager.h"
 #include "MWindow.h"
 #include "Manager.h"
 #include "WindowTestHelpers.h"
@@ -290,4 +295,82 @@ TEST(WindowLifetime, AShadowEndedUnderAnotherSubclassPassesMessagesOn)
     ::SendMessageW(window, WM_APP + 11, 0, 0);
     EXPECT_EQ(parent.probes, 3);
     parent.DestroyWindow();
+}
+
+namespace lifetime {
+
+// A control in a window's engine that notes, as the engine ends it, whether
+// the window it lies on still reaches the window object (whose engine is
+// then ending under it).
+HWND g_probedWindow = nullptr;
+int g_probesEnded = 0;
+bool g_reachedWhileEnding = false;
+class EndingProbe : public WEXA::MControl
+{
+public:
+    EndingProbe(WEXA::MObject* owner, UINT id, CRect rect) : MControl(owner, id, rect, 1, 1, 1) {}
+    ~EndingProbe() override
+    {
+        ++g_probesEnded;
+        HWND window = g_probedWindow;
+        if (::IsWindow(window) && (::GetWindowLongPtrW(window, GWLP_USERDATA) != 0 ||
+                                   ::GetPropW(window, L"Control") != nullptr))
+            g_reachedWhileEnding = true;
+    }
+    void DrawControl(HDC&, CRect) override {}
+};
+WEXA::MControl* MakeProbe(const WEXA::ControlArgs& a)
+{
+    return new EndingProbe(a.owner, a.id, a.rect);
+}
+
+class ProbedMenu : public WEXA::MMenuWindow
+{
+public:
+    ProbedMenu() : MMenuWindow(nullptr) {}
+};
+
+// Makes the window, puts a probe in its engine, then ends the object.
+template <class T>
+void EndWithAProbeInTheEngine()
+{
+    auto* object = new T();
+    HWND window =
+        object->Create(nullptr, L"engine", WS_POPUP | WS_VISIBLE, 0, CRect(30, 30, 230, 130));
+    ASSERT_TRUE(::IsWindow(window));
+    g_probedWindow = window;
+    g_probesEnded = 0;
+    g_reachedWhileEnding = false;
+    ASSERT_NE(object->GetPaintManager()->CreateControl(object, L"CArea", 901, CRect(0, 0, 20, 20),
+                                                       L"", 1, 1),
+              nullptr);
+    delete object;
+    EXPECT_EQ(g_probesEnded, 1);
+    EXPECT_FALSE(g_reachedWhileEnding) << "the window reached the object while its engine ended";
+    EXPECT_FALSE(::IsWindow(window));
+    if (::IsWindow(window)) ::DestroyWindow(window);
+    g_probedWindow = nullptr;
+}
+
+}  // namespace lifetime
+
+// A dialog, a popup and a menu end: their window is untied from them before
+// their engine ends, so that nothing the engine's end sends the window (a
+// child window destroyed, a capture let go) reaches an object half ended.
+TEST(WindowLifetime, AnEngineWindowIsUntiedBeforeItsEngineEnds)
+{
+    const WEXA::ControlCreator before = WEXA::RegisterControlClass(L"CArea", &lifetime::MakeProbe);
+    {
+        SCOPED_TRACE("dialog");
+        lifetime::EndWithAProbeInTheEngine<lifetime::ShadowedDialog>();
+    }
+    {
+        SCOPED_TRACE("popup");
+        lifetime::EndWithAProbeInTheEngine<WEXA::MPopupWnd>();
+    }
+    {
+        SCOPED_TRACE("menu");
+        lifetime::EndWithAProbeInTheEngine<lifetime::ProbedMenu>();
+    }
+    WEXA::RegisterControlClass(L"CArea", before);
 }

@@ -38,6 +38,19 @@ public:
     }
 };
 
+// Counts the menu's Cancels (a menu ends itself: the count outlives it).
+int g_menuCancels = 0;
+class CancelCountingMenu : public MenuWnd
+{
+public:
+    explicit CancelCountingMenu(WEXA::MObject* owner) : MenuWnd(owner) {}
+    int OnCancel() override
+    {
+        ++g_menuCancels;
+        return MenuWnd::OnCancel();
+    }
+};
+
 class MenuTest : public ::testing::Test
 {
 protected:
@@ -55,9 +68,10 @@ protected:
     }
 
     // A menu of the program's kind: width 150 at (300, 200), two entries.
-    MenuWnd* MakeMenu(int entries = 2)
+    template <class Menu = MenuWnd>
+    Menu* MakeMenu(int entries = 2)
     {
-        auto* menu = new MenuWnd(nullptr);
+        auto* menu = new Menu(nullptr);
         EXPECT_EQ(menu->Create(parent.GetSafeHwnd(), CPoint(300, 200), kSkinMenu, CString(L""), 4,
                                150, WEXA::BACK_MODE_FRAME),
                   1);
@@ -223,14 +237,15 @@ void CALLBACK CloseMissedMenu(HWND, UINT, UINT_PTR, DWORD)
     if (IsWindow(g_modalMenu)) PostMessageW(g_modalMenu, WM_CLOSE, 0, 0);
 }
 
-TEST_F(MenuTest, EscapeClosesTheMenuShownOrModalAndChoosesNothing)
+TEST_F(MenuTest, EscapeIsTheMenusCancelClosingItShownOrModalAndChoosingNothing)
 {
     for (const bool modal : {false, true}) {
         SCOPED_TRACE(modal ? "modal" : "shown");
-        MenuWnd* menu = MakeMenu();
+        MenuWnd* menu = MakeMenu<CancelCountingMenu>();
         HWND hwnd = menu->GetSafeHwnd();
         g_modalMenu = hwnd;
         g_menuMissed = false;
+        g_menuCancels = 0;
         const UINT_PTR watchdog = SetTimer(nullptr, 0, 5000, &CloseMissedMenu);
         // The key, from the keyboard, once the menu shown has it.
         bool pressed = false;
@@ -250,6 +265,7 @@ TEST_F(MenuTest, EscapeClosesTheMenuShownOrModalAndChoosesNothing)
         KillTimer(nullptr, watchdog);
         EXPECT_TRUE(pressed) << "the menu never had the keyboard";
         EXPECT_FALSE(g_menuMissed) << "Escape left the menu open";
+        EXPECT_EQ(g_menuCancels, 1) << "Escape is the menu's Cancel";
         EXPECT_FALSE(IsWindow(hwnd));
         testutil::PumpPending();
         EXPECT_TRUE(parent.posted.empty());

@@ -1,11 +1,14 @@
 // The animated picture's frames stretched over the control: kept once drawn,
 // blended over what lies behind them as GDI+ draws them there, and for a
 // large control made on a thread of their own while the control shows what
-// it showed.
+// it showed; that thread's decode stopped when the control ends or another
+// picture is picked, one decode of a control at a time, and the window's
+// thread drawing the frames when the thread cannot start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -270,6 +273,189 @@ TEST(GifFrames, APictureSetShowsTheOneBeforeUntilItsFirstFrameIsThere)
     ASSERT_TRUE(DrawUntil(gif, 400, 300, [&] { return !gif.FrameRough(0); }));
     EXPECT_EQ(FirstDifferenceOf(DrawnByTheControl(gif, 400, 300, 0),
                                 DrawnThroughGdiplus(second, 0, place, 400, 300, 0)),
+              "");
+}
+
+// ---- the frames' thread ----------------------------------------------------
+
+// The seams of the makers set for one test, and unset after it.
+struct MakerSeams
+{
+    ~MakerSeams()
+    {
+        WEXA::CGifPicture::SetMakerThreadStarter(nullptr);
+        WEXA::CGifPicture::SetMakerDecodeWatch(nullptr);
+    }
+};
+
+std::atomic<int> g_refusedStarts{0};
+uintptr_t RefuseToStart(unsigned(__stdcall*)(void*), void*)
+{
+    ++g_refusedStarts;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+}
+
+// A maker whose thread cannot start: the window's thread draws the frames,
+// at once, and the animation steps through them as over a small control.
+TEST(GifFrames, WithoutAThreadForTheFramesTheWindowsThreadDrawsThem)
+{
+    MakerSeams seams;
+    WEXA::CGifPicture::SetMakerThreadStarter(RefuseToStart);
+    g_refusedStarts = 0;
+    const std::wstring path = GifFolder() + L"nothread.gif";
+    ASSERT_TRUE(testutil::WriteGif(path, 16, 12, MovingBlockFrames()));
+    const CRect place(0, 0, 400, 300);
+    MadeOwner owner;
+    WEXA::CGifPicture gif(&owner, 8, place, 1, 1);
+    gif.SetTickClock(TestClock);
+    g_clock = 5000;
+    ASSERT_EQ(gif.SetImageFile(path.c_str()), 1);
+    ASSERT_EQ(gif.SetRunState(1, 0), 1);
+    EXPECT_EQ(FirstDifferenceOf(DrawnByTheControl(gif, 400, 300, 0),
+                                DrawnThroughGdiplus(path, 0, place, 400, 300, 0)),
+              "");
+    EXPECT_GE(g_refusedStarts.load(), 1);
+    EXPECT_FALSE(gif.MakesFramesApart());
+    for (int frame : {1, 2, 0}) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        g_clock += 100;
+        gif.OnControlTimer();
+        EXPECT_EQ(gif.GetShownFrame(), frame);
+        EXPECT_EQ(FirstDifferenceOf(DrawnByTheControl(gif, 400, 300, frame),
+                                    DrawnThroughGdiplus(path, frame, place, 400, 300, frame)),
+                  "");
+    }
+}
+
+// A picture whose decode reads many pieces: 320 x 240, six frames of
+// stripes that differ from frame to frame.
+size_t WriteLargeGif(const std::wstring& path, int seed)
+{
+    std::vector<testutil::GifFrame> frames;
+    for (int f = 0; f < 6; ++f) {
+        std::vector<unsigned char> pixels(320 * 240);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<unsigned char>(((i / 7) + f + seed + (i / 320)) % 4);
+        frames.push_back(testutil::GifFrame{0, 10, pixels});
+    }
+    if (!testutil::WriteGif(path, 320, 240, frames)) return 0;
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return data.nFileSizeLow;
+}
+
+// What a watch over the makers' decodes saw. While `hold` is set, a decode
+// holds at its first read once it has read `holdFrom` bytes, until its maker
+// is told to stop (at most 20 s).
+struct DecodeLog
+{
+    std::atomic<bool> hold{true};
+    std::atomic<size_t> holdFrom{1};
+    std::atomic<int> begun{0}, ended{0}, running{0}, mostRunning{0};
+    std::atomic<int> heldNow{0};        // decodes holding at a read now
+    std::atomic<int> stopsSeen{0};      // holds ended by their maker's stop
+    std::atomic<size_t> readAtStop{0};  // bytes read when the stop came
+    std::atomic<size_t> readAtEnd{0};   // bytes read when the decode ended
+    void Install()
+    {
+        WEXA::CGifPicture::SetMakerDecodeWatch(
+            [this](int event, size_t read, const std::function<bool()>& stopped) {
+                if (event == 0) {
+                    ++begun;
+                    const int now = ++running;
+                    int most = mostRunning.load();
+                    while (now > most && !mostRunning.compare_exchange_weak(most, now)) {}
+                } else if (event == 2) {
+                    readAtEnd = read;
+                    --running;
+                    ++ended;
+                } else if (read >= holdFrom && hold && !stopped()) {
+                    ++heldNow;
+                    const DWORD start = GetTickCount();
+                    while (!stopped() && GetTickCount() - start < 20000) Sleep(1);
+                    --heldNow;
+                    if (stopped()) {
+                        readAtStop = read;
+                        ++stopsSeen;
+                    }
+                }
+            });
+    }
+};
+
+// The control ends, or another picture is picked, while its maker's thread
+// decodes a picture: the stop reaches the decode, which reads nothing more,
+// and the control's end waits no longer than that.
+TEST(GifFrames, EndingTheControlOrPickingAgainStopsTheDecodeInProgress)
+{
+    MakerSeams seams;
+    DecodeLog log;
+    log.Install();
+    const std::wstring large = GifFolder() + L"decoded.gif", other = GifFolder() + L"other.gif";
+    const size_t size = WriteLargeGif(large, 0);
+    ASSERT_GT(size, 100000u);
+    ASSERT_TRUE(testutil::WriteGif(other, 16, 12, MovingBlockFrames()));
+    // Stopped with a third of the picture decoded.
+    log.holdFrom = size / 3;
+    const CRect place(0, 0, 400, 300);
+    for (bool pickAgain : {false, true}) {
+        SCOPED_TRACE(pickAgain ? "another picture picked" : "the control ended");
+        const int stops = log.stopsSeen, ended = log.ended;
+        MadeOwner owner;
+        auto gif = std::make_unique<WEXA::CGifPicture>(&owner, 8, place, 1, 1);
+        ASSERT_EQ(gif->SetImageFile(large.c_str()), 1);
+        gif->SetRunState(0, 0);
+        DrawnByTheControl(*gif, 400, 300, 0);
+        ASSERT_TRUE(testutil::PumpUntil([&] { return log.heldNow == 1; }, 20000))
+            << "the decode never read a third of the picture";
+        if (pickAgain) {
+            ASSERT_EQ(gif->SetImageFile(other.c_str()), 1);
+            // The earlier maker ends on its own: the window's thread does
+            // not wait for it.
+            EXPECT_TRUE(testutil::PumpUntil([&] { return log.ended == ended + 1; }, 20000));
+        } else {
+            gif.reset();
+            EXPECT_EQ(log.ended.load(), ended + 1) << "the control ended before its maker";
+        }
+        EXPECT_EQ(log.stopsSeen.load(), stops + 1) << "the stop did not reach the decode";
+        EXPECT_LT(log.readAtStop.load(), size);
+        EXPECT_EQ(log.readAtEnd.load(), log.readAtStop.load())
+            << "the decode read on after its stop";
+        gif.reset();
+    }
+}
+
+// Pictures picked one after another, faster than they decode: the control
+// decodes one at a time, and the last one picked shows.
+TEST(GifFrames, RapidPicksNeverRunTwoDecodesAtOnce)
+{
+    MakerSeams seams;
+    DecodeLog log;
+    log.Install();
+    const std::wstring first = GifFolder() + L"pick1.gif", second = GifFolder() + L"pick2.gif";
+    ASSERT_GT(WriteLargeGif(first, 0), 0u);
+    ASSERT_GT(WriteLargeGif(second, 1), 0u);
+    const CRect place(0, 0, 400, 300);
+    MadeOwner owner;
+    WEXA::CGifPicture gif(&owner, 8, place, 1, 1);
+    const int picks = 6;
+    for (int pick = 0; pick < picks; ++pick) {
+        SCOPED_TRACE("pick " + std::to_string(pick));
+        if (pick == picks - 1) log.hold = false;
+        ASSERT_EQ(gif.SetImageFile((pick % 2 ? second : first).c_str()), 1);
+        gif.SetRunState(0, 0);
+        DrawnByTheControl(gif, 400, 300, 0);
+        // Each pick's decode has begun (after the one before it ended).
+        EXPECT_TRUE(testutil::PumpUntil([&] { return log.begun >= pick + 1; }, 20000));
+    }
+    ASSERT_TRUE(WaitForFrame(gif, 0));
+    EXPECT_EQ(log.mostRunning.load(), 1);
+    EXPECT_EQ(log.begun.load(), picks);
+    ASSERT_TRUE(DrawUntil(gif, 400, 300, [&] { return !gif.FrameRough(0); }));
+    const std::wstring& last = (picks - 1) % 2 ? second : first;
+    EXPECT_EQ(FirstDifferenceOf(DrawnByTheControl(gif, 400, 300, 0),
+                                DrawnThroughGdiplus(last, 0, place, 400, 300, 0)),
               "");
 }
 
