@@ -11,8 +11,9 @@
 //
 // ShowMessageBox builds one, runs it modally over a window and returns how it
 // ended (MessageBoxKind.h): 1 first button, 2 Cancel (or the close request
-// with 2 that a device change and the exit sequence post to windows named
-// "MessageBox"), 7 Don't save, -1 when the window could not be created.
+// with 2 that a keyboard's going posts to the windows opened for it, and the
+// exit sequence to all of them: mainwnd/KeyboardWindows.h), 7 Don't save, -1
+// when the window could not be created.
 #include <windows.h>
 
 #include "CString.h"
@@ -46,14 +47,14 @@ public:
     int m_buttonMode;  // a MessageBoxKind's value
 };
 
-// Window name of the message box (the exit sequence closes it by this name).
+// Window name of the message box.
 inline constexpr const wchar_t* kMessageBoxWindowName = L"MessageBox";
 
 // A window property that a box of one button (a notice: it asks nothing)
-// carries while it is open. A keyboard's connect or departure closes the
-// secondary windows, a box that asks among them (as Cancel), but leaves a
-// notice open: what it tells (the keyboard's going away among it) stays on
-// the screen until the owner answers it.
+// carries while it is open. A keyboard's departure closes the windows opened
+// for it, a box that asks among them (as Cancel), but leaves a notice open:
+// what it tells (the keyboard's going away among it) stays on the screen
+// until the owner answers it.
 inline constexpr const wchar_t* kMessageBoxNoticeProperty = L"Kestrova.Notice";
 
 // True for a message box that is a notice (see kMessageBoxNoticeProperty).

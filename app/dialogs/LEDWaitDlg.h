@@ -38,5 +38,5 @@ protected:
     void CreateSpinner();
 };
 
-// Window name of the spinners (the exit sequence closes them by this name).
+// Window name of the spinners.
 inline constexpr const wchar_t* kWaitDlgWindowName = L"WaitDlg";

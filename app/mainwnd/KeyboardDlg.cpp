@@ -146,7 +146,10 @@ public:
     }
     void AudioUseChanged() override { m_dlg.UpdateAudioListening(); }
     void SetWaveGain(int gain) override { m_dlg.KeyboardAudio::SetWaveGain(gain); }
-    bool ChoosePicture(std::wstring& path) override { return m_dlg.m_hooks.ChoosePicture(path); }
+    bool ChoosePicture(std::wstring& path) override
+    {
+        return m_dlg.m_hooks.ChoosePicture(m_dlg.GetSafeHwnd(), path);
+    }
     std::wstring ModelName() const override { return m_dlg.m_board.modelName; }
     bool TasksQueued() const override { return !m_dlg.m_taskQueue.IsEmpty(); }
     bool ChooseLcdFiles(int kind, std::vector<std::wstring>& paths) override

@@ -109,6 +109,7 @@
 #include "mainwnd/DeviceEntry.h"
 #include "mainwnd/KeyboardDef.h"
 #include "mainwnd/KeyboardScope.h"
+#include "mainwnd/KeyboardWindows.h"
 #include "mainwnd/ModelPages.h"
 #include "mainwnd/PendingWrites.h"
 #include "mainwnd/ProgramConfig.h"
@@ -336,9 +337,15 @@ public:
     LONG OnSkinMenuCommand(LONG_PTR command);
     LONG OnPowerBroadcast(UINT_PTR event);
     LONG OnDeviceNotify(LONG_PTR online);
-    // The program's dialogs and menus closed; with keepNotices the message
-    // boxes that only tell something stay until the owner answers them.
+    // The windows opened for a keyboard's page (KeyboardWindows.h) closed as
+    // Cancel: with keepNotices those of a load that is no longer the current
+    // one, the message boxes that only tell something staying until the owner
+    // answers them; without, all of them (the program ends).
     void CloseSecondaryWindows(bool keepNotices = false);
+    // The load a window opened now acts for: the current one while a
+    // keyboard's page is in front, 0 (no keyboard's) on the home and the
+    // settings pages.
+    unsigned LoadInFront() const;
     // Hands a download percentage to the open update dialog.
     void ForwardDownloadProgress(int percent);
     // Deletes the tray icon when it was added; the delete's result, 1 when none.
@@ -812,6 +819,8 @@ private:
 
     // -- which keyboard the pages and the tasks are for (atomics) --
     KeyboardScope m_scope;
+    // The windows opened for a keyboard's page, which go with its load.
+    KeyboardWindows m_windows;
 
     // -- single values (atomics) --
     std::atomic<bool> m_runtimeStarted{false};

@@ -179,13 +179,12 @@ void KeyboardDlg::ScanDevices(int, int)
 
 void KeyboardDlg::ConnectSelectedDevice()
 {
-    // The dialogs, menus and questions open are about the keyboard picked: a
-    // change of another keyboard leaves them be. What a notice tells (a
-    // recording or a send the keyboard's going away cut short among it)
-    // stays on the screen until it is answered.
-    const int picked = SelectedCardDeviceType();
-    if (!m_connection.present || m_connection.changedType == picked || picked != m_connection.type)
-        CloseSecondaryWindows(true);
+    // The dialogs, menus, questions and file choosers opened for the keyboard
+    // picked go when it went (a new load): a change of another keyboard
+    // leaves them be. What a notice tells (a recording or a send the
+    // keyboard's going away cut short among it) stays on the screen until it
+    // is answered.
+    CloseSecondaryWindows(true);
     if (!m_connection.present) {
         m_connection.mode = -1;
         ShowKeyboardView(false);

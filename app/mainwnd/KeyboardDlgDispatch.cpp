@@ -104,6 +104,9 @@ LONG KeyboardDlg::OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam
     namespace device = ids::device;
     namespace settings = ids::settings;
     using W = KeyboardDlg;
+    // A window a page opens for a control's event acts for the keyboard in
+    // front, whatever brought the event (KeyboardWindows.h).
+    const KeyboardWindows::Acting acting(m_windows, LoadInFront());
 
     // Controls whose events go to their handler (for every event code unless
     // one is given), then clicks and selections by control id. A control

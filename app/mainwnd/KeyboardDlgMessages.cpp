@@ -52,6 +52,26 @@ bool ReachesPages(UINT msg)
     }
 }
 
+// The owner's presses and keys, and the window's private messages (the pages'
+// menus, hooks and the worker's requests): what the window does for them, a
+// page does for the keyboard in front.
+bool ActsForPage(UINT msg)
+{
+    switch (msg) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONDOWN:
+        case WM_MOUSEWHEEL:
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_CHAR: return true;
+        default: return msg >= KBM_DOWNLOAD_PROGRESS && msg <= KBM_BUILD_PAGES;
+    }
+}
+
 }  // namespace
 
 bool IsReadablePicture(const wchar_t* path)
@@ -85,6 +105,9 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         }
         BuildPages();
     }
+    // A window a page opens meanwhile (a dialog, a question, a menu, a file
+    // chooser) acts for the keyboard in front, and goes with it.
+    const KeyboardWindows::Acting acting(m_windows, ActsForPage(msg) ? LoadInFront() : 0);
     // The home page's animated background holds still while nobody looks at
     // the window: behind another window, or left untouched for a while.
     switch (msg) {
@@ -145,6 +168,7 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
             // effect panel): both end first, whoever closes the window.
             StopWorker();
             StopCapture();
+            m_windows.Detach();
             break;
         case WM_ENDSESSION:
             // The session ends and the process with it: the worker stops
@@ -196,7 +220,10 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         case KBM_LCD_APPLY:
             return ForPickedKeyboard(ids::lcd::kCommandButton,
                                      [&] { return m_pages.lcd->Apply(int(wparam), int(lparam)); });
-        case KBM_KEYBOARD_CHANGED: return OnKeyboardChanged(wparam);
+        case KBM_KEYBOARD_CHANGED:
+            // The windows opened for the keyboard before go with it.
+            CloseSecondaryWindows(true);
+            return OnKeyboardChanged(wparam);
         case KBM_BATTERY_SHOWN: {
             const WEXA::MControl* column = Ctl(ids::main::kLeftAreaPicture);
             ShowBatteryBadge(Ctl(ids::main::kBatteryStatus), column && column->IsVisible());
@@ -346,32 +373,17 @@ LONG KeyboardDlg::OnSkinMenuCommand(LONG_PTR command)
 
 void KeyboardDlg::CloseSecondaryWindows(bool keepNotices)
 {
-    struct Rule
-    {
-        const char* title;
-        int action;  // 0 post WM_CLOSE, 1 post WM_CLOSE with result 2, 2 hide
-    };
-    static const Rule rules[] = {
-        {"CloseWindowTipDlg", 0},  {"CustomKeyDKSDlg", 0},    {"CustomKeyDKSTipsDlg", 0},
-        {"CustomKeyStrokeDlg", 0}, {"StrokeCheckDlg", 0},     {"StrokeTestDlg", 0},
-        {"CustomKeyDlg", 0},       {"MessageBox", 1},         {"WaitDlg", 0},
-        {"Menu Window", 0},        {"KeyboardTip Window", 2}, {"ComboWnd", 2},
-        {"SystemSettingDlg", 0},   {"UpdateTipDlg", 0},
-    };
-    for (const Rule& rule : rules) {
-        HWND window = FindWindowA("PavexWindow", rule.title);
-        // A notice stays (it asks nothing, and would be lost unread): the
-        // first box that asks a question is closed.
-        while (keepNotices && window && IsNoticeBox(window))
-            window = FindWindowExA(nullptr, window, "PavexWindow", rule.title);
-        if (!window) continue;
-        // Posted, never sent: the worker closes them while it holds the
-        // device-state lock, and the windows' thread may be waiting for it.
-        if (rule.action == 2)
-            ::ShowWindowAsync(window, SW_HIDE);
-        else
-            ::PostMessageW(window, WM_CLOSE, rule.action == 1 ? 2 : 0, 0);
-    }
+    // A notice stays (it asks nothing, and would be lost unread).
+    if (keepNotices)
+        m_windows.CloseStale(m_scope.Load(), true);
+    else
+        m_windows.CloseAll(false);
+}
+
+unsigned KeyboardDlg::LoadInFront() const
+{
+    const bool keyboardPage = m_currentPage.load() != ids::main::kHomeTabItem && !m_settingsShown;
+    return keyboardPage ? m_scope.Load() : 0;
 }
 
 BOOL KeyboardDlg::RemoveTrayIcon()

@@ -36,6 +36,9 @@ int KeyboardDlg::OnInitDialog()
     // registration waits until after the first frame (BuildPages).
     m_pm.SetDropTargetLater(true);
     WEXA::MDialog::OnInitDialog();
+    // Before any page can open a window over this one (and before the worker
+    // that closes them runs).
+    m_windows.Attach(GetSafeHwnd());
     InitMainWindow();
     MarkStartPhase("window set up");
     SetMTimer(16);

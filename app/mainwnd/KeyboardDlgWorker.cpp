@@ -182,11 +182,15 @@ void KeyboardDlg::RunTask(const Task& task)
         return;
     }
     if (code == TASK_LCD_IMPORT_GIF || code == TASK_LCD_EXPORT_GIF) {
-        // Files on the computer alone: no keyboard and no device state. The
-        // page waits until its wait window is closed.
-        if (auto* gif = std::get_if<LcdGifData>(&task.data)) m_pages.lcd->RunGifTask(code, *gif);
+        // Files on the computer alone: no keyboard and no device state, but
+        // the layers of the keyboard's file and folder: one for a keyboard no
+        // longer picked is dropped. The page waits until its wait window is
+        // closed (a dropped job tells it never ran).
+        if (forPicked)
+            if (auto* gif = std::get_if<LcdGifData>(&task.data))
+                m_pages.lcd->RunGifTask(code, *gif);
         RunAfterSteps(AfterStepOf(code));
-        NotifyTask(code, true);
+        NotifyTask(code, forPicked);
         return;
     }
     TaskAfter after = AfterStepOf(code);

@@ -88,13 +88,15 @@ bool WindowHooks::ChooseBackground(HWND owner, bool home, std::wstring& path) co
     return true;
 }
 
-bool WindowHooks::ChoosePicture(std::wstring& path) const
+bool WindowHooks::ChoosePicture(HWND owner, std::wstring& path) const
 {
     if (m_pictureChooser) return m_pictureChooser.call(m_pictureChooser.context, path);
     wchar_t file[512] = {};
     OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = nullptr;
+    // Over the main window, as the pages' other dialogs: it holds the window
+    // while it is open, and goes with the keyboard it was opened for.
+    dialog.hwndOwner = owner;
     dialog.lpstrFilter =
         L"Image Files (*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.mp4)\0"
         L"*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.mp4\0";

@@ -81,7 +81,7 @@ public:
     bool ChooseFile(HWND owner, bool save, const wchar_t* filter, const wchar_t* extension,
                     std::wstring& path) const;
     bool ChooseBackground(HWND owner, bool home, std::wstring& path) const;
-    bool ChoosePicture(std::wstring& path) const;
+    bool ChoosePicture(HWND owner, std::wstring& path) const;
     bool ChooseLcdFiles(HWND owner, int kind, std::vector<std::wstring>& paths,
                         bool (*real)(HWND owner, int kind, std::vector<std::wstring>& paths)) const;
 

@@ -15,6 +15,7 @@
 #include "LcdFixture.h"
 #include "MEdit.h"
 #include "RealInput.h"
+#include "pages/LcdGif.h"
 #include "pages/LcdNames.h"
 #include "dialogs/LCDDelayEditDlg.h"
 #include "services/AppEnvironment.h"
@@ -583,6 +584,59 @@ TEST_P(LcdPage, ExportSendAndImportReturnOnceTheWorkerTookTheirTasks)
     h.SendControlEvent(ids::lcd::kSlotList, 2, 0);
     EXPECT_EQ(LcdPageTestAccess::CurrentLimit(Page()), 256);
     EXPECT_TRUE(KeyboardDlgTestAccess::Queue(Dlg()).IsEmpty());
+}
+
+// A GIF import or export is run for the keyboard it was asked for: one
+// stamped for a keyboard that is no longer the one picked is dropped as any
+// other task for it is (no layer, no folder, no file written), and the page
+// waiting for it learns it never ran; stamped for the one picked, it runs.
+TEST_P(LcdPage, AGifImportOrExportForAKeyboardNoLongerPickedIsDropped)
+{
+    LoadProfiles();
+    const int ledId = NewLayerWithPictures({kColours[0], kColours[1]});
+    h.SendControlEvent(ids::lcd::kSaveButton, 2);
+    ASSERT_TRUE(h.Settle());
+    const int picked = KeyboardDlgTestAccess::Link(Dlg()).type.load();
+    const int other = picked == 101 ? 102 : 101;
+    const std::wstring exported = Data() + L"stamp export.gif";
+    const struct
+    {
+        const char* name;
+        int code;
+        int keyboard;
+    } cases[] = {
+        {"import for another keyboard", TASK_LCD_IMPORT_GIF, other},
+        {"export for another keyboard", TASK_LCD_EXPORT_GIF, other},
+        {"import for the keyboard picked", TASK_LCD_IMPORT_GIF, picked},
+        {"export for the keyboard picked", TASK_LCD_EXPORT_GIF, picked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool runs = c.keyboard == picked;
+        const bool import = c.code == TASK_LCD_IMPORT_GIF;
+        DeleteFileW(exported.c_str());
+        auto job = std::make_shared<LcdGifJob>();
+        job->path = import ? StockGif() : exported;
+        job->ledId = ledId;
+        job->modelFolder = ModelFolder();
+        const size_t layers = Layers().size();
+        const size_t files = FilesBelow(ModelFolder()).size();
+        const size_t before = TaskCount(c.code);
+        Dlg().AppendTask(Task{c.code, LcdGifData{job}, c.keyboard});
+        ASSERT_TRUE(WaitForTaskCount(c.code, before + 1));
+        ASSERT_TRUE(h.Settle());
+        bool performed = false;
+        for (const auto& task : h.Tasks())
+            if (task.code == c.code) performed = task.performed;
+        EXPECT_EQ(performed, runs);
+        EXPECT_EQ(job->Result().status, runs ? kLcdGifDone : kLcdGifNotRun);
+        EXPECT_EQ(Layers().size(), layers + (runs && import ? 1 : 0));
+        if (!runs || !import) {
+            EXPECT_EQ(FilesBelow(ModelFolder()).size(), files);
+        }
+        EXPECT_EQ(Exists(exported), runs && !import);
+    }
+    DeleteFileW(exported.c_str());
 }
 
 TEST_P(LcdPage, ColoursFollowTheActiveDefaultColourButton)
