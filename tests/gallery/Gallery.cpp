@@ -272,6 +272,44 @@ void Take(const std::string& model, int language, const std::string& state,
     Shots().push_back({model, language, state, caption, file, bool(result)});
 }
 
+void TakePartAs(const std::string& model, int language, const std::string& state,
+                const std::string& referenceState, const std::string& caption, const RECT& area,
+                const RECT& part)
+{
+    const testutil::PixelBuffer actual = testutil::CaptureScreen(part);
+    const std::string file =
+        ShortName(model) + "_" + state + "_" + std::to_string(language) + ".png";
+    testutil::SavePng(actual, Folder() + Wide(file));
+    const std::string reference = "references/" + ShortName(model) + "_" + referenceState + "_" +
+                                  std::to_string(language) + ".png";
+    testutil::PixelBuffer whole, expected;
+    bool matched =
+        testutil::LoadPng(testutil::TestSourceFile(TEST_SOURCE_DIR, reference.c_str()), whole) &&
+        whole.width == area.right - area.left && whole.height == area.bottom - area.top;
+    EXPECT_TRUE(matched) << "no reference of the window's size: " << reference;
+    if (matched) {
+        // The same part of the reference.
+        expected.width = actual.width;
+        expected.height = actual.height;
+        for (int y = 0; y < actual.height; ++y)
+            for (int x = 0; x < actual.width; ++x)
+                expected.pixels.push_back(
+                    whole.At(part.left - area.left + x, part.top - area.top + y));
+        // Pixel for pixel, within a few per mille for anti-aliasing: the
+        // labels are filled from their outlines, which 32-bit and 64-bit
+        // Wine place alike, and a face drawn thinner or bolder moves too
+        // few pixels by one to pass a comparison with a neighbourhood.
+        testutil::ScreenshotCompare compare;
+        compare.shiftReach = 0;
+        compare.globalPermille = 2;
+        const ::testing::AssertionResult result = compare.Compare(expected, actual);
+        EXPECT_TRUE(result) << model << ", " << language << ": " << caption << " (as " << reference
+                            << ")";
+        matched = bool(result);
+    }
+    Shots().push_back({model, language, state, caption, file, matched});
+}
+
 void WaitUntilStill(const RECT& area, DWORD boundMs)
 {
     testutil::PixelBuffer last = testutil::CaptureScreen(area);

@@ -45,6 +45,13 @@ std::string ShortName(const std::string& model);
 void Take(const std::string& model, int language, const std::string& state,
           const std::string& caption, const RECT& area, WEXA::PaintManager* engine, HWND window);
 
+// As Take, for a state that must show as `referenceState` shows in a walk
+// (its reference), within `part` of `area` only (screen pixels): what this
+// program's own work draws there.
+void TakePartAs(const std::string& model, int language, const std::string& state,
+                const std::string& referenceState, const std::string& caption, const RECT& area,
+                const RECT& part);
+
 // The client area of a window on the screen.
 RECT ClientArea(HWND window);
 // Waits, from a thread other than the window's, until the screen shows the

@@ -678,6 +678,79 @@ TEST_P(GalleryWalk, EveryPageAndWindow)
     UpdateWindows();
 }
 
+// The keyboard picture after live switches of the language on the settings
+// page, with a model's card open and its pages drawn before (to each language
+// and back to English): Device and Key mapping draw it as a start in that
+// language does (the walk's references, in the picture's rectangle).
+class GalleryLiveSwitch : public GalleryWalk
+{
+protected:
+    // A real click in the middle of the control.
+    void ClickControl(UINT id)
+    {
+        WEXA::MControl* control = Dlg().Ctl(id);
+        ASSERT_NE(control, nullptr) << id;
+        ASSERT_TRUE(h_->ClickAt(CRect(control->GetRect()).CenterPoint())) << id;
+        h_->Pump(30);
+        ASSERT_TRUE(h_->Settle());
+    }
+    void SwitchLanguage(int language)
+    {
+        ClickControl(ids::main::kSettingsButton);
+        ClickControl(LanguageRadio(language));
+        ASSERT_EQ(GetCurrentLanguageId(), language);
+        ClickControl(ids::settings::kReturnButton);
+        PointerAway();
+        language_ = language;
+    }
+    void ShootKeyboard(const std::string& state, const std::string& caption)
+    {
+        ASSERT_TRUE(h_->Settle());
+        FreezeHome();
+        InvalidateRect(Window(), nullptr, FALSE);
+        UpdateWindow(Window());
+        h_->Pump(150);
+        const RECT area = gallery::ClientArea(Window());
+        WEXA::MControl* keyboard = Dlg().Ctl(ids::main::kKeyboardPicture);
+        ASSERT_NE(keyboard, nullptr);
+        RECT part = keyboard->GetRect();
+        OffsetRect(&part, area.left, area.top);
+        IntersectRect(&part, &part, &area);
+        gallery::TakePartAs(model_, language_, state + "_switched", state,
+                            caption + " after a live switch", area, part);
+    }
+};
+
+TEST_P(GalleryLiveSwitch, TheKeyboardPictureShowsAsAStartInTheLanguageShowsIt)
+{
+    StartWindow();
+    if (HasFatalFailure()) return;
+    h_->SendControlEvent(ids::main::kDeviceList, 2);
+    ASSERT_TRUE(h_->WaitForTasks({TASK_DEVICE_SELECTED}));
+    ASSERT_TRUE(h_->Settle());
+    // Both pages drawn in English first.
+    OpenTab(4);
+    KeyCategory(1);
+    OpenTab(7);
+    for (int language : {2052, 1033, 1028, 1033}) {
+        SCOPED_TRACE(language);
+        SwitchLanguage(language);
+        if (HasFatalFailure()) return;
+        OpenTab(7);
+        ShootKeyboard("device", "Device");
+        OpenTab(4);
+        KeyCategory(1);
+        ShootKeyboard("keys_keys", "Key mapping: keys");
+        OpenTab(7);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, GalleryLiveSwitch,
+                         ::testing::Values(std::make_tuple("Kestrova-K87", 1033)),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, int>>& info) {
+                             return gallery::ShortName(std::get<0>(info.param));
+                         });
+
 INSTANTIATE_TEST_SUITE_P(
     Models, GalleryWalk,
     ::testing::Combine(::testing::Values("Kestrova-K87", "Kestrova-K75-Air", "Kestrova-K75-LCD",

@@ -52,6 +52,8 @@ class CKeyboardTips;
 class BlendCache;
 class KeptLook;
 class SharedPicture;
+struct KeyLookInputs;
+struct LabelFace;
 struct LookInputs;
 
 // A lit light strip of the keyboard picture in the light mode: its rectangle
@@ -91,6 +93,10 @@ public:
     int OnControlRButtonDown(UINT flags, CPoint point) override;
     int OnControlRButtonUp(UINT flags, CPoint point) override;
     int OnControlKeyDown(UINT key, UINT repeat, UINT flags) override;
+    // The key-cap strip; each one set is told apart from the strip before
+    // (another picture may be loaded where the last one was freed).
+    int SetImage(UINT resourceId, CString resourceType, int frames) override;
+    int SetImage(const wchar_t* skinFileName, int frames) override;
 
     // ---- picture ----
     // Skin folder + name; no picture when it does not load. The old picture is
@@ -213,6 +219,7 @@ public:
     std::unique_ptr<CKeyboardTips> m_pTips;
 
 protected:
+    // The modes' drawings, of the inputs being drawn (DrawLook).
     void DrawNoneMode(Gdiplus::Graphics& g, int& width, int& height);
     void DrawCustomMode(Gdiplus::Graphics& g, int& width, int& height);
     void DrawLightMode(Gdiplus::Graphics& g, int width, int height);
@@ -242,12 +249,15 @@ private:
     // rendered once and blends since (all under the key lock).
     std::map<std::wstring, LabelFit> m_labelFit;
     // The size the board's word legends share (0: to be measured again, after
-    // the keys, their legends or the face changed) and the face it is of.
+    // the keys or their legends changed) and the face it is of (as it
+    // resolved: LabelFace::Token).
     int m_wordSize;
     std::wstring m_wordSizeFace;
     std::unique_ptr<BlendCache> m_pBlend;
     const SharedPicture* m_pBlendPicture;  // the picture the stored renderings are of
     const Gdiplus::Image* m_pCapSource;    // the key-cap strip they are of
+    unsigned m_capSourceSwaps = 0;         // and its number (m_capSwaps)
+    unsigned m_capSwaps = 0;               // key-cap strips set so far
     // The look kept between paints and what it was drawn from (UI thread):
     // a look made stale is drawn again only where that changed
     // (KeyboardCtrlLook.cpp). Pictures set so far (under the key lock), so
@@ -261,12 +271,24 @@ private:
     const std::vector<CRect>* m_pRedraw = nullptr;
 
     // Makes the look again where it is stale, and keeps what it was drawn
-    // from; UI thread.
-    void MakeLook(HDC& dc, int w, int h);
-    // The look's drawing over what m_hMemDC holds (the key lock held).
-    void DrawLook(int w, int h);
-    // What the look's drawing reads now (the key lock held).
-    void ReadLookInputs(LookInputs& inputs, int w, int h);
+    // from; UI thread. known: where dc holds what lies behind (BehindKnown).
+    void MakeLook(HDC& dc, int w, int h, const std::vector<CRect>& known);
+    // Where (the look's coordinates) dc holds what lies behind the control in
+    // this paint: its clip, its parts when it draws parts apart, and the
+    // picture dc draws into; elsewhere it holds what an earlier paint left.
+    std::vector<CRect> BehindKnown(HDC dc, const CRect& clip) const;
+    // The look's drawing over what m_hMemDC holds, from the inputs alone
+    // (the key lock held).
+    void DrawLook(const LookInputs& in);
+    // What the look's drawing reads now (the key lock held); the face read
+    // before it (ReadLabelFace).
+    void ReadLookInputs(LookInputs& inputs, int w, int h, const LabelFace& face);
+    void ReadKeyInputs(std::vector<KeyLookInputs>& keys) const;  // the key lock held
+    // The face the labels are drawn in, as the engine resolves the control's
+    // font now (not under the key lock: the engine's fonts lock is taken).
+    LabelFace ReadLabelFace();
+    // The inputs DrawLook draws, while it draws them.
+    const LookInputs* m_pDrawing = nullptr;
     // Whether the key drawn at `key` (the look's coordinates) is drawn in
     // this drawing of the look.
     bool Redrawn(const CRect& key) const;
@@ -283,11 +305,13 @@ private:
     {
         return index >= 0 && index < static_cast<int>(m_keys.size());
     }
-    void DrawKeyCaps(Gdiplus::Graphics& g, bool custom);
+    void DrawKeyCaps(Gdiplus::Graphics& g, const LookInputs& in, bool custom);
+    void DrawLightStrips(Gdiplus::Graphics& g, const std::vector<LIGHT_STRIP>& strips);
     // The board's word size: the largest (10 down to 8 pixels) at which each
-    // key's own one-word legend fits its cap. Caller holds the key lock.
-    int WordSize(Gdiplus::Graphics& g);
-    void DrawLightStrips(Gdiplus::Graphics& g);  // lock held
+    // key's own one-word legend fits its cap in the face. Caller holds the
+    // key lock.
+    int WordSize(Gdiplus::Graphics& g, const LabelFace& face,
+                 const std::vector<KeyLookInputs>& keys);
     void LoadStateImage(int slot, const wchar_t* skinFileName, int frames);
     void DestroyTips();
 };

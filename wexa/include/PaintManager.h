@@ -423,6 +423,9 @@ public:
     // (true at any other time): a control that meets none is not drawn. UI
     // thread.
     bool PaintReaches(const RECT& rect) const;
+    // The parts of the paint drawn apart, the background made again over
+    // each (empty while no such paint runs). UI thread.
+    const std::vector<CRect>& GetPaintParts() const { return m_paintParts; }
     // Draws the whole client area into the surface without showing it, so
     // that a window still hidden has its first frame ready (the controls'
     // looks drawn and cached) and its first paint after showing is short.

@@ -4,29 +4,67 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
+#include <tuple>
 
 #include "KeyboardCtrl.h"
 #include "MRender.h"
 
 namespace WEXA {
 
-namespace {
-
-bool SameStrips(const std::vector<LIGHT_STRIP>& a, const std::vector<LIGHT_STRIP>& b)
+bool operator==(const LIGHT_STRIP& a, const LIGHT_STRIP& b)
 {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!EqualRect(&a[i].rcStrip, &b[i].rcStrip) || a[i].bVertical != b[i].bVertical ||
-            a[i].colours != b[i].colours)
-            return false;
-    return true;
+    return EqualRect(&a.rcStrip, &b.rcStrip) && a.bVertical == b.bVertical &&
+           a.colours == b.colours;
 }
+
+namespace {
 
 // More rectangles than this where the pixels behind changed are drawn again
 // as their bounding rectangle.
 const size_t kMostBehindChanges = 8;
 
+// The picture's inputs but the keys (compared key by key): every field of
+// LookInputs is named in the binding, so one added there must be named here
+// too, and the kept look is keyed on it.
+auto WholeFields(const LookInputs& in)
+{
+    [[maybe_unused]] const auto& [width, height, mode, picture, pictureSwaps, brightness, strips,
+                                  caps, capSwaps, capWidth, capHeight, text, select, hint,
+                                  smoothing, face, frameSelect, wordSize, keys] = in;
+    return std::tie(width, height, mode, picture, pictureSwaps, brightness, strips, caps, capSwaps,
+                    capWidth, capHeight, text, select, hint, smoothing, face, frameSelect,
+                    wordSize);
+}
+
+// The rectangles of `within` outside every one of `known`.
+std::vector<CRect> Outside(const CRect& within, const std::vector<CRect>& known)
+{
+    std::vector<CRect> out;
+    gdi::Region left(::CreateRectRgnIndirect(&within));
+    if (!left) return {within};
+    for (const CRect& r : known) {
+        gdi::Region part(::CreateRectRgnIndirect(&r));
+        if (part) ::CombineRgn(left, left, part, RGN_DIFF);
+    }
+    const DWORD bytes = ::GetRegionData(left, 0, nullptr);
+    if (bytes < sizeof(RGNDATAHEADER)) return {within};
+    std::vector<BYTE> data(bytes);
+    auto* header = reinterpret_cast<RGNDATA*>(data.data());
+    if (::GetRegionData(left, bytes, header) != bytes) return {within};
+    const RECT* first = reinterpret_cast<const RECT*>(header->Buffer);
+    for (DWORD i = 0; i < header->rdh.nCount; ++i) out.push_back(first[i]);
+    return out;
+}
+
 }  // namespace
+
+std::wstring LabelFace::Token() const
+{
+    wchar_t tag[48];
+    swprintf(tag, 48, L"\x1%p\x1%d", static_cast<const void*>(family), style);
+    return name + tag;
+}
 
 bool KeyLookInputs::operator==(const KeyLookInputs& o) const
 {
@@ -36,12 +74,7 @@ bool KeyLookInputs::operator==(const KeyLookInputs& o) const
 
 bool LookInputs::SameWhole(const LookInputs& o) const
 {
-    return width == o.width && height == o.height && mode == o.mode && picture == o.picture &&
-           pictureSwaps == o.pictureSwaps && brightness == o.brightness && caps == o.caps &&
-           capWidth == o.capWidth && capHeight == o.capHeight && text == o.text &&
-           select == o.select && hint == o.hint && smoothing == o.smoothing && face == o.face &&
-           style == o.style && frameSelect == o.frameSelect && wordSize == o.wordSize &&
-           SameStrips(strips, o.strips);
+    return WholeFields(*this) == WholeFields(o);
 }
 
 void KeptLook::Picture::Release()
@@ -79,9 +112,10 @@ CRect KeptLook::Reach(const CRect& key)
     return reach;
 }
 
-bool KeptLook::TakeBehind(HDC dc, const CRect& at)
+bool KeptLook::TakeBehind(HDC dc, const CRect& at, const std::vector<CRect>& known)
 {
     m_behindRead = false;
+    m_unsureNow = Outside(CRect(0, 0, at.Width(), at.Height()), known);
     Picture& now = BehindNow();
     if (at.IsRectEmpty() || !now.Make(at.Width(), at.Height())) return false;
     m_behindRead =
@@ -149,6 +183,16 @@ bool KeptLook::Changes(const LookInputs& now, std::vector<CRect>& redraw) const
     return true;
 }
 
+bool KeptLook::Unsure(const std::vector<CRect>& area) const
+{
+    for (const CRect& u : m_unsure)
+        for (const CRect& a : area) {
+            CRect meet;
+            if (meet.IntersectRect(&u, &a)) return true;
+        }
+    return false;
+}
+
 void KeptLook::ShowBehind(HDC look, const CRect& area) const
 {
     if (!m_behindRead) return;
@@ -160,6 +204,7 @@ void KeptLook::Keep(LookInputs now)
 {
     m_inputs = std::move(now);
     m_valid = m_behindRead;
+    m_unsure = m_unsureNow;
     // What lay behind this look is the one to compare the next with; the
     // picture before it goes (one picture of the control's size is kept).
     if (m_valid) m_behind = 1 - m_behind;
@@ -170,6 +215,8 @@ void KeptLook::Forget()
 {
     m_valid = false;
     m_behindRead = false;
+    m_unsure.clear();
+    m_unsureNow.clear();
     m_pictures[0].Release();
     m_pictures[1].Release();
 }

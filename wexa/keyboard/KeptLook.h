@@ -25,6 +25,25 @@
 namespace WEXA {
 
 struct LIGHT_STRIP;
+class SharedPicture;
+
+bool operator==(const LIGHT_STRIP& a, const LIGHT_STRIP& b);
+
+// The face the key labels are drawn in, as it resolves now: the family the
+// engine gives for the library font of the language (the control's copy of
+// it; none: Arial), that family's own name, and the style.
+struct LabelFace
+{
+    const Gdiplus::FontFamily* family = nullptr;
+    std::wstring name;
+    int style = 0;
+    bool operator==(const LabelFace& o) const
+    {
+        return family == o.family && name == o.name && style == o.style;
+    }
+    // Names the face in the label sizes and renderings kept between drawings.
+    std::wstring Token() const;
+};
 
 // What one key's drawing reads, in every mode.
 struct KeyLookInputs
@@ -39,23 +58,30 @@ struct KeyLookInputs
     bool operator!=(const KeyLookInputs& o) const { return !(*this == o); }
 };
 
-// What the whole picture's drawing reads besides the keys.
+// Everything the look's drawing reads: it draws from these (KeyboardCtrl::
+// DrawLook; besides them only the renderings it stores, keyed by them, the
+// label format the control is made with, and the key-cap strip's nine parts
+// cut from the control's strip, the one named here), so that the kept look
+// is keyed on all it was drawn from. Each field is compared (SameWhole names
+// every one of them: a field added here and not there does not compile).
 struct LookInputs
 {
     int width = 0, height = 0;
     int mode = 0;
-    const void* picture = nullptr;  // the picture drawn under the keys
-    unsigned pictureSwaps = 0;      // pictures set so far
+    SharedPicture* picture = nullptr;  // the picture drawn under the keys
+    unsigned pictureSwaps = 0;         // pictures set so far
     float brightness = 0;
+    // The lit strips where they are drawn: moved by the picture offset.
     std::vector<LIGHT_STRIP> strips;
-    const void* caps = nullptr;  // the key-cap strip
+    Gdiplus::Image* caps = nullptr;  // the key-cap strip
+    unsigned capSwaps = 0;           // key-cap strips set so far
     int capWidth = 0, capHeight = 0;
     Gdiplus::ARGB text = 0, select = 0;
-    int hint = 0, smoothing = 0;
-    std::wstring face;
-    int style = 0;
+    Gdiplus::TextRenderingHint hint = Gdiplus::TextRenderingHintSystemDefault;
+    Gdiplus::SmoothingMode smoothing = Gdiplus::SmoothingModeDefault;
+    LabelFace face;
     int frameSelect = 0;
-    int wordSize = 0;
+    int wordSize = 0;  // the size the board's words share
     std::vector<KeyLookInputs> keys;
     // Equal but for the keys.
     bool SameWhole(const LookInputs& o) const;
@@ -74,8 +100,14 @@ public:
 
     // Copies what lies behind the control (its rectangle `at` on dc) into
     // the picture of what lies behind now; false when that picture could not
-    // be made.
-    bool TakeBehind(HDC dc, const CRect& at);
+    // be made. `known`: where (the look's coordinates) dc holds what lies
+    // behind now; elsewhere it holds what an earlier paint left (a paint of
+    // parts, another window over the rest), and the look drawn there is not
+    // to be shown until drawn again over what lies behind.
+    bool TakeBehind(HDC dc, const CRect& at, const std::vector<CRect>& known);
+    // Whether the look kept was drawn, somewhere in `area` (rectangles in the
+    // look's coordinates), over pixels that were not what lay behind.
+    bool Unsure(const std::vector<CRect>& area) const;
     // The rectangles (the look's coordinates) that must be drawn again for
     // the look to show `now` over what lies behind now, after the look kept
     // showed what Keep was last given: false when the whole look must (none
@@ -118,6 +150,9 @@ private:
     bool m_valid = false;
     bool m_behindRead = false;
     LookInputs m_inputs;
+    // Where the look kept, and the look being drawn, were drawn over what
+    // lay behind unknown.
+    std::vector<CRect> m_unsure, m_unsureNow;
 };
 
 }  // namespace WEXA

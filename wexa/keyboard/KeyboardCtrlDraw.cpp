@@ -90,20 +90,19 @@ public:
     // cache: the size and the text chosen per label, key size, face and
     // style (measuring every label on every rendering would cost more than
     // drawing them). wordSize: the size every word is drawn at (8 to 10).
-    LabelFonts(MControlFont* c, std::map<std::wstring, KeyboardCtrl::LabelFit>& cache,
+    LabelFonts(const LabelFace& face, std::map<std::wstring, KeyboardCtrl::LabelFit>& cache,
                int wordSize = kWordPixels)
-        : m_style(c->m_fontStyle),
+        : m_style(face.style),
           m_cache(cache),
-          m_face(c->m_strFontFace.GetString()),
+          m_face(face.Token()),
           m_wordStart(kLargest - std::max(static_cast<int>(kSmallest),
                                           std::min(static_cast<int>(kWordPixels), wordSize)))
     {
         if (m_cache.size() > 4096) m_cache.clear();
-        Gdiplus::FontFamily* family = c->GetFontFamily(c->m_strFontFace);
         for (int i = 0; i < kSizes; ++i) {
             const Gdiplus::REAL size = static_cast<Gdiplus::REAL>(kLargest - i);
-            if (family)
-                m_fonts[i].reset(new Gdiplus::Font(family, size, m_style, Gdiplus::UnitPixel));
+            if (face.family)
+                m_fonts[i].reset(new Gdiplus::Font(face.family, size, m_style, Gdiplus::UnitPixel));
             else
                 m_fonts[i].reset(new Gdiplus::Font(L"Arial", size, m_style, Gdiplus::UnitPixel));
         }
@@ -530,13 +529,6 @@ private:
     std::map<std::wstring, std::array<std::unique_ptr<Gdiplus::Font>, kSizes>> m_others;
 };
 
-// What a key shows outside the custom-key mode: its own legend, the same set
-// of short names on every page (the description is for the tooltip).
-const CString& Legend(const KEY_INFO* key)
-{
-    return key->strLegend.IsEmpty() ? key->strDesc : key->strLegend;
-}
-
 // The box a key's label is centred in: the cap's face, above its lip.
 Gdiplus::RectF LabelBox(const CRect& r)
 {
@@ -588,22 +580,25 @@ void StretchFrame(Gdiplus::Graphics& g, Gdiplus::Image* image, const CRect& r, i
 
 }  // namespace
 
-void KeyboardCtrl::DrawControl(HDC& dc, CRect)
+void KeyboardCtrl::DrawControl(HDC& dc, CRect clip)
 {
     const int w = m_rcControl.Width(), h = m_rcControl.Height();
     if (w <= 0 || h <= 0) return;
-    // The look is drawn again only where it is stale (KeyboardCtrlLook.cpp).
-    if (!m_bUpdate || !m_hMemDC) MakeLook(dc, w, h);
+    // The look is drawn again only where it is stale (KeyboardCtrlLook.cpp),
+    // or where this paint shows what it drew over pixels that were not what
+    // lay behind.
+    const std::vector<CRect> known = BehindKnown(dc, clip);
+    if (!m_bUpdate || !m_hMemDC || m_pKeptLook->Unsure(known)) MakeLook(dc, w, h, known);
     paint::ShowFrame(this, dc, 0);
 }
 
-void KeyboardCtrl::DrawLook(int w, int h)
+void KeyboardCtrl::DrawLook(const LookInputs& in)
 {
-    // The picture and the records are drawn under the key lock: another
-    // thread may swap the picture or refill the keys meanwhile.
+    // The picture is drawn under the key lock: another thread may swap it
+    // meanwhile.
     CAutoLock lock(m_keyLock);
-    SharedPicture* picture = m_nMode == MODE_LIGHT && m_pLightModeImage ? m_pLightModeImage.get()
-                                                                        : m_pKeyboardImage.get();
+    const int w = in.width, h = in.height;
+    SharedPicture* picture = in.picture;
     bool pictureDrawn = !picture;
     if (picture) {
         if (m_pBlendPicture != picture) {
@@ -617,84 +612,90 @@ void KeyboardCtrl::DrawLook(int w, int h)
         });
     }
     Gdiplus::Graphics g(m_hMemDC);
-    g.SetTextRenderingHint(m_textRenderingHint);
-    g.SetSmoothingMode(m_smoothingMode);
+    g.SetTextRenderingHint(in.hint);
+    g.SetSmoothingMode(in.smoothing);
     if (!pictureDrawn) picture->Draw(g, Gdiplus::Rect(0, 0, w, h));
     int width = w, height = h;
-    switch (m_nMode) {
+    m_pDrawing = &in;
+    switch (in.mode) {
         case MODE_NONE: DrawNoneMode(g, width, height); break;
         case MODE_CUSTOM: DrawCustomMode(g, width, height); break;
         case MODE_LIGHT: DrawLightMode(g, w, h); break;
         case MODE_USER_LIGHT: DrawUserLightMode(g, w, h); break;
         default: break;
     }
+    m_pDrawing = nullptr;
 }
 
-int KeyboardCtrl::WordSize(Gdiplus::Graphics& g)
+void KeyboardCtrl::DrawNoneMode(Gdiplus::Graphics& g, int&, int&)
 {
-    const std::wstring face(m_strFontFace.GetString());
-    if (m_wordSize > 0 && face == m_wordSizeFace) return m_wordSize;
-    LabelFonts fonts(this, m_labelFit);
+    if (m_pDrawing) DrawKeyCaps(g, *m_pDrawing, false);
+}
+
+void KeyboardCtrl::DrawCustomMode(Gdiplus::Graphics& g, int&, int&)
+{
+    if (m_pDrawing) DrawKeyCaps(g, *m_pDrawing, true);
+}
+
+int KeyboardCtrl::WordSize(Gdiplus::Graphics& g, const LabelFace& face,
+                           const std::vector<KeyLookInputs>& keys)
+{
+    const std::wstring token = face.Token();
+    if (m_wordSize > 0 && token == m_wordSizeFace) return m_wordSize;
+    LabelFonts fonts(face, m_labelFit);
     int size = 0;
-    for (const KEY_INFO* key : m_keys) {
-        if (key->nKeyCode == ROUND_KEY_CODE) continue;
-        const int fit = fonts.WordFit(g, Legend(key), LabelBox(DrawRect(key)));
+    for (const KeyLookInputs& key : keys) {
+        if (key.code == ROUND_KEY_CODE) continue;
+        const int fit = fonts.WordFit(g, key.legend, LabelBox(key.rect));
         if (fit > 0) size = size ? std::min(size, fit) : fit;
     }
     m_wordSize = size ? size : static_cast<int>(LabelFonts::kWordPixels);
-    m_wordSizeFace = face;
+    m_wordSizeFace = token;
     return m_wordSize;
 }
 
-void KeyboardCtrl::DrawKeyCaps(Gdiplus::Graphics& g, bool custom)
+void KeyboardCtrl::DrawKeyCaps(Gdiplus::Graphics& g, const LookInputs& in, bool custom)
 {
     Gdiplus::SolidBrush roundFill{Gdiplus::Color(0xFFF6F6F6)};
-    Gdiplus::Pen roundEdge(Manager::m_select_color, 1.0f);
-    CAutoLock lock(m_keyLock);
-    LabelFonts fonts(this, m_labelFit, WordSize(g));
-    const Gdiplus::TextRenderingHint hint = m_textRenderingHint;
-    if (m_pCapSource != m_pImage) {
+    Gdiplus::Pen roundEdge(Gdiplus::Color(in.select), 1.0f);
+    LabelFonts fonts(in.face, m_labelFit, in.wordSize);
+    if (m_pCapSource != in.caps || m_capSourceSwaps != in.capSwaps) {
         // Another key-cap strip: the stored caps are stale.
         m_pBlend->Clear();
-        m_pCapSource = m_pImage;
+        m_pCapSource = in.caps;
+        m_capSourceSwaps = in.capSwaps;
         m_pBlendPicture = nullptr;
     }
-    auto lit = [&](size_t i) {
-        const KEY_INFO* key = m_keys[i];
-        const bool marked = static_cast<int>(i) == m_nPressed || static_cast<int>(i) == m_nHover;
-        return std::make_pair(marked, custom && (marked || key->bCheck));
+    auto lit = [&](const KeyLookInputs& key) {
+        return std::make_pair(key.marked, custom && (key.marked || key.check));
     };
     // A cap up to 50 pixels wide is the strip's frame stretched, unless it is
     // taller than the frame (the numpad's + and Enter): stretched, its corners
     // and lip would grow with it, so it is put together nine-slice as the
-    // wide caps are.
-    auto stretched = [&](const CRect& r) {
-        return r.Width() <= 50 && r.Height() <= m_nImageHeight;
-    };
+    // wide caps are (from the control's strip, the one in the inputs).
+    auto stretched = [&](const CRect& r) { return r.Width() <= 50 && r.Height() <= in.capHeight; };
+    Gdiplus::Image* caps = in.caps;
     // The caps first, blended from their stored renderings with GDI ...
-    if (m_pImage && m_nFrameWidth > 0) {
+    if (caps && in.capWidth > 0) {
         HDC hdc = g.GetHDC();
-        for (size_t i = 0; i < m_keys.size(); ++i) {
-            const KEY_INFO* key = m_keys[i];
-            if (key->nKeyCode == ROUND_KEY_CODE) continue;
-            const CRect r = DrawRect(key);
+        for (const KeyLookInputs& key : in.keys) {
+            if (key.code == ROUND_KEY_CODE) continue;
+            const CRect& r = key.rect;
             if (!Redrawn(r)) continue;
-            const int frame = lit(i).second ? 1 : 0;
-            const bool drawn =
-                m_pBlend->Blend(hdc, r.left, r.top, frame ? L"cap1" : L"cap0", r.Width(),
-                                r.Height(), [&](Gdiplus::Graphics& cap) {
-                                    const CRect at(0, 0, r.Width(), r.Height());
-                                    if (stretched(r))
-                                        StretchFrame(cap, m_pImage, at, frame * m_nFrameWidth,
-                                                     m_nFrameWidth, m_nImageHeight);
-                                    else
-                                        buttonpaint::DrawFaceFrame(cap, this, frame, at, 8);
-                                });
+            const int frame = lit(key).second ? 1 : 0;
+            const bool drawn = m_pBlend->Blend(
+                hdc, r.left, r.top, frame ? L"cap1" : L"cap0", r.Width(), r.Height(),
+                [&](Gdiplus::Graphics& cap) {
+                    const CRect at(0, 0, r.Width(), r.Height());
+                    if (stretched(r))
+                        StretchFrame(cap, caps, at, frame * in.capWidth, in.capWidth, in.capHeight);
+                    else
+                        buttonpaint::DrawFaceFrame(cap, this, frame, at, 8);
+                });
             if (!drawn) {
                 g.ReleaseHDC(hdc);
                 if (stretched(r))
-                    StretchFrame(g, m_pImage, r, frame * m_nFrameWidth, m_nFrameWidth,
-                                 m_nImageHeight);
+                    StretchFrame(g, caps, r, frame * in.capWidth, in.capWidth, in.capHeight);
                 else
                     buttonpaint::DrawFaceFrame(g, this, frame, r, 8);
                 hdc = g.GetHDC();
@@ -703,65 +704,51 @@ void KeyboardCtrl::DrawKeyCaps(Gdiplus::Graphics& g, bool custom)
         g.ReleaseHDC(hdc);
     }
     // ... then the round keys and the labels with GDI+.
-    for (size_t i = 0; i < m_keys.size(); ++i) {
-        const KEY_INFO* key = m_keys[i];
-        const CRect r = DrawRect(key);
+    for (const KeyLookInputs& key : in.keys) {
+        const CRect& r = key.rect;
         if (!Redrawn(r)) continue;
-        if (key->nKeyCode == ROUND_KEY_CODE) {
+        if (key.code == ROUND_KEY_CODE) {
             g.FillEllipse(&roundFill, r.left, r.top, r.Width(), r.Height());
-            if (custom && lit(i).first)
+            if (custom && lit(key).first)
                 g.DrawEllipse(&roundEdge, r.left, r.top, r.Width(), r.Height());
         }
-        fonts.Draw(g, custom ? key->strName : Legend(key), LabelBox(r), m_pTextFormat.get(),
-                   m_clrText.GetValue(), m_pBlend.get(), hint);
+        fonts.Draw(g, custom ? key.name : key.legend, LabelBox(r), m_pTextFormat.get(), in.text,
+                   m_pBlend.get(), in.hint);
     }
-}
-
-void KeyboardCtrl::DrawNoneMode(Gdiplus::Graphics& g, int&, int&)
-{
-    DrawKeyCaps(g, false);
-}
-
-void KeyboardCtrl::DrawCustomMode(Gdiplus::Graphics& g, int&, int&)
-{
-    DrawKeyCaps(g, true);
 }
 
 void KeyboardCtrl::DrawLightMode(Gdiplus::Graphics& g, int, int)
 {
-    const Gdiplus::ARGB select = Manager::m_select_color.GetValue();
-    CAutoLock lock(m_keyLock);
-    LabelFonts fonts(this, m_labelFit, WordSize(g));
-    const Gdiplus::TextRenderingHint hint = m_textRenderingHint;
-    DrawLightStrips(g);
-    const float brightness = m_lightBrightness;
-    for (const KEY_INFO* key : m_keys) {
-        if (key->nKeyCode == ROUND_KEY_CODE) continue;
-        const CRect r = DrawRect(key);
+    if (!m_pDrawing) return;
+    const LookInputs& in = *m_pDrawing;
+    LabelFonts fonts(in.face, m_labelFit, in.wordSize);
+    DrawLightStrips(g, in.strips);
+    for (const KeyLookInputs& key : in.keys) {
+        if (key.code == ROUND_KEY_CODE) continue;
+        const CRect& r = key.rect;
         if (!Redrawn(r)) continue;
         // The key as the keyboard lights it: its colour at the brightness.
-        const COLORREF light = DimColor(key->crKey, brightness);
+        const COLORREF light = DimColor(key.colour, in.brightness);
         const bool unlit = (light & 0xFFFFFF) == 0;
         const Gdiplus::ARGB fill = unlit ? kUnlitCap : Opaque(light);
-        const Gdiplus::ARGB edge = (m_bFrameSelect && key->bCheck) ? select
-                                   : unlit                         ? kUnlitRim
-                                                                   : fill;
+        const Gdiplus::ARGB edge = (in.frameSelect && key.check) ? in.select
+                                   : unlit                       ? kUnlitRim
+                                                                 : fill;
         DrawLitCap(g, r, fill, edge, true);
-        fonts.Draw(g, Legend(key), LabelBox(r), m_pTextFormat.get(),
-                   unlit ? kUnlitLegend : LegendOn(light), m_pBlend.get(), hint);
+        fonts.Draw(g, key.legend, LabelBox(r), m_pTextFormat.get(),
+                   unlit ? kUnlitLegend : LegendOn(light), m_pBlend.get(), in.hint);
     }
 }
 
-void KeyboardCtrl::DrawLightStrips(Gdiplus::Graphics& g)
+void KeyboardCtrl::DrawLightStrips(Gdiplus::Graphics& g, const std::vector<LIGHT_STRIP>& strips)
 {
     // Each strip glows as the picture's lit guides do: a soft halo of its
     // light around it, the guide filled with it, a faint sheen along it.
     const Gdiplus::SmoothingMode smoothing = g.GetSmoothingMode();
     g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-    for (const LIGHT_STRIP& strip : m_lightStrips) {
+    for (const LIGHT_STRIP& strip : strips) {
         if (strip.colours.empty()) continue;
-        CRect r(strip.rcStrip);
-        r.OffsetRect(m_nOffsetX, m_nOffsetY);
+        const CRect r(strip.rcStrip);
         struct Layer
         {
             float grow;
@@ -815,9 +802,10 @@ void KeyboardCtrl::DrawLightStrips(Gdiplus::Graphics& g)
 
 void KeyboardCtrl::DrawUserLightMode(Gdiplus::Graphics& g, int, int)
 {
-    CAutoLock lock(m_keyLock);
-    for (const KEY_INFO* key : m_keys)
-        if (Redrawn(DrawRect(key))) DrawLitCap(g, DrawRect(key), 0, Opaque(key->crKey), false);
+    if (!m_pDrawing) return;
+    const LookInputs& in = *m_pDrawing;
+    for (const KeyLookInputs& key : in.keys)
+        if (Redrawn(key.rect)) DrawLitCap(g, key.rect, 0, Opaque(key.colour), false);
 }
 
 KeyboardCtrl::LabelFit KeyboardCtrl::FitLabel(const CString& label, int keyWidth, int keyHeight)
@@ -827,8 +815,11 @@ KeyboardCtrl::LabelFit KeyboardCtrl::FitLabel(const CString& label, int keyWidth
     {
         Gdiplus::Graphics g(screen);
         g.SetTextRenderingHint(m_textRenderingHint);
+        const LabelFace face = ReadLabelFace();
         CAutoLock lock(m_keyLock);
-        LabelFonts fonts(this, m_labelFit, WordSize(g));
+        std::vector<KeyLookInputs> keys;
+        ReadKeyInputs(keys);
+        LabelFonts fonts(face, m_labelFit, WordSize(g, face, keys));
         fit = fonts.Fit(g, label, LabelBox(CRect(0, 0, keyWidth, keyHeight)));
     }
     ReleaseDC(nullptr, screen);

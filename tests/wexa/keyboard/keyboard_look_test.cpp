@@ -1,6 +1,7 @@
 // The keyboard picture's look kept between paints: drawn again only where a
-// key's drawing or what lies behind it changed, and then the same, pixel for
-// pixel, as the whole picture drawn afresh.
+// key's drawing, another of the drawing's inputs or what lies behind it
+// changed, and then the same, pixel for pixel, as the whole picture drawn
+// afresh by a control that never drew it before.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -27,17 +28,34 @@ protected:
     {
         WidgetTest::SetUp();
         layout = ReadLayout(L"kestrova_k87");
-        for (KeyboardCtrl** k : {&kept, &fresh}) {
-            *k = host.Make<KeyboardCtrl>(L"KeyboardCtrl", k == &kept ? 58 : 59, CRect());
-            ASSERT_NE(*k, nullptr);
-            ASSERT_EQ((*k)->SetImage(L"img_key_bkg.png", 4), 1);
-            FillFromLayout(*k, layout, kLookPlace);
-        }
+        kept = Made(58);
+        ASSERT_NE(kept, nullptr);
+        fresh = Made(59);
+        ASSERT_NE(fresh, nullptr);
     }
     void TearDown() override
     {
         WEXA::Manager::m_select_color = selectColour;
+        WEXA::Manager::SetFontName(fontName);
         WidgetTest::TearDown();
+    }
+    KeyboardCtrl* Made(UINT id)
+    {
+        auto* k = host.Make<KeyboardCtrl>(L"KeyboardCtrl", id, CRect());
+        if (!k) return nullptr;
+        EXPECT_EQ(k->SetImage(L"img_key_bkg.png", 4), 1);
+        FillFromLayout(k, layout, kLookPlace);
+        return k;
+    }
+    // The control that draws the whole picture afresh: one made anew, that
+    // keeps nothing of an earlier drawing, given `set` (what the kept one was
+    // given).
+    void Afresh(const std::function<void(KeyboardCtrl*)>& set)
+    {
+        host.engine.RemoveControl(fresh);
+        fresh = Made(59);
+        ASSERT_NE(fresh, nullptr);
+        set(fresh);
     }
 
     // The window's pixels behind the picture: a pattern that a seed changes
@@ -55,14 +73,24 @@ protected:
     }
     // The control drawn stale over the pattern, as a paint draws it after a
     // repaint request; with `whole`, its look let go first (drawn whole).
-    testutil::PixelBuffer Draw(KeyboardCtrl* k, bool whole, int seed, CRect block)
+    // With `stale` false, drawn as a paint that only shows more of the
+    // window draws it (nothing asked for a repaint). With a `shown` part, the
+    // paint draws that part of the window only: elsewhere the window's
+    // picture holds what an earlier paint left there (`left`).
+    testutil::PixelBuffer Draw(KeyboardCtrl* k, bool whole, int seed, CRect block,
+                               bool stale = true, CRect shown = CRect(0, 0, kWidth, kHeight),
+                               uint32_t left = 0xFF20E0A0)
     {
         testutil::MemoryCanvas canvas(kWidth, kHeight);
         FillBehind(canvas, seed, block);
+        uint32_t* bits = canvas.bits();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (!shown.PtInRect(CPoint(x, y))) bits[static_cast<size_t>(y) * kWidth + x] = left;
         if (whole) k->ReleaseMemDC();
-        k->SetUpdate(0, 0);
+        if (stale) k->SetUpdate(0, 0);
         HDC dc = canvas.dc();
-        k->DrawControl(dc, k->GetRect());
+        k->DrawControl(dc, shown);
         return canvas.Read();
     }
     // The key's rectangle in the window.
@@ -90,6 +118,7 @@ protected:
     KeyboardCtrl* kept = nullptr;
     KeyboardCtrl* fresh = nullptr;
     const Gdiplus::Color selectColour = WEXA::Manager::m_select_color;
+    const CString fontName = WEXA::Manager::GetFontName();
 };
 
 // Each change an owner or the worker makes, in each mode: the kept look,
@@ -144,6 +173,16 @@ TEST_F(KeyboardLookTest, ALookDrawnAgainInPartIsTheWholePictureDrawnAfresh)
         {"the selection colour",
          [](KeyboardCtrl*) { WEXA::Manager::m_select_color = Gdiplus::Color(0xFFE0A000); }, false},
         {"selection by frame", [](KeyboardCtrl* k) { k->EnableFrameSelect(1); }, false},
+        // The language's font the settings page sets, and back: every
+        // control's face resolves to it.
+        {"a Chinese language's font",
+         [](KeyboardCtrl*) { WEXA::Manager::SetFontName(L"WenQuanYi Micro Hei"); }, false},
+        {"back to the English font",
+         [this](KeyboardCtrl*) { WEXA::Manager::SetFontName(fontName); }, false},
+        // The picture offset moves the keys and the lit strips.
+        {"the picture offset", [](KeyboardCtrl* k) { k->SetControlRect(k->GetRect()); }, false},
+        {"another key-cap strip", [](KeyboardCtrl* k) { k->SetImage(L"img_button.png", 4); },
+         false},
         {"another picture",
          [](KeyboardCtrl* k) { k->SetKeyboardImage(L"keyboard\\kestrova_k104.png"); }, false},
     };
@@ -154,21 +193,31 @@ TEST_F(KeyboardLookTest, ALookDrawnAgainInPartIsTheWholePictureDrawnAfresh)
     for (int mode : {101, 103, 100, 104}) {
         SCOPED_TRACE("mode " + std::to_string(mode));
         WEXA::Manager::m_select_color = selectColour;
-        for (KeyboardCtrl* k : {kept, fresh}) {
-            FillFromLayout(k, layout, kLookPlace);
+        WEXA::Manager::SetFontName(fontName);
+        // What the kept control was given so far, given to each control
+        // made afresh.
+        std::vector<std::function<void(KeyboardCtrl*)>> given = {[mode](KeyboardCtrl* k) {
             k->SetKeyboardCtrlMode(mode);
             k->SetLightBrightness(1.0f);
-            k->SetLightStrips({});
-            k->EnableFrameSelect(0);
             k->SetTextColor(Gdiplus::Color(0xFFFFFFFF));
-        }
+        }};
+        auto giveAll = [&given](KeyboardCtrl* k) {
+            for (const auto& give : given) give(k);
+        };
+        ASSERT_EQ(kept->SetImage(L"img_key_bkg.png", 4), 1);
+        FillFromLayout(kept, layout, kLookPlace);
+        kept->SetLightStrips({});
+        kept->EnableFrameSelect(0);
+        giveAll(kept);
+        Afresh(giveAll);
         int seed = 0;
         EXPECT_EQ(FirstDifference(Draw(kept, true, seed, under), Draw(fresh, true, seed, under)),
                   "");
         for (const Step& step : steps) {
             SCOPED_TRACE(step.name);
             step.change(kept);
-            step.change(fresh);
+            given.push_back(step.change);
+            Afresh(giveAll);
             const size_t drawn = kept->GetKeysDrawn();
             const testutil::PixelBuffer part = Draw(kept, false, seed, under);
             EXPECT_EQ(FirstDifference(part, Draw(fresh, true, seed, under)), "");
@@ -181,6 +230,35 @@ TEST_F(KeyboardLookTest, ALookDrawnAgainInPartIsTheWholePictureDrawnAfresh)
                 FirstDifference(Draw(kept, false, seed, under), Draw(fresh, true, seed, under)),
                 "");
         }
+    }
+}
+
+// A paint that draws a part of the window only (another window over the
+// rest) leaves elsewhere what an earlier paint left: the look drawn in that
+// paint over those pixels is drawn again where a later paint shows them,
+// though nothing asked for a repaint.
+TEST_F(KeyboardLookTest, ALookDrawnOverWhatAnEarlierPaintLeftIsDrawnAgainWhereShown)
+{
+    const CRect none;
+    for (int mode : {101, 103, 100, 104}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        auto give = [mode](KeyboardCtrl* k) {
+            k->SetKeyboardCtrlMode(mode);
+            k->SetKeyColor(kLookEsc, RGB(200, 30, 40));
+            k->SetKeyDesc(kLookF5, L"F5 Home");
+        };
+        FillFromLayout(kept, layout, kLookPlace);
+        kept->SetKeyboardCtrlMode(mode);
+        Draw(kept, true, 0, none);
+        // The keys change while another window covers the right of the
+        // picture: the paint draws the left only.
+        give(kept);
+        const CRect shownLeft(0, 0, kLookPlace.CenterPoint().x, kHeight);
+        Draw(kept, false, 0, none, true, shownLeft);
+        // The other window goes: a paint shows the rest.
+        const testutil::PixelBuffer exposed = Draw(kept, false, 0, none, false);
+        Afresh(give);
+        EXPECT_EQ(FirstDifference(exposed, Draw(fresh, true, 0, none)), "");
     }
 }
 
