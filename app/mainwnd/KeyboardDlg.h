@@ -23,10 +23,10 @@
 //   KeyboardDlgDevice.cpp     the worker's device routines (forwards to device/)
 //   KeyboardDlgPendingWrites.cpp settings stored ahead of a keyboard write
 //   KeyboardDlgSelect.cpp     model selection: database, layout file, key maps
-//   KeyboardDlgScope.cpp      which keyboard the pages are for (KeyboardScope.h):
-//                             a change of keyboard and the choices the pages
-//                             forget, the gate of the owner's input, the pages
-//                             each model shows (ModelPages.h)
+//   KeyboardDlgScope.cpp      which keyboard the pages are for, as the window
+//                             asks the rule (KeyboardRule.h, KeyboardScope.h,
+//                             ModelPages.h): a change of keyboard, the gate of
+//                             the owner's input, the main tab's items shown
 //   KeyboardDlgUpdate.cpp     the software update's entry points (UpdateFlow),
 //                             the message box and the shell (WindowHooks)
 //   KeyboardDlgProfiles.cpp   profile load and apply (tasks 4 to 6)
@@ -108,6 +108,7 @@
 #include "mainwnd/BoardState.h"
 #include "mainwnd/DeviceEntry.h"
 #include "mainwnd/KeyboardDef.h"
+#include "mainwnd/KeyboardRule.h"
 #include "mainwnd/KeyboardScope.h"
 #include "mainwnd/KeyboardWindows.h"
 #include "mainwnd/ModelPages.h"
@@ -385,27 +386,18 @@ public:
     // The pages a device type shows, by the connection known now.
     ModelPages PagesOf(int deviceType) const;
 
-    // ---- which keyboard the pages are for (KeyboardScope) ----
+    // ---- which keyboard the pages are for (KeyboardRule) ----
     // The window moved to the keyboard of the model, or the one picked went
     // or came back (any thread): a new load, and every page forgets the
     // choices it held, at once on the window's thread, else as soon as the
     // window's thread takes the message the change posts.
     void ChangeKeyboard(int model);
-    // Window's thread: the picture's picked keys and every page's choices
-    // cleared (WindowPage::KeyboardChanged), for the load.
-    void ForgetChoices(unsigned load);
     LONG OnKeyboardChanged(UINT_PTR load);
     // The keys picked on the keyboard picture, and the key the custom-keys
     // page acts on, cleared together: the page acts only on a key it shows.
     void ClearPickedKeys();
-    // Whether the owner's input on control `id` may act now (on the window's
-    // thread: while the pages are the picked keyboard's and the control's
-    // page is one its model has; always on another thread, where only the
-    // program's own changes of controls are reported).
-    bool InputMayAct(UINT id) const;
-    // The owner's input on the pages, run only when it may act, with the
-    // database's changes limited to the picked model's file meanwhile
-    // (DeviceDataDB::ForModel); 0 when dropped.
+    // The owner's input on control `id`, run only when the rule lets it act
+    // (KeyboardRule::ForPickedKeyboard); 0 when dropped.
     LONG ForPickedKeyboard(UINT id, const std::function<LONG()>& act);
     // The model's name of a device type (config.xml), empty for none.
     std::wstring ModelNameOf(int deviceType) const;
@@ -821,6 +813,23 @@ private:
     KeyboardScope m_scope;
     // The windows opened for a keyboard's page, which go with its load.
     KeyboardWindows m_windows;
+    // The rule the window asks (KeyboardRule.h): what it asks of the window,
+    // and the rule. The capability read is an atomic; the list of pages is
+    // the window's thread's.
+    class RuleWindow final : public KeyboardRule::Window
+    {
+    public:
+        explicit RuleWindow(KeyboardDlg& dlg) : m_dlg(dlg) {}
+        HWND Handle() const override;
+        void ClearPickedKeys() override;
+        std::wstring ModelName(int deviceType) const override;
+        bool HasLcdPage() const override;
+
+    private:
+        KeyboardDlg& m_dlg;
+    };
+    RuleWindow m_ruleWindow{*this};
+    KeyboardRule m_rule{m_scope, m_connection, m_ruleWindow};
 
     // -- single values (atomics) --
     std::atomic<bool> m_runtimeStarted{false};
@@ -901,6 +910,9 @@ private:
         std::unique_ptr<MacrosPage> macros;
         std::unique_ptr<LightingPage> lighting;
         std::unique_ptr<MatrixPage> matrix;
+
+        // Every page, the host aside: the list the rule goes through.
+        std::vector<WindowPage*> All() const;
     };
     Pages m_pages;
 

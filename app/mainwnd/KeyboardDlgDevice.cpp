@@ -70,9 +70,8 @@ bool KeyboardDlg::ReadDeviceInfo()
     const DeviceInfoReadResult result = ::ReadDeviceInfo(
         Hid(), Db(), m_currentProfile, m_board.deviceInfo, !m_confirmation.applyUnfinished);
     if (result.capabilityRead) {
-        if (MainTab())
-            MainTab()->SetItemVisible(ids::main::kMatrixTabPosition,
-                                      m_board.deviceInfo.matrixPresent ? 1 : 0);
+        m_rule.CapabilityRead(m_connection.type, m_board.deviceInfo.matrixPresent);
+        ShowModelTabs(m_connection.type);
         // The matrix screen's music animations hear the capture only on a
         // keyboard that has the screen.
         MatrixScreen* screen =

@@ -314,9 +314,9 @@ void KeyboardDlg::PollDeviceNotify(int)
         if (manager.GetBattery(type, 0, &battery, &charge) && battery > 0)
             if (WEXA::CDeviceList* list = DeviceList())
                 list->SetDeviceBattery(type, 0, battery, charge);
-        if (type == 101)
-            if (WEXA::MTabCtrl* tab = MainTab())
-                tab->SetItemVisible(ids::main::kEffectsTabPosition, 0);
+        // The pages of the model by its connection (the K87's effect page
+        // needs its cable).
+        ShowModelTabs(type);
         return;
     }
     m_connection.mode = manager.GetConnectionMode();

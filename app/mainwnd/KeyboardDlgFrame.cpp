@@ -148,6 +148,7 @@ void KeyboardDlg::BuildPages()
 {
     if (m_pagesBuilt) return;
     m_pagesBuilt = true;
+    m_rule.SetPages(m_pages.All());
     MarkStartPhase("deferred start-up begins");
     m_pm.InitDragDrop();
     TurnOffInputMethod();
@@ -365,8 +366,8 @@ void KeyboardDlg::FillMainTab()
         }
         tab->SetItemWidth(239, 239, 1);
         tab->SetItemHeight(50, 50, 1);
-        tab->SetItemVisible(ids::main::kMatrixTabPosition, 0);
-        tab->SetItemVisible(kLcdTabPosition, 0);
+        // The items of no keyboard's pages yet (the model picked, 0 before any).
+        ShowModelTabs(m_scope.Picked());
         tab->SetSelectItem(ids::main::kHomeTabPosition);
         tab->SetVisible(0);
     }

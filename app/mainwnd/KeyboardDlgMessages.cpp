@@ -137,6 +137,12 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
             break;
         default: break;
     }
+    // The window's private messages go by the rule, in this one place: a
+    // page's (its hooks, menus and tasks' requests) acts as the owner's input
+    // on the page does, only for the keyboard picked, and one the window does
+    // not name as its own is taken for a page's (KeyboardRule::PageOfMessage).
+    std::optional<DeviceDataDB::ForModel> stores;
+    if (!m_rule.Admit(KeyboardRule::PageOfMessage(msg, m_hookPurpose), stores)) return 0;
     switch (msg) {
         case WM_DEVICECHANGE: {
             auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lparam);
@@ -181,17 +187,8 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         case KBM_DOWNLOAD_PROGRESS: ForwardDownloadProgress(int(lparam)); return 1;
         case KBM_TRAY: return OnTrayNotify(UINT(lparam));
         case KBM_EXIT_REQUEST: return OnExitRequest(lparam);
-        // The pages' own messages (their hooks, menus and tasks' requests)
-        // act as the owner's input on the page's control does: only for the
-        // keyboard picked (KeyboardScope).
-        case KBM_HOOK_KEY:
-            return ForPickedKeyboard(m_hookPurpose == PageHost::kHookKeyCombination
-                                         ? ids::keys::kComboField
-                                         : ids::macro::kEventList,
-                                     [&] { return OnMacroHookKey(wparam, lparam); });
-        case KBM_HOOK_MOUSE:
-            return ForPickedKeyboard(ids::macro::kEventList,
-                                     [&] { return OnMacroHookMouse(wparam, lparam); });
+        case KBM_HOOK_KEY: return OnMacroHookKey(wparam, lparam);
+        case KBM_HOOK_MOUSE: return OnMacroHookMouse(wparam, lparam);
         case KBM_VERSION_RESULT:
             // wParam 1: the result of a check nobody asked for (start-up), 3: of
             // the check the owner asked for; 2: an update that could not be
@@ -200,26 +197,16 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
             if (wparam == 2) return OnUpdateFailed(lparam);
             return 1;
         case KBM_SKIN_MENU: return OnSkinMenuCommand(lparam);
-        case KBM_MACRO_INSERT_MENU:
-            return ForPickedKeyboard(ids::macro::kEventList,
-                                     [&] { return OnMacroInsertCommand(lparam); });
-        case KBM_MACRO_RECORD_MENU:
-            return ForPickedKeyboard(ids::macro::kEventList,
-                                     [&] { return OnMacroRecordMenuCommand(lparam); });
+        case KBM_MACRO_INSERT_MENU: return OnMacroInsertCommand(lparam);
+        case KBM_MACRO_RECORD_MENU: return OnMacroRecordMenuCommand(lparam);
         case KBM_DEVICE_NOTIFY: return OnDeviceNotify(lparam);
         case KBM_SELECT_MAIN_TAB: return OnMainTabRequest(int(wparam), lparam);
         case KBM_BUILD_PAGES: return 1;  // built on the way in
         case KBM_CLOSE_SETTINGS: return OnCloseSettingsRequest(lparam);
-        case KBM_PROFILE_MENU:
-            return ForPickedKeyboard(ids::main::kProfileList,
-                                     [&] { return OnProfileMenuCommand(lparam); });
-        case KBM_CANVAS_MENU:
-            return ForPickedKeyboard(ids::lcd::kCanvas,
-                                     [&] { return m_pages.lcd->OnCanvasMenuCommand(lparam); });
+        case KBM_PROFILE_MENU: return OnProfileMenuCommand(lparam);
+        case KBM_CANVAS_MENU: return m_pages.lcd->OnCanvasMenuCommand(lparam);
         // The Apply task's layer and slot.
-        case KBM_LCD_APPLY:
-            return ForPickedKeyboard(ids::lcd::kCommandButton,
-                                     [&] { return m_pages.lcd->Apply(int(wparam), int(lparam)); });
+        case KBM_LCD_APPLY: return m_pages.lcd->Apply(int(wparam), int(lparam));
         case KBM_KEYBOARD_CHANGED:
             // The windows opened for the keyboard before go with it.
             CloseSecondaryWindows(true);
@@ -230,9 +217,7 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
             return 1;
         }
         case KBM_LANGUAGE_CHANGED: ApplyLanguage(); break;
-        case KBM_DRAG_OVER:
-            return ForPickedKeyboard(ids::main::kKeyboardPicture,
-                                     [&] { return OnDragOverNotify(lparam); });
+        case KBM_DRAG_OVER: return OnDragOverNotify(lparam);
         case KBM_DROP: return 1;
         case KBM_WRITE_NOT_CONFIRMED: return OnUnconfirmedWrite();
         case KBM_DATABASE_UNREADABLE:

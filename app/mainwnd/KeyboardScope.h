@@ -34,16 +34,6 @@ public:
         m_picked = model;
         return ++m_load;
     }
-    // Any thread: the model picked may differ from this one's (a scan chose
-    // another): a change when it does.
-    bool ChangeUnlessPicked(int model)
-    {
-        int picked = m_picked.load();
-        if (picked == model) return false;
-        if (!m_picked.compare_exchange_strong(picked, model)) return false;
-        ++m_load;
-        return true;
-    }
     // The worker: the pages show the data of this model now (a profile load
     // for it has ended).
     void Loaded(int model) { m_loadedModel = model; }

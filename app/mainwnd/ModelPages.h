@@ -4,7 +4,8 @@
 // this one rule (the main tab's items shown for the model, the pick of a
 // card, a keyboard that connects, the settings page's Back, a page asked for
 // by the worker, and the main tab's change itself), so a model never shows a
-// page of a feature it lacks.
+// page of a feature it lacks. The window's tab items are shown by it alone
+// (KeyboardRule).
 #include "mainwnd/ids/MainWindowIds.h"
 
 class ModelPages
@@ -14,9 +15,14 @@ public:
     static const int kLcdPosition = 8;
     static const int kPositions = 9;
 
+    // What the keyboard's capability read said of its matrix screen.
+    enum class MatrixScreen { NotRead, Absent, Present };
+
     // `mode`: the connection mode (1 and 2 by a receiver; -1 when not known
-    // yet); `lcdPageBuilt`: the window has the LCD page.
-    ModelPages(int deviceType, int mode, bool lcdPageBuilt);
+    // yet); `lcdPageBuilt`: the window has the LCD page; `matrixScreen`: the
+    // model's capability read (until it is read, the model that has the
+    // screen shows its page).
+    ModelPages(int deviceType, int mode, bool lcdPageBuilt, MatrixScreen matrixScreen);
 
     // Whether the model shows the page at the position (the home page always).
     bool Has(int position) const;

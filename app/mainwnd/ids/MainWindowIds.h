@@ -4,6 +4,12 @@
 
 namespace ids::main {
 
+// The first and the last id of the frame's own controls: every control the
+// frame makes has an id between them (KeyboardRule.cpp keeps the ranges
+// apart).
+inline constexpr UINT kFirstId = 30;
+inline constexpr UINT kLastId = 81;
+
 inline constexpr UINT kBackgroundPicture = 30;
 inline constexpr UINT kBackgroundGif = 31;
 // The frame's two separator lines: 32 beside the left column, 33 under the top bar.
@@ -66,12 +72,15 @@ inline constexpr int kMacrosTabItem = 5;
 inline constexpr int kLcdTabItem = 6;
 inline constexpr int kPerformanceTabItem = 7;
 inline constexpr int kDeviceTabItem = 8;
-// The positions of the home item and of the items a keyboard may hide (in
-// the tab's order).
+// The main tab's positions of the pages, in the tab's order (the LCD page's,
+// the last, is ModelPages::kLcdPosition).
 inline constexpr int kHomeTabPosition = 0;
 inline constexpr int kLightingTabPosition = 1;
 inline constexpr int kMatrixTabPosition = 2;
 inline constexpr int kEffectsTabPosition = 3;
 inline constexpr int kCustomKeysTabPosition = 4;
+inline constexpr int kMacrosTabPosition = 5;
+inline constexpr int kPerformanceTabPosition = 6;
+inline constexpr int kDeviceTabPosition = 7;
 
 }  // namespace ids::main

@@ -4,6 +4,12 @@
 
 namespace ids::keys {
 
+// The first and the last id of the page's own controls: every control the
+// page makes has an id between them (KeyboardRule.cpp keeps the ranges
+// apart).
+inline constexpr UINT kFirstId = 82;
+inline constexpr UINT kLastId = 116;
+
 inline constexpr UINT kPageBackgroundPicture = 82;
 inline constexpr UINT kDividerArea = 83;
 inline constexpr UINT kControl84 = 84;

@@ -4,6 +4,12 @@
 
 namespace ids::device {
 
+// The first and the last id of the page's own controls: every control the
+// page makes has an id between them (KeyboardRule.cpp keeps the ranges
+// apart).
+inline constexpr UINT kFirstId = 322;
+inline constexpr UINT kLastId = 333;
+
 // The page's panel, made by the frame.
 inline constexpr UINT kPagePanel = 73;
 inline constexpr UINT kPageBackgroundPicture = 322;

@@ -4,6 +4,12 @@
 
 namespace ids::effect {
 
+// The first and the last id of the page's own controls: every control the
+// page makes has an id between them (KeyboardRule.cpp keeps the ranges
+// apart).
+inline constexpr UINT kFirstId = 241;
+inline constexpr UINT kLastId = 276;
+
 // The frame's page panel the page is built on, and the effect preview beside
 // the pages whose keys the stream sends (the window's own controls).
 inline constexpr UINT kPagePanel = 75;

@@ -4,6 +4,12 @@
 
 namespace ids::lcd {
 
+// The first and the last id of the page's own controls: every control the
+// page makes has an id between them (KeyboardRule.cpp keeps the ranges
+// apart).
+inline constexpr UINT kFirstId = 354;
+inline constexpr UINT kLastId = 413;
+
 inline constexpr UINT kTenBackgroundAreas = 354;
 inline constexpr UINT kTenBackgroundAreas355 = 355;
 inline constexpr UINT kTenBackgroundAreas356 = 356;

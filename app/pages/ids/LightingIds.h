@@ -4,6 +4,12 @@
 
 namespace ids::light {
 
+// The first and the last id of the page's own controls: every control the
+// page makes has an id between them (KeyboardRule.cpp keeps the ranges
+// apart).
+inline constexpr UINT kFirstId = 117;
+inline constexpr UINT kLastId = 159;
+
 inline constexpr UINT kZoneTab = 117;
 inline constexpr UINT kPageBackgroundPicture = 118;
 inline constexpr UINT kSeparatorLineArea = 119;

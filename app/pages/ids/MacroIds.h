@@ -4,6 +4,12 @@
 
 namespace ids::macro {
 
+// The first and the last id of the page's own controls: every control the
+// page makes has an id between them (KeyboardRule.cpp keeps the ranges
+// apart).
+inline constexpr UINT kFirstId = 203;
+inline constexpr UINT kLastId = 240;
+
 inline constexpr UINT kPageBackgroundPicture = 203;
 inline constexpr UINT kMacroListAreaPicture = 204;
 inline constexpr UINT kPageTitleLabel = 205;

@@ -4,6 +4,12 @@
 
 namespace ids::matrix {
 
+// The first and the last id of the page's own controls: every control the
+// page makes has an id between them (KeyboardRule.cpp keeps the ranges
+// apart).
+inline constexpr UINT kFirstId = 277;
+inline constexpr UINT kLastId = 321;
+
 inline constexpr UINT kScreen = 277;
 inline constexpr UINT kPresetLabel = 278;
 inline constexpr UINT kPresetCombo = 279;

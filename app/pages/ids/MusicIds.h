@@ -4,6 +4,12 @@
 
 namespace ids::music {
 
+// The first and the last id of the page's own controls: every control the
+// page makes has an id between them (KeyboardRule.cpp keeps the ranges
+// apart).
+inline constexpr UINT kFirstId = 160;
+inline constexpr UINT kLastId = 202;
+
 inline constexpr UINT kLayerPanelArea = 160;
 inline constexpr UINT kLayerCheckFirst = 161;
 inline constexpr UINT kLayerCheck5 = 165;

@@ -4,6 +4,12 @@
 
 namespace ids::perf {
 
+// The first and the last id of the page's own controls: every control the
+// page makes has an id between them (KeyboardRule.cpp keeps the ranges
+// apart).
+inline constexpr UINT kFirstId = 334;
+inline constexpr UINT kLastId = 353;
+
 inline constexpr UINT kPageBackgroundPicture = 334;
 inline constexpr UINT kPageTitleLabel = 335;
 // Each option's row: its rounded card, its name and its control.

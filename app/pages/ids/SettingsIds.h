@@ -4,6 +4,12 @@
 
 namespace ids::settings {
 
+// The first and the last id of the page's own controls: every control the
+// page makes has an id between them (KeyboardRule.cpp keeps the ranges
+// apart).
+inline constexpr UINT kFirstId = 414;
+inline constexpr UINT kLastId = 438;
+
 // The page's panel, made by the frame.
 inline constexpr UINT kPagePanel = 79;
 inline constexpr UINT kPageAreaPicture = 414;

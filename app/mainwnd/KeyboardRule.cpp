@@ -1,0 +1,196 @@
+#include "mainwnd/KeyboardRule.h"
+
+#include "mainwnd/BoardState.h"
+#include "mainwnd/KeyboardDlg.h"
+#include "mainwnd/PageHost.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/WindowPage.h"
+#include "pages/ids/CustomKeysIds.h"
+#include "pages/ids/DevicePageIds.h"
+#include "pages/ids/EffectsIds.h"
+#include "pages/ids/LcdIds.h"
+#include "pages/ids/LightingIds.h"
+#include "pages/ids/MacroIds.h"
+#include "pages/ids/MatrixIds.h"
+#include "pages/ids/MusicIds.h"
+#include "pages/ids/PerformanceIds.h"
+#include "pages/ids/SettingsIds.h"
+
+namespace {
+
+struct IdRange
+{
+    UINT first, last;
+    int page;
+};
+
+// Every control id's page, by the ranges the ids headers name. The frame's
+// controls act for the keyboard on any page (but for the window's own,
+// named in PageOfControl); the settings page acts for no keyboard.
+constexpr IdRange kRanges[] = {
+    {ids::main::kFirstId, ids::main::kLastId, KeyboardRule::kAnyPage},
+    {ids::keys::kFirstId, ids::keys::kLastId, ids::main::kCustomKeysTabPosition},
+    {ids::light::kFirstId, ids::light::kLastId, ids::main::kLightingTabPosition},
+    // The music controls are the effect page's.
+    {ids::music::kFirstId, ids::music::kLastId, ids::main::kEffectsTabPosition},
+    {ids::macro::kFirstId, ids::macro::kLastId, ids::main::kMacrosTabPosition},
+    {ids::effect::kFirstId, ids::effect::kLastId, ids::main::kEffectsTabPosition},
+    {ids::effect::kScreenSyncNote, ids::effect::kScreenSyncNote, ids::main::kEffectsTabPosition},
+    {ids::matrix::kFirstId, ids::matrix::kLastId, ids::main::kMatrixTabPosition},
+    {ids::device::kFirstId, ids::device::kLastId, ids::main::kDeviceTabPosition},
+    {ids::perf::kFirstId, ids::perf::kLastId, ids::main::kPerformanceTabPosition},
+    {ids::lcd::kFirstId, ids::lcd::kLastId, ModelPages::kLcdPosition},
+    {ids::settings::kFirstId, ids::settings::kLastId, KeyboardRule::kNoKeyboard},
+};
+
+constexpr bool RangesApart()
+{
+    for (const IdRange& a : kRanges) {
+        if (a.first > a.last) return false;
+        for (const IdRange& b : kRanges)
+            if (&a != &b && a.first <= b.last && b.first <= a.last) return false;
+    }
+    return true;
+}
+static_assert(RangesApart(), "two pages' id ranges overlap (or one is empty)");
+static_assert(ids::effect::kScreenSyncNote > ids::settings::kLastId,
+              "the screen-sync line's id lies above every page's range");
+
+}  // namespace
+
+KeyboardRule::KeyboardRule(KeyboardScope& scope, const Connection& connection, Window& window)
+    : m_scope(scope),
+      m_connection(connection),
+      m_window(window)
+{}
+
+int KeyboardRule::PageOfControl(UINT id)
+{
+    namespace win = ids::main;
+    // The window's own controls: its buttons, the page switch, the device list.
+    switch (id) {
+        case win::kCloseButton:
+        case win::kMinimizeButton:
+        case win::kIgnoredButton:
+        case win::kSettingsButton:
+        case win::kWebsiteButton:
+        case win::kStoreButton:
+        case win::kSkinButton:
+        case win::kPictureButton:
+        case win::kMainTab:
+        case win::kDeviceList: return kNoKeyboard;
+        default: break;
+    }
+    for (const IdRange& range : kRanges)
+        if (id >= range.first && id <= range.last) return range.page;
+    return kAnyPage;  // an id of no page: gated as a page's
+}
+
+int KeyboardRule::PageOfMessage(UINT msg, int hookPurpose)
+{
+    if (msg < KBM_DOWNLOAD_PROGRESS || msg > KBM_BUILD_PAGES) return kNoKeyboard;
+    switch (msg) {
+        // The window's own: the update, the tray, the exits, the skin menu,
+        // the keyboards' comings and goings, notices, page requests.
+        case KBM_DOWNLOAD_PROGRESS:
+        case KBM_TRAY:
+        case KBM_EXIT_REQUEST:
+        case KBM_VERSION_RESULT:
+        case KBM_SKIN_MENU:
+        case KBM_DEVICE_NOTIFY:
+        case KBM_LANGUAGE_CHANGED:
+        case KBM_DROP:
+        case KBM_WRITE_NOT_CONFIRMED:
+        case KBM_DATABASE_UNREADABLE:
+        case KBM_BATTERY_SHOWN:
+        case KBM_STORE_FAILED:
+        case KBM_KEYBOARD_AWAY:
+        case KBM_LCD_PICTURE_UNREADABLE:
+        case KBM_SELECT_MAIN_TAB:
+        case KBM_CLOSE_SETTINGS:
+        case KBM_KEYBOARD_CHANGED:
+        case KBM_BUILD_PAGES: return kNoKeyboard;
+        // The pages' hooks, menus and tasks' requests.
+        case KBM_HOOK_KEY:
+            return hookPurpose == PageHost::kHookKeyCombination ? ids::main::kCustomKeysTabPosition
+                                                                : ids::main::kMacrosTabPosition;
+        case KBM_HOOK_MOUSE:
+        case KBM_MACRO_INSERT_MENU:
+        case KBM_MACRO_RECORD_MENU: return ids::main::kMacrosTabPosition;
+        case KBM_CANVAS_MENU:
+        case KBM_LCD_APPLY: return ModelPages::kLcdPosition;
+        case KBM_PROFILE_MENU:
+        case KBM_DRAG_OVER:
+        default: return kAnyPage;
+    }
+}
+
+void KeyboardRule::Change(int model, UINT changedMessage)
+{
+    const unsigned load = m_scope.Change(model);
+    HWND window = m_window.Handle();
+    if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+        ::PostMessageW(window, changedMessage, WPARAM(load), 0);
+    else
+        Forget(load);
+}
+
+bool KeyboardRule::Changed(unsigned load)
+{
+    if (load != m_scope.Load()) return false;
+    Forget(load);
+    return true;
+}
+
+void KeyboardRule::Forget(unsigned load)
+{
+    if (!m_pages.empty()) {
+        m_window.ClearPickedKeys();
+        for (WindowPage* page : m_pages) page->KeyboardChanged();
+    }
+    m_scope.Forgotten(load);
+}
+
+bool KeyboardRule::OnWindowThread() const
+{
+    HWND window = m_window.Handle();
+    return window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
+}
+
+bool KeyboardRule::MayAct(int page) const
+{
+    if (page == kNoKeyboard || !OnWindowThread()) return true;
+    if (!m_scope.PagesCurrent()) return false;
+    return page == kAnyPage || PagesOf(m_scope.Picked()).Has(page);
+}
+
+LONG KeyboardRule::ForPickedKeyboard(int page, const std::function<LONG()>& act) const
+{
+    std::optional<DeviceDataDB::ForModel> stores;
+    return Admit(page, stores) ? act() : 0;
+}
+
+bool KeyboardRule::Admit(int page, std::optional<DeviceDataDB::ForModel>& stores) const
+{
+    if (!MayAct(page)) return false;
+    if (page != kNoKeyboard && OnWindowThread())
+        stores.emplace(m_window.ModelName(m_scope.Picked()).c_str());
+    return true;
+}
+
+ModelPages KeyboardRule::PagesOf(int deviceType) const
+{
+    // The connection mode is the picked keyboard's once it is connected; a
+    // model just picked is not connected yet (its mode is not known).
+    const int mode = deviceType == m_connection.type.load() ? m_connection.mode.load() : -1;
+    const int read = m_capability.load();
+    ModelPages::MatrixScreen matrix = ModelPages::MatrixScreen::NotRead;
+    if (read && read / 2 == deviceType)
+        matrix = read % 2 ? ModelPages::MatrixScreen::Present : ModelPages::MatrixScreen::Absent;
+    return ModelPages(deviceType, mode, m_window.HasLcdPage(), matrix);
+}
+
+void KeyboardRule::CapabilityRead(int deviceType, bool matrixScreen)
+{
+    m_capability = deviceType * 2 + (matrixScreen ? 1 : 0);
+}
