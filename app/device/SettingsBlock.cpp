@@ -26,10 +26,15 @@ void Put24(uint8_t* at, int value)
     at[2] = uint8_t((value >> 16) & 0xFF);
 }
 
-int ConfigInt(DeviceDataDB& db, int profile, const wchar_t* key)
+// A value not stored is 0; `read` is cleared when the value could not be read.
+int ConfigInt(DeviceDataDB& db, int profile, const wchar_t* key, bool& read)
 {
     CString text;
-    if (!db.GetConfigValue(profile, key, text)) return 0;
+    bool unread = false;
+    if (!db.GetConfigValue(profile, key, text, &unread)) {
+        if (unread) read = false;
+        return 0;
+    }
     return static_cast<int>(wcstol(text, nullptr, 10));
 }
 
@@ -95,19 +100,21 @@ PerformanceValues ReadPerformanceValues(const uint8_t* block, int generation)
     return values;
 }
 
-LightData SettingsBlockWriter::Row(int profile, int type, int mode)
+bool SettingsBlockWriter::Row(int profile, int type, int mode, LightData& row)
 {
-    LightData row;
-    m_db.GetLight(profile, type, mode, row);
-    return row;
+    bool unread = false;
+    row = LightData();
+    if (!m_db.GetLight(profile, type, mode, row, &unread)) row = LightData();
+    return !unread;
 }
 
 bool SettingsBlockWriter::SendUserLightMode(int profile, int zone, int lightMode)
 {
+    LightData row;
+    if (!Row(profile, zone, lightMode, row)) return false;
     DeviceSession session(m_hid);
     uint8_t block[kSettingsLength] = {};
     if (!m_hid.TransferData(DeviceCommand::kReadSettings, block, kSettingsLength)) return false;
-    const LightData row = Row(profile, zone, lightMode);
     PutZoneFields(block, 0, row, m_info.speedLimit[0], kUserModeByte);
     block[10] = UserModeSlot(lightMode);
     return m_hid.TransferData(DeviceCommand::kWriteSettings, block, kSettingsLength);
@@ -116,10 +123,11 @@ bool SettingsBlockWriter::SendUserLightMode(int profile, int zone, int lightMode
 bool SettingsBlockWriter::SendLightMode(int profile, int zone, int lightMode)
 {
     if (!m_info.capabilityRead) return false;
+    LightData row;
+    if (!Row(profile, zone, lightMode, row)) return false;
     DeviceSession session(m_hid);
     uint8_t block[kSettingsLength] = {};
     if (!m_hid.TransferData(DeviceCommand::kReadSettings, block, kSettingsLength)) return false;
-    const LightData row = Row(profile, zone, lightMode);
     if (zone >= 0 && zone <= 2) {
         const int modeByte = zone == 0 && lightMode >= 128 ? kUserModeByte : row.mode;
         PutZoneFields(block, zone, row, m_info.speedLimit[zone], modeByte);
@@ -129,6 +137,8 @@ bool SettingsBlockWriter::SendLightMode(int profile, int zone, int lightMode)
 
 bool SettingsBlockWriter::SendMatrixMode(int profile, int matrixMode)
 {
+    LightData row;
+    if (!Row(profile, kMatrixLightType, matrixMode, row)) return false;
     DeviceSession session(m_hid);
     // The keyboard's answer to AA 3D stays in the buffer and goes out as the
     // settings read's data.
@@ -136,29 +146,30 @@ bool SettingsBlockWriter::SendMatrixMode(int profile, int matrixMode)
     BuildCommand(block, DeviceCommand::kMatrixModeLead, 0, 56);
     m_hid.SendCommand(block);
     if (!m_hid.TransferData(DeviceCommand::kReadSettings, block, kSettingsLength)) return false;
-    const LightData row = Row(profile, kMatrixLightType, matrixMode);
     if (m_info.generation >= 2) PutZoneFields(block, 3, row, m_info.matrixSpeedLimit, row.mode);
     return m_hid.TransferData(DeviceCommand::kWriteSettings, block, kSettingsLength);
 }
 
-PerformanceValues StoredPerformanceValues(DeviceDataDB& db, int profile)
+bool StoredPerformanceValues(DeviceDataDB& db, int profile, PerformanceValues& values)
 {
-    PerformanceValues values;
-    values.gameMode = ConfigInt(db, profile, L"game_mode");
-    values.macMode = ConfigInt(db, profile, L"mac_mode");
-    values.lockWin = ConfigInt(db, profile, L"lock_win");
-    values.wasdMode = ConfigInt(db, profile, L"wasd_mode");
-    values.keyResponse = ConfigInt(db, profile, L"key_keyresponse");
-    const long long seconds = static_cast<long long>(ConfigInt(db, profile, L"sleep_time")) * 60;
+    bool read = true;
+    values.gameMode = ConfigInt(db, profile, L"game_mode", read);
+    values.macMode = ConfigInt(db, profile, L"mac_mode", read);
+    values.lockWin = ConfigInt(db, profile, L"lock_win", read);
+    values.wasdMode = ConfigInt(db, profile, L"wasd_mode", read);
+    values.keyResponse = ConfigInt(db, profile, L"key_keyresponse", read);
+    const long long seconds =
+        static_cast<long long>(ConfigInt(db, profile, L"sleep_time", read)) * 60;
     values.sleepSeconds = static_cast<int>(seconds < 0          ? 0
                                            : seconds > 0xFFFFFF ? 0xFFFFFF
                                                                 : seconds);
-    return values;
+    return read;
 }
 
 bool SettingsBlockWriter::SendPerformanceSettings(int profile)
 {
-    return SendPerformanceValues(StoredPerformanceValues(m_db, profile));
+    PerformanceValues values;
+    return StoredPerformanceValues(m_db, profile, values) && SendPerformanceValues(values);
 }
 
 bool SettingsBlockWriter::SendPerformanceValues(const PerformanceValues& values)

@@ -44,8 +44,10 @@ int ActiveLightModeOfZone(const uint8_t* block, int zone);
 
 void PutPerformanceValues(uint8_t* block, int generation, const PerformanceValues& values);
 // The performance configuration values stored for the profile (a value not
-// stored is 0; the sleep time in seconds, brought into 0..0xFFFFFF).
-PerformanceValues StoredPerformanceValues(DeviceDataDB& db, int profile);
+// stored is 0; the sleep time in seconds, brought into 0..0xFFFFFF). False
+// when a value could not be read (no file open, or the file held by another
+// program): the values are then not the file's.
+bool StoredPerformanceValues(DeviceDataDB& db, int profile, PerformanceValues& values);
 PerformanceValues ReadPerformanceValues(const uint8_t* block, int generation);
 
 // The four writers. Each sends AA 10, reads the block, writes it back changed and
@@ -62,6 +64,9 @@ public:
           m_info(info)
     {}
 
+    // The light and matrix writers send nothing at all (false) when the row
+    // cannot be read (no file open, or the file held by another program): a
+    // row not stored is sent as zeros, one that cannot be read never is.
     // Zone 0 shows user mode `lightMode` (128-132) with the row of (profile,
     // zone, lightMode).
     bool SendUserLightMode(int profile, int zone, int lightMode);
@@ -71,13 +76,15 @@ public:
     // AA 3D first; on generation 2 and later the matrix bytes get the row of
     // (profile, 16, matrixMode); the block is written back in either case.
     bool SendMatrixMode(int profile, int matrixMode);
-    // The performance configuration values of the profile.
+    // The performance configuration values of the profile; nothing at all
+    // (false) when they cannot be read.
     bool SendPerformanceSettings(int profile);
     // These performance values.
     bool SendPerformanceValues(const PerformanceValues& values);
 
 private:
-    LightData Row(int profile, int type, int mode);
+    // False when the row could not be read (a missing row reads as zeros).
+    bool Row(int profile, int type, int mode, LightData& row);
 
     HidDeviceManager& m_hid;
     DeviceDataDB& m_db;

@@ -95,6 +95,7 @@ public:
         m_dlg.m_pages.customKeys->ShowSelectedKey();
     }
     bool ReportStoreFailure() override { return m_dlg.ReportStoreFailure(); }
+    bool TakeUpHeldFile() override { return m_dlg.TakeUpHeldFile(); }
     int AskUser(const wchar_t* message, const wchar_t* title, MessageBoxKind kind) override
     {
         return m_dlg.AskUser(message, title, kind);

@@ -487,6 +487,10 @@ public:
     // ReportStoreFailure();` in handlers.
     bool ReportStoreFailure();
     LONG OnStoreFailed(int failure);
+    // On the window's thread: the model's file, let go of while another
+    // program held it, is opened again when it is free; its profiles are then
+    // read again and the owner told once. True when it was taken up.
+    bool TakeUpHeldFile();
     // `stored`, reporting the failure when it is false.
     bool Reported(bool stored)
     {

@@ -76,25 +76,16 @@ LONG KeyboardDlg::OnStoreFailed(int failure)
     // had moved to another: dropped, as the owner moved on (nothing of theirs
     // is lost: the change was for a keyboard no longer shown).
     if (StoreFailure(failure) == StoreFailure::OtherKeyboard) return 1;
-    // A file another program held when the model was picked: the owner's
-    // next change is where its release is noticed. The profiles are read
-    // from it then, and the change is made again over them. The model is
-    // named by the window's own list (the device-state lock is the
-    // worker's while the keyboard answers); the database's lock, held for
-    // its own operations only, keeps a pick's open from coming between.
-    bool opened = false;
+    // A file another program holds (when the model was picked, when its
+    // load read it, or at a change) is let go of, and the owner's next
+    // change is where its release is noticed: what the other program left
+    // is read again (the profiles and the pages), the owner is told once,
+    // and the change is made again over it.
     if (StoreFailure(failure) == StoreFailure::Locked) {
-        DeviceDataDB& db = Db();
-        CAutoLock hold(db.m_lock);
-        const DeviceEntry* model = m_config.Keyboard(m_connection.type);
-        opened = !db.IsOpened() && model && IsPlainFileName(model->name) &&
-                 db.OpenDevice(GetDataFolder().c_str(), model->name.c_str());
-    }
-    if (opened) {
-        AppendTask(TASK_RELOAD_PROFILES);
-        AskUser(LangText(texts::kSettingsFileFreeAgainLoaded),
-                LangText(texts::kSettingsFileNoticeTitle), MessageBoxKind::Notice);
-        return 1;
+        if (Db().IsOpened())
+            Db().LetGoHeldFile();
+        else if (TakeUpHeldFile())
+            return 1;
     }
     // One message at a time: a slider dragged over a refusing file asks once.
     if (m_confirmation.storeFailureShown) return 1;
@@ -103,6 +94,17 @@ LONG KeyboardDlg::OnStoreFailed(int failure)
             LangText(texts::kChangeNotSavedTitle), MessageBoxKind::Notice);
     m_confirmation.storeFailureShown = false;
     return 1;
+}
+
+bool KeyboardDlg::TakeUpHeldFile()
+{
+    // The file let go of is the one taken up (a pick opens its model's own
+    // file; the database's lock keeps one from coming between).
+    if (!Db().TakeUpHeldFile()) return false;
+    AppendTask(TASK_RELOAD_PROFILES);
+    AskUser(LangText(texts::kSettingsFileFreeAgainLoaded),
+            LangText(texts::kSettingsFileNoticeTitle), MessageBoxKind::Notice);
+    return true;
 }
 
 bool KeyboardDlg::StoreLight(int type, int mode, const LightData& row)

@@ -32,12 +32,15 @@ void KeyboardDlg::LoadProfiles()
 {
     DeviceDataDB& db = Db();
     std::vector<ProfileData*> rows;
-    db.GetProfiles(rows);
+    bool unread = false;
+    db.GetProfiles(rows, &unread);
     // A new database: three profiles, the first active. Their ids are the ones
     // the inserts gave (a table emptied elsewhere does not count from 1 again).
+    // A table that could not be read (another program held the file a
+    // moment) is not an empty one: nothing is added to it.
     std::vector<int> created;
     bool stored = true;
-    if (rows.empty() && db.IsOpened()) {
+    if (rows.empty() && !unread && db.IsOpened()) {
         // One change: the three profiles with their rows, the first active,
         // or none of them.
         DeviceDataDB::Batch batch(db);

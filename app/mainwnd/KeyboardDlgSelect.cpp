@@ -85,14 +85,13 @@ void KeyboardDlg::SelectDevice(int deviceType)
 
     DeviceDataDB* db = DeviceDataDB::Instance();
     // The model's own file open already (a rescan of the same keyboard) stays
-    // open: closed for a moment, it would refuse what the window's thread
-    // stores meanwhile.
+    // open (closed for a moment, it would refuse what the window's thread
+    // stores meanwhile) while it can be read: one another program has taken
+    // meanwhile is held, as at a first open (OpenDevice looks).
     const bool open = IsPlainFileName(name) && db->IsOpened() &&
                       db->GetPath() == Utf16ToUtf8(DeviceDataDB::MakeFilePath(
                                            GetDataFolder().c_str(), name.c_str()));
-    if (open) {
-        m_board.unreadableDatabase.clear();
-    } else if (db->IsOpened()) {
+    if (!open && db->IsOpened()) {
         // A recording's events so far stay in the file of its macro.
         KeepRecordingInItsFile();
         db->CloseDevice();
@@ -103,9 +102,7 @@ void KeyboardDlg::SelectDevice(int deviceType)
     CreateDirectoryTree(GetDataFolder() + L"db");
     // Without a model (a type config.xml does not name) there is no file of
     // its own: none is opened, nothing is stored meanwhile.
-    if (open) {
-        // Nothing to open.
-    } else if (IsPlainFileName(name) && !db->OpenDevice(GetDataFolder().c_str(), name.c_str())) {
+    if (IsPlainFileName(name) && !db->OpenDevice(GetDataFolder().c_str(), name.c_str())) {
         // A file that is there but cannot be read is left as it is (nothing is
         // stored meanwhile); the user is told once per file.
         const CString path = DeviceDataDB::MakeFilePath(GetDataFolder().c_str(), name.c_str());

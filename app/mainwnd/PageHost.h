@@ -76,6 +76,10 @@ public:
     virtual void SetCurrentProfile(int profile) = 0;
     // Tells the owner why the database refused a change; returns false.
     virtual bool ReportStoreFailure() = 0;
+    // The model's file, let go of while another program held it, is opened
+    // again when it is free (its profiles read again, the owner told once);
+    // true when it was, and the page may read it again.
+    virtual bool TakeUpHeldFile() = 0;
     // A message box over the main window; how it was closed.
     virtual int AskUser(const wchar_t* message, const wchar_t* title, MessageBoxKind kind) = 0;
     // A message box over the main window, which is dimmed meanwhile.

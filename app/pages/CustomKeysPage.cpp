@@ -359,10 +359,11 @@ bool CustomKeysPage::RefuseUnreadRow()
     // The owner hears at once why nothing changed (that says the file is
     // held: not said again on the next key); no further statement meets the
     // file while it is held. The grid shows what the key has, never the
-    // refused choice: nothing while the file cannot be read.
+    // refused choice: nothing while the file cannot be read (a file let go
+    // of and free again is taken up by the report, and read then).
     if (m_host.Database().LastFailure() == StoreFailure::Locked) m_fileHeldTold = true;
-    HighlightSelectedKeyFunction();
     m_host.ReportStoreFailure();
+    HighlightSelectedKeyFunction();
     return false;
 }
 
@@ -480,7 +481,10 @@ bool CustomKeysPage::ReadShownKeyRow(KeyMacroData& row)
     if (key <= 0 || key == 255) return false;
     DeviceDataDB& db = m_host.Database();
     bool unread = false;
-    const bool found = db.GetKeyMacro(m_host.CurrentProfile(), m_host.FnLayer(), key, row, &unread);
+    bool found = db.GetKeyMacro(m_host.CurrentProfile(), m_host.FnLayer(), key, row, &unread);
+    // A file let go of while it was held is taken up again once it is free.
+    if (unread && m_host.TakeUpHeldFile())
+        found = db.GetKeyMacro(m_host.CurrentProfile(), m_host.FnLayer(), key, row, &unread);
     if (!unread) {
         // Read again: the file is free; a later hold is told again.
         m_fileHeldTold = false;

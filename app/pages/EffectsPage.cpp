@@ -240,7 +240,10 @@ LONG EffectsPage::OnModeChanged()
     if (preview) preview->SetNimbrelMode(m_mode);
     wchar_t text[16];
     swprintf(text, 16, L"%d", m_mode.load());
-    m_host.Database().SetConfigValue(m_host.CurrentProfile(), L"nimbrel_mode", text);
+    // Refused, the owner is told why (the file another program holds is let
+    // go of, and taken up again when free).
+    if (!m_host.Database().SetConfigValue(m_host.CurrentProfile(), L"nimbrel_mode", text))
+        m_host.ReportStoreFailure();
 
     // The music page's controls on this panel: the visualiser's (its panel
     // and schemes), the layer checks and the layers' colour.

@@ -745,7 +745,8 @@ void LcdPage::ApplyDrawColour(COLORREF color)
     if (auto* button = Ctl<CColorButton>(m_colourButton)) button->SetColor(color);
     wchar_t text[16];
     swprintf(text, 16, L"%lu", static_cast<unsigned long>(color));
-    Db().SetConfigValue(m_host.CurrentProfile(), kDefaultColourKeys[k], text);
+    if (!Db().SetConfigValue(m_host.CurrentProfile(), kDefaultColourKeys[k], text))
+        m_host.ReportStoreFailure();
     if (auto* canvas = Ctl<ImageView>(ids::lcd::kCanvas)) canvas->SetColorValue(color);
 }
 

@@ -26,6 +26,7 @@
 #include "device/DeviceInfo.h"
 #include "pages/EffectSampling.h"
 #include "pages/PageControls.h"
+#include "pages/ShownLightRow.h"
 #include "pages/ids/LightingIds.h"
 #include "services/TextIds.h"
 #include "services/db/DeviceDataDB.h"
@@ -430,7 +431,8 @@ void LightingPage::LoadModes()
     // The active mode of zone 0 may be any of the five user modes (the one the
     // user chose last); the mode list names them all as its user-mode item.
     m_mode = Db().GetActiveLightMode(profile, m_zone);
-    if (modes) modes->SelectData(std::min(m_mode.load(), kFirstUserMode));
+    m_listed = std::min(m_mode.load(), kFirstUserMode);
+    if (modes) modes->SelectData(m_listed);
     if (auto* userModes = Ctl<MComboBox>(ids::light::kUserModeCombo)) {
         const bool user = m_mode >= kFirstUserMode && m_mode <= kLastUserMode;
         userModes->SelectData(user ? m_mode.load() : ChosenUserMode(profile));
@@ -443,11 +445,16 @@ void LightingPage::LoadModes()
     ShowModeControls();
 }
 
+bool LightingPage::ChangeRow(const std::function<void(LightData&)>& change)
+{
+    return pages::ChangeLightRow(m_host, m_zone, m_mode, change, [this] { ShowModeControls(); });
+}
+
 void LightingPage::ShowModeControls()
 {
     if (m_host.CurrentPage() != ids::main::kLightingTabItem) return;
     LightData row;
-    if (!Db().GetLight(m_host.CurrentProfile(), m_zone, m_mode, row)) return;
+    if (!m_shown.Read(Db(), m_host.CurrentProfile(), m_zone, m_mode, row)) return;
     const int caps = row.config_func;
     m_modeCaps = caps;
     const bool hasBrightness = caps & kCapBrightness, hasSpeed = caps & kCapSpeed;
@@ -634,10 +641,10 @@ void LightingPage::ShowColourFields(COLORREF color, bool fromWheel)
     }
 }
 
-void LightingPage::SaveUserKeyColours()
+bool LightingPage::SaveUserKeyColours()
 {
     auto* picture = m_host.KeyboardPicture();
-    if (!picture) return;
+    if (!picture) return false;
     std::vector<UserLightRgbData> colours;
     picture->EnterCriSec();
     for (const KEY_INFO* key : picture->GetKeyItems()) {
@@ -649,27 +656,28 @@ void LightingPage::SaveUserKeyColours()
         colours.push_back(entry);
     }
     picture->LeaveCriSec();
-    m_host.StoreUserKeyColours(m_mode, colours);
+    return m_host.StoreUserKeyColours(m_mode, colours);
 }
 
-void LightingPage::ApplyColour(COLORREF color)
+bool LightingPage::ApplyColour(COLORREF color)
 {
     if (auto* shown = Ctl<CColorButton>(ids::light::kStoredColourButton)) shown->SetColor(color);
     if (m_modeCaps & kCapUserMode) {
         if (auto* picture = m_host.KeyboardPicture()) picture->SetAllSelectColor(color);
-        SaveUserKeyColours();
+        if (!SaveUserKeyColours()) {
+            ShowStoredUserKeyColours();
+            return false;
+        }
         QueueOnce(TASK_WRITE_USER_KEY_COLORS);
-        return;
+        return true;
     }
-    LightData row;
-    if (!Db().GetLight(m_host.CurrentProfile(), m_zone, m_mode, row)) return;
-    row.color_value = int(color);
-    m_host.StoreLight(m_zone, m_mode, row);
+    if (!ChangeRow([color](LightData& row) { row.color_value = int(color); })) return false;
     QueueOnce(TASK_WRITE_LIGHT_MODE);
     ShowLightingOnPicture();
+    return true;
 }
 
-void LightingPage::ApplyFieldsColour()
+bool LightingPage::ApplyFieldsColour()
 {
     int bytes[3] = {};
     for (int c = 0; c < 3; ++c)
@@ -677,7 +685,7 @@ void LightingPage::ApplyFieldsColour()
             bytes[c] = FieldNumber(field) & 0xFF;
     const COLORREF color = COLORREF(bytes[0] + bytes[1] * 0x100 + bytes[2] * 0x10000);
     if (auto* wheel = Ctl<CirclePalette>(ids::light::kPalette)) wheel->SetSelectColor(color);
-    ApplyColour(color);
+    return ApplyColour(color);
 }
 
 void LightingPage::ColourPicked()
@@ -699,8 +707,7 @@ LONG LightingPage::OnPaletteColour()
     if (!wheel) return 1;
     const COLORREF color = wheel->GetSelectColor();
     ShowColourFields(color, true);
-    ApplyColour(color);
-    ColourPicked();
+    if (ApplyColour(color)) ColourPicked();
     return 1;
 }
 
@@ -710,8 +717,7 @@ LONG LightingPage::OnDefaultColour(UINT id)
     if (!preset) return 0;
     const COLORREF color = preset->GetColor();
     ShowColourFields(color);
-    ApplyColour(color);
-    ColourPicked();
+    if (ApplyColour(color)) ColourPicked();
     return 1;
 }
 
@@ -722,22 +728,32 @@ LONG LightingPage::OnChannelEdited(UINT id, UINT code)
     if (!field) return 1;
     // Read as typed, without closing the field's edit box.
     ClampChannelField(field);
-    ApplyFieldsColour();
-    ColourPicked();
+    if (ApplyFieldsColour()) ColourPicked();
     return 1;
 }
 
 LONG LightingPage::OnColourfulCheck()
 {
     LightData row;
-    if (!Db().GetLight(m_host.CurrentProfile(), m_zone, m_mode, row)) return 1;
+    bool unread = false;
+    if (!Db().GetLight(m_host.CurrentProfile(), m_zone, m_mode, row, &unread)) {
+        if (unread) {
+            m_host.ReportStoreFailure();
+            ShowModeControls();
+        }
+        return 1;
+    }
     auto* colourful = Ctl<CCheckButton>(ids::light::kColourfulCheck);
     row.colorful = colourful && colourful->GetCheck() ? 1 : 0;
     if (!row.colorful) {
         ShowColourFields(COLORREF(row.color_value));
-        ApplyColour(COLORREF(row.color_value));
+        // Refused, it was told and the controls show the stored row.
+        if (!ApplyColour(COLORREF(row.color_value))) return 1;
     }
-    m_host.StoreLight(m_zone, m_mode, row);
+    if (!m_host.StoreLight(m_zone, m_mode, row)) {
+        ShowModeControls();
+        return 1;
+    }
     Queue(TASK_WRITE_LIGHT_MODE);
     ShowRainbowChoice(m_host, row.config_func, row.colorful == 1);
     ShowLightingOnPicture();
@@ -768,8 +784,14 @@ LONG LightingPage::OnZoneTab()
 LONG LightingPage::OnEnableSwitch()
 {
     auto* on = Ctl<CSwitchButton>(ids::light::kEnableSwitch);
-    m_mode = pages::SwitchedMode(m_host, on && on->GetCheck(), TASK_WRITE_LIGHT_MODE,
-                                 L"enable_light", m_zone);
+    int mode = 0;
+    if (!pages::SwitchedMode(m_host, on && on->GetCheck(), TASK_WRITE_LIGHT_MODE, L"enable_light",
+                             m_zone, mode)) {
+        // Refused (the owner told): the switch shows what the file holds.
+        if (on) on->SetCheck(on->GetCheck() ? 0 : 1);
+        return 1;
+    }
+    m_mode = mode;
     ShowModeControls();
     ShowLightingOnPicture();
     Queue(TASK_WRITE_LIGHT_MODE);
@@ -791,6 +813,7 @@ LONG LightingPage::OnModeSelect(UINT code)
     // No mode listed or chosen (no profile loaded yet): nothing to store or send;
     // taken as mode 0 it would switch the keyboard's lighting off.
     if (!modes || modes->GetCurSel() < 0) return 1;
+    const int before = m_mode;
     m_mode = int(modes->GetCurData());
     if (m_mode >= kFirstUserMode) {
         // The user-mode item stands for the user mode chosen last: the active
@@ -800,7 +823,16 @@ LONG LightingPage::OnModeSelect(UINT code)
                      ? active
                      : ChosenUserMode(m_host.CurrentProfile());
     }
-    m_host.StoreActiveLightMode(m_zone, m_mode);
+    // A mode the file refuses (the owner told) is sent nowhere: the list
+    // shows the mode stored.
+    if (!m_host.StoreActiveLightMode(m_zone, m_mode) ||
+        !m_host.StoreConfig(TASK_WRITE_LIGHT_MODE, L"enable_light", L"1")) {
+        m_mode = before;
+        modes->SelectData(m_listed);
+        ShowModeControls();
+        return 1;
+    }
+    m_listed = std::min(m_mode.load(), kFirstUserMode);
     ShowModeControls();
     auto* picture = m_host.KeyboardPicture();
     if (m_mode < kFirstUserMode) {
@@ -814,7 +846,6 @@ LONG LightingPage::OnModeSelect(UINT code)
         if (auto* live = Ctl<CSwitchButton>(ids::light::kLiveColoursSwitch)) live->SetCheck(0);
         m_host.SetLiveKeyColours(false);
     }
-    m_host.StoreConfig(TASK_WRITE_LIGHT_MODE, L"enable_light", L"1");
     if (auto* on = Ctl<CSwitchButton>(ids::light::kEnableSwitch)) on->SetCheck(1);
     if (m_mode < kFirstUserMode)
         ShowLightingOnPicture();
@@ -825,11 +856,11 @@ LONG LightingPage::OnModeSelect(UINT code)
 
 LONG LightingPage::OnBrightnessSlider()
 {
-    LightData row;
-    if (!Db().GetLight(m_host.CurrentProfile(), m_zone, m_mode, row)) return 1;
-    if (auto* slider = Ctl<MSlider>(ids::light::kBrightnessSlider))
-        row.brightness = slider->GetProgress();
-    m_host.StoreLight(m_zone, m_mode, row);
+    auto* slider = Ctl<MSlider>(ids::light::kBrightnessSlider);
+    if (!ChangeRow([slider](LightData& row) {
+            if (slider) row.brightness = slider->GetProgress();
+        }))
+        return 1;
     Queue(m_mode < kFirstUserMode ? TASK_WRITE_LIGHT_MODE : TASK_WRITE_USER_LIGHT_MODE);
     if (auto* picture = m_host.KeyboardPicture()) ShowZonesLight(*picture);
     return 1;
@@ -837,25 +868,25 @@ LONG LightingPage::OnBrightnessSlider()
 
 LONG LightingPage::OnSpeedSlider()
 {
-    LightData row;
-    if (!Db().GetLight(m_host.CurrentProfile(), m_zone, m_mode, row)) return 1;
-    if (auto* slider = Ctl<MSlider>(ids::light::kSpeedSlider)) row.speed = slider->GetProgress();
-    m_host.StoreLight(m_zone, m_mode, row);
+    auto* slider = Ctl<MSlider>(ids::light::kSpeedSlider);
+    if (!ChangeRow([slider](LightData& row) {
+            if (slider) row.speed = slider->GetProgress();
+        }))
+        return 1;
     Queue(TASK_WRITE_LIGHT_MODE);
     return 1;
 }
 
 LONG LightingPage::OnDirectionRadio(UINT id)
 {
-    LightData row;
-    if (!Db().GetLight(m_host.CurrentProfile(), m_zone, m_mode, row)) return 1;
+    int direction = 3;
     switch (id) {
-        case ids::light::kDirectionRadioFirst: row.direction = 1; break;
-        case ids::light::kDirectionRadio2: row.direction = 0; break;
-        case ids::light::kDirectionRadio3: row.direction = 2; break;
-        default: row.direction = 3; break;
+        case ids::light::kDirectionRadioFirst: direction = 1; break;
+        case ids::light::kDirectionRadio2: direction = 0; break;
+        case ids::light::kDirectionRadio3: direction = 2; break;
+        default: break;
     }
-    m_host.StoreLight(m_zone, m_mode, row);
+    if (!ChangeRow([direction](LightData& row) { row.direction = direction; })) return 1;
     Queue(TASK_WRITE_LIGHT_MODE);
     return 1;
 }
@@ -865,11 +896,23 @@ LONG LightingPage::OnUserModeSelect()
     if (auto* picture = m_host.KeyboardPicture()) picture->ResetAllItemCheck(0);
     auto* userModes = Ctl<MComboBox>(ids::light::kUserModeCombo);
     if (!userModes || userModes->GetCurSel() < 0) return 1;
-    m_mode = int(userModes->GetCurData());
-    // Kept as the zone's active mode and as the profile's chosen user mode: the
-    // page and the keyboard come back to it.
-    Db().SetActiveLightMode(m_host.CurrentProfile(), m_zone, m_mode);
-    Db().StoreConfigValue(m_host.CurrentProfile(), kUserModeKey, Decimal(m_mode));
+    const int chosen = int(userModes->GetCurData());
+    // Kept as the zone's active mode and as the profile's chosen user mode,
+    // as one change: the page and the keyboard come back to it. Refused (the
+    // owner told), it is sent nowhere and the list shows the mode stored.
+    {
+        DeviceDataDB::Batch batch(Db());
+        if (!Db().SetActiveLightMode(m_host.CurrentProfile(), m_zone, chosen) ||
+            !Db().StoreConfigValue(m_host.CurrentProfile(), kUserModeKey, Decimal(chosen)) ||
+            !batch.Commit()) {
+            m_host.ReportStoreFailure();
+            userModes->SelectData(m_mode >= kFirstUserMode && m_mode <= kLastUserMode
+                                      ? m_mode.load()
+                                      : ChosenUserMode(m_host.CurrentProfile()));
+            return 1;
+        }
+    }
+    m_mode = chosen;
     ShowModeControls();
     Queue(TASK_WRITE_USER_LIGHT_MODE);
     Queue(TASK_READ_USER_KEY_COLORS);
@@ -887,8 +930,10 @@ LONG LightingPage::OnKeyClick(UINT code)
     if ((code != 2 && code != 5) || m_mode < kFirstUserMode) return 1;
     auto* picture = m_host.KeyboardPicture();
     if (m_host.SelectedKey() > 0) {
-        SaveUserKeyColours();
-        Queue(TASK_WRITE_USER_KEY_COLORS);
+        if (SaveUserKeyColours())
+            Queue(TASK_WRITE_USER_KEY_COLORS);
+        else
+            ShowStoredUserKeyColours();
     }
     EnableColourControls(picture && picture->GetCheckItemCount() > 0);
     return 1;

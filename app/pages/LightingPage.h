@@ -8,10 +8,12 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 
 #include "pages/WindowPage.h"
 #include "CRect.h"
 #include "mainwnd/PageHost.h"
+#include "pages/ShownLightRow.h"
 
 class LightingPage final : public WindowPage
 {
@@ -75,14 +77,19 @@ private:
         return static_cast<T*>(m_host.Control(id));
     }
     void EnableColourControls(bool enable) const;
-    void ApplyColour(COLORREF color);
-    void ApplyFieldsColour();
+    // The colour stored and sent; false (nothing sent) when refused.
+    bool ApplyColour(COLORREF color);
+    bool ApplyFieldsColour();
     // A colour was picked: the rainbow check goes off.
     void ColourPicked();
     void ShowColourFields(COLORREF color, bool fromWheel = false);
     // Rewrites the per-key colours of the shown user mode from the picture, in
-    // one transaction.
-    void SaveUserKeyColours();
+    // one transaction; false (the owner told) when refused.
+    bool SaveUserKeyColours();
+    // The shown mode's row, changed by `change`, stored. A row that cannot be
+    // read or a change the file refuses is told, stored nowhere, and the
+    // controls show the stored row again: false, and nothing may be sent.
+    bool ChangeRow(const std::function<void(LightData&)>& change);
     // The stored colours of the shown user mode on the keyboard picture.
     void ShowStoredUserKeyColours();
     // The brightness slider's maximum for a zone: the keyboard's limit the
@@ -101,5 +108,7 @@ private:
     PageHost& m_host;
     std::atomic<int> m_zone{0};
     std::atomic<int> m_mode{0};
-    int m_modeCaps = 0;  // the shown mode's capability bits
+    int m_modeCaps = 0;            // the shown mode's capability bits
+    std::atomic<int> m_listed{0};  // the mode list's entry as stored
+    ShownLightRow m_shown;         // the row ShowModeControls last read
 };

@@ -571,7 +571,7 @@ LONG MacrosPage::SaveDelaySettings()
             macro.delay_time = ParseNumber(field->GetEditText());
         }
     }
-    m_host.Database().UpdateMacro(macroId, macro);
+    if (!m_host.Database().UpdateMacro(macroId, macro)) return m_host.ReportStoreFailure();
     return 1;
 }
 

@@ -26,6 +26,7 @@
 #include "device/DeviceInfo.h"
 #include "pages/EffectSampling.h"
 #include "pages/PageControls.h"
+#include "pages/ShownLightRow.h"
 #include "pages/ids/MatrixIds.h"
 #include "services/TextIds.h"
 #include "services/db/DeviceDataDB.h"
@@ -79,11 +80,11 @@ int ConfigNumber(int profile, const wchar_t* key)
     return int(wcstol(value, nullptr, 10));
 }
 
-void StoreConfigNumber(int profile, const wchar_t* key, int number)
+bool StoreConfigNumber(int profile, const wchar_t* key, int number)
 {
     wchar_t text[16];
     swprintf(text, 16, L"%d", number);
-    Db().SetConfigValue(profile, key, text);
+    return Db().SetConfigValue(profile, key, text);
 }
 
 // A slider's maximum from a limit the keyboard reports; a keyboard that
@@ -349,6 +350,7 @@ void MatrixPage::LoadModes()
     for (LightData* row : rows) delete row;
 
     m_mode = Db().GetActiveLightMode(profile, kMatrixType);
+    m_listed = m_mode.load();
     if (modes) modes->SelectData(m_mode);
     ShowModeControls();
     auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen);
@@ -394,7 +396,7 @@ void MatrixPage::ShowModeControls()
 {
     if (m_host.CurrentPage() != ids::main::kMatrixTabItem) return;
     LightData row;
-    if (!Db().GetLight(m_host.CurrentProfile(), kMatrixType, m_mode, row)) return;
+    if (!m_shown.Read(Db(), m_host.CurrentProfile(), kMatrixType, m_mode, row)) return;
     const int caps = row.config_func;
     auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen);
     auto* brightness = Ctl<MSlider>(ids::matrix::kBrightnessSlider);
@@ -473,31 +475,28 @@ void MatrixPage::ShowPresetControls()
         amplitude->SetProgress(ConfigNumber(m_host.CurrentProfile(), L"matrixlight_amplitude"));
 }
 
-void MatrixPage::ApplyColour(COLORREF colour)
+bool MatrixPage::ApplyColour(COLORREF colour)
 {
     if (auto* swatch = Ctl<CColorButton>(ids::matrix::kStoredColourButton))
         swatch->SetColor(colour);
     if (m_mode == 5 || m_mode >= 128)
         if (auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen))
             screen->SetMatrixScreenColor(colour);
-    LightData row;
-    if (Db().GetLight(m_host.CurrentProfile(), kMatrixType, m_mode, row)) {
-        row.color_value = int(colour);
-        m_host.StoreLight(kMatrixType, m_mode, row);
-    }
+    if (!ChangeRow([colour](LightData& row) { row.color_value = int(colour); })) return false;
     // Behind other tasks too (a pick made then would be stored and never sent);
     // quick repeats share the write that is still waiting.
     if (m_mode != 5 && m_mode < 128) {
         m_host.QueueTaskOnce(ModeTask());
         FollowOwnMode();
     }
+    return true;
 }
 
-void MatrixPage::ApplyFieldsColour()
+bool MatrixPage::ApplyFieldsColour()
 {
     const COLORREF colour = pages::ChannelsColour(m_host, kMatrixFields);
     if (auto* palette = Ctl<CirclePalette>(ids::matrix::kPalette)) palette->SetSelectColor(colour);
-    ApplyColour(colour);
+    return ApplyColour(colour);
 }
 
 // In mode 5 the keyboard shows the picture painted on the preview: each
@@ -514,7 +513,8 @@ LONG MatrixPage::OnPresetSelect()
     if (!presets) return 1;
     const int preset = int(presets->GetCurData());
     if (auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen)) screen->SetPresetMode(preset);
-    StoreConfigNumber(m_host.CurrentProfile(), L"matrixlight_preset_mode", preset);
+    if (!StoreConfigNumber(m_host.CurrentProfile(), L"matrixlight_preset_mode", preset))
+        m_host.ReportStoreFailure();
     ShowPresetControls();
     m_host.AudioUseChanged();
     return 1;
@@ -523,8 +523,14 @@ LONG MatrixPage::OnPresetSelect()
 LONG MatrixPage::OnEnableSwitch()
 {
     auto* on = Ctl<CSwitchButton>(ids::matrix::kEnableSwitch);
-    m_mode = pages::SwitchedMode(m_host, on && on->GetCheck(), TASK_WRITE_MATRIX_MODE,
-                                 L"enable_matrixscreen", kMatrixType);
+    int mode = 0;
+    if (!pages::SwitchedMode(m_host, on && on->GetCheck(), TASK_WRITE_MATRIX_MODE,
+                             L"enable_matrixscreen", kMatrixType, mode)) {
+        // Refused (the owner told): the switch shows what the file holds.
+        if (on) on->SetCheck(on->GetCheck() ? 0 : 1);
+        return 1;
+    }
+    m_mode = mode;
     ShowModeControls();
     m_host.QueueTask(ModeTask());
     m_host.AudioUseChanged();
@@ -536,9 +542,17 @@ LONG MatrixPage::OnModeSelect(UINT code)
     if (code != 2) return 1;
     auto* modes = Ctl<MComboBox>(ids::matrix::kModeCombo);
     if (!modes) return 1;
+    const int chosen = int(modes->GetCurData());
+    // A mode the file refuses (the owner told) is sent nowhere: the list
+    // shows the mode stored.
+    if (!m_host.StoreActiveLightMode(kMatrixType, chosen) ||
+        !m_host.StoreConfig(TASK_WRITE_MATRIX_MODE, L"enable_matrixscreen", L"1")) {
+        modes->SelectData(m_listed);
+        return 1;
+    }
+    m_listed = chosen;
     m_streaming = 0;
-    m_mode = int(modes->GetCurData());
-    m_host.StoreActiveLightMode(kMatrixType, m_mode);
+    m_mode = chosen;
     ShowModeControls();
     auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen);
     auto* presets = Ctl<MComboBox>(ids::matrix::kPresetCombo);
@@ -553,7 +567,6 @@ LONG MatrixPage::OnModeSelect(UINT code)
         PreviewOwnMode(screen, m_host.CurrentProfile(), m_mode);
         m_host.QueueTask(ModeTask());
     }
-    m_host.StoreConfig(TASK_WRITE_MATRIX_MODE, L"enable_matrixscreen", L"1");
     if (auto* on = Ctl<CSwitchButton>(ids::matrix::kEnableSwitch)) on->SetCheck(1);
     ShowPresetControls();
     m_host.AudioUseChanged();
@@ -580,10 +593,23 @@ void MatrixPage::FollowOwnMode() const
     if (screen->GetPresetMode() == 0) PreviewOwnMode(screen, profile, mode);
 }
 
+bool MatrixPage::ChangeRow(const std::function<void(LightData&)>& change)
+{
+    return pages::ChangeLightRow(m_host, kMatrixType, m_mode, change,
+                                 [this] { ShowModeControls(); });
+}
+
 LONG MatrixPage::OnColourfulCheck()
 {
     LightData row;
-    if (!Db().GetLight(m_host.CurrentProfile(), kMatrixType, m_mode, row)) return 1;
+    bool unread = false;
+    if (!Db().GetLight(m_host.CurrentProfile(), kMatrixType, m_mode, row, &unread)) {
+        if (unread) {
+            m_host.ReportStoreFailure();
+            ShowModeControls();
+        }
+        return 1;
+    }
     auto* colourful = Ctl<CCheckButton>(ids::matrix::kColourfulCheck);
     const int on = colourful && colourful->GetCheck() ? 1 : 0;
     row.colorful = on;
@@ -592,9 +618,13 @@ LONG MatrixPage::OnColourfulCheck()
         pages::ShowChannels(m_host, kMatrixFields, colour);
         if (auto* palette = Ctl<CirclePalette>(ids::matrix::kPalette))
             palette->SetSelectColor(colour);
-        ApplyColour(colour);
+        // Refused, it was told and the controls show the stored row.
+        if (!ApplyColour(colour)) return 1;
     }
-    m_host.StoreLight(kMatrixType, m_mode, row);
+    if (!m_host.StoreLight(kMatrixType, m_mode, row)) {
+        ShowModeControls();
+        return 1;
+    }
     if (m_mode < 128) {
         m_host.QueueTask(ModeTask());
         FollowOwnMode();
@@ -621,8 +651,7 @@ void MatrixPage::PickColour(COLORREF colour, bool fromWheel)
     if (!fromWheel)
         if (auto* palette = Ctl<CirclePalette>(ids::matrix::kPalette))
             palette->SetSelectColor(colour);
-    ApplyColour(colour);
-    EndColourful();
+    if (ApplyColour(colour)) EndColourful();
 }
 
 LONG MatrixPage::OnPaletteColour()
@@ -642,18 +671,16 @@ LONG MatrixPage::OnChannelEdited(UINT id, UINT code)
 {
     if (code != 26) return 1;
     ClampChannelField(Ctl<MEdit>(id));
-    ApplyFieldsColour();
-    EndColourful();
+    if (ApplyFieldsColour()) EndColourful();
     return 1;
 }
 
 LONG MatrixPage::OnBrightnessSlider()
 {
     auto* slider = Ctl<MSlider>(ids::matrix::kBrightnessSlider);
-    LightData row;
-    if (!slider || !Db().GetLight(m_host.CurrentProfile(), kMatrixType, m_mode, row)) return 1;
-    row.brightness = slider->GetProgress();
-    m_host.StoreLight(kMatrixType, m_mode, row);
+    if (!slider) return 1;
+    const int brightness = slider->GetProgress();
+    if (!ChangeRow([brightness](LightData& row) { row.brightness = brightness; })) return 1;
     if (m_mode < 128) {
         m_host.QueueTask(ModeTask());
         FollowOwnMode();
@@ -661,7 +688,7 @@ LONG MatrixPage::OnBrightnessSlider()
         const int limit = m_host.Device().matrixBrightnessLimit > 0
                               ? m_host.Device().matrixBrightnessLimit
                               : slider->GetMaxProgress();
-        screen->SetBrightness(PreviewBrightness(row.brightness, limit));
+        screen->SetBrightness(PreviewBrightness(brightness, limit));
     }
     return 1;
 }
@@ -669,24 +696,21 @@ LONG MatrixPage::OnBrightnessSlider()
 LONG MatrixPage::OnSpeedSlider()
 {
     auto* slider = Ctl<MSlider>(ids::matrix::kSpeedSlider);
-    LightData row;
-    if (!slider || !Db().GetLight(m_host.CurrentProfile(), kMatrixType, m_mode, row)) return 1;
-    row.speed = slider->GetProgress();
-    m_host.StoreLight(kMatrixType, m_mode, row);
+    if (!slider) return 1;
+    const int speed = slider->GetProgress();
+    if (!ChangeRow([speed](LightData& row) { row.speed = speed; })) return 1;
     if (m_mode < 128)
         m_host.QueueTask(ModeTask());
     else if (auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen))
-        screen->SetAnimationSpeed(float(row.speed));
+        screen->SetAnimationSpeed(float(speed));
     return 1;
 }
 
 LONG MatrixPage::OnDirectionRadio(UINT id)
 {
-    LightData row;
-    if (!Db().GetLight(m_host.CurrentProfile(), kMatrixType, m_mode, row)) return 1;
     const int directions[] = {1, 0, 2, 3};
-    row.direction = directions[id - ids::matrix::kDirectionRadioFirst];
-    m_host.StoreLight(kMatrixType, m_mode, row);
+    const int direction = directions[id - ids::matrix::kDirectionRadioFirst];
+    if (!ChangeRow([direction](LightData& row) { row.direction = direction; })) return 1;
     m_host.QueueTask(ModeTask());
     return 1;
 }
@@ -697,7 +721,9 @@ LONG MatrixPage::OnAmplitudeSlider()
     if (!slider) return 1;
     if (auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen))
         screen->SetAudioAmplitude(float(slider->GetProgress()));
-    StoreConfigNumber(m_host.CurrentProfile(), L"matrixlight_amplitude", slider->GetProgress());
+    if (!StoreConfigNumber(m_host.CurrentProfile(), L"matrixlight_amplitude",
+                           slider->GetProgress()))
+        m_host.ReportStoreFailure();
     return 1;
 }
 

@@ -8,10 +8,12 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 
 #include "pages/WindowPage.h"
 #include "CRect.h"
 #include "mainwnd/PageHost.h"
+#include "pages/ShownLightRow.h"
 
 class MatrixPage final : public WindowPage
 {
@@ -70,8 +72,13 @@ private:
     }
     void EnableColourControls(bool on) const;
     void ShowPresetControls();
-    void ApplyColour(COLORREF colour);
-    void ApplyFieldsColour();
+    // The colour stored and sent; false (nothing sent) when refused.
+    bool ApplyColour(COLORREF colour);
+    // The shown mode's row, changed by `change`, stored. A row that cannot be
+    // read or a change the file refuses is told, stored nowhere, and the
+    // controls show the stored row again: false, and nothing may be sent.
+    bool ChangeRow(const std::function<void(LightData&)>& change);
+    bool ApplyFieldsColour();
     // A single colour was picked (the wheel's marker follows a colour that the
     // wheel did not pick itself); the rainbow check goes off.
     void PickColour(COLORREF colour, bool fromWheel);
@@ -85,4 +92,6 @@ private:
     PageHost& m_host;
     std::atomic<int> m_mode{0};
     std::atomic<int> m_streaming{0};
+    std::atomic<int> m_listed{0};  // the mode list's entry as stored
+    ShownLightRow m_shown;         // the row ShowModeControls last read
 };

@@ -324,7 +324,7 @@ void MusicPage::StoreField(int MusicLayerData::*field, int value)
     MusicLayerData row;
     if (!m_host.Database().GetMusicLayer(profile, row)) return;
     row.*field = value;
-    m_host.Database().UpdateMusicLayer(profile, row);
+    if (!m_host.Database().UpdateMusicLayer(profile, row)) m_host.ReportStoreFailure();
 }
 
 LONG MusicPage::OnForeModeSelect()

@@ -82,12 +82,15 @@ inline void PlaceColourCard(const PageHost& host, const ColourCardIds& ids, int 
 
 // The mode an "enable" switch leaves its zone in: on, the zone's active mode
 // in the current profile; off, 0. The switch's state is stored under `key`
-// ahead of `write`, the task that sends the mode.
-inline int SwitchedMode(PageHost& host, bool on, TaskCode write, const wchar_t* key, int zone)
+// ahead of `write`, the task that sends the mode; false (the owner told, and
+// `mode` left as it is) when the file refused it: nothing may be sent then.
+inline bool SwitchedMode(PageHost& host, bool on, TaskCode write, const wchar_t* key, int zone,
+                         int& mode)
 {
-    const int mode = on ? host.Database().GetActiveLightMode(host.CurrentProfile(), zone) : 0;
-    host.StoreConfig(write, key, on ? L"1" : L"0");
-    return mode;
+    const int active = on ? host.Database().GetActiveLightMode(host.CurrentProfile(), zone) : 0;
+    if (!host.StoreConfig(write, key, on ? L"1" : L"0")) return false;
+    mode = active;
+    return true;
 }
 
 }  // namespace pages

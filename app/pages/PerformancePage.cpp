@@ -148,10 +148,15 @@ void PerformancePage::Layout(CRect client) const
 void PerformancePage::Load() const
 {
     const int profile = m_host.CurrentProfile();
+    int index = 0;
     for (const Option& option : kOptions) {
+        std::atomic<int>& shown = m_shown[index++];
         CString text;
-        m_host.Database().GetConfigValue(profile, option.key, text);
-        const int value = _wtoi(text);
+        bool unread = false;
+        m_host.Database().GetConfigValue(profile, option.key, text, &unread);
+        // A value not stored reads as 0; one that cannot be read is not 0.
+        if (!unread || !m_known) shown = unread ? 0 : _wtoi(text);
+        const int value = shown;
         if (!option.list) {
             if (auto* button = As<CSwitchButton>(m_host.Control(option.control)))
                 button->SetCheck(value != 0 ? 1 : 0);
@@ -159,10 +164,12 @@ void PerformancePage::Load() const
             list->SelectData(value);
         }
     }
+    m_known = true;
 }
 
 LONG PerformancePage::OnChanged(UINT id)
 {
+    static_assert(sizeof(kOptions) / sizeof(kOptions[0]) == kOptionCount, "one value per option");
     for (const Option& option : kOptions) {
         if (option.control != id) continue;
         int value = 0;
@@ -175,13 +182,25 @@ LONG PerformancePage::OnChanged(UINT id)
         }
         wchar_t text[16];
         swprintf(text, 16, L"%d", value);
-        // Kept until the keyboard confirms the performance write.
-        m_host.StoreConfig(TASK_WRITE_PERFORMANCE, option.key, text);
+        // Kept until the keyboard confirms the performance write. A refused
+        // change (the owner told) reaches no keyboard, and the controls show
+        // what the file holds.
+        if (!m_host.StoreConfig(TASK_WRITE_PERFORMANCE, option.key, text)) {
+            Load();
+            return 1;
+        }
+        m_shown[&option - kOptions] = value;
         // The write carries the six values as they are stored now; a write
-        // still waiting carries these instead, so the last change is sent.
-        m_host.QueueTaskOnce(Task{
-            TASK_WRITE_PERFORMANCE,
-            PerformanceData{StoredPerformanceValues(m_host.Database(), m_host.CurrentProfile())}});
+        // still waiting carries these instead, so the last change is sent. A
+        // value that cannot be read back sends nothing: never a 0 in its
+        // place.
+        PerformanceValues values;
+        if (!StoredPerformanceValues(m_host.Database(), m_host.CurrentProfile(), values)) {
+            m_host.ReportStoreFailure();
+            Load();
+            return 1;
+        }
+        m_host.QueueTaskOnce(Task{TASK_WRITE_PERFORMANCE, PerformanceData{values}});
         return 1;
     }
     return 0;

@@ -138,9 +138,11 @@ void ProfileDlg::LoadProfiles()
     DeviceDataDB& db = Db();
     m_list->ClearList();
     std::vector<ProfileData*> rows;
-    db.GetProfiles(rows);
+    bool unread = false;
+    db.GetProfiles(rows, &unread);
     bool stored = true;
-    if (rows.empty() && db.IsOpened()) {
+    // A table that could not be read is not an empty one: nothing is added.
+    if (rows.empty() && !unread && db.IsOpened()) {
         // The three profiles with their rows, the first active, or none.
         DeviceDataDB::Batch batch(db);
         const CString base = GetLanguageText(texts::kShownNameStoredDefaultProfiles);

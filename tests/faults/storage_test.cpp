@@ -206,7 +206,19 @@ TEST_P(ProfileChangeRefused, NothingIsHalfMadeTheOwnerIsToldAndTheNextTryWorks)
     EXPECT_EQ(Stored(), before) << "none of the change is stored";
     EXPECT_EQ(Sql("PRAGMA integrity_check;"), "ok\n");
 
-    // The refusal is over: the same action goes through, told nothing more.
+    // The refusal is over. A file another program held is taken up again
+    // by the next try, which reads what the file holds now and says so once;
+    // the action itself is made again.
+    if (c.fault == Fault::Locked) {
+        harness->ClearMessageBoxes();
+        Act(c.action);
+        EXPECT_EQ(CountShown(kFreeAgainText), 1u);
+        EXPECT_EQ(harness->MessageBoxes().size(), 1u);
+        EXPECT_EQ(Stored(), before) << "the try that found the file free stored nothing";
+        EXPECT_EQ(List()->GetItemCount(), rows);
+        EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
+    }
+    // The same action goes through, told nothing more.
     harness->ClearMessageBoxes();
     Act(c.action);
     EXPECT_TRUE(harness->MessageBoxes().empty());
@@ -330,8 +342,21 @@ TEST_F(FaultFixture, AFileLockedAfterStartNeverHoldsTheWindowUpAndTheOwnerIsTold
     other.Release();
     EXPECT_EQ(Sql("SELECT * FROM t_key_macro_data;"), before) << "nothing is half stored";
 
-    // The file is free again: the same pick goes through.
+    // The file is free again: the next pick finds it, reads it again and
+    // says so once, storing nothing; the pick made again goes through.
     harness->ClearMessageBoxes();
+    ASSERT_TRUE(harness->ClickAt(tile));
+    Settle();
+    EXPECT_EQ(CountShown(kFreeAgainText), 1u);
+    EXPECT_EQ(harness->MessageBoxes().size(), 1u);
+    EXPECT_EQ(Sql("SELECT * FROM t_key_macro_data;"), before);
+    EXPECT_EQ(KeyboardKey(kStorageKeyF1), PlainKey(kKeyB));
+    harness->ClearMessageBoxes();
+    ASSERT_TRUE(harness->ClickAt(key));
+    ASSERT_TRUE(harness->HandlePosted());
+    harness->ChooseCategory(2);
+    harness->PaintNow();
+    ASSERT_TRUE(harness->TilePoint(kStorageKeyA, tile));
     ASSERT_TRUE(harness->ClickAt(tile));
     Settle();
     EXPECT_TRUE(harness->MessageBoxes().empty());

@@ -245,6 +245,7 @@ bool DeviceDataDB::OpenDevice(const wchar_t* folder, const wchar_t* name)
     CString path = MakeFilePath(folder, name);
     std::string path8 = Utf16ToUtf8(path);
     m_modelName = name;
+    m_folder = folder ? folder : L"";
     // A file found held by another program at the last try is looked at
     // again without waiting for the lock: the owner has been told, and each
     // task that opens the model (start, pick, change) would otherwise wait
@@ -253,10 +254,21 @@ bool DeviceDataDB::OpenDevice(const wchar_t* folder, const wchar_t* name)
         !m_opened && m_path == path8 && Classify(m_openFailure) == StoreFailure::Locked;
 
     if (m_db.IsOpen()) {
-        // The same file stays open; any other file (another model, or a
-        // connection left over from a failed open) is closed first, so one
-        // model's settings never land in another model's file.
-        if (m_opened && path8 == m_path) return true;
+        // The same file stays open while it can be read; any other file
+        // (another model, or a connection left over from a failed open) is
+        // closed first, so one model's settings never land in another
+        // model's file.
+        if (m_opened && path8 == m_path) {
+            if (StillReadable()) return true;
+            // Another program took the file while it was open: it counts as
+            // held at this open, and is taken up again as such once it is
+            // let go (the owner's next change opens it again).
+            m_openFailure = m_db.LastFailure();
+            if (m_openFailure.code == SQLITE_OK) m_openFailure.code = SQLITE_NOTADB;
+            CloseConnection();
+            m_opened = false;
+            return false;
+        }
         CloseConnection();
         m_opened = false;
     }
@@ -349,6 +361,14 @@ bool DeviceDataDB::CompleteSchema()
     for (const std::string& sql : missing)
         if (m_db.Exec(sql.c_str()) != SQLITE_OK) return false;
     return transaction.Commit();
+}
+
+bool DeviceDataDB::StillReadable()
+{
+    m_db.ClearFailure();
+    SQLiteStatement stmt;
+    return m_db.Prepare(stmt, "SELECT count(*) FROM sqlite_master") == SQLITE_OK &&
+           stmt.Step() == SQLITE_ROW;
 }
 
 // An existing file counts as a profile database when SQLite can read it
@@ -448,6 +468,24 @@ void DeviceDataDB::CloseDevice()
     m_opened = false;
 }
 
+void DeviceDataDB::LetGoHeldFile()
+{
+    CAutoLock lock(m_lock);
+    if (!m_opened) return;
+    CloseConnection();
+    m_opened = false;
+    m_openFailure = SQLiteDB::Failure();
+    m_openFailure.code = SQLITE_BUSY;
+}
+
+bool DeviceDataDB::TakeUpHeldFile()
+{
+    CAutoLock lock(m_lock);
+    if (m_opened || m_path.empty() || Classify(m_openFailure) != StoreFailure::Locked) return false;
+    const std::wstring folder = m_folder, name = m_modelName;
+    return OpenDevice(folder.c_str(), name.c_str());
+}
+
 bool DeviceDataDB::DeleteDeviceFile(const wchar_t* folder, const wchar_t* name)
 {
     CAutoLock lock(m_lock);
@@ -517,17 +555,20 @@ bool DeviceDataDB::StoreConfigValue(int profile, const wchar_t* key, const wchar
     return RunChange(stmt);
 }
 
-bool DeviceDataDB::GetConfigValue(int profile, const wchar_t* key, CString& value)
+bool DeviceDataDB::GetConfigValue(int profile, const wchar_t* key, CString& value, bool* unread)
 {
     CAutoLock lock(m_lock);
     value.Empty();
+    if (unread) *unread = true;
     SQLiteStatement stmt;
     if (m_db.Prepare(stmt, "SELECT value FROM t_config_data WHERE profile = ? and key = ?") !=
         SQLITE_OK)
         return false;
     stmt.BindInt(1, profile);
     BindWide(stmt, 2, key);
-    if (stmt.Step() != SQLITE_ROW) return false;
+    const int rc = stmt.Step();
+    if (unread) *unread = rc != SQLITE_ROW && rc != SQLITE_DONE;
+    if (rc != SQLITE_ROW) return false;
     value = ColumnText(stmt, 0);
     return true;
 }

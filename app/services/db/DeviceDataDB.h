@@ -123,10 +123,22 @@ public:
     // the result is false; a zero-length file holds nothing and is given the
     // schema. The result is also kept in the opened flag. A name that is no
     // plain file name (IsPlainFileName) opens nothing and gives false (the
-    // connection open before is closed).
+    // connection open before is closed). The file open already stays open
+    // when it can still be read; one another program has taken meanwhile is
+    // closed, and the result is false as for a file held when it is opened
+    // (OpenFailure says why).
     bool OpenDevice(const wchar_t* folder, const wchar_t* name);
     // Closes the connection, whatever the opened flag says, and clears the flag.
     void CloseDevice();
+    // The open file, found held by another program (a change refused as
+    // Locked), is let go of: closed, and counted as held at its last open,
+    // so that the next OpenDevice of it takes it up again (without waiting)
+    // and reads what the other program left. Nothing without an open file.
+    void LetGoHeldFile();
+    // The file found held by another program at its last open (or let go of
+    // as held) opened again, as OpenDevice does; true when it is open now.
+    // False, and nothing tried, when no file was found held.
+    bool TakeUpHeldFile();
     // Deletes the model's file (closing the connection first when it is open on
     // that very file). True when no file is left. A name that is no plain
     // file name deletes nothing and gives false.
@@ -148,8 +160,11 @@ public:
     // As SetConfigValue, adding the row when the profile has none for the key
     // (values that databases of earlier versions never got). True when stored.
     bool StoreConfigValue(int profile, const wchar_t* key, const wchar_t* value);
-    // True and the value when the row exists; false and an empty value otherwise.
-    bool GetConfigValue(int profile, const wchar_t* key, CString& value);
+    // True and the value when the row exists; false and an empty value
+    // otherwise. With `unread`: set when the row could not be read (no file
+    // open, or the file held by another program), cleared when it was read or
+    // is not there.
+    bool GetConfigValue(int profile, const wchar_t* key, CString& value, bool* unread = nullptr);
 
     // ---- profiles (t_profile_data) ------------------------------------------
     // Inserts a profile (status and type stored as 0) and gives it a music layer
@@ -158,7 +173,10 @@ public:
     bool DeleteProfile(int profile);
     bool RenameProfile(int profile, const wchar_t* name);
     bool GetProfileName(int profile, CString& name);
-    int GetProfiles(std::vector<ProfileData*>& list);
+    // With `unread`: set when the table could not be read through (no file
+    // open, or the file held by another program): the list is then not all
+    // there is.
+    int GetProfiles(std::vector<ProfileData*>& list, bool* unread = nullptr);
     // Marks the profile active and every other one not, as one change; false
     // (and nothing changed) when the profile does not exist or the write fails.
     bool SetActiveProfile(int profile);
@@ -209,7 +227,8 @@ public:
     bool SetActiveLightMode(int profile, int type, int mode);
     // Mode of the first active row of (profile, type); 0 when none.
     int GetActiveLightMode(int profile, int type);
-    bool GetLight(int profile, int type, int mode, LightData& record);
+    // With `unread` as GetConfigValue's.
+    bool GetLight(int profile, int type, int mode, LightData& record, bool* unread = nullptr);
     int GetLights(int profile, int type, std::vector<LightData*>& list);
     // Inserts every record in one transaction; returns the number of records given.
     int InsertUserLightRgb(std::vector<UserLightRgbData> records);
@@ -283,6 +302,8 @@ public:
 private:
     bool OpenExisting();
     bool CheckReadable();
+    // The open file can be read now (another program does not hold it).
+    bool StillReadable();
     // Gives a file the tables, indexes and columns of the schema it lacks,
     // keeping every row; false when something could not be added.
     bool CompleteSchema();
@@ -297,6 +318,7 @@ private:
     void LimitChanges();
 
     std::wstring m_modelName;         // the model whose file is open (or was asked for)
+    std::wstring m_folder;            // the data folder it was asked for in
     std::string m_path;               // UTF-8 path of the current file
     std::string m_key;                // always empty: files are plain SQLite files
     SQLiteDB::Failure m_openFailure;  // why the last OpenDevice failed

@@ -110,15 +110,18 @@ int DeviceDataDB::GetActiveLightMode(int profile, int type)
     return stmt.GetInt(0);
 }
 
-bool DeviceDataDB::GetLight(int profile, int type, int mode, LightData& record)
+bool DeviceDataDB::GetLight(int profile, int type, int mode, LightData& record, bool* unread)
 {
     CAutoLock lock(m_lock);
+    if (unread) *unread = true;
     SQLiteStatement stmt;
     if (!PrepareWithInts(m_db, stmt,
                          "SELECT * FROM t_light_data WHERE profile = ? AND type = ? AND mode = ?",
                          profile, type, mode))
         return false;
-    if (stmt.Step() != SQLITE_ROW) return false;
+    const int rc = stmt.Step();
+    if (unread) *unread = rc != SQLITE_ROW && rc != SQLITE_DONE;
+    if (rc != SQLITE_ROW) return false;
     ReadLight(stmt, record);
     return true;
 }

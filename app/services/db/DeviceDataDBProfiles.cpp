@@ -65,13 +65,15 @@ bool DeviceDataDB::GetProfileName(int profile, CString& name)
     return true;
 }
 
-int DeviceDataDB::GetProfiles(std::vector<ProfileData*>& list)
+int DeviceDataDB::GetProfiles(std::vector<ProfileData*>& list, bool* unread)
 {
     CAutoLock lock(m_lock);
     FreeRecordList(list);
+    if (unread) *unread = true;
     SQLiteStatement stmt;
     if (m_db.Prepare(stmt, "SELECT * FROM t_profile_data") != SQLITE_OK) return 0;
-    while (stmt.Step() == SQLITE_ROW) {
+    int rc;
+    while ((rc = stmt.Step()) == SQLITE_ROW) {
         // Table order: profile, name, status, app, icon_image, bkg_image, type.
         ProfileData* p = new ProfileData;
         p->profile = stmt.GetInt(0);
@@ -83,6 +85,7 @@ int DeviceDataDB::GetProfiles(std::vector<ProfileData*>& list)
         p->type = stmt.GetInt(6);
         list.push_back(p);
     }
+    if (unread) *unread = rc != SQLITE_DONE;
     return static_cast<int>(list.size());
 }
 

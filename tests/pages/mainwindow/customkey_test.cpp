@@ -18,6 +18,7 @@
 #include "KeyboardCtrl.h"
 #include "MButton.h"
 #include "MEdit.h"
+#include "KeyboardRules.h"
 #include "OtherProgram.h"
 #include "PageFixture.h"
 #include "ProfileList.h"
@@ -721,7 +722,7 @@ TEST_F(CustomKeyPage, MouseAndMacroSurviveAReloadFromTheKeyboard)
 TEST_F(CustomKeyPage, WhileAnotherProgramHoldsTheFileThePageSaysSoOnceAndShowsNoRefusedChoice)
 {
     const int kKeyH = 0x0B, kKeyB = 0x05;
-    const int kHeldText = 967, kNotSavedHeldText = 961;
+    const int kHeldText = 967, kNotSavedHeldText = 961, kFreeAgainText = 966;
     ASSERT_TRUE(StoreFunction(kKeyF1, 2, kKeyH, 0, L"H"));
     Dlg().LoadKeyAssignments(1);
     auto* grid = Control<WEXA::KeyFuncValue>(ids::keys::kFunctionValueList);
@@ -769,15 +770,20 @@ TEST_F(CustomKeyPage, WhileAnotherProgramHoldsTheFileThePageSaysSoOnceAndShowsNo
     ASSERT_TRUE(harness->HandlePosted());
     EXPECT_TRUE(harness->MessageBoxes().empty()) << "told again on another key";
 
-    // Free again: the key's stored function shows, and nothing more is said.
+    // Free again: the file is taken up again (read again, and the owner told
+    // so once), and the key's stored function shows.
     other.Release();
     ASSERT_TRUE(PressKeyOnPicture(kKeyF1));
     ASSERT_TRUE(harness->HandlePosted());
     EXPECT_EQ(chosen(), kKeyH);
-    EXPECT_TRUE(harness->MessageBoxes().empty());
+    EXPECT_EQ(told(kFreeAgainText), 1u);
+    EXPECT_EQ(harness->MessageBoxes().size(), 1u);
+    // What the file is read again with (a load of the profiles) reads the
+    // keyboard and writes nothing to it.
     RunQueuedTasks();
-    EXPECT_TRUE(DataRequests().empty()) << "nothing refused reaches the keyboard";
-    EXPECT_EQ(Row(kKeyF1).macro_value, kKeyH);
+    EXPECT_EQ(testutil::SettingsWrites(DataRequests()), std::vector<std::string>())
+        << "nothing refused reaches the keyboard";
+    EXPECT_NE(Row(kKeyF1).macro_value, kKeyB);
 }
 
 // A profile import makes the imported profile current: no key stays

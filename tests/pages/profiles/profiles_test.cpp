@@ -1039,6 +1039,12 @@ TEST_F(ProfileTest, RenameToEmptyPutsTheStoredNameBack)
         EXPECT_STREQ(list->GetItemText(1), L"Profile 2");
         EXPECT_EQ(h.MessageBoxes(), std::vector<std::wstring>{GetLanguageText(961).GetString()});
     }
+    // Let go: the next rename takes the file up again (told once) and is
+    // made again.
+    h.ClearMessageBoxes();
+    list->SetItemText(1, L"Profile 1");
+    EXPECT_EQ(Dlg().OnProfileListEvent(WEXA::ProfileList::kRenamed, 0, 1), 0);
+    EXPECT_EQ(h.MessageBoxes(), std::vector<std::wstring>{GetLanguageText(966).GetString()});
     list->SetItemText(1, L"Profile 1");  // another profile's name is accepted
     EXPECT_EQ(Dlg().OnProfileListEvent(WEXA::ProfileList::kRenamed, 0, 1), 1);
     CString stored;

@@ -1,0 +1,304 @@
+// The profile file held by another program while the owner changes a page's
+// setting, then let go; each by real clicks at the controls' places and, for
+// the reported sequence, real device changes:
+// - a change the file refuses reaches no keyboard (no settings write) and the
+//   control shows the stored value again; the owner is told why;
+// - once the file is let go it is taken up again: the owner's next change
+//   reads what the file holds (the profiles and the pages), says so once
+//   (the "free again" notice) and asks for the change again; the change after
+//   it is stored and sent, told nothing.
+// The hold is exclusive, so the window cannot even read the file meanwhile:
+// a value it cannot read never turns into a 0 sent to the keyboard.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CCheckButton.h"
+#include "CSwitchButton.h"
+#include "HangWatchdog.h"
+#include "KeyboardDlgTestAccess.h"
+#include "KeyboardRules.h"
+#include "MComboBox.h"
+#include "OtherProgram.h"
+#include "ProfileList.h"
+#include "RealInput.h"
+#include "TwoKeyboards.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/LightingIds.h"
+#include "pages/ids/MatrixIds.h"
+#include "pages/ids/PerformanceIds.h"
+#include "services/AppEnvironment.h"
+#include "services/TextConvert.h"
+#include "services/db/DeviceDataDB.h"
+
+namespace pairs {
+
+namespace held {
+
+const int kHeldText = 961, kFreeAgainText = 966, kHeldAtLoadText = 967;
+
+// The text of `id` in the language file of `language` beside the program.
+std::wstring TextOf(int language, int id)
+{
+    wchar_t key[16], text[512];
+    swprintf(key, 16, L"%d", id);
+    swprintf(text, 512, L"%d", language);
+    const std::wstring file = GetExeFolder() + L"language\\" + text + L".lan";
+    GetPrivateProfileStringW(L"KB.DIALOG", key, L"", text, 512, file.c_str());
+    return text;
+}
+
+size_t CountShown(const testutil::MainWindowHarness& h, int language, int id)
+{
+    const std::wstring text = TextOf(language, id);
+    size_t n = 0;
+    for (const std::wstring& message : h.MessageBoxes()) n += message == text;
+    return n;
+}
+
+std::wstring FileOf(const sim::SimModel& model)
+{
+    const std::wstring name(model.name, model.name + strlen(model.name));
+    return static_cast<const wchar_t*>(
+        DeviceDataDB::MakeFilePath(GetDataFolder().c_str(), name.c_str()));
+}
+
+// The settings a page stores, as the file holds them (read with a reader
+// of its own).
+std::string Stored(const sim::SimModel& model)
+{
+    std::string rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(Utf16ToUtf8(FileOf(model).c_str()).c_str(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        for (const char* sql :
+             {"SELECT profile || ' ' || key || '=' || value FROM t_config_data ORDER BY config_id",
+              "SELECT profile || ' ' || type || '/' || mode || ': ' || brightness || ' ' || speed "
+              "|| ' ' || direction || ' ' || colorful || ' ' || color_value || ' ' || status "
+              "FROM t_light_data ORDER BY light_id"}) {
+            sqlite3_stmt* query = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK)
+                while (sqlite3_step(query) == SQLITE_ROW) {
+                    const unsigned char* row = sqlite3_column_text(query, 0);
+                    rows += (row ? reinterpret_cast<const char*>(row) : "") + std::string("\n");
+                }
+            sqlite3_finalize(query);
+        }
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+POINT MiddleOf(const RECT& rect)
+{
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+bool Showing(KeyboardDlg& dlg, UINT id)
+{
+    WEXA::MControl* control = dlg.Ctl(id);
+    return control && control->IsVisible() && control->IsParentVisible() && control->IsEnabled();
+}
+
+// What the control shows: a switch's or a check's state, a list's chosen
+// value.
+int ShownValue(KeyboardDlg& dlg, UINT id)
+{
+    if (auto* on = dynamic_cast<WEXA::CSwitchButton*>(dlg.Ctl(id))) return on->GetCheck();
+    if (auto* check = dynamic_cast<WEXA::CCheckButton*>(dlg.Ctl(id))) return check->GetCheck();
+    if (auto* list = dynamic_cast<WEXA::MComboBox*>(dlg.Ctl(id)))
+        return list->GetCurSel() < 0 ? -1 : int(list->GetCurData());
+    return -2;
+}
+
+// A real click on the control's middle.
+::testing::AssertionResult ClickOn(TwoKeyboards& w, UINT id)
+{
+    if (!Showing(w.Dlg(), id))
+        return ::testing::AssertionFailure() << "control " << id << " hidden";
+    return w.ClickAt(MiddleOf(w.Dlg().Ctl(id)->GetRect()));
+}
+
+// A list opened by a real click and its first entry other than the one
+// chosen clicked.
+::testing::AssertionResult ChooseOtherEntry(TwoKeyboards& w, UINT id)
+{
+    auto* combo = w.Dlg().CtlAs<WEXA::MComboBox>(id);
+    if (!combo || combo->GetCount() < 2) return ::testing::AssertionFailure() << "no list " << id;
+    if (auto clicked = ClickOn(w, id); !clicked) return clicked;
+    WEXA::CComboBoxWnd* popup = combo->GetDropDown();
+    if (!w.h.PumpUntil([&] { return popup && IsWindowVisible(popup->GetSafeHwnd()); }))
+        return ::testing::AssertionFailure() << "list " << id << " did not open";
+    HWND list = popup->GetSafeHwnd();
+    UpdateWindow(list);
+    WEXA::CComboBoxList* rows = popup->GetList();
+    const int first = rows->GetFirstVisible();
+    const int index = combo->GetCurSel() == first ? first + 1 : first;
+    POINT at = MiddleOf(rows->GetItemRect(index));
+    ClientToScreen(list, &at);
+    // Without bringing the main window to the front: the list closes when
+    // it is no longer in front.
+    SetCursorPos(at.x, at.y);
+    testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
+    w.h.Pump(30);
+    if (!w.h.ClickHere() || !w.h.HandlePosted())
+        return ::testing::AssertionFailure() << "the entry of list " << id << " was not taken";
+    return ::testing::AssertionSuccess();
+}
+
+struct HeldCase
+{
+    const char* name;
+    const char* model;
+    int page;
+    UINT control;  // clicked
+    bool list;     // a list (an entry is chosen in it)
+    UINT shows;    // what shows the stored value (0: the control itself)
+};
+
+void PrintTo(const HeldCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ChangeWhileHeld : public ::testing::TestWithParam<HeldCase>
+{};
+
+TEST_P(ChangeWhileHeld, NothingIsSentTheControlShowsTheFileAndTheFileIsTakenUpOnceLetGo)
+{
+    const HeldCase& c = GetParam();
+    testutil::HangWatchdog watchdog(c.name, 300000);
+    const sim::SimModel& model = sim::Model(c.model);
+    TwoKeyboards w({&model, false}, {});
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(w.OpenPage(c.page));
+    const UINT probe = c.shows ? c.shows : c.control;
+    auto change = [&] {
+        EXPECT_TRUE(c.list ? ChooseOtherEntry(w, c.control) : ClickOn(w, c.control));
+        // Clicks on a switch apart by more than a double click's time.
+        w.h.Pump(GetDoubleClickTime() + 50);
+        EXPECT_TRUE(w.Settle());
+    };
+    const std::string stored = Stored(model);
+    const int shown = ShownValue(w.Dlg(), probe);
+    ASSERT_GE(shown, 0);
+    w.h.ClearMessageBoxes();
+    size_t from = w.Received(0).size();
+
+    testutil::OtherProgram other(FileOf(model).c_str(), true);
+    ASSERT_TRUE(other.Held());
+    change();
+    EXPECT_EQ(testutil::SettingsWrites(w.Received(0), from), std::vector<std::string>())
+        << "a change the file refused was sent";
+    EXPECT_EQ(ShownValue(w.Dlg(), probe), shown) << "the control shows what is not stored";
+    EXPECT_EQ(CountShown(w.h, 1033, kHeldText), 1u) << "told why";
+    EXPECT_EQ(w.h.MessageBoxes().size(), 1u);
+    other.Release();
+    EXPECT_EQ(Stored(model), stored);
+
+    // Let go: the next change finds it, reads it again and says so once.
+    w.h.ClearMessageBoxes();
+    from = w.Received(0).size();
+    change();
+    EXPECT_EQ(CountShown(w.h, 1033, kFreeAgainText), 1u);
+    EXPECT_EQ(w.h.MessageBoxes().size(), 1u);
+    EXPECT_EQ(testutil::SettingsWrites(w.Received(0), from), std::vector<std::string>());
+    EXPECT_EQ(ShownValue(w.Dlg(), probe), shown);
+    EXPECT_EQ(Stored(model), stored);
+    EXPECT_GT(KeyboardDlgTestAccess::CurrentProfile(w.Dlg()), 0);
+
+    // The change made again is stored and sent, told nothing.
+    w.h.ClearMessageBoxes();
+    from = w.Received(0).size();
+    change();
+    EXPECT_TRUE(w.h.MessageBoxes().empty());
+    EXPECT_NE(ShownValue(w.Dlg(), probe), shown);
+    EXPECT_TRUE(Stored(model) != stored) << "the change is not stored";
+    EXPECT_FALSE(testutil::SettingsWrites(w.Received(0), from).empty());
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ChangeWhileHeld,
+    ::testing::Values(HeldCase{"PerformanceSwitch", "Kestrova-K87", ids::main::kPerformanceTabItem,
+                               ids::perf::kMacModeSwitch, false, 0},
+                      HeldCase{"PerformanceList", "Kestrova-K87", ids::main::kPerformanceTabItem,
+                               ids::perf::kKeyResponseCombo, true, 0},
+                      HeldCase{"LightingRainbow", "Kestrova-K87", ids::main::kLightingTabItem,
+                               ids::light::kColourfulCheck, false, 0},
+                      HeldCase{"LightingMode", "Kestrova-K87", ids::main::kLightingTabItem,
+                               ids::light::kModeCombo, true, 0},
+                      HeldCase{"MatrixRainbow", "Kestrova-K80-Matrix", ids::main::kMatrixTabItem,
+                               ids::matrix::kColourfulCheck, false, 0},
+                      HeldCase{"MatrixMode", "Kestrova-K80-Matrix", ids::main::kMatrixTabItem,
+                               ids::matrix::kModeCombo, true, 0}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+
+// As the owner met it: the K80-Matrix in 繁體, another program takes the
+// file the window has open, the keyboard is unplugged and plugged again and
+// its card opened; the other program lets go, and the owner changes Mac mode.
+TEST(HeldWhileOpen, TheFileLetGoIsTakenUpAgainAtTheNextChange)
+{
+    testutil::HangWatchdog watchdog("HeldWhileOpen", 300000);
+    const sim::SimModel& model = sim::Model("Kestrova-K80-Matrix");
+    TwoKeyboards w({&model, false}, {});
+    SetCurrentLanguageId(1028);
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    ASSERT_TRUE(w.OpenCard(0));
+    auto* profiles = w.Dlg().CtlAs<WEXA::ProfileList>(ids::main::kProfileList);
+    ASSERT_NE(profiles, nullptr);
+    const int rows = profiles->GetItemCount();
+    const int active = KeyboardDlgTestAccess::CurrentProfile(w.Dlg());
+    ASSERT_GT(rows, 0);
+    ASSERT_GT(active, 0);
+    const std::string stored = Stored(model);
+    w.h.ClearMessageBoxes();
+
+    auto other = std::make_unique<testutil::OtherProgram>(FileOf(model).c_str(), true);
+    ASSERT_TRUE(other->Held());
+    w.Unplug(0);
+    ASSERT_TRUE(w.Settle());
+    w.Plug(0);
+    ASSERT_TRUE(w.Settle());
+    ASSERT_TRUE(w.OpenCard(0));
+    EXPECT_EQ(CountShown(w.h, 1028, kHeldAtLoadText), 1u) << "told the file is held";
+    other->Release();
+
+    ASSERT_TRUE(w.OpenPage(ids::main::kPerformanceTabItem));
+    const int shown = ShownValue(w.Dlg(), ids::perf::kMacModeSwitch);
+    w.h.ClearMessageBoxes();
+    size_t from = w.Received(0).size();
+    ASSERT_TRUE(ClickOn(w, ids::perf::kMacModeSwitch));
+    ASSERT_TRUE(w.Settle());
+    EXPECT_EQ(CountShown(w.h, 1028, kFreeAgainText), 1u) << "told once the file is back";
+    EXPECT_EQ(w.h.MessageBoxes().size(), 1u);
+    EXPECT_EQ(testutil::SettingsWrites(w.Received(0), from), std::vector<std::string>());
+    EXPECT_EQ(ShownValue(w.Dlg(), ids::perf::kMacModeSwitch), shown);
+    EXPECT_EQ(profiles->GetItemCount(), rows) << "the profiles are read again";
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(w.Dlg()), active);
+    EXPECT_EQ(profiles->GetCurData(), active) << "the active row is marked";
+    EXPECT_EQ(Stored(model), stored);
+
+    w.h.ClearMessageBoxes();
+    from = w.Received(0).size();
+    w.h.Pump(GetDoubleClickTime() + 50);
+    ASSERT_TRUE(ClickOn(w, ids::perf::kMacModeSwitch));
+    ASSERT_TRUE(w.Settle());
+    EXPECT_TRUE(w.h.MessageBoxes().empty());
+    EXPECT_NE(ShownValue(w.Dlg(), ids::perf::kMacModeSwitch), shown);
+    EXPECT_TRUE(Stored(model) != stored) << "the change is not stored";
+    EXPECT_FALSE(testutil::SettingsWrites(w.Received(0), from).empty()) << "and sent";
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
+}  // namespace held
+
+}  // namespace pairs
