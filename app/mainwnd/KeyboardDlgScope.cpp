@@ -91,9 +91,11 @@ void KeyboardDlg::ChangeKeyboard(int model)
 {
     const unsigned load = m_scope.Change(model);
     HWND window = GetSafeHwnd();
-    if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+    if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
+        // The worker's work from here on is for the new load.
+        KeyboardScope::Acting::MoveTo(load);
         ::PostMessageW(window, KBM_KEYBOARD_CHANGED, WPARAM(load), 0);
-    else
+    } else
         ForgetChoices(load);
 }
 
@@ -154,6 +156,6 @@ LONG KeyboardDlg::ForPickedKeyboard(UINT id, const std::function<LONG()>& act)
     if (PageOfControl(id) == kNoKeyboard || !window ||
         GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
         return act();
-    const DeviceDataDB::ForModel scope(ModelNameOf(m_scope.Picked()).c_str());
+    const LoadAct scope(*this, m_scope.Shown(), true);
     return act();
 }
