@@ -111,6 +111,7 @@ public:
     {
         return m_dlg.ChooseFile(save, filter, extension, path);
     }
+    bool ActStillShown() const override { return m_dlg.ActingLoad() == m_dlg.m_scope.Shown(); }
     void RunTaskWaiting(Task task) override
     {
         WaitDlg* wait = m_dlg.m_waitDlg.Reset(new WaitDlg);
@@ -135,7 +136,7 @@ public:
     }
     void QueueTaskUnlessQueued(TaskCode code) override
     {
-        m_dlg.m_taskQueue.AppendUnlessQueued(code, m_dlg.m_scope.Picked());
+        m_dlg.m_taskQueue.AppendUnlessQueued(m_dlg.Stamped(Task{code, {}}));
     }
     LONG RestoreDefaultKeys() override { return m_dlg.RestoreDefaultKeys(); }
     int AskDimmed(const wchar_t* message, const wchar_t* title, MessageBoxKind kind) override

@@ -134,6 +134,7 @@
 #include "services/audio/Visualizer.h"
 #include "services/update/HttpDownloader.h"
 #include "services/hid/HidDeviceManager.h"
+#include "services/db/DeviceDataDB.h"
 #include "services/db/DeviceDataRecords.h"
 #include "services/input/InputHookManager.h"
 
@@ -270,16 +271,18 @@ public:
     bool PagesBuilt() const { return m_pagesBuilt; }
 
     // ---- worker ----
-    // A task names the keyboard it is for: the one picked when it is queued
-    // (unless it names one already); the worker drops it when that keyboard
-    // is no longer the one picked (KeyboardScope).
+    // A task belongs to a load (KeyboardScope), unless it names one already:
+    // the one the calling thread acts for (ActingLoad); the keyboard-wide
+    // tasks (start, device changes, a pick, version checks) to the current
+    // one. It names that load's keyboard too. The worker drops a write whose
+    // load is not the current one any more.
     void AppendTask(int code) { AppendTask(Task{code, {}}); }
     void AppendTask(Task task) { m_taskQueue.Append(Stamped(std::move(task))); }
-    Task Stamped(Task task) const
-    {
-        if (!task.keyboard) task.keyboard = m_scope.Picked();
-        return task;
-    }
+    Task Stamped(Task task) const;
+    // The load the calling thread acts for: the one a LoadAct (or the
+    // worker's task in hand) names; on the window's thread without one, the
+    // load shown now (0 when none is).
+    unsigned ActingLoad() const;
     // Empties the queue; every dropped task's after-step still runs (wait
     // dialogs close, the window is enabled again after a factory reset).
     void FlushTasks();
@@ -401,6 +404,20 @@ public:
     LONG ForPickedKeyboard(UINT id, const std::function<LONG()>& act);
     // The model's name of a device type (config.xml), empty for none.
     std::wstring ModelNameOf(int deviceType) const;
+    // While one lives, what the calling thread does is for the load: the
+    // tasks it queues carry it, and what it stores goes only into the file
+    // of the load's keyboard, and only while the load is still shown (with
+    // `shownOnly`: an act of the owner's) or still the current one (the
+    // worker's own work for it). For load 0 nothing is stored.
+    class LoadAct
+    {
+    public:
+        LoadAct(const KeyboardDlg& dlg, unsigned load, bool shownOnly);
+
+    private:
+        KeyboardScope::Acting m_acting;
+        DeviceDataDB::ForModel m_files;
+    };
     void RegisterHidNotification();
     // The frame for a connected keyboard or for none.
     void ShowKeyboardView(bool connected);

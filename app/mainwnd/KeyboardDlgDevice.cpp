@@ -147,6 +147,8 @@ bool KeyboardDlg::TakeBackKeyWrites(const std::vector<KeyWriteData>& writes)
         const KeyMacroData& row = write.before;
         if (!done.insert(std::make_tuple(row.profile, row.fn_layer, row.key_code)).second) continue;
         any = true;
+        // Into the file it was stored in, or nowhere.
+        const DeviceDataDB::ForModel only(write.model.c_str());
         Db().UpdateKeyMacro(row);
         if (picture && row.profile == m_currentProfile && row.fn_layer == m_currentFnLayer)
             ShowKeyFunctionOn(picture, row);

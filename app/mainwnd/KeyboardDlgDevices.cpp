@@ -89,7 +89,7 @@ void KeyboardDlg::LoadDeviceConfig()
     }
     SelectDevice(stored);
     // The pages hold nothing of another keyboard: they are the stored model's.
-    m_scope.Loaded(stored);
+    m_scope.Loaded(m_scope.Load());
     RegisterHidNotification();
 }
 

@@ -440,6 +440,9 @@ LONG KeyboardDlg::OnMainTabRequest(int position, LONG_PTR serial)
 
 LONG KeyboardDlg::OnMainTabChanged(int position)
 {
+    // What the page opened stores and sends is for the load it shows, none
+    // while the keyboard picked has not loaded yet.
+    const LoadAct act(*this, m_scope.Shown(), true);
     // A page chosen here (by the user or a request handled now) wins over the
     // worker's requests still on their way.
     const long serial = ++m_tabRequestSerial;

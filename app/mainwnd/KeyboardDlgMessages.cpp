@@ -141,7 +141,7 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
     // page's (its hooks, menus and tasks' requests) acts as the owner's input
     // on the page does, only for the keyboard picked, and one the window does
     // not name as its own is taken for a page's (KeyboardRule::PageOfMessage).
-    std::optional<DeviceDataDB::ForModel> stores;
+    std::optional<KeyboardRule::Act> stores;
     if (!m_rule.Admit(KeyboardRule::PageOfMessage(msg, m_hookPurpose), stores)) return 0;
     switch (msg) {
         case WM_DEVICECHANGE: {

@@ -35,6 +35,8 @@ unsigned Bit(PendingWriter writer)
 
 void PutBack(const StoredBefore& row)
 {
+    // Into the file it was stored in, or nowhere.
+    const DeviceDataDB::ForModel only(row.model.c_str());
     switch (row.kind) {
         case StoredBefore::LightRow:
             if (row.existed) Db().UpdateLight(row.profile, row.type, row.mode, row.light);
@@ -117,6 +119,7 @@ bool KeyboardDlg::StoreLight(int type, int mode, const LightData& row)
     const PendingWriter writer =
         type == kMatrixLightType ? PendingWriter::Matrix : PendingWriter::Light;
     return Reported(m_confirmation.pending.Store(writer, before, [&] {
+        before.model = Db().ModelName();
         before.existed = Db().GetLight(before.profile, type, mode, before.light);
         return Db().UpdateLight(before.profile, type, mode, row);
     }));
@@ -131,6 +134,7 @@ bool KeyboardDlg::StoreActiveLightMode(int type, int mode)
     const PendingWriter writer =
         type == kMatrixLightType ? PendingWriter::Matrix : PendingWriter::Light;
     return Reported(m_confirmation.pending.Store(writer, before, [&] {
+        before.model = Db().ModelName();
         before.existed = true;
         before.activeMode = Db().GetActiveLightMode(before.profile, type);
         before.changed = before.activeMode != mode;
@@ -145,6 +149,7 @@ bool KeyboardDlg::StoreConfigValue(PendingWriter writer, const wchar_t* key, con
     before.profile = m_currentProfile;
     before.key = key;
     return Reported(m_confirmation.pending.Store(writer, before, [&] {
+        before.model = Db().ModelName();
         CString text;
         before.existed = Db().GetConfigValue(before.profile, key, text);
         before.text = text.GetString();
@@ -160,6 +165,7 @@ bool KeyboardDlg::StoreUserKeyColors(int userMode, const std::vector<UserLightRg
     before.profile = m_currentProfile;
     before.type = userMode;
     return Reported(m_confirmation.pending.Store(PendingWriter::UserColours, before, [&] {
+        before.model = Db().ModelName();
         std::vector<UserLightRgbData*> rows;
         Db().GetUserLightRgb(before.profile, userMode, rows);
         for (const UserLightRgbData* row : rows) before.colours.push_back(*row);
@@ -184,6 +190,7 @@ bool KeyboardDlg::StoreMacroEvents(int macroId, const std::vector<MacroRecordDat
             elsewhere = true;
             return false;
         }
+        before.model = Db().ModelName();
         std::vector<MacroRecordData*> rows;
         Db().GetMacroRecords(macroId, rows);
         for (const MacroRecordData* row : rows) before.events.push_back(*row);
@@ -201,6 +208,7 @@ int KeyboardDlg::StoreNewMacro(const wchar_t* name)
     before.kind = StoredBefore::MacroAdded;
     int macroId = 0;
     Reported(m_confirmation.pending.Store(PendingWriter::Macros, before, [&] {
+        before.model = Db().ModelName();
         macroId = Db().AddMacro(name);
         // Kept under its new id: the entry is made once the row is stored.
         before.type = macroId;
@@ -215,6 +223,7 @@ bool KeyboardDlg::StoreDeletedMacro(int macroId)
     before.kind = StoredBefore::MacroDeleted;
     before.type = macroId;
     return Reported(m_confirmation.pending.Store(PendingWriter::Macros, before, [&] {
+        before.model = Db().ModelName();
         if (!Db().GetMacro(macroId, before.macro)) return false;
         std::vector<MacroRecordData*> rows;
         Db().GetMacroRecords(macroId, rows);

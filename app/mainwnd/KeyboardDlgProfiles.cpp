@@ -100,7 +100,10 @@ void KeyboardDlg::LoadProfiles()
     }
     RefreshPages();
     // The pages show this model's settings now: the owner's input acts on them.
-    m_scope.Loaded(m_connection.type);
+    // (The load the worker's task is for; with no task, the current one.)
+    unsigned load = 0;
+    if (!KeyboardScope::Acting::Current(load)) load = m_scope.Load();
+    m_scope.Loaded(load);
 }
 
 void KeyboardDlg::RefreshPages()

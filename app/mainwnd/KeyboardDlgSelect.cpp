@@ -66,6 +66,7 @@ void KeyboardDlg::SelectDevice(int deviceType)
     m_board.modelName = name;
     // Another model than the one picked (a scan chose it): a change of keyboard.
     if (m_scope.Picked() != deviceType) ChangeKeyboard(deviceType);
+    m_scope.Loading(deviceType);
     // What the keyboard before reported of itself is not this one's: it is
     // known once this keyboard's own read succeeds.
     if (m_board.infoModel != deviceType) {

@@ -11,18 +11,9 @@
 #include "pages/MatrixPage.h"
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/EffectsIds.h"
 #include "pages/ids/MatrixIds.h"
-
-namespace {
-
-bool IsAlwaysTask(int code)
-{
-    return code == TASK_INIT || code == TASK_DEVICE_ARRIVED || code == TASK_DEVICE_REMOVED ||
-           code == TASK_DEVICE_SELECTED || code == TASK_CHECK_VERSION ||
-           code == TASK_DOWNLOAD_UPDATE;
-}
-
-}  // namespace
+#include "TabCtrlEx.h"
 
 void KeyboardDlg::Pause(DWORD milliseconds)
 {
@@ -138,6 +129,8 @@ DWORD KeyboardDlg::IdleWaitMs()
 void KeyboardDlg::RunTask(const Task& task)
 {
     const int code = task.code;
+    // What the task queues is for its load; a device change moves it on.
+    const KeyboardScope::Acting acting(task.load);
     if (code == TASK_DEVICE_ARRIVED || code == TASK_DEVICE_REMOVED) {
         // These pause and take the device-state lock themselves.
         Trd_DeviceChanged(code == TASK_DEVICE_ARRIVED ? "Trd_DeviceInstall \n"
@@ -163,10 +156,10 @@ void KeyboardDlg::RunTask(const Task& task)
         NotifyTask(code, true);
         return;
     }
-    // A write for a keyboard that is no longer the one picked (or not yet
-    // the one the device state is for) is dropped.
-    const bool forPicked = !task.keyboard || (m_scope.StillPicked(task.keyboard) &&
-                                              task.keyboard == m_connection.type.load());
+    // A write of a load that is not the current one any more (or whose
+    // keyboard the device state is not for yet) is dropped.
+    const bool forPicked =
+        m_scope.IsCurrent(task.load) && task.keyboard == m_connection.type.load();
     if (code == TASK_LCD_COMMAND) {
         // The page's Apply: storing the animation and sending it are the
         // page's (its strip, its questions), asked for from here with the
@@ -208,7 +201,7 @@ void KeyboardDlg::RunTask(const Task& task)
         // whether or not the keyboard is there to be reset.
         if (auto* reset = std::get_if<FactoryResetData>(&task.data))
             RenewDatabase(reset->deviceType);
-        if (IsAlwaysTask(code)) {
+        if (IsWindowTask(code)) {
             performed = true;
             switch (code) {
                 case TASK_INIT: InitRuntime(); break;
@@ -221,6 +214,8 @@ void KeyboardDlg::RunTask(const Task& task)
             }
         } else if (m_connection.present && m_connection.connected && forPicked) {
             performed = true;
+            // What it stores goes into its load's file while the load is current.
+            const LoadAct act(*this, task.load, false);
             switch (code) {
                 case TASK_RELOAD_PROFILES: ReloadProfiles(); break;
                 case TASK_APPLY_PROFILE: ApplyProfileToDevice(); break;
@@ -404,4 +399,14 @@ void KeyboardDlg::ReloadProfiles()
     LoadProfiles();
     if (m_currentPage == ids::main::kLightingTabItem && m_pages.lighting->Mode() >= 128)
         OnLightModeSelect(2);
+    // The effect page opened while the load ran stored and started nothing:
+    // it shows the profile's effect now, and the stream starts.
+    if (m_currentPage == ids::main::kEffectsTabItem && !m_connection.effectStreamStarted) {
+        CString effect;
+        DeviceDataDB::Instance()->GetConfigValue(m_currentProfile, L"nimbrel_mode", effect);
+        if (auto* tabs = CtlAs<WEXA::TabCtrlEx>(ids::effect::kModeTab))
+            tabs->SetCurData(int(wcstol(effect, nullptr, 10)));
+        OnEffectModeChanged();
+        AppendTask(TASK_START_EFFECT_STREAM);
+    }
 }

@@ -129,9 +129,11 @@ void KeyboardRule::Change(int model, UINT changedMessage)
 {
     const unsigned load = m_scope.Change(model);
     HWND window = m_window.Handle();
-    if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+    if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
+        // The worker's work from here on is for the new load.
+        KeyboardScope::Acting::MoveTo(load);
         ::PostMessageW(window, changedMessage, WPARAM(load), 0);
-    else
+    } else
         Forget(load);
 }
 
@@ -164,17 +166,24 @@ bool KeyboardRule::MayAct(int page) const
     return page == kAnyPage || PagesOf(m_scope.Picked()).Has(page);
 }
 
+KeyboardRule::Act::Act(const KeyboardScope& scope, const std::wstring& modelName, unsigned load)
+    : m_acting(load),
+      m_files(modelName.c_str(), [&scope, load] { return scope.IsShown(load); })
+{}
+
 LONG KeyboardRule::ForPickedKeyboard(int page, const std::function<LONG()>& act) const
 {
-    std::optional<DeviceDataDB::ForModel> stores;
-    return Admit(page, stores) ? act() : 0;
+    std::optional<Act> acting;
+    return Admit(page, acting) ? act() : 0;
 }
 
-bool KeyboardRule::Admit(int page, std::optional<DeviceDataDB::ForModel>& stores) const
+bool KeyboardRule::Admit(int page, std::optional<Act>& acting) const
 {
     if (!MayAct(page)) return false;
-    if (page != kNoKeyboard && OnWindowThread())
-        stores.emplace(m_window.ModelName(m_scope.Picked()).c_str());
+    if (page != kNoKeyboard && OnWindowThread()) {
+        const unsigned load = m_scope.Shown();
+        acting.emplace(m_scope, m_window.ModelName(m_scope.ModelOf(load)), load);
+    }
     return true;
 }
 

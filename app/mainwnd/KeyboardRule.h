@@ -97,13 +97,25 @@ public:
     // keyboard's and the page is one its model has; always on another
     // thread, where only the program's own changes of controls are reported.
     bool MayAct(int page) const;
-    // The input for the page, run only when it may act, with the database's
-    // changes limited to the picked model's file meanwhile
-    // (DeviceDataDB::ForModel); 0 when dropped.
+    // While one lives, what the window's thread does is for the load shown
+    // when the owner acted: the tasks it queues carry that load, and what it
+    // stores goes only into that load's keyboard's file, and only while the
+    // load is still the one shown (DeviceDataDB::ForModel).
+    class Act
+    {
+    public:
+        Act(const KeyboardScope& scope, const std::wstring& modelName, unsigned load);
+
+    private:
+        KeyboardScope::Acting m_acting;
+        DeviceDataDB::ForModel m_files;
+    };
+    // The input for the page, run only when it may act, for the load shown
+    // (Act); 0 when dropped.
     LONG ForPickedKeyboard(int page, const std::function<LONG()>& act) const;
     // The same for input handled in place: false when it may not act; else
-    // `stores` limits the database's changes as above until it goes.
-    bool Admit(int page, std::optional<DeviceDataDB::ForModel>& stores) const;
+    // `acting` holds the input to the load shown until it goes.
+    bool Admit(int page, std::optional<Act>& acting) const;
 
     // ---- the pages each model shows ----
     // The pages of a device type, by the connection known now and its

@@ -1,28 +1,32 @@
 #pragma once
 // KeyboardScope: which keyboard the pages are for, the one rule of "which
-// keyboard is this for".
+// keyboard is this for". Its currency is the load.
 //
 // The window's pages are loaded for one keyboard (a model: the window keeps
-// one database, one layout and one device state at a time). What the owner
-// chooses on them (a key and a tile, an animation and a frame, a mode, a
-// macro, a profile row) belongs to that keyboard and to the load it was made
-// in. Three things keep it so:
-//   - a change: the window moves to another keyboard (a card picked, a scan
-//     that chose another model), or the keyboard picked goes or comes back
-//     (unplugged, plugged, asleep, awake). Each change is a new load; the
-//     window then has every page forget the choices it held (WindowPage.h), on the
-//     window's thread, and says so here (Forgotten);
-//   - the gate: the owner's input reaches a page, or a page's menu or hook
-//     message acts, only while PagesCurrent: the pages show the data of the
-//     keyboard picked and have forgotten every choice made before its last
-//     change. Until then the input is dropped (the page still shows what it
-//     was loaded with, or the window is about to leave it);
-//   - the stamp: every task a page queues names the keyboard it is for, and
-//     the worker drops it, unperformed, when that keyboard is no longer the
-//     one picked; and a change a page stores while its input is handled goes
-//     only into that keyboard's file (DeviceDataDB::ForModel).
-// Any thread reads and changes it: every member is an atomic.
-#include <atomic>
+// one database, one layout and one device state at a time). A load begins
+// when the window moves to a keyboard (a card picked, a scan that chose
+// another model) or the keyboard picked goes or comes back (unplugged,
+// plugged, asleep, awake); each has its serial. A load is shown once the
+// pages hold its model's data (the worker's profile read for it has ended,
+// or they held that model's data already) and every page has forgotten the
+// choices made before it (WindowPage.h, on the window's thread: Forgotten).
+// What the owner chooses on the pages (a key and a tile, an animation and a
+// frame, a mode, a macro, a profile row) belongs to the load shown when they
+// acted, and so does everything it makes:
+//   - the gate: the owner's input reaches a page only while a load is shown;
+//   - the act: a thread acts for one load at a time (Acting): the window's
+//     thread for the load shown when the input or message came, the worker
+//     for the load of the task in hand;
+//   - the stamp: every task names its load and that load's keyboard; the
+//     worker drops it, unperformed, unless its load is still the current one;
+//   - the store limit: what a thread stores while it acts for a load goes
+//     only into that load's keyboard's file, and only while the load is
+//     still shown (KeyboardDlg::LoadAct, DeviceDataDB::ForModel).
+// A page shown before its keyboard's load ends acts for no load: it stores
+// and sends nothing (the load applies what it must).
+// Any thread reads and changes it. Its lock is a leaf: nothing else is locked
+// while it is held (the database asks it under its own lock).
+#include <mutex>
 
 class KeyboardScope
 {
@@ -31,33 +35,115 @@ public:
     // picked went or came back). Returns the new load's serial.
     unsigned Change(int model)
     {
+        std::lock_guard<std::mutex> hold(m_lock);
         m_picked = model;
         return ++m_load;
     }
-    // The worker: the pages show the data of this model now (a profile load
-    // for it has ended).
-    void Loaded(int model) { m_loadedModel = model; }
+    // The worker: the device state (database, layout, key maps) is replaced
+    // by the model's. When the pages hold another model's data, no load is
+    // shown until the load ends (Loaded).
+    void Loading(int model)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_pagesModel != model) m_pagesModel = 0;
+    }
+    // The worker: the load ended; its model's data is on the pages. A load
+    // that is not the current one any more changes nothing.
+    void Loaded(unsigned load)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (load == m_load) m_pagesModel = m_picked;
+    }
     // The window's thread: every page forgot its choices up to this load.
     void Forgotten(unsigned load)
     {
-        unsigned before = m_forgotten.load();
-        while (int(load - before) > 0 && !m_forgotten.compare_exchange_weak(before, load)) {}
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (int(load - m_forgotten) > 0) m_forgotten = load;
     }
 
-    int Picked() const { return m_picked; }
-    int LoadedModel() const { return m_loadedModel; }
-    unsigned Load() const { return m_load; }
-    // Whether the owner's input on the pages may act now.
-    bool PagesCurrent() const
+    int Picked() const
     {
-        return m_loadedModel.load() == m_picked.load() && m_forgotten.load() == m_load.load();
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_picked;
     }
-    // Whether a write made for the model may still be performed.
-    bool StillPicked(int model) const { return model == m_picked.load(); }
+    // The current load (the newest change).
+    unsigned Load() const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_load;
+    }
+    // The load the pages show; 0 while none is (a load not yet ended, or
+    // choices not yet forgotten).
+    unsigned Shown() const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return ShownLocked();
+    }
+    bool IsShown(unsigned load) const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return load && ShownLocked() == load;
+    }
+    // Whether the load is still the current one (no change came after it).
+    bool IsCurrent(unsigned load) const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return load && load == m_load;
+    }
+    // The keyboard (device type) of the load while it is the current one; 0
+    // for an older load or none.
+    int ModelOf(unsigned load) const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return load && load == m_load ? m_picked : 0;
+    }
+    // The model whose data the pages hold (0: none, or being replaced).
+    int LoadedModel() const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_pagesModel;
+    }
+    // Whether the owner's input on the pages may act now.
+    bool PagesCurrent() const { return Shown() != 0; }
+
+    // The load the calling thread acts for while one lives on it (the
+    // innermost counts): what it queues is stamped with it. ActingLoad says
+    // whether one lives and which.
+    class Acting
+    {
+    public:
+        explicit Acting(unsigned load) : m_load(load), m_outer(t_acting) { t_acting = this; }
+        ~Acting() { t_acting = m_outer; }
+        Acting(const Acting&) = delete;
+        Acting& operator=(const Acting&) = delete;
+        // The innermost one acts for a new load from now on (the worker's
+        // device change makes the load it goes on with).
+        static void MoveTo(unsigned load)
+        {
+            if (t_acting) t_acting->m_load = load;
+        }
+        static bool Current(unsigned& load)
+        {
+            if (!t_acting) return false;
+            load = t_acting->m_load;
+            return true;
+        }
+
+    private:
+        unsigned m_load;
+        Acting* m_outer;
+        static inline thread_local Acting* t_acting = nullptr;
+    };
 
 private:
-    std::atomic<int> m_picked{0};
-    std::atomic<int> m_loadedModel{0};
-    std::atomic<unsigned> m_load{0};
-    std::atomic<unsigned> m_forgotten{0};
+    unsigned ShownLocked() const
+    {
+        return m_pagesModel && m_pagesModel == m_picked && m_forgotten == m_load ? m_load : 0;
+    }
+
+    mutable std::mutex m_lock;
+    int m_picked = 0;
+    int m_pagesModel = 0;  // the model whose data the pages hold (0: none, or being replaced)
+    unsigned m_load = 0;
+    unsigned m_forgotten = 0;
 };

@@ -89,6 +89,11 @@ public:
     // the extension a typed name without one gets; false when none was chosen.
     virtual bool ChooseFile(bool save, const wchar_t* filter, const wchar_t* extension,
                             std::wstring& path) = 0;
+    // Whether the load the page acts for (the one shown when the owner's input
+    // came, or none) is still what the pages show: false once the keyboard
+    // changed, went or came back meanwhile (a question answered after it acts
+    // on nothing).
+    virtual bool ActStillShown() const = 0;
     // Queues the task and waits in the wait dialog until the worker has run it.
     virtual void RunTaskWaiting(Task task) = 0;
 

@@ -63,6 +63,7 @@ struct StoredBefore
     std::vector<UserLightRgbData> colours;
     std::vector<MacroRecordData> events;  // MacroEvents, MacroDeleted
     MacroData macro;                      // MacroDeleted: the row as it was
+    std::wstring model;                   // whose file it was stored in (put back there only)
 
     bool SameRowAs(const StoredBefore& other) const
     {

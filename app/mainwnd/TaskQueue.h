@@ -50,6 +50,15 @@ enum TaskCode : int {
     TASK_DOWNLOAD_FIRMWARE_TOOL = 31,
 };
 
+// The tasks of the window as a whole, not of one load's settings: performed
+// whatever load they name.
+inline bool IsWindowTask(int code)
+{
+    return code == TASK_INIT || code == TASK_DEVICE_ARRIVED || code == TASK_DEVICE_REMOVED ||
+           code == TASK_DEVICE_SELECTED || code == TASK_CHECK_VERSION ||
+           code == TASK_DOWNLOAD_UPDATE;
+}
+
 // Task 8: the key functions to write, and for one key the row it had before
 // the change (put back when the keyboard does not confirm the write).
 struct KeyWriteData
@@ -57,6 +66,8 @@ struct KeyWriteData
     KeyTarget target;
     bool hasBefore = false;
     KeyMacroData before;
+    // The model whose file the row was stored in (put back there only).
+    std::wstring model;
 };
 
 // Task 25: the layer to send, the screen slot it goes to and the model's
@@ -176,9 +187,12 @@ struct Task
 {
     int code = 0;
     TaskData data;
-    // The keyboard (its device type) the task is for: the one picked when it
-    // was queued (0: not named). The worker drops a write for a keyboard that
-    // is no longer the one picked.
+    // The load the task belongs to (KeyboardScope): the one whose settings
+    // the page showed when the owner acted, or the one the worker was loading
+    // when it queued the task (0: none, which nothing performs); and that
+    // load's keyboard (its device type). The worker drops a write whose load
+    // is not the current one any more.
+    unsigned load = 0;
     int keyboard = 0;
 };
 
@@ -208,13 +222,15 @@ public:
     // Appends unless the same code is already waiting (checked and appended
     // under one lock), so quick repeats of a change do not pile up while a
     // change made behind another task is never lost.
-    bool AppendUnlessQueued(int code, int keyboard = 0)
+    bool AppendUnlessQueued(Task task)
     {
         {
             std::lock_guard<std::mutex> hold(m_lock);
             for (const Task& queued : m_tasks)
-                if (queued.code == code && queued.keyboard == keyboard) return false;
-            m_tasks.push_back(Task{code, {}, keyboard});
+                if (queued.code == task.code && queued.load == task.load &&
+                    queued.keyboard == task.keyboard)
+                    return false;
+            m_tasks.push_back(std::move(task));
         }
         Woken();
         return true;
@@ -228,8 +244,8 @@ public:
         {
             std::lock_guard<std::mutex> hold(m_lock);
             for (Task& queued : m_tasks)
-                if (queued.code == task.code && queued.keyboard == task.keyboard &&
-                    SameTarget(queued.data, task.data)) {
+                if (queued.code == task.code && queued.load == task.load &&
+                    queued.keyboard == task.keyboard && SameTarget(queued.data, task.data)) {
                     queued.data = std::move(task.data);
                     return false;
                 }

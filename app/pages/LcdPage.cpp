@@ -761,15 +761,13 @@ bool LcdPage::PromptSave()
     // Edits of a model that is not the chosen one could be stored only under
     // the wrong model: they stay with the page until that keyboard is back.
     if (!ShowsChosenModel()) return true;
-    const int askedType = m_host.DeviceType();
     const int askedLedId = m_currentLedId;
     const int answer =
         m_host.AskUser(Text(texts::kLCDUnsavedChanges), Text(texts::kLCDUnsavedChangesTitle),
                        MessageBoxKind::SaveQuestion);
     // The keyboard changed while the question was open (its departure closed
     // the question as Cancel): an answer acts on nothing, the edits stay.
-    if (m_host.DeviceType() != askedType || !ShowsChosenModel() || m_currentLedId != askedLedId)
-        return false;
+    if (!m_host.ActStillShown() || m_currentLedId != askedLedId) return false;
     switch (answer) {
         case kMessageBoxSave: return Save() != 0;
         case kMessageBoxDontSave:

@@ -24,6 +24,7 @@
 // does not match the next expectation is recorded as a violation; tests check
 // Violations() and Verify(). Nothing sleeps unless real time is switched on: waits
 // and time-outs only add to a simulated clock.
+#include <atomic>
 #include <hidapi.h>
 
 #include <cstdint>
@@ -327,11 +328,21 @@ public:
     void QueueInput(int index, const Bytes& report);
     size_t PendingInput(int index) const;
 
-    // Sleep and time-outs really wait (for benchmarks); off by default.
+    // Sleep and time-outs really wait (for benchmarks, and keyboards slow to
+    // answer); off by default. Both may change while the worker writes.
     void SetRealTime(bool on) { realTime_ = on; }
     // Every report written takes this long to go out (a keyboard paced at one
     // report per millisecond: 1); 0 by default.
     void SetReportPace(int milliseconds) { reportPaceMs_ = milliseconds; }
+    // Keyboards slow to answer (a receiver, a busy bus): every report really
+    // takes `milliseconds` to go out; 0: the bus as fast as it can be again.
+    void SetSlow(int milliseconds)
+    {
+        reportPaceMs_ = milliseconds;
+        realTime_ = milliseconds > 0;
+    }
+    bool RealTime() const { return realTime_; }
+    int ReportPace() const { return reportPaceMs_; }
     // Runs the change under the bus's lock, as a device changes between two
     // reports: a test thread adds faults to a device or takes a receiver's
     // keyboard off line while the worker talks to it.
@@ -420,12 +431,12 @@ private:
     std::vector<Request> writes_;
     std::vector<ReadRecord> reads_;
     std::vector<int> sleeps_;
-    long long simulatedMs_ = 0;
+    std::atomic<long long> simulatedMs_{0};
     uint64_t logGeneration_ = 0;  // counts the times the log was emptied
     int failedWrites_ = 0;
     int closes_ = 0, inits_ = 0, exits_ = 0;
-    bool realTime_ = false;
-    int reportPaceMs_ = 0;
+    std::atomic<bool> realTime_{false};
+    std::atomic<int> reportPaceMs_{0};
 };
 
 // Builds a 64-byte command payload: 0xAA, command, offset, length, then data.

@@ -225,6 +225,12 @@ std::string DeviceDataDB::GetPath()
     return m_path;
 }
 
+std::wstring DeviceDataDB::ModelName()
+{
+    CAutoLock lock(m_lock);
+    return m_modelName;
+}
+
 void DeviceDataDB::CloseConnection()
 {
     m_db.Close();
@@ -419,16 +425,17 @@ bool DeviceDataDB::CreateTables()
 
 namespace {
 
-// The model the thread's changes are for (ForModel), or none.
-thread_local const std::wstring* t_changesFor = nullptr;
+// What the thread's changes are for (ForModel), or none.
+thread_local const DeviceDataDB::ForModel* t_changesFor = nullptr;
 
 }  // namespace
 
-DeviceDataDB::ForModel::ForModel(const wchar_t* modelName)
+DeviceDataDB::ForModel::ForModel(const wchar_t* modelName, std::function<bool()> still)
     : m_name(modelName ? modelName : L""),
+      m_still(std::move(still)),
       m_outer(t_changesFor)
 {
-    t_changesFor = &m_name;
+    t_changesFor = this;
 }
 
 DeviceDataDB::ForModel::~ForModel()
@@ -439,7 +446,7 @@ DeviceDataDB::ForModel::~ForModel()
 int DeviceDataDB::Authorize(void* self, int action, const char*, const char*, const char*,
                             const char*)
 {
-    const std::wstring* expected = t_changesFor;
+    const ForModel* expected = t_changesFor;
     if (!expected) return SQLITE_OK;
     switch (action) {
         case SQLITE_INSERT:
@@ -453,7 +460,8 @@ int DeviceDataDB::Authorize(void* self, int action, const char*, const char*, co
         default: return SQLITE_OK;
     }
     // Called inside an operation, which holds the database's lock.
-    return static_cast<DeviceDataDB*>(self)->m_modelName == *expected ? SQLITE_OK : SQLITE_DENY;
+    if (static_cast<DeviceDataDB*>(self)->m_modelName != expected->m_name) return SQLITE_DENY;
+    return !expected->m_still || expected->m_still() ? SQLITE_OK : SQLITE_DENY;
 }
 
 void DeviceDataDB::LimitChanges()

@@ -31,6 +31,7 @@
 // The lock (m_lock) and the connection (m_db) are public: the main window
 // runs a few statements of its own on the connection while holding the lock.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,21 +81,25 @@ public:
     };
 
     // While one lives on a thread, the table operations that thread runs
-    // change only the file of the model it names: a change while another
-    // model's file is open (the window moved to another keyboard meanwhile)
+    // change only the file of the model it names, and only while `still`
+    // (when given) says so: a change while another model's file is open (the
+    // window moved to another keyboard meanwhile), or once `still` says no,
     // is refused before anything is written, and LastFailure says
     // OtherKeyboard. Reads are not limited. The innermost one counts.
+    // `still` is asked under the database's lock: it may take only a leaf lock.
     class ForModel
     {
     public:
-        explicit ForModel(const wchar_t* modelName);
+        explicit ForModel(const wchar_t* modelName, std::function<bool()> still = {});
         ~ForModel();
         ForModel(const ForModel&) = delete;
         ForModel& operator=(const ForModel&) = delete;
 
     private:
+        friend class DeviceDataDB;
         std::wstring m_name;
-        const std::wstring* m_outer;
+        std::function<bool()> m_still;
+        const ForModel* m_outer;
     };
 
     // The cause of a failure code as the wrappers note it.
@@ -149,6 +154,8 @@ public:
     bool CreateTables();
     bool IsOpened();
     std::string GetPath();
+    // The model whose file is open (or was asked for last).
+    std::wstring ModelName();
 
     // ---- configuration rows (t_config_data) ---------------------------------
     // Writes the 32 default rows of a profile (again, when called twice), all

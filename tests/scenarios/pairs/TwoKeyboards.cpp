@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <map>
 
+#include "KeyboardContent.h"
 #include "KeyboardRules.h"
+#include "MComboBox.h"
+#include "RealInput.h"
 #include "MTabCtrl.h"
 #include "services/AppEnvironment.h"
+#include "services/TextConvert.h"
 #include "services/DeleteFolder.h"
 #include "services/db/DeviceDataDB.h"
 #include "mainwnd/ids/MainWindowIds.h"
@@ -159,6 +163,115 @@ TwoKeyboards::~TwoKeyboards()
     return Settle();
 }
 
+::testing::AssertionResult TwoKeyboards::ClickCard(int which)
+{
+    POINT at;
+    if (!h.CardPoint(plugged_[which].model->deviceType, at))
+        return ::testing::AssertionFailure()
+               << "no card of " << NameOf(plugged_[which]) << " on the screen";
+    if (auto clicked = ClickAt(at); !clicked) return clicked;
+    WEXA::MTabCtrl* tab = Dlg().MainTab();
+    if (!h.PumpUntil([&] { return tab && tab->IsVisible() && !tab->IsSliding(); }, 20000))
+        return ::testing::AssertionFailure()
+               << "the card of " << NameOf(plugged_[which]) << " opened no page";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TwoKeyboards::ClickPage(int itemId, DWORD timeoutMs)
+{
+    POINT at;
+    if (!h.MainTabItemPoint(itemId, at))
+        return ::testing::AssertionFailure() << "the main tab shows no item " << itemId;
+    if (auto clicked = ClickAt(at); !clicked) return clicked;
+    WEXA::MTabCtrl* tab = Dlg().MainTab();
+    if (itemId == ids::main::kHomeTabItem) {
+        if (!h.PumpUntil([&] { return Shows(Dlg(), ids::main::kHomePanel); }, 20000))
+            return ::testing::AssertionFailure() << "Home did not show the home page";
+        return ::testing::AssertionSuccess();
+    }
+    if (!h.PumpUntil(
+            [&] {
+                return tab->GetSelectItem() >= 0 &&
+                       tab->GetItemID(tab->GetSelectItem()) == itemId && !tab->IsSliding();
+            },
+            timeoutMs))
+        return ::testing::AssertionFailure() << "the click on item " << itemId << " was lost";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TwoKeyboards::ChooseItem(UINT comboId, const std::wstring& text)
+{
+    auto* combo = Dlg().CtlAs<WEXA::MComboBox>(comboId);
+    if (!combo || !combo->IsVisible() || !combo->IsParentVisible())
+        return ::testing::AssertionFailure() << "list " << comboId << " does not show";
+    int index = -1;
+    for (int i = 0; i < combo->GetCount() && index < 0; ++i)
+        if (text == static_cast<const wchar_t*>(combo->GetItemText(i))) index = i;
+    if (index < 0) {
+        std::string items;
+        for (int i = 0; i < combo->GetCount(); ++i)
+            items += (i ? ", " : "") + Utf16ToUtf8(combo->GetItemText(i));
+        return ::testing::AssertionFailure()
+               << "list " << comboId << " has no such item; it has " << items;
+    }
+    const RECT box = combo->GetRect();
+    if (auto clicked = ClickAt(POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+        !clicked)
+        return clicked;
+    WEXA::CComboBoxWnd* popup = combo->GetDropDown();
+    if (!h.PumpUntil([&] { return popup && IsWindowVisible(popup->GetSafeHwnd()); }))
+        return ::testing::AssertionFailure() << "list " << comboId << " did not drop down";
+    HWND list = popup->GetSafeHwnd();
+    UpdateWindow(list);
+    WEXA::CComboBoxList* rows = popup->GetList();
+    auto pointerOn = [&](int row) {
+        const RECT r = rows->GetItemRect(row);
+        POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(list, &at);
+        // The pointer goes there without bringing the main window to the
+        // front (the list closes when it is no longer in front).
+        SetCursorPos(at.x, at.y);
+        testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
+        h.Pump(30);
+    };
+    const RECT area = rows->GetRect();
+    auto whole = [&] {
+        const RECT r = rows->GetItemRect(index);
+        return r.top >= area.top && r.bottom <= area.bottom;
+    };
+    for (int notch = 0; !whole() && notch < rows->GetItemCount(); ++notch) {
+        pointerOn(rows->GetFirstVisible());
+        if (!h.WheelHere(rows->GetItemRect(index).top > area.top))
+            return ::testing::AssertionFailure() << "a wheel notch over the list never came";
+    }
+    if (!whole()) return ::testing::AssertionFailure() << "the row never showed whole";
+    pointerOn(index);
+    if (!h.ClickHere() || !h.HandlePosted())
+        return ::testing::AssertionFailure() << "the click on the row was not taken";
+    if (combo->GetCurSel() != index)
+        return ::testing::AssertionFailure() << "the list did not take the row";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TwoKeyboards::ChooseAnotherItem(UINT comboId)
+{
+    auto* combo = Dlg().CtlAs<WEXA::MComboBox>(comboId);
+    if (!combo || combo->GetCount() < 2)
+        return ::testing::AssertionFailure() << "list " << comboId << " offers no other item";
+    const int now = combo->GetCurSel();
+    const int other = now + 1 < combo->GetCount() ? now + 1 : now - 1;
+    return ChooseItem(comboId, static_cast<const wchar_t*>(combo->GetItemText(other)));
+}
+
+::testing::AssertionResult TwoKeyboards::ClickControl(UINT id)
+{
+    WEXA::MControl* control = Dlg().Ctl(id);
+    if (!control || !control->IsVisible() || !control->IsParentVisible())
+        return ::testing::AssertionFailure() << "control " << id << " does not show";
+    const RECT r = control->GetRect();
+    return ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
 void TwoKeyboards::Unplug(int which)
 {
     h.Bus().Unplug(ports_[which]);
@@ -227,6 +340,15 @@ std::vector<std::string> TwoKeyboards::StoredForLackedFeatures()
     for (int which = 0; which < Count(); ++which)
         for (const std::string& fault : testutil::StoredForLackedFeatures(*plugged_[which].model))
             all.push_back(fault);
+    return all;
+}
+
+std::vector<std::string> TwoKeyboards::ContentDifferences()
+{
+    std::vector<std::string> all;
+    for (int which = 0; which < Count(); ++which)
+        for (const std::string& d : testutil::ContentDifferences(h.Bus(), *keyboards_[which]))
+            all.push_back(d);
     return all;
 }
 

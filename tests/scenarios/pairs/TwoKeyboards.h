@@ -62,6 +62,18 @@ public:
     ::testing::AssertionResult OpenPage(int itemId);
     // The main tab's Home, until the home page shows.
     ::testing::AssertionResult GoHome();
+    // The same clicks, waiting for the window alone (the card's or the page's
+    // tab shown, its slide over), not for the worker: as an owner clicks on
+    // while the keyboards are slow to answer.
+    ::testing::AssertionResult ClickCard(int which);
+    ::testing::AssertionResult ClickPage(int itemId, DWORD timeoutMs = 20000);
+    // The item of a drop-down list with that text, by real clicks on the
+    // list, the wheel over it until the row shows, and the row.
+    ::testing::AssertionResult ChooseItem(UINT comboId, const std::wstring& text);
+    // The item after the chosen one (the one before for the last), the same way.
+    ::testing::AssertionResult ChooseAnotherItem(UINT comboId);
+    // A real click on the control's middle, where it shows.
+    ::testing::AssertionResult ClickControl(UINT id);
     // A real click at a point of the client area; then the window's posted
     // messages are handled.
     ::testing::AssertionResult ClickAt(POINT at);
@@ -90,6 +102,9 @@ public:
     std::vector<std::string> Violations();
     // Rows and folders for a feature a model lacks, both models.
     std::vector<std::string> StoredForLackedFeatures();
+    // What either keyboard holds that its own file does not store for its
+    // active profile (testutil::ContentDifferences).
+    std::vector<std::string> ContentDifferences();
 
 private:
     Plugged plugged_[2];

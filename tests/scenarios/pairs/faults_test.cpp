@@ -32,6 +32,7 @@
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/CustomKeysIds.h"
 #include "pages/ids/LcdIds.h"
+#include "pages/ids/LightingIds.h"
 #include "pages/ids/MatrixIds.h"
 #include "services/AppEnvironment.h"
 #include "services/TextConvert.h"
@@ -390,6 +391,49 @@ TEST(CapabilityOfTheKeyboardBefore, IsNotTakenForTheNextKeyboardsWhenItsOwnReadF
     ASSERT_TRUE(w.OpenCard(1));
     EXPECT_EQ(testutil::StoredForLackedFeatures(K87()), std::vector<std::string>());
     EXPECT_EQ(w.ItemsShown(), alone.pages) << "the K87's main tab offers other pages than its own";
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
+// The K87 and the K80-Matrix by cable, the K80's file storing Static. On the
+// K87's lighting page, while the keyboards are slow to answer, the owner
+// picks Rainbow, then at once Key mapping, Home, the K80's card, Lighting:
+// the K80's lighting page shows before its load has ended. What the page
+// showed then was the K87's: the K80 receives none of it, its file keeps
+// Static, and each keyboard holds what its own file stores.
+TEST(PageShownBeforeItsKeyboardLoaded, SendsAndStoresNothingOfTheKeyboardBefore)
+{
+    testutil::HangWatchdog watchdog("Rainbow on the K87, then the K80-Matrix's lighting page",
+                                    600000);
+    const sim::SimModel& k80 = sim::Model("Kestrova-K80-Matrix");
+    TwoKeyboards w({&K87(), false}, {&k80, false});
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    ASSERT_TRUE(w.OpenCard(1));
+    ASSERT_TRUE(w.OpenPage(ids::main::kLightingTabItem));
+    ASSERT_TRUE(w.ChooseItem(ids::light::kModeCombo, L"Static"));
+    ASSERT_TRUE(w.Settle());
+    const long staticMode = w.Dlg().CtlAs<WEXA::MComboBox>(ids::light::kModeCombo)->GetCurData();
+    ASSERT_TRUE(w.GoHome());
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(w.OpenPage(ids::main::kLightingTabItem));
+    ASSERT_EQ(w.ContentDifferences(), std::vector<std::string>()) << "before the clicks";
+
+    w.h.Bus().SetSlow(40);
+    const size_t loads = Count(w.h, TASK_DEVICE_SELECTED, false);
+    ASSERT_TRUE(w.ChooseItem(ids::light::kModeCombo, L"Rainbow wave"));
+    ASSERT_TRUE(w.ClickPage(ids::main::kCustomKeysTabItem));
+    ASSERT_TRUE(w.ClickPage(ids::main::kHomeTabItem));
+    ASSERT_TRUE(w.ClickCard(1));
+    ASSERT_TRUE(w.ClickPage(ids::main::kLightingTabItem));
+    ASSERT_EQ(Count(w.h, TASK_DEVICE_SELECTED, false), loads)
+        << "the K80-Matrix's load ended before its lighting page showed: the keyboards answered "
+           "too quickly for what this test rebuilds";
+    w.h.Bus().SetSlow(0);
+    ASSERT_TRUE(w.Settle());
+
+    EXPECT_EQ(w.ContentDifferences(), std::vector<std::string>());
+    auto* modes = w.Dlg().CtlAs<WEXA::MComboBox>(ids::light::kModeCombo);
+    EXPECT_EQ(modes->GetCurData(), staticMode) << "the K80-Matrix's page shows another mode";
     EXPECT_EQ(w.Violations(), std::vector<std::string>());
 }
 

@@ -14,9 +14,13 @@
 #include <set>
 
 #include "HangWatchdog.h"
+#include "KeyboardContent.h"
 #include "KeyboardRules.h"
 #include "TwoKeyboards.h"
 #include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/LightingIds.h"
+#include "pages/ids/MatrixIds.h"
+#include "pages/ids/PerformanceIds.h"
 
 namespace pairs {
 
@@ -113,6 +117,89 @@ TEST_P(KeyboardPair, TheSecondsCardShowsItsOwnPageAndNothingReachesAKeyboardNotA
         EXPECT_EQ(Fresh(w.StoredForLackedFeatures(), stored), std::vector<std::string>());
         ASSERT_TRUE(w.GoHome());
     }
+}
+
+// The pages that take a change in this test, and the control that makes it.
+UINT ChangeOn(int page)
+{
+    switch (page) {
+        case ids::main::kLightingTabItem: return ids::light::kEnableSwitch;
+        case ids::main::kPerformanceTabItem: return ids::perf::kGameModeSwitch;
+        case ids::main::kMatrixTabItem: return ids::matrix::kEnableSwitch;
+        default: return 0;
+    }
+}
+
+// Input during the load: the first's lighting mode and game mode changed
+// (its pages then show what the second's file does not store), Home; the
+// keyboards slow to answer, the second's card and, before its load ends,
+// each of its pages opened and a change made on it. Then each keyboard holds
+// what its own file stores, and neither file was changed by that input.
+TEST_P(KeyboardPair, InputBeforeTheSecondsLoadEndsReachesNeitherKeyboardNorFile)
+{
+    const Pair& pair = GetParam();
+    const std::string first = NameOf(pair.first), second = NameOf(pair.second);
+    testutil::HangWatchdog watchdog("input during the load, " + first + ", " + second, 600000);
+    TwoKeyboards w(pair.first, pair.second);
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    // The second's file made by its first load.
+    ASSERT_TRUE(w.OpenCard(1));
+    ASSERT_TRUE(w.GoHome());
+    ASSERT_TRUE(w.OpenCard(0));
+    const std::vector<int> firstPages = w.ItemsShown();
+    auto has = [&](int page) {
+        return std::find(firstPages.begin(), firstPages.end(), page) != firstPages.end();
+    };
+    if (has(ids::main::kLightingTabItem)) {
+        ASSERT_TRUE(w.OpenPage(ids::main::kLightingTabItem));
+        EXPECT_TRUE(w.ChooseAnotherItem(ids::light::kModeCombo));
+        ASSERT_TRUE(w.Settle());
+    }
+    if (has(ids::main::kPerformanceTabItem)) {
+        ASSERT_TRUE(w.OpenPage(ids::main::kPerformanceTabItem));
+        EXPECT_TRUE(w.ClickControl(ids::perf::kGameModeSwitch));
+        ASSERT_TRUE(w.Settle());
+    }
+    ASSERT_TRUE(w.GoHome());
+    ASSERT_EQ(w.ContentDifferences(), std::vector<std::string>()) << "before the second's card";
+    const std::vector<std::string> firstFile = testutil::FileRows(*pair.first.model);
+    const std::vector<std::string> secondFile = testutil::FileRows(*pair.second.model);
+
+    // Slow keyboards, the second's first answer held until the owner's
+    // clicks are made: its load cannot end before.
+    w.h.Bus().SetSlow(40);
+    HANDLE answer = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const int port = w.Port(1);
+    w.h.Bus().SetWriteHook([answer, port](const sim::Request& request) {
+        if (request.interfaceIndex == port) WaitForSingleObject(answer, 60000);
+    });
+    std::string input = second + "'s card";
+    const bool carded = w.ClickCard(1);
+    // The pages the card offers before the keyboard is connected (a page its
+    // connection decides, the K87's effect page, gives way to another).
+    for (int page : carded ? w.ItemsShown() : std::vector<int>()) {
+        input += ", " + testutil::PageName(page);
+        if (!w.ClickPage(page, 3000)) {
+            input += " (another page showed)";
+            continue;
+        }
+        if (const UINT control = ChangeOn(page)) {
+            input += " and a click on control " + std::to_string(control);
+            w.ClickControl(control);  // it may hide while the load runs: then there is none
+        }
+    }
+    SetEvent(answer);
+    w.h.Bus().SetWriteHook({});
+    CloseHandle(answer);
+    ASSERT_TRUE(carded);
+    w.h.Bus().SetSlow(0);
+    ASSERT_TRUE(w.Settle());
+    SCOPED_TRACE(input);
+    EXPECT_EQ(w.ContentDifferences(), std::vector<std::string>());
+    EXPECT_EQ(testutil::FileRows(*pair.first.model), firstFile) << first << "'s file changed";
+    EXPECT_EQ(testutil::FileRows(*pair.second.model), secondFile) << second << "'s file changed";
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOrderedPair, KeyboardPair, ::testing::ValuesIn(EveryPair()),

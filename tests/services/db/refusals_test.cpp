@@ -367,10 +367,21 @@ TEST_F(DbFixture, AChangeForAnotherModelsFileIsRefusedWholeAndReadsGoOn)
         EXPECT_GT(added, 0);
     }
     EXPECT_GT(db.AddProfile(NamedProfile(L"after")), 0);
+    {
+        // This file's model, for a load no longer shown: refused the same way,
+        // from the moment it is no longer.
+        bool shown = true;
+        const DeviceDataDB::ForModel forLoad(L"K1", [&shown] { return shown; });
+        EXPECT_GT(db.AddProfile(NamedProfile(L"shown")), 0);
+        shown = false;
+        EXPECT_EQ(db.AddProfile(NamedProfile(L"gone")), 0);
+        EXPECT_EQ(db.LastFailure(), StoreFailure::OtherKeyboard);
+        EXPECT_FALSE(db.SetConfigValue(1, L"lightmode", L"3"));
+    }
     EXPECT_EQ(Shell("SELECT group_concat(name, '|') FROM t_profile_data;"
                     "SELECT count(*) FROM t_key_macro_data;"
                     "SELECT count(*) FROM t_ledlayer_data;"),
-              "before|this|worker|after\n0\n0\n");
+              "before|this|worker|after|shown\n0\n0\n");
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// KeyboardDlg: the load a thread acts for (KeyboardScope.h): the stamp of the
+// tasks it queues and the limit of what it stores.
+#include "mainwnd/KeyboardDlg.h"
+
+unsigned KeyboardDlg::ActingLoad() const
+{
+    unsigned load = 0;
+    if (KeyboardScope::Acting::Current(load)) return load;
+    // The worker outside a task (its idle step) acts for the current load;
+    // the window's thread for the one its pages show.
+    return IsWorkerThread() ? m_scope.Load() : m_scope.Shown();
+}
+
+Task KeyboardDlg::Stamped(Task task) const
+{
+    if (!task.load) task.load = IsWindowTask(task.code) ? m_scope.Load() : ActingLoad();
+    if (!task.keyboard) task.keyboard = m_scope.ModelOf(task.load);
+    // A key's row stored for the write is put back, when it must be, into
+    // the file of the load's keyboard only (the one its store was limited to).
+    if (auto* write = std::get_if<KeyWriteData>(&task.data); write && write->model.empty())
+        write->model = ModelNameOf(task.keyboard);
+    return task;
+}
+
+KeyboardDlg::LoadAct::LoadAct(const KeyboardDlg& dlg, unsigned load, bool shownOnly)
+    : m_acting(load),
+      m_files(dlg.ModelNameOf(dlg.m_scope.ModelOf(load)).c_str(),
+              [&scope = dlg.m_scope, load, shownOnly] {
+                  return shownOnly ? scope.IsShown(load) : scope.IsCurrent(load);
+              })
+{}
