@@ -24,6 +24,11 @@
 #include "pages/ids/LcdIds.h"
 #include "pages/ids/MacroIds.h"
 
+// The settings file's page tells the window it cannot read the file with the
+// window's own message.
+static_assert(ids::keys::kFileUnreadableMessage == KBM_DATABASE_UNREADABLE,
+              "the settings file's page and the window name one message");
+
 using namespace WEXA;
 
 namespace {

@@ -1,4 +1,4 @@
-// HttpDownloader: version comparison, the text GET and the file download with
+// HttpDownloader: the text GET and the file download with
 // its progress messages.
 #include "services/update/HttpDownloader.h"
 
@@ -19,55 +19,6 @@ const char HttpDownloader::kUserAgent[] = "IIC2.0/PC 5.5.0000";
 const char HttpDownloader::kRequestHeaders[] = "Accept: */*\r\n\r\n";
 
 namespace {
-
-// ---- version comparison -------------------------------------------------------
-
-// One version part read the way atoi reads it (blanks, sign, digits), but kept as a
-// digit string so that parts of any length compare correctly.
-struct VersionNumber
-{
-    bool negative = false;
-    std::wstring digits;  // without leading zeros; empty for 0
-};
-
-VersionNumber ParseVersionPart(const std::wstring& part)
-{
-    VersionNumber n;
-    size_t i = 0;
-    while (i < part.size() && (part[i] == L' ' || (part[i] >= L'\t' && part[i] <= L'\r'))) ++i;
-    if (i < part.size() && (part[i] == L'+' || part[i] == L'-')) {
-        n.negative = part[i] == L'-';
-        ++i;
-    }
-    while (i < part.size() && part[i] == L'0') ++i;
-    while (i < part.size() && part[i] >= L'0' && part[i] <= L'9') n.digits += part[i++];
-    if (n.digits.empty()) n.negative = false;
-    return n;
-}
-
-// -1, 0 or 1 as a is smaller, equal or larger than b.
-int CompareNumbers(const VersionNumber& a, const VersionNumber& b)
-{
-    if (a.negative != b.negative) return a.negative ? -1 : 1;
-    int magnitude = 0;
-    if (a.digits.size() != b.digits.size())
-        magnitude = a.digits.size() < b.digits.size() ? -1 : 1;
-    else if (a.digits != b.digits)
-        magnitude = a.digits < b.digits ? -1 : 1;
-    return a.negative ? -magnitude : magnitude;
-}
-
-std::vector<std::wstring> SplitVersion(const wchar_t* text)
-{
-    std::vector<std::wstring> parts(1);
-    for (const wchar_t* p = text ? text : L""; *p; ++p) {
-        if (*p == L'.')
-            parts.emplace_back();
-        else
-            parts.back() += *p;
-    }
-    return parts;
-}
 
 // ---- WinINet handles --------------------------------------------------------------
 
@@ -381,18 +332,6 @@ unsigned __stdcall ReaderMain(void* argument)
 }
 
 }  // namespace
-
-int CompareVersions(const wchar_t* first, const wchar_t* second)
-{
-    std::vector<std::wstring> a = SplitVersion(first);
-    std::vector<std::wstring> b = SplitVersion(second);
-    if (a.size() != b.size()) return 2;
-    for (size_t i = 0; i < a.size(); ++i) {
-        int c = CompareNumbers(ParseVersionPart(a[i]), ParseVersionPart(b[i]));
-        if (c != 0) return c > 0 ? -1 : 1;
-    }
-    return 0;
-}
 
 HttpDownloader::HttpDownloader() : wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 

@@ -29,12 +29,6 @@
 // Window message posted by HttpDownloader::DownloadFile: wParam 0, lParam = progress 0..100.
 constexpr UINT WM_KESTROVA_DOWNLOAD_PROGRESS = 1684;
 
-// Compares two dotted version texts ("1.0.2.0"). Returns 1 when the second is newer,
-// -1 when the first is newer, 0 when they are equal and 2 when they have a different
-// number of parts. Every part is read as a decimal number (no digits: 0). The
-// update decides what is newer by IsNewerVersion (InstallerVersion.h) alone.
-int CompareVersions(const wchar_t* first, const wchar_t* second);
-
 class HttpDownloader
 {
 public:

@@ -83,7 +83,6 @@ TEST_F(HttpDownloaderTest, GetTextFetchesTheVersion)
     EXPECT_EQ(plain.GetText(HttpUrl(L"/software-upgrade/version").c_str(), text),
               HttpDownloader::kDone);
     EXPECT_STREQ(text, L"1.0.3.0");
-    EXPECT_EQ(CompareVersions(L"1.0.2.0", text), 1);
 
     EXPECT_EQ(downloader.GetText(HttpUrl(L"/utf8").c_str(), text), HttpDownloader::kDone);
     EXPECT_STREQ(text, L"Gr\u00fc\u00dfe \u7248\u672c");
