@@ -59,6 +59,12 @@
 //   The glyph-face registry lock (GlyphFaces.cpp): the last leaf of all, taken
 //   by text drawing under any of the locks above; only GDI font calls run
 //   under it.
+//   An animated picture's frame maker (GifFrameMaker.h): its lock is a leaf;
+//   a control's makers take turns by a semaphore of their own (one decodes at
+//   a time), which a maker's thread holds while it decodes and draws, taking
+//   no lock of the control's meanwhile; the UI thread never waits for the
+//   turn (a stop reaches a decode in progress), and the test seams' lock is a
+//   leaf.
 //   The private-font store's lock (PrivateFonts.cpp): a leaf; only GDI+ font
 //   calls run under it (the glyph-face registry is told after it is released).
 //   A text control's font-family lock (MControlFont): a leaf, taken after the
