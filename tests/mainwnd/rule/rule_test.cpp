@@ -142,8 +142,9 @@ TEST(KeyboardRuleTable, AnIdOrMessageOfNoPageIsGatedUntilThePagesAreCurrent)
     ASSERT_TRUE(rig.window.Handle());
     rig.connection.type = 102;
     rig.connection.mode = 0;
-    rig.scope.Loaded(102);
-    rig.rule.Forget(rig.scope.Change(102));
+    const unsigned first = rig.scope.Change(102);
+    rig.scope.Loaded(first);
+    rig.rule.Forget(first);
     ASSERT_TRUE(rig.scope.PagesCurrent());
 
     // Ids below, between and above every page's range, and private messages

@@ -622,7 +622,8 @@ TEST_P(LcdPage, AGifImportOrExportForAKeyboardNoLongerPickedIsDropped)
         const size_t layers = Layers().size();
         const size_t files = FilesBelow(ModelFolder()).size();
         const size_t before = TaskCount(c.code);
-        Dlg().AppendTask(Task{c.code, LcdGifData{job}, c.keyboard});
+        // The load is stamped as the window's (the one shown); the keyboard is the case's.
+        Dlg().AppendTask(Task{c.code, LcdGifData{job}, 0u, c.keyboard});
         ASSERT_TRUE(WaitForTaskCount(c.code, before + 1));
         ASSERT_TRUE(h.Settle());
         bool performed = false;
