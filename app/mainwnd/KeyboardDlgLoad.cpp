@@ -13,7 +13,12 @@ unsigned KeyboardDlg::ActingLoad() const
 
 Task KeyboardDlg::Stamped(Task task) const
 {
-    if (!task.load) task.load = IsWindowTask(task.code) ? m_scope.Load() : ActingLoad();
+    // The window's own tasks, and a reload of the profiles (a load of the
+    // keyboard's own file, built from nothing a page shows), are for the
+    // current load; the others for the load the thread acts for.
+    if (!task.load)
+        task.load = IsWindowTask(task.code) || task.code == TASK_RELOAD_PROFILES ? m_scope.Load()
+                                                                                 : ActingLoad();
     if (!task.keyboard) task.keyboard = m_scope.ModelOf(task.load);
     // A key's row stored for the write is put back, when it must be, into
     // the file of the load's keyboard only (the one its store was limited to).
