@@ -274,6 +274,10 @@ LONG ProfilesPage::OnMenuCommand(LONG_PTR command)
 
 void ProfilesPage::RunManager()
 {
+    // A file another program held and has let go of is taken up first (its
+    // profiles read again, the owner told once), so the manager lists what it
+    // holds instead of an empty list.
+    m_host.TakeUpHeldFile();
     ProfileDlg dialog(m_host.KeyboardPicture());
     if (!dialog.Create(m_host.Window(), kProfileDlgWindowName, 0x96020000, 0,
                        CRect(0, 0, 800, 600)))

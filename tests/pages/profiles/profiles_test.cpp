@@ -330,13 +330,12 @@ TEST_F(ProfileTest, ARefusedRenameIsToldAndTheRowShowsTheStoredName)
                     if (box) GetWindowTextW(box, text, 16);
                     if (std::wstring(text) != L"work" && !waited) return false;
                     other.reset(new testutil::OtherProgram(path, true));
-                    answer.reset(new MessageBoxAnswer(true));
                     const CRect area = list->GetRect();
                     click(POINT{area.left + 40, area.bottom - 10});
                     break;
                 }
                 case 3:  // told (or not, after a while); then Cancel
-                    if (answer->messages.empty() && !waited) return false;
+                    if (answer->messages.size() < 2 && !waited) return false;
                     shown = list->GetItemText(row).GetString();
                     other.reset();
                     click(dialog->GetControl(ProfileDlg::kCancelId)->GetRect().CenterPoint());
@@ -350,10 +349,15 @@ TEST_F(ProfileTest, ARefusedRenameIsToldAndTheRowShowsTheStoredName)
             stepAt = now;
             return false;
         });
+        // The frame's refusal let the file go: the manager takes it up again
+        // as it opens, and says so once, before the refusal of its own rename.
+        answer.reset(new MessageBoxAnswer(true));
         h.SendControlEvent(ids::main::kProfileManagerButton, 2);
         ASSERT_GE(step, 4);
         ASSERT_TRUE(answer);
-        EXPECT_EQ(answer->messages, std::vector<std::wstring>{refused});
+        EXPECT_EQ(answer->messages,
+                  (std::vector<std::wstring>{
+                      GetLanguageText(texts::kSettingsFileFreeAgainLoaded).GetString(), refused}));
         EXPECT_EQ(shown, L"Profile 2");
         EXPECT_EQ(testutil::ReleaseHeldInput(), "");
     }
