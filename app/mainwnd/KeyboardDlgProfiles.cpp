@@ -146,6 +146,10 @@ void KeyboardDlg::ApplyProfileToDevice()
     }
     m_confirmation.confirmedProfile = profile;
     LoadPerformanceSettings();
+    // The profile's performance values are the keyboard's too: without them it
+    // would keep the profile before's while the page shows this one's, and the
+    // next connect would read those back into this profile.
+    const bool performance = SendPerformanceSettings();
     LoadLightModes();
     ClearPickedKeys();
     if (auto* customLight = CtlAs<WEXA::CSwitchButton>(ids::light::kLiveColoursSwitch))
@@ -160,7 +164,7 @@ void KeyboardDlg::ApplyProfileToDevice()
         if (picture && m_currentPage == ids::main::kLightingTabItem) ShowLightingOnPicture();
         lit = SendLightMode(m_pages.lighting->ModeWrite());
     }
-    if (!lit) ReportUnconfirmedWrite();
+    if (!lit || !performance) ReportUnconfirmedWrite();
     CString effect;
     Db().GetConfigValue(profile, L"nimbrel_mode", effect);
     if (auto* tabs = CtlAs<WEXA::TabCtrlEx>(ids::effect::kModeTab)) {
@@ -168,11 +172,11 @@ void KeyboardDlg::ApplyProfileToDevice()
         if (m_currentPage == ids::main::kEffectsTabItem) OnEffectModeChanged();
     }
     if (m_connection.type == 102) LoadMatrixModes();
-    // The key tables are the keyboard's. Its lighting is too unless that write
-    // failed: then its settings block still holds the profile before, which a
-    // connect must not read back over this one; the next connect applies
-    // the profile again instead.
-    m_confirmation.applyUnfinished = !lit;
+    // The key tables are the keyboard's. Its lighting and performance values
+    // are too unless a write of them failed: then its settings block still
+    // holds the profile before, which a connect must not read back over this
+    // one; the next connect applies the profile again instead.
+    m_confirmation.applyUnfinished = !lit || !performance;
 }
 
 void KeyboardDlg::FallBackToConfirmedProfile(int failed)

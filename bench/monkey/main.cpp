@@ -584,6 +584,9 @@ bool RunModels(const std::vector<const sim::SimModel*>& models, int seconds, uns
     testutil::MonkeyOptions options;
     options.seed = seed;
     options.model = names;
+    // Two keyboards: now and then slow to answer, so that cards are picked and
+    // pages opened while a slow task is in hand.
+    if (models.size() > 1) options.slowMs = 40;
     testutil::Monkey monkey(h, plugged, options);
     std::printf("\n%s, %d s (%s)\n", monkey.Header().c_str(), seconds,
                 bench::ResourceSources().c_str());
@@ -615,7 +618,8 @@ bool RunModels(const std::vector<const sim::SimModel*>& models, int seconds, uns
         f.inputs, f.clicks, f.rightClicks, f.drags, f.wheels, f.keys, f.dialogClicks,
         f.cancelledDialogs, f.unplugs, f.plugs, f.sleeps, f.wakes, f.faults, f.boxes, f.tasks,
         f.pagesSeen);
-    std::printf("card clicks: %d; rules broken: %d%s\n", f.cardClicks, f.ruleBreakCount,
+    std::printf("card clicks: %d; slow spells: %d; rules broken: %d%s\n", f.cardClicks,
+                f.slowSpells, f.ruleBreakCount,
                 f.ruleBreakCount ? " (each reported where it broke, above)" : "");
     PrintFlatness(samples);
     std::printf("locked sends: %zu\n", h.LockedSends().size());

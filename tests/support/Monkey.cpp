@@ -2,6 +2,8 @@
 // faults, and the watchdog.
 #include "Monkey.h"
 
+#include "KeyboardContent.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -555,6 +557,7 @@ void Monkey::Act()
     if (somethingOut ? roll < 15 : roll < 2) return PlugOrUnplug();
     if (anyReceiver && (allAwake ? roll >= 97 : roll < 30)) return SleepOrWake();
     if (roll >= 94) return AddFault();
+    if (options_.slowMs > 0 && roll >= 41 && roll < 44) return SlowOrFast();
     // Two keyboards: now and then the card of one of them (on the home page).
     if (boards_.size() > 1 && roll < 30 && ClickCard()) return;
     // ... and from a page back Home, where the cards are, or on to the other
@@ -908,6 +911,34 @@ void Monkey::CheckDevices()
     });
 }
 
+void Monkey::SlowOrFast()
+{
+    const bool slow = !slow_.load();
+    slow_ = slow;
+    sim::SimHidBus& bus = h_.Bus();
+    if (slow) {
+        fastRealTime_ = bus.RealTime();
+        fastPace_ = bus.ReportPace();
+        bus.SetSlow(options_.slowMs);
+    } else {
+        bus.SetRealTime(fastRealTime_);
+        bus.SetReportPace(fastPace_);
+    }
+    Note(slow ? "the keyboards slow to answer (" + std::to_string(options_.slowMs) + " ms a report)"
+              : std::string("the keyboards fast again"));
+    if (slow) ++figures_.slowSpells;
+}
+
+void Monkey::CheckContent()
+{
+    KeyboardDlg& dlg = h_.Dlg();
+    const int page = KeyboardDlgTestAccess::CurrentPage(dlg).load();
+    for (auto& board : boards_)
+        for (const std::string& difference : ContentDifferences(h_.Bus(), *board->on.keyboard))
+            Break("the keyboard holds what its file does not store (" + PageName(page) +
+                  " page in front): " + difference);
+}
+
 void Monkey::CheckStores()
 {
     for (auto& board : boards_) {
@@ -1136,6 +1167,7 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
             h_.SendDeviceChange(true, h_.DevicePathOfPort(port));
         }
     }
+    if (slow_.load()) SlowOrFast();
     phase_ = "closing dialogs and menus";
     for (int round = 0; round < 5 && OtherWindow(); ++round) {
         SendKeyInput(VK_ESCAPE, false);
@@ -1155,7 +1187,10 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
     CloseHandle(pickStop_);
     pickStop_ = nullptr;
     CheckDevices();
-    if (!figures_.ended) CheckStores();
+    if (!figures_.ended) {
+        CheckStores();
+        CheckContent();
+    }
     // The watchdog may be waiting for this thread's answer: it is answered
     // until it has ended.
     watchDone_ = true;

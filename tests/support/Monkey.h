@@ -23,7 +23,8 @@
 // it is written: a task may finish what it began); the page in front is one the picked model has (its main tab's
 // item shows, and it is the LCD's or the matrix screen's only on a model with
 // one); and, at the end of each run, no model's store holds a row or folder
-// for a feature it lacks. A rule broken is reported at once with the models,
+// for a feature it lacks, and each keyboard holds what its own file stores
+// for its active profile (tests/support/KeyboardContent.h). A rule broken is reported at once with the models,
 // the seed and the last inputs, and kept in the figures (ruleBreaks): the run
 // goes on.
 //
@@ -64,6 +65,10 @@ struct MonkeyOptions
     // The window's thread back from the dialogs and menus of the run within
     // this after the run's time: one the input cannot close keeps it.
     DWORD overrunMs = 60000;
+    // Non-zero: now and then the keyboards turn slow to answer (each report
+    // really takes this long) and fast again, so that cards are picked and
+    // pages opened while a slow task is in hand.
+    int slowMs = 0;
 };
 
 // What the monkey did, summed over its runs.
@@ -80,6 +85,7 @@ struct MonkeyFigures
     int tasks = 0;              // tasks the worker took
     int pagesSeen = 0;          // changes of the shown page (main tab or home) seen
     int cardClicks = 0;         // clicks on a keyboard's card (two keyboards)
+    int slowSpells = 0;         // times the keyboards turned slow (MonkeyOptions::slowMs)
     bool ended = false;         // the window asked to end the process: the run stopped
     // The rules broken, each with the models, the seed and the last inputs
     // (the first ten), and how many there were.
@@ -179,6 +185,14 @@ private:
     void CheckStores();
     // The LCD folders of models without an LCD, at any moment.
     void CheckFolders();
+    // What each keyboard holds against what its own file stores for its
+    // active profile (KeyboardContent.h), once the worker rests.
+    void CheckContent();
+    // The keyboards slow to answer, or fast again (MonkeyOptions::slowMs).
+    void SlowOrFast();
+    std::atomic<bool> slow_{false};
+    bool fastRealTime_ = false;  // the bus as it was before the keyboards turned slow
+    int fastPace_ = 0;
 
     struct Board
     {

@@ -179,6 +179,7 @@ TEST_P(MonkeyOnTwoKeyboards, RandomInputOnBothCardsKeepsEachKeyboardToItsOwnPage
     options.seed = unsigned(FromEnvironment(
         "KESTROVA_MONKEY_SEED", 4300u + models[0]->productId % 97u + models[1]->productId % 89u));
     options.model = names;
+    options.slowMs = 30;
     const DWORD runMs = DWORD(FromEnvironment("KESTROVA_MONKEY_MS", 20000));
     testutil::Monkey monkey(h, plugged, options);
     std::printf("%s, %lu ms\n", monkey.Header().c_str(), static_cast<unsigned long>(runMs));
