@@ -329,7 +329,13 @@ TEST_F(ProfileTest, ARefusedRenameIsToldAndTheRowShowsTheStoredName)
                     wchar_t text[16] = L"";
                     if (box) GetWindowTextW(box, text, 16);
                     if (std::wstring(text) != L"work" && !waited) return false;
+                    // The reload the take-up queued may have the file open a
+                    // moment: the other program holds it once it can.
                     other.reset(new testutil::OtherProgram(path, true));
+                    if (!other->Held()) {
+                        other.reset();
+                        if (!waited) return false;
+                    }
                     const CRect area = list->GetRect();
                     click(POINT{area.left + 40, area.bottom - 10});
                     break;
