@@ -49,10 +49,11 @@ DeviceInfoReadResult ReadDeviceInfo(HidDeviceManager& hid, DeviceDataDB& db, int
     if (!hid.TransferData(DeviceCommand::kReadSettings, settings, kSettingsLength)) return result;
     if (storeSettings) {
         const PerformanceValues values = ReadPerformanceValues(settings, info.generation);
+        bool stored = true;
         auto store = [&](const wchar_t* key, int value) {
             wchar_t text[16];
             swprintf(text, 16, L"%d", value);
-            db.SetConfigValue(profile, key, text);
+            stored = db.SetConfigValue(profile, key, text) && stored;
         };
         store(L"mac_mode", values.macMode);
         store(L"game_mode", values.gameMode);
@@ -60,9 +61,10 @@ DeviceInfoReadResult ReadDeviceInfo(HidDeviceManager& hid, DeviceDataDB& db, int
         store(L"wasd_mode", values.wasdMode);
         store(L"sleep_time", values.sleepSeconds / 60);
         store(L"key_keyresponse", values.keyResponse);
-        db.SetActiveLightMode(profile, 0, ActiveLightModeOfZone(settings, 0));
-        db.SetActiveLightMode(profile, 2, ActiveLightModeOfZone(settings, 2));
-        db.SetActiveLightMode(profile, 1, ActiveLightModeOfZone(settings, 1));
+        stored = db.SetActiveLightMode(profile, 0, ActiveLightModeOfZone(settings, 0)) && stored;
+        stored = db.SetActiveLightMode(profile, 2, ActiveLightModeOfZone(settings, 2)) && stored;
+        stored = db.SetActiveLightMode(profile, 1, ActiveLightModeOfZone(settings, 1)) && stored;
+        result.settingsStored = stored;
     }
     result.settingsRead = true;
 

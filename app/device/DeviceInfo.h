@@ -38,8 +38,11 @@ void ParseCapabilityBlock(const uint8_t* block, DeviceInfo& info);
 // What ReadDeviceInfo got.
 struct DeviceInfoReadResult
 {
-    bool capabilityRead = false;   // DeviceInfo was updated (the caller sets the tabs)
-    bool settingsRead = false;     // configuration values and active light modes stored
+    bool capabilityRead = false;  // DeviceInfo was updated (the caller sets the tabs)
+    bool settingsRead = false;    // configuration values and active light modes stored
+    // With storeSettings: every value of the settings block read was stored
+    // (none refused by the file).
+    bool settingsStored = false;
     bool batteryAnswered = false;  // the battery block was read (level 0: no battery)
     bool batteryRead = false;      // battery read with a level other than 0
     int batteryLevel = 0;

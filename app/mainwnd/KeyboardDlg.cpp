@@ -181,7 +181,7 @@ public:
         m_dlg.AppendTask(TASK_UPLOAD_MACROS);
         m_dlg.QueueKeyWrite(KeyTarget::All());
     }
-    void MacrosLeftUnsent() override { m_dlg.m_confirmation.macrosUnfinished = true; }
+    void MacrosLeftUnsent(const std::string& file) override { m_dlg.MacrosLeftUnsent(file); }
     int MacroStorage() const override { return m_dlg.m_board.deviceInfo.macroStorage; }
     InputHookManager* InstallInputHooks(bool mouse) override
     {

@@ -89,6 +89,8 @@
 //                      a swap or a copy runs while it is held)
 //   stored names lock  leaf (ProfilesPage's: the listed profiles' stored names;
 //                      only a swap, a copy or one entry's change under it)
+//   keyboard memory    leaf (WriteConfirmation's: what each keyboard holds
+//   lock               against its file; only one record is read or changed)
 #include <windows.h>
 // (after windows.h)
 #include <dbt.h>
@@ -425,6 +427,13 @@ public:
 
     // ---- device routines run by tasks ----
     void ApplyProfileToDevice();
+    // What the keyboard whose file that is holds against it (see WriteConfirmation).
+    void SetKeyboardHeld(const std::string& file, WriteConfirmation::Held held);
+    // The path of the file of the model of that device type, as the
+    // database names an open one; empty for a type without a model.
+    std::string FileOf(int deviceType) const;
+    // A dropped task whose keyboard is left to its next load (an apply, an upload).
+    void KeepDroppedForNextLoad(const Task& task);
     void LoadKeyAssignments(int profile);
     // The current layer's functions shown again on the picture's keys, named
     // in the language the window shows now; the selection stays.
@@ -742,6 +751,9 @@ public:
     // Before the settings file is closed for another one (any thread): a
     // running recording's events so far are stored in its macro's file.
     void KeepRecordingInItsFile();
+    // The keyboard of that file lacks macros its file stores: its next load
+    // uploads them (nothing for an empty path).
+    void MacrosLeftUnsent(const std::string& file);
 
     // ---- LCD page (an object of its own, pages/LcdPage.h) ----
     void LoadLcdPage();

@@ -67,8 +67,15 @@ void KeyboardDlg::BuildKeyFunctionList()
 
 bool KeyboardDlg::ReadDeviceInfo()
 {
-    const DeviceInfoReadResult result = ::ReadDeviceInfo(
-        Hid(), Db(), m_currentProfile, m_board.deviceInfo, !m_confirmation.applyUnfinished);
+    const std::string file = Db().GetPath();
+    const bool readBack = m_confirmation.Of(file).held != WriteConfirmation::Held::ApplyUnfinished;
+    const DeviceInfoReadResult result =
+        ::ReadDeviceInfo(Hid(), Db(), m_currentProfile, m_board.deviceInfo, readBack);
+    // What it holds is in its file now, every value of it stored.
+    if (readBack && result.settingsStored)
+        m_confirmation.Change(file, [](WriteConfirmation::Memory& keyboard) {
+            keyboard.held = WriteConfirmation::Held::InStep;
+        });
     if (result.capabilityRead) {
         m_rule.CapabilityRead(m_connection.type, m_board.deviceInfo.matrixPresent);
         ShowModelTabs(m_connection.type);

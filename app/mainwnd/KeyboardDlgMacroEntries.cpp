@@ -163,7 +163,13 @@ LONG KeyboardDlg::OnKeyboardAway()
 void KeyboardDlg::KeepRecordingInItsFile()
 {
     // No keyboard takes the table now: it goes when one connects again.
-    if (m_pages.macros->KeepRecordingInItsFile()) m_confirmation.macrosUnfinished = true;
+    MacrosLeftUnsent(m_pages.macros->KeepRecordingInItsFile());
+}
+
+void KeyboardDlg::MacrosLeftUnsent(const std::string& file)
+{
+    m_confirmation.Change(
+        file, [](WriteConfirmation::Memory& keyboard) { keyboard.macrosUnfinished = true; });
 }
 
 void KeyboardDlg::KeyboardWentAway()

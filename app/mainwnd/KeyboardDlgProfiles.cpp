@@ -75,13 +75,20 @@ void KeyboardDlg::LoadProfiles()
     // After an apply the keyboard did not finish, its tables are part one
     // profile, part another: the stored profile is the truth and is applied
     // again, nothing is read back over it.
-    const bool reapply = m_confirmation.applyUnfinished;
+    // This keyboard's own: another's unfinished write is that one's.
+    const std::string file = db.GetPath();
+    const WriteConfirmation::Memory memory = m_confirmation.Of(file);
+    const bool reapply = memory.held == WriteConfirmation::Held::ApplyUnfinished;
     if (BeginDeviceSession(hid) && ReadDeviceInfo() && ReadDefaultKeyTables() && ReadLedMap() &&
-        !reapply && ReadKeyFunctions())
-        m_confirmation.confirmedProfile = m_currentProfile.load();  // its keys are the keyboard's
+        !reapply && ReadKeyFunctions()) {
+        const int profile = m_currentProfile.load();  // its keys are the keyboard's
+        m_confirmation.Change(file, [profile](WriteConfirmation::Memory& keyboard) {
+            keyboard.confirmedProfile = profile;
+        });
+    }
     EndDeviceSession(hid);
     if (reapply) AppendTask(TASK_APPLY_PROFILE);
-    if (m_confirmation.macrosUnfinished) AppendTask(TASK_UPLOAD_MACROS);
+    if (memory.macrosUnfinished) AppendTask(TASK_UPLOAD_MACROS);
 
     // The other new profiles start from the first one's keys as the read left them.
     if (created.size() > 1) {
@@ -131,7 +138,8 @@ void KeyboardDlg::ApplyProfileToDevice()
     // leave the keyboard with its default tables and no colours.
     if (profile <= 0) return;
     auto* picture = CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
-    m_confirmation.applyUnfinished = true;
+    const std::string file = Db().GetPath();
+    SetKeyboardHeld(file, WriteConfirmation::Held::ApplyUnfinished);
     if (m_config.Has(ProgramConfig::kKeyAssignments)) {
         m_currentFnLayer = 0;
         if (auto* layers = CtlAs<WEXA::KeyLayerCtrl>(ids::main::kKeyLayerTab))
@@ -144,7 +152,9 @@ void KeyboardDlg::ApplyProfileToDevice()
             return;
         }
     }
-    m_confirmation.confirmedProfile = profile;
+    m_confirmation.Change(file, [profile](WriteConfirmation::Memory& keyboard) {
+        keyboard.confirmedProfile = profile;
+    });
     LoadPerformanceSettings();
     // The profile's performance values are the keyboard's too: without them it
     // would keep the profile before's while the page shows this one's, and the
@@ -176,13 +186,20 @@ void KeyboardDlg::ApplyProfileToDevice()
     // are too unless a write of them failed: then its settings block still
     // holds the profile before, which a connect must not read back over this
     // one; the next connect applies the profile again instead.
-    m_confirmation.applyUnfinished = !lit || !performance;
+    SetKeyboardHeld(file, lit && performance ? WriteConfirmation::Held::InStep
+                                             : WriteConfirmation::Held::ApplyUnfinished);
+}
+
+void KeyboardDlg::SetKeyboardHeld(const std::string& file, WriteConfirmation::Held held)
+{
+    m_confirmation.Change(file,
+                          [held](WriteConfirmation::Memory& keyboard) { keyboard.held = held; });
 }
 
 void KeyboardDlg::FallBackToConfirmedProfile(int failed)
 {
     ReportUnconfirmedWrite();
-    const int confirmed = m_confirmation.confirmedProfile;
+    const int confirmed = m_confirmation.Of(Db().GetPath()).confirmedProfile;
     // The profile the keyboard last took in full becomes the current one again
     // and is applied anew over what of the failed one got through; when that
     // is the one that failed, or one deleted since, it stays (no endless retry).

@@ -95,6 +95,9 @@ void KeyboardDlg::RenewDatabase(int deviceType)
     const std::wstring folder = GetDataFolder();
     DeviceDataDB& db = *DeviceDataDB::Instance();
     db.DeleteDeviceFile(folder.c_str(), model->name.c_str());
+    // A new file: what the keyboard holds is read into it anew.
+    m_confirmation.Change(FileOf(model->deviceType),
+                          [](WriteConfirmation::Memory& keyboard) { keyboard = {}; });
     db.OpenDevice(folder.c_str(), model->name.c_str());
     SelectDevice(model->deviceType);
 }

@@ -48,6 +48,13 @@ void FitModelCaption(WEXA::MControlFont* title, const std::wstring& name)
 
 }  // namespace
 
+std::string KeyboardDlg::FileOf(int deviceType) const
+{
+    const DeviceEntry* keyboard = m_config.Keyboard(deviceType);
+    if (!keyboard || !IsPlainFileName(keyboard->name)) return std::string();
+    return Utf16ToUtf8(DeviceDataDB::MakeFilePath(GetDataFolder().c_str(), keyboard->name.c_str()));
+}
+
 void KeyboardDlg::SelectDevice(int deviceType)
 {
     // The database, the maps and the widgets' key records are the device
@@ -89,9 +96,8 @@ void KeyboardDlg::SelectDevice(int deviceType)
     // open (closed for a moment, it would refuse what the window's thread
     // stores meanwhile) while it can be read: one another program has taken
     // meanwhile is held, as at a first open (OpenDevice looks).
-    const bool open = IsPlainFileName(name) && db->IsOpened() &&
-                      db->GetPath() == Utf16ToUtf8(DeviceDataDB::MakeFilePath(
-                                           GetDataFolder().c_str(), name.c_str()));
+    const bool open =
+        IsPlainFileName(name) && db->IsOpened() && db->GetPath() == FileOf(deviceType);
     if (!open && db->IsOpened()) {
         // A recording's events so far stay in the file of its macro.
         KeepRecordingInItsFile();

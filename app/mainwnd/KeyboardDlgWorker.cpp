@@ -64,6 +64,20 @@ void KeyboardDlg::RunAfterSteps(const TaskAfter& after)
     }
 }
 
+void KeyboardDlg::KeepDroppedForNextLoad(const Task& task)
+{
+    // A profile apply or a macro upload that never ran leaves its keyboard
+    // with the profile or the macros before, while its file has the new ones
+    // (the active profile, the events): the keyboard's next load writes them
+    // instead of reading what it holds back over them.
+    if (task.code == TASK_APPLY_PROFILE)
+        SetKeyboardHeld(FileOf(task.keyboard), WriteConfirmation::Held::ApplyUnfinished);
+    else if (task.code == TASK_UPLOAD_MACROS)
+        m_confirmation.Change(FileOf(task.keyboard), [](WriteConfirmation::Memory& keyboard) {
+            keyboard.macrosUnfinished = true;
+        });
+}
+
 KeyboardDlg::TaskAfter KeyboardDlg::TakeAllTasks()
 {
     TaskAfter all;
@@ -87,6 +101,7 @@ KeyboardDlg::TaskAfter KeyboardDlg::TakeAllTasks()
             std::vector<StoredBefore> dropped = m_confirmation.pending.Take(writer);
             if (!dropped.empty()) TakeBackStoredWrites(writer, std::move(dropped));
         }
+        KeepDroppedForNextLoad(task);
         TaskAfter after = AfterStepOf(code);
         all.closeWait |= after.closeWait;
         all.enableWindow |= after.enableWindow;
@@ -269,15 +284,24 @@ void KeyboardDlg::RunTask(const Task& task)
         // A write the keyboard did not confirm is reported even when it carried
         // nothing newly stored; a dropped one only when it puts something back.
         if (writes && performed && !confirmed) {
-            // Part of it may have reached the keyboard: the next connect writes
-            // the stored rows again instead of taking that part for the truth.
-            if (writer == PendingWriter::Light || writer == PendingWriter::UserColours)
-                m_confirmation.applyUnfinished = true;
-            if (writer == PendingWriter::Macros) m_confirmation.macrosUnfinished = true;
+            // Part of it may have reached the keyboard (a write it took but
+            // answered wrongly): the next connect writes the stored rows again
+            // instead of taking what it holds for the truth.
+            const std::string file = FileOf(task.keyboard);
+            if (writer == PendingWriter::Macros)
+                m_confirmation.Change(file, [](WriteConfirmation::Memory& keyboard) {
+                    keyboard.macrosUnfinished = true;
+                });
+            else
+                SetKeyboardHeld(file, WriteConfirmation::Held::ApplyUnfinished);
             TakeBackStoredWrites(writer, std::move(stored));
         }
         if (code == TASK_UPLOAD_MACROS && performed && confirmed)
-            m_confirmation.macrosUnfinished = false;
+            m_confirmation.Change(FileOf(task.keyboard), [](WriteConfirmation::Memory& keyboard) {
+                keyboard.macrosUnfinished = false;
+            });
+        if (!performed)
+            KeepDroppedForNextLoad(task);
         else if (writes && !performed && !stored.empty())
             TakeBackStoredWrites(writer, std::move(stored));
         if (!performed && code == TASK_WRITE_KEY_FUNCTIONS) {

@@ -165,8 +165,9 @@ public:
     // Queues the macro table and then every key of all four Fn layers (the
     // keys name macros by position).
     virtual void SendMacrosWithAllKeys() = 0;
-    // Stored events the keyboard has not got: the next connect sends the table.
-    virtual void MacrosLeftUnsent() = 0;
+    // Stored events the keyboard of that file has not got: its next connect
+    // sends the table.
+    virtual void MacrosLeftUnsent(const std::string& file) = 0;
     // The bytes the keyboard holds for macros.
     virtual int MacroStorage() const = 0;
     // A new input hook manager, installed, whose keyboard (and, with `mouse`,

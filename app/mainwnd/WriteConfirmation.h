@@ -6,6 +6,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "mainwnd/PendingWrites.h"
 
@@ -18,15 +21,39 @@ struct WriteConfirmation
     std::atomic<unsigned> takenBackWriters{0};
     // A message about an unconfirmed change is posted or open.
     std::atomic<bool> unconfirmedShown{false};
-    // The profile the keyboard holds in full (read from it or applied); 0 none.
-    std::atomic<int> confirmedProfile{0};
-    // Set while a profile apply writes to the keyboard and kept when it did not
-    // finish: the keyboard then holds part of a profile, so the next connect
-    // applies the current profile again instead of reading the keyboard back.
-    std::atomic<bool> applyUnfinished{false};
-    // The same for the macro memory: an upload the keyboard did not confirm
-    // may have left part of a table there, which the next connect uploads again.
-    std::atomic<bool> macrosUnfinished{false};
+    // What one keyboard's memory holds against its own file, known by the
+    // file's path: each keyboard keeps its own across the picks of others.
+    enum class Held {
+        Unread,           // neither read into the file nor written from it yet
+        InStep,           // its settings are what its file stores
+        ApplyUnfinished,  // part of a write may be there: the next load applies
+                          // the stored profile again instead of reading it back
+    };
+    struct Memory
+    {
+        Held held = Held::Unread;
+        int confirmedProfile = 0;  // the profile it holds in full (read or applied); 0 none
+        // An upload it did not confirm (or none yet of a recording kept while
+        // it was away) may have left part of a table there: the next load
+        // uploads the macros again.
+        bool macrosUnfinished = false;
+    };
+    // A copy of the keyboard's record (a new one for a file not met yet). Any thread.
+    Memory Of(const std::string& file) const
+    {
+        std::lock_guard<std::mutex> hold(m_memoryLock);
+        const auto found = m_memory.find(file);
+        return found == m_memory.end() ? Memory() : found->second;
+    }
+    // Changes the keyboard's record under its lock; nothing without a file.
+    // `change` takes no other lock. Any thread.
+    template <class Edit>
+    void Change(const std::string& file, Edit&& change)
+    {
+        if (file.empty()) return;
+        std::lock_guard<std::mutex> hold(m_memoryLock);
+        change(m_memory[file]);
+    }
     // A message about a change the database refused is open (window's thread).
     bool storeFailureShown = false;
 
@@ -38,4 +65,9 @@ struct WriteConfirmation
         if (unconfirmedShown.exchange(true)) return;
         if (!::PostMessageW(window, message, 0, 0)) unconfirmedShown = false;
     }
+
+private:
+    // A leaf lock: nothing else is taken while it is held.
+    mutable std::mutex m_memoryLock;
+    std::map<std::string, Memory> m_memory;
 };

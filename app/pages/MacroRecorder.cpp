@@ -208,14 +208,15 @@ void MacrosPage::NoteRecordingEvents(int macroId, bool start)
     if (macroId > 0 && m_recordingMacro == macroId) m_recordingEvents.swap(events);
 }
 
-bool MacrosPage::KeepRecordingInItsFile()
+std::string MacrosPage::KeepRecordingInItsFile()
 {
     int macroId = 0;
     std::vector<MacroRecordData> events;
     std::string file;
     {
         std::lock_guard<std::mutex> hold(m_recordingLock);
-        if (m_recordingMacro <= 0 || m_host.Database().GetPath() != m_recordingFile) return false;
+        if (m_recordingMacro <= 0 || m_host.Database().GetPath() != m_recordingFile)
+            return std::string();
         macroId = m_recordingMacro;
         events = m_recordingEvents;
         file = m_recordingFile;
@@ -232,7 +233,7 @@ bool MacrosPage::KeepRecordingInItsFile()
         // recording, and stores nothing more.
         if (m_recordingMacro == macroId && m_recordingFile == file) m_recordingMacro = 0;
     }
-    return stored == PageHost::FileStore::Stored;
+    return stored == PageHost::FileStore::Stored ? file : std::string();
 }
 
 void MacrosPage::ReleaseHooks()
@@ -278,7 +279,8 @@ LONG MacrosPage::OnKeyboardAway()
     // events back).
     auto* list = As<MacroList>(m_host.Control(ids::macro::kMacroList));
     if (list && list->GetCurSel() >= 0) NoteRecordingEvents(int(list->GetCurData()));
-    if (KeepRecordingInItsFile()) m_host.MacrosLeftUnsent();
+    const std::string kept = KeepRecordingInItsFile();
+    if (!kept.empty()) m_host.MacrosLeftUnsent(kept);
     NoteRecordingEvents(0);
     m_host.AskUser(m_host.Text(texts::kRecordingStoppedKeyboardAway),
                    m_host.Text(texts::kRecordButton), MessageBoxKind::Notice);

@@ -97,8 +97,9 @@ public:
     LONG OnKeyboardAway();
     // Any thread, before the settings file is closed for another one: the
     // running recording's events so far are stored in the file of its macro.
-    // True when they were stored there (the keyboard then lacks them).
-    bool KeepRecordingInItsFile();
+    // The file they were stored in (its keyboard then lacks them); empty
+    // when none were.
+    std::string KeepRecordingInItsFile();
     bool Recording() const { return m_recording; }
     // How many events the macro being recorded or edited may hold.
     int RecordRoom() const { return m_recordRoom; }

@@ -618,9 +618,11 @@ bool RunModels(const std::vector<const sim::SimModel*>& models, int seconds, uns
         f.inputs, f.clicks, f.rightClicks, f.drags, f.wheels, f.keys, f.dialogClicks,
         f.cancelledDialogs, f.unplugs, f.plugs, f.sleeps, f.wakes, f.faults, f.boxes, f.tasks,
         f.pagesSeen);
-    std::printf("card clicks: %d; slow spells: %d; rules broken: %d%s\n", f.cardClicks,
-                f.slowSpells, f.ruleBreakCount,
-                f.ruleBreakCount ? " (each reported where it broke, above)" : "");
+    std::printf(
+        "card clicks: %d; slow spells: %d; keyboards left to their next load: %d; rules "
+        "broken: %d%s\n",
+        f.cardClicks, f.slowSpells, f.leftToNextLoad, f.ruleBreakCount,
+        f.ruleBreakCount ? " (each reported where it broke, above)" : "");
     PrintFlatness(samples);
     std::printf("locked sends: %zu\n", h.LockedSends().size());
     const std::vector<std::string> slow = h.SlowDispatches();

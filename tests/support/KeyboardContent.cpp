@@ -43,6 +43,12 @@ long long ConfigValue(sqlite3* db, long long profile, const char* key)
 
 }  // namespace
 
+std::string FileOf(const sim::SimModel& model)
+{
+    const std::wstring name(model.name, model.name + strlen(model.name));
+    return Utf16ToUtf8(DeviceDataDB::MakeFilePath(GetDataFolder().c_str(), name.c_str()));
+}
+
 std::vector<std::string> ContentDifferences(sim::SimHidBus& bus, sim::SimKeyboard& keyboard)
 {
     std::vector<std::string> found;

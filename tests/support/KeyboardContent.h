@@ -21,6 +21,9 @@ namespace testutil {
 // the keyboard's memory under the bus's lock).
 std::vector<std::string> ContentDifferences(sim::SimHidBus& bus, sim::SimKeyboard& keyboard);
 
+// The path of the model's file as the window names an open one.
+std::string FileOf(const sim::SimModel& model);
+
 // Every row of every table of the model's file, as text ("t_config_data: 3|1|
 // game_mode|0"), sorted; empty when it has no file. Read with a reader of its
 // own while the worker rests: two reads compare whole files.

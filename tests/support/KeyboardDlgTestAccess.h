@@ -36,6 +36,8 @@ public:
     static std::atomic<int>& WorkerPaused(Dlg& d) { return d.m_workerPaused; }
     static std::atomic<bool>& RuntimeStarted(Dlg& d) { return d.m_runtimeStarted; }
     static WaitDialogSlot<WaitDlg>& WaitDialog(Dlg& d) { return d.m_waitDlg; }
+    // What each keyboard holds against its file, by the file's path.
+    static WriteConfirmation& Confirmation(Dlg& d) { return d.m_confirmation; }
 
     // ---- the keyboard and its model ----
     // Link: the keyboard's connection (atomics). Board: the device state

@@ -339,6 +339,17 @@ POINT Monkey::ToScreen(POINT client) const
     return client;
 }
 
+POINT Monkey::AwayFromClose(POINT client)
+{
+    // The close button ends the program: a point on it (a control under it,
+    // the window's background, a drag's end) goes to the window's middle.
+    RECT area;
+    GetClientRect(window_, &area);
+    std::lock_guard<std::mutex> hold(lock_);
+    if (PtInRect(&closeRect_, client)) client.x = area.right / 2;
+    return client;
+}
+
 POINT Monkey::Inside(const RECT& rect, bool centre)
 {
     if (centre) return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
@@ -593,7 +604,7 @@ void Monkey::Act()
     }
     const int kind = Random(0, 99);
     if (kind < 50) {  // a click on a control (now and then a double click)
-        const POINT client = Inside(target.rect, Random(0, 1) == 0);
+        const POINT client = AwayFromClose(Inside(target.rect, Random(0, 1) == 0));
         const bool twice = Random(0, 19) == 0;
         Note(std::string(twice ? "double click " : "click ") + Point(client) + " on " +
              std::to_string(target.id));
@@ -609,11 +620,7 @@ void Monkey::Act()
     } else if (kind < 60) {  // between the controls
         RECT client;
         GetClientRect(window_, &client);
-        POINT at = Inside(client, false);
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            if (PtInRect(&closeRect_, at)) at.x = client.right / 2;
-        }
+        const POINT at = AwayFromClose(Inside(client, false));
         Note("click " + Point(at) + " anywhere");
         MoveTo(ToScreen(at));
         Sleep(Random(10, 80));
@@ -631,8 +638,8 @@ void Monkey::Act()
         SendPointerInput(MOUSEEVENTF_RIGHTUP);
         ++figures_.rightClicks;
     } else if (kind < 72) {  // a drag: sliders, strips, the picture
-        const POINT from = Inside(target.rect, false);
-        const POINT to = {from.x + Random(-120, 120), from.y + Random(-40, 40)};
+        const POINT from = AwayFromClose(Inside(target.rect, false));
+        const POINT to = AwayFromClose({from.x + Random(-120, 120), from.y + Random(-40, 40)});
         Note("drag " + Point(from) + " to " + Point(to) + " on " + std::to_string(target.id));
         MoveTo(ToScreen(from));
         Sleep(30);
@@ -933,10 +940,21 @@ void Monkey::CheckContent()
 {
     KeyboardDlg& dlg = h_.Dlg();
     const int page = KeyboardDlgTestAccess::CurrentPage(dlg).load();
-    for (auto& board : boards_)
+    for (auto& board : boards_) {
+        const sim::SimModel* model = board->on.keyboard->ModelOf();
+        if (!model) continue;
+        // Only a keyboard the window holds in step with its file: one it
+        // knows is not (told to the owner, or its load cut before the read)
+        // is written or read at its next load.
+        if (KeyboardDlgTestAccess::Confirmation(dlg).Of(FileOf(*model)).held !=
+            WriteConfirmation::Held::InStep) {
+            ++figures_.leftToNextLoad;
+            continue;
+        }
         for (const std::string& difference : ContentDifferences(h_.Bus(), *board->on.keyboard))
             Break("the keyboard holds what its file does not store (" + PageName(page) +
                   " page in front): " + difference);
+    }
 }
 
 void Monkey::CheckStores()
@@ -1115,7 +1133,10 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
             refreshed = GetTickCount();
         }
         if (h_.Exits() != exitsBefore) {
-            ADD_FAILURE() << Header() << ": the window asked to end the process";
+            std::string inputs;
+            for (const std::string& input : LastInputs()) inputs += "\n  " + input;
+            ADD_FAILURE() << Header() << ": the window asked to end the process; the last inputs, "
+                          << "oldest first:" << inputs;
             figures_.ended = true;
             break;
         }

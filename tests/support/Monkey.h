@@ -86,7 +86,11 @@ struct MonkeyFigures
     int pagesSeen = 0;          // changes of the shown page (main tab or home) seen
     int cardClicks = 0;         // clicks on a keyboard's card (two keyboards)
     int slowSpells = 0;         // times the keyboards turned slow (MonkeyOptions::slowMs)
-    bool ended = false;         // the window asked to end the process: the run stopped
+    // Keyboards not compared with their files at the end: the window holds
+    // them out of step (a write they did not confirm, an apply that never
+    // ran) or not yet read, and their next load writes or reads them.
+    int leftToNextLoad = 0;
+    bool ended = false;  // the window asked to end the process: the run stopped
     // The rules broken, each with the models, the seed and the last inputs
     // (the first ten), and how many there were.
     std::vector<std::string> ruleBreaks;
@@ -148,6 +152,8 @@ private:
     bool PickTarget(Target& target);
     POINT ToScreen(POINT client) const;
     POINT Inside(const RECT& rect, bool centre);
+    // The point, or the window's middle when it lies on the close button.
+    POINT AwayFromClose(POINT client);
     // A visible, enabled top-level window of the window's thread other than
     // the main window (a dialog, a menu), or null.
     HWND OtherWindow() const;

@@ -103,6 +103,8 @@
 //   held by a page's store around its database call, so it comes before the
 //   database's own lock; nothing else is taken under it, and no message is
 //   sent or posted under it.
+//   The program's keyboard-memory lock (app/mainwnd/WriteConfirmation.h): a
+//   leaf; only one keyboard's record is copied or changed under it.
 //   The program's server-version lock (KeyboardDlg's m_serverVersionLock): a
 //   leaf; only the version text the update check found is copied under it.
 //   The program's thread wake locks (CThreadBasic's m_wakeLock, one a thread:

@@ -9,10 +9,14 @@
 //   it is stored and sent, told nothing.
 // The hold is exclusive, so the window cannot even read the file meanwhile:
 // a value it cannot read never turns into a 0 sent to the keyboard.
+// And a keyboard left out of step with its file (a write it refused, or took
+// without confirming it): its next load writes its file to it, even after
+// another keyboard's load in between, and reads nothing of it back.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,20 +71,23 @@ std::wstring FileOf(const sim::SimModel& model)
         DeviceDataDB::MakeFilePath(GetDataFolder().c_str(), name.c_str()));
 }
 
-// The settings a page stores, as the file holds them (read with a reader
-// of its own).
-std::string Stored(const sim::SimModel& model)
+const char* const kConfigRows =
+    "SELECT profile || ' ' || key || '=' || value FROM t_config_data ORDER BY config_id";
+const char* const kLightRows =
+    "SELECT profile || ' ' || type || '/' || mode || ': ' || brightness || ' ' || speed || ' ' || "
+    "direction || ' ' || colorful || ' ' || color_value || ' ' || status FROM t_light_data ORDER "
+    "BY light_id";
+
+// The rows of the queries, one a line, as the file holds them (read with a
+// reader of its own).
+std::string Rows(const sim::SimModel& model, std::initializer_list<const char*> queries)
 {
     std::string rows;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(Utf16ToUtf8(FileOf(model).c_str()).c_str(), &db, SQLITE_OPEN_READONLY,
                         nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, 2000);
-        for (const char* sql :
-             {"SELECT profile || ' ' || key || '=' || value FROM t_config_data ORDER BY config_id",
-              "SELECT profile || ' ' || type || '/' || mode || ': ' || brightness || ' ' || speed "
-              "|| ' ' || direction || ' ' || colorful || ' ' || color_value || ' ' || status "
-              "FROM t_light_data ORDER BY light_id"}) {
+        for (const char* sql : queries) {
             sqlite3_stmt* query = nullptr;
             if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK)
                 while (sqlite3_step(query) == SQLITE_ROW) {
@@ -92,6 +99,12 @@ std::string Stored(const sim::SimModel& model)
     }
     sqlite3_close(db);
     return rows;
+}
+
+// The settings a page stores.
+std::string Stored(const sim::SimModel& model)
+{
+    return Rows(model, {kConfigRows, kLightRows});
 }
 
 POINT MiddleOf(const RECT& rect)
@@ -296,6 +309,99 @@ TEST(HeldWhileOpen, TheFileLetGoIsTakenUpAgainAtTheNextChange)
     EXPECT_NE(ShownValue(w.Dlg(), ids::perf::kMacModeSwitch), shown);
     EXPECT_TRUE(Stored(model) != stored) << "the change is not stored";
     EXPECT_FALSE(testutil::SettingsWrites(w.Received(0), from).empty()) << "and sent";
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
+// A keyboard left out of step with its file, and its next load. -----------
+
+// The configuration rows of the model's file: every profile's performance
+// values and the rest.
+std::string ConfigRows(const sim::SimModel& model)
+{
+    return Rows(model, {kConfigRows});
+}
+
+// A real click on the profile row's name.
+::testing::AssertionResult ClickProfileRow(TwoKeyboards& w, int index)
+{
+    auto* list = w.Dlg().CtlAs<WEXA::ProfileList>(ids::main::kProfileList);
+    if (!list || !Showing(w.Dlg(), ids::main::kProfileList) || index >= list->GetItemCount())
+        return ::testing::AssertionFailure() << "no profile row " << index;
+    w.h.PaintNow();
+    CRect row(list->m_items[size_t(index)]->rcItem);
+    row.OffsetRect(list->GetRect().left, list->GetRect().top - list->GetRowOffset());
+    return w.ClickAt(POINT{row.left + 10, row.CenterPoint().y});
+}
+
+// The K87 and the K80-Matrix by cable. The K87's second profile is picked;
+// the keyboard takes its keys but fails the settings write, and the owner is
+// told. Then the K80's card, and the K87's again: the K87's load applies the
+// second profile anew (the K80's load in between is not the K87's), and
+// reads nothing of what the K87 holds (the first profile's values) over it.
+TEST(KeyboardLeftOutOfStep, ItsNextLoadWritesItsFileEvenAfterAnotherKeyboardsLoad)
+{
+    testutil::HangWatchdog watchdog("the K87's apply failed, the K80's card, the K87's", 300000);
+    const sim::SimModel& k87 = sim::Model("Kestrova-K87");
+    TwoKeyboards w({&k87, false}, {&sim::Model("Kestrova-K80-Matrix"), false});
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_EQ(KeyboardDlgTestAccess::CurrentProfile(w.Dlg()), 1);
+    const std::string config = ConfigRows(k87);
+
+    // Every try of the settings write (the transfer tries six times).
+    w.h.Bus().Change([&] { w.Keyboard(0).AddFault(sim::Fault::Refuse, 0x15, -1, 6); });
+    w.h.ClearMessageBoxes();
+    ASSERT_TRUE(ClickProfileRow(w, 1));
+    ASSERT_TRUE(w.Settle());
+    ASSERT_EQ(KeyboardDlgTestAccess::CurrentProfile(w.Dlg()), 2);
+    EXPECT_EQ(w.h.MessageBoxes().size(), 1u) << "the owner is told the keyboard did not take it";
+    ASSERT_FALSE(w.ContentDifferences().empty()) << "the keyboard took the settings after all";
+
+    ASSERT_TRUE(w.GoHome());
+    ASSERT_TRUE(w.OpenCard(1));
+    ASSERT_TRUE(w.GoHome());
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(w.Settle());
+    EXPECT_EQ(ConfigRows(k87), config) << "what the keyboard held was read over the file";
+    EXPECT_EQ(w.ContentDifferences(), std::vector<std::string>());
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
+// The K87's Mac mode switched on: the keyboard takes the write but answers
+// without a status, so the owner is told and the switch and the file go back
+// to off. Unplugged and plugged again, the keyboard gets off from its file;
+// what it holds is not read back as a change nobody confirmed.
+TEST(KeyboardLeftOutOfStep, AWriteItTookButDidNotConfirmIsUndoneAtItsNextLoad)
+{
+    testutil::HangWatchdog watchdog("Mac mode answered without status, then a replug", 300000);
+    const sim::SimModel& k87 = sim::Model("Kestrova-K87");
+    TwoKeyboards w({&k87, false}, {});
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(w.OpenPage(ids::main::kPerformanceTabItem));
+    const int shown = ShownValue(w.Dlg(), ids::perf::kMacModeSwitch);
+    const std::string config = ConfigRows(k87);
+
+    // Every try of the settings write (the transfer tries six times).
+    w.h.Bus().Change([&] { w.Keyboard(0).AddFault(sim::Fault::NoStatus, 0x15, -1, 6); });
+    w.h.ClearMessageBoxes();
+    ASSERT_TRUE(ClickOn(w, ids::perf::kMacModeSwitch));
+    ASSERT_TRUE(w.Settle());
+    EXPECT_EQ(w.h.MessageBoxes().size(), 1u) << "the owner is told the keyboard did not confirm";
+    EXPECT_EQ(ShownValue(w.Dlg(), ids::perf::kMacModeSwitch), shown);
+    EXPECT_EQ(ConfigRows(k87), config);
+    ASSERT_FALSE(w.ContentDifferences().empty()) << "the keyboard did not take the write";
+
+    w.Unplug(0);
+    ASSERT_TRUE(w.Settle());
+    w.Plug(0);
+    ASSERT_TRUE(w.Settle());
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(w.Settle());
+    EXPECT_EQ(ConfigRows(k87), config) << "the change the owner was told of is stored after all";
+    EXPECT_EQ(w.ContentDifferences(), std::vector<std::string>());
     EXPECT_EQ(w.Violations(), std::vector<std::string>());
 }
 
