@@ -405,6 +405,43 @@ TEST(KeyboardLeftOutOfStep, AWriteItTookButDidNotConfirmIsUndoneAtItsNextLoad)
     EXPECT_EQ(w.Violations(), std::vector<std::string>());
 }
 
+// The K87's Mac mode, whose write the keyboard refuses at every try; while
+// that write is in hand (the keyboard slow to answer) the owner switches WASD
+// too. Both changes are put back, the owner is told once, and the WASD write
+// queued behind sends what the file holds then: the keyboard holds neither.
+TEST(KeyboardLeftOutOfStep, AWriteQueuedBehindARefusedOneSendsWhatIsPutBack)
+{
+    testutil::HangWatchdog watchdog("Mac mode refused, WASD behind it", 300000);
+    const sim::SimModel& k87 = sim::Model("Kestrova-K87");
+    TwoKeyboards w({&k87, false}, {});
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(w.OpenPage(ids::main::kPerformanceTabItem));
+    const std::string config = ConfigRows(k87);
+    const int mac = ShownValue(w.Dlg(), ids::perf::kMacModeSwitch);
+    const int wasd = ShownValue(w.Dlg(), ids::perf::kWasdModeSwitch);
+
+    TaskQueue& queue = KeyboardDlgTestAccess::Queue(w.Dlg());
+    w.h.Bus().SetSlow(60);
+    w.h.Bus().Change([&] { w.Keyboard(0).AddFault(sim::Fault::Refuse, 0x15, -1, 6); });
+    w.h.ClearMessageBoxes();
+    ASSERT_TRUE(ClickOn(w, ids::perf::kMacModeSwitch));
+    ASSERT_TRUE(w.h.PumpUntil([&] { return queue.IsEmpty() && !queue.IsIdle(); }, 10000))
+        << "the Mac mode write was not taken";
+    ASSERT_TRUE(ClickOn(w, ids::perf::kWasdModeSwitch));
+    ASSERT_FALSE(queue.IsIdle()) << "the Mac mode write ended before WASD was switched";
+    w.h.Bus().SetSlow(0);
+    ASSERT_TRUE(w.Settle());
+
+    EXPECT_EQ(w.h.MessageBoxes().size(), 1u) << "the owner is told once";
+    EXPECT_EQ(ShownValue(w.Dlg(), ids::perf::kMacModeSwitch), mac);
+    EXPECT_EQ(ShownValue(w.Dlg(), ids::perf::kWasdModeSwitch), wasd);
+    EXPECT_EQ(ConfigRows(k87), config) << "both changes are put back";
+    EXPECT_EQ(w.ContentDifferences(), std::vector<std::string>());
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
 }  // namespace held
 
 }  // namespace pairs
