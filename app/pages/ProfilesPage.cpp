@@ -294,9 +294,27 @@ void ProfilesPage::RunManager()
         } else {
             m_host.ReportStoreFailure();
         }
+    } else {
+        KeepCurrentProfileActive();
     }
     if (IsWindow(dialog.GetSafeHwnd())) dialog.DestroyWindow();
     CheckCurrentProfile();
+}
+
+void ProfilesPage::KeepCurrentProfileActive()
+{
+    // The manager marks the profile it adds or the row clicked active in the
+    // file as it goes. Closed without a switch, the profile the pages and the
+    // keyboard hold is the active one again (one the manager deleted is
+    // replaced by CheckCurrentProfile).
+    DeviceDataDB& db = m_host.Database();
+    const int current = m_host.CurrentProfile();
+    std::vector<ProfileData*> rows;
+    db.GetProfiles(rows);
+    const bool exists = HasProfile(rows, current);
+    FreeRecordList(rows);
+    if (!exists || db.GetActiveProfile() == current) return;
+    if (!db.SetActiveProfile(current)) m_host.ReportStoreFailure();
 }
 
 void ProfilesPage::CheckCurrentProfile()

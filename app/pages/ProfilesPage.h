@@ -76,6 +76,9 @@ private:
     // The row's menu: delete, export, rename.
     LONG RowButtonClicked(int row) override;
 
+    // After the manager closed without a switch: the current profile is the
+    // file's active one again.
+    void KeepCurrentProfileActive();
     void CheckCurrentProfile();
     // The row of the profile whose menu was opened last, else the selected row.
     int MenuRow() const;

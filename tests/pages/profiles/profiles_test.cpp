@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "KeyboardCtrl.h"
+#include "KeyboardContent.h"
 #include "KeyboardDlgTestAccess.h"
 #include "MControlFont.h"
 #include "RealInput.h"
@@ -659,6 +660,67 @@ TEST_F(ProfileTest, RowClickMakesTheProfileCurrentAndWaitsForTheApply)
     EXPECT_EQ(list->GetSelectItem(), 2);  // the list marks it
 }
 
+// The profile manager closed with Cancel after a profile was added in it, or
+// another row chosen: the profile the pages and the keyboard hold stays the
+// active one in the file (its next load would read the keyboard into another
+// profile otherwise), and the added profile stays. Real clicks throughout.
+TEST_F(ProfileTest, AManagerCancelledLeavesTheKeyboardsProfileActive)
+{
+    struct Case
+    {
+        const char* name;
+        bool add;  // Add, or a click on the second row's name
+    };
+    for (const Case c : {Case{"a profile added", true}, Case{"another row chosen", false}}) {
+        SCOPED_TRACE(c.name);
+        EmptyDatabase();
+        LoadProfiles();
+        ASSERT_TRUE(h.Settle());
+        const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+        ASSERT_GT(current, 0);
+        const size_t rows = ProfileIds().size();
+        int step = 0;
+        EveryTick act([&] {
+            HWND window = FindWindowW(L"PavexWindow", kProfileDlgWindowName);
+            auto* dialog = dynamic_cast<ProfileDlg*>(DialogOf(window));
+            if (!dialog || !IsWindowVisible(window)) return step > 0;
+            WEXA::ProfileList* list = dialog->List();
+            auto click = [&](POINT at) {
+                ClientToScreen(window, &at);
+                testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
+                testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
+                testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
+            };
+            if (step == 0) {
+                if (c.add) {
+                    click(dialog->GetControl(ProfileDlg::kAddId)->GetRect().CenterPoint());
+                } else {
+                    CRect rect(list->m_items[1]->rcItem);
+                    rect.OffsetRect(list->GetRect().left,
+                                    list->GetRect().top - list->GetRowOffset());
+                    click(POINT{rect.left + 10, (rect.top + rect.bottom) / 2});
+                }
+            } else if (step == 1) {
+                if (dialog->ChosenProfile() == current) return false;  // not yet taken
+                click(dialog->GetControl(ProfileDlg::kCancelId)->GetRect().CenterPoint());
+            } else {
+                return false;
+            }
+            ++step;
+            return false;
+        });
+        h.SendControlEvent(ids::main::kProfileManagerButton, 2);
+        ASSERT_TRUE(h.PumpUntil(
+            [] { return !IsWindowVisible(FindWindowW(L"PavexWindow", kProfileDlgWindowName)); }));
+        ASSERT_EQ(step, 2) << "the manager was not driven to its Cancel";
+        ASSERT_TRUE(h.Settle());
+        EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
+        EXPECT_EQ(Db().GetActiveProfile(), current) << "the file names another profile active";
+        EXPECT_EQ(ProfileIds().size(), rows + (c.add ? 1 : 0));
+        EXPECT_EQ(testutil::ContentDifferences(h.Bus(), *keyboard), std::vector<std::string>());
+    }
+}
+
 TEST_F(ProfileTest, AddFillsTheFirstGapAndStopsAtTen)
 {
     LoadProfiles();
@@ -1296,7 +1358,8 @@ TEST_F(ProfileTest, ManagerClickThenCancelKeepsTheCurrentProfile)
     h.SendControlEvent(ids::main::kProfileManagerButton, 2);
     ASSERT_TRUE(h.Settle());  // an apply, had one been queued, would have run
     EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[0]);
-    EXPECT_EQ(Db().GetActiveProfile(), ids[2]);  // the dialog's click stays in the database
+    // The window's profile, which the keyboard holds, is the active one again.
+    EXPECT_EQ(Db().GetActiveProfile(), ids[0]);
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before);
 }
 
@@ -1342,7 +1405,8 @@ TEST_F(ProfileTest, ManagerOnAnEmptyDatabaseAndItsLimit)
     ASSERT_EQ(answer.titles.size(), 1u);
     EXPECT_EQ(answer.titles[0], L"New profile");
     EXPECT_EQ(answer.messages[0], L"You can keep up to 10 profiles.");
-    EXPECT_EQ(Db().GetActiveProfile(), ids[9]);
+    // Cancelled: the first, which the window holds, is the active one again.
+    EXPECT_EQ(Db().GetActiveProfile(), ids[0]);
 }
 
 TEST_F(ProfileTest, ManagerTellsWhyAProfileWasNotAddedOrDeleted)
