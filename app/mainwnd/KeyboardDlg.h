@@ -449,7 +449,7 @@ public:
     // A picture the keyboard did not take is read back into the preview.
     // The values the task carries (the performance page's), or without any
     // the current profile's stored values.
-    bool SendPerformanceSettings(const PerformanceData* data = nullptr);
+    bool SendPerformanceSettings();
     bool WriteMatrixColors(const MatrixColoursData& picture);
     void ReadUserKeyColors(const UserKeyColoursData& read);
     bool WriteUserKeyColors(const UserKeyColoursData& write);

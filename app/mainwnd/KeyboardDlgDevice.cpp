@@ -277,11 +277,10 @@ bool KeyboardDlg::SendMatrixMode(const MatrixModeData& write)
         .SendMatrixMode(write.profile, write.mode);
 }
 
-bool KeyboardDlg::SendPerformanceSettings(const PerformanceData* data)
+bool KeyboardDlg::SendPerformanceSettings()
 {
-    SettingsBlockWriter writer(Hid(), Db(), m_board.deviceInfo);
-    if (data) return writer.SendPerformanceValues(data->values);
-    return writer.SendPerformanceSettings(m_currentProfile);
+    return SettingsBlockWriter(Hid(), Db(), m_board.deviceInfo)
+        .SendPerformanceSettings(m_currentProfile);
 }
 
 void KeyboardDlg::ReadUserKeyColors(const UserKeyColoursData& read)

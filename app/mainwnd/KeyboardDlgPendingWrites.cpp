@@ -249,12 +249,6 @@ void KeyboardDlg::TakeBackStoredWrites(PendingWriter writer, std::vector<StoredB
     }
     // Newest first: each entry undoes its own store.
     for (auto row = done.rbegin(); row != done.rend(); ++row) PutBack(**row);
-    // A performance write still waiting carries the values as they were
-    // stored, now put back: it sends what the file holds when it runs.
-    if (writer == PendingWriter::Performance)
-        m_taskQueue.ForEachQueued([](Task& later) {
-            if (later.code == TASK_WRITE_PERFORMANCE) later.data = std::monostate();
-        });
     m_confirmation.takenBackWriters |= Bit(writer);
     ReportUnconfirmedWrite();
 }

@@ -256,9 +256,7 @@ void KeyboardDlg::RunTask(const Task& task)
                         confirmed = SendMatrixMode(*write);
                     break;
                 case TASK_READ_MATRIX_COLORS: ReadMatrixColors(); break;
-                case TASK_WRITE_PERFORMANCE:
-                    confirmed = SendPerformanceSettings(std::get_if<PerformanceData>(&task.data));
-                    break;
+                case TASK_WRITE_PERFORMANCE: confirmed = SendPerformanceSettings(); break;
                 case TASK_WRITE_MATRIX_COLORS:
                     if (auto* picture = std::get_if<MatrixColoursData>(&task.data))
                         WriteMatrixColors(*picture);

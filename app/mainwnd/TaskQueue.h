@@ -116,13 +116,6 @@ struct LcdCommandData
     int slot = 0;
 };
 
-// Task 16 from the performance page: the six values as stored when the owner
-// changed one (a task still waiting takes a later change's values instead).
-struct PerformanceData
-{
-    PerformanceValues values;
-};
-
 // Tasks 11, 12 and 19 from the lighting page: the profile, the zone and the
 // mode it shows, as they were when the owner changed them (the row itself is
 // read from the profile when the task runs, as stored then).
@@ -154,13 +147,12 @@ struct UserKeyColoursData
     int mode = 0;
 };
 
-using TaskData =
-    std::variant<std::monostate, KeyWriteData, LcdSendData, DevicePickData, FactoryResetData,
-                 UpdateVersionData, LcdGifData, LcdCommandData, PerformanceData, LightModeData,
-                 MatrixModeData, MatrixColoursData, UserKeyColoursData>;
+using TaskData = std::variant<std::monostate, KeyWriteData, LcdSendData, DevicePickData,
+                              FactoryResetData, UpdateVersionData, LcdGifData, LcdCommandData,
+                              LightModeData, MatrixModeData, MatrixColoursData, UserKeyColoursData>;
 
 // Whether two tasks' data name the same thing to write (a zone of a profile,
-// a profile's matrix screen, a user mode's colours, the performance settings): the later one's data
+// a profile's matrix screen, a user mode's colours): the later one's data
 // then supersedes the earlier's. Data of no such kind never does, but two
 // tasks without data do.
 inline bool SameTarget(const TaskData& a, const TaskData& b)
@@ -174,8 +166,6 @@ inline bool SameTarget(const TaskData& a, const TaskData& b)
     if (const auto* x = std::get_if<MatrixModeData>(&a))
         return x->profile == std::get<MatrixModeData>(b).profile;
     if (std::holds_alternative<MatrixColoursData>(a)) return true;
-    // The keyboard holds one set of performance settings: the latest wins.
-    if (std::holds_alternative<PerformanceData>(a)) return true;
     if (const auto* x = std::get_if<UserKeyColoursData>(&a)) {
         const auto& y = std::get<UserKeyColoursData>(b);
         return x->profile == y.profile && x->mode == y.mode;

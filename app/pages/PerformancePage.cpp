@@ -190,17 +190,17 @@ LONG PerformancePage::OnChanged(UINT id)
             return 1;
         }
         m_shown[&option - kOptions] = value;
-        // The write carries the six values as they are stored now; a write
-        // still waiting carries these instead, so the last change is sent. A
-        // value that cannot be read back sends nothing: never a 0 in its
-        // place.
+        // The write sends the six values as the file stores them when it runs
+        // (a change put back meanwhile, after another write the keyboard did
+        // not confirm, is not sent). A value that cannot be read back sends
+        // nothing: never a 0 in its place; the owner is told now.
         PerformanceValues values;
         if (!StoredPerformanceValues(m_host.Database(), m_host.CurrentProfile(), values)) {
             m_host.ReportStoreFailure();
             Load();
             return 1;
         }
-        m_host.QueueTaskOnce(Task{TASK_WRITE_PERFORMANCE, PerformanceData{values}});
+        m_host.QueueTaskOnce(Task{TASK_WRITE_PERFORMANCE, {}});
         return 1;
     }
     return 0;

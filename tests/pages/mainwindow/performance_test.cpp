@@ -132,9 +132,9 @@ TEST_F(PerformancePage, EachChangeReachesTheSettingsBlock)
 
 TEST_F(PerformancePage, ChangesMadeWhileTheWriteWaitsAreAllSentOnce)
 {
-    // The write carries the values as stored when the owner changed one; a
-    // change made while it still waits gives it the new values, so the one
-    // write sends every change and none is lost or sent stale.
+    // The write sends the values as the file stores them when it runs: a
+    // change made while it still waits adds no write of its own, and the one
+    // write sends every change, none lost or sent stale.
     ASSERT_LT(model->generation, 2);
     ASSERT_TRUE(harness->Settle(150));
     KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
@@ -142,16 +142,10 @@ TEST_F(PerformancePage, ChangesMadeWhileTheWriteWaitsAreAllSentOnce)
     harness->Pump(GetDoubleClickTime() + 50);
     ASSERT_TRUE(harness->Click(ids::perf::kGameModeSwitch));
     Choose(ids::perf::kKeyResponseCombo, 8);
-    std::vector<PerformanceValues> queued;
-    KeyboardDlgTestAccess::Queue(Dlg()).ForEachQueued([&](Task& task) {
-        if (task.code != TASK_WRITE_PERFORMANCE) return;
-        const auto* data = std::get_if<PerformanceData>(&task.data);
-        queued.push_back(data ? data->values : PerformanceValues{-1, -1, -1, -1, -1, -1});
-    });
-    ASSERT_EQ(queued.size(), 1u) << "each change queued a write of its own";
-    EXPECT_EQ(queued[0].macMode, 1);
-    EXPECT_EQ(queued[0].gameMode, 1);
-    EXPECT_EQ(queued[0].keyResponse, 8);
+    size_t queued = 0;
+    KeyboardDlgTestAccess::Queue(Dlg()).ForEachQueued(
+        [&](Task& task) { queued += task.code == TASK_WRITE_PERFORMANCE; });
+    ASSERT_EQ(queued, 1u) << "each change queued a write of its own";
     KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 0;
     RunQueuedTasks();
     const sim::Bytes& block = keyboard->Block(0x14);
