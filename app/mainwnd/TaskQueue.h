@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -260,7 +261,16 @@ public:
         task = std::move(m_tasks.front());
         m_tasks.pop_front();
         ++m_inHand;
+        m_lastTaken = task.code;
+        m_lastTakenLoad = task.load;
         return true;
+    }
+    // The code and load of the task taken last (what a test names when a
+    // write goes astray).
+    std::pair<int, unsigned> LastTaken() const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return {m_lastTaken, m_lastTakenLoad};
     }
     bool TakeFront(int& code)
     {
@@ -329,7 +339,9 @@ private:
 
     mutable std::mutex m_lock;
     std::deque<Task> m_tasks;
-    int m_inHand = 0;                 // tasks taken and not yet done
+    int m_inHand = 0;     // tasks taken and not yet done
+    int m_lastTaken = 0;  // the code and load of the task taken last
+    unsigned m_lastTakenLoad = 0;
     void (*m_wake)(void*) = nullptr;  // set before the worker starts
     void* m_wakeContext = nullptr;
 };

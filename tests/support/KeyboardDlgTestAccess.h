@@ -38,6 +38,8 @@ public:
     static WaitDialogSlot<WaitDlg>& WaitDialog(Dlg& d) { return d.m_waitDlg; }
     // What each keyboard holds against its file, by the file's path.
     static WriteConfirmation& Confirmation(Dlg& d) { return d.m_confirmation; }
+    // The loads: the current one, the one shown.
+    static KeyboardScope& Scope(Dlg& d) { return d.m_scope; }
 
     // ---- the keyboard and its model ----
     // Link: the keyboard's connection (atomics). Board: the device state

@@ -842,6 +842,10 @@ void Monkey::OnWrite(const sim::Request& request)
         std::string queued;
         for (int code : KeyboardDlgTestAccess::Queue(h_.Dlg()).Snapshot())
             queued += " " + std::to_string(code);
+        const std::pair<int, unsigned> taken = KeyboardDlgTestAccess::Queue(h_.Dlg()).LastTaken();
+        tasks += " (the last taken: " + std::to_string(taken.first) + " of load " +
+                 std::to_string(taken.second) + ", the load now " +
+                 std::to_string(KeyboardDlgTestAccess::Scope(h_.Dlg()).Load()) + ")";
         once("pick " + name + std::to_string(command),
              "settings write " + DescribeRequest(request) + " reached the " + name + " while the " +
                  pickedName + " was picked, and the task that wrote it was taken after the " +
