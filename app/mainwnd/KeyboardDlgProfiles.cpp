@@ -8,6 +8,7 @@
 #include "KeyboardCtrl.h"
 #include "TabCtrlEx.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "pages/EffectsPage.h"
 #include "pages/LightingPage.h"
 #include "device/DeviceCommands.h"
 #include "pages/ProfileRows.h"
@@ -175,12 +176,8 @@ void KeyboardDlg::ApplyProfileToDevice()
         lit = SendLightMode(m_pages.lighting->ModeWrite());
     }
     if (!lit || !performance) ReportUnconfirmedWrite();
-    CString effect;
-    Db().GetConfigValue(profile, L"nimbrel_mode", effect);
-    if (auto* tabs = CtlAs<WEXA::TabCtrlEx>(ids::effect::kModeTab)) {
-        tabs->SetCurData(int(wcstol(effect, nullptr, 10)));
-        if (m_currentPage == ids::main::kEffectsTabItem) OnEffectModeChanged();
-    }
+    m_pages.effects->LoadMode();
+    if (m_currentPage == ids::main::kEffectsTabItem) OnEffectModeChanged();
     if (m_connection.type == 102) LoadMatrixModes();
     // The key tables are the keyboard's. Its lighting and performance values
     // are too unless a write of them failed: then its settings block still

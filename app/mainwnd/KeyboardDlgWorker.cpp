@@ -424,10 +424,7 @@ void KeyboardDlg::ReloadProfiles()
     // The effect page opened while the load ran stored and started nothing:
     // it shows the profile's effect now, and the stream starts.
     if (m_currentPage == ids::main::kEffectsTabItem && !m_connection.effectStreamStarted) {
-        CString effect;
-        DeviceDataDB::Instance()->GetConfigValue(m_currentProfile, L"nimbrel_mode", effect);
-        if (auto* tabs = CtlAs<WEXA::TabCtrlEx>(ids::effect::kModeTab))
-            tabs->SetCurData(int(wcstol(effect, nullptr, 10)));
+        m_pages.effects->LoadMode();
         OnEffectModeChanged();
         AppendTask(TASK_START_EFFECT_STREAM);
     }

@@ -230,20 +230,47 @@ void EffectsPage::Layout(CRect client) const
         if (MControl* control = m_host.Control(place.id)) control->SetRect(place.rect);
 }
 
+void EffectsPage::LoadMode()
+{
+    CString effect;
+    bool unread = false;
+    m_host.Database().GetConfigValue(m_host.CurrentProfile(), L"nimbrel_mode", effect, &unread);
+    // While the file cannot be read, the mode as last read.
+    if (!unread) m_storedMode = int(wcstol(effect, nullptr, 10));
+    if (m_storedMode < 0) return;
+    if (auto* tabs = pages::HostControls(m_host).CtlAs<TabCtrlEx>(ids::effect::kModeTab))
+        tabs->SetCurData(m_storedMode);
+}
+
 LONG EffectsPage::OnModeChanged()
 {
-    const pages::HostControls kept(m_host);
-    auto* tabs = kept.CtlAs<TabCtrlEx>(ids::effect::kModeTab);
-    auto* preview = kept.CtlAs<NimbrelEffect>(ids::effect::kPreview);
-    if (m_mode == 1) m_visualizer.SetActive(false);
-    m_mode = tabs ? tabs->GetCurData() : 0;
-    if (preview) preview->SetNimbrelMode(m_mode);
+    auto* tabs = pages::HostControls(m_host).CtlAs<TabCtrlEx>(ids::effect::kModeTab);
+    const int chosen = tabs ? tabs->GetCurData() : 0;
     wchar_t text[16];
-    swprintf(text, 16, L"%d", m_mode.load());
-    // Refused, the owner is told why (the file another program holds is let
-    // go of, and taken up again when free).
-    if (!m_host.Database().SetConfigValue(m_host.CurrentProfile(), L"nimbrel_mode", text))
+    swprintf(text, 16, L"%d", chosen);
+    // A mode the file refuses runs nowhere: the tab, the preview and the
+    // stream show the mode stored, as last read, before the owner is told why
+    // (the file another program holds is let go of, and taken up again when
+    // free).
+    if (!m_host.Database().SetConfigValue(m_host.CurrentProfile(), L"nimbrel_mode", text)) {
+        const int stored = m_storedMode >= 0 ? m_storedMode.load() : m_mode.load();
+        if (tabs) tabs->SetCurData(stored);
+        ShowMode(stored);
         m_host.ReportStoreFailure();
+        return 1;
+    }
+    m_storedMode = chosen;
+    ShowMode(chosen);
+    return 1;
+}
+
+void EffectsPage::ShowMode(int mode)
+{
+    const pages::HostControls kept(m_host);
+    if (m_mode == 1) m_visualizer.SetActive(false);
+    m_mode = mode;
+    if (auto* preview = kept.CtlAs<NimbrelEffect>(ids::effect::kPreview))
+        preview->SetNimbrelMode(m_mode);
 
     // The music page's controls on this panel: the visualiser's (its panel
     // and schemes), the layer checks and the layers' colour.
@@ -294,7 +321,6 @@ LONG EffectsPage::OnModeChanged()
         default: break;
     }
     m_host.AudioUseChanged();
-    return 1;
 }
 
 void EffectsPage::AddCaptureWindowItem(HWND window)

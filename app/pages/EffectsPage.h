@@ -30,8 +30,12 @@ public:
     // Places the controls in the window's client rectangle.
     void Layout(CRect client) const;
 
+    // The tab shows the current profile's mode as stored (while the file
+    // cannot be read, as last read).
+    void LoadMode();
     // The mode tab changed (or the page opens): the mode is stored and its
-    // controls shown. Result 1.
+    // controls shown; one the file refuses is told, and the tab, the preview
+    // and the stream keep the mode stored. Result 1.
     LONG OnModeChanged();
     // Offers a top-level window to the capture mode's window list.
     void AddCaptureWindowItem(HWND window);
@@ -47,9 +51,14 @@ public:
     const EffectStream& Stream() const { return m_stream; }
 
 private:
+    // The mode's controls shown, the preview and the stream on it.
+    void ShowMode(int mode);
+
     PageHost& m_host;
     Visualizer& m_visualizer;
     // The page's mode, which the worker's steps read.
     std::atomic<int> m_mode{2};
+    // The mode the file holds, as last read or stored (-1: none yet).
+    std::atomic<int> m_storedMode{-1};
     EffectStream m_stream;
 };

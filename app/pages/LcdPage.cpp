@@ -526,9 +526,11 @@ void LcdPage::Load()
 
     for (UINT id = ids::lcd::kDefaultColourFirst; id <= ids::lcd::kDefaultColourLast; ++id) {
         CString value;
+        bool unread = false;
         db.GetConfigValue(m_host.CurrentProfile(),
-                          kDefaultColourKeys[id - ids::lcd::kDefaultColourFirst], value);
-        if (auto* button = Ctl<CColorButton>(id))
+                          kDefaultColourKeys[id - ids::lcd::kDefaultColourFirst], value, &unread);
+        // While the file cannot be read, the colour as last read (never a 0).
+        if (auto* button = Ctl<CColorButton>(id); button && !unread)
             button->SetColor(COLORREF(wcstoul(value, nullptr, 10)));
     }
     // The fields and the strip show the colour that the chosen swatch draws.
@@ -742,12 +744,25 @@ void LcdPage::ApplyDrawColour(COLORREF color)
 {
     const int k = m_colourButton - int(ids::lcd::kDefaultColourFirst);
     if (k < 0 || k > int(ids::lcd::kDefaultColourLast - ids::lcd::kDefaultColourFirst)) return;
-    if (auto* button = Ctl<CColorButton>(m_colourButton)) button->SetColor(color);
+    auto* button = Ctl<CColorButton>(m_colourButton);
+    auto* canvas = Ctl<ImageView>(ids::lcd::kCanvas);
     wchar_t text[16];
     swprintf(text, 16, L"%lu", static_cast<unsigned long>(color));
-    if (!Db().SetConfigValue(m_host.CurrentProfile(), kDefaultColourKeys[k], text))
+    if (!Db().SetConfigValue(m_host.CurrentProfile(), kDefaultColourKeys[k], text)) {
+        // A colour the file refuses draws nothing: the swatch keeps the colour
+        // stored (as last read), and the fields, the pickers and the canvas's
+        // pen show it again, before the owner is told why.
+        if (button) {
+            const COLORREF stored = button->GetColor();
+            ShowColourFields(stored);
+            ShowColourPickers(stored);
+            if (canvas) canvas->SetColorValue(stored);
+        }
         m_host.ReportStoreFailure();
-    if (auto* canvas = Ctl<ImageView>(ids::lcd::kCanvas)) canvas->SetColorValue(color);
+        return;
+    }
+    if (button) button->SetColor(color);
+    if (canvas) canvas->SetColorValue(color);
 }
 
 bool LcdPage::PromptSave()

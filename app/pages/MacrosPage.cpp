@@ -486,19 +486,13 @@ void MacrosPage::ShowMacro(int macroId)
     auto* field = As<MEdit>(m_host.Control(ids::macro::kDelayField));
     if (field) field->SetEnabled(0);
     MacroData macro;
-    if (m_host.Database().GetMacro(macroId, macro)) {
-        const int type = macro.delay_type;
-        for (UINT id = ids::macro::kDelayModeRadioFirst; id <= ids::macro::kDelayModeRadioLast;
-             ++id) {
-            if (auto* radio = As<CRadioButton>(m_host.Control(id)))
-                radio->SetControlCheck(int(id - ids::macro::kDelayModeRadioFirst) == type);
-        }
-        if (type == 2 && field) {
-            CString text;
-            text.Format(L"%d", macro.delay_time);
-            field->SetEditText(text);
-            field->SetEnabled(1);
-        }
+    bool unread = false;
+    if (m_host.Database().GetMacro(macroId, macro, &unread)) {
+        KeepShownPauses(macroId, macro);
+        ShowPauses(macro);
+    } else if (unread) {
+        // While the file cannot be read, the pauses as last read.
+        ShowStoredPauses(macroId);
     }
     auto* records = As<CRecordList>(m_host.Control(ids::macro::kEventList));
     if (!records) return;
@@ -555,7 +549,13 @@ LONG MacrosPage::SaveDelaySettings()
     if (!list || list->GetCurSel() < 0) return 0;
     MacroData macro;
     const int macroId = list->GetCurData();
-    if (!m_host.Database().GetMacro(macroId, macro)) return 0;
+    bool unread = false;
+    if (!m_host.Database().GetMacro(macroId, macro, &unread)) {
+        if (!unread) return 0;
+        // Unreadable: as a refused change.
+        ShowStoredPauses(macroId);
+        return m_host.ReportStoreFailure();
+    }
     auto checked = [this](UINT id) {
         auto* radio = As<CRadioButton>(m_host.Control(id));
         return radio && radio->GetCheck();
@@ -571,8 +571,48 @@ LONG MacrosPage::SaveDelaySettings()
             macro.delay_time = ParseNumber(field->GetEditText());
         }
     }
-    if (!m_host.Database().UpdateMacro(macroId, macro)) return m_host.ReportStoreFailure();
+    // Refused, the radios and the field show the pauses stored (as last
+    // read) before the owner is told why.
+    if (!m_host.Database().UpdateMacro(macroId, macro)) {
+        ShowStoredPauses(macroId);
+        return m_host.ReportStoreFailure();
+    }
+    KeepShownPauses(macroId, macro);
     return 1;
+}
+
+void MacrosPage::ShowPauses(const MacroData& macro)
+{
+    auto* field = As<MEdit>(m_host.Control(ids::macro::kDelayField));
+    const int type = macro.delay_type;
+    for (UINT id = ids::macro::kDelayModeRadioFirst; id <= ids::macro::kDelayModeRadioLast; ++id)
+        if (auto* radio = As<CRadioButton>(m_host.Control(id)))
+            radio->SetControlCheck(int(id - ids::macro::kDelayModeRadioFirst) == type);
+    if (!field) return;
+    if (type == 2) {
+        CString text;
+        text.Format(L"%d", macro.delay_time);
+        field->SetEditText(text);
+    }
+    field->SetEnabled(type == 2 ? 1 : 0);
+}
+
+void MacrosPage::KeepShownPauses(int macroId, const MacroData& macro)
+{
+    std::lock_guard<std::mutex> hold(m_pausesLock);
+    m_pausesMacro = macroId;
+    m_pauses = macro;
+}
+
+void MacrosPage::ShowStoredPauses(int macroId)
+{
+    MacroData macro;
+    {
+        std::lock_guard<std::mutex> hold(m_pausesLock);
+        if (m_pausesMacro != macroId) return;
+        macro = m_pauses;
+    }
+    ShowPauses(macro);
 }
 
 void MacrosPage::ShowControl(UINT id, bool show) const

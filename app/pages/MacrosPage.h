@@ -113,6 +113,13 @@ private:
         CString name;
     };
     void AlignCardTitles();
+    // The pause radios and the fixed pause's field show the macro's pauses.
+    void ShowPauses(const MacroData& macro);
+    // The macro's pauses as read or stored, kept for ShowStoredPauses.
+    void KeepShownPauses(int macroId, const MacroData& macro);
+    // The pauses of the macro as last read or stored (none kept for it:
+    // nothing changes).
+    void ShowStoredPauses(int macroId);
     void ShowControl(UINT id, bool show) const;
     // The event list as the selected macro's rows (macro id `macroId`).
     std::vector<MacroRecordData> ListedEvents(int macroId);
@@ -166,4 +173,9 @@ private:
     static const int kStaleInsertMenu = -2;
     int m_insertAt = -1;
     int m_menuRecord = -1;
+    // The pauses the radios show, as last read or stored, and their macro
+    // (the list may be loaded on the worker). A leaf lock.
+    std::mutex m_pausesLock;
+    int m_pausesMacro = 0;
+    MacroData m_pauses;
 };

@@ -73,13 +73,6 @@ const DefaultMode kDefaultModes[] = {{0, L"900", 0x13},  {1, L"901", 0x33},   {2
 const COLORREF kMatrixDefaultColours[] = {0x0000FF, 0x0080FF, 0x00FFFF, 0x00FF00, 0xFF0000,
                                           0xFFFF00, 0xFF00FF, 0xFFFFFF, 0xFF00FF};
 
-int ConfigNumber(int profile, const wchar_t* key)
-{
-    CString value;
-    Db().GetConfigValue(profile, key, value);
-    return int(wcstol(value, nullptr, 10));
-}
-
 bool StoreConfigNumber(int profile, const wchar_t* key, int number)
 {
     wchar_t text[16];
@@ -355,18 +348,7 @@ void MatrixPage::LoadModes()
     ShowModeControls();
     auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen);
     if (m_mode == 128) {
-        auto* presets = Ctl<MComboBox>(ids::matrix::kPresetCombo);
-        int preset = ConfigNumber(profile, L"matrixlight_preset_mode");
-        // A stored preset the list does not offer (the new profile's "1")
-        // stands for the list's first item, never for the paint mode.
-        if (presets) {
-            if (presets->FindData(preset) < 0) {
-                presets->SetCurSel(0);
-                preset = int(presets->GetCurData());
-            } else {
-                presets->SelectData(preset);
-            }
-        }
+        const int preset = ListPreset(StoredNumber(L"matrixlight_preset_mode", m_preset));
         if (screen) screen->SetPresetMode(preset);
         pages::ShowIds(m_host, {ids::matrix::kPresetLabel, ids::matrix::kPresetCombo}, true);
         ShowPresetControls();
@@ -448,7 +430,7 @@ void MatrixPage::ShowModeControls()
     pages::ShowIds(m_host, {ids::matrix::kPresetLabel, ids::matrix::kPresetCombo},
                    (caps & 0x400) != 0);
     if (caps & 0x400) {
-        const int preset = ConfigNumber(m_host.CurrentProfile(), L"matrixlight_preset_mode");
+        const int preset = StoredNumber(L"matrixlight_preset_mode", m_preset);
         if (auto* presets = Ctl<MComboBox>(ids::matrix::kPresetCombo))
             if (presets->FindData(preset) >= 0) presets->SelectData(preset);
     }
@@ -472,7 +454,30 @@ void MatrixPage::ShowPresetControls()
     pages::ShowIds(m_host, {ids::matrix::kAmplitudeLabel, ids::matrix::kAmplitudeSlider}, true);
     pages::ShowIds(m_host, {ids::matrix::kSpeedLabel, ids::matrix::kSpeedSlider}, false);
     if (auto* amplitude = Ctl<MSlider>(ids::matrix::kAmplitudeSlider))
-        amplitude->SetProgress(ConfigNumber(m_host.CurrentProfile(), L"matrixlight_amplitude"));
+        amplitude->SetProgress(StoredNumber(L"matrixlight_amplitude", m_amplitude));
+}
+
+int MatrixPage::StoredNumber(const wchar_t* key, std::atomic<int>& last)
+{
+    CString value;
+    bool unread = false;
+    Db().GetConfigValue(m_host.CurrentProfile(), key, value, &unread);
+    if (!unread) last = int(wcstol(value, nullptr, 10));
+    return last;
+}
+
+int MatrixPage::ListPreset(int preset)
+{
+    auto* presets = Ctl<MComboBox>(ids::matrix::kPresetCombo);
+    if (!presets) return preset;
+    // A stored preset the list does not offer (the new profile's "1") stands
+    // for the list's first item, never for the paint mode.
+    if (presets->FindData(preset) < 0) {
+        presets->SetCurSel(0);
+        return int(presets->GetCurData());
+    }
+    presets->SelectData(preset);
+    return preset;
 }
 
 bool MatrixPage::ApplyColour(COLORREF colour)
@@ -512,9 +517,15 @@ LONG MatrixPage::OnPresetSelect()
     auto* presets = Ctl<MComboBox>(ids::matrix::kPresetCombo);
     if (!presets) return 1;
     const int preset = int(presets->GetCurData());
-    if (auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen)) screen->SetPresetMode(preset);
-    if (!StoreConfigNumber(m_host.CurrentProfile(), L"matrixlight_preset_mode", preset))
+    // A preset the file refuses is streamed nowhere: the list shows the one
+    // stored (as last read), and the preview keeps it, as the owner is told.
+    if (!StoreConfigNumber(m_host.CurrentProfile(), L"matrixlight_preset_mode", preset)) {
+        ListPreset(m_preset);
         m_host.ReportStoreFailure();
+        return 1;
+    }
+    m_preset = preset;
+    if (auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen)) screen->SetPresetMode(preset);
     ShowPresetControls();
     m_host.AudioUseChanged();
     return 1;
@@ -719,11 +730,17 @@ LONG MatrixPage::OnAmplitudeSlider()
 {
     auto* slider = Ctl<MSlider>(ids::matrix::kAmplitudeSlider);
     if (!slider) return 1;
-    if (auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen))
-        screen->SetAudioAmplitude(float(slider->GetProgress()));
-    if (!StoreConfigNumber(m_host.CurrentProfile(), L"matrixlight_amplitude",
-                           slider->GetProgress()))
+    const int amplitude = slider->GetProgress();
+    // Refused, the slider shows the amplitude stored (as last read) and the
+    // preview keeps it, as the owner is told.
+    if (!StoreConfigNumber(m_host.CurrentProfile(), L"matrixlight_amplitude", amplitude)) {
+        slider->SetProgress(m_amplitude);
         m_host.ReportStoreFailure();
+        return 1;
+    }
+    m_amplitude = amplitude;
+    if (auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen))
+        screen->SetAudioAmplitude(float(amplitude));
     return 1;
 }
 

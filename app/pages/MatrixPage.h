@@ -72,6 +72,12 @@ private:
     }
     void EnableColourControls(bool on) const;
     void ShowPresetControls();
+    // The current profile's number under `key` as stored; while the file
+    // cannot be read, `last` (the number as last read or stored).
+    int StoredNumber(const wchar_t* key, std::atomic<int>& last);
+    // The preset list shows the preset (one it does not offer: its first
+    // item); returns the preset shown.
+    int ListPreset(int preset);
     // The colour stored and sent; false (nothing sent) when refused.
     bool ApplyColour(COLORREF colour);
     // The shown mode's row, changed by `change`, stored. A row that cannot be
@@ -94,4 +100,7 @@ private:
     std::atomic<int> m_streaming{0};
     std::atomic<int> m_listed{0};  // the mode list's entry as stored
     ShownLightRow m_shown;         // the row ShowModeControls last read
+    // The preset and the music presets' amplitude as last read or stored.
+    std::atomic<int> m_preset{0};
+    std::atomic<int> m_amplitude{0};
 };

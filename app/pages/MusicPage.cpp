@@ -205,7 +205,6 @@ void MusicPage::LoadLayer(int layerId)
     auto* back = kept.CtlAs<MComboBox>(ids::music::kBackgroundModeCombo);
     auto* amplitude = kept.CtlAs<MSlider>(ids::music::kAmplitudeSlider);
     auto* backBrightness = kept.CtlAs<MSlider>(ids::music::kBackgroundBrightnessSlider);
-    auto* lightBrightness = kept.CtlAs<MSlider>(ids::music::kLightBrightnessSlider);
     if (fore) fore->SetCurSel(0);
     if (back) back->SetCurSel(0);
     if (amplitude) amplitude->SetProgress(60);
@@ -217,21 +216,20 @@ void MusicPage::LoadLayer(int layerId)
     if (auto* first = kept.CtlAs<CCheckButton>(ids::music::kLayerCheckFirst)) first->SetCheck(1);
 
     MusicLayerData row;
-    if (m_host.Database().GetMusicLayer(layerId, row)) {
-        if (fore) fore->SelectData(row.foremode);
-        if (amplitude) amplitude->SetProgress(row.fore_amplitude / 10);
-        if (back) back->SelectData(row.backmode);
-        if (backBrightness) backBrightness->SetProgress(row.backb_right);
-        if (lightBrightness) lightBrightness->SetProgress(row.light_right);
+    bool unread = false;
+    bool read = m_host.Database().GetMusicLayer(layerId, row, &unread);
+    if (read) {
+        std::lock_guard<std::mutex> hold(m_shownLock);
+        m_shown = row;
+        m_shownKnown = true;
+    } else if (unread) {
+        // While the file cannot be read, the row as last read.
+        read = ShownRow(row) && row.layer_id == layerId;
+    }
+    if (read) {
         m_visualizer.SetSourceIndex(0);
         m_visualizer.PushSamples(nullptr, 0);
-        m_visualizer.SetAmplitude(row.fore_amplitude);
-        m_visualizer.SetBackgroundScheme(row.backmode);
-        m_visualizer.SetBackgroundBrightness(row.backb_right);
-        m_visualizer.SetForegroundScheme(row.foremode);
-        m_visualizer.SetForegroundBrightness(row.light_right);
-        m_host.SetWaveGain(row.fore_amplitude);
-        m_foreMode = row.foremode;
+        ShowRow(row);
     }
     auto* tabs = kept.CtlAs<TabCtrlEx>(ids::effect::kModeTab);
     const int mode = tabs ? tabs->GetCurData() : 0;
@@ -318,24 +316,69 @@ LONG MusicPage::OnChannelEdit(UINT id, UINT code)
     });
 }
 
-void MusicPage::StoreField(int MusicLayerData::*field, int value)
+bool MusicPage::ShownRow(MusicLayerData& row) const
+{
+    std::lock_guard<std::mutex> hold(m_shownLock);
+    if (m_shownKnown) row = m_shown;
+    return m_shownKnown;
+}
+
+void MusicPage::ShowRow(const MusicLayerData& row)
+{
+    const pages::HostControls kept(m_host);
+    if (auto* fore = kept.CtlAs<MComboBox>(ids::music::kForegroundModeCombo))
+        fore->SelectData(row.foremode);
+    if (auto* amplitude = kept.CtlAs<MSlider>(ids::music::kAmplitudeSlider))
+        amplitude->SetProgress(row.fore_amplitude / 10);
+    if (auto* back = kept.CtlAs<MComboBox>(ids::music::kBackgroundModeCombo))
+        back->SelectData(row.backmode);
+    if (auto* brightness = kept.CtlAs<MSlider>(ids::music::kBackgroundBrightnessSlider))
+        brightness->SetProgress(row.backb_right);
+    if (auto* brightness = kept.CtlAs<MSlider>(ids::music::kLightBrightnessSlider))
+        brightness->SetProgress(row.light_right);
+    m_visualizer.SetAmplitude(row.fore_amplitude);
+    m_visualizer.SetBackgroundScheme(row.backmode);
+    m_visualizer.SetBackgroundBrightness(row.backb_right);
+    m_visualizer.SetForegroundScheme(row.foremode);
+    m_visualizer.SetForegroundBrightness(row.light_right);
+    m_host.SetWaveGain(row.fore_amplitude);
+    m_foreMode = row.foremode;
+}
+
+bool MusicPage::StoreField(int MusicLayerData::*field, int value)
 {
     const int profile = m_host.CurrentProfile();
     MusicLayerData row;
-    if (!m_host.Database().GetMusicLayer(profile, row)) return;
-    row.*field = value;
-    if (!m_host.Database().UpdateMusicLayer(profile, row)) m_host.ReportStoreFailure();
+    bool unread = false;
+    if (!m_host.Database().GetMusicLayer(profile, row, &unread)) {
+        if (!unread) return false;
+    } else {
+        row.*field = value;
+        if (m_host.Database().UpdateMusicLayer(profile, row)) {
+            std::lock_guard<std::mutex> hold(m_shownLock);
+            m_shown = row;
+            m_shownKnown = true;
+            return true;
+        }
+    }
+    // Unread or refused: the controls, the visualiser and so the stream show
+    // the row stored, as last read, before the owner is told why.
+    if (ShownRow(row) && row.layer_id == profile) ShowRow(row);
+    m_host.ReportStoreFailure();
+    return false;
 }
 
+// Each change is stored first; only a stored one reaches the visualiser (and
+// so the stream).
 LONG MusicPage::OnForeModeSelect()
 {
     auto* fore = static_cast<MComboBox*>(m_host.Control(ids::music::kForegroundModeCombo));
     if (!fore) return 1;
     const int scheme = int(fore->GetCurData());
+    if (!StoreField(&MusicLayerData::foremode, scheme)) return 1;
     m_visualizer.SetForegroundScheme(scheme);
     m_visualizer.SetActive(true);
     m_foreMode = scheme;
-    StoreField(&MusicLayerData::foremode, scheme);
     return 1;
 }
 
@@ -344,10 +387,10 @@ LONG MusicPage::OnForeAmplitudeSlider()
     auto* slider = static_cast<MSlider*>(m_host.Control(ids::music::kAmplitudeSlider));
     if (!slider) return 1;
     const int amplitude = slider->GetProgress() * 10;
+    if (!StoreField(&MusicLayerData::fore_amplitude, amplitude)) return 1;
     m_visualizer.SetAmplitude(amplitude);
     m_visualizer.SetActive(true);
     m_host.SetWaveGain(amplitude);
-    StoreField(&MusicLayerData::fore_amplitude, amplitude);
     return 1;
 }
 
@@ -356,9 +399,9 @@ LONG MusicPage::OnBackModeSelect()
     auto* back = static_cast<MComboBox*>(m_host.Control(ids::music::kBackgroundModeCombo));
     if (!back) return 1;
     const int scheme = int(back->GetCurData());
+    if (!StoreField(&MusicLayerData::backmode, scheme)) return 1;
     m_visualizer.SetBackgroundScheme(scheme);
     m_visualizer.SetActive(true);
-    StoreField(&MusicLayerData::backmode, scheme);
     return 1;
 }
 
@@ -367,9 +410,9 @@ LONG MusicPage::OnBackBrightnessSlider()
     auto* slider = static_cast<MSlider*>(m_host.Control(ids::music::kBackgroundBrightnessSlider));
     if (!slider) return 1;
     const int percent = slider->GetProgress();
+    if (!StoreField(&MusicLayerData::backb_right, percent)) return 1;
     m_visualizer.SetBackgroundBrightness(percent);
     m_visualizer.SetActive(true);
-    StoreField(&MusicLayerData::backb_right, percent);
     return 1;
 }
 
@@ -378,8 +421,8 @@ LONG MusicPage::OnLightBrightnessSlider()
     auto* slider = static_cast<MSlider*>(m_host.Control(ids::music::kLightBrightnessSlider));
     if (!slider) return 1;
     const int percent = slider->GetProgress();
+    if (!StoreField(&MusicLayerData::light_right, percent)) return 1;
     m_visualizer.SetForegroundBrightness(percent);
     m_visualizer.SetActive(true);
-    StoreField(&MusicLayerData::light_right, percent);
     return 1;
 }

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "pages/WindowPage.h"
 #include "CRect.h"
@@ -65,10 +66,22 @@ private:
     // A colour picked on the palette or a default swatch: the fields show it,
     // the preview takes it and the rainbow goes off.
     void PickColour(COLORREF colour, bool fromWheel);
-    // One field of the profile's music row changed (no row: nothing is stored).
-    void StoreField(int MusicLayerData::*field, int value);
+    // One field of the profile's music row changed and stored: true. No row:
+    // false, nothing stored. A row that cannot be read or a change the file
+    // refuses: false, the controls and the visualiser show the row stored
+    // (as last read), and the owner is told.
+    bool StoreField(int MusicLayerData::*field, int value);
+    // The row as last read or stored; false when none was.
+    bool ShownRow(MusicLayerData& row) const;
+    // The controls and the visualiser show the row.
+    void ShowRow(const MusicLayerData& row);
 
     PageHost& m_host;
     Visualizer m_visualizer;
     std::atomic<int> m_foreMode{0};
+    // The row the controls show, as last read or stored (the load may run on
+    // the worker). A leaf lock.
+    mutable std::mutex m_shownLock;
+    MusicLayerData m_shown;
+    bool m_shownKnown = false;
 };

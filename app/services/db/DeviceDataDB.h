@@ -198,7 +198,8 @@ public:
     // ---- music layers (t_musiclayer_data) -----------------------------------
     // New layer_id, or 0.
     int AddMusicLayer(int profile, const wchar_t* name);
-    bool GetMusicLayer(int layerId, MusicLayerData& record);
+    // With `unread` as GetConfigValue's.
+    bool GetMusicLayer(int layerId, MusicLayerData& record, bool* unread = nullptr);
     bool UpdateMusicLayer(int layerId, const MusicLayerData& record);
 
     // ---- key assignments (t_key_macro_data) ---------------------------------
@@ -253,7 +254,8 @@ public:
     bool RenameMacro(int macroId, const wchar_t* name);
     // Deletes the macro, then (when that ran) its events.
     bool DeleteMacro(int macroId);
-    bool GetMacro(int macroId, MacroData& record);
+    // With `unread` as GetConfigValue's.
+    bool GetMacro(int macroId, MacroData& record, bool* unread = nullptr);
     // Writes the whole row but its id; the row is chosen by macroId.
     bool UpdateMacro(int macroId, MacroData record);
     // The same, for the row of the record's own macro_id.

@@ -79,13 +79,16 @@ bool DeviceDataDB::DeleteMacro(int macroId)
     return transaction.Commit();
 }
 
-bool DeviceDataDB::GetMacro(int macroId, MacroData& record)
+bool DeviceDataDB::GetMacro(int macroId, MacroData& record, bool* unread)
 {
     CAutoLock lock(m_lock);
+    if (unread) *unread = true;
     SQLiteStatement stmt;
     if (!PrepareWithInts(m_db, stmt, "SELECT * FROM t_macro_data WHERE macro_id = ?", macroId))
         return false;
-    if (stmt.Step() != SQLITE_ROW) return false;
+    const int rc = stmt.Step();
+    if (unread) *unread = rc != SQLITE_ROW && rc != SQLITE_DONE;
+    if (rc != SQLITE_ROW) return false;
     ReadMacro(stmt, record);
     return true;
 }

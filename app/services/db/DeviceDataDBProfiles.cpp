@@ -166,13 +166,16 @@ int DeviceDataDB::AddMusicLayer(int profile, const wchar_t* name)
     return InsertAndGetId(stmt);
 }
 
-bool DeviceDataDB::GetMusicLayer(int layerId, MusicLayerData& record)
+bool DeviceDataDB::GetMusicLayer(int layerId, MusicLayerData& record, bool* unread)
 {
     CAutoLock lock(m_lock);
+    if (unread) *unread = true;
     SQLiteStatement stmt;
     if (!PrepareWithInts(m_db, stmt, "SELECT * FROM t_musiclayer_data WHERE layer_id = ?", layerId))
         return false;
-    if (stmt.Step() != SQLITE_ROW) return false;
+    const int rc = stmt.Step();
+    if (unread) *unread = rc != SQLITE_ROW && rc != SQLITE_DONE;
+    if (rc != SQLITE_ROW) return false;
     record.layer_id = stmt.GetInt(0);
     record.profile = stmt.GetInt(1);
     record.name = ColumnText(stmt, 2);

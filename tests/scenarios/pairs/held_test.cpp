@@ -22,18 +22,30 @@
 #include <vector>
 
 #include "CCheckButton.h"
+#include "CColorButton.h"
 #include "CSwitchButton.h"
 #include "HangWatchdog.h"
 #include "KeyboardDlgTestAccess.h"
 #include "KeyboardRules.h"
+#include "LCDPalette.h"
 #include "MComboBox.h"
+#include "MEdit.h"
+#include "MSlider.h"
+#include "MatrixScreen.h"
+#include "NimbrelEffect.h"
 #include "OtherProgram.h"
 #include "ProfileList.h"
 #include "RealInput.h"
+#include "TabCtrlEx.h"
 #include "TwoKeyboards.h"
 #include "mainwnd/ids/MainWindowIds.h"
+#include "pages/EffectsPage.h"
+#include "pages/ids/EffectsIds.h"
+#include "pages/ids/LcdIds.h"
 #include "pages/ids/LightingIds.h"
+#include "pages/ids/MacroIds.h"
 #include "pages/ids/MatrixIds.h"
+#include "pages/ids/MusicIds.h"
 #include "pages/ids/PerformanceIds.h"
 #include "services/AppEnvironment.h"
 #include "services/TextConvert.h"
@@ -78,6 +90,13 @@ const char* const kLightRows =
     "direction || ' ' || colorful || ' ' || color_value || ' ' || status FROM t_light_data ORDER "
     "BY light_id";
 
+const char* const kMusicRows =
+    "SELECT layer_id || ': ' || foremode || ' ' || fore_amplitude || ' ' || backmode || ' ' || "
+    "backb_right || ' ' || light_right FROM t_musiclayer_data ORDER BY layer_id";
+const char* const kMacroRows =
+    "SELECT macro_id || ' ' || name || ': ' || delay_type || ' ' || delay_time FROM t_macro_data "
+    "ORDER BY macro_id";
+
 // The rows of the queries, one a line, as the file holds them (read with a
 // reader of its own).
 std::string Rows(const sim::SimModel& model, std::initializer_list<const char*> queries)
@@ -104,7 +123,7 @@ std::string Rows(const sim::SimModel& model, std::initializer_list<const char*> 
 // The settings a page stores.
 std::string Stored(const sim::SimModel& model)
 {
-    return Rows(model, {kConfigRows, kLightRows});
+    return Rows(model, {kConfigRows, kLightRows, kMusicRows, kMacroRows});
 }
 
 POINT MiddleOf(const RECT& rect)
@@ -124,6 +143,7 @@ int ShownValue(KeyboardDlg& dlg, UINT id)
 {
     if (auto* on = dynamic_cast<WEXA::CSwitchButton*>(dlg.Ctl(id))) return on->GetCheck();
     if (auto* check = dynamic_cast<WEXA::CCheckButton*>(dlg.Ctl(id))) return check->GetCheck();
+    if (auto* radio = dynamic_cast<WEXA::CRadioButton*>(dlg.Ctl(id))) return radio->GetCheck();
     if (auto* list = dynamic_cast<WEXA::MComboBox*>(dlg.Ctl(id)))
         return list->GetCurSel() < 0 ? -1 : int(list->GetCurData());
     return -2;
@@ -172,6 +192,8 @@ struct HeldCase
     UINT control;  // clicked
     bool list;     // a list (an entry is chosen in it)
     UINT shows;    // what shows the stored value (0: the control itself)
+    bool written;  // a stored change is a settings write (else it is streamed,
+                   // or only stored)
 };
 
 void PrintTo(const HeldCase& c, std::ostream* out)
@@ -234,25 +256,225 @@ TEST_P(ChangeWhileHeld, NothingIsSentTheControlShowsTheFileAndTheFileIsTakenUpOn
     EXPECT_TRUE(w.h.MessageBoxes().empty());
     EXPECT_NE(ShownValue(w.Dlg(), probe), shown);
     EXPECT_TRUE(Stored(model) != stored) << "the change is not stored";
-    EXPECT_FALSE(testutil::SettingsWrites(w.Received(0), from).empty());
+    EXPECT_EQ(testutil::SettingsWrites(w.Received(0), from).empty(), !c.written);
     EXPECT_EQ(w.Violations(), std::vector<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, ChangeWhileHeld,
     ::testing::Values(HeldCase{"PerformanceSwitch", "Kestrova-K87", ids::main::kPerformanceTabItem,
-                               ids::perf::kMacModeSwitch, false, 0},
+                               ids::perf::kMacModeSwitch, false, 0, true},
                       HeldCase{"PerformanceList", "Kestrova-K87", ids::main::kPerformanceTabItem,
-                               ids::perf::kKeyResponseCombo, true, 0},
+                               ids::perf::kKeyResponseCombo, true, 0, true},
                       HeldCase{"LightingRainbow", "Kestrova-K87", ids::main::kLightingTabItem,
-                               ids::light::kColourfulCheck, false, 0},
+                               ids::light::kColourfulCheck, false, 0, true},
                       HeldCase{"LightingMode", "Kestrova-K87", ids::main::kLightingTabItem,
-                               ids::light::kModeCombo, true, 0},
+                               ids::light::kModeCombo, true, 0, true},
                       HeldCase{"MatrixRainbow", "Kestrova-K80-Matrix", ids::main::kMatrixTabItem,
-                               ids::matrix::kColourfulCheck, false, 0},
+                               ids::matrix::kColourfulCheck, false, 0, true},
                       HeldCase{"MatrixMode", "Kestrova-K80-Matrix", ids::main::kMatrixTabItem,
-                               ids::matrix::kModeCombo, true, 0}),
+                               ids::matrix::kModeCombo, true, 0, true},
+                      HeldCase{"MusicForeground", "Kestrova-K87", ids::main::kEffectsTabItem,
+                               ids::music::kForegroundModeCombo, true, 0, false},
+                      HeldCase{"MacroPauses", "Kestrova-K87", ids::main::kMacrosTabItem,
+                               ids::macro::kDelayModeRadioFirst, false, 0, false}),
     [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+
+// Controls that are no switch, check or list: a tab strip, a slider, a
+// colour square, each by real clicks, with what it drives (the preview, the
+// stream). Held, a change is told once, the control and what it drives show
+// the stored value, and nothing is stored or written; let go, the change
+// made again is stored.
+
+// The point of the control at fractions of its width and height.
+POINT PointOf(KeyboardDlg& dlg, UINT id, double x, double y)
+{
+    const RECT r = dlg.Ctl(id)->GetRect();
+    return POINT{r.left + LONG((r.right - r.left) * x), r.top + LONG((r.bottom - r.top) * y)};
+}
+
+// The list's entry with that data, chosen by real clicks.
+::testing::AssertionResult ChooseData(TwoKeyboards& w, UINT id, long data)
+{
+    auto* combo = w.Dlg().CtlAs<WEXA::MComboBox>(id);
+    if (!combo || combo->FindData(data) < 0)
+        return ::testing::AssertionFailure() << "list " << id << " offers no " << data;
+    if (auto chosen = w.ChooseItem(
+            id, static_cast<const wchar_t*>(combo->GetItemText(combo->FindData(data))));
+        !chosen)
+        return chosen;
+    return w.Settle();
+}
+
+::testing::AssertionResult PresetMode(TwoKeyboards& w)
+{
+    return ChooseData(w, ids::matrix::kModeCombo, 128);
+}
+
+::testing::AssertionResult MusicPreset(TwoKeyboards& w)
+{
+    if (auto chosen = PresetMode(w); !chosen) return chosen;
+    return ChooseData(w, ids::matrix::kPresetCombo, 22);
+}
+
+// The effect mode tab's item after the chosen one (the first after the last).
+::testing::AssertionResult OtherEffectMode(TwoKeyboards& w)
+{
+    auto* tabs = w.Dlg().CtlAs<WEXA::TabCtrlEx>(ids::effect::kModeTab);
+    if (!tabs || !Showing(w.Dlg(), ids::effect::kModeTab) || tabs->GetItemCount() < 2)
+        return ::testing::AssertionFailure() << "no mode tab";
+    w.h.PaintNow();
+    WEXA::TABITEM_INFO item;
+    if (!tabs->GetItemInfo((tabs->GetSelectItem() + 1) % tabs->GetItemCount(), item))
+        return ::testing::AssertionFailure() << "no other mode";
+    const RECT strip = tabs->GetRect();
+    return w.ClickAt(POINT{strip.left + (item.rect.left + item.rect.right) / 2,
+                           strip.top + (item.rect.top + item.rect.bottom) / 2});
+}
+
+::testing::AssertionResult OtherPreset(TwoKeyboards& w)
+{
+    return ChooseOtherEntry(w, ids::matrix::kPresetCombo);
+}
+
+// The amplitude slider clicked at a quarter or three quarters of its length,
+// away from where it stands.
+::testing::AssertionResult OtherAmplitude(TwoKeyboards& w)
+{
+    auto* slider = w.Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kAmplitudeSlider);
+    if (!slider || !Showing(w.Dlg(), ids::matrix::kAmplitudeSlider))
+        return ::testing::AssertionFailure() << "no amplitude slider";
+    const bool low = slider->GetProgress() > slider->GetMaxProgress() / 2;
+    return w.ClickAt(PointOf(w.Dlg(), ids::matrix::kAmplitudeSlider, low ? 0.25 : 0.75, 0.5));
+}
+
+// The LCD colour square clicked where its colour is not the one drawn with.
+::testing::AssertionResult OtherDrawingColour(TwoKeyboards& w)
+{
+    auto* square = w.Dlg().CtlAs<WEXA::LCDPalette3>(ids::lcd::kPalette);
+    if (!square || !Showing(w.Dlg(), ids::lcd::kPalette))
+        return ::testing::AssertionFailure() << "no colour square";
+    const bool left = square->GetSelectColor() !=
+                      square->ColorAt((square->GetRect().right - square->GetRect().left) / 4,
+                                      (square->GetRect().bottom - square->GetRect().top) / 4);
+    return w.ClickAt(PointOf(w.Dlg(), ids::lcd::kPalette, left ? 0.25 : 0.75, 0.25));
+}
+
+std::string EffectModeShown(KeyboardDlg& dlg)
+{
+    auto* tabs = dlg.CtlAs<WEXA::TabCtrlEx>(ids::effect::kModeTab);
+    auto* preview = dlg.CtlAs<WEXA::NimbrelEffect>(ids::effect::kPreview);
+    return "tab " + std::to_string(tabs ? tabs->GetCurData() : -1) + ", preview " +
+           std::to_string(preview ? preview->GetNimbrelMode() : -1) + ", stream " +
+           std::to_string(KeyboardDlgTestAccess::Effects(dlg).Mode());
+}
+
+std::string PresetShown(KeyboardDlg& dlg)
+{
+    auto* presets = dlg.CtlAs<WEXA::MComboBox>(ids::matrix::kPresetCombo);
+    auto* screen = dlg.CtlAs<WEXA::MatrixScreen>(ids::matrix::kScreen);
+    return "list " + std::to_string(presets ? presets->GetCurData() : -1) + ", preview " +
+           std::to_string(screen ? screen->GetPresetMode() : -1);
+}
+
+std::string AmplitudeShown(KeyboardDlg& dlg)
+{
+    auto* slider = dlg.CtlAs<WEXA::MSlider>(ids::matrix::kAmplitudeSlider);
+    auto* screen = dlg.CtlAs<WEXA::MatrixScreen>(ids::matrix::kScreen);
+    return "slider " + std::to_string(slider ? slider->GetProgress() : -1) + ", preview " +
+           std::to_string(screen ? int(screen->GetAudioAmplitude()) : -1);
+}
+
+std::string DrawingColourShown(KeyboardDlg& dlg)
+{
+    auto* swatch = dlg.CtlAs<WEXA::CColorButton>(ids::lcd::kDefaultColourFirst);
+    std::string shown = "swatch " + std::to_string(swatch ? swatch->GetColor() : 0) + ", fields";
+    for (UINT id = ids::lcd::kRedField; id <= ids::lcd::kBlueField; ++id)
+        if (auto* field = dlg.CtlAs<WEXA::MEdit>(id))
+            shown += " " + Utf16ToUtf8(static_cast<const wchar_t*>(field->GetEditText()));
+    return shown;
+}
+
+struct HeldInput
+{
+    const char* name;
+    const char* model;
+    int page;
+    // The page made ready by real input before the file is held (null: none).
+    ::testing::AssertionResult (*prepare)(TwoKeyboards&);
+    // The change, by real input.
+    ::testing::AssertionResult (*change)(TwoKeyboards&);
+    // What the control and what it drives show.
+    std::string (*shown)(KeyboardDlg&);
+};
+
+void PrintTo(const HeldInput& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class InputWhileHeld : public ::testing::TestWithParam<HeldInput>
+{};
+
+TEST_P(InputWhileHeld, IsToldOnceAndTheControlAndWhatItDrivesShowTheFile)
+{
+    const HeldInput& c = GetParam();
+    testutil::HangWatchdog watchdog(c.name, 300000);
+    const sim::SimModel& model = sim::Model(c.model);
+    TwoKeyboards w({&model, false}, {});
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(w.OpenPage(c.page));
+    if (c.prepare) {
+        ASSERT_TRUE(c.prepare(w));
+    }
+    ASSERT_TRUE(w.Settle());
+    auto change = [&] {
+        EXPECT_TRUE(c.change(w));
+        w.h.Pump(GetDoubleClickTime() + 50);
+        EXPECT_TRUE(w.Settle());
+    };
+    const std::string stored = Stored(model);
+    const std::string shown = c.shown(w.Dlg());
+    w.h.ClearMessageBoxes();
+    size_t from = w.Received(0).size();
+
+    testutil::OtherProgram other(FileOf(model).c_str(), true);
+    ASSERT_TRUE(other.Held());
+    change();
+    EXPECT_EQ(CountShown(w.h, 1033, kHeldText), 1u) << "told why";
+    EXPECT_EQ(w.h.MessageBoxes().size(), 1u);
+    EXPECT_EQ(c.shown(w.Dlg()), shown) << "what shows is not stored";
+    EXPECT_EQ(testutil::SettingsWrites(w.Received(0), from), std::vector<std::string>());
+    other.Release();
+    EXPECT_EQ(Stored(model), stored);
+
+    // Let go: the change is refused once more as the file is taken up, then
+    // stored.
+    w.h.ClearMessageBoxes();
+    change();
+    EXPECT_EQ(CountShown(w.h, 1033, kFreeAgainText), 1u);
+    EXPECT_EQ(c.shown(w.Dlg()), shown);
+    w.h.ClearMessageBoxes();
+    change();
+    EXPECT_TRUE(w.h.MessageBoxes().empty());
+    EXPECT_NE(c.shown(w.Dlg()), shown);
+    EXPECT_TRUE(Stored(model) != stored) << "the change is not stored";
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, InputWhileHeld,
+    ::testing::Values(HeldInput{"EffectMode", "Kestrova-K87", ids::main::kEffectsTabItem, nullptr,
+                                OtherEffectMode, EffectModeShown},
+                      HeldInput{"MatrixPreset", "Kestrova-K80-Matrix", ids::main::kMatrixTabItem,
+                                PresetMode, OtherPreset, PresetShown},
+                      HeldInput{"MatrixAmplitude", "Kestrova-K80-Matrix", ids::main::kMatrixTabItem,
+                                MusicPreset, OtherAmplitude, AmplitudeShown},
+                      HeldInput{"LcdDrawingColour", "Kestrova-K75-LCD", ids::main::kLcdTabItem,
+                                nullptr, OtherDrawingColour, DrawingColourShown}),
+    [](const ::testing::TestParamInfo<HeldInput>& info) { return std::string(info.param.name); });
 
 // As the owner met it: the K80-Matrix in 繁體, another program takes the
 // file the window has open, the keyboard is unplugged and plugged again and
