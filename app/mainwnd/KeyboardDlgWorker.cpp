@@ -73,9 +73,7 @@ void KeyboardDlg::KeepDroppedForNextLoad(const Task& task)
     if (task.code == TASK_APPLY_PROFILE)
         SetKeyboardHeld(FileOf(task.keyboard), WriteConfirmation::Held::ApplyUnfinished);
     else if (task.code == TASK_UPLOAD_MACROS)
-        m_confirmation.Change(FileOf(task.keyboard), [](WriteConfirmation::Memory& keyboard) {
-            keyboard.macrosUnfinished = true;
-        });
+        MacrosLeftUnsent(FileOf(task.keyboard));
 }
 
 KeyboardDlg::TaskAfter KeyboardDlg::TakeAllTasks()
@@ -287,9 +285,7 @@ void KeyboardDlg::RunTask(const Task& task)
             // instead of taking what it holds for the truth.
             const std::string file = FileOf(task.keyboard);
             if (writer == PendingWriter::Macros)
-                m_confirmation.Change(file, [](WriteConfirmation::Memory& keyboard) {
-                    keyboard.macrosUnfinished = true;
-                });
+                MacrosLeftUnsent(file);
             else
                 SetKeyboardHeld(file, WriteConfirmation::Held::ApplyUnfinished);
             TakeBackStoredWrites(writer, std::move(stored));
