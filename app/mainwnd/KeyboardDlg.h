@@ -90,7 +90,11 @@
 //   stored names lock  leaf (ProfilesPage's: the listed profiles' stored names;
 //                      only a swap, a copy or one entry's change under it)
 //   keyboard memory    leaf (WriteConfirmation's: what each keyboard holds
-//   lock               against its file; only one record is read or changed)
+//   lock               against its file; only records are read or changed
+//                      under it, no file). A record's store in its file takes
+//                      the database's lock, then this one under it
+//                      (KeyboardRecordFile); the file is read and written
+//                      with this lock free
 #include <windows.h>
 // (after windows.h)
 #include <dbt.h>

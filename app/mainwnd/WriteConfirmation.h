@@ -9,8 +9,10 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "mainwnd/PendingWrites.h"
+#include "services/db/KeyboardRecordFile.h"
 
 struct WriteConfirmation
 {
@@ -38,21 +40,69 @@ struct WriteConfirmation
         // uploads the macros again.
         bool macrosUnfinished = false;
     };
-    // A copy of the keyboard's record (a new one for a file not met yet). Any thread.
+    // A copy of the keyboard's record: the one this run knows, else the one
+    // its file keeps (KeyboardRecordFile; a file of an earlier version, or
+    // none, keeps the default). A file that cannot be read now gives the
+    // default, and is read again next time. Any thread.
     Memory Of(const std::string& file) const
     {
+        {
+            std::lock_guard<std::mutex> hold(m_memoryLock);
+            const auto found = m_memory.find(file);
+            if (found != m_memory.end()) return found->second;
+        }
+        if (file.empty()) return Memory();
+        // Read outside the leaf lock (the file's read takes the database's).
+        KeyboardRecordFile::Record kept;
+        const KeyboardRecordFile::Read read = KeyboardRecordFile::ReadFrom(file, kept);
         std::lock_guard<std::mutex> hold(m_memoryLock);
         const auto found = m_memory.find(file);
-        return found == m_memory.end() ? Memory() : found->second;
+        if (found != m_memory.end()) return found->second;  // met meanwhile
+        if (read == KeyboardRecordFile::Read::Failed) return Memory();
+        Memory memory;
+        memory.held = kept.held == 1   ? Held::InStep
+                      : kept.held == 2 ? Held::ApplyUnfinished
+                                       : Held::Unread;
+        memory.confirmedProfile = kept.confirmedProfile;
+        memory.macrosUnfinished = kept.macrosUnfinished;
+        m_memory.emplace(file, memory);
+        m_kept.emplace(file, kept);
+        return memory;
     }
-    // Changes the keyboard's record under its lock; nothing without a file.
-    // `change` takes no other lock. Any thread.
+    // Changes the keyboard's record under its lock (starting from the one its
+    // file keeps when this run has none yet), then stores it whole in its
+    // file, outside that lock; nothing without a file. A record whose store
+    // failed (another program holds the file) still governs this run, and is
+    // stored at the next change of any keyboard's record. `change` takes no
+    // other lock. Any thread.
     template <class Edit>
     void Change(const std::string& file, Edit&& change)
     {
         if (file.empty()) return;
-        std::lock_guard<std::mutex> hold(m_memoryLock);
-        change(m_memory[file]);
+        Of(file);
+        std::vector<std::string> unkept;
+        {
+            std::lock_guard<std::mutex> hold(m_memoryLock);
+            change(m_memory[file]);
+            for (const auto& keyboard : m_memory) {
+                const auto kept = m_kept.find(keyboard.first);
+                if (kept == m_kept.end() || kept->second != Kept(keyboard.second))
+                    unkept.push_back(keyboard.first);
+            }
+        }
+        for (const std::string& path : unkept)
+            KeyboardRecordFile::Keep(
+                path,
+                [this, &path](KeyboardRecordFile::Record& latest) {
+                    std::lock_guard<std::mutex> hold(m_memoryLock);
+                    latest = Kept(m_memory[path]);
+                    const auto kept = m_kept.find(path);
+                    return kept == m_kept.end() || kept->second != latest;
+                },
+                [this, &path](const KeyboardRecordFile::Record& written) {
+                    std::lock_guard<std::mutex> hold(m_memoryLock);
+                    m_kept[path] = written;
+                });
     }
     // A message about a change the database refused is open (window's thread).
     bool storeFailureShown = false;
@@ -67,7 +117,22 @@ struct WriteConfirmation
     }
 
 private:
-    // A leaf lock: nothing else is taken while it is held.
+    // The record as its file keeps it.
+    static KeyboardRecordFile::Record Kept(const Memory& memory)
+    {
+        KeyboardRecordFile::Record record;
+        record.held = memory.held == Held::InStep            ? 1
+                      : memory.held == Held::ApplyUnfinished ? 2
+                                                             : 0;
+        record.confirmedProfile = memory.confirmedProfile;
+        record.macrosUnfinished = memory.macrosUnfinished;
+        return record;
+    }
+
+    // A leaf lock: nothing else is taken while it is held. A record's store
+    // in its file takes it under the database's lock (KeyboardRecordFile).
     mutable std::mutex m_memoryLock;
-    std::map<std::string, Memory> m_memory;
+    mutable std::map<std::string, Memory> m_memory;
+    // What each file is known to keep (read or stored in this run).
+    mutable std::map<std::string, KeyboardRecordFile::Record> m_kept;
 };

@@ -24,6 +24,7 @@
 #include "TabCtrlEx.h"
 #include "Manager.h"
 #include "WindowTestHelpers.h"
+#include "services/db/DeviceDataDB.h"
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/CustomKeysIds.h"
@@ -271,6 +272,22 @@ bool MainWindowHarness::Start(int showCommand, DWORD pumpMs)
         if (IsWindowVisible(window)) PumpUntil([this] { return dlg_->PagesBuilt(); }, 20000);
     }
     return true;
+}
+
+bool MainWindowHarness::StartAgain(int showCommand, DWORD pumpMs)
+{
+    Stop();
+    DeviceDataDB::Instance()->CloseDevice();
+    dlg_.reset(new HarnessWindow);
+    dlg_->Hooks().SetTaskObserver(&MainWindowHarness::OnTask, this);
+    dlg_->Hooks().SetEndProcess(&MainWindowHarness::OnExit, this);
+    dlg_->Hooks().SetPause(&MainWindowHarness::OnPause, this);
+    if (boxAnswer_) dlg_->Hooks().SetMessageBox(&MainWindowHarness::OnMessageBox, this);
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        tasks_.clear();
+    }
+    return Start(showCommand, pumpMs);
 }
 
 void MainWindowHarness::RecordMessageBoxes(int answer)

@@ -101,6 +101,12 @@ public:
     // shown window, until its pages are built (0: none, the window just
     // shown). False when the window cannot be created.
     bool Start(int showCommand = SW_SHOWNOACTIVATE, DWORD pumpMs = 20);
+    // The program started again after its end, as a new process would be:
+    // the window stopped (Stop) and the database's connection closed, then a
+    // new window, on the same data folder, settings and simulated keyboards,
+    // with the harness's hooks (message boxes recorded as asked before) and
+    // the tasks counted anew, started as Start does.
+    bool StartAgain(int showCommand = SW_SHOWNOACTIVATE, DWORD pumpMs = 20);
     KeyboardDlg& Dlg() { return *dlg_; }
     HWND Window() const;
 

@@ -85,6 +85,18 @@ TwoKeyboards::~TwoKeyboards()
 ::testing::AssertionResult TwoKeyboards::Start()
 {
     if (!h.Start(SW_SHOW)) return ::testing::AssertionFailure() << "the window did not start";
+    return Started();
+}
+
+::testing::AssertionResult TwoKeyboards::StartAgain()
+{
+    if (!h.StartAgain(SW_SHOW))
+        return ::testing::AssertionFailure() << "the window did not start again";
+    return Started();
+}
+
+::testing::AssertionResult TwoKeyboards::Started()
+{
     if (!h.WaitForTasks({TASK_INIT}, 30000))
         return ::testing::AssertionFailure() << "the start-up task did not run";
     HWND window = h.Window();

@@ -45,6 +45,9 @@ public:
 
     // The window shown on top, its start-up done.
     ::testing::AssertionResult Start();
+    // The program started again after its end (MainWindowHarness::StartAgain),
+    // the keyboards still plugged: the window shown on top, its start-up done.
+    ::testing::AssertionResult StartAgain();
 
     testutil::MainWindowHarness h;
     KeyboardDlg& Dlg() { return h.Dlg(); }
@@ -107,6 +110,8 @@ public:
     std::vector<std::string> ContentDifferences();
 
 private:
+    ::testing::AssertionResult Started();
+
     Plugged plugged_[2];
     std::unique_ptr<sim::SimKeyboard> keyboards_[2];
     std::unique_ptr<sim::SimReceiver> receivers_[2];

@@ -627,6 +627,68 @@ TEST(KeyboardLeftOutOfStep, AWriteItTookButDidNotConfirmIsUndoneAtItsNextLoad)
     EXPECT_EQ(w.Violations(), std::vector<std::string>());
 }
 
+// A keyboard left out of step, then the program ends (its close button) and
+// starts again with the keyboard still plugged: the keyboard's first load
+// after the start writes its file to it, as the load in the same run would,
+// and reads nothing of what it holds back into the file.
+enum class LeftOutOfStep { MacModeNotConfirmed, ProfileSettingsRefused };
+
+void PrintTo(LeftOutOfStep way, std::ostream* out)
+{
+    *out << (way == LeftOutOfStep::MacModeNotConfirmed ? "MacModeNotConfirmed"
+                                                       : "ProfileSettingsRefused");
+}
+
+class OutOfStepAtTheEnd : public ::testing::TestWithParam<LeftOutOfStep>
+{};
+
+TEST_P(OutOfStepAtTheEnd, TheFirstLoadAfterAStartAgainWritesTheFile)
+{
+    const bool mac = GetParam() == LeftOutOfStep::MacModeNotConfirmed;
+    testutil::HangWatchdog watchdog("a keyboard left out of step, the program started again",
+                                    300000);
+    const sim::SimModel& k87 = sim::Model("Kestrova-K87");
+    TwoKeyboards w({&k87, false}, {});
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    ASSERT_TRUE(w.OpenCard(0));
+    if (mac) {
+        ASSERT_TRUE(w.OpenPage(ids::main::kPerformanceTabItem));
+    }
+    const std::string config = ConfigRows(k87);
+
+    // Every try of the settings write (the transfer tries six times): taken
+    // without a status, or refused.
+    w.h.Bus().Change([&] {
+        w.Keyboard(0).AddFault(mac ? sim::Fault::NoStatus : sim::Fault::Refuse, 0x15, -1, 6);
+    });
+    w.h.ClearMessageBoxes();
+    ASSERT_TRUE(mac ? ClickOn(w, ids::perf::kMacModeSwitch) : ClickProfileRow(w, 1));
+    ASSERT_TRUE(w.Settle());
+    EXPECT_EQ(w.h.MessageBoxes().size(), 1u) << "the owner is told the keyboard did not take it";
+    ASSERT_FALSE(w.ContentDifferences().empty()) << "the keyboard holds its file already";
+    const int profile = KeyboardDlgTestAccess::CurrentProfile(w.Dlg());
+    EXPECT_EQ(profile, mac ? 1 : 2);
+
+    ASSERT_TRUE(w.ClickControl(ids::main::kCloseButton));
+    ASSERT_EQ(w.h.Exits(), 1) << "the close button did not end the program";
+    ASSERT_TRUE(w.StartAgain());
+    w.h.ClearMessageBoxes();
+    if (w.ShownPage() == -1) {
+        ASSERT_TRUE(w.OpenCard(0));
+    }
+    ASSERT_TRUE(w.Settle());
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(w.Dlg()), profile);
+    EXPECT_EQ(ConfigRows(k87), config) << "what the keyboard held was read over its file";
+    EXPECT_EQ(w.ContentDifferences(), std::vector<std::string>());
+    EXPECT_EQ(w.h.MessageBoxes(), std::vector<std::wstring>());
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyboardLeftOutOfStep, OutOfStepAtTheEnd,
+                         ::testing::Values(LeftOutOfStep::MacModeNotConfirmed,
+                                           LeftOutOfStep::ProfileSettingsRefused));
+
 // The K87's Mac mode, whose write the keyboard refuses at every try; while
 // that write is in hand (the keyboard slow to answer) the owner switches WASD
 // too. Both changes are put back, the owner is told once, and the WASD write
