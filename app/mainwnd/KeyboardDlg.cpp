@@ -96,6 +96,10 @@ public:
     }
     bool ReportStoreFailure() override { return m_dlg.ReportStoreFailure(); }
     bool TakeUpHeldFile() override { return m_dlg.TakeUpHeldFile(); }
+    void KeyboardHoldsProfile(const std::string& file, int profile) override
+    {
+        m_dlg.KeyboardHoldsProfile(file, profile);
+    }
     int AskUser(const wchar_t* message, const wchar_t* title, MessageBoxKind kind) override
     {
         return m_dlg.AskUser(message, title, kind);

@@ -289,6 +289,9 @@ public:
     // worker's task in hand) names; on the window's thread without one, the
     // load shown now (0 when none is).
     unsigned ActingLoad() const;
+    // Whether the thread acts for the current load (or for none): false once
+    // the owner picked a keyboard after the worker's task or step began.
+    bool ActingForCurrentLoad() const;
     // Empties the queue; every dropped task's after-step still runs (wait
     // dialogs close, the window is enabled again after a factory reset).
     void FlushTasks();
@@ -399,8 +402,10 @@ public:
     // The window moved to the keyboard of the model, or the one picked went
     // or came back (any thread): a new load, and every page forgets the
     // choices it held, at once on the window's thread, else as soon as the
-    // window's thread takes the message the change posts.
-    void ChangeKeyboard(int model);
+    // window's thread takes the message the change posts. The worker acting
+    // for a load that is not the current one any more (the owner picked a
+    // keyboard meanwhile) changes nothing: false.
+    bool ChangeKeyboard(int model);
     LONG OnKeyboardChanged(UINT_PTR load);
     // The keys picked on the keyboard picture, and the key the custom-keys
     // page acts on, cleared together: the page acts only on a key it shows.
@@ -433,6 +438,9 @@ public:
     void ApplyProfileToDevice();
     // What the keyboard whose file that is holds against it (see WriteConfirmation).
     void SetKeyboardHeld(const std::string& file, WriteConfirmation::Held held);
+    // The keyboard of that file holds the profile in full, whatever its file
+    // marks active (PageHost::KeyboardHoldsProfile).
+    void KeyboardHoldsProfile(const std::string& file, int profile);
     // The path of the file of the model of that device type, as the
     // database names an open one; empty for a type without a model.
     std::string FileOf(int deviceType) const;

@@ -164,7 +164,8 @@ void KeyboardDlg::ScanDevices(int, int)
             list->SetDeviceBattery(device->deviceType, device->connectionMode, device->battery,
                                    device->charge);
         }
-        list->SetSelectDevice(stored);
+        // A card the owner picked since the setting was read stays picked.
+        if (ActingForCurrentLoad()) list->SetSelectDevice(stored);
         m_connection.listSelectedType = list->GetSelectDevice();
     }
     for (DeviceEntry& mode : m_config.deviceModes) {
@@ -173,7 +174,9 @@ void KeyboardDlg::ScanDevices(int, int)
         mode.connected = state >= 0;
         if (state == 1) m_connection.connected = true;
     }
-    if (m_connection.listSelectedType) WriteDeviceTypeSetting(m_connection.listSelectedType);
+    // A setting the owner's pick wrote since the scan read it stays.
+    if (m_connection.listSelectedType && ActingForCurrentLoad())
+        WriteDeviceTypeSetting(m_connection.listSelectedType);
     m_connection.present = !open.empty();
 }
 
@@ -191,11 +194,14 @@ void KeyboardDlg::ConnectSelectedDevice()
         return;
     }
     HidDeviceManager& manager = HidDeviceManager::Instance();
-    int type = SelectedCardDeviceType();
+    // The model selected is the card's, unless the owner picked another since
+    // it was read: the pick is the owner's (SelectDevice), and so is what the
+    // setting keeps.
+    SelectDevice(SelectedCardDeviceType());
+    const int type = m_connection.type;
     manager.m_selectedDeviceType = type;
     manager.m_currentDevice = nullptr;
-    WriteDeviceTypeSetting(type);
-    SelectDevice(type);
+    if (ActingForCurrentLoad()) WriteDeviceTypeSetting(type);
     m_selectedCardIndex = SelectedCardIndex();
     int mode = manager.GetConnectionMode();
     m_connection.mode = mode;

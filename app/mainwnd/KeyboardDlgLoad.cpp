@@ -11,6 +11,12 @@ unsigned KeyboardDlg::ActingLoad() const
     return IsWorkerThread() ? m_scope.Load() : m_scope.Shown();
 }
 
+bool KeyboardDlg::ActingForCurrentLoad() const
+{
+    unsigned load = 0;
+    return !KeyboardScope::Acting::Current(load) || m_scope.IsCurrent(load);
+}
+
 Task KeyboardDlg::Stamped(Task task) const
 {
     // The window's own tasks, and a reload of the profiles (a load of the

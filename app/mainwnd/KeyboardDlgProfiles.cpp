@@ -65,6 +65,21 @@ void KeyboardDlg::LoadProfiles()
     // chosen and stored, so no page ever works on a profile that is not there.
     bool activeStored = true;
     m_currentProfile = db.EnsureActiveProfile(&activeStored);
+    // What this keyboard holds against its own file (another's is that one's).
+    const std::string file = db.GetPath();
+    const WriteConfirmation::Memory memory = m_confirmation.Of(file);
+    // The keyboard holds another profile in full than the one its file marks
+    // active (a window that marked a row was closed as the keyboard went, and
+    // the mark could not be put back): that profile is the current one
+    // again, so that what the keyboard holds is read into the profile it came
+    // from, never over another. A new file has no profile the keyboard holds.
+    CString held;
+    if (created.empty() && memory.held != WriteConfirmation::Held::ApplyUnfinished &&
+        memory.confirmedProfile > 0 && memory.confirmedProfile != m_currentProfile &&
+        db.GetProfileName(memory.confirmedProfile, held)) {
+        m_currentProfile = memory.confirmedProfile;
+        activeStored = db.SetActiveProfile(memory.confirmedProfile) && activeStored;
+    }
     if (db.IsOpened() && (!stored || !activeStored)) ReportStoreFailure();
     m_pages.profiles->Fill();
 
@@ -77,8 +92,6 @@ void KeyboardDlg::LoadProfiles()
     // profile, part another: the stored profile is the truth and is applied
     // again, nothing is read back over it.
     // This keyboard's own: another's unfinished write is that one's.
-    const std::string file = db.GetPath();
-    const WriteConfirmation::Memory memory = m_confirmation.Of(file);
     const bool reapply = memory.held == WriteConfirmation::Held::ApplyUnfinished;
     if (BeginDeviceSession(hid) && ReadDeviceInfo() && ReadDefaultKeyTables() && ReadLedMap() &&
         !reapply && ReadKeyFunctions()) {
@@ -191,6 +204,16 @@ void KeyboardDlg::SetKeyboardHeld(const std::string& file, WriteConfirmation::He
 {
     m_confirmation.Change(file,
                           [held](WriteConfirmation::Memory& keyboard) { keyboard.held = held; });
+}
+
+void KeyboardDlg::KeyboardHoldsProfile(const std::string& file, int profile)
+{
+    // A keyboard whose apply did not finish is written from its file at its
+    // next load: nothing of it is read back into any profile.
+    m_confirmation.Change(file, [profile](WriteConfirmation::Memory& keyboard) {
+        if (keyboard.held != WriteConfirmation::Held::ApplyUnfinished && profile > 0)
+            keyboard.confirmedProfile = profile;
+    });
 }
 
 void KeyboardDlg::FallBackToConfirmedProfile(int failed)

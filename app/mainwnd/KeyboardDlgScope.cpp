@@ -63,9 +63,9 @@ void KeyboardDlg::ShowModelTabs(int deviceType)
         if (position < tab->GetItemCount()) tab->SetItemVisible(position, pages.Has(position));
 }
 
-void KeyboardDlg::ChangeKeyboard(int model)
+bool KeyboardDlg::ChangeKeyboard(int model)
 {
-    m_rule.Change(model, KBM_KEYBOARD_CHANGED);
+    return m_rule.Change(model, KBM_KEYBOARD_CHANGED);
 }
 
 LONG KeyboardDlg::OnKeyboardChanged(UINT_PTR load)

@@ -60,6 +60,12 @@ void KeyboardDlg::SelectDevice(int deviceType)
     // The database, the maps and the widgets' key records are the device
     // state: no worker task may be using them while they are replaced.
     CAutoLock hold(m_board.lock);
+    // Another model than the one picked (a scan chose it, or the worker takes
+    // up a pick): a change of keyboard, unless the owner picked a keyboard
+    // since the worker read the model: the pick is the owner's, and that is
+    // the model selected.
+    if (m_scope.Picked() != deviceType && !ChangeKeyboard(deviceType))
+        deviceType = m_scope.Picked();
     std::wstring name, layoutName;
     if (const DeviceEntry* keyboard = m_config.Keyboard(deviceType)) {
         name = keyboard->name;
@@ -71,8 +77,6 @@ void KeyboardDlg::SelectDevice(int deviceType)
     }
     m_connection.type = deviceType;
     m_board.modelName = name;
-    // Another model than the one picked (a scan chose it): a change of keyboard.
-    if (m_scope.Picked() != deviceType) ChangeKeyboard(deviceType);
     m_scope.Loading(deviceType);
     // What the keyboard before reported of itself is not this one's: it is
     // known once this keyboard's own read succeeds.

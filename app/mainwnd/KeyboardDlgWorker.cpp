@@ -359,6 +359,9 @@ void KeyboardDlg::IdleStep()
     }
     // The maker computes the next tick's colours once this tick's frame is out.
     if (posted) effects.Wake();
+    // A change the keyboards report is made from the load current now, never
+    // over a pick the owner makes meanwhile.
+    const KeyboardScope::Acting acting(m_scope.Load());
     PollDeviceNotify();
 }
 
@@ -395,6 +398,16 @@ void KeyboardDlg::Trd_DeviceChanged(const char* trace)
 void KeyboardDlg::TakeUpPick(int deviceType)
 {
     CAutoLock hold(m_board.lock);
+    // The pick the task carries while its load is the current one; after a
+    // newer change, the current pick (the owner picked again, or the keyboard
+    // picked went or came back), and the worker acts for its load.
+    unsigned load = 0;
+    int picked = 0;
+    const unsigned current = m_scope.Current(picked);
+    if (KeyboardScope::Acting::Current(load) && load != current && picked > 0) {
+        KeyboardScope::Acting::MoveTo(current);
+        deviceType = picked;
+    }
     HidDeviceManager& manager = HidDeviceManager::Instance();
     manager.m_selectedDeviceType = deviceType;
     manager.m_currentDevice = nullptr;
@@ -408,6 +421,14 @@ void KeyboardDlg::ReloadDevice()
     m_connection.effectStreamStarted = false;
     ScanDevices();
     ConnectSelectedDevice();
+    // The pick checked again before the load: the owner's pick made since
+    // loads by its own task, and nothing of the model read before is loaded
+    // (nor written to its keyboard) after it.
+    unsigned load = 0;
+    if (!KeyboardScope::Acting::Current(load)) load = m_scope.Load();
+    if (!m_scope.IsCurrent(load)) return;
+    // What the load stores goes into its keyboard's file, while it is current.
+    const LoadAct act(*this, load, false);
     ReloadProfiles();
 }
 

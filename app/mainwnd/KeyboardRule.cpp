@@ -125,16 +125,23 @@ int KeyboardRule::PageOfMessage(UINT msg, int hookPurpose)
     }
 }
 
-void KeyboardRule::Change(int model, UINT changedMessage)
+bool KeyboardRule::Change(int model, UINT changedMessage)
 {
-    const unsigned load = m_scope.Change(model);
     HWND window = m_window.Handle();
     if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
+        // The worker changes from the load it acts for, never over a pick
+        // the owner made since.
+        unsigned acting = 0;
+        const unsigned load = KeyboardScope::Acting::Current(acting)
+                                  ? m_scope.ChangeFrom(acting, model)
+                                  : m_scope.Change(model);
+        if (!load) return false;
         // The worker's work from here on is for the new load.
         KeyboardScope::Acting::MoveTo(load);
         ::PostMessageW(window, changedMessage, WPARAM(load), 0);
     } else
-        Forget(load);
+        Forget(m_scope.Change(model));
+    return true;
 }
 
 bool KeyboardRule::Changed(unsigned load)

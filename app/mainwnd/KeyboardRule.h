@@ -82,8 +82,11 @@ public:
     // Any thread: the window moved to the keyboard of the model, or the one
     // picked went or came back. On the window's thread the pages forget at
     // once; elsewhere the window is sent `changedMessage` (wParam: the load)
-    // and forgets when it takes it (Changed).
-    void Change(int model, UINT changedMessage);
+    // and forgets when it takes it (Changed). Elsewhere too, a thread that
+    // acts for a load (KeyboardScope::Acting) changes the keyboard only while
+    // that load is still the current one: after an owner's pick made
+    // meanwhile nothing changes, and the result is false.
+    bool Change(int model, UINT changedMessage);
     // Window's thread, the change's message: false when a later change has
     // been handled, or will be. Else the pages forgot.
     bool Changed(unsigned load);

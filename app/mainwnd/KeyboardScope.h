@@ -39,6 +39,25 @@ public:
         m_picked = model;
         return ++m_load;
     }
+    // The worker's own change (a scan chose another model, the keyboard
+    // picked went or came back, a pick taken up): made only while `acting`,
+    // the load it acts for, is still the current one. After a newer change
+    // (the owner picked a keyboard meanwhile) nothing changes and the result
+    // is 0: the pick is the owner's.
+    unsigned ChangeFrom(unsigned acting, int model)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (acting != m_load) return 0;
+        m_picked = model;
+        return ++m_load;
+    }
+    // The current load and its keyboard, read together.
+    unsigned Current(int& picked) const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        picked = m_picked;
+        return m_load;
+    }
     // The worker: the device state (database, layout, key maps) is replaced
     // by the model's. When the pages hold another model's data, no load is
     // shown until the load ends (Loaded).

@@ -80,6 +80,11 @@ public:
     // again when it is free (its profiles read again, the owner told once);
     // true when it was, and the page may read it again.
     virtual bool TakeUpHeldFile() = 0;
+    // The keyboard of that file holds the profile in full while its file
+    // marks another active (a window could not put the mark back): that
+    // file's next load takes the profile the keyboard holds, instead of
+    // reading the keyboard into the one marked.
+    virtual void KeyboardHoldsProfile(const std::string& file, int profile) = 0;
     // A message box over the main window; how it was closed.
     virtual int AskUser(const wchar_t* message, const wchar_t* title, MessageBoxKind kind) = 0;
     // A message box over the main window, which is dimmed meanwhile.

@@ -278,6 +278,10 @@ void ProfilesPage::RunManager()
     // profiles read again, the owner told once), so the manager lists what it
     // holds instead of an empty list.
     m_host.TakeUpHeldFile();
+    // The keyboard the manager is for, and its file: what the manager marks
+    // there is put back there, whatever the window shows once it closes.
+    const std::string file = m_host.Database().GetPath();
+    const std::wstring model = m_host.ModelName();
     ProfileDlg dialog(m_host.KeyboardPicture());
     if (!dialog.Create(m_host.Window(), kProfileDlgWindowName, 0x96020000, 0,
                        CRect(0, 0, 800, 600)))
@@ -295,26 +299,48 @@ void ProfilesPage::RunManager()
             m_host.ReportStoreFailure();
         }
     } else {
-        KeepCurrentProfileActive();
+        KeepCurrentProfileActive(file, model);
     }
     if (IsWindow(dialog.GetSafeHwnd())) dialog.DestroyWindow();
     CheckCurrentProfile();
 }
 
-void ProfilesPage::KeepCurrentProfileActive()
+void ProfilesPage::KeepCurrentProfileActive(const std::string& file, const std::wstring& model)
 {
     // The manager marks the profile it adds or the row clicked active in the
     // file as it goes. Closed without a switch, the profile the pages and the
     // keyboard hold is the active one again (one the manager deleted is
-    // replaced by CheckCurrentProfile).
+    // replaced by CheckCurrentProfile). It goes into the manager's keyboard's
+    // own file whatever load shows now (closed because its keyboard went, the
+    // load it was opened in is over): it mends the file toward what the
+    // keyboard holds, and is no change for any keyboard.
     DeviceDataDB& db = m_host.Database();
     const int current = m_host.CurrentProfile();
-    std::vector<ProfileData*> rows;
-    db.GetProfiles(rows);
-    const bool exists = HasProfile(rows, current);
-    FreeRecordList(rows);
-    if (!exists || db.GetActiveProfile() == current) return;
-    if (!db.SetActiveProfile(current)) m_host.ReportStoreFailure();
+    if (current <= 0 || file.empty()) return;
+    bool otherFile = false, stored = true;
+    {
+        // The file looked at stays open until the mark is back in it.
+        CAutoLock hold(db.m_lock);
+        const DeviceDataDB::ForModel only(model.c_str());
+        if (!db.IsOpened() || db.GetPath() != file) {
+            otherFile = true;
+        } else {
+            std::vector<ProfileData*> rows;
+            db.GetProfiles(rows);
+            const bool exists = HasProfile(rows, current);
+            FreeRecordList(rows);
+            if (!exists || db.GetActiveProfile() == current) return;
+            stored = db.SetActiveProfile(current);
+            otherFile = !stored && db.LastFailure() == StoreFailure::OtherKeyboard;
+        }
+    }
+    // Another keyboard's file is open now: the keyboard's record keeps what
+    // it holds, and its file's next load takes that profile again (nothing
+    // is read into the row the manager marked).
+    if (otherFile)
+        m_host.KeyboardHoldsProfile(file, current);
+    else if (!stored)
+        m_host.ReportStoreFailure();
 }
 
 void ProfilesPage::CheckCurrentProfile()

@@ -76,9 +76,9 @@ private:
     // The row's menu: delete, export, rename.
     LONG RowButtonClicked(int row) override;
 
-    // After the manager closed without a switch: the current profile is the
-    // file's active one again.
-    void KeepCurrentProfileActive();
+    // After the manager for the keyboard of that file and model closed
+    // without a switch: the current profile is that file's active one again.
+    void KeepCurrentProfileActive(const std::string& file, const std::wstring& model);
     void CheckCurrentProfile();
     // The row of the profile whose menu was opened last, else the selected row.
     int MenuRow() const;

@@ -9,9 +9,11 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mainwnd/BoardState.h"
@@ -186,6 +188,56 @@ TEST(KeyboardRuleTable, AnIdOrMessageOfNoPageIsGatedUntilThePagesAreCurrent)
                            KBM_LCD_APPLY,         KBM_DRAG_OVER};
     for (UINT msg : kPages)
         EXPECT_FALSE(rig.rule.MayAct(KeyboardRule::PageOfMessage(msg, 0))) << msg;
+}
+
+// The worker's own change of keyboard (a scan chose another model, a pick
+// taken up) is made from the load it acts for: after the owner picked a
+// keyboard meanwhile it changes nothing, and the pick stays the owner's.
+TEST(KeyboardRuleTable, TheWorkerNeverChangesTheKeyboardOverAPickTheOwnerMadeSince)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.window.Handle());
+    rig.rule.Change(101, KBM_KEYBOARD_CHANGED);
+    const unsigned read = rig.scope.Load();  // the worker's task is for this load
+    // The owner picks another keyboard (on the window's thread).
+    rig.rule.Change(102, KBM_KEYBOARD_CHANGED);
+    const unsigned owners = rig.scope.Load();
+    ASSERT_NE(owners, read);
+
+    struct Step
+    {
+        bool acting;    // the worker acts for a load, else it is outside any task
+        unsigned load;  // the load it acts for
+        int model;      // the model it changes to
+        bool changes;   // whether the keyboard changes
+    };
+    for (const Step step :
+         {Step{true, read, 103, false}, Step{true, owners, 101, true}, Step{false, 0, 103, true}}) {
+        const unsigned before = rig.scope.Load();
+        const int picked = rig.scope.Picked();
+        unsigned actingAfter = 0;
+        std::thread worker([&] {
+            std::optional<KeyboardScope::Acting> acting;
+            if (step.acting) acting.emplace(step.load);
+            rig.rule.Change(step.model, KBM_KEYBOARD_CHANGED);
+            KeyboardScope::Acting::Current(actingAfter);
+        });
+        worker.join();
+        SCOPED_TRACE(step.model);
+        if (step.changes) {
+            EXPECT_EQ(rig.scope.Picked(), step.model);
+            EXPECT_EQ(rig.scope.Load(), before + 1);
+            if (step.acting) {
+                EXPECT_EQ(actingAfter, before + 1) << "the worker acts for the new load";
+            }
+        } else {
+            EXPECT_EQ(rig.scope.Picked(), picked) << "the worker changed over the owner's pick";
+            EXPECT_EQ(rig.scope.Load(), before);
+            EXPECT_EQ(actingAfter, step.load);
+        }
+    }
+    MSG msg;
+    while (PeekMessageW(&msg, rig.window.Handle(), 0, 0, PM_REMOVE)) {}
 }
 
 struct PagesCase
