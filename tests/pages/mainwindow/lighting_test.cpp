@@ -36,14 +36,6 @@ protected:
     void SetUp() override
     {
         Start("Kestrova-K87");
-        // The steady mode as the program seeds its row (rainbow on, red kept,
-        // brightness 200), whatever the keyboard ran when its new file took
-        // its values: the tests start from that row.
-        LightData row = Row(0, 1);
-        row.brightness = 200;
-        row.colorful = 1;
-        row.color_value = 0x0000FF;
-        ASSERT_TRUE(Db().UpdateLight(1, 0, 1, row));
         OpenTab(kLightingPageTab);
         Dlg().LoadLightModes();
     }

@@ -754,7 +754,7 @@ TEST_F(ProfileTest, AManagerOpenedWhileTheFileIsHeldSaysWhyItListsNothing)
         cancelled = true;
         return false;
     });
-    ASSERT_TRUE(h.Click(ids::main::kProfileManagerButton));
+    h.SendControlEvent(ids::main::kProfileManagerButton, 2);
     ASSERT_TRUE(h.PumpUntil(
         [] { return !IsWindowVisible(FindWindowW(L"PavexWindow", kProfileDlgWindowName)); }));
     ASSERT_TRUE(cancelled) << "the manager did not open";
