@@ -37,7 +37,7 @@ void ParseCapabilityBlock(const uint8_t* block, DeviceInfo& info)
 }
 
 DeviceInfoReadResult ReadDeviceInfo(HidDeviceManager& hid, DeviceDataDB& db, int profile,
-                                    DeviceInfo& info, bool storeSettings)
+                                    DeviceInfo& info, bool storeSettings, bool storeLightValues)
 {
     DeviceInfoReadResult result;
     uint8_t capability[128] = {};
@@ -64,6 +64,16 @@ DeviceInfoReadResult ReadDeviceInfo(HidDeviceManager& hid, DeviceDataDB& db, int
         stored = db.SetActiveLightMode(profile, 0, ActiveLightModeOfZone(settings, 0)) && stored;
         stored = db.SetActiveLightMode(profile, 2, ActiveLightModeOfZone(settings, 2)) && stored;
         stored = db.SetActiveLightMode(profile, 1, ActiveLightModeOfZone(settings, 1)) && stored;
+        if (storeLightValues)
+            for (int zone = 0; zone < 3; ++zone) {
+                if ((zone == 1 && !info.zone1Present) || (zone == 2 && !info.zone2Present))
+                    continue;
+                const int mode = ActiveLightModeOfZone(settings, zone);
+                LightData row;
+                if (!db.GetLight(profile, zone, mode, row)) continue;
+                TakeZoneFields(settings, zone, info.speedLimit[zone], row);
+                stored = db.UpdateLight(profile, zone, mode, row) && stored;
+            }
         result.settingsStored = stored;
     }
     result.settingsRead = true;

@@ -56,6 +56,10 @@ struct DeviceInfoReadResult
 // light modes under `profile`, then the battery block. Nothing is changed by a
 // block that was not read whole. Without `storeSettings` the settings block is
 // read but nothing of it is stored (the keyboard may hold a half-written
-// profile that the database must not take).
+// profile that the database must not take). With `storeLightValues` too (a
+// new file's first load), each present zone's active mode row also takes the
+// brightness, speed, colourful flag and colour the keyboard runs it with; a
+// mode without a row stores nothing more.
 DeviceInfoReadResult ReadDeviceInfo(HidDeviceManager& hid, DeviceDataDB& db, int profile,
-                                    DeviceInfo& info, bool storeSettings = true);
+                                    DeviceInfo& info, bool storeSettings = true,
+                                    bool storeLightValues = false);

@@ -66,6 +66,18 @@ void PutZoneFields(uint8_t* block, int zone, const LightData& row, int speedLimi
     p[8] = uint8_t((row.color_value >> 16) & 0xFF);
 }
 
+void TakeZoneFields(const uint8_t* block, int zone, int speedLimit, LightData& row)
+{
+    if (zone < 0 || zone > 3) return;
+    const uint8_t* p = block + kZoneStart[zone];
+    const int limit = Clamp(speedLimit, 0, 255);
+    row.brightness = p[2];
+    row.speed = limit - Clamp(p[3], 0, limit);
+    row.colorful = p[4];
+    row.colorindex = p[5];
+    row.color_value = p[6] | (p[7] << 8) | (p[8] << 16);
+}
+
 int ActiveLightModeOfZone(const uint8_t* block, int zone)
 {
     if (zone < 0 || zone > 2) return 0;

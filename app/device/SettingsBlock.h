@@ -41,6 +41,11 @@ void PutZoneFields(uint8_t* block, int zone, const LightData& row, int speedLimi
 // byte user mode 128; zones 1 and 2 read 0xFD the same way and any other byte as
 // it stands.
 int ActiveLightModeOfZone(const uint8_t* block, int zone);
+// The reverse of PutZoneFields for the fields a light row keeps of a zone (0,
+// 1, 2 or 3): brightness, speed (limit - the stored byte, brought into
+// 0..limit), colourful flag, colour index and colour go into `row`; its other
+// fields stay. Other zones change nothing.
+void TakeZoneFields(const uint8_t* block, int zone, int speedLimit, LightData& row);
 
 void PutPerformanceValues(uint8_t* block, int generation, const PerformanceValues& values);
 // The performance configuration values stored for the profile (a value not

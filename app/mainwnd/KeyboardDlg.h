@@ -483,8 +483,9 @@ public:
     // for these inputs): sent when the keyboard, its keys and the stream are
     // still those of the inputs (worker, under the device-state lock).
     void SendEffectColours(const EffectStepInputs& inputs);
-    // The load's read steps (inside its AA 10 ... AA 11).
-    bool ReadDeviceInfo();
+    // The load's read steps (inside its AA 10 ... AA 11). A file the load
+    // made (`newFile`) also takes the values each zone's active mode runs with.
+    bool ReadDeviceInfo(bool newFile = false);
     bool ReadDefaultKeyTables();
     bool ReadLedMap();
     bool ReadKeyFunctions();

@@ -65,12 +65,12 @@ void KeyboardDlg::BuildKeyFunctionList()
     ::BuildKeyFunctionList(m_board.keyFunctions, DialogText);
 }
 
-bool KeyboardDlg::ReadDeviceInfo()
+bool KeyboardDlg::ReadDeviceInfo(bool newFile)
 {
     const std::string file = Db().GetPath();
     const bool readBack = m_confirmation.Of(file).held != WriteConfirmation::Held::ApplyUnfinished;
     const DeviceInfoReadResult result =
-        ::ReadDeviceInfo(Hid(), Db(), m_currentProfile, m_board.deviceInfo, readBack);
+        ::ReadDeviceInfo(Hid(), Db(), m_currentProfile, m_board.deviceInfo, readBack, newFile);
     // What it holds is in its file now, every value of it stored.
     if (readBack && result.settingsStored)
         m_confirmation.Change(file, [](WriteConfirmation::Memory& keyboard) {

@@ -1,4 +1,6 @@
 // KeyboardDlg: control events (OnMessage) and the frame's own handlers.
+#include "CCheckButton.h"
+#include "CSwitchButton.h"
 #include "KeyboardCtrl.h"
 #include "MTabCtrl.h"
 #include "MenuWnd.h"
@@ -29,6 +31,23 @@ constexpr UINT kEveryCode = UINT(-1);
 constexpr UINT kClickCode = 2;           // a click or a selection
 constexpr UINT kPaletteColourCode = 27;  // a colour picked on a palette
 constexpr UINT kPlayModeCode = 29;       // the macro play mode's field changed
+constexpr UINT kKeyToggleCode = 7;       // a check turned by its key
+
+// A switch or check turns itself before it tells the window. When the rule
+// drops that input (a load runs, or the page is not the picked keyboard's),
+// it is turned back at once, in the same message and so before the window
+// paints: the owner never sees a state the page will not act on, which the
+// load's end would turn back without a word.
+void TurnBackDropped(WEXA::MControl* control, UINT code)
+{
+    if (code != kClickCode && code != kKeyToggleCode) return;
+    if (auto* on = dynamic_cast<WEXA::CSwitchButton*>(control))
+        on->SetCheck(on->GetCheck() ? 0 : 1);
+    else if (auto* check = dynamic_cast<WEXA::CCheckButton*>(control))
+        check->SetCheck(check->GetCheck() ? 0 : 1);
+    else if (auto* text = dynamic_cast<WEXA::TextCheckButton*>(control))
+        text->SetCheck(text->GetCheck() ? 0 : 1);
+}
 
 // A route: the controls first..last, the event code it takes and what it
 // calls. One of the four callables is set: a handler that takes the event,
@@ -308,9 +327,15 @@ LONG KeyboardDlg::OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam
     // The owner's input acts only for the keyboard picked, on a page its
     // model has, and stores only into that keyboard's file.
     for (const Route& route : kRoutes)
-        if (route.Takes(id, code))
-            return ForPickedKeyboard(id,
-                                     [&] { return route.Run(*this, id, code, wparam, lparam); });
+        if (route.Takes(id, code)) {
+            bool acted = false;
+            const LONG result = ForPickedKeyboard(id, [&] {
+                acted = true;
+                return route.Run(*this, id, code, wparam, lparam);
+            });
+            if (!acted) TurnBackDropped(Ctl(id), code);
+            return result;
+        }
     return 0;
 }
 

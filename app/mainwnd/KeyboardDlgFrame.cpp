@@ -15,6 +15,7 @@
 #include "mainwnd/BatteryBadge.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "pages/EffectsPage.h"
+#include "pages/LightingPage.h"
 #include "mainwnd/UISize.h"
 #include "services/AppEnvironment.h"
 #include "services/StartTimes.h"
@@ -520,7 +521,8 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
                 live->SetCheck(0);
             m_currentPage = ids::main::kLightingTabItem;
             m_liveKeyColors = 0;
-            if (!m_connection.connecting) OnLightModeSelect(2);
+            // It shows what the file stores, and stores nothing.
+            if (!m_connection.connecting) m_pages.lighting->PageShown();
             UpdateAudioListening();
             break;
         case ids::main::kEffectsTabItem:
@@ -529,7 +531,7 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
             ShowPageFrame(true);
             Show(ids::main::kEffectPreview, true);
             Show(ids::main::kKeyboardPicture, false);
-            OnEffectModeChanged();
+            m_pages.effects->PageShown();
             AppendTask(TASK_START_EFFECT_STREAM);
             break;
         case ids::main::kDeviceTabItem:

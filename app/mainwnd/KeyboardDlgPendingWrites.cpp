@@ -154,7 +154,8 @@ bool KeyboardDlg::StoreConfigValue(PendingWriter writer, const wchar_t* key, con
         before.existed = Db().GetConfigValue(before.profile, key, text);
         before.text = text.GetString();
         before.changed = !before.existed || before.text != value;
-        return Db().SetConfigValue(before.profile, key, value);
+        // A value not there yet (a key earlier versions did not keep) is added.
+        return Db().StoreConfigValue(before.profile, key, value);
     }));
 }
 

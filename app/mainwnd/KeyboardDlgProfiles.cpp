@@ -93,8 +93,11 @@ void KeyboardDlg::LoadProfiles()
     // again, nothing is read back over it.
     // This keyboard's own: another's unfinished write is that one's.
     const bool reapply = memory.held == WriteConfirmation::Held::ApplyUnfinished;
-    if (BeginDeviceSession(hid) && ReadDeviceInfo() && ReadDefaultKeyTables() && ReadLedMap() &&
-        !reapply && ReadKeyFunctions()) {
+    // A file this load made starts from what the keyboard runs: the light
+    // values of its active modes too, not only the modes (its rows were
+    // seeded with the program's defaults above).
+    if (BeginDeviceSession(hid) && ReadDeviceInfo(!created.empty()) && ReadDefaultKeyTables() &&
+        ReadLedMap() && !reapply && ReadKeyFunctions()) {
         const int profile = m_currentProfile.load();  // its keys are the keyboard's
         m_confirmation.Change(file, [profile](WriteConfirmation::Memory& keyboard) {
             keyboard.confirmedProfile = profile;
@@ -189,8 +192,10 @@ void KeyboardDlg::ApplyProfileToDevice()
         lit = SendLightMode(m_pages.lighting->ModeWrite());
     }
     if (!lit || !performance) ReportUnconfirmedWrite();
-    m_pages.effects->LoadMode();
-    if (m_currentPage == ids::main::kEffectsTabItem) OnEffectModeChanged();
+    if (m_currentPage == ids::main::kEffectsTabItem)
+        m_pages.effects->PageShown();
+    else
+        m_pages.effects->LoadMode();
     if (m_connection.type == 102) LoadMatrixModes();
     // The key tables are the keyboard's. Its lighting and performance values
     // are too unless a write of them failed: then its settings block still

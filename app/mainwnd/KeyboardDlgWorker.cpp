@@ -437,12 +437,11 @@ void KeyboardDlg::ReloadProfiles()
     CAutoLock hold(m_board.lock);
     LoadProfiles();
     if (m_currentPage == ids::main::kLightingTabItem && m_pages.lighting->Mode() >= 128)
-        OnLightModeSelect(2);
-    // The effect page opened while the load ran stored and started nothing:
-    // it shows the profile's effect now, and the stream starts.
+        m_pages.lighting->PageShown();
+    // The effect page opened while the load ran started nothing: it shows
+    // the profile's effect now, and the stream starts.
     if (m_currentPage == ids::main::kEffectsTabItem && !m_connection.effectStreamStarted) {
-        m_pages.effects->LoadMode();
-        OnEffectModeChanged();
+        m_pages.effects->PageShown();
         AppendTask(TASK_START_EFFECT_STREAM);
     }
 }

@@ -242,6 +242,13 @@ void EffectsPage::LoadMode()
         tabs->SetCurData(m_storedMode);
 }
 
+void EffectsPage::PageShown()
+{
+    LoadMode();
+    auto* tabs = pages::HostControls(m_host).CtlAs<TabCtrlEx>(ids::effect::kModeTab);
+    ShowMode(m_storedMode >= 0 ? m_storedMode.load() : tabs ? tabs->GetCurData() : m_mode.load());
+}
+
 LONG EffectsPage::OnModeChanged()
 {
     auto* tabs = pages::HostControls(m_host).CtlAs<TabCtrlEx>(ids::effect::kModeTab);

@@ -33,7 +33,10 @@ public:
     // The tab shows the current profile's mode as stored (while the file
     // cannot be read, as last read).
     void LoadMode();
-    // The mode tab changed (or the page opens): the mode is stored and its
+    // The page opens (or its profile was loaded again): the tab, the preview
+    // and the stream show the mode stored (LoadMode). Nothing is stored.
+    void PageShown();
+    // The owner chose another mode on the tab: the mode is stored and its
     // controls shown; one the file refuses is told, and the tab, the preview
     // and the stream keep the mode stored. Result 1.
     LONG OnModeChanged();

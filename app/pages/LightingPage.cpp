@@ -806,6 +806,31 @@ LONG LightingPage::OnLiveColoursSwitch()
     return 1;
 }
 
+void LightingPage::PageShown()
+{
+    // A file another program holds keeps the page as it shows and sends
+    // nothing: a row that cannot be read is never sent.
+    LightData row;
+    bool unread = false;
+    if (!Db().GetLight(m_host.CurrentProfile(), m_zone, m_mode, row, &unread) && unread) return;
+    ShowModeControls();
+    auto* picture = m_host.KeyboardPicture();
+    if (m_mode < kFirstUserMode) {
+        Queue(TASK_RESEND_LIGHT_MODE);
+        ShowLightingOnPicture();
+        return;
+    }
+    if (auto* userModes = Ctl<MComboBox>(ids::light::kUserModeCombo)) userModes->SelectData(m_mode);
+    Queue(TASK_WRITE_USER_LIGHT_MODE);
+    Queue(TASK_READ_USER_KEY_COLORS);
+    if (picture) {
+        picture->SetKeyboardCtrlMode(103);
+        ShowZonesLight(*picture);
+    }
+    if (auto* live = Ctl<CSwitchButton>(ids::light::kLiveColoursSwitch)) live->SetCheck(0);
+    m_host.SetLiveKeyColours(false);
+}
+
 LONG LightingPage::OnModeSelect(UINT code)
 {
     if (code != 2) return 0;
@@ -897,20 +922,23 @@ LONG LightingPage::OnUserModeSelect()
     auto* userModes = Ctl<MComboBox>(ids::light::kUserModeCombo);
     if (!userModes || userModes->GetCurSel() < 0) return 1;
     const int chosen = int(userModes->GetCurData());
+    const int profile = m_host.CurrentProfile();
     // Kept as the zone's active mode and as the profile's chosen user mode,
-    // as one change: the page and the keyboard come back to it. Refused (the
-    // owner told), it is sent nowhere and the list shows the mode stored.
-    {
-        DeviceDataDB::Batch batch(Db());
-        if (!Db().SetActiveLightMode(m_host.CurrentProfile(), m_zone, chosen) ||
-            !Db().StoreConfigValue(m_host.CurrentProfile(), kUserModeKey, Decimal(chosen)) ||
-            !batch.Commit()) {
-            m_host.ReportStoreFailure();
-            userModes->SelectData(m_mode >= kFirstUserMode && m_mode <= kLastUserMode
-                                      ? m_mode.load()
-                                      : ChosenUserMode(m_host.CurrentProfile()));
-            return 1;
-        }
+    // stored ahead of the write as every lighting change is: the page and
+    // the keyboard come back to it, and a write the keyboard does not confirm
+    // puts both back. Refused by the file (the owner told), it is sent
+    // nowhere and the list shows the mode stored.
+    const int active = Db().GetActiveLightMode(profile, m_zone);
+    if (!m_host.StoreActiveLightMode(m_zone, chosen) ||
+        !m_host.StoreConfig(TASK_WRITE_USER_LIGHT_MODE, kUserModeKey, Decimal(chosen))) {
+        // Half stored (the file refused the second value): the first is taken
+        // back too, so the change is stored whole or not at all.
+        if (Db().GetActiveLightMode(profile, m_zone) == chosen && active != chosen)
+            m_host.StoreActiveLightMode(m_zone, active);
+        userModes->SelectData(m_mode >= kFirstUserMode && m_mode <= kLastUserMode
+                                  ? m_mode.load()
+                                  : ChosenUserMode(profile));
+        return 1;
     }
     m_mode = chosen;
     ShowModeControls();

@@ -42,6 +42,11 @@ public:
     // mode's brightness.
     void ShowLightingOnPicture();
 
+    // The page opens (or a load ends while it shows a user mode): its controls
+    // show the stored mode and the keyboard is given that mode again (the
+    // effect page may have streamed over it). Nothing is stored.
+    void PageShown();
+
     // The owner's changes (each returns what the window's handler returns).
     LONG OnModeSelect(UINT code);
     LONG OnPaletteColour();

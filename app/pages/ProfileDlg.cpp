@@ -157,7 +157,10 @@ void ProfileDlg::LoadProfiles()
         }
         stored = stored && db.SetActiveProfile(first) && batch.Commit();
     }
-    if (rows.empty()) db.GetProfiles(rows);
+    if (rows.empty() && !unread) db.GetProfiles(rows, &unread);
+    // Profiles that cannot be read are not none: the list says why it is empty.
+    m_list->SetEmptyText(unread ? static_cast<const wchar_t*>(GetLanguageText(UnlistedTextId(db)))
+                                : L"");
     m_rows.Fill(rows);
     FreeRecordList(rows);
     bool activeStored = true;

@@ -6,6 +6,7 @@
 
 #include "KeyboardCtrl.h"
 #include "ProfileList.h"
+#include "services/TextIds.h"
 #include "services/db/DeviceDataDB.h"
 
 namespace {
@@ -107,6 +108,12 @@ ProfileData NewProfileRecord(const wchar_t* name)
     record.name = name ? name : L"";
     record.icon_image = kProfileIcon;
     return record;
+}
+
+int UnlistedTextId(DeviceDataDB& db)
+{
+    return db.LastFailure() == StoreFailure::Locked ? texts::kProfilesUnlistedFileHeld
+                                                    : texts::kDatabaseCannotRead;
 }
 
 // ---- a profile list's rows and events ----

@@ -51,6 +51,11 @@ bool CreateDefaultKeyRows(DeviceDataDB& db, int profile, WEXA::KeyboardCtrl* pic
 // A new profile row as the profile controls store it.
 ProfileData NewProfileRecord(const wchar_t* name);
 
+// The language text a profile list says while the file's profiles cannot be
+// read: the file held by another program, or another cause (the database's
+// LastFailure after the read).
+int UnlistedTextId(DeviceDataDB& db);
+
 // What differs between the two owners of a profile list (the list beside the
 // main window's pages and the profile manager) around the handling of the
 // list that they share (ProfileListRows). Called on the UI thread.

@@ -92,7 +92,17 @@ void ProfilesPage::Fill() const
     WEXA::ProfileList* list = List();
     if (!list) return;
     std::vector<ProfileData*> rows;
-    m_host.Database().GetProfiles(rows);
+    bool unread = false;
+    m_host.Database().GetProfiles(rows, &unread);
+    // Profiles that cannot be read (another program holds the file) are not
+    // none: the rows shown stay, and a list with none says why.
+    if (unread) {
+        FreeRecordList(rows);
+        if (list->GetItemCount() == 0)
+            list->SetEmptyText(m_host.Text(UnlistedTextId(m_host.Database())));
+        return;
+    }
+    list->SetEmptyText(L"");
     m_rows.Fill(rows);
     FreeRecordList(rows);
     list->SetScrollPos(0);
@@ -347,10 +357,11 @@ void ProfilesPage::CheckCurrentProfile()
 {
     DeviceDataDB& db = m_host.Database();
     std::vector<ProfileData*> rows;
-    db.GetProfiles(rows);
+    bool unread = false;
+    db.GetProfiles(rows, &unread);
     const bool exists = HasProfile(rows, m_host.CurrentProfile());
     FreeRecordList(rows);
-    if (!exists) {
+    if (!exists && !unread) {
         // The dialog deleted the profile the pages show: take the active one.
         const int active = db.EnsureActiveProfile();
         if (active > 0 && active != m_host.CurrentProfile()) {

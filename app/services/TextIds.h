@@ -82,6 +82,7 @@ struct LanguageTextId
     X(kProfileExportFileCannotWritten, 965, "profile export: file cannot be written") \
     X(kSettingsFileFreeAgainLoaded, 966, "settings file free again and loaded") \
     X(kSettingsFileLockedAnotherProgramLoad, 967, "settings file locked by another program at load") \
+    X(kProfilesUnlistedFileHeld, 968, "profile lists: no profile listed, the file held by another program") \
     X(kEffectPageRainbowCheck, 80, "effect page: rainbow check") \
     X(kEffectPagePaletteLabel, 81, "effect page: palette label") \
     X(kEffectPageColourLabel, 87, "effect page: colour label") \

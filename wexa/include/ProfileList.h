@@ -79,6 +79,10 @@ public:
     int GetHoverItem() const { return m_nHover; }
     // Scrolls to the top whatever the argument.
     void SetScrollPos(int position);
+    // What the list says, centred and wrapped in its place, while it has no
+    // row: why it is empty (empty text: nothing). Any thread.
+    void SetEmptyText(const wchar_t* text);
+    CString GetEmptyText();
 
     // The rename box over the selected row, or over the given row (the
     // selection stays).
@@ -110,6 +114,7 @@ public:
     CRect m_rcButton;  // relative to a row's top-left corner
     CEditWindow* m_pEdit;
     int m_nEditItem;
+    CString m_strEmpty;  // said while there is no row (under the row lock)
     // The row the left button went down on (-1: none, or not in this list),
     // and whether on its button.
     int m_nPressed;

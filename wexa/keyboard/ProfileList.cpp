@@ -152,6 +152,24 @@ int ProfileList::AddItem(const wchar_t* name, int data, const wchar_t* iconFile)
     return index;
 }
 
+void ProfileList::SetEmptyText(const wchar_t* text)
+{
+    {
+        CAutoLock lock(m_itemLock);
+        const CString now(text ? text : L"");
+        if (now == m_strEmpty) return;
+        m_strEmpty = now;
+        m_bUpdate = 0;  // drawn again
+    }
+    listedit::Repaint(this);
+}
+
+CString ProfileList::GetEmptyText()
+{
+    CAutoLock lock(m_itemLock);
+    return m_strEmpty;
+}
+
 void ProfileList::ClearList()
 {
     {
@@ -347,6 +365,20 @@ void ProfileList::DrawControl(HDC& dc, CRect)
                                        static_cast<Gdiplus::REAL>(h - 4)),
                         &format, selected ? &white : &text);
             }
+        } else if (!m_strEmpty.IsEmpty()) {
+            Gdiplus::Graphics g(m_hMemDC);
+            g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+            paint::ControlFont font(this);
+            Gdiplus::StringFormat format;
+            format.SetAlignment(Gdiplus::StringAlignmentCenter);
+            format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+            Gdiplus::SolidBrush text(m_clrText);
+            if (font.get())
+                GlyphFaces::DrawString(g, m_strEmpty, m_strEmpty.GetLength(), font.get(),
+                                       Gdiplus::RectF(static_cast<Gdiplus::REAL>(kTextLeft), 0.0f,
+                                                      static_cast<Gdiplus::REAL>(W - 2 * kTextLeft),
+                                                      static_cast<Gdiplus::REAL>(H)),
+                                       &format, &text);
         }
     }
     listedit::ShowRows(this, dc, W, m_nRowOffset);

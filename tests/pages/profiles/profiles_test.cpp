@@ -721,6 +721,52 @@ TEST_F(ProfileTest, AManagerCancelledLeavesTheKeyboardsProfileActive)
     }
 }
 
+// Another program holds the file while the owner opens the manager: its list
+// cannot be read, and says so in its place; Cancel leaves the frame's list
+// with the rows it showed (the file changed nothing of them).
+TEST_F(ProfileTest, AManagerOpenedWhileTheFileIsHeldSaysWhyItListsNothing)
+{
+    LoadProfiles();
+    ASSERT_TRUE(h.Settle());
+    const std::vector<std::wstring> frameRows = RowTexts(FrameList(Dlg()));
+    ASSERT_EQ(frameRows.size(), 3u);
+    const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+    const std::wstring why = GetLanguageText(texts::kProfilesUnlistedFileHeld).GetString();
+    ASSERT_FALSE(why.empty());
+
+    testutil::OtherProgram other(Utf8ToUtf16(Db().GetPath().c_str()), true);
+    ASSERT_TRUE(other.Held());
+    int listed = -1;
+    std::wstring said;
+    bool cancelled = false;
+    EveryTick act([&] {
+        HWND window = FindWindowW(L"PavexWindow", kProfileDlgWindowName);
+        auto* dialog = dynamic_cast<ProfileDlg*>(DialogOf(window));
+        if (!dialog || !IsWindowVisible(window)) return cancelled;
+        if (cancelled) return false;
+        listed = dialog->List()->GetItemCount();
+        said = dialog->List()->GetEmptyText().GetString();
+        POINT at = dialog->GetControl(ProfileDlg::kCancelId)->GetRect().CenterPoint();
+        ClientToScreen(window, &at);
+        testutil::SendPointerInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, at);
+        testutil::SendPointerInput(MOUSEEVENTF_LEFTDOWN);
+        testutil::SendPointerInput(MOUSEEVENTF_LEFTUP);
+        cancelled = true;
+        return false;
+    });
+    h.SendControlEvent(ids::main::kProfileManagerButton, 2);
+    ASSERT_TRUE(h.PumpUntil(
+        [] { return !IsWindowVisible(FindWindowW(L"PavexWindow", kProfileDlgWindowName)); }));
+    ASSERT_TRUE(cancelled) << "the manager did not open";
+    ASSERT_TRUE(h.Settle());
+    EXPECT_EQ(listed, 0);
+    EXPECT_EQ(said, why) << "the manager's list says nothing of why it is empty";
+    EXPECT_EQ(RowTexts(FrameList(Dlg())), frameRows) << "the frame's list lost its rows";
+    EXPECT_EQ(FrameList(Dlg())->GetCurData(), current);
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
+    other.Release();
+}
+
 TEST_F(ProfileTest, AddFillsTheFirstGapAndStopsAtTen)
 {
     LoadProfiles();

@@ -1,0 +1,335 @@
+// The file stores what the owner chose and what the keyboard runs, nothing
+// else, each by real clicks at the controls' places:
+// - a new keyboard's first card opening: the file's active light modes and
+//   the lighting page show what the keyboard runs (brightness, speed, colour,
+//   rainbow), not the program's defaults;
+// - opening the lighting or the effect page stores nothing: with the file
+//   held by another program nobody is told a change was not saved;
+// - a switch clicked while a load runs does not turn (the load drops the
+//   click), and the file and the keyboard keep what they held;
+// - a user mode chosen in its list whose write the keyboard refuses goes back
+//   in the file and the page, as every other lighting change does.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "CCheckButton.h"
+#include "CSwitchButton.h"
+#include "HangWatchdog.h"
+#include "HexText.h"
+#include "KeyboardDlgTestAccess.h"
+#include "KeyboardRules.h"
+#include "MComboBox.h"
+#include "MSlider.h"
+#include "OtherProgram.h"
+#include "RealInput.h"
+#include "TwoKeyboards.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/LightingIds.h"
+#include "pages/ids/PerformanceIds.h"
+#include "services/AppEnvironment.h"
+#include "services/TextConvert.h"
+#include "services/db/DeviceDataDB.h"
+
+namespace pairs {
+
+namespace chosen {
+
+const int kHeldText = 961, kNotConfirmedText = 71;
+
+std::wstring ChosenFileOf(const sim::SimModel& model)
+{
+    const std::wstring name(model.name, model.name + strlen(model.name));
+    return static_cast<const wchar_t*>(
+        DeviceDataDB::MakeFilePath(GetDataFolder().c_str(), name.c_str()));
+}
+
+// The rows of the query, one a line, read with a reader of its own.
+std::string Query(const sim::SimModel& model, const std::string& sql)
+{
+    std::string rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(Utf16ToUtf8(ChosenFileOf(model).c_str()).c_str(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr) == SQLITE_OK)
+            while (sqlite3_step(query) == SQLITE_ROW) {
+                const unsigned char* row = sqlite3_column_text(query, 0);
+                rows += (row ? reinterpret_cast<const char*>(row) : "") + std::string("\n");
+            }
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+const char* const kActiveProfile = "(SELECT profile FROM t_profile_data WHERE status = 1)";
+
+// Every setting row of the file: configuration values and light rows.
+std::string SettingRows(const sim::SimModel& model)
+{
+    return Query(model,
+                 "SELECT profile || ' ' || key || '=' || value FROM t_config_data ORDER BY "
+                 "config_id") +
+           Query(model,
+                 "SELECT profile || ' ' || type || '/' || mode || ': ' || brightness || ' ' || "
+                 "speed || ' ' || colorful || ' ' || color_value || ' ' || status FROM "
+                 "t_light_data ORDER BY light_id");
+}
+
+size_t CountShownText(const testutil::MainWindowHarness& h, int id)
+{
+    wchar_t key[16], text[512];
+    swprintf(key, 16, L"%d", id);
+    GetPrivateProfileStringW(L"KB.DIALOG", key, L"", text, 512,
+                             (GetExeFolder() + L"language\\1033.lan").c_str());
+    size_t n = 0;
+    for (const std::wstring& message : h.MessageBoxes()) n += message == text;
+    return n;
+}
+
+bool ShowingNow(KeyboardDlg& dlg, UINT id)
+{
+    WEXA::MControl* control = dlg.Ctl(id);
+    return control && control->IsVisible() && control->IsParentVisible() && control->IsEnabled();
+}
+
+::testing::AssertionResult ClickOnControl(TwoKeyboards& w, UINT id)
+{
+    if (!ShowingNow(w.Dlg(), id))
+        return ::testing::AssertionFailure() << "control " << id << " hidden";
+    const RECT r = w.Dlg().Ctl(id)->GetRect();
+    return w.ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+// ---- a new keyboard's first card opening -----------------------------------
+
+// One zone's fields as the keyboard's settings block holds them, in the
+// file's terms: "mode brightness speed colourful colour".
+std::string ZoneRunning(const sim::Bytes& block, int zone)
+{
+    const int start[3] = {1, 20, 11};
+    const uint8_t* p = block.data() + start[zone];
+    const int colour = p[6] | (p[7] << 8) | (p[8] << 16);
+    return std::to_string(p[1]) + " " + std::to_string(p[2]) + " " +
+           std::to_string(sim::kSpeedLimit - p[3]) + " " + std::to_string(p[4]) + " " +
+           std::to_string(colour);
+}
+
+// The same fields of the zone's active row in the file's active profile.
+std::string ZoneStored(const sim::SimModel& model, int zone)
+{
+    std::string row = Query(model,
+                            "SELECT mode || ' ' || brightness || ' ' || speed || ' ' || colorful "
+                            "|| ' ' || color_value FROM t_light_data WHERE status = 1 AND type = " +
+                                std::to_string(zone) + " AND profile = " + kActiveProfile);
+    if (!row.empty() && row.back() == '\n') row.pop_back();
+    return row;
+}
+
+class FirstCardOpening : public ::testing::TestWithParam<sim::SimModel>
+{};
+
+TEST_P(FirstCardOpening, TheFileAndTheLightingPageShowWhatTheKeyboardRuns)
+{
+    const sim::SimModel& model = GetParam();
+    testutil::HangWatchdog watchdog(std::string("first card opening, ") + model.name, 300000);
+    TwoKeyboards w({&model, false}, {});
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    ASSERT_TRUE(w.OpenCard(0));
+    sim::Bytes running;
+    w.h.Bus().Change([&] { running = w.Keyboard(0).Block(0x14); });
+
+    std::vector<int> zones = {0};
+    if (model.deviceType == 101) zones.push_back(1);
+    if (model.lightBars > 0) zones.push_back(2);
+    for (int zone : zones)
+        EXPECT_EQ(ZoneStored(model, zone), ZoneRunning(running, zone)) << "zone " << zone;
+
+    ASSERT_TRUE(w.OpenPage(ids::main::kLightingTabItem));
+    ASSERT_TRUE(w.Settle());
+    auto* brightness = w.Dlg().CtlAs<WEXA::MSlider>(ids::light::kBrightnessSlider);
+    auto* speed = w.Dlg().CtlAs<WEXA::MSlider>(ids::light::kSpeedSlider);
+    auto* rainbow = w.Dlg().CtlAs<WEXA::CCheckButton>(ids::light::kColourfulCheck);
+    ASSERT_TRUE(brightness && speed && rainbow);
+    EXPECT_EQ(brightness->GetProgress(), std::min<int>(running[3], brightness->GetMaxProgress()));
+    EXPECT_EQ(speed->GetProgress(), sim::kSpeedLimit - running[4]);
+    EXPECT_EQ(rainbow->GetCheck(), running[5]) << "the rainbow check";
+    sim::Bytes after;
+    w.h.Bus().Change([&] { after = w.Keyboard(0).Block(0x14); });
+    EXPECT_EQ(testutil::Hex(after), testutil::Hex(running))
+        << "opening the page changed what the keyboard runs";
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
+std::vector<sim::SimModel> LitModels()
+{
+    std::vector<sim::SimModel> lit;
+    for (const sim::SimModel& model : sim::Models())
+        if (model.deviceType < 150) lit.push_back(model);
+    return lit;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLitModel, FirstCardOpening, ::testing::ValuesIn(LitModels()),
+                         [](const ::testing::TestParamInfo<sim::SimModel>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 if (isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
+
+// ---- a page opened while another program holds the file ---------------------
+
+class PageShownWhileHeld : public ::testing::TestWithParam<int>
+{};
+
+TEST_P(PageShownWhileHeld, StoresNothingAndTellsNothing)
+{
+    const int page = GetParam();
+    testutil::HangWatchdog watchdog("a page opened while the file is held", 300000);
+    const sim::SimModel& model = sim::Model("Kestrova-K87");
+    TwoKeyboards w({&model, false}, {});
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(w.OpenPage(page));  // its first showing, before the file is held
+    ASSERT_TRUE(w.OpenPage(ids::main::kPerformanceTabItem));
+    ASSERT_TRUE(w.Settle());
+    const std::string stored = SettingRows(model);
+    w.h.ClearMessageBoxes();
+
+    {
+        testutil::OtherProgram other(ChosenFileOf(model).c_str(), true);
+        ASSERT_TRUE(other.Held());
+        ASSERT_TRUE(w.OpenPage(page));
+        ASSERT_TRUE(w.Settle());
+        w.h.Pump(100);
+        EXPECT_EQ(CountShownText(w.h, kHeldText), 0u) << "told a change was not saved";
+        EXPECT_EQ(w.h.MessageBoxes(), std::vector<std::wstring>());
+    }
+    EXPECT_EQ(SettingRows(model), stored);
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageShownWhileHeld,
+                         ::testing::Values(ids::main::kLightingTabItem, ids::main::kEffectsTabItem),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == ids::main::kLightingTabItem ? "Lighting"
+                                                                              : "Effects";
+                         });
+
+// ---- input while a load runs ------------------------------------------------
+
+// The K87's card opened, then the K80-Matrix's with its keyboard's answers held
+// back: while its load runs, a click on its game-mode switch. The switch does
+// not turn, and when the load ends neither file nor keyboard changed.
+TEST(ClickDuringALoad, LeavesTheSwitchAsItWas)
+{
+    testutil::HangWatchdog watchdog("a switch clicked while a load runs", 300000);
+    const sim::SimModel& k87 = sim::Model("Kestrova-K87");
+    const sim::SimModel& k80 = sim::Model("Kestrova-K80-Matrix");
+    TwoKeyboards w({&k87, false}, {&k80, false});
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    ASSERT_TRUE(w.OpenCard(1));
+    ASSERT_TRUE(w.GoHome());
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(w.OpenPage(ids::main::kPerformanceTabItem));
+    ASSERT_TRUE(w.GoHome());
+    const std::string stored = SettingRows(k80);
+    const std::vector<std::string> differences = w.ContentDifferences();
+    ASSERT_EQ(differences, std::vector<std::string>());
+
+    HANDLE answer = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const int port = w.Port(1);
+    w.h.Bus().SetWriteHook([answer, port](const sim::Request& request) {
+        if (request.interfaceIndex == port) WaitForSingleObject(answer, 60000);
+    });
+    int before = -1, right = -1;
+    ::testing::AssertionResult clicked = ::testing::AssertionFailure() << "no click";
+    const bool carded = w.ClickCard(1);
+    if (carded && w.ClickPage(ids::main::kPerformanceTabItem, 3000)) {
+        auto* game = w.Dlg().CtlAs<WEXA::CSwitchButton>(ids::perf::kGameModeSwitch);
+        before = game ? game->GetCheck() : -1;
+        clicked = ClickOnControl(w, ids::perf::kGameModeSwitch);
+        right = game ? game->GetCheck() : -1;
+    }
+    SetEvent(answer);
+    w.h.Bus().SetWriteHook({});
+    CloseHandle(answer);
+    ASSERT_TRUE(carded);
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(right, before) << "the switch turned at a click the load drops";
+    ASSERT_TRUE(w.Settle());
+    auto* game = w.Dlg().CtlAs<WEXA::CSwitchButton>(ids::perf::kGameModeSwitch);
+    EXPECT_EQ(game->GetCheck(), before);
+    EXPECT_EQ(SettingRows(k80), stored);
+    EXPECT_EQ(w.ContentDifferences(), std::vector<std::string>());
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
+// ---- the user-mode list -----------------------------------------------------
+
+// The K87's lighting page in its first user mode: another user mode chosen in
+// its list, whose write the keyboard refuses at every try. The owner is told
+// once, and the file, the lists and the keyboard keep the mode before.
+TEST(UserModeList, AChoiceTheKeyboardRefusesIsPutBack)
+{
+    testutil::HangWatchdog watchdog("a user mode refused", 300000);
+    const sim::SimModel& k87 = sim::Model("Kestrova-K87");
+    TwoKeyboards w({&k87, false}, {});
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(w.OpenPage(ids::main::kLightingTabItem));
+    ASSERT_TRUE(w.Settle());
+    auto* modes = w.Dlg().CtlAs<WEXA::MComboBox>(ids::light::kModeCombo);
+    auto* userModes = w.Dlg().CtlAs<WEXA::MComboBox>(ids::light::kUserModeCombo);
+    ASSERT_TRUE(modes && userModes);
+    ASSERT_TRUE(w.ChooseItem(ids::light::kModeCombo, static_cast<const wchar_t*>(modes->GetItemText(
+                                                         modes->FindData(128)))));
+    ASSERT_TRUE(w.Settle());
+    ASSERT_EQ(modes->GetCurData(), 128);
+    ASSERT_TRUE(ShowingNow(w.Dlg(), ids::light::kUserModeCombo));
+    const long mode = modes->GetCurData(), userMode = userModes->GetCurData();
+    const std::string stored = SettingRows(k87);
+    sim::Bytes running;
+    w.h.Bus().Change([&] { running = w.Keyboard(0).Block(0x14); });
+
+    // Every try of the settings write (the transfer tries six times).
+    w.h.Bus().Change([&] { w.Keyboard(0).AddFault(sim::Fault::Refuse, 0x15, -1, 6); });
+    w.h.ClearMessageBoxes();
+    const int other = userModes->GetCurSel() == 0 ? 1 : 0;
+    ASSERT_TRUE(w.ChooseItem(ids::light::kUserModeCombo,
+                             static_cast<const wchar_t*>(userModes->GetItemText(other))));
+    ASSERT_TRUE(w.Settle());
+
+    EXPECT_EQ(CountShownText(w.h, kNotConfirmedText), 1u) << "told once";
+    EXPECT_EQ(w.h.MessageBoxes().size(), 1u);
+    // A chosen user mode the file did not hold yet comes back as 0, which
+    // every reader takes as none chosen.
+    auto asRead = [](std::string rows) {
+        const std::string none = "1 user_light_mode=0\n";
+        const size_t at = rows.find(none);
+        if (at != std::string::npos) rows.erase(at, none.size());
+        return rows;
+    };
+    EXPECT_EQ(asRead(SettingRows(k87)), asRead(stored))
+        << "the file keeps the mode the keyboard refused";
+    EXPECT_EQ(modes->GetCurData(), mode);
+    EXPECT_EQ(userModes->GetCurData(), userMode);
+    sim::Bytes after;
+    w.h.Bus().Change([&] { after = w.Keyboard(0).Block(0x14); });
+    EXPECT_EQ(testutil::Hex(after), testutil::Hex(running));
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
+}  // namespace chosen
+
+}  // namespace pairs
