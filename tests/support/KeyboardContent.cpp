@@ -211,6 +211,14 @@ std::string FileOf(const sim::SimModel& model)
     return Utf16ToUtf8(DeviceDataDB::MakeFilePath(GetDataFolder().c_str(), name.c_str()));
 }
 
+bool HasFile(const sim::SimModel& model)
+{
+    const std::wstring name(model.name, model.name + strlen(model.name));
+    const std::wstring file = static_cast<const wchar_t*>(
+        DeviceDataDB::MakeFilePath(GetDataFolder().c_str(), name.c_str()));
+    return GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 std::vector<std::string> ContentDifferences(sim::SimHidBus& bus, sim::SimKeyboard& keyboard)
 {
     std::vector<std::string> found;

@@ -44,6 +44,8 @@ std::vector<std::string> ContentDifferences(sim::SimHidBus& bus, sim::SimKeyboar
 
 // The path of the model's file as the window names an open one.
 std::string FileOf(const sim::SimModel& model);
+// Whether the model has a file (the window loaded it once).
+bool HasFile(const sim::SimModel& model);
 
 // Every row of every table of the model's file, as text ("t_config_data: 3|1|
 // game_mode|0"), sorted; empty when it has no file. Read with a reader of its

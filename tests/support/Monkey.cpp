@@ -972,7 +972,8 @@ void Monkey::CheckContent()
     std::vector<Board*> outOfStep;
     for (auto& board : boards_) {
         const sim::SimModel* model = board->on.keyboard->ModelOf();
-        if (!model) continue;
+        // (A keyboard never loaded has no file to hold.)
+        if (!model || !HasFile(*model)) continue;
         // A keyboard the window knows is not in step with its file (told to
         // the owner, or its load cut before the read) is brought into step
         // by its next load: it is compared after that.
@@ -987,16 +988,20 @@ void Monkey::CheckContent()
     }
     for (Board* board : outOfStep) {
         ++figures_.loadedAgain;
-        const std::string held = std::to_string(int(KeyboardDlgTestAccess::Confirmation(dlg)
-                                                        .Of(FileOf(*board->on.keyboard->ModelOf()))
-                                                        .held));
+        const WriteConfirmation::Held mark = KeyboardDlgTestAccess::Confirmation(dlg)
+                                                 .Of(FileOf(*board->on.keyboard->ModelOf()))
+                                                 .held;
+        const std::string held = mark == WriteConfirmation::Held::Unread ? "not yet read"
+                                 : mark == WriteConfirmation::Held::ApplyUnfinished
+                                     ? "its apply unfinished"
+                                     : "mark " + std::to_string(int(mark));
         if (!LoadAgain(*board)) {
-            Break("the card of " + NameOf(*board) + ", held out of step (mark " + held +
+            Break("the card of " + NameOf(*board) + ", held out of step (" + held +
                   "), opened no page for its next load");
             continue;
         }
         for (const std::string& difference : ContentDifferences(h_.Bus(), *board->on.keyboard))
-            Break("the keyboard the window held out of step (mark " + held +
+            Break("the keyboard the window held out of step (" + held +
                   ") holds what its file does not store after its next load: " + difference);
     }
 }
