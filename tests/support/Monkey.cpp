@@ -950,19 +950,28 @@ void Monkey::NoteWorkedProfile()
     worked_.insert({type, profile});
 }
 
-bool Monkey::LoadAgain(Board& board)
+std::string Monkey::LoadAgain(Board& board)
 {
     const sim::SimModel* model = board.on.keyboard->ModelOf();
-    if (!model) return false;
+    if (!model) return "it has no model";
     POINT at;
     WEXA::MTabCtrl* tab = h_.Dlg().MainTab();
-    if (tab && tab->IsVisible() && h_.MainTabItemPoint(ids::main::kHomeTabItem, at)) {
+    const bool tabShown = tab && tab->IsVisible();
+    if (tabShown && h_.MainTabItemPoint(ids::main::kHomeTabItem, at)) {
         Note("click " + Point(at) + " on Home");
         h_.ClickAt(at);
     }
-    h_.PumpUntil([&] { return h_.CardPoint(model->deviceType, at); }, 20000);
+    if (!h_.PumpUntil([&] { return h_.CardPoint(model->deviceType, at); }, 20000))
+        return std::string("its card did not show (the main tab ") +
+               (tabShown ? "showed the " + PageName(KeyboardDlgTestAccess::CurrentPage(h_.Dlg()))
+                         : std::string("was hidden")) +
+               (OtherWindow() ? ", a dialog or menu open" : "") + ")";
     Note("the card of " + NameOf(board) + ": its next load");
-    return OpenDevicePages(model->deviceType);
+    if (!OpenDevicePages(model->deviceType))
+        return "its card opened no device page (connected: " +
+               std::to_string(KeyboardDlgTestAccess::Link(h_.Dlg()).connected.load()) + ", type " +
+               std::to_string(KeyboardDlgTestAccess::Link(h_.Dlg()).type.load()) + ")";
+    return "";
 }
 
 void Monkey::CheckContent()
@@ -995,9 +1004,10 @@ void Monkey::CheckContent()
                                  : mark == WriteConfirmation::Held::ApplyUnfinished
                                      ? "its apply unfinished"
                                      : "mark " + std::to_string(int(mark));
-        if (!LoadAgain(*board)) {
-            Break("the card of " + NameOf(*board) + ", held out of step (" + held +
-                  "), opened no page for its next load");
+        const std::string notLoaded = LoadAgain(*board);
+        if (!notLoaded.empty()) {
+            Break(NameOf(*board) + ", held out of step (" + held +
+                  "), was not loaded again: " + notLoaded);
             continue;
         }
         for (const std::string& difference : ContentDifferences(h_.Bus(), *board->on.keyboard))

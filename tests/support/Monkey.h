@@ -228,8 +228,9 @@ private:
     Board* BoardOfPort(int port);
     std::string NameOf(const Board& board) const;
     // On the window's thread: Home (when the main tab shows), then the
-    // keyboard's card, and its load. False when no device page came.
-    bool LoadAgain(Board& board);
+    // keyboard's card, and its load. Empty when its device page came, else
+    // where it stopped.
+    std::string LoadAgain(Board& board);
 
     MainWindowHarness& h_;
     std::vector<std::unique_ptr<Board>> boards_;
