@@ -619,9 +619,9 @@ bool RunModels(const std::vector<const sim::SimModel*>& models, int seconds, uns
         f.cancelledDialogs, f.unplugs, f.plugs, f.sleeps, f.wakes, f.faults, f.boxes, f.tasks,
         f.pagesSeen);
     std::printf(
-        "card clicks: %d; slow spells: %d; keyboards left to their next load: %d; rules "
-        "broken: %d%s\n",
-        f.cardClicks, f.slowSpells, f.leftToNextLoad, f.ruleBreakCount,
+        "card clicks: %d; slow spells: %d; keyboards loaded again to be compared: %d; "
+        "rules broken: %d%s\n",
+        f.cardClicks, f.slowSpells, f.loadedAgain, f.ruleBreakCount,
         f.ruleBreakCount ? " (each reported where it broke, above)" : "");
     PrintFlatness(samples);
     std::printf("locked sends: %zu\n", h.LockedSends().size());

@@ -533,6 +533,7 @@ void Monkey::AddFault()
 
 void Monkey::Act()
 {
+    NoteWorkedProfile();
     const int roll = Random(0, 99);
     // A dialog or menu of the window is up: mostly it gets the input.
     if (HWND other = OtherWindow()) {
@@ -940,24 +941,102 @@ void Monkey::SlowOrFast()
     if (slow) ++figures_.slowSpells;
 }
 
+void Monkey::NoteWorkedProfile()
+{
+    KeyboardDlg& dlg = h_.Dlg();
+    const int type = KeyboardDlgTestAccess::Link(dlg).type.load();
+    const int profile = KeyboardDlgTestAccess::CurrentProfile(dlg).load();
+    std::lock_guard<std::mutex> hold(workedLock_);
+    worked_.insert({type, profile});
+}
+
+std::string Monkey::LoadAgain(Board& board)
+{
+    const sim::SimModel* model = board.on.keyboard->ModelOf();
+    if (!model) return "it has no model";
+    POINT at;
+    WEXA::MTabCtrl* tab = h_.Dlg().MainTab();
+    const bool tabShown = tab && tab->IsVisible();
+    if (tabShown && h_.MainTabItemPoint(ids::main::kHomeTabItem, at)) {
+        Note("click " + Point(at) + " on Home");
+        h_.ClickAt(at);
+    }
+    if (!h_.PumpUntil([&] { return h_.CardPoint(model->deviceType, at); }, 20000))
+        return std::string("its card did not show (the main tab ") +
+               (tabShown ? "showed the " + PageName(KeyboardDlgTestAccess::CurrentPage(h_.Dlg()))
+                         : std::string("was hidden")) +
+               (OtherWindow() ? ", a dialog or menu open" : "") + ")";
+    Note("the card of " + NameOf(board) + ": its next load");
+    if (!OpenDevicePages(model->deviceType))
+        return "its card opened no device page (connected: " +
+               std::to_string(KeyboardDlgTestAccess::Link(h_.Dlg()).connected.load()) + ", type " +
+               std::to_string(KeyboardDlgTestAccess::Link(h_.Dlg()).type.load()) + ")";
+    return "";
+}
+
 void Monkey::CheckContent()
 {
     KeyboardDlg& dlg = h_.Dlg();
     const int page = KeyboardDlgTestAccess::CurrentPage(dlg).load();
+    std::vector<Board*> outOfStep;
     for (auto& board : boards_) {
         const sim::SimModel* model = board->on.keyboard->ModelOf();
-        if (!model) continue;
-        // Only a keyboard the window holds in step with its file: one it
-        // knows is not (told to the owner, or its load cut before the read)
-        // is written or read at its next load.
+        // (A keyboard never loaded has no file to hold.)
+        if (!model || !HasFile(*model)) continue;
+        // A keyboard the window knows is not in step with its file (told to
+        // the owner, or its load cut before the read) is brought into step
+        // by its next load: it is compared after that.
         if (KeyboardDlgTestAccess::Confirmation(dlg).Of(FileOf(*model)).held !=
             WriteConfirmation::Held::InStep) {
-            ++figures_.leftToNextLoad;
+            outOfStep.push_back(board.get());
             continue;
         }
         for (const std::string& difference : ContentDifferences(h_.Bus(), *board->on.keyboard))
             Break("the keyboard holds what its file does not store (" + PageName(page) +
                   " page in front): " + difference);
+    }
+    for (Board* board : outOfStep) {
+        ++figures_.loadedAgain;
+        const WriteConfirmation::Held mark = KeyboardDlgTestAccess::Confirmation(dlg)
+                                                 .Of(FileOf(*board->on.keyboard->ModelOf()))
+                                                 .held;
+        const std::string held = mark == WriteConfirmation::Held::Unread ? "not yet read"
+                                 : mark == WriteConfirmation::Held::ApplyUnfinished
+                                     ? "its apply unfinished"
+                                     : "mark " + std::to_string(int(mark));
+        const std::string notLoaded = LoadAgain(*board);
+        if (!notLoaded.empty()) {
+            Break(NameOf(*board) + ", held out of step (" + held +
+                  "), was not loaded again: " + notLoaded);
+            continue;
+        }
+        for (const std::string& difference : ContentDifferences(h_.Bus(), *board->on.keyboard))
+            Break("the keyboard the window held out of step (" + held +
+                  ") holds what its file does not store after its next load: " + difference);
+    }
+}
+
+void Monkey::CheckProfiles()
+{
+    // A factory reset renews the model's file: every profile is the owner's.
+    bool reset = false;
+    const std::vector<MainWindowHarness::TaskRecord> tasks = h_.Tasks();
+    for (size_t i = tasksAtStart_; i < tasks.size(); ++i)
+        reset = reset || tasks[i].code == TASK_FACTORY_RESET;
+    if (reset) return;
+    for (auto& board : boards_) {
+        const sim::SimModel* model = board->on.keyboard->ModelOf();
+        if (!model) continue;
+        std::set<int> changed;
+        {
+            std::lock_guard<std::mutex> hold(workedLock_);
+            for (const auto& worked : worked_)
+                if (worked.first == model->deviceType) changed.insert(worked.second);
+        }
+        // The owner may have deleted a profile in the manager.
+        for (const std::string& change :
+             ProfileChanges(*model, profilesBefore_[model->deviceType], changed, true))
+            Break("a profile the window did not work on changed: " + change);
     }
 }
 
@@ -1105,6 +1184,18 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
         GetWindowRect(window_, &home);
     }
     RefreshTargets();
+    // Each file's profiles as the run finds them, and the one the window
+    // works on now.
+    profilesBefore_.clear();
+    for (auto& board : boards_)
+        if (const sim::SimModel* model = board->on.keyboard->ModelOf())
+            profilesBefore_[model->deviceType] = RowsByProfile(*model);
+    {
+        std::lock_guard<std::mutex> hold(workedLock_);
+        worked_.clear();
+    }
+    NoteWorkedProfile();
+    tasksAtStart_ = h_.Tasks().size();
     // Every write the keyboards take is judged as it is made, against the
     // picks noted since.
     {
@@ -1122,6 +1213,7 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
     phase_ = "pumping the window's messages";
     while (GetTickCount() - start < milliseconds) {
         h_.Pump(20);
+        NoteWorkedProfile();
         // A minimise is a user's input too; the window comes back for the next.
         if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
         // So does a move: the window goes back where the inputs are aimed.
@@ -1193,6 +1285,16 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
         }
     }
     if (slow_.load()) SlowOrFast();
+    // The faults set up and not yet used up go: what follows is the keyboards
+    // at rest.
+    for (auto& board : boards_) {
+        sim::SimKeyboard* keyboard = board->on.keyboard;
+        sim::SimReceiver* receiver = board->on.receiver;
+        h_.Bus().Change([keyboard, receiver] {
+            keyboard->ClearFaults();
+            if (receiver) receiver->ClearFaults();
+        });
+    }
     phase_ = "closing dialogs and menus";
     for (int round = 0; round < 5 && OtherWindow(); ++round) {
         SendKeyInput(VK_ESCAPE, false);
@@ -1214,7 +1316,14 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
     CheckDevices();
     if (!figures_.ended) {
         CheckStores();
+        // (The inputs are over: the loads of keyboards held out of step are
+        // no work of the owner's on a profile.)
+        phase_ = "checking the keyboards' content";
         CheckContent();
+        phase_ = "checking the profiles' rows";
+        CheckProfiles();
+        phase_ = "checking the devices and the stores";
+        CheckDevices();
     }
     // The watchdog may be waiting for this thread's answer: it is answered
     // until it has ended.

@@ -23,10 +23,13 @@
 // it is written: a task may finish what it began); the page in front is one the picked model has (its main tab's
 // item shows, and it is the LCD's or the matrix screen's only on a model with
 // one); and, at the end of each run, no model's store holds a row or folder
-// for a feature it lacks, and each keyboard holds what its own file stores
-// for its active profile (tests/support/KeyboardContent.h). A rule broken is reported at once with the models,
-// the seed and the last inputs, and kept in the figures (ruleBreaks): the run
-// goes on.
+// for a feature it lacks, each keyboard holds what its own file stores for
+// its active profile (tests/support/KeyboardContent.h), a keyboard the window
+// marks out of step doing so after its next load (the run ends with Home and
+// its card), and no profile of either file changed that was never the one
+// the window worked on while the input went on. A rule broken is reported at
+// once with the models, the seed and the last inputs, and kept in the
+// figures (ruleBreaks): the run goes on.
 //
 //     testutil::Monkey monkey(h, keyboard, port, nullptr, -1, {seed});
 //     testutil::Monkey pair(h, {{&k87, k87Port}, {&lcd, lcdPort, &receiver, receiverPort}},
@@ -40,6 +43,7 @@
 
 #include <atomic>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <memory>
 #include <random>
@@ -47,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "KeyboardContent.h"
 #include "MainWindowHarness.h"
 #include "SimKeyboard.h"
 
@@ -86,10 +91,10 @@ struct MonkeyFigures
     int pagesSeen = 0;          // changes of the shown page (main tab or home) seen
     int cardClicks = 0;         // clicks on a keyboard's card (two keyboards)
     int slowSpells = 0;         // times the keyboards turned slow (MonkeyOptions::slowMs)
-    // Keyboards not compared with their files at the end: the window holds
-    // them out of step (a write they did not confirm, an apply that never
-    // ran) or not yet read, and their next load writes or reads them.
-    int leftToNextLoad = 0;
+    // Keyboards the window held out of step with their files at the end (a
+    // write they did not confirm, an apply that never ran, a load cut before
+    // its read): each was loaded again (Home, its card) and then compared.
+    int loadedAgain = 0;
     bool ended = false;  // the window asked to end the process: the run stopped
     // The rules broken, each with the models, the seed and the last inputs
     // (the first ten), and how many there were.
@@ -192,8 +197,15 @@ private:
     // The LCD folders of models without an LCD, at any moment.
     void CheckFolders();
     // What each keyboard holds against what its own file stores for its
-    // active profile (KeyboardContent.h), once the worker rests.
+    // active profile (KeyboardContent.h), once the worker rests; a keyboard
+    // the window holds out of step is loaded again first (LoadAgain).
     void CheckContent();
+    // The profile the window works on, noted as one the owner may have
+    // changed (any thread).
+    void NoteWorkedProfile();
+    // The rows of each profile the window never worked on during the run are
+    // the same as at its start (KeyboardContent.h's file check).
+    void CheckProfiles();
     // The keyboards slow to answer, or fast again (MonkeyOptions::slowMs).
     void SlowOrFast();
     std::atomic<bool> slow_{false};
@@ -215,6 +227,10 @@ private:
     };
     Board* BoardOfPort(int port);
     std::string NameOf(const Board& board) const;
+    // On the window's thread: Home (when the main tab shows), then the
+    // keyboard's card, and its load. Empty when its device page came, else
+    // where it stopped.
+    std::string LoadAgain(Board& board);
 
     MainWindowHarness& h_;
     std::vector<std::unique_ptr<Board>> boards_;
@@ -241,6 +257,13 @@ private:
     std::mutex pickLock_;                       // guards picks_ (a leaf)
     std::vector<std::pair<DWORD, int>> picks_;  // (tick, device type), oldest first
     HANDLE pickStop_ = nullptr;
+
+    // Each model's profiles' rows at the start of the run, by device type,
+    // and the profiles the window worked on since: (device type, profile).
+    std::map<int, ProfileRows> profilesBefore_;
+    std::mutex workedLock_;  // guards worked_ (a leaf)
+    std::set<std::pair<int, int>> worked_;
+    size_t tasksAtStart_ = 0;
 
     std::atomic<DWORD> runEndsAt_{0};  // tick count at which the run's time is up
     std::atomic<bool> stop_{false};

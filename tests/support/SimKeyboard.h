@@ -97,6 +97,8 @@ public:
     // Misbehave for the next `times` requests with this command (-1: any) and offset
     // (-1: any). Rules are tried in the order added.
     void AddFault(Fault kind, int command = -1, int offset = -1, int times = 1);
+    // The rules not yet used up are dropped: the device behaves again.
+    void ClearFaults() { faults_.clear(); }
     // Strict sequence: once any expectation is queued, every request must match the
     // next one (command, and offset / length unless -1).
     void Expect(int command, int offset = -1, int length = -1);

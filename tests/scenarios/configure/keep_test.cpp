@@ -14,6 +14,7 @@
 #include "MComboBox.h"
 #include "MacroList.h"
 #include "ProfileList.h"
+#include "KeyboardContent.h"
 #include "ScenarioFixture.h"
 #include "device/DeviceCommands.h"
 #include "device/MacroUpload.h"
@@ -110,6 +111,10 @@ protected:
         EXPECT_EQ(settings[10], kUserModeThree - kKeepPerKeyMode) << "the third user slot";
         EXPECT_EQ(KeyboardColour(2, kKeepKeyF1), Rgb(f1));
         EXPECT_EQ(KeyboardColour(2, kKeepKeyEsc), Rgb(esc));
+        // Every key's colour, every zone, the key tables and the performance
+        // values as the file stores them.
+        EXPECT_EQ(testutil::ContentDifferences(harness->Bus(), *keyboard),
+                  std::vector<std::string>());
     }
 
     // Records a press and release of each key as a macro's events.

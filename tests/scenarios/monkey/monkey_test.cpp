@@ -94,11 +94,11 @@ TEST_P(MonkeyOnTheWindow, RandomInputWhileTheKeyboardComesAndGoesLeavesTheWindow
     std::printf(
         "%d inputs: %d clicks, %d right clicks, %d drags, %d wheels, %d keys, %d in dialogs or "
         "menus, %d system dialogs cancelled; %d unplugs, %d plugs, %d sleeps, %d wakes, %d "
-        "faults; %d boxes answered, %d tasks taken, %d page changes; %d keyboards left to their "
-        "next load\n",
+        "faults; %d boxes answered, %d tasks taken, %d page changes; %d keyboards loaded again "
+        "to be compared\n",
         f.inputs, f.clicks, f.rightClicks, f.drags, f.wheels, f.keys, f.dialogClicks,
         f.cancelledDialogs, f.unplugs, f.plugs, f.sleeps, f.wakes, f.faults, f.boxes, f.tasks,
-        f.pagesSeen, f.leftToNextLoad);
+        f.pagesSeen, f.loadedAgain);
     EXPECT_GT(f.clicks, 0);
     EXPECT_GT(f.tasks, 0);
     // The window heard of the cable or receiver pulled: each is announced by
@@ -190,11 +190,11 @@ TEST_P(MonkeyOnTwoKeyboards, RandomInputOnBothCardsKeepsEachKeyboardToItsOwnPage
     std::printf(
         "%d inputs: %d clicks (%d on a card), %d right clicks, %d drags, %d wheels, %d keys, %d "
         "in dialogs or menus; %d unplugs, %d plugs, %d sleeps, %d wakes, %d faults; %d boxes "
-        "answered, %d tasks taken, %d page changes; %d keyboards left to their next load; %d "
-        "rules broken\n",
+        "answered, %d tasks taken, %d page changes; %d keyboards loaded again to be compared; "
+        "%d rules broken\n",
         f.inputs, f.clicks, f.cardClicks, f.rightClicks, f.drags, f.wheels, f.keys, f.dialogClicks,
         f.unplugs, f.plugs, f.sleeps, f.wakes, f.faults, f.boxes, f.tasks, f.pagesSeen,
-        f.leftToNextLoad, f.ruleBreakCount);
+        f.loadedAgain, f.ruleBreakCount);
     EXPECT_GT(f.clicks, 0);
     std::string breaks;
     for (const std::string& report : f.ruleBreaks) breaks += report;
