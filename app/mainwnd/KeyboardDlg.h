@@ -125,6 +125,7 @@
 #include "mainwnd/WriteConfirmation.h"
 #include "mainwnd/TrayIcon.h"
 #include "mainwnd/WindowHooks.h"
+#include "mainwnd/WindowMessages.h"
 #include "device/ColourTransfer.h"
 #include "device/DeviceInfo.h"
 #include "device/KeyFuncCatalogue.h"
@@ -161,54 +162,6 @@ class EffectsPage;
 class MusicPage;
 struct EffectStepInputs;
 class LcdPage;
-
-// The main window's private messages.
-enum KeyboardMessage : UINT {
-    KBM_DOWNLOAD_PROGRESS = WM_KESTROVA_DOWNLOAD_PROGRESS,  // the downloader's progress
-    KBM_TRAY = 1690,
-    KBM_EXIT_REQUEST = 1691,
-    KBM_HOOK_KEY = 1692,
-    KBM_HOOK_MOUSE = 1693,
-    KBM_VERSION_RESULT = 1694,
-    KBM_SKIN_MENU = 1695,
-    KBM_MACRO_INSERT_MENU = 1710,  // lParam: the chosen entry of the macro page's insert menu
-    KBM_MACRO_RECORD_MENU = 1711,  // lParam: the chosen entry of an event's menu
-    KBM_DEVICE_NOTIFY = HidDeviceManager::kDeviceNotifyMessage,  // a keyboard's notification
-    KBM_PROFILE_MENU = 1825,
-    KBM_CANVAS_MENU = 1834,
-    KBM_LANGUAGE_CHANGED = 2024,
-    KBM_DRAG_OVER = 2025,
-    KBM_DROP = 2026,
-    KBM_WRITE_NOT_CONFIRMED = 2027,
-    KBM_DATABASE_UNREADABLE = 2028,  // wParam 1: held by another program
-    // The LCD page's command task asks the window to store the animation and
-    // put it on the screen slot (wParam: the layer, lParam: the slot, as the
-    // task carries them).
-    KBM_LCD_APPLY = 2029,
-    // The battery badge's level changed: it is shown or hidden again
-    // (ShowBatteryBadge).
-    KBM_BATTERY_SHOWN = 2030,
-    // A change the worker made was not stored (wParam: its StoreFailure).
-    KBM_STORE_FAILED = 1718,
-    // The worker found the keyboard gone (asleep, unplugged): a recording ends.
-    KBM_KEYBOARD_AWAY = 1719,
-    // An LCD send stopped at a frame whose picture cannot be read (lParam: a
-    // new std::wstring with its path, which the window deletes).
-    KBM_LCD_PICTURE_UNREADABLE = 2032,
-    // The worker asks for a main-tab position (wParam; lParam the request's serial).
-    KBM_SELECT_MAIN_TAB = 2033,
-    // A rescan on the worker leaves the settings page: the page is closed here
-    // (lParam: the page-request serial when it was posted).
-    KBM_CLOSE_SETTINGS = 2034,
-    // The worker moved the window to another keyboard, or the one picked went
-    // or came back: the pages forget their choices (wParam: the change's load,
-    // KeyboardScope).
-    KBM_KEYBOARD_CHANGED = 2031,
-    // Builds the pages off the home page, once the first frame is on the screen.
-    // The last of the window's own messages: a new one goes before it, so that
-    // it too finds the pages built.
-    KBM_BUILD_PAGES = 2035,
-};
 
 namespace WEXA {
 class CDeviceList;
@@ -458,10 +411,11 @@ public:
     bool SendLightMode(const LightModeData& write);
     bool SendMatrixMode(const MatrixModeData& write);
     void ReadMatrixColors();
-    // A picture the keyboard did not take is read back into the preview.
-    // The values the task carries (the performance page's), or without any
-    // the current profile's stored values.
+    // The current profile's six performance values as its file stores them
+    // when the task runs (the task carries none): a change put back after an
+    // unconfirmed write is never sent by a write queued behind it.
     bool SendPerformanceSettings();
+    // A picture the keyboard did not take is read back into the preview.
     bool WriteMatrixColors(const MatrixColoursData& picture);
     void ReadUserKeyColors(const UserKeyColoursData& read);
     bool WriteUserKeyColors(const UserKeyColoursData& write);

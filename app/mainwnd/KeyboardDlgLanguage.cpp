@@ -3,6 +3,7 @@
 #include "MControlFont.h"
 #include "MTabCtrl.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "mainwnd/ModelCaption.h"
 #include "services/LanguageText.h"
 #include "services/RegistrySettings.h"
 #include "mainwnd/ids/MainWindowIds.h"
@@ -143,6 +144,9 @@ void KeyboardDlg::RegWriteString(const wchar_t* name, const std::wstring& text) 
 
 void KeyboardDlg::ApplyLanguage()
 {
+    // The pages' lists read again store (their default rows) for the load
+    // shown, none while a keyboard loads.
+    const LoadAct act(*this, m_scope.Shown(), true);
     BuildKeyFunctionList();
     auto titles = [this](const TextRow* rows, size_t count) {
         for (size_t i = 0; i < count; ++i) {
@@ -164,6 +168,13 @@ void KeyboardDlg::ApplyLanguage()
     // the face it is drawn in).
     if (auto* wordmark = dynamic_cast<MControlFont*>(Ctl(ids::main::kProductNameLabel)))
         wordmark->SetTitle(LangText(texts::oem::kFrameCaption, L"OEM"));
+    // The model's name is sized again for the language's face: sized for
+    // another face it was cut off ("Kestrova-K75-LC").
+    if (auto* caption = dynamic_cast<MControlFont*>(Ctl(ids::main::kModelCaptionLabel))) {
+        const CString name = caption->GetTitle();
+        FitModelCaption(caption, std::wstring(name.GetString()));
+        caption->SetTitle(name);
+    }
     if (auto* vipText = dynamic_cast<MControlFont*>(m_pJoinVipText))
         vipText->SetTitle(LangText(texts::kPictureWindowTextButton));
     if (MTabCtrl* tab = MainTab()) {

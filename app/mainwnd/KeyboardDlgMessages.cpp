@@ -28,6 +28,11 @@
 // window's own message.
 static_assert(ids::keys::kFileUnreadableMessage == KBM_DATABASE_UNREADABLE,
               "the settings file's page and the window name one message");
+// The messages the window's list takes from the library and the services.
+static_assert(KBM_LIBRARY_CLOSE == WEXA::WM_USER_CLOSE_WINDOW &&
+                  KBM_DOWNLOAD_PROGRESS == WM_KESTROVA_DOWNLOAD_PROGRESS &&
+                  KBM_DEVICE_NOTIFY == HidDeviceManager::kDeviceNotifyMessage,
+              "the window's list names the library's and the services' messages as they do");
 
 using namespace WEXA;
 
@@ -37,6 +42,12 @@ bool FileExists(const wchar_t* path)
 {
     DWORD attributes = GetFileAttributesW(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The window's private messages but the library's close request.
+bool IsPageReachingMessage(UINT msg)
+{
+    return IsPrivateMessage(msg) && msg != KBM_LIBRARY_CLOSE;
 }
 
 bool ReachesPages(UINT msg)
@@ -53,7 +64,7 @@ bool ReachesPages(UINT msg)
         case WM_INPUT:
         case WM_DEVICECHANGE:
         case WM_COMMAND: return true;
-        default: return msg >= KBM_DOWNLOAD_PROGRESS && msg <= KBM_BUILD_PAGES;
+        default: return IsPageReachingMessage(msg);
     }
 }
 
@@ -73,7 +84,7 @@ bool ActsForPage(UINT msg)
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
         case WM_CHAR: return true;
-        default: return msg >= KBM_DOWNLOAD_PROGRESS && msg <= KBM_BUILD_PAGES;
+        default: return IsPageReachingMessage(msg);
     }
 }
 

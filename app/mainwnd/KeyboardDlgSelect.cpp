@@ -9,6 +9,7 @@
 #include "NimbrelEffect.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "mainwnd/KeyboardLayout.h"
+#include "mainwnd/ModelCaption.h"
 #include "services/AppEnvironment.h"
 #include "services/SafePaths.h"
 #include "services/TextConvert.h"
@@ -25,9 +26,12 @@ namespace {
 const int kModelCaptionSize = 28;
 const int kModelCaptionSmallest = 16;
 
+}  // namespace
+
 void FitModelCaption(WEXA::MControlFont* title, const std::wstring& name)
 {
     const int width = title->GetRect().Width();
+    // The family of the face controls draw in now (the language's).
     Gdiplus::FontFamily* family = title->GetFontFamily(L"Roboto-Bold");
     int size = kModelCaptionSize;
     if (family && width > 0 && !name.empty()) {
@@ -45,8 +49,6 @@ void FitModelCaption(WEXA::MControlFont* title, const std::wstring& name)
     }
     title->SetFont(L"Roboto-Bold", size, Gdiplus::FontStyleBold);
 }
-
-}  // namespace
 
 std::string KeyboardDlg::FileOf(int deviceType) const
 {

@@ -1,8 +1,8 @@
 #include "mainwnd/KeyboardRule.h"
 
 #include "mainwnd/BoardState.h"
-#include "mainwnd/KeyboardDlg.h"
 #include "mainwnd/PageHost.h"
+#include "mainwnd/WindowMessages.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/WindowPage.h"
 #include "pages/ids/CustomKeysIds.h"
@@ -88,41 +88,22 @@ int KeyboardRule::PageOfControl(UINT id)
 
 int KeyboardRule::PageOfMessage(UINT msg, int hookPurpose)
 {
-    if (msg < KBM_DOWNLOAD_PROGRESS || msg > KBM_BUILD_PAGES) return kNoKeyboard;
-    switch (msg) {
-        // The window's own: the update, the tray, the exits, the skin menu,
-        // the keyboards' comings and goings, notices, page requests.
-        case KBM_DOWNLOAD_PROGRESS:
-        case KBM_TRAY:
-        case KBM_EXIT_REQUEST:
-        case KBM_VERSION_RESULT:
-        case KBM_SKIN_MENU:
-        case KBM_DEVICE_NOTIFY:
-        case KBM_LANGUAGE_CHANGED:
-        case KBM_DROP:
-        case KBM_WRITE_NOT_CONFIRMED:
-        case KBM_DATABASE_UNREADABLE:
-        case KBM_BATTERY_SHOWN:
-        case KBM_STORE_FAILED:
-        case KBM_KEYBOARD_AWAY:
-        case KBM_LCD_PICTURE_UNREADABLE:
-        case KBM_SELECT_MAIN_TAB:
-        case KBM_CLOSE_SETTINGS:
-        case KBM_KEYBOARD_CHANGED:
-        case KBM_BUILD_PAGES: return kNoKeyboard;
-        // The pages' hooks, menus and tasks' requests.
-        case KBM_HOOK_KEY:
-            return hookPurpose == PageHost::kHookKeyCombination ? ids::main::kCustomKeysTabPosition
-                                                                : ids::main::kMacrosTabPosition;
-        case KBM_HOOK_MOUSE:
-        case KBM_MACRO_INSERT_MENU:
-        case KBM_MACRO_RECORD_MENU: return ids::main::kMacrosTabPosition;
-        case KBM_CANVAS_MENU:
-        case KBM_LCD_APPLY: return ModelPages::kLcdPosition;
-        case KBM_PROFILE_MENU:
-        case KBM_DRAG_OVER:
-        default: return kAnyPage;
+    // The library's and the system's messages reach the controls by their ids.
+    if (!IsPrivateMessage(msg)) return kNoKeyboard;
+    for (const WindowMessage& own : kWindowMessages) {
+        if (own.message != msg) continue;
+        switch (own.owner) {
+            case WindowMessageOwner::Window: return kNoKeyboard;
+            case WindowMessageOwner::Macros: return ids::main::kMacrosTabPosition;
+            case WindowMessageOwner::Lcd: return ModelPages::kLcdPosition;
+            case WindowMessageOwner::Hook:
+                return hookPurpose == PageHost::kHookKeyCombination
+                           ? ids::main::kCustomKeysTabPosition
+                           : ids::main::kMacrosTabPosition;
+            case WindowMessageOwner::AnyPage: return kAnyPage;
+        }
     }
+    return kAnyPage;  // a private message the window does not name: gated as a page's
 }
 
 bool KeyboardRule::Change(int model, UINT changedMessage)

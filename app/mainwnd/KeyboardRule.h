@@ -12,8 +12,9 @@
 //   - the table: the page of every control id, built from the first and last
 //     id each ids header names. It fails closed: an id of no page's range,
 //     and a private message the window does not name as its own, are gated as
-//     a page's. The window's own controls and messages, which act for no
-//     keyboard, are named here one by one;
+//     a page's. The window's own controls, which act for no keyboard, are
+//     named here one by one; its messages, with what each acts for, in the
+//     one list of WindowMessages.h;
 //   - the list of pages, which every "for each page" loop goes through;
 //   - the pages each model shows (ModelPages), by its connection mode and
 //     what its capability read said.
@@ -65,10 +66,11 @@ public:
     // The page of a control id: a main-tab position, kAnyPage or kNoKeyboard.
     // An id of no range is kAnyPage.
     static int PageOfControl(UINT id);
-    // The page a private message of the window acts for (the same values); a
-    // message outside the private range is kNoKeyboard (the library's and
-    // the system's, whose input reaches the controls by their ids), a private
-    // one the window does not name is kAnyPage. `hookPurpose`: the page the
+    // The page a message of the window acts for (the same values), as the
+    // window's list names it (WindowMessages.h); a message outside the
+    // private range (WM_USER to 0xBFFF) is kNoKeyboard (the system's and the
+    // registered ones: input reaches the controls by their ids), a private
+    // one the list does not name is kAnyPage. `hookPurpose`: the page the
     // keyboard hook captures for (PageHost::HookPurpose).
     static int PageOfMessage(UINT msg, int hookPurpose);
 

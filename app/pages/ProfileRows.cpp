@@ -17,10 +17,11 @@ bool StartsWith(const wchar_t* text, const wchar_t* prefix, size_t& length)
     return wcsncmp(text, prefix, length) == 0;
 }
 
-// A name exactly as earlier versions made it from their Chinese words (the
-// word, a space and a number as MakeUniqueName forms it); length is the
-// word's. An owner's name that only begins so is not one.
-bool IsEarlierMadeName(const wchar_t* stored, size_t& length)
+// A name exactly as the program makes it from a Chinese word: "配置" of
+// earlier versions, "設定檔" of Traditional Chinese (the word, a space and a
+// number as MakeUniqueName forms it); length is the word's. An owner's name
+// that only begins so is not one.
+bool IsMadeName(const wchar_t* stored, size_t& length)
 {
     for (const wchar_t* word : {L"\x914D\x7F6E", L"\x8A2D\x5B9A\x6A94"}) {
         if (!StartsWith(stored, word, length) || stored[length] != L' ') continue;
@@ -44,7 +45,7 @@ CString ShownProfileName(const wchar_t* stored, const wchar_t* profileText, cons
         return CString(profileText) + (stored + length);
     if (StartsWith(stored, L"\x6211\x7684\x5C08\x5C6C\x914D\x5BD8", length))
         return CString(ownText) + (stored + length);
-    if (IsEarlierMadeName(stored, length)) return CString(profileText) + (stored + length);
+    if (IsMadeName(stored, length)) return CString(profileText) + (stored + length);
     return CString(stored);
 }
 

@@ -25,11 +25,12 @@ inline constexpr const wchar_t* kProfileIcon = L"icon\\icon_profile.png";
 const int kMaxProfiles = 10;
 
 // The name a row shows for a stored name: "Profile" and "配置文件" at its start
-// become profileText, "我的專屬配寘" becomes ownText; the rest follows
-// unchanged. Exact, case-sensitive prefixes. A name exactly as earlier
-// versions of the program made it in Chinese ("配置" or "設定檔", a space and
-// a number from 1 to 1000) shows as profileText, the space and the number.
-// Other names are shown as stored.
+// become profileText, "我的專屬配寘" (the Traditional Chinese name earlier
+// versions made) becomes ownText; the rest follows unchanged. Exact,
+// case-sensitive prefixes. A name exactly as the program makes it from a
+// Chinese word ("配置" of earlier versions, "設定檔" of Traditional Chinese:
+// the word, a space and a number from 1 to 1000) shows as profileText, the
+// space and the number. Other names are shown as stored.
 CString ShownProfileName(const wchar_t* stored, const wchar_t* profileText, const wchar_t* ownText);
 
 // The first "<base> <n>" (n from 1) that no shown name equals; the candidate

@@ -264,6 +264,9 @@ void Take(const std::string& model, int language, const std::string& state,
         ShortName(model) + "_" + state + "_" + std::to_string(language) + ".png";
     testutil::SavePng(actual, Folder() + Wide(file));
     testutil::ScreenshotCompare compare;
+    // A word changed in a list or a caption fails (its region's budget alone
+    // let a whole word pass).
+    compare.clusterBudget = testutil::kGalleryClusterBudget;
     if (engine) compare.AddControls(engine, window, area);
     const std::string reference = "references/" + file;
     const ::testing::AssertionResult result = compare.MatchesReference(

@@ -260,3 +260,75 @@ TEST(Harness, ScreenshotComparisonToleratesGlyphPlacementNotChanges)
         EXPECT_EQ(c.passes, static_cast<bool>(compare.Compare(reference, c.picture))) << c.what;
     }
 }
+
+namespace {
+
+// A list of three rows as the profile list draws them (14-pixel text on a
+// light plate, 47 pixels a row), the text `dx` aside; row 2 reads `second`.
+testutil::PixelBuffer ListPicture(float dx, const wchar_t* second)
+{
+    Gdiplus::Bitmap bitmap(400, 160, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics g(&bitmap);
+        g.Clear(Gdiplus::Color(255, 250, 250, 250));
+        g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+        Gdiplus::PrivateFontCollection fonts;
+        fonts.AddFontFile(L"fonts\\Roboto-Regular.ttf");
+        Gdiplus::FontFamily family;
+        int found = 0;
+        fonts.GetFamilies(1, &family, &found);
+        Gdiplus::Font font(&family, 14.0f, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+        Gdiplus::SolidBrush ink(Gdiplus::Color(255, 40, 40, 40));
+        Gdiplus::Pen line(Gdiplus::Color(255, 228, 228, 228));
+        const wchar_t* rows[] = {L"Profile 1", second, L"Profile 3"};
+        for (int i = 0; i < 3; ++i) {
+            g.DrawString(rows[i], -1, &font, Gdiplus::PointF(12 + dx, 14.0f + 47 * i), &ink);
+            g.DrawLine(&line, 0, 47 * (i + 1), 400, 47 * (i + 1));
+        }
+    }
+    testutil::PixelBuffer picture;
+    picture.width = 400;
+    picture.height = 160;
+    picture.pixels.resize(400 * 160);
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 400; ++x) {
+            Gdiplus::Color c;
+            bitmap.GetPixel(x, y, &c);
+            picture.pixels[static_cast<size_t>(y) * 400 + x] = c.GetValue() & 0xFFFFFF;
+        }
+    return picture;
+}
+
+}  // namespace
+
+// One word changed in a list passes a list's region budget (a few hundred
+// pixels of sixty thousand), but not the cluster budget the gallery compares
+// with; the list's text a fraction of a pixel or a pixel aside passes both.
+TEST(Harness, ScreenshotClusterBudgetSeesOneChangedWordInAList)
+{
+    const testutil::PixelBuffer reference = ListPicture(0, L"Profile 2");
+    const RECT list = {0, 0, 400, 160};
+    struct Case
+    {
+        const char* what;
+        testutil::PixelBuffer picture;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"the same list", reference, true},
+        {"text 0.4 px aside", ListPicture(0.4f, L"Profile 2"), true},
+        {"text 0.6 px aside", ListPicture(0.6f, L"Profile 2"), true},
+        {"text 1 px aside", ListPicture(1.0f, L"Profile 2"), true},
+        {"one word changed", ListPicture(0, L"Macro 2"), false},
+        {"one word longer", ListPicture(0, L"Profiles 2"), false},
+    };
+    for (const Case& c : cases) {
+        testutil::ScreenshotCompare regionOnly;
+        regionOnly.AddRegion("list", list);
+        EXPECT_TRUE(regionOnly.Compare(reference, c.picture)) << c.what << ": the region passes";
+        testutil::ScreenshotCompare clustered;
+        clustered.AddRegion("list", list);
+        clustered.clusterBudget = testutil::kGalleryClusterBudget;
+        EXPECT_EQ(c.passes, static_cast<bool>(clustered.Compare(reference, c.picture))) << c.what;
+    }
+}

@@ -15,6 +15,7 @@ namespace testutil {
 
 namespace {
 
+
 bool Differs(uint32_t a, uint32_t b, int tolerance)
 {
     for (int shift = 0; shift < 24; shift += 8) {
@@ -100,6 +101,32 @@ bool OutsideRange(uint32_t v, uint32_t low, uint32_t high, int tolerance)
             return true;
     }
     return false;
+}
+
+struct Cluster
+{
+    int left = 0, top = 0, count = 0;
+};
+
+// The size x size square (within the picture; the whole picture when it is
+// smaller) that holds the most differing pixels, by a summed-area table.
+Cluster DensestSquare(const std::vector<unsigned char>& diff, int width, int height, int size)
+{
+    Cluster worst;
+    if (width <= 0 || height <= 0) return worst;
+    const int w = std::min(size, width), h = std::min(size, height);
+    std::vector<int> sum(static_cast<size_t>(width + 1) * (height + 1), 0);
+    auto at = [&](int x, int y) -> int& { return sum[static_cast<size_t>(y) * (width + 1) + x]; };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            at(x + 1, y + 1) =
+                diff[static_cast<size_t>(y) * width + x] + at(x, y + 1) + at(x + 1, y) - at(x, y);
+    for (int y = 0; y + h <= height; ++y)
+        for (int x = 0; x + w <= width; ++x) {
+            const int count = at(x + w, y + h) - at(x, y + h) - at(x + w, y) + at(x, y);
+            if (count > worst.count) worst = {x, y, count};
+        }
+    return worst;
 }
 
 POINT ClientOrigin(HWND window, const RECT& area)
@@ -188,6 +215,13 @@ void ScreenshotCompare::AddWindow(const std::string& name, HWND window, const RE
     if (differing > allowed)
         failures << "\n  whole picture: " << differing << " pixels differ, " << allowed
                  << " allowed";
+    if (clusterBudget >= 0) {
+        const Cluster worst = DensestSquare(diff, actual.width, actual.height, clusterSize);
+        if (worst.count > clusterBudget)
+            failures << "\n  the " << clusterSize << "x" << clusterSize << " square at ("
+                     << worst.left << "," << worst.top << "): " << worst.count << " pixels differ, "
+                     << clusterBudget << " allowed";
+    }
     for (const CompareRegion& region : regions_) {
         const int left = std::max<int>(region.rect.left, 0);
         const int top = std::max<int>(region.rect.top, 0);

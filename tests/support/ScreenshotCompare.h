@@ -25,7 +25,10 @@
 // budget (by default `regionPercent` percent of the region's pixels, at least
 // `regionMinimum`). The global budget absorbs anti-aliasing noise; the region
 // budgets see what it would hide: a lost text, a control drawn in the wrong
-// colour or place. Give each control and each text its region.
+// colour or place. Give each control and each text its region. With a
+// cluster budget, no small square may hold more differing pixels than it
+// allows either: what a large region's budget hides in its size (one word
+// changed in a list) shows as a dense block.
 //
 // Writing the reference: run the test with KESTROVA_UPDATE_REFERENCE=1; the
 // current picture is written to the reference path (look at it, then commit
@@ -62,6 +65,15 @@ public:
     int globalPermille = 15;
     int regionPercent = 2;
     int regionMinimum = 4;
+    // A change confined to a small place, which a large region's budget lets
+    // pass (a word changed in a list: a few hundred pixels of a list of a
+    // hundred thousand): no `clusterSize` x `clusterSize` square of the
+    // picture may hold more than `clusterBudget` differing pixels (-1: not
+    // checked). Text drawn a fraction of a pixel or a pixel aside leaves its
+    // few differing pixels scattered along the glyphs' edges; a changed word
+    // leaves a block of them.
+    int clusterSize = 16;
+    int clusterBudget = -1;
 
     // A rectangle of the picture with its own budget.
     void AddRegion(const std::string& name, const RECT& rect, int budget = -1);
@@ -85,6 +97,14 @@ private:
     void AddControlTree(WEXA::MControl* control, POINT offset);
     std::vector<CompareRegion> regions_;
 };
+
+// The cluster budget the page gallery compares its pictures with (16 x 16
+// squares). Measured: "配置 N" drawn as "配置文件 N" in the profile manager's
+// list leaves 91 differing pixels in one square (its regions' budgets let it
+// pass), "Profile 2" drawn as "Macro 2" 31; text a fraction of a pixel or a
+// pixel aside none, and every other reference of the gallery at most 2 on the
+// 64-bit build.
+inline constexpr int kGalleryClusterBudget = 24;
 
 // The screen's pixels of a rectangle (screen coordinates).
 PixelBuffer CaptureScreen(const RECT& area);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "KeyboardCtrl.h"
@@ -21,8 +22,10 @@
 #include "SimKeyboardModels.h"
 #include "mainwnd/KeyboardLayout.h"
 #include "services/AppEnvironment.h"
+#include "services/LanguageText.h"
 #include "services/db/DeviceDataDB.h"
 #include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/SettingsIds.h"
 
 namespace {
 
@@ -228,6 +231,54 @@ TEST(LayoutSelect, SelectingAgainRebuildsAndAMissingFileKeepsThePreviousKeys)
     // An unknown type: empty title.
     dlg.SelectDevice(999);
     EXPECT_EQ(std::wstring(dlg.CtlAs<WEXA::MText>(ids::main::kModelCaptionLabel)->GetTitle()), L"");
+}
+
+// The model caption is sized for the face the window's language draws in: a
+// name sized in one language's face and shown after a switch on the settings
+// page is sized again, as large as when the model is picked in the language
+// shown ("Kestrova-K75-LCD", sized in the Chinese face, was cut to
+// "Kestrova-K75-LC" after a switch back to English).
+TEST(LayoutSelect, TheModelCaptionIsSizedForTheLanguageShown)
+{
+    MainWindowHarness h;
+    ASSERT_TRUE(h.Start(SW_SHOW));
+    ASSERT_TRUE(h.WaitForTasks({TASK_INIT}));
+    KeyboardDlg& dlg = h.Dlg();
+    auto* caption = dlg.CtlAs<WEXA::MText>(ids::main::kModelCaptionLabel);
+    ASSERT_NE(caption, nullptr);
+    auto switchTo = [&](UINT radio, int language) {
+        ASSERT_TRUE(h.Click(ids::main::kSettingsButton));
+        h.Pump(50);
+        ASSERT_TRUE(h.Click(radio));
+        ASSERT_EQ(GetCurrentLanguageId(), language);
+        h.Pump(50);
+        ASSERT_TRUE(h.Click(ids::settings::kReturnButton));
+        ASSERT_TRUE(h.Settle());
+    };
+    const int kLcd = 104;
+    // Sized when picked in each language.
+    std::map<int, int> pickedIn;
+    for (const auto& [radio, language] :
+         std::vector<std::pair<UINT, int>>{{ids::settings::kLanguageEnglishRadio, 1033},
+                                           {ids::settings::kLanguageChineseRadio, 2052},
+                                           {ids::settings::kLanguageTraditionalRadio, 1028}}) {
+        ASSERT_NO_FATAL_FAILURE(switchTo(radio, language));
+        dlg.SelectDevice(kLcd);
+        pickedIn[language] = caption->GetFontWidth();
+    }
+    ASSERT_EQ(std::wstring(caption->GetTitle()), L"Kestrova-K75-LCD");
+    ASSERT_NE(pickedIn[1033], pickedIn[1028]) << "the faces size the name alike: nothing to see";
+    // Picked in one, shown in another.
+    for (const auto& [radio, language] :
+         std::vector<std::pair<UINT, int>>{{ids::settings::kLanguageEnglishRadio, 1033},
+                                           {ids::settings::kLanguageChineseRadio, 2052},
+                                           {ids::settings::kLanguageEnglishRadio, 1033},
+                                           {ids::settings::kLanguageTraditionalRadio, 1028},
+                                           {ids::settings::kLanguageEnglishRadio, 1033}}) {
+        ASSERT_NO_FATAL_FAILURE(switchTo(radio, language));
+        EXPECT_EQ(caption->GetFontWidth(), pickedIn[language]) << "shown in " << language;
+    }
+    ASSERT_NO_FATAL_FAILURE(switchTo(ids::settings::kLanguageEnglishRadio, 1033));
 }
 
 // The K87's top light strip runs from the left strip to the right one: its

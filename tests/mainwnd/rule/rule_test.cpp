@@ -19,6 +19,7 @@
 #include "mainwnd/BoardState.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "mainwnd/KeyboardRule.h"
+#include "mainwnd/WindowMessages.h"
 #include "mainwnd/ids/MainWindowIds.h"
 
 namespace ruletest {
@@ -64,27 +65,90 @@ std::vector<std::string> HeadersIn(const std::string& folder)
     return names;
 }
 
-// The `inline constexpr UINT kName = value;` lines of a header.
-std::map<std::string, unsigned> IdsNamedIn(const std::string& path)
+// A constant an ids header names: its type as written and its value.
+struct Named
 {
-    std::map<std::string, unsigned> named;
+    std::string type;
+    long long value;
+};
+
+// The value of an ids header's expression: numbers (decimal or hexadecimal)
+// and names (the header's own or earlier headers', qualified or not) joined
+// by + and -, in brackets or not. False for anything else.
+bool ValueOf(const std::string& expression, const std::map<std::string, Named>& known,
+             long long& value)
+{
+    static const std::regex token(R"(\s*(0[xX][0-9a-fA-F]+|\d+|(?:\w+::)*(k\w+)|[-+()]))");
+    std::string rest = expression;
+    long long sum = 0;
+    int sign = 1;
+    bool operand = false;
+    std::smatch match;
+    while (std::regex_search(rest, match, token, std::regex_constants::match_continuous)) {
+        const std::string text = match[1];
+        rest = match.suffix();
+        if (text == "(" || text == ")") continue;
+        if (text == "+" || text == "-") {
+            sign = text == "-" ? -1 : 1;
+            operand = false;
+            continue;
+        }
+        if (operand) return false;
+        long long term = 0;
+        if (match[2].matched) {
+            const auto found = known.find(match[2]);
+            if (found == known.end()) return false;
+            term = found->second.value;
+        } else {
+            term = std::stoll(text, nullptr, 0);
+        }
+        sum += sign * term;
+        operand = true;
+    }
+    if (!operand || rest.find_first_not_of(" \t") != std::string::npos) return false;
+    value = sum;
+    return true;
+}
+
+// Every `inline constexpr <type> kName = <value>;` of a header, over one line
+// or several. A constant whose value the test cannot read fails the test, so
+// no id goes unchecked. `known`: the names read before, which it may use.
+std::map<std::string, Named> IdsNamedIn(const std::string& path,
+                                        std::map<std::string, Named> known = {})
+{
+    std::map<std::string, Named> named;
     std::ifstream in(path);
-    const std::regex line(R"(inline constexpr UINT (k\w+) = (\d+);)");
-    std::string text;
+    EXPECT_TRUE(in) << path;
+    const std::regex declaration(R"(inline\s+constexpr\s+(\w+)\s+(k\w+)\s*=\s*([^;]+);)");
+    std::string text, pending;
     while (std::getline(in, text)) {
+        if (pending.empty() && text.find("constexpr") == std::string::npos) continue;
+        pending += text + " ";
+        if (text.find(';') == std::string::npos) continue;
         std::smatch match;
-        if (std::regex_search(text, match, line)) named[match[1]] = std::stoul(match[2]);
+        long long value = 0;
+        if (!std::regex_search(pending, match, declaration) || !ValueOf(match[3], known, value)) {
+            ADD_FAILURE() << path << ": a constant the test cannot read: " << pending;
+        } else {
+            named[match[2]] = known[match[2]] = {match[1], value};
+        }
+        pending.clear();
     }
     return named;
 }
 
-// What a named id is: a control's id (not a window message, a menu entry, or
-// one of the frame's controls a page works with, which the frame's header names).
-bool IsPageControl(const std::string& name, unsigned id)
+// What a page's header names besides its controls' ids: the window messages
+// its page posts (a name ending in "Message") and the entries of its menus
+// (which come back as a menu message's value, not as a control's id).
+bool IsMessage(const std::string& name)
 {
-    if (name.find("Message") != std::string::npos || name.find("Menu") != std::string::npos)
-        return false;
-    return id > ids::main::kLastId && id < 1000;
+    const std::string suffix = "Message";
+    return name.size() > suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+bool IsMenuEntry(const std::string& name)
+{
+    return !IsMessage(name) && name.find("Menu") != std::string::npos;
 }
 
 TEST(KeyboardRuleTable, EveryIdAHeaderNamesIsItsPages)
@@ -107,31 +171,46 @@ TEST(KeyboardRuleTable, EveryIdAHeaderNamesIsItsPages)
     const std::string folder = std::string(PROJECT_SOURCE_DIR) + "/app/pages/ids";
     const std::vector<std::string> headers = HeadersIn(folder);
     ASSERT_FALSE(headers.empty()) << folder;
-    size_t checked = 0;
+    const auto frame =
+        IdsNamedIn(std::string(PROJECT_SOURCE_DIR) + "/app/mainwnd/ids/MainWindowIds.h");
+    ASSERT_GT(frame.size(), 40u);
+    size_t checked = 0, messages = 0;
     for (const std::string& header : headers) {
         const auto page = kPageOfHeader.find(header);
         if (page == kPageOfHeader.end()) {
             ADD_FAILURE() << header << ": a page's ids header the test does not know";
             continue;
         }
-        for (const auto& [name, id] : IdsNamedIn(folder + "/" + header)) {
-            if (!IsPageControl(name, id)) continue;
+        for (const auto& [name, named] : IdsNamedIn(folder + "/" + header, frame)) {
+            const std::string what = header + " " + name;
+            EXPECT_EQ(named.type, "UINT") << what;
+            if (IsMenuEntry(name)) continue;
+            const UINT id = UINT(named.value);
+            if (IsMessage(name)) {
+                // A message a page posts to the window is one of the window's
+                // own list, with what it acts for.
+                ++messages;
+                bool listed = false;
+                for (const WindowMessage& own : kWindowMessages) listed |= own.message == id;
+                EXPECT_TRUE(listed) << what << " (" << id << ") is not in the window's list";
+                continue;
+            }
             ++checked;
-            EXPECT_EQ(KeyboardRule::PageOfControl(id), page->second) << header << " " << name;
+            EXPECT_EQ(KeyboardRule::PageOfControl(id), page->second) << what << " (" << id << ")";
         }
     }
     EXPECT_GT(checked, 300u);
+    EXPECT_GE(messages, 7u);
 
     // The frame's own: the window's buttons, the page switch and the device
     // list act for no keyboard; every other control of it for the keyboard.
     const std::set<std::string> kWindowOwn = {
         "kCloseButton", "kMinimizeButton", "kIgnoredButton", "kSettingsButton", "kWebsiteButton",
         "kStoreButton", "kSkinButton",     "kPictureButton", "kMainTab",        "kDeviceList"};
-    const auto frame =
-        IdsNamedIn(std::string(PROJECT_SOURCE_DIR) + "/app/mainwnd/ids/MainWindowIds.h");
-    ASSERT_GT(frame.size(), 40u);
-    for (const auto& [name, id] : frame) {
-        if (name == "kFirstId" || name == "kLastId") continue;
+    for (const auto& [name, named] : frame) {
+        // The main tab's items and positions are no control ids.
+        if (name == "kFirstId" || name == "kLastId" || named.type != "UINT") continue;
+        const UINT id = UINT(named.value);
         EXPECT_EQ(KeyboardRule::PageOfControl(id),
                   kWindowOwn.count(name) ? KeyboardRule::kNoKeyboard : KeyboardRule::kAnyPage)
             << name;
@@ -150,9 +229,11 @@ TEST(KeyboardRuleTable, AnIdOrMessageOfNoPageIsGatedUntilThePagesAreCurrent)
     ASSERT_TRUE(rig.scope.PagesCurrent());
 
     // Ids below, between and above every page's range, and private messages
-    // the window does not name.
+    // the window does not name: among its own, and below, above and far from
+    // them (the WM_APP range's first and last too).
     const UINT kUnknownIds[] = {0, 29, 440, 1000, 60000};
-    const UINT kUnknownMessages[] = {1685, 1700, 1800, 2000};
+    const UINT kUnknownMessages[] = {1685, 1700, 1800,   2000,       WM_USER, WM_USER + 1,
+                                     1683, 2036, WM_APP, WM_APP + 7, 0x7FFF,  0xBFFF};
     std::vector<int> pages;
     for (UINT id : kUnknownIds) pages.push_back(KeyboardRule::PageOfControl(id));
     for (UINT msg : kUnknownMessages) pages.push_back(KeyboardRule::PageOfMessage(msg, 0));
@@ -177,9 +258,10 @@ TEST(KeyboardRuleTable, AnIdOrMessageOfNoPageIsGatedUntilThePagesAreCurrent)
                                 KBM_DATABASE_UNREADABLE,
                                 KBM_STORE_FAILED,
                                 KBM_VERSION_RESULT,
-                                WM_USER + 66,
-                                WM_APP + 7,
-                                WM_LBUTTONDOWN};
+                                WM_USER + 66,  // the library's close request
+                                WM_LBUTTONDOWN,
+                                WM_USER - 1,
+                                0xC000};  // a registered message
     for (UINT msg : kNeverGated)
         EXPECT_TRUE(rig.rule.MayAct(KeyboardRule::PageOfMessage(msg, 0))) << msg;
     // The pages' own messages are.

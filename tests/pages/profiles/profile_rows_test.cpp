@@ -112,6 +112,41 @@ TEST(ShownProfileName, TheNameMadeInALanguageIsTheNameEachLanguageShows)
     }
 }
 
+// Traditional Chinese calls a profile 設定檔 (the frame's label, the New
+// profile button), in the names it makes too; a name stored as an earlier
+// version made it there ("我的專屬配寘 N") shows in each language as the name
+// that language makes.
+TEST(ShownProfileName, TraditionalChineseNamesAProfileAsItsOtherTextsDo)
+{
+    SetSupportedLanguageIds({2052, 1033, 1028});
+    const std::wstring kWord = L"\x8A2D\x5B9A\x6A94";  // 設定檔
+    SetCurrentLanguageId(1028);
+    EXPECT_EQ(std::wstring(GetLanguageText(texts::kFrameLabelBuilt).GetString()), kWord);
+    EXPECT_EQ(std::wstring(GetLanguageText(texts::kProfileLabel).GetString()), kWord);
+    EXPECT_EQ(std::wstring(GetLanguageText(texts::kShownNameStoredDefaultProfiles).GetString()),
+              kWord);
+    EXPECT_STREQ(MakeUniqueName(GetLanguageText(texts::kProfileLabel), {}),
+                 L"\x8A2D\x5B9A\x6A94 1");
+    const struct
+    {
+        int language;
+        const wchar_t* shown;
+    } cases[] = {{1028, L"\x8A2D\x5B9A\x6A94 2"},
+                 {1033, L"Profile 2"},
+                 {2052, L"\x914D\x7F6E\x6587\x4EF6 2"}};
+    for (const auto& c : cases) {
+        SetCurrentLanguageId(c.language);
+        const CString profile = GetLanguageText(texts::kShownNameStoredDefaultProfiles);
+        const CString own = GetLanguageText(texts::kProfileLabel);
+        EXPECT_STREQ(ShownProfileName(L"\x6211\x7684\x5C08\x5C6C\x914D\x5BD8 2", own, own), c.shown)
+            << c.language << ", main window";
+        EXPECT_STREQ(ShownProfileName(L"\x6211\x7684\x5C08\x5C6C\x914D\x5BD8 2", profile, profile),
+                     c.shown)
+            << c.language << ", manager";
+    }
+    SetCurrentLanguageId(1033);
+}
+
 TEST(MakeUniqueName, FillsTheFirstGap)
 {
     struct Case
