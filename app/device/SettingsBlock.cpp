@@ -178,6 +178,41 @@ bool StoredPerformanceValues(DeviceDataDB& db, int profile, PerformanceValues& v
     return read;
 }
 
+bool StoredZoneMode(DeviceDataDB& db, int profile, int zone, int& mode)
+{
+    bool read = true;
+    const bool on = ConfigInt(db, profile, L"enable_light", read) == 1;
+    bool unread = false;
+    mode = on ? db.GetActiveLightMode(profile, zone, &unread) : 0;
+    return read && !unread;
+}
+
+bool StoredMatrixMode(DeviceDataDB& db, int profile, int& mode)
+{
+    CString text;
+    bool unread = false;
+    const bool on = !db.GetConfigValue(profile, L"enable_matrixscreen", text, &unread) ||
+                    wcstol(text, nullptr, 10) != 0;
+    if (unread) return false;
+    mode = on ? db.GetActiveLightMode(profile, kMatrixLightType, &unread) : 0;
+    return !unread;
+}
+
+bool SettingsBlockWriter::SendZone(int profile, int zone, int* sent)
+{
+    int mode = 0;
+    if (!StoredZoneMode(m_db, profile, zone, mode)) return false;
+    if (sent) *sent = mode;
+    return zone == 0 && mode >= 128 ? SendUserLightMode(profile, zone, mode)
+                                    : SendLightMode(profile, zone, mode);
+}
+
+bool SettingsBlockWriter::SendMatrix(int profile)
+{
+    int mode = 0;
+    return StoredMatrixMode(m_db, profile, mode) && SendMatrixMode(profile, mode);
+}
+
 bool SettingsBlockWriter::SendPerformanceSettings(int profile)
 {
     PerformanceValues values;

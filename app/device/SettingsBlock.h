@@ -54,6 +54,13 @@ void PutPerformanceValues(uint8_t* block, int generation, const PerformanceValue
 // program): the values are then not the file's.
 bool StoredPerformanceValues(DeviceDataDB& db, int profile, PerformanceValues& values);
 PerformanceValues ReadPerformanceValues(const uint8_t* block, int generation);
+// The mode a light zone of the profile runs as the file stores it: its active
+// mode, or 0 while the profile's lighting is switched off ("enable_light" not
+// 1). False when the file could not be read.
+bool StoredZoneMode(DeviceDataDB& db, int profile, int zone, int& mode);
+// The same for the matrix screen: its active mode, or 0 while it is switched
+// off ("enable_matrixscreen" stored as 0; a missing value is on).
+bool StoredMatrixMode(DeviceDataDB& db, int profile, int& mode);
 
 // The four writers. Each sends AA 10, reads the block, writes it back changed and
 // sends AA 11 (also when the read failed; a failed read writes nothing). Each
@@ -86,6 +93,12 @@ public:
     bool SendPerformanceSettings(int profile);
     // These performance values.
     bool SendPerformanceValues(const PerformanceValues& values);
+    // What the file stores for the zone now (StoredZoneMode): zone 0 in a
+    // user mode as SendUserLightMode, any other as SendLightMode; `sent` is
+    // the mode written. Nothing at all (false) when it cannot be read.
+    bool SendZone(int profile, int zone, int* sent = nullptr);
+    // The matrix screen as the file stores it now (StoredMatrixMode).
+    bool SendMatrix(int profile);
 
 private:
     // False when the row could not be read (a missing row reads as zeros).

@@ -89,10 +89,10 @@
 //                      a swap or a copy runs while it is held)
 //   stored names lock  leaf (ProfilesPage's: the listed profiles' stored names;
 //                      only a swap, a copy or one entry's change under it)
-//   keyboard memory    leaf (WriteConfirmation's: what each keyboard holds
-//   lock               against its file; only records are read or changed
-//                      under it, no file). A record's store in its file takes
-//                      the database's lock, then this one under it
+//   keyboard memory    leaf (WriteConfirmation's, in KeyboardSync: what each
+//   lock               keyboard holds against its file; only records are read
+//                      or changed under it, no file). A record's store in its
+//                      file takes the database's lock, then this one under it
 //                      (KeyboardRecordFile); the file is read and written
 //                      with this lock free
 #include <windows.h>
@@ -122,7 +122,7 @@
 #include "mainwnd/ProgramConfig.h"
 #include "mainwnd/TaskQueue.h"
 #include "mainwnd/UpdateFlow.h"
-#include "mainwnd/WriteConfirmation.h"
+#include "mainwnd/KeyboardSync.h"
 #include "mainwnd/TrayIcon.h"
 #include "mainwnd/WindowHooks.h"
 #include "mainwnd/WindowMessages.h"
@@ -388,7 +388,8 @@ public:
     void LoadProfiles();
 
     // ---- device routines run by tasks ----
-    void ApplyProfileToDevice();
+    // False when the keyboard did not confirm all of it.
+    bool ApplyProfileToDevice();
     // What the keyboard whose file that is holds against it (see WriteConfirmation).
     void SetKeyboardHeld(const std::string& file, WriteConfirmation::Held held);
     // The keyboard of that file holds the profile in full, whatever its file
@@ -397,17 +398,15 @@ public:
     // The path of the file of the model of that device type, as the
     // database names an open one; empty for a type without a model.
     std::string FileOf(int deviceType) const;
-    // A dropped task whose keyboard is left to its next load (an apply, an upload).
-    void KeepDroppedForNextLoad(const Task& task);
     void LoadKeyAssignments(int profile);
     // The current layer's functions shown again on the picture's keys, named
     // in the language the window shows now; the selection stays.
     void RenameKeyAssignments();
-    void SetKeyMacroData(const KeyWriteData& write);
     // The writers return true only when the keyboard confirmed the write.
+    bool SetKeyMacroData(const KeyWriteData& write);
     bool UploadMacros();
-    // Each sends what its task carries (the row is the profile's as stored).
-    bool SendUserLightMode(const LightModeData& write);
+    // Each sends what the file stores when it runs for what its task names
+    // (the zone's mode and row, the matrix screen's).
     bool SendLightMode(const LightModeData& write);
     bool SendMatrixMode(const MatrixModeData& write);
     void ReadMatrixColors();
@@ -446,16 +445,9 @@ public:
     // Task 8 for these keys; `before` is the key's row before the change that
     // is written, put back when the keyboard does not confirm the write.
     void QueueKeyWrite(const KeyTarget& target, const KeyMacroData* before = nullptr);
-    // Puts back the rows key writes replaced (the oldest row of each key), in the
-    // database and on the keyboard picture; true when there was one.
-    bool TakeBackKeyWrites(const std::vector<KeyWriteData>& writes);
     // Tells the user (once until the message is closed) that the keyboard did
     // not confirm a change; any thread.
     void ReportUnconfirmedWrite();
-    // Puts back the rows stored for `writer` that the keyboard did not take:
-    // `taken` (the entries its task took) and every entry still waiting, then
-    // has the pages show them and tells the user. Worker thread.
-    void TakeBackStoredWrites(PendingWriter writer, std::vector<StoredBefore> taken);
     // The pages of the writers whose rows were put back show the database again
     // (UI thread).
     void ShowTakenBackSettings();
@@ -860,8 +852,23 @@ private:
     // question, its edits kept for the model they belong to. Window's thread.
     bool m_pageSwitchByDevice = false;
 
-    // -- writes waiting for the keyboard's confirmation (WriteConfirmation.h) --
-    WriteConfirmation m_confirmation;
+    // -- the one way from the files to the keyboards (KeyboardSync.h): the
+    // pending store, what each keyboard holds against its file, the way back --
+    class SyncWindow final : public KeyboardSync::Window
+    {
+    public:
+        explicit SyncWindow(KeyboardDlg& dlg) : m_dlg(dlg) {}
+        std::string FileOf(int deviceType) const override { return m_dlg.FileOf(deviceType); }
+        bool PostNotKept() override;
+        void ShowKeyRows(const std::vector<KeyMacroData>& rows) override;
+
+    private:
+        KeyboardDlg& m_dlg;
+    };
+    SyncWindow m_syncWindow{*this};
+    KeyboardSync m_sync{m_taskQueue, m_syncWindow};
+    // A message about a change the database refused is open (window's thread).
+    bool m_storeFailureShown = false;
 
     // -- wait dialogs the worker closes after a task (each slot its own lock) --
     WaitDialogSlot<WaitDlg> m_waitDlg;

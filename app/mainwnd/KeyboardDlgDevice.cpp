@@ -68,12 +68,12 @@ void KeyboardDlg::BuildKeyFunctionList()
 bool KeyboardDlg::ReadDeviceInfo(bool newFile)
 {
     const std::string file = Db().GetPath();
-    const bool readBack = m_confirmation.Of(file).held != WriteConfirmation::Held::ApplyUnfinished;
+    const bool readBack = m_sync.Record().Of(file).held != WriteConfirmation::Held::ApplyUnfinished;
     const DeviceInfoReadResult result =
         ::ReadDeviceInfo(Hid(), Db(), m_currentProfile, m_board.deviceInfo, readBack, newFile);
     // What it holds is in its file now, every value of it stored.
     if (readBack && result.settingsStored)
-        m_confirmation.Change(file, [](WriteConfirmation::Memory& keyboard) {
+        m_sync.Record().Change(file, [](WriteConfirmation::Memory& keyboard) {
             keyboard.held = WriteConfirmation::Held::InStep;
         });
     if (result.capabilityRead) {
@@ -128,45 +128,31 @@ void KeyboardDlg::QueueKeyWrite(const KeyTarget& target, const KeyMacroData* bef
     AppendTask(Task{TASK_WRITE_KEY_FUNCTIONS, write});
 }
 
-void KeyboardDlg::SetKeyMacroData(const KeyWriteData& write)
+bool KeyboardDlg::SetKeyMacroData(const KeyWriteData& write)
 {
-    if (KeyTables().WriteKeyFunctions(m_currentProfile, write.target)) return;
-    // The keyboard keeps what it had: so does the database, for this change and
-    // for the ones queued behind it (their tasks then write the rows put back).
-    std::vector<KeyWriteData> failed{write};
-    m_taskQueue.ForEachQueued([&failed](Task& later) {
-        auto* queued = std::get_if<KeyWriteData>(&later.data);
-        if (!queued || !queued->hasBefore) return;
-        failed.push_back(*queued);
-        queued->hasBefore = false;  // put back once, here
-    });
-    TakeBackKeyWrites(failed);
-    ReportUnconfirmedWrite();
+    // Not confirmed, the change and those queued behind it are put back
+    // (KeyboardSync::Settle): their tasks then write the rows put back.
+    return KeyTables().WriteKeyFunctions(m_currentProfile, write.target);
 }
 
-bool KeyboardDlg::TakeBackKeyWrites(const std::vector<KeyWriteData>& writes)
+void KeyboardDlg::SyncWindow::ShowKeyRows(const std::vector<KeyMacroData>& rows)
 {
-    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
-    std::set<std::tuple<int, int, int>> done;
-    bool any = false;
-    for (const KeyWriteData& write : writes) {
-        if (!write.hasBefore) continue;
-        const KeyMacroData& row = write.before;
-        if (!done.insert(std::make_tuple(row.profile, row.fn_layer, row.key_code)).second) continue;
-        any = true;
-        // Into the file it was stored in, or nowhere.
-        const DeviceDataDB::ForModel only(write.model.c_str());
-        Db().UpdateKeyMacro(row);
-        if (picture && row.profile == m_currentProfile && row.fn_layer == m_currentFnLayer)
+    KeyboardCtrl* picture = m_dlg.CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
+    if (!picture) return;
+    for (const KeyMacroData& row : rows)
+        if (row.profile == m_dlg.m_currentProfile && row.fn_layer == m_dlg.m_currentFnLayer)
             ShowKeyFunctionOn(picture, row);
-    }
-    if (any && picture) picture->UpdateControl(1, 0);
-    return any;
+    picture->UpdateControl(1, 0);
+}
+
+bool KeyboardDlg::SyncWindow::PostNotKept()
+{
+    return ::PostMessageW(m_dlg.GetSafeHwnd(), KBM_WRITE_NOT_CONFIRMED, 0, 0) != 0;
 }
 
 void KeyboardDlg::ReportUnconfirmedWrite()
 {
-    m_confirmation.PostUnconfirmed(GetSafeHwnd(), KBM_WRITE_NOT_CONFIRMED);
+    m_sync.Tell();
 }
 
 LONG KeyboardDlg::OnUnconfirmedWrite()
@@ -176,7 +162,7 @@ LONG KeyboardDlg::OnUnconfirmedWrite()
     ShowTakenBackSettings();
     AskUser(LangText(texts::kChangeNotConfirmedKeyboard), LangText(texts::kDevicePageMessageTitle),
             MessageBoxKind::Notice);
-    m_confirmation.unconfirmedShown = false;
+    m_sync.Told();
     ShowTakenBackSettings();
     return 1;
 }
@@ -248,17 +234,11 @@ bool KeyboardDlg::UploadMacros()
     return ::UploadMacros(Hid(), Db(), m_board.deviceInfo.macroStorage);
 }
 
-bool KeyboardDlg::SendUserLightMode(const LightModeData& write)
-{
-    return SettingsBlockWriter(Hid(), Db(), m_board.deviceInfo)
-        .SendUserLightMode(write.profile, write.zone, write.mode);
-}
-
 bool KeyboardDlg::SendLightMode(const LightModeData& write)
 {
-    const int mode = write.mode;
+    int mode = 0;
     if (!SettingsBlockWriter(Hid(), Db(), m_board.deviceInfo)
-             .SendLightMode(write.profile, write.zone, mode))
+             .SendZone(write.profile, write.zone, &mode))
         return false;
     KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
     if (picture && !m_liveKeyColors && mode < 128) {
@@ -273,8 +253,7 @@ bool KeyboardDlg::SendLightMode(const LightModeData& write)
 
 bool KeyboardDlg::SendMatrixMode(const MatrixModeData& write)
 {
-    return SettingsBlockWriter(Hid(), Db(), m_board.deviceInfo)
-        .SendMatrixMode(write.profile, write.mode);
+    return SettingsBlockWriter(Hid(), Db(), m_board.deviceInfo).SendMatrix(write.profile);
 }
 
 bool KeyboardDlg::SendPerformanceSettings()
@@ -289,7 +268,7 @@ void KeyboardDlg::ReadUserKeyColors(const UserKeyColoursData& read)
     std::map<int, COLORREF> colours;
     // A failed read leaves the stored colours the page shows: zeros in their
     // place would be saved by the next key press.
-    if (!Colours().ReadUserKeyColors(read.mode, colours) || !picture) return;
+    if (!Colours().ReadUserKeyColors(read.userMode, colours) || !picture) return;
     picture->ResetAllItemsColor(0);
     for (const auto& key : colours) picture->SetKeyColor(key.first, key.second);
     picture->UpdateControl(1, 0);
@@ -297,7 +276,7 @@ void KeyboardDlg::ReadUserKeyColors(const UserKeyColoursData& read)
 
 bool KeyboardDlg::WriteUserKeyColors(const UserKeyColoursData& write)
 {
-    return Colours().WriteUserKeyColors(write.profile, write.mode);
+    return Colours().WriteUserKeyColors(write.profile, write.userMode);
 }
 
 void KeyboardDlg::ReadMatrixColors()
@@ -316,7 +295,6 @@ bool KeyboardDlg::WriteMatrixColors(const MatrixColoursData& picture)
     // The picture is not stored: the preview shows the keyboard's own again,
     // where it can still be read.
     ReadMatrixColors();
-    ReportUnconfirmedWrite();
     return false;
 }
 

@@ -168,8 +168,7 @@ void KeyboardDlg::KeepRecordingInItsFile()
 
 void KeyboardDlg::MacrosLeftUnsent(const std::string& file)
 {
-    m_confirmation.Change(
-        file, [](WriteConfirmation::Memory& keyboard) { keyboard.macrosUnfinished = true; });
+    m_sync.MacrosLeftUnsent(file);
 }
 
 void KeyboardDlg::KeyboardWentAway()

@@ -1,6 +1,6 @@
-// KeyboardDlg: settings the pages store ahead of a keyboard write, kept until
-// the keyboard confirms the write and put back when it does not, so that the
-// database and the pages show what the keyboard holds.
+// KeyboardDlg: the pages' stores ahead of a keyboard write (into KeyboardSync,
+// which puts them back when the write does not land), the database's refusals
+// told, and the pages shown again after a put-back.
 #include "CSwitchButton.h"
 #include "KeyboardCtrl.h"
 #include "MComboBox.h"
@@ -26,36 +26,9 @@ namespace {
 
 using pages::Db;
 
-const int kMatrixLightType = 16;
-
 unsigned Bit(PendingWriter writer)
 {
     return 1u << unsigned(writer);
-}
-
-void PutBack(const StoredBefore& row)
-{
-    // Into the file it was stored in, or nowhere.
-    const DeviceDataDB::ForModel only(row.model.c_str());
-    switch (row.kind) {
-        case StoredBefore::LightRow:
-            if (row.existed) Db().UpdateLight(row.profile, row.type, row.mode, row.light);
-            break;
-        case StoredBefore::ActiveMode:
-            Db().SetActiveLightMode(row.profile, row.type, row.activeMode);
-            break;
-        case StoredBefore::Config:
-            // A value that was missing counted as 0 for every reader.
-            Db().SetConfigValue(row.profile, row.key.c_str(),
-                                row.existed ? row.text.c_str() : L"0");
-            break;
-        case StoredBefore::UserColours:
-            Db().ReplaceUserLightRgb(row.profile, row.type, row.colours);
-            break;
-        case StoredBefore::MacroEvents: Db().ReplaceMacroRecords(row.type, row.events); break;
-        case StoredBefore::MacroAdded: Db().DeleteMacro(row.type); break;
-        case StoredBefore::MacroDeleted: Db().RestoreMacro(row.macro, row.events); break;
-    }
 }
 
 }  // namespace
@@ -90,11 +63,11 @@ LONG KeyboardDlg::OnStoreFailed(int failure)
             return 1;
     }
     // One message at a time: a slider dragged over a refusing file asks once.
-    if (m_confirmation.storeFailureShown) return 1;
-    m_confirmation.storeFailureShown = true;
+    if (m_storeFailureShown) return 1;
+    m_storeFailureShown = true;
     AskUser(LangText(StoreFailureTextId(StoreFailure(failure))),
             LangText(texts::kChangeNotSavedTitle), MessageBoxKind::Notice);
-    m_confirmation.storeFailureShown = false;
+    m_storeFailureShown = false;
     return 1;
 }
 
@@ -111,152 +84,48 @@ bool KeyboardDlg::TakeUpHeldFile()
 
 bool KeyboardDlg::StoreLight(int type, int mode, const LightData& row)
 {
-    StoredBefore before;
-    before.kind = StoredBefore::LightRow;
-    before.profile = m_currentProfile;
-    before.type = type;
-    before.mode = mode;
-    const PendingWriter writer =
-        type == kMatrixLightType ? PendingWriter::Matrix : PendingWriter::Light;
-    return Reported(m_confirmation.pending.Store(writer, before, [&] {
-        before.model = Db().ModelName();
-        before.existed = Db().GetLight(before.profile, type, mode, before.light);
-        return Db().UpdateLight(before.profile, type, mode, row);
-    }));
+    return Reported(m_sync.StoreLight(m_currentProfile, type, mode, row));
 }
 
 bool KeyboardDlg::StoreActiveLightMode(int type, int mode)
 {
-    StoredBefore before;
-    before.kind = StoredBefore::ActiveMode;
-    before.profile = m_currentProfile;
-    before.type = type;
-    const PendingWriter writer =
-        type == kMatrixLightType ? PendingWriter::Matrix : PendingWriter::Light;
-    return Reported(m_confirmation.pending.Store(writer, before, [&] {
-        before.model = Db().ModelName();
-        before.existed = true;
-        before.activeMode = Db().GetActiveLightMode(before.profile, type);
-        before.changed = before.activeMode != mode;
-        return Db().SetActiveLightMode(before.profile, type, mode);
-    }));
+    return Reported(m_sync.StoreActiveLightMode(m_currentProfile, type, mode));
 }
 
 bool KeyboardDlg::StoreConfigValue(PendingWriter writer, const wchar_t* key, const wchar_t* value)
 {
-    StoredBefore before;
-    before.kind = StoredBefore::Config;
-    before.profile = m_currentProfile;
-    before.key = key;
-    return Reported(m_confirmation.pending.Store(writer, before, [&] {
-        before.model = Db().ModelName();
-        CString text;
-        before.existed = Db().GetConfigValue(before.profile, key, text);
-        before.text = text.GetString();
-        before.changed = !before.existed || before.text != value;
-        // A value not there yet (a key earlier versions did not keep) is added.
-        return Db().StoreConfigValue(before.profile, key, value);
-    }));
+    return Reported(m_sync.StoreConfigValue(writer, m_currentProfile, key, value));
 }
 
 bool KeyboardDlg::StoreUserKeyColors(int userMode, const std::vector<UserLightRgbData>& colours)
 {
-    StoredBefore before;
-    before.kind = StoredBefore::UserColours;
-    before.profile = m_currentProfile;
-    before.type = userMode;
-    return Reported(m_confirmation.pending.Store(PendingWriter::UserColours, before, [&] {
-        before.model = Db().ModelName();
-        std::vector<UserLightRgbData*> rows;
-        Db().GetUserLightRgb(before.profile, userMode, rows);
-        for (const UserLightRgbData* row : rows) before.colours.push_back(*row);
-        FreeRecordList(rows);
-        before.existed = true;
-        return Db().ReplaceUserLightRgb(before.profile, userMode, colours);
-    }));
+    return Reported(m_sync.StoreUserKeyColours(m_currentProfile, userMode, colours));
 }
 
 bool KeyboardDlg::StoreMacroEvents(int macroId, const std::vector<MacroRecordData>& events,
                                    const std::string* file, bool* otherFile)
 {
-    StoredBefore before;
-    before.kind = StoredBefore::MacroEvents;
-    before.type = macroId;
     bool elsewhere = false;
-    const bool stored = m_confirmation.pending.Store(PendingWriter::Macros, before, [&] {
-        // The file looked at stays open until the events are in it: a model
-        // picked meanwhile closes it after.
-        CAutoLock hold(Db().m_lock);
-        if (file && (!Db().IsOpened() || Db().GetPath() != *file)) {
-            elsewhere = true;
-            return false;
-        }
-        before.model = Db().ModelName();
-        std::vector<MacroRecordData*> rows;
-        Db().GetMacroRecords(macroId, rows);
-        for (const MacroRecordData* row : rows) before.events.push_back(*row);
-        FreeRecordList(rows);
-        before.existed = true;
-        return Db().ReplaceMacroRecords(macroId, events);
-    });
+    const bool stored = m_sync.StoreMacroEvents(macroId, events, file, &elsewhere);
     if (otherFile) *otherFile = elsewhere;
     return elsewhere ? false : Reported(stored);
 }
 
 int KeyboardDlg::StoreNewMacro(const wchar_t* name)
 {
-    StoredBefore before;
-    before.kind = StoredBefore::MacroAdded;
-    int macroId = 0;
-    Reported(m_confirmation.pending.Store(PendingWriter::Macros, before, [&] {
-        before.model = Db().ModelName();
-        macroId = Db().AddMacro(name);
-        // Kept under its new id: the entry is made once the row is stored.
-        before.type = macroId;
-        return macroId > 0;
-    }));
+    const int macroId = m_sync.StoreNewMacro(name);
+    Reported(macroId > 0);
     return macroId;
 }
 
 bool KeyboardDlg::StoreDeletedMacro(int macroId)
 {
-    StoredBefore before;
-    before.kind = StoredBefore::MacroDeleted;
-    before.type = macroId;
-    return Reported(m_confirmation.pending.Store(PendingWriter::Macros, before, [&] {
-        before.model = Db().ModelName();
-        if (!Db().GetMacro(macroId, before.macro)) return false;
-        std::vector<MacroRecordData*> rows;
-        Db().GetMacroRecords(macroId, rows);
-        for (const MacroRecordData* row : rows) before.events.push_back(*row);
-        FreeRecordList(rows);
-        before.existed = true;
-        return Db().DeleteMacro(macroId);
-    }));
-}
-
-void KeyboardDlg::TakeBackStoredWrites(PendingWriter writer, std::vector<StoredBefore> taken)
-{
-    // The entries stored while the write ran or behind it go too: the keyboard
-    // holds none of them.
-    for (StoredBefore& later : m_confirmation.pending.Take(writer))
-        taken.push_back(std::move(later));
-    std::vector<const StoredBefore*> done;
-    for (const StoredBefore& row : taken) {
-        bool seen = false;
-        for (const StoredBefore* earlier : done) seen = seen || earlier->SameRowAs(row);
-        if (seen) continue;  // the oldest is what the keyboard holds
-        done.push_back(&row);
-    }
-    // Newest first: each entry undoes its own store.
-    for (auto row = done.rbegin(); row != done.rend(); ++row) PutBack(**row);
-    m_confirmation.takenBackWriters |= Bit(writer);
-    ReportUnconfirmedWrite();
+    return Reported(m_sync.StoreDeletedMacro(macroId));
 }
 
 void KeyboardDlg::ShowTakenBackSettings()
 {
-    const unsigned writers = m_confirmation.takenBackWriters.exchange(0);
+    const unsigned writers = m_sync.TakeShownAgain();
     if (!writers) return;
     if (writers & (Bit(PendingWriter::Light) | Bit(PendingWriter::UserColours))) {
         // The mode list, the active mode and its controls from the database.

@@ -67,7 +67,7 @@ void KeyboardDlg::LoadProfiles()
     m_currentProfile = db.EnsureActiveProfile(&activeStored);
     // What this keyboard holds against its own file (another's is that one's).
     const std::string file = db.GetPath();
-    const WriteConfirmation::Memory memory = m_confirmation.Of(file);
+    const WriteConfirmation::Memory memory = m_sync.Record().Of(file);
     // The keyboard holds another profile in full than the one its file marks
     // active (a window that marked a row was closed as the keyboard went, and
     // the mark could not be put back): that profile is the current one
@@ -99,7 +99,7 @@ void KeyboardDlg::LoadProfiles()
     if (BeginDeviceSession(hid) && ReadDeviceInfo(!created.empty()) && ReadDefaultKeyTables() &&
         ReadLedMap() && !reapply && ReadKeyFunctions()) {
         const int profile = m_currentProfile.load();  // its keys are the keyboard's
-        m_confirmation.Change(file, [profile](WriteConfirmation::Memory& keyboard) {
+        m_sync.Record().Change(file, [profile](WriteConfirmation::Memory& keyboard) {
             keyboard.confirmedProfile = profile;
         });
     }
@@ -148,12 +148,12 @@ void KeyboardDlg::RefreshPages()
     LoadPerformanceSettings();
 }
 
-void KeyboardDlg::ApplyProfileToDevice()
+bool KeyboardDlg::ApplyProfileToDevice()
 {
     const int profile = m_currentProfile;
     // Profile 0 (none active) has nothing to write: an empty profile would
     // leave the keyboard with its default tables and no colours.
-    if (profile <= 0) return;
+    if (profile <= 0) return true;
     auto* picture = CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
     const std::string file = Db().GetPath();
     SetKeyboardHeld(file, WriteConfirmation::Held::ApplyUnfinished);
@@ -166,10 +166,10 @@ void KeyboardDlg::ApplyProfileToDevice()
         // All four layers, whatever single-key writes are still queued.
         if (!KeyTables().WriteKeyFunctions(profile, KeyTarget::All())) {
             FallBackToConfirmedProfile(profile);
-            return;
+            return false;
         }
     }
-    m_confirmation.Change(file, [profile](WriteConfirmation::Memory& keyboard) {
+    m_sync.Record().Change(file, [profile](WriteConfirmation::Memory& keyboard) {
         keyboard.confirmedProfile = profile;
     });
     LoadPerformanceSettings();
@@ -181,17 +181,18 @@ void KeyboardDlg::ApplyProfileToDevice()
     ClearPickedKeys();
     if (auto* customLight = CtlAs<WEXA::CSwitchButton>(ids::light::kLiveColoursSwitch))
         customLight->SetCheck(0);
+    // The zone shown, as the file stores it (and a user mode's colours).
     bool lit;
     if (m_pages.lighting->Mode() >= 128) {
         if (picture && m_currentPage == ids::main::kLightingTabItem)
             picture->SetKeyboardCtrlMode(103);
-        lit = SendUserLightMode(m_pages.lighting->ModeWrite());
+        lit = SendLightMode(m_pages.lighting->ModeWrite());
         lit = WriteUserKeyColors(m_pages.lighting->UserColours()) && lit;
     } else {
         if (picture && m_currentPage == ids::main::kLightingTabItem) ShowLightingOnPicture();
         lit = SendLightMode(m_pages.lighting->ModeWrite());
     }
-    if (!lit || !performance) ReportUnconfirmedWrite();
+    if (m_board.deviceInfo.matrixPresent) lit = SendMatrixMode(MatrixModeData{profile}) && lit;
     if (m_currentPage == ids::main::kEffectsTabItem)
         m_pages.effects->PageShown();
     else
@@ -200,22 +201,23 @@ void KeyboardDlg::ApplyProfileToDevice()
     // The key tables are the keyboard's. Its lighting and performance values
     // are too unless a write of them failed: then its settings block still
     // holds the profile before, which a connect must not read back over this
-    // one; the next connect applies the profile again instead.
-    SetKeyboardHeld(file, lit && performance ? WriteConfirmation::Held::InStep
-                                             : WriteConfirmation::Held::ApplyUnfinished);
+    // one; the task's end (KeyboardSync::Settle) marks it so that the next
+    // connect applies the profile again instead, and tells the owner.
+    if (!lit || !performance) return false;
+    SetKeyboardHeld(file, WriteConfirmation::Held::InStep);
+    return true;
 }
 
 void KeyboardDlg::SetKeyboardHeld(const std::string& file, WriteConfirmation::Held held)
 {
-    m_confirmation.Change(file,
-                          [held](WriteConfirmation::Memory& keyboard) { keyboard.held = held; });
+    m_sync.SetHeld(file, held);
 }
 
 void KeyboardDlg::KeyboardHoldsProfile(const std::string& file, int profile)
 {
     // A keyboard whose apply did not finish is written from its file at its
     // next load: nothing of it is read back into any profile.
-    m_confirmation.Change(file, [profile](WriteConfirmation::Memory& keyboard) {
+    m_sync.Record().Change(file, [profile](WriteConfirmation::Memory& keyboard) {
         if (keyboard.held != WriteConfirmation::Held::ApplyUnfinished && profile > 0)
             keyboard.confirmedProfile = profile;
     });
@@ -223,8 +225,7 @@ void KeyboardDlg::KeyboardHoldsProfile(const std::string& file, int profile)
 
 void KeyboardDlg::FallBackToConfirmedProfile(int failed)
 {
-    ReportUnconfirmedWrite();
-    const int confirmed = m_confirmation.Of(Db().GetPath()).confirmedProfile;
+    const int confirmed = m_sync.Record().Of(Db().GetPath()).confirmedProfile;
     // The profile the keyboard last took in full becomes the current one again
     // and is applied anew over what of the failed one got through; when that
     // is the one that failed, or one deleted since, it stays (no endless retry).

@@ -96,8 +96,8 @@ void KeyboardDlg::RenewDatabase(int deviceType)
     DeviceDataDB& db = *DeviceDataDB::Instance();
     db.DeleteDeviceFile(folder.c_str(), model->name.c_str());
     // A new file: what the keyboard holds is read into it anew.
-    m_confirmation.Change(FileOf(model->deviceType),
-                          [](WriteConfirmation::Memory& keyboard) { keyboard = {}; });
+    m_sync.Record().Change(FileOf(model->deviceType),
+                           [](WriteConfirmation::Memory& keyboard) { keyboard = {}; });
     db.OpenDevice(folder.c_str(), model->name.c_str());
     SelectDevice(model->deviceType);
 }

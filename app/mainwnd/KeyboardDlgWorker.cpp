@@ -64,42 +64,19 @@ void KeyboardDlg::RunAfterSteps(const TaskAfter& after)
     }
 }
 
-void KeyboardDlg::KeepDroppedForNextLoad(const Task& task)
-{
-    // A profile apply or a macro upload that never ran leaves its keyboard
-    // with the profile or the macros before, while its file has the new ones
-    // (the active profile, the events): the keyboard's next load writes them
-    // instead of reading what it holds back over them.
-    if (task.code == TASK_APPLY_PROFILE)
-        SetKeyboardHeld(FileOf(task.keyboard), WriteConfirmation::Held::ApplyUnfinished);
-    else if (task.code == TASK_UPLOAD_MACROS)
-        MacrosLeftUnsent(FileOf(task.keyboard));
-}
-
 KeyboardDlg::TaskAfter KeyboardDlg::TakeAllTasks()
 {
     TaskAfter all;
     const std::vector<Task> dropped = m_taskQueue.TakeAll();
-    // The key writes of the dropped task 8s never reach the keyboard: the rows
-    // their changes stored are put back.
-    std::vector<KeyWriteData> keyWrites;
+    // What the dropped writes stored goes back, or their keyboards are
+    // marked for their next load (KeyboardSync::Settle).
+    m_sync.Drop(dropped);
     for (const Task& task : dropped) {
-        if (auto* write = std::get_if<KeyWriteData>(&task.data)) keyWrites.push_back(*write);
         if (auto* pick = std::get_if<DevicePickData>(&task.data))
             all.droppedPick = pick->deviceType;
         if (auto* reset = std::get_if<FactoryResetData>(&task.data))
             all.droppedReset = reset->deviceType;
-    }
-    if (TakeBackKeyWrites(keyWrites)) ReportUnconfirmedWrite();
-    for (const Task& task : dropped) {
         const int code = task.code;
-        // So are the rows stored for the dropped writes.
-        PendingWriter writer;
-        if (PendingWriterOfTask(code, writer)) {
-            std::vector<StoredBefore> dropped = m_confirmation.pending.Take(writer);
-            if (!dropped.empty()) TakeBackStoredWrites(writer, std::move(dropped));
-        }
-        KeepDroppedForNextLoad(task);
         TaskAfter after = AfterStepOf(code);
         all.closeWait |= after.closeWait;
         all.enableWindow |= after.enableWindow;
@@ -205,10 +182,7 @@ void KeyboardDlg::RunTask(const Task& task)
         CAutoLock hold(m_board.lock);
         // The rows the pages stored for this write so far: dropped once the
         // keyboard confirms it, put back when it does not.
-        PendingWriter writer = PendingWriter::Light;
-        const bool writes = PendingWriterOfTask(code, writer);
-        std::vector<StoredBefore> stored;
-        if (writes) stored = m_confirmation.pending.Take(writer);
+        KeyboardSync::InHand inHand = m_sync.Take(task);
         bool confirmed = true;
         // The owner confirmed the reset: the model's database is renewed
         // whether or not the keyboard is there to be reset.
@@ -231,19 +205,17 @@ void KeyboardDlg::RunTask(const Task& task)
             const LoadAct act(*this, task.load, false);
             switch (code) {
                 case TASK_RELOAD_PROFILES: ReloadProfiles(); break;
-                case TASK_APPLY_PROFILE: ApplyProfileToDevice(); break;
+                case TASK_APPLY_PROFILE: confirmed = ApplyProfileToDevice(); break;
                 case TASK_LOAD_KEY_LAYER: LoadKeyAssignments(m_currentProfile); break;
                 case TASK_WRITE_KEY_FUNCTIONS:
                     if (auto* write = std::get_if<KeyWriteData>(&task.data))
-                        SetKeyMacroData(*write);
+                        confirmed = SetKeyMacroData(*write);
                     break;
                 case TASK_UPLOAD_MACROS: confirmed = UploadMacros(); break;
-                // The lighting and matrix tasks send what they carry; one
-                // that carries nothing has nothing to send.
+                // The lighting and matrix tasks send what the file stores
+                // now for the zone or the screen they name; one that names
+                // none has nothing to send.
                 case TASK_WRITE_USER_LIGHT_MODE:
-                    if (auto* write = std::get_if<LightModeData>(&task.data))
-                        confirmed = SendUserLightMode(*write);
-                    break;
                 case TASK_WRITE_LIGHT_MODE:
                 case TASK_RESEND_LIGHT_MODE:
                     if (auto* write = std::get_if<LightModeData>(&task.data))
@@ -257,7 +229,7 @@ void KeyboardDlg::RunTask(const Task& task)
                 case TASK_WRITE_PERFORMANCE: confirmed = SendPerformanceSettings(); break;
                 case TASK_WRITE_MATRIX_COLORS:
                     if (auto* picture = std::get_if<MatrixColoursData>(&task.data))
-                        WriteMatrixColors(*picture);
+                        confirmed = WriteMatrixColors(*picture);
                     break;
                 case TASK_READ_USER_KEY_COLORS:
                     if (auto* read = std::get_if<UserKeyColoursData>(&task.data))
@@ -272,37 +244,18 @@ void KeyboardDlg::RunTask(const Task& task)
                 case TASK_DOWNLOAD_FIRMWARE_TOOL: DownloadFirmwareTool(); break;
                 case TASK_LCD_SEND:
                     if (auto* send = std::get_if<LcdSendData>(&task.data))
-                        if (!m_pages.lcd->SendToKeyboard(*send)) ReportUnconfirmedWrite();
+                        confirmed = m_pages.lcd->SendToKeyboard(*send);
                     break;
                 default: break;  // a code without a runner is taken and ignored
             }
         }
-        // A write the keyboard did not confirm is reported even when it carried
-        // nothing newly stored; a dropped one only when it puts something back.
-        if (writes && performed && !confirmed) {
-            // Part of it may have reached the keyboard (a write it took but
-            // answered wrongly): the next connect writes the stored rows again
-            // instead of taking what it holds for the truth.
-            const std::string file = FileOf(task.keyboard);
-            if (writer == PendingWriter::Macros)
-                MacrosLeftUnsent(file);
-            else
-                SetKeyboardHeld(file, WriteConfirmation::Held::ApplyUnfinished);
-            TakeBackStoredWrites(writer, std::move(stored));
-        }
-        if (code == TASK_UPLOAD_MACROS && performed && confirmed)
-            m_confirmation.Change(FileOf(task.keyboard), [](WriteConfirmation::Memory& keyboard) {
-                keyboard.macrosUnfinished = false;
-            });
-        if (!performed)
-            KeepDroppedForNextLoad(task);
-        else if (writes && !performed && !stored.empty())
-            TakeBackStoredWrites(writer, std::move(stored));
-        if (!performed && code == TASK_WRITE_KEY_FUNCTIONS) {
-            // No keyboard took the key's change: it is taken back.
-            auto* write = std::get_if<KeyWriteData>(&task.data);
-            if (write && TakeBackKeyWrites({*write})) ReportUnconfirmedWrite();
-        }
+        // Landed, not confirmed or dropped (its load or its keyboard went
+        // first): one way for each.
+        m_sync.Settle(task,
+                      !performed  ? KeyboardSync::Outcome::Dropped
+                      : confirmed ? KeyboardSync::Outcome::Landed
+                                  : KeyboardSync::Outcome::NotConfirmed,
+                      std::move(inHand));
         if (m_connection.present && m_connection.connected) m_connection.reopenSession = 1;
     }
     // A dropped task closes its wait and gives the window back too, or the

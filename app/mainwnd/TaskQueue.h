@@ -117,21 +117,20 @@ struct LcdCommandData
     int slot = 0;
 };
 
-// Tasks 11, 12 and 19 from the lighting page: the profile, the zone and the
-// mode it shows, as they were when the owner changed them (the row itself is
-// read from the profile when the task runs, as stored then).
+// Tasks 11, 12 and 19 from the lighting page: the light zone of the profile
+// to bring into step. What it runs (the mode, its row, whether the lighting
+// is on) is read from the file when the task runs, as stored then.
 struct LightModeData
 {
     int profile = 0;
     int zone = 0;
-    int mode = 0;
 };
 
-// Task 13 from the matrix-screen page: the profile and its matrix mode.
+// Task 13 from the matrix-screen page: the profile whose matrix screen is
+// brought into step (its mode and row read from the file when it runs).
 struct MatrixModeData
 {
     int profile = 0;
-    int mode = 0;
 };
 
 // Task 15: the picture painted on the matrix preview, cell by cell.
@@ -141,11 +140,12 @@ struct MatrixColoursData
 };
 
 // Tasks 17 and 18: the user mode (128-132) of the profile whose key colours
-// are read from or written to the keyboard.
+// are read from or written to the keyboard: the keyboard's colour table of
+// that user mode (the colours are read from the file when the task runs).
 struct UserKeyColoursData
 {
     int profile = 0;
-    int mode = 0;
+    int userMode = 0;
 };
 
 using TaskData = std::variant<std::monostate, KeyWriteData, LcdSendData, DevicePickData,
@@ -169,7 +169,7 @@ inline bool SameTarget(const TaskData& a, const TaskData& b)
     if (std::holds_alternative<MatrixColoursData>(a)) return true;
     if (const auto* x = std::get_if<UserKeyColoursData>(&a)) {
         const auto& y = std::get<UserKeyColoursData>(b);
-        return x->profile == y.profile && x->mode == y.mode;
+        return x->profile == y.profile && x->userMode == y.userMode;
     }
     return false;
 }

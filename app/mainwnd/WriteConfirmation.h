@@ -1,28 +1,17 @@
 #pragma once
-// What the window knows of the writes the keyboard has or has not confirmed:
-// the rows the pages stored ahead of writes still waiting, the profile and
-// macro memory the keyboard holds in full or in part, and the messages shown
-// about them.
-#include <windows.h>
-
-#include <atomic>
+// What each keyboard's memory holds against its own file, known by the
+// file's path: the profile and macro memory the keyboard holds in full or in
+// part. KeyboardSync keeps it; Of and Change are the only ways it is read and
+// changed.
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "mainwnd/PendingWrites.h"
 #include "services/db/KeyboardRecordFile.h"
 
 struct WriteConfirmation
 {
-    // Rows the pages stored ahead of writes not yet confirmed (its own lock),
-    // and the writers (bits of PendingWriter) whose rows were put back and not
-    // yet shown again.
-    PendingWrites pending;
-    std::atomic<unsigned> takenBackWriters{0};
-    // A message about an unconfirmed change is posted or open.
-    std::atomic<bool> unconfirmedShown{false};
     // What one keyboard's memory holds against its own file, known by the
     // file's path: each keyboard keeps its own across the picks of others.
     enum class Held {
@@ -103,17 +92,6 @@ struct WriteConfirmation
                     std::lock_guard<std::mutex> hold(m_memoryLock);
                     m_kept[path] = written;
                 });
-    }
-    // A message about a change the database refused is open (window's thread).
-    bool storeFailureShown = false;
-
-    // Posts `message` to `window` to tell the owner that a change was not
-    // confirmed, unless such a message is posted or open already (its
-    // handler clears `unconfirmedShown` when it closes). Any thread.
-    void PostUnconfirmed(HWND window, UINT message)
-    {
-        if (unconfirmedShown.exchange(true)) return;
-        if (!::PostMessageW(window, message, 0, 0)) unconfirmedShown = false;
     }
 
 private:

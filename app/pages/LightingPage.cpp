@@ -969,7 +969,7 @@ LONG LightingPage::OnKeyClick(UINT code)
 
 LightModeData LightingPage::ModeWrite() const
 {
-    return LightModeData{m_host.CurrentProfile(), m_zone, m_mode};
+    return LightModeData{m_host.CurrentProfile(), m_zone};
 }
 
 UserKeyColoursData LightingPage::UserColours() const

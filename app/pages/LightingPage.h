@@ -67,8 +67,9 @@ public:
     // window's and the worker's threads.
     int Zone() const { return m_zone; }
     int Mode() const { return m_mode; }
-    // What a write of the shown zone's mode (tasks 11, 12) or of the shown
-    // user mode's key colours (17, 18) carries, made now.
+    // What a write of the shown zone (tasks 11, 12) or of the shown user
+    // mode's key colours (17, 18) names, made now: what to bring into step,
+    // never the values (the writer reads them from the file when it runs).
     LightModeData ModeWrite() const;
     UserKeyColoursData UserColours() const;
 

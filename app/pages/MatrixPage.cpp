@@ -751,7 +751,7 @@ Task MatrixPage::ModeTask() const
 
 MatrixModeData MatrixPage::ModeWrite() const
 {
-    return MatrixModeData{m_host.CurrentProfile(), m_mode};
+    return MatrixModeData{m_host.CurrentProfile()};
 }
 
 MatrixColoursData MatrixPage::Picture() const

@@ -58,7 +58,8 @@ public:
     bool Streaming() const { return m_streaming != 0; }
     // Another keyboard was picked: no frame goes out until the page loads again.
     void StopStreaming() { m_streaming = 0; }
-    // What a write of the mode (task 13) carries, made now.
+    // What a write of the matrix screen (task 13) names, made now: its
+    // profile (the writer reads the mode from the file when it runs).
     MatrixModeData ModeWrite() const;
     // The picture on the preview, cell by cell: what task 15 carries and what
     // the worker streams in mode 128.

@@ -37,7 +37,7 @@ public:
     static std::atomic<bool>& RuntimeStarted(Dlg& d) { return d.m_runtimeStarted; }
     static WaitDialogSlot<WaitDlg>& WaitDialog(Dlg& d) { return d.m_waitDlg; }
     // What each keyboard holds against its file, by the file's path.
-    static WriteConfirmation& Confirmation(Dlg& d) { return d.m_confirmation; }
+    static WriteConfirmation& Confirmation(Dlg& d) { return d.m_sync.Record(); }
     // The loads: the current one, the one shown.
     static KeyboardScope& Scope(Dlg& d) { return d.m_scope; }
 

@@ -233,8 +233,9 @@ public:
     // first argument is not used); sets brightness .. reserved.
     bool UpdateLight(int profile, int type, int mode, const LightData& record);
     bool SetActiveLightMode(int profile, int type, int mode);
-    // Mode of the first active row of (profile, type); 0 when none.
-    int GetActiveLightMode(int profile, int type);
+    // Mode of the first active row of (profile, type); 0 when none. With
+    // `unread` as GetConfigValue's.
+    int GetActiveLightMode(int profile, int type, bool* unread = nullptr);
     // With `unread` as GetConfigValue's.
     bool GetLight(int profile, int type, int mode, LightData& record, bool* unread = nullptr);
     int GetLights(int profile, int type, std::vector<LightData*>& list);

@@ -97,16 +97,19 @@ bool DeviceDataDB::SetActiveLightMode(int profile, int type, int mode)
     return RunChange(stmt);
 }
 
-int DeviceDataDB::GetActiveLightMode(int profile, int type)
+int DeviceDataDB::GetActiveLightMode(int profile, int type, bool* unread)
 {
     CAutoLock lock(m_lock);
+    if (unread) *unread = true;
     SQLiteStatement stmt;
     if (!PrepareWithInts(
             m_db, stmt,
             "SELECT mode FROM t_light_data WHERE profile = ? AND type = ? and status = ?", profile,
             type, 1))
         return 0;
-    if (stmt.Step() != SQLITE_ROW) return 0;
+    const int rc = stmt.Step();
+    if (unread) *unread = rc != SQLITE_ROW && rc != SQLITE_DONE;
+    if (rc != SQLITE_ROW) return 0;
     return stmt.GetInt(0);
 }
 

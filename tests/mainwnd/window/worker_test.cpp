@@ -301,53 +301,54 @@ TEST(TaskQueueTest, ATakenTaskKeepsTheQueueBusyUntilItIsDone)
     EXPECT_FALSE(queue.IsIdle());
 }
 
-// A change repeated while its write waits refreshes that write: the latest
-// data is what the queued task carries, one task for each thing written (a
-// zone of a profile, a user mode's colours), and a write for another target
-// keeps its own task and data.
-TEST(TaskQueueTest, ARepeatedWriteCarriesTheLatestDataOfItsOwnTarget)
+// A change repeated while its write waits adds no write: one task for each
+// thing brought into step (a zone of a profile, a user mode's colour table, a
+// profile's matrix screen), whose writer reads the file when it runs; a write
+// for another target keeps its own task.
+TEST(TaskQueueTest, ARepeatedWriteWaitsOnceForItsOwnTarget)
 {
     TaskQueue queue;
-    EXPECT_TRUE(queue.AppendOrRefresh(Task{TASK_WRITE_LIGHT_MODE, LightModeData{1, 0, 1}}));
+    EXPECT_TRUE(queue.AppendOrRefresh(Task{TASK_WRITE_LIGHT_MODE, LightModeData{1, 0}}));
     queue.Append(TASK_WRITE_PERFORMANCE);
-    EXPECT_FALSE(queue.AppendOrRefresh(Task{TASK_WRITE_LIGHT_MODE, LightModeData{1, 0, 4}}));
-    EXPECT_TRUE(queue.AppendOrRefresh(Task{TASK_WRITE_LIGHT_MODE, LightModeData{1, 1, 2}}));
-    EXPECT_TRUE(queue.AppendOrRefresh(Task{TASK_WRITE_LIGHT_MODE, LightModeData{2, 0, 3}}));
+    EXPECT_FALSE(queue.AppendOrRefresh(Task{TASK_WRITE_LIGHT_MODE, LightModeData{1, 0}}));
+    EXPECT_TRUE(queue.AppendOrRefresh(Task{TASK_WRITE_LIGHT_MODE, LightModeData{1, 1}}));
+    EXPECT_TRUE(queue.AppendOrRefresh(Task{TASK_WRITE_LIGHT_MODE, LightModeData{2, 0}}));
     EXPECT_TRUE(
         queue.AppendOrRefresh(Task{TASK_WRITE_USER_KEY_COLORS, UserKeyColoursData{1, 128}}));
     EXPECT_TRUE(
         queue.AppendOrRefresh(Task{TASK_WRITE_USER_KEY_COLORS, UserKeyColoursData{1, 129}}));
     EXPECT_FALSE(
         queue.AppendOrRefresh(Task{TASK_WRITE_USER_KEY_COLORS, UserKeyColoursData{1, 128}}));
-    EXPECT_TRUE(queue.AppendOrRefresh(Task{TASK_WRITE_MATRIX_MODE, MatrixModeData{1, 2}}));
-    EXPECT_FALSE(queue.AppendOrRefresh(Task{TASK_WRITE_MATRIX_MODE, MatrixModeData{1, 6}}));
+    EXPECT_TRUE(queue.AppendOrRefresh(Task{TASK_WRITE_MATRIX_MODE, MatrixModeData{1}}));
+    EXPECT_FALSE(queue.AppendOrRefresh(Task{TASK_WRITE_MATRIX_MODE, MatrixModeData{1}}));
+    EXPECT_TRUE(queue.AppendOrRefresh(Task{TASK_WRITE_MATRIX_MODE, MatrixModeData{2}}));
 
     struct Seen
     {
-        int code, profile, target, mode;
+        int code, profile, target;
         bool operator==(const Seen& o) const
         {
-            return code == o.code && profile == o.profile && target == o.target && mode == o.mode;
+            return code == o.code && profile == o.profile && target == o.target;
         }
     };
     std::vector<Seen> seen;
     Task task;
     while (queue.TakeFront(task)) {
-        Seen s{task.code, 0, 0, 0};
+        Seen s{task.code, 0, 0};
         if (auto* light = std::get_if<LightModeData>(&task.data))
-            s = {task.code, light->profile, light->zone, light->mode};
+            s = {task.code, light->profile, light->zone};
         if (auto* colours = std::get_if<UserKeyColoursData>(&task.data))
-            s = {task.code, colours->profile, 0, colours->mode};
+            s = {task.code, colours->profile, colours->userMode};
         if (auto* matrix = std::get_if<MatrixModeData>(&task.data))
-            s = {task.code, matrix->profile, 0, matrix->mode};
+            s = {task.code, matrix->profile, 0};
         seen.push_back(s);
         queue.Done();
     }
     const std::vector<Seen> expected = {
-        {TASK_WRITE_LIGHT_MODE, 1, 0, 4},        {TASK_WRITE_PERFORMANCE, 0, 0, 0},
-        {TASK_WRITE_LIGHT_MODE, 1, 1, 2},        {TASK_WRITE_LIGHT_MODE, 2, 0, 3},
-        {TASK_WRITE_USER_KEY_COLORS, 1, 0, 128}, {TASK_WRITE_USER_KEY_COLORS, 1, 0, 129},
-        {TASK_WRITE_MATRIX_MODE, 1, 0, 6}};
+        {TASK_WRITE_LIGHT_MODE, 1, 0},        {TASK_WRITE_PERFORMANCE, 0, 0},
+        {TASK_WRITE_LIGHT_MODE, 1, 1},        {TASK_WRITE_LIGHT_MODE, 2, 0},
+        {TASK_WRITE_USER_KEY_COLORS, 1, 128}, {TASK_WRITE_USER_KEY_COLORS, 1, 129},
+        {TASK_WRITE_MATRIX_MODE, 1, 0},       {TASK_WRITE_MATRIX_MODE, 2, 0}};
     EXPECT_TRUE(seen == expected) << seen.size() << " tasks";
 }
 

@@ -555,21 +555,39 @@ std::string ConfigRows(const sim::SimModel& model)
     return w.ClickAt(POINT{row.left + 10, row.CenterPoint().y});
 }
 
+// The K87 by cable (and another keyboard beside it), its card open and the
+// page shown: where every keyboard left out of step starts.
+class KeyboardLeftOutOfStep : public ::testing::Test
+{
+protected:
+    ::testing::AssertionResult Open(Plugged second, int page)
+    {
+        window = std::make_unique<TwoKeyboards>(Plugged{&k87, false}, second);
+        if (auto started = window->Start(); !started) return started;
+        window->h.RecordMessageBoxes(IDOK);
+        if (auto opened = window->OpenCard(0); !opened) return opened;
+        if (page)
+            if (auto shown = window->OpenPage(page); !shown) return shown;
+        config = ConfigRows(k87);
+        return ::testing::AssertionSuccess();
+    }
+
+    const sim::SimModel& k87 = sim::Model("Kestrova-K87");
+    std::unique_ptr<TwoKeyboards> window;
+    std::string config;  // the file's configuration rows once open
+};
+
 // The K87 and the K80-Matrix by cable. The K87's second profile is picked;
 // the keyboard takes its keys but fails the settings write, and the owner is
 // told. Then the K80's card, and the K87's again: the K87's load applies the
 // second profile anew (the K80's load in between is not the K87's), and
 // reads nothing of what the K87 holds (the first profile's values) over it.
-TEST(KeyboardLeftOutOfStep, ItsNextLoadWritesItsFileEvenAfterAnotherKeyboardsLoad)
+TEST_F(KeyboardLeftOutOfStep, ItsNextLoadWritesItsFileEvenAfterAnotherKeyboardsLoad)
 {
     testutil::HangWatchdog watchdog("the K87's apply failed, the K80's card, the K87's", 300000);
-    const sim::SimModel& k87 = sim::Model("Kestrova-K87");
-    TwoKeyboards w({&k87, false}, {&sim::Model("Kestrova-K80-Matrix"), false});
-    ASSERT_TRUE(w.Start());
-    w.h.RecordMessageBoxes(IDOK);
-    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(Open({&sim::Model("Kestrova-K80-Matrix"), false}, 0));
+    TwoKeyboards& w = *window;
     ASSERT_EQ(KeyboardDlgTestAccess::CurrentProfile(w.Dlg()), 1);
-    const std::string config = ConfigRows(k87);
 
     // Every try of the settings write (the transfer tries six times).
     w.h.Bus().Change([&] { w.Keyboard(0).AddFault(sim::Fault::Refuse, 0x15, -1, 6); });
@@ -594,17 +612,12 @@ TEST(KeyboardLeftOutOfStep, ItsNextLoadWritesItsFileEvenAfterAnotherKeyboardsLoa
 // without a status, so the owner is told and the switch and the file go back
 // to off. Unplugged and plugged again, the keyboard gets off from its file;
 // what it holds is not read back as a change nobody confirmed.
-TEST(KeyboardLeftOutOfStep, AWriteItTookButDidNotConfirmIsUndoneAtItsNextLoad)
+TEST_F(KeyboardLeftOutOfStep, AWriteItTookButDidNotConfirmIsUndoneAtItsNextLoad)
 {
     testutil::HangWatchdog watchdog("Mac mode answered without status, then a replug", 300000);
-    const sim::SimModel& k87 = sim::Model("Kestrova-K87");
-    TwoKeyboards w({&k87, false}, {});
-    ASSERT_TRUE(w.Start());
-    w.h.RecordMessageBoxes(IDOK);
-    ASSERT_TRUE(w.OpenCard(0));
-    ASSERT_TRUE(w.OpenPage(ids::main::kPerformanceTabItem));
+    ASSERT_TRUE(Open({}, ids::main::kPerformanceTabItem));
+    TwoKeyboards& w = *window;
     const int shown = ShownValue(w.Dlg(), ids::perf::kMacModeSwitch);
-    const std::string config = ConfigRows(k87);
 
     // Every try of the settings write (the transfer tries six times).
     w.h.Bus().Change([&] { w.Keyboard(0).AddFault(sim::Fault::NoStatus, 0x15, -1, 6); });
@@ -693,16 +706,11 @@ INSTANTIATE_TEST_SUITE_P(KeyboardLeftOutOfStep, OutOfStepAtTheEnd,
 // that write is in hand (the keyboard slow to answer) the owner switches WASD
 // too. Both changes are put back, the owner is told once, and the WASD write
 // queued behind sends what the file holds then: the keyboard holds neither.
-TEST(KeyboardLeftOutOfStep, AWriteQueuedBehindARefusedOneSendsWhatIsPutBack)
+TEST_F(KeyboardLeftOutOfStep, AWriteQueuedBehindARefusedOneSendsWhatIsPutBack)
 {
     testutil::HangWatchdog watchdog("Mac mode refused, WASD behind it", 300000);
-    const sim::SimModel& k87 = sim::Model("Kestrova-K87");
-    TwoKeyboards w({&k87, false}, {});
-    ASSERT_TRUE(w.Start());
-    w.h.RecordMessageBoxes(IDOK);
-    ASSERT_TRUE(w.OpenCard(0));
-    ASSERT_TRUE(w.OpenPage(ids::main::kPerformanceTabItem));
-    const std::string config = ConfigRows(k87);
+    ASSERT_TRUE(Open({}, ids::main::kPerformanceTabItem));
+    TwoKeyboards& w = *window;
     const int mac = ShownValue(w.Dlg(), ids::perf::kMacModeSwitch);
     const int wasd = ShownValue(w.Dlg(), ids::perf::kWasdModeSwitch);
 

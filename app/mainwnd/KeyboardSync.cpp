@@ -1,0 +1,328 @@
+// KeyboardSync: the pending store, the keyboards' out-of-step record and the
+// one way back for a write that does not land (see KeyboardSync.h).
+#include "mainwnd/KeyboardSync.h"
+
+#include <set>
+#include <tuple>
+#include <utility>
+
+#include "services/AppEnvironment.h"
+#include "services/SafePaths.h"
+#include "services/TextConvert.h"
+#include "services/db/DeviceDataDB.h"
+
+namespace {
+
+const int kMatrixLightType = 16;
+
+DeviceDataDB& Db()
+{
+    return *DeviceDataDB::Instance();
+}
+
+PendingWriter LightWriterOf(int type)
+{
+    return type == kMatrixLightType ? PendingWriter::Matrix : PendingWriter::Light;
+}
+
+// The file of a model by its name, as the database names an open one.
+std::string FileOfModel(const std::wstring& name)
+{
+    if (!IsPlainFileName(name)) return std::string();
+    return Utf16ToUtf8(DeviceDataDB::MakeFilePath(GetDataFolder().c_str(), name.c_str()));
+}
+
+// One row as it was, into the file it was stored in or nowhere; false when
+// it did not go back.
+bool PutBackRow(const StoredBefore& row)
+{
+    const DeviceDataDB::ForModel only(row.model.c_str());
+    switch (row.kind) {
+        case StoredBefore::LightRow:
+            return !row.existed || Db().UpdateLight(row.profile, row.type, row.mode, row.light);
+        case StoredBefore::ActiveMode:
+            return Db().SetActiveLightMode(row.profile, row.type, row.activeMode);
+        case StoredBefore::Config:
+            // A value that was missing counted as 0 for every reader.
+            return Db().SetConfigValue(row.profile, row.key.c_str(),
+                                       row.existed ? row.text.c_str() : L"0");
+        case StoredBefore::UserColours:
+            return Db().ReplaceUserLightRgb(row.profile, row.type, row.colours);
+        case StoredBefore::MacroEvents: return Db().ReplaceMacroRecords(row.type, row.events);
+        case StoredBefore::MacroAdded: return Db().DeleteMacro(row.type);
+        case StoredBefore::MacroDeleted: return Db().RestoreMacro(row.macro, row.events);
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- the pages' stores -----------------------------------------------------
+
+bool KeyboardSync::StoreLight(int profile, int type, int mode, const LightData& row)
+{
+    StoredBefore before;
+    before.kind = StoredBefore::LightRow;
+    before.profile = profile;
+    before.type = type;
+    before.mode = mode;
+    return m_pending.Store(LightWriterOf(type), before, [&] {
+        before.model = Db().ModelName();
+        before.existed = Db().GetLight(profile, type, mode, before.light);
+        return Db().UpdateLight(profile, type, mode, row);
+    });
+}
+
+bool KeyboardSync::StoreActiveLightMode(int profile, int type, int mode)
+{
+    StoredBefore before;
+    before.kind = StoredBefore::ActiveMode;
+    before.profile = profile;
+    before.type = type;
+    return m_pending.Store(LightWriterOf(type), before, [&] {
+        before.model = Db().ModelName();
+        before.existed = true;
+        before.activeMode = Db().GetActiveLightMode(profile, type);
+        before.changed = before.activeMode != mode;
+        return Db().SetActiveLightMode(profile, type, mode);
+    });
+}
+
+bool KeyboardSync::StoreConfigValue(PendingWriter writer, int profile, const wchar_t* key,
+                                    const wchar_t* value)
+{
+    StoredBefore before;
+    before.kind = StoredBefore::Config;
+    before.profile = profile;
+    before.key = key;
+    return m_pending.Store(writer, before, [&] {
+        before.model = Db().ModelName();
+        CString text;
+        before.existed = Db().GetConfigValue(profile, key, text);
+        before.text = text.GetString();
+        before.changed = !before.existed || before.text != value;
+        // A value not there yet (a key earlier versions did not keep) is added.
+        return Db().StoreConfigValue(profile, key, value);
+    });
+}
+
+bool KeyboardSync::StoreUserKeyColours(int profile, int userMode,
+                                       const std::vector<UserLightRgbData>& colours)
+{
+    StoredBefore before;
+    before.kind = StoredBefore::UserColours;
+    before.profile = profile;
+    before.type = userMode;
+    return m_pending.Store(PendingWriter::UserColours, before, [&] {
+        before.model = Db().ModelName();
+        std::vector<UserLightRgbData*> rows;
+        Db().GetUserLightRgb(profile, userMode, rows);
+        for (const UserLightRgbData* row : rows) before.colours.push_back(*row);
+        FreeRecordList(rows);
+        before.existed = true;
+        return Db().ReplaceUserLightRgb(profile, userMode, colours);
+    });
+}
+
+bool KeyboardSync::StoreMacroEvents(int macroId, const std::vector<MacroRecordData>& events,
+                                    const std::string* file, bool* otherFile)
+{
+    StoredBefore before;
+    before.kind = StoredBefore::MacroEvents;
+    before.type = macroId;
+    bool elsewhere = false;
+    const bool stored = m_pending.Store(PendingWriter::Macros, before, [&] {
+        // The file looked at stays open until the events are in it: a model
+        // picked meanwhile closes it after.
+        CAutoLock hold(Db().m_lock);
+        if (file && (!Db().IsOpened() || Db().GetPath() != *file)) {
+            elsewhere = true;
+            return false;
+        }
+        before.model = Db().ModelName();
+        std::vector<MacroRecordData*> rows;
+        Db().GetMacroRecords(macroId, rows);
+        for (const MacroRecordData* row : rows) before.events.push_back(*row);
+        FreeRecordList(rows);
+        before.existed = true;
+        return Db().ReplaceMacroRecords(macroId, events);
+    });
+    if (otherFile) *otherFile = elsewhere;
+    return stored;
+}
+
+int KeyboardSync::StoreNewMacro(const wchar_t* name)
+{
+    StoredBefore before;
+    before.kind = StoredBefore::MacroAdded;
+    int macroId = 0;
+    m_pending.Store(PendingWriter::Macros, before, [&] {
+        before.model = Db().ModelName();
+        macroId = Db().AddMacro(name);
+        // Kept under its new id: the entry is made once the row is stored.
+        before.type = macroId;
+        return macroId > 0;
+    });
+    return macroId;
+}
+
+bool KeyboardSync::StoreDeletedMacro(int macroId)
+{
+    StoredBefore before;
+    before.kind = StoredBefore::MacroDeleted;
+    before.type = macroId;
+    return m_pending.Store(PendingWriter::Macros, before, [&] {
+        before.model = Db().ModelName();
+        if (!Db().GetMacro(macroId, before.macro)) return false;
+        std::vector<MacroRecordData*> rows;
+        Db().GetMacroRecords(macroId, rows);
+        for (const MacroRecordData* row : rows) before.events.push_back(*row);
+        FreeRecordList(rows);
+        before.existed = true;
+        return Db().DeleteMacro(macroId);
+    });
+}
+
+// ---- the record ------------------------------------------------------------
+
+void KeyboardSync::SetHeld(const std::string& file, WriteConfirmation::Held held)
+{
+    m_record.Change(file, [held](WriteConfirmation::Memory& keyboard) { keyboard.held = held; });
+}
+
+void KeyboardSync::MacrosLeftUnsent(const std::string& file)
+{
+    m_record.Change(file,
+                    [](WriteConfirmation::Memory& keyboard) { keyboard.macrosUnfinished = true; });
+}
+
+void KeyboardSync::Mark(const std::string& file, bool macros)
+{
+    if (macros)
+        MacrosLeftUnsent(file);
+    else
+        SetHeld(file, WriteConfirmation::Held::ApplyUnfinished);
+}
+
+// ---- the end of a write ----------------------------------------------------
+
+KeyboardSync::InHand KeyboardSync::Take(const Task& task)
+{
+    InHand inHand;
+    inHand.writes = PendingWriterOfTask(task.code, inHand.writer);
+    if (inHand.writes) inHand.stored = m_pending.Take(inHand.writer);
+    return inHand;
+}
+
+bool KeyboardSync::PutBack(std::vector<StoredBefore> rows, std::vector<std::string>& files)
+{
+    // For a row changed several times, the oldest entry is what the keyboard
+    // holds; newest first, each entry undoes its own store.
+    std::vector<const StoredBefore*> kept;
+    for (const StoredBefore& row : rows) {
+        bool seen = false;
+        for (const StoredBefore* earlier : kept) seen = seen || earlier->SameRowAs(row);
+        if (!seen) kept.push_back(&row);
+    }
+    bool all = true;
+    for (auto row = kept.rbegin(); row != kept.rend(); ++row) {
+        if (PutBackRow(**row)) continue;
+        all = false;
+        files.push_back(FileOfModel((*row)->model));
+    }
+    return all;
+}
+
+bool KeyboardSync::PutBackKeys(const std::vector<KeyWriteData>& writes, bool& any,
+                               std::vector<std::string>& files)
+{
+    // The oldest row of each key is what the keyboard holds.
+    std::set<std::tuple<int, int, int>> done;
+    std::vector<KeyMacroData> shown;
+    bool all = true;
+    for (const KeyWriteData& write : writes) {
+        if (!write.hasBefore) continue;
+        const KeyMacroData& row = write.before;
+        if (!done.insert(std::make_tuple(row.profile, row.fn_layer, row.key_code)).second) continue;
+        any = true;
+        const DeviceDataDB::ForModel only(write.model.c_str());
+        if (Db().UpdateKeyMacro(row)) {
+            shown.push_back(row);
+        } else {
+            all = false;
+            files.push_back(FileOfModel(write.model));
+        }
+    }
+    if (!shown.empty()) m_window.ShowKeyRows(shown);
+    return all;
+}
+
+void KeyboardSync::Settle(const Task& task, Outcome outcome, InHand inHand)
+{
+    const bool macros = task.code == TASK_UPLOAD_MACROS;
+    const std::string file = m_window.FileOf(task.keyboard);
+    if (outcome == Outcome::Landed) {
+        if (macros)
+            m_record.Change(file, [](WriteConfirmation::Memory& keyboard) {
+                keyboard.macrosUnfinished = false;
+            });
+        return;
+    }
+    const bool notConfirmed = outcome == Outcome::NotConfirmed;
+    // A write not confirmed is told even when it carried nothing newly
+    // stored; a dropped one only when it puts something back.
+    bool tell = notConfirmed;
+    // The files a row could not go back into (another keyboard's is open,
+    // or another program holds it): their keyboards are marked instead.
+    std::vector<std::string> unmended;
+    // The rows stored for the write, and those stored behind it while it
+    // ran or waited: the keyboard holds none of them. A write queued behind
+    // then reads what is put back.
+    if (inHand.writes) {
+        for (StoredBefore& later : m_pending.Take(inHand.writer))
+            inHand.stored.push_back(std::move(later));
+        if (!inHand.stored.empty()) {
+            tell = true;
+            PutBack(std::move(inHand.stored), unmended);
+            m_takenBack |= Bit(inHand.writer);
+        }
+    }
+    // A key write's row, and for one not confirmed those of the key writes
+    // queued behind it (their tasks then write the rows put back).
+    if (const auto* write = std::get_if<KeyWriteData>(&task.data)) {
+        std::vector<KeyWriteData> writes{*write};
+        if (notConfirmed)
+            m_queue.ForEachQueued([&writes](Task& later) {
+                auto* queued = std::get_if<KeyWriteData>(&later.data);
+                if (!queued || !queued->hasBefore) return;
+                writes.push_back(*queued);
+                queued->hasBefore = false;  // put back once, here
+            });
+        bool any = false;
+        PutBackKeys(writes, any, unmended);
+        tell = tell || any;
+    }
+    // What a load writes to its keyboard: the settings and keys of its
+    // profile (an apply), and the macros. Part of a write not confirmed may
+    // be there; an apply or an upload that never ran leaves the keyboard
+    // with the profile or macros before while its file has the new ones
+    // (stored outside the pending store).
+    const bool loadWrites =
+        inHand.writes || task.code == TASK_WRITE_KEY_FUNCTIONS || task.code == TASK_APPLY_PROFILE;
+    if (loadWrites && (notConfirmed || macros || task.code == TASK_APPLY_PROFILE))
+        Mark(file, macros);
+    for (const std::string& other : unmended) Mark(other, macros);
+    if (tell) Tell();
+}
+
+void KeyboardSync::Drop(const std::vector<Task>& tasks)
+{
+    for (auto task = tasks.rbegin(); task != tasks.rend(); ++task)
+        Settle(*task, Outcome::Dropped, Take(*task));
+}
+
+void KeyboardSync::Tell()
+{
+    if (m_told.exchange(true)) return;
+    if (!m_window.PostNotKept()) m_told = false;
+}

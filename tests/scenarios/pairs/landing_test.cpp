@@ -1,0 +1,517 @@
+// A stored change whose write does not land, for each writer (light mode,
+// user colours, matrix screen, performance, keys, macros) and each way a
+// write fails to land:
+// - refused at every try; answered without a status (the keyboard took it);
+// - dropped by a pick of another keyboard while it waited;
+// - dropped by a sleep the worker notices before it runs (the load changed
+//   between the store and the run);
+// - queued behind a refused write of the same writer.
+// Each by real input at the controls' places and real device changes. At
+// rest the owner was told once, the file is as it was before the change (it
+// holds what the keyboard holds), and the keyboard holds its part of the
+// file as before; after its next load it still does (a keyboard that took
+// part of a write gets its file written, nothing is read back over it), and
+// nothing else changed.
+//
+// The pick and the sleep hold the worker in its idle step, which polls only
+// a receiver: the keyboard is one by its receiver there. Left out: the
+// matrix screen's pick and sleep (no model with the screen has a receiver).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HangWatchdog.h"
+#include "KeyboardContent.h"
+#include "KeyboardDlgTestAccess.h"
+#include "CSwitchButton.h"
+#include "MComboBox.h"
+#include "TwoKeyboards.h"
+#include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/LightingIds.h"
+#include "pages/ids/MacroIds.h"
+#include "pages/ids/MatrixIds.h"
+#include "pages/ids/PerformanceIds.h"
+#include "services/AppEnvironment.h"
+
+namespace pairs {
+
+namespace landing {
+
+const int kNotKeptText = 71;
+const int kKeyQ = 0x14, kKeyA = 0x04, kKeyB = 0x05;
+const int kLetters = 2;
+
+std::wstring Text(int id)
+{
+    wchar_t key[16], text[512];
+    swprintf(key, 16, L"%d", id);
+    const std::wstring file = GetExeFolder() + L"language\\1033.lan";
+    GetPrivateProfileStringW(L"KB.DIALOG", key, L"", text, 512, file.c_str());
+    return text;
+}
+
+// The bus held by another thread: the worker waits at its next report (its
+// idle step polls the keyboard all the time) until Release, which may change
+// a device first, under the same hold.
+class HeldBus
+{
+public:
+    explicit HeldBus(sim::SimHidBus& bus)
+    {
+        m_thread = std::thread([this, &bus] {
+            bus.Change([this] {
+                std::unique_lock<std::mutex> lock(m_lock);
+                m_held = true;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return m_released; });
+                if (m_then) m_then();
+            });
+        });
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait(lock, [this] { return m_held; });
+        lock.unlock();
+        // The worker's idle step reaches the bus and waits there.
+        ::Sleep(300);
+    }
+    ~HeldBus() { Release(); }
+    void Release(std::function<void()> then = {})
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_released) return;
+            m_then = std::move(then);
+            m_released = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_held = false, m_released = false;
+    std::function<void()> m_then;
+    std::thread m_thread;
+};
+
+// The rows of one list and not the other, each marked.
+std::string RowsChanged(const std::vector<std::string>& before,
+                        const std::vector<std::string>& after)
+{
+    std::string changed;
+    for (const std::string& row : before)
+        if (std::find(after.begin(), after.end(), row) == after.end()) changed += "\n- " + row;
+    for (const std::string& row : after)
+        if (std::find(before.begin(), before.end(), row) == before.end()) changed += "\n+ " + row;
+    return changed;
+}
+
+std::string Told(const testutil::MainWindowHarness& h)
+{
+    std::string told;
+    for (const std::wstring& message : h.MessageBoxes())
+        told += "\n" + std::string(message.begin(), message.end());
+    return told;
+}
+
+// ---- the writers ----------------------------------------------------------
+
+using Step = ::testing::AssertionResult (*)(TwoKeyboards&, int);
+
+// The list's entry with that data, by real clicks.
+::testing::AssertionResult ChooseData(TwoKeyboards& w, UINT id, long data)
+{
+    auto* combo = w.Dlg().CtlAs<WEXA::MComboBox>(id);
+    if (!combo || combo->FindData(data) < 0)
+        return ::testing::AssertionFailure() << "list " << id << " offers no " << data;
+    return w.ChooseItem(id, static_cast<const wchar_t*>(combo->GetItemText(combo->FindData(data))));
+}
+
+// The n-th built-in mode of the list other than the stored one: Static
+// stored, 1 Rainbow, 2 another.
+::testing::AssertionResult LightMode(TwoKeyboards& w, int n)
+{
+    auto* combo = w.Dlg().CtlAs<WEXA::MComboBox>(ids::light::kModeCombo);
+    if (!combo) return ::testing::AssertionFailure() << "no mode list";
+    std::vector<long> others;
+    for (int i = 0; i < combo->GetCount(); ++i) {
+        const long data = long(combo->GetItemData(i));
+        if (data > 0 && data < 128 && data != long(combo->GetCurData())) others.push_back(data);
+    }
+    if (int(others.size()) < n) return ::testing::AssertionFailure() << "too few modes";
+    return ChooseData(w, ids::light::kModeCombo, others[size_t(n - 1)]);
+}
+
+::testing::AssertionResult MatrixMode(TwoKeyboards& w, int n)
+{
+    auto* combo = w.Dlg().CtlAs<WEXA::MComboBox>(ids::matrix::kModeCombo);
+    if (!combo) return ::testing::AssertionFailure() << "no matrix mode list";
+    std::vector<long> others;
+    // Modes of their own: not the preset (streamed) nor the painted picture.
+    for (int i = 0; i < combo->GetCount(); ++i) {
+        const long data = long(combo->GetItemData(i));
+        if (data > 0 && data < 128 && data != 5 && data != long(combo->GetCurData()))
+            others.push_back(data);
+    }
+    if (int(others.size()) < n) return ::testing::AssertionFailure() << "too few matrix modes";
+    return ChooseData(w, ids::matrix::kModeCombo, others[size_t(n - 1)]);
+}
+
+::testing::AssertionResult MacMode(TwoKeyboards& w, int n)
+{
+    // Switches apart by more than a double click.
+    w.h.Pump(GetDoubleClickTime() + 50);
+    return w.ClickControl(n == 1 ? ids::perf::kMacModeSwitch : ids::perf::kWasdModeSwitch);
+}
+
+// User mode 128 chosen, key Q picked and coloured (the keyboard holds the
+// file's colours of the mode after it).
+::testing::AssertionResult UserMode(TwoKeyboards& w, int)
+{
+    if (auto chosen = ChooseData(w, ids::light::kModeCombo, 128); !chosen) return chosen;
+    if (auto settled = w.Settle(); !settled) return settled;
+    POINT q;
+    if (!w.h.KeyPoint(kKeyQ, q)) return ::testing::AssertionFailure() << "no key Q";
+    if (auto clicked = w.ClickAt(q); !clicked) return clicked;
+    return w.ClickControl(ids::light::kDefaultColourFirst);
+}
+
+::testing::AssertionResult UserColour(TwoKeyboards& w, int n)
+{
+    return w.ClickControl(n == 1 ? ids::light::kDefaultColour3 : ids::light::kDefaultColour4);
+}
+
+// Key Q given a letter's function by real clicks (0: A, n: B for the first
+// change, A again for the second).
+::testing::AssertionResult KeyFunction(TwoKeyboards& w, int n)
+{
+    POINT q, tile;
+    if (!w.h.KeyPoint(kKeyQ, q)) return ::testing::AssertionFailure() << "no key Q";
+    if (auto clicked = w.ClickAt(q); !clicked) return clicked;
+    w.h.ChooseCategory(kLetters);
+    w.h.PaintNow();
+    if (!w.h.TilePoint(n == 1 ? kKeyB : kKeyA, tile))
+        return ::testing::AssertionFailure() << "no letter tile";
+    return w.ClickAt(tile);
+}
+
+::testing::AssertionResult NewMacro(TwoKeyboards& w, int)
+{
+    return w.ClickControl(ids::macro::kNewButton);
+}
+
+// What the keyboard holds of a writer's part.
+sim::Bytes Block(TwoKeyboards& w, uint8_t command, size_t from = 0, size_t to = 0)
+{
+    sim::Bytes block;
+    w.h.Bus().Change([&] {
+        sim::SimKeyboard& keyboard = w.Keyboard(0);
+        if (keyboard.HasBlock(command)) block = keyboard.Block(command);
+    });
+    if (to && block.size() >= to)
+        block = sim::Bytes(block.begin() + long(from), block.begin() + long(to));
+    return block;
+}
+
+// What a list or a switch shows.
+long Shown(KeyboardDlg& dlg, UINT id)
+{
+    if (auto* list = dynamic_cast<WEXA::MComboBox*>(dlg.Ctl(id))) return long(list->GetCurData());
+    if (auto* on = dynamic_cast<WEXA::CSwitchButton*>(dlg.Ctl(id))) return on->GetCheck();
+    return -1;
+}
+
+// Every row of the model's file (testutil::FileRows), a user mode's colours
+// without their row ids (a colour change stores the mode's colours anew).
+std::vector<std::string> File(const sim::SimModel& model)
+{
+    const std::string colours = "t_userlightrgb_data: ";
+    std::vector<std::string> rows = testutil::FileRows(model);
+    for (std::string& row : rows)
+        if (row.compare(0, colours.size(), colours) == 0)
+            row = colours + row.substr(row.find('|') + 1);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+sim::Bytes ZoneBytes(TwoKeyboards& w)
+{
+    return Block(w, 0x14, 1, 11);
+}
+
+sim::Bytes PerformanceBytes(TwoKeyboards& w)
+{
+    return Block(w, 0x14, 29, 49);
+}
+
+sim::Bytes MatrixBytes(TwoKeyboards& w)
+{
+    return Block(w, 0x14, 29, 38);
+}
+
+sim::Bytes UserColourBytes(TwoKeyboards& w)
+{
+    return Block(w, 0x22);
+}
+
+sim::Bytes KeyBytes(TwoKeyboards& w)
+{
+    sim::Bytes keys;
+    for (uint8_t command : {0x1A, 0x1C, 0x1E, 0x20}) {
+        const sim::Bytes layer = Block(w, command);
+        keys.insert(keys.end(), layer.begin(), layer.end());
+    }
+    return keys;
+}
+
+sim::Bytes MacroBytes(TwoKeyboards& w)
+{
+    return Block(w, 0x2D);
+}
+
+struct Writer
+{
+    const char* name;
+    const char* model;          // by cable
+    const char* receiverModel;  // by receiver, for a pick or a sleep (null: none)
+    int page;
+    uint8_t command;  // its write
+    Step prepare;     // a change that lands first (null: none)
+    Step change;      // the first and the second change
+    sim::Bytes (*part)(TwoKeyboards&);
+    UINT shows;  // the list or switch that shows the stored value (0: none)
+};
+
+const Writer kWriters[] = {
+    {"LightMode", "Kestrova-K87", "Kestrova-K75-LCD", ids::main::kLightingTabItem, 0x15, LightMode,
+     LightMode, ZoneBytes, ids::light::kModeCombo},
+    {"UserColours", "Kestrova-K87", "Kestrova-K75-LCD", ids::main::kLightingTabItem, 0x23, UserMode,
+     UserColour, UserColourBytes, 0},
+    {"Matrix", "Kestrova-K80-Matrix", nullptr, ids::main::kMatrixTabItem, 0x15, MatrixMode,
+     MatrixMode, MatrixBytes, ids::matrix::kModeCombo},
+    {"Performance", "Kestrova-K87", "Kestrova-K75-LCD", ids::main::kPerformanceTabItem, 0x15,
+     nullptr, MacMode, PerformanceBytes, ids::perf::kMacModeSwitch},
+    {"Keys", "Kestrova-K87", "Kestrova-K75-LCD", ids::main::kCustomKeysTabItem, 0x1B, nullptr,
+     KeyFunction, KeyBytes, 0},
+    {"Macros", "Kestrova-K87", "Kestrova-K75-LCD", ids::main::kMacrosTabItem, 0x2D, NewMacro,
+     NewMacro, MacroBytes, 0},
+};
+
+enum class Way { Refused, NoStatus, Pick, Sleep, Behind };
+
+const char* NameOf(Way way)
+{
+    switch (way) {
+        case Way::Refused: return "RefusedAtEveryTry";
+        case Way::NoStatus: return "AnsweredWithoutStatus";
+        case Way::Pick: return "DroppedByAPick";
+        case Way::Sleep: return "DroppedByASleep";
+        case Way::Behind: return "QueuedBehindARefusedOne";
+    }
+    return "";
+}
+
+struct Cell
+{
+    const Writer* writer;
+    Way way;
+};
+
+void PrintTo(const Cell& c, std::ostream* out)
+{
+    *out << c.writer->name << NameOf(c.way);
+}
+
+std::vector<Cell> Cells()
+{
+    std::vector<Cell> cells;
+    for (const Writer& writer : kWriters)
+        for (Way way : {Way::Refused, Way::NoStatus, Way::Pick, Way::Sleep, Way::Behind}) {
+            const bool idlePolls = way == Way::Sleep || way == Way::Pick;
+            if (idlePolls && !writer.receiverModel) continue;
+            cells.push_back({&writer, way});
+        }
+    return cells;
+}
+
+class WriteNotLanded : public ::testing::TestWithParam<Cell>
+{
+protected:
+    // The keyboard, and for a pick another beside it, its card and the
+    // writer's page open, the change that lands first made.
+    ::testing::AssertionResult Open(const Cell& c)
+    {
+        // By its receiver for a sleep, and for a pick: the worker's idle
+        // step then polls the bus, where a test holds it.
+        const bool receiver = c.way == Way::Sleep || c.way == Way::Pick;
+        model = &sim::Model(receiver ? c.writer->receiverModel : c.writer->model);
+        const Plugged other =
+            c.way == Way::Pick ? Plugged{&sim::Model("Kestrova-K104"), false} : Plugged{};
+        w = std::make_unique<TwoKeyboards>(Plugged{model, receiver}, other);
+        if (auto started = w->Start(); !started) return started;
+        w->h.RecordMessageBoxes(IDOK);
+        if (auto opened = w->OpenCard(0); !opened) return opened;
+        if (auto page = w->OpenPage(c.writer->page); !page) return page;
+        if (c.writer->prepare) {
+            if (auto prepared = c.writer->prepare(*w, 1); !prepared) return prepared;
+            if (auto settled = w->Settle(); !settled) return settled;
+        }
+        return w->Settle();
+    }
+    size_t NotKeptTold() const
+    {
+        size_t n = 0;
+        for (const std::wstring& message : w->h.MessageBoxes()) n += message == Text(kNotKeptText);
+        return n;
+    }
+    // The keyboard's next load: unplugged (or its receiver), plugged, its card.
+    ::testing::AssertionResult NextLoad()
+    {
+        w->Unplug(0);
+        if (auto settled = w->Settle(); !settled) return settled;
+        w->Plug(0);
+        if (auto settled = w->Settle(); !settled) return settled;
+        if (auto home = w->GoHome(); !home) return home;
+        if (auto opened = w->OpenCard(0); !opened) return opened;
+        return w->Settle();
+    }
+
+    const sim::SimModel* model = nullptr;
+    std::unique_ptr<TwoKeyboards> w;
+};
+
+TEST_P(WriteNotLanded, TheKeyboardHoldsItsFileAndTheOwnerIsToldOnce)
+{
+    const Cell& c = GetParam();
+    testutil::HangWatchdog watchdog(c.writer->name, 600000);
+    ASSERT_TRUE(Open(c));
+    ASSERT_EQ(w->ContentDifferences(), std::vector<std::string>());
+    const std::vector<std::string> file = File(*model);
+    const sim::Bytes part = c.writer->part(*w);
+    ASSERT_FALSE(part.empty());
+    const long shown = c.writer->shows ? Shown(w->Dlg(), c.writer->shows) : 0;
+    w->h.ClearMessageBoxes();
+    // Clicks apart by more than a double click's time.
+    w->h.Pump(GetDoubleClickTime() + 50);
+    TaskQueue& queue = KeyboardDlgTestAccess::Queue(w->Dlg());
+    const size_t tasks = w->h.TaskCount();
+
+    switch (c.way) {
+        case Way::Refused:
+        case Way::NoStatus: {
+            const sim::Fault fault =
+                c.way == Way::Refused ? sim::Fault::Refuse : sim::Fault::NoStatus;
+            // Every try of the write (the transfer tries six times).
+            w->h.Bus().Change([&] { w->Keyboard(0).AddFault(fault, c.writer->command, -1, 6); });
+            ASSERT_TRUE(c.writer->change(*w, 1));
+            break;
+        }
+        case Way::Behind:
+            w->h.Bus().SetSlow(60);
+            w->h.Bus().Change(
+                [&] { w->Keyboard(0).AddFault(sim::Fault::Refuse, c.writer->command, -1, 6); });
+            ASSERT_TRUE(c.writer->change(*w, 1));
+            ASSERT_TRUE(w->h.PumpUntil([&] { return queue.IsEmpty() && !queue.IsIdle(); }, 10000))
+                << "the first write was not taken";
+            ASSERT_TRUE(c.writer->change(*w, 2));
+            ASSERT_FALSE(queue.IsIdle()) << "the first write ended before the second change";
+            w->h.Bus().SetSlow(0);
+            break;
+        case Way::Pick: {
+            HeldBus held(w->h.Bus());
+            ASSERT_TRUE(c.writer->change(*w, 1));
+            ASSERT_FALSE(queue.IsEmpty()) << "the write did not wait";
+            ASSERT_TRUE(w->ClickPage(ids::main::kHomeTabItem));
+            ASSERT_TRUE(w->ClickCard(1));
+            held.Release();
+            break;
+        }
+        case Way::Sleep: {
+            HeldBus held(w->h.Bus());
+            ASSERT_TRUE(c.writer->change(*w, 1));
+            ASSERT_FALSE(queue.IsEmpty()) << "the write did not wait";
+            sim::SimReceiver* receiver = w->Receiver(0);
+            held.Release([receiver] { receiver->SetKeyboardOnline(false, true); });
+            ASSERT_TRUE(w->h.PumpUntil(
+                [&] { return !KeyboardDlgTestAccess::Link(w->Dlg()).connected.load(); }, 20000));
+            break;
+        }
+    }
+    ASSERT_TRUE(w->Settle());
+    if (c.way == Way::Sleep || c.way == Way::Pick) {
+        bool dropped = false;
+        const std::vector<testutil::MainWindowHarness::TaskRecord> seen = w->h.Tasks();
+        std::string taken;
+        for (size_t i = tasks; i < seen.size(); ++i) {
+            dropped = dropped || !seen[i].performed;
+            taken += " " + std::to_string(seen[i].code) + (seen[i].performed ? "" : "(dropped)");
+        }
+        EXPECT_TRUE(dropped) << "no write was dropped:" << taken;
+    }
+
+    EXPECT_EQ(NotKeptTold(), 1u) << "the owner is told once" << Told(w->h);
+    EXPECT_EQ(w->h.MessageBoxes().size(), 1u);
+    // The file holds what the keyboard holds; or, where the keyboard may
+    // hold part of the write or the change could not go back into the file
+    // (the sleep's scan opened another), the keyboard is marked for its next
+    // load.
+    const WriteConfirmation::Memory record =
+        KeyboardDlgTestAccess::Confirmation(w->Dlg()).Of(testutil::FileOf(*model));
+    const bool marked =
+        record.held == WriteConfirmation::Held::ApplyUnfinished || record.macrosUnfinished;
+    const std::vector<std::string> atRest = File(*model);
+    EXPECT_TRUE(marked || atRest == file)
+        << "the file keeps a change the keyboard lacks:" << RowsChanged(file, atRest);
+    if (c.way == Way::Refused || c.way == Way::NoStatus || c.way == Way::Behind) {
+        EXPECT_TRUE(atRest == file) << "not put back:" << RowsChanged(file, atRest);
+    }
+    if (c.way == Way::NoStatus) {
+        EXPECT_TRUE(marked) << "a keyboard that took the write is not marked";
+    }
+    if (atRest == file) {
+        if (c.writer->shows && c.way != Way::Pick && c.way != Way::Sleep) {
+            EXPECT_EQ(Shown(w->Dlg(), c.writer->shows), shown)
+                << "the page shows what is not stored";
+        }
+        if (c.way != Way::NoStatus) {
+            EXPECT_EQ(c.writer->part(*w), part) << "the keyboard changed";
+        }
+    }
+
+    // Its next load writes its file where the keyboard may hold part of a
+    // write, and reads nothing back over the file.
+    if (c.way == Way::Sleep) {
+        sim::SimReceiver* receiver = w->Receiver(0);
+        w->h.Bus().Change([receiver] { receiver->SetKeyboardOnline(true, true); });
+        ASSERT_TRUE(w->h.PumpUntil(
+            [&] { return KeyboardDlgTestAccess::Link(w->Dlg()).connected.load(); }, 20000));
+        ASSERT_TRUE(w->Settle());
+        ASSERT_TRUE(w->GoHome());
+        ASSERT_TRUE(w->OpenCard(0));
+        ASSERT_TRUE(w->Settle());
+    } else {
+        ASSERT_TRUE(NextLoad());
+    }
+    if (atRest == file) {
+        EXPECT_EQ(c.writer->part(*w), part) << "the keyboard does not hold its file";
+    }
+    EXPECT_EQ(w->ContentDifferences(), std::vector<std::string>());
+    EXPECT_TRUE(File(*model) == atRest)
+        << "the next load read the keyboard over its file:" << RowsChanged(atRest, File(*model));
+    EXPECT_EQ(NotKeptTold(), 1u) << Told(w->h);
+    EXPECT_EQ(w->Violations(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, WriteNotLanded, ::testing::ValuesIn(Cells()),
+                         [](const ::testing::TestParamInfo<Cell>& info) {
+                             return std::string(info.param.writer->name) + NameOf(info.param.way);
+                         });
+
+}  // namespace landing
+
+}  // namespace pairs
