@@ -961,6 +961,15 @@ std::string Monkey::LoadAgain(Board& board)
         Note("click " + Point(at) + " on Home");
         h_.ClickAt(at);
     }
+    // The home page in place (its slide over) and the worker done, as an
+    // owner sees it before the card is clicked.
+    h_.PumpUntil(
+        [&] {
+            WEXA::MControl* home = h_.Dlg().Ctl(ids::main::kHomePanel);
+            return home && home->IsVisible() && !(tab && tab->IsSliding());
+        },
+        20000);
+    h_.Settle(300, 20000);
     if (!h_.PumpUntil([&] { return h_.CardPoint(model->deviceType, at); }, 20000))
         return std::string("its card did not show (the main tab ") +
                (tabShown ? "showed the " + PageName(KeyboardDlgTestAccess::CurrentPage(h_.Dlg()))
