@@ -11,6 +11,7 @@
 #include "pages/EffectsPage.h"
 #include "pages/LightingPage.h"
 #include "device/DeviceCommands.h"
+#include "device/SettingsBlock.h"
 #include "pages/ProfileRows.h"
 #include "pages/ProfilesPage.h"
 #include "services/db/DeviceDataDB.h"
@@ -191,6 +192,20 @@ bool KeyboardDlg::ApplyProfileToDevice()
     } else {
         if (picture && m_currentPage == ids::main::kLightingTabItem) ShowLightingOnPicture();
         lit = SendLightMode(m_pages.lighting->ModeWrite());
+    }
+    // The other zones the keyboard has, as the profile stores them: the
+    // keyboard would otherwise keep the profile before's there.
+    const int shownZone = m_pages.lighting->ModeWrite().zone;
+    for (int zone = 0; zone <= 2; ++zone) {
+        if (zone == shownZone || (zone == 1 && !m_board.deviceInfo.zone1Present) ||
+            (zone == 2 && !m_board.deviceInfo.zone2Present))
+            continue;
+        int mode = 0;
+        bool sent = StoredZoneMode(Db(), profile, zone, mode);
+        sent = sent && SendLightMode(LightModeData{profile, zone});
+        if (sent && zone == 0 && mode >= 128)
+            sent = WriteUserKeyColors(UserKeyColoursData{profile, mode});
+        lit = sent && lit;
     }
     if (m_board.deviceInfo.matrixPresent) lit = SendMatrixMode(MatrixModeData{profile}) && lit;
     if (m_currentPage == ids::main::kEffectsTabItem)
