@@ -91,10 +91,9 @@
 //                      only a swap, a copy or one entry's change under it)
 //   keyboard memory    leaf (WriteConfirmation's: what each keyboard holds
 //   lock               against its file; only records are read or changed
-//                      under it, no file). A record's store in its file takes
-//                      the database's lock, then this one under it
-//                      (KeyboardRecordFile); the file is read and written
-//                      with this lock free
+//                      under it, never a file). A record's store in its file
+//                      holds the database's lock (KeyboardRecordFile) and
+//                      takes this one under it only to copy or note a record
 #include <windows.h>
 // (after windows.h)
 #include <dbt.h>
