@@ -89,12 +89,11 @@
 //                      a swap or a copy runs while it is held)
 //   stored names lock  leaf (ProfilesPage's: the listed profiles' stored names;
 //                      only a swap, a copy or one entry's change under it)
-//   keyboard memory    leaf (WriteConfirmation's, in KeyboardSync: what each
-//   lock               keyboard holds against its file; only records are read
-//                      or changed under it, no file). A record's store in its
-//                      file takes the database's lock, then this one under it
-//                      (KeyboardRecordFile); the file is read and written
-//                      with this lock free
+//   keyboard memory    leaf (WriteConfirmation's, in KeyboardSync: what each keyboard holds
+//   lock               against its file; only records are read or changed
+//                      under it, never a file). A record's store in its file
+//                      holds the database's lock (KeyboardRecordFile) and
+//                      takes this one under it only to copy or note a record
 #include <windows.h>
 // (after windows.h)
 #include <dbt.h>

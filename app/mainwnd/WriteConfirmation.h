@@ -13,7 +13,8 @@
 struct WriteConfirmation
 {
     // What one keyboard's memory holds against its own file, known by the
-    // file's path: each keyboard keeps its own across the picks of others.
+    // file's path: each keyboard keeps its own across the picks of others,
+    // and its file keeps it across runs of the program.
     enum class Held {
         Unread,           // neither read into the file nor written from it yet
         InStep,           // its settings are what its file stores
@@ -62,17 +63,33 @@ struct WriteConfirmation
     // file keeps when this run has none yet), then stores it whole in its
     // file, outside that lock; nothing without a file. A record whose store
     // failed (another program holds the file) still governs this run, and is
-    // stored at the next change of any keyboard's record. `change` takes no
-    // other lock. Any thread.
+    // stored at the next change of any keyboard's record (or as the window
+    // goes). `change` takes no other lock. Any thread.
     template <class Edit>
     void Change(const std::string& file, Edit&& change)
     {
         if (file.empty()) return;
         Of(file);
-        std::vector<std::string> unkept;
         {
             std::lock_guard<std::mutex> hold(m_memoryLock);
             change(m_memory[file]);
+        }
+        KeepUnkept();
+    }
+    // Records not stored yet are tried once more as the window goes.
+    ~WriteConfirmation() { KeepUnkept(); }
+    WriteConfirmation() = default;
+    WriteConfirmation(const WriteConfirmation&) = delete;
+    WriteConfirmation& operator=(const WriteConfirmation&) = delete;
+
+private:
+    // Stores in its file each record this run changed and its file does not
+    // keep yet (outside the leaf lock).
+    void KeepUnkept()
+    {
+        std::vector<std::string> unkept;
+        {
+            std::lock_guard<std::mutex> hold(m_memoryLock);
             for (const auto& keyboard : m_memory) {
                 const auto kept = m_kept.find(keyboard.first);
                 if (kept == m_kept.end() || kept->second != Kept(keyboard.second))
@@ -94,7 +111,6 @@ struct WriteConfirmation
                 });
     }
 
-private:
     // The record as its file keeps it.
     static KeyboardRecordFile::Record Kept(const Memory& memory)
     {

@@ -202,28 +202,39 @@ TEST(KeyboardRecordOfTheWindow, StartsFromWhatItsFileKeepsAndKeepsEachChangeTher
     EXPECT_TRUE(memory.macrosUnfinished);
 }
 
-TEST(KeyboardRecordOfTheWindow, AChangeItsFileRefusedGovernsTheRunAndIsKeptAtTheNextChange)
+TEST(KeyboardRecordOfTheWindow, AChangeItsFileRefusedGovernsTheRunAndIsKeptLater)
 {
-    dbtest::TempDataFolder dir;
-    MakeProfileFile(dir, L"K");
-    MakeProfileFile(dir, L"Other");
-    const std::string file = PathOf(dir.DbFile(L"K"));
-    WriteConfirmation run;
-    EXPECT_EQ(run.Of(file).held, Held::Unread);
-    {
-        testutil::OtherProgram other(dir.DbFile(L"K"), true);
-        ASSERT_TRUE(other.Held());
-        run.Change(file, [](WriteConfirmation::Memory& keyboard) {
-            keyboard.held = Held::ApplyUnfinished;
-        });
-        EXPECT_EQ(run.Of(file).held, Held::ApplyUnfinished);
+    // Kept at the next change of another keyboard's record, or as the window
+    // goes.
+    for (const bool anotherChange : {true, false}) {
+        SCOPED_TRACE(anotherChange ? "another keyboard's change" : "the window goes");
+        dbtest::TempDataFolder dir;
+        MakeProfileFile(dir, L"K");
+        MakeProfileFile(dir, L"Other");
+        const std::string file = PathOf(dir.DbFile(L"K"));
+        const std::string other = PathOf(dir.DbFile(L"Other"));
+        {
+            WriteConfirmation run;
+            EXPECT_EQ(run.Of(file).held, Held::Unread);
+            {
+                testutil::OtherProgram program(dir.DbFile(L"K"), true);
+                ASSERT_TRUE(program.Held());
+                run.Change(file, [](WriteConfirmation::Memory& keyboard) {
+                    keyboard.held = Held::ApplyUnfinished;
+                });
+                EXPECT_EQ(run.Of(file).held, Held::ApplyUnfinished);
+            }
+            EXPECT_EQ(WriteConfirmation().Of(file).held, Held::Unread) << "the held file took it";
+            if (anotherChange) {
+                run.Change(other, [](WriteConfirmation::Memory& keyboard) {
+                    keyboard.held = Held::InStep;
+                });
+                EXPECT_EQ(WriteConfirmation().Of(file).held, Held::ApplyUnfinished);
+                EXPECT_EQ(WriteConfirmation().Of(other).held, Held::InStep);
+            }
+        }
+        EXPECT_EQ(WriteConfirmation().Of(file).held, Held::ApplyUnfinished);
     }
-    EXPECT_EQ(WriteConfirmation().Of(file).held, Held::Unread) << "the held file took it";
-    // Another keyboard's change stores it too.
-    run.Change(PathOf(dir.DbFile(L"Other")),
-               [](WriteConfirmation::Memory& keyboard) { keyboard.held = Held::InStep; });
-    EXPECT_EQ(WriteConfirmation().Of(file).held, Held::ApplyUnfinished);
-    EXPECT_EQ(WriteConfirmation().Of(PathOf(dir.DbFile(L"Other"))).held, Held::InStep);
 }
 
 }  // namespace recordtest
