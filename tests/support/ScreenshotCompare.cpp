@@ -15,7 +15,6 @@ namespace testutil {
 
 namespace {
 
-
 bool Differs(uint32_t a, uint32_t b, int tolerance)
 {
     for (int shift = 0; shift < 24; shift += 8) {
