@@ -272,6 +272,26 @@ TwoKeyboards::~TwoKeyboards()
     return ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
 }
 
+bool TwoKeyboards::ControlClickLanded(UINT id, size_t from)
+{
+    const auto events = h.ControlEvents();
+    for (size_t i = from; i < events.size(); ++i)
+        if (events[i].id == id) return true;
+    return false;
+}
+
+bool TwoKeyboards::PageClickLanded(int itemId, size_t from)
+{
+    if (ShownPage() == itemId) return true;
+    WEXA::MTabCtrl* tab = Dlg().MainTab();
+    const auto events = h.ControlEvents();
+    for (size_t i = from; i < events.size() && tab; ++i)
+        if (events[i].id == ids::main::kMainTab && events[i].code == 2 &&
+            tab->GetItemID(int(events[i].wparam)) == itemId)
+            return true;
+    return false;
+}
+
 void TwoKeyboards::Unplug(int which)
 {
     h.Bus().Unplug(ports_[which]);

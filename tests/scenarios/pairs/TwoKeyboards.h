@@ -81,6 +81,13 @@ public:
     // the worker posted.
     ::testing::AssertionResult Settle();
 
+    // Whether the click made since `from` (the count of ControlEvents then)
+    // landed, whether the window let it act or held it back: the control
+    // raised an event, or the main tab's item is chosen (a click on the item
+    // chosen already raises none) or the tab raised its choice.
+    bool ControlClickLanded(UINT id, size_t from);
+    bool PageClickLanded(int itemId, size_t from);
+
     // ---- device changes ----
     void Unplug(int which);
     void Plug(int which);

@@ -178,15 +178,24 @@ TEST_P(KeyboardPair, InputBeforeTheSecondsLoadEndsReachesNeitherKeyboardNorFile)
     const bool carded = w.ClickCard(1);
     // The pages the card offers before the keyboard is connected (a page its
     // connection decides, the K87's effect page, gives way to another).
+    // Each click must land (the window takes it, and holds it back), or the
+    // test would prove nothing.
     for (int page : carded ? w.ItemsShown() : std::vector<int>()) {
         input += ", " + testutil::PageName(page);
-        if (!w.ClickPage(page, 3000)) {
+        size_t from = w.h.ControlEvents().size();
+        const bool shown = w.ClickPage(page, 3000);
+        EXPECT_TRUE(w.PageClickLanded(page, from))
+            << "the click on " << testutil::PageName(page) << " did not land (" << input << ")";
+        if (!shown) {
             input += " (another page showed)";
             continue;
         }
         if (const UINT control = ChangeOn(page)) {
             input += " and a click on control " + std::to_string(control);
-            w.ClickControl(control);  // it may hide while the load runs: then there is none
+            from = w.h.ControlEvents().size();
+            EXPECT_TRUE(w.ClickControl(control)) << input;
+            EXPECT_TRUE(w.ControlClickLanded(control, from))
+                << "the click on control " << control << " did not land (" << input << ")";
         }
     }
     SetEvent(answer);
