@@ -475,9 +475,11 @@ int DeviceDataDB::Authorize(void* self, int action, const char*, const char*, co
         case SQLITE_ALTER_TABLE: break;
         default: return SQLITE_OK;
     }
-    // A thread that set no limit changes nothing; the schema of a file it
-    // opens is made all the same.
-    if (!expected) return t_makingSchema ? SQLITE_OK : SQLITE_DENY;
+    // The schema of a file being opened is made whatever the thread's limit:
+    // it stores nothing of any keyboard's.
+    if (t_makingSchema) return SQLITE_OK;
+    // A thread that set no limit changes nothing.
+    if (!expected) return SQLITE_DENY;
     // Called inside an operation, which holds the database's lock.
     if (!expected->m_anyModel && static_cast<DeviceDataDB*>(self)->m_modelName != expected->m_name)
         return SQLITE_DENY;

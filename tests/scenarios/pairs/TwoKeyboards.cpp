@@ -269,7 +269,17 @@ TwoKeyboards::~TwoKeyboards()
     if (!control || !control->IsVisible() || !control->IsParentVisible())
         return ::testing::AssertionFailure() << "control " << id << " does not show";
     const RECT r = control->GetRect();
+    if (IsRectEmpty(&r))
+        return ::testing::AssertionFailure() << "control " << id << " has no place";
     return ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+bool TwoKeyboards::HasPlace(UINT id)
+{
+    WEXA::MControl* control = Dlg().Ctl(id);
+    if (!control || !control->IsVisible() || !control->IsParentVisible()) return false;
+    const RECT r = control->GetRect();
+    return !IsRectEmpty(&r);
 }
 
 bool TwoKeyboards::ControlClickLanded(UINT id, size_t from)

@@ -72,8 +72,11 @@ public:
     ::testing::AssertionResult ChooseItem(UINT comboId, const std::wstring& text);
     // The item after the chosen one (the one before for the last), the same way.
     ::testing::AssertionResult ChooseAnotherItem(UINT comboId);
-    // A real click on the control's middle, where it shows.
+    // A real click on the control's middle, where it shows; a failure for a
+    // control with no place on the screen (not laid out yet).
     ::testing::AssertionResult ClickControl(UINT id);
+    // Whether the control shows with a place on the screen.
+    bool HasPlace(UINT id);
     // A real click at a point of the client area; then the window's posted
     // messages are handled.
     ::testing::AssertionResult ClickAt(POINT at);
