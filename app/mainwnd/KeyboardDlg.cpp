@@ -171,6 +171,10 @@ public:
     FileStore StoreMacroEventsInFile(const std::string& file, int macroId,
                                      const std::vector<MacroRecordData>& events) override
     {
+        // Into the file named, looked at under the database's lock: the one
+        // open, whichever load the thread acts for (a recording kept as its
+        // keyboard goes).
+        const DeviceDataDB::ForModel intoItsFile{DeviceDataDB::ForModel::OpenFile{}};
         bool otherFile = false;
         const bool stored = m_dlg.StoreMacroEvents(macroId, events, &file, &otherFile);
         if (otherFile) return FileStore::OtherFile;

@@ -149,6 +149,8 @@ void KeyboardDlg::BuildPages()
 {
     if (m_pagesBuilt) return;
     m_pagesBuilt = true;
+    // Start-up stores into the file open (a page's defaults made as it is built).
+    const DeviceDataDB::ForModel startUp{DeviceDataDB::ForModel::OpenFile{}};
     m_rule.SetPages(m_pages.All());
     MarkStartPhase("deferred start-up begins");
     m_pm.InitDragDrop();

@@ -101,6 +101,10 @@ void KeyboardDlg::CloseWaitDialog()
 void KeyboardDlg::Run()
 {
     if (m_workerPaused.load()) return;
+    // The worker's own work (its idle step, the window's tasks: start-up, a
+    // card picked, a keyboard that comes or goes) stores into the file open;
+    // a page's task stores only for its load (LoadAct, within this one).
+    const DeviceDataDB::ForModel ownWork{DeviceDataDB::ForModel::OpenFile{}};
     Task task;
     if (m_taskQueue.TakeFront(task)) {
         RunTask(task);

@@ -61,6 +61,12 @@ DWORD TimerThread()
 // harness is made).
 DataFolderAside* const g_dataFolderAside = static_cast<DataFolderAside*>(
     ::testing::AddGlobalTestEnvironment(new DataFolderAside(kTestSoftwareName)));
+// The tests' own stores into the file open (a row set up, a trigger made)
+// are allowed on the test program's thread, where the window runs too: made
+// as the program starts, on its main thread, beneath every limit a test or
+// the window sets. The window's handlers store as they do in the program,
+// only where they set a limit of their own (asTheProgram).
+const DeviceDataDB::ForModel g_testStores{DeviceDataDB::ForModel::OpenFile{}};
 // A control event posted to the window: wparam the event record.
 const UINT kPostedControlEvent = WM_APP + 0x3A7;
 
@@ -82,6 +88,7 @@ public:
             return OnMessage(event->id, event->code, event->wparam, event->lparam);
         }
         Handling handling(*this, false, msg, UINT(wparam));
+        const DeviceDataDB::ForModel asTheProgram(L"");
         return KeyboardDlg::OnWindowMessage(msg, wparam, lparam);
     }
     LONG OnMessage(UINT id, UINT code, UINT_PTR wparam, LONG_PTR lparam) override
@@ -91,7 +98,17 @@ public:
         if (id == 68 && window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
             ++offThreadPageSwitches;
         Handling handling(*this, true, id, code);
+        if (handling.Counted()) {
+            std::lock_guard<std::mutex> hold(nestLock_);
+            events_.push_back({id, code, wparam});
+        }
+        const DeviceDataDB::ForModel asTheProgram(L"");
         return KeyboardDlg::OnMessage(id, code, wparam, lparam);
+    }
+    std::vector<MainWindowHarness::ControlEvent> Events()
+    {
+        std::lock_guard<std::mutex> hold(nestLock_);
+        return events_;
     }
     // The window's messages and control events being handled now, outermost
     // first, with how long each has run (read from any thread).
@@ -137,6 +154,7 @@ private:
             std::lock_guard<std::mutex> hold(window_.nestLock_);
             window_.nest_.push_back({control, what, detail, GetTickCount()});
         }
+        bool Counted() const { return counted_; }
         ~Handling()
         {
             if (!counted_) return;
@@ -150,6 +168,7 @@ private:
     };
     std::mutex nestLock_;
     std::vector<Entry> nest_;
+    std::vector<MainWindowHarness::ControlEvent> events_;  // guarded by nestLock_
 };
 
 std::wstring Upper(std::wstring text)
@@ -336,6 +355,11 @@ int MainWindowHarness::OnMessageBox(void* self, HWND, const wchar_t* message, co
 HWND MainWindowHarness::Window() const
 {
     return dlg_ ? dlg_->GetSafeHwnd() : nullptr;
+}
+
+std::vector<MainWindowHarness::ControlEvent> MainWindowHarness::ControlEvents() const
+{
+    return dlg_ ? static_cast<HarnessWindow*>(dlg_.get())->Events() : std::vector<ControlEvent>();
 }
 
 int MainWindowHarness::OffThreadPageSwitches() const

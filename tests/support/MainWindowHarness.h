@@ -270,6 +270,15 @@ public:
     // and a hook on every message the window handles are the test's, not the
     // program's, and their cost would be charged to the page measured.
     void EndWatches();
+    // The control events the window took on its own thread, oldest first:
+    // what a click on a control raised, before the window let it act or held
+    // it back.
+    struct ControlEvent
+    {
+        UINT id, code;
+        UINT_PTR wparam;
+    };
+    std::vector<ControlEvent> ControlEvents() const;
     // Main-tab changes (page switches) handled on a thread other than the
     // window's; Stop fails the running test when there is any.
     int OffThreadPageSwitches() const;

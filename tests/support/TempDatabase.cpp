@@ -9,6 +9,16 @@
 
 namespace testutil {
 
+namespace {
+
+// A test that uses the database directly stores, on the test program's
+// thread, into the file open (the program's own work names that limit too):
+// made as the program starts, on its main thread, beneath every limit set
+// later.
+const DeviceDataDB::ForModel g_testStores{DeviceDataDB::ForModel::OpenFile{}};
+
+}  // namespace
+
 TempFolder::TempFolder()
 {
     wchar_t base[MAX_PATH];

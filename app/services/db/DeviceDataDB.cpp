@@ -14,6 +14,20 @@ using namespace devicedb;
 
 namespace {
 
+// What the thread's changes are for (ForModel), or none.
+thread_local const DeviceDataDB::ForModel* t_changesFor = nullptr;
+// Set while the thread makes or completes the schema of the file it opens.
+thread_local int t_makingSchema = 0;
+
+class MakingSchema
+{
+public:
+    MakingSchema() { ++t_makingSchema; }
+    ~MakingSchema() { --t_makingSchema; }
+    MakingSchema(const MakingSchema&) = delete;
+    MakingSchema& operator=(const MakingSchema&) = delete;
+};
+
 // The schema, in the order it is created: each index right after its table.
 // Names, column order and types are what existing files hold; never change
 // them.
@@ -362,6 +376,7 @@ bool DeviceDataDB::CompleteSchema()
     if (missing.empty()) return true;
     // All of it in one transaction: a file that takes no writes (or that
     // another program holds) is refused once, not once per statement.
+    const MakingSchema schema;
     RowSetReplace transaction(m_db);
     if (!transaction.IsActive()) return false;
     for (const std::string& sql : missing)
@@ -407,6 +422,7 @@ bool DeviceDataDB::CreateTables()
 
     // The first statement refused ends it: a file another program holds would
     // otherwise keep the caller waiting out the lock once per table.
+    const MakingSchema schema;
     bool ok = true;
     for (const char* sql : kSchema) {
         if (m_db.Exec(sql) != SQLITE_OK) {
@@ -423,15 +439,16 @@ bool DeviceDataDB::CreateTables()
     return ok;
 }
 
-namespace {
-
-// What the thread's changes are for (ForModel), or none.
-thread_local const DeviceDataDB::ForModel* t_changesFor = nullptr;
-
-}  // namespace
-
 DeviceDataDB::ForModel::ForModel(const wchar_t* modelName, std::function<bool()> still)
     : m_name(modelName ? modelName : L""),
+      m_still(std::move(still)),
+      m_outer(t_changesFor)
+{
+    t_changesFor = this;
+}
+
+DeviceDataDB::ForModel::ForModel(OpenFile, std::function<bool()> still)
+    : m_anyModel(true),
       m_still(std::move(still)),
       m_outer(t_changesFor)
 {
@@ -447,7 +464,6 @@ int DeviceDataDB::Authorize(void* self, int action, const char*, const char*, co
                             const char*)
 {
     const ForModel* expected = t_changesFor;
-    if (!expected) return SQLITE_OK;
     switch (action) {
         case SQLITE_INSERT:
         case SQLITE_UPDATE:
@@ -459,8 +475,14 @@ int DeviceDataDB::Authorize(void* self, int action, const char*, const char*, co
         case SQLITE_ALTER_TABLE: break;
         default: return SQLITE_OK;
     }
+    // The schema of a file being opened is made whatever the thread's limit:
+    // it stores nothing of any keyboard's.
+    if (t_makingSchema) return SQLITE_OK;
+    // A thread that set no limit changes nothing.
+    if (!expected) return SQLITE_DENY;
     // Called inside an operation, which holds the database's lock.
-    if (static_cast<DeviceDataDB*>(self)->m_modelName != expected->m_name) return SQLITE_DENY;
+    if (!expected->m_anyModel && static_cast<DeviceDataDB*>(self)->m_modelName != expected->m_name)
+        return SQLITE_DENY;
     return !expected->m_still || expected->m_still() ? SQLITE_OK : SQLITE_DENY;
 }
 

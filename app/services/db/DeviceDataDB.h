@@ -80,17 +80,24 @@ public:
         bool m_active;
     };
 
-    // While one lives on a thread, the table operations that thread runs
-    // change only the file of the model it names, and only while `still`
-    // (when given) says so: a change while another model's file is open (the
-    // window moved to another keyboard meanwhile), or once `still` says no,
-    // is refused before anything is written, and LastFailure says
-    // OtherKeyboard. Reads are not limited. The innermost one counts.
+    // The store limit. While one lives on a thread, the table operations that
+    // thread runs change only the file of the model it names, and only while
+    // `still` (when given) says so: a change while another model's file is
+    // open (the window moved to another keyboard meanwhile), or once `still`
+    // says no, is refused before anything is written, and LastFailure says
+    // OtherKeyboard. Reads are not limited. The innermost one counts. A thread
+    // with none may change nothing: a store it makes is refused the same way
+    // (only the schema a file is opened with is made without one). The
+    // program's own work that is for no keyboard's page (start-up, the
+    // worker's own tasks) names the file open when it stores (OpenFile).
     // `still` is asked under the database's lock: it may take only a leaf lock.
     class ForModel
     {
     public:
+        struct OpenFile
+        {};
         explicit ForModel(const wchar_t* modelName, std::function<bool()> still = {});
+        explicit ForModel(OpenFile, std::function<bool()> still = {});
         ~ForModel();
         ForModel(const ForModel&) = delete;
         ForModel& operator=(const ForModel&) = delete;
@@ -98,6 +105,7 @@ public:
     private:
         friend class DeviceDataDB;
         std::wstring m_name;
+        bool m_anyModel = false;
         std::function<bool()> m_still;
         const ForModel* m_outer;
     };

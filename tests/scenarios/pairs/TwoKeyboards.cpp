@@ -281,7 +281,37 @@ TwoKeyboards::~TwoKeyboards()
     if (!control || !control->IsVisible() || !control->IsParentVisible())
         return ::testing::AssertionFailure() << "control " << id << " does not show";
     const RECT r = control->GetRect();
+    if (IsRectEmpty(&r))
+        return ::testing::AssertionFailure() << "control " << id << " has no place";
     return ClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+bool TwoKeyboards::HasPlace(UINT id)
+{
+    WEXA::MControl* control = Dlg().Ctl(id);
+    if (!control || !control->IsVisible() || !control->IsParentVisible()) return false;
+    const RECT r = control->GetRect();
+    return !IsRectEmpty(&r);
+}
+
+bool TwoKeyboards::ControlClickLanded(UINT id, size_t from)
+{
+    const auto events = h.ControlEvents();
+    for (size_t i = from; i < events.size(); ++i)
+        if (events[i].id == id) return true;
+    return false;
+}
+
+bool TwoKeyboards::PageClickLanded(int itemId, size_t from)
+{
+    if (ShownPage() == itemId) return true;
+    WEXA::MTabCtrl* tab = Dlg().MainTab();
+    const auto events = h.ControlEvents();
+    for (size_t i = from; i < events.size() && tab; ++i)
+        if (events[i].id == ids::main::kMainTab && events[i].code == 2 &&
+            tab->GetItemID(int(events[i].wparam)) == itemId)
+            return true;
+    return false;
 }
 
 void TwoKeyboards::Unplug(int which)

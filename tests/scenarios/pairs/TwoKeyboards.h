@@ -75,14 +75,24 @@ public:
     ::testing::AssertionResult ChooseItem(UINT comboId, const std::wstring& text);
     // The item after the chosen one (the one before for the last), the same way.
     ::testing::AssertionResult ChooseAnotherItem(UINT comboId);
-    // A real click on the control's middle, where it shows.
+    // A real click on the control's middle, where it shows; a failure for a
+    // control with no place on the screen (not laid out yet).
     ::testing::AssertionResult ClickControl(UINT id);
+    // Whether the control shows with a place on the screen.
+    bool HasPlace(UINT id);
     // A real click at a point of the client area; then the window's posted
     // messages are handled.
     ::testing::AssertionResult ClickAt(POINT at);
     // The worker done with what the window asked and the window with what
     // the worker posted.
     ::testing::AssertionResult Settle();
+
+    // Whether the click made since `from` (the count of ControlEvents then)
+    // landed, whether the window let it act or held it back: the control
+    // raised an event, or the main tab's item is chosen (a click on the item
+    // chosen already raises none) or the tab raised its choice.
+    bool ControlClickLanded(UINT id, size_t from);
+    bool PageClickLanded(int itemId, size_t from);
 
     // ---- device changes ----
     void Unplug(int which);

@@ -133,7 +133,9 @@ UINT ChangeOn(int page)
 // Input during the load: the first's lighting mode and game mode changed
 // (its pages then show what the second's file does not store), Home; the
 // keyboards slow to answer, the second's card and, before its load ends,
-// each of its pages opened and a change made on it. Then each keyboard holds
+// each of its pages opened and a change made on it where its control has a
+// place on the screen (the lighting and matrix switches get theirs only
+// once the load has ended). Every click made lands. Then each keyboard holds
 // what its own file stores, and neither file was changed by that input.
 TEST_P(KeyboardPair, InputBeforeTheSecondsLoadEndsReachesNeitherKeyboardNorFile)
 {
@@ -178,15 +180,31 @@ TEST_P(KeyboardPair, InputBeforeTheSecondsLoadEndsReachesNeitherKeyboardNorFile)
     const bool carded = w.ClickCard(1);
     // The pages the card offers before the keyboard is connected (a page its
     // connection decides, the K87's effect page, gives way to another).
+    // Each click made must land (the window takes it, and holds it back), or
+    // the test would prove nothing; a control with no place on the screen
+    // while the load runs is not clicked (nothing of it can be).
     for (int page : carded ? w.ItemsShown() : std::vector<int>()) {
         input += ", " + testutil::PageName(page);
-        if (!w.ClickPage(page, 3000)) {
+        size_t from = w.h.ControlEvents().size();
+        const bool shown = w.ClickPage(page, 3000);
+        const std::vector<int> items = w.ItemsShown();
+        const bool itemWent = std::find(items.begin(), items.end(), page) == items.end();
+        EXPECT_TRUE(w.PageClickLanded(page, from) || itemWent)
+            << "the click on " << testutil::PageName(page) << " did not land (" << input << ")";
+        if (!shown) {
             input += " (another page showed)";
             continue;
         }
         if (const UINT control = ChangeOn(page)) {
+            if (!w.HasPlace(control)) {
+                input += " (control " + std::to_string(control) + " has no place yet)";
+                continue;
+            }
             input += " and a click on control " + std::to_string(control);
-            w.ClickControl(control);  // it may hide while the load runs: then there is none
+            from = w.h.ControlEvents().size();
+            EXPECT_TRUE(w.ClickControl(control)) << input;
+            EXPECT_TRUE(w.ControlClickLanded(control, from))
+                << "the click on control " << control << " did not land (" << input << ")";
         }
     }
     SetEvent(answer);

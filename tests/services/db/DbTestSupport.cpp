@@ -5,8 +5,14 @@
 #include <cstdio>
 
 #include "services/TextConvert.h"
+#include "services/db/DeviceDataDB.h"
 
 namespace dbtest {
+
+// The tests use the database directly: on the test program's thread they
+// store into the file open, as the program's own work does (a thread they
+// start sets its own limit). Made as the program starts, on its main thread.
+const DeviceDataDB::ForModel g_testStores{DeviceDataDB::ForModel::OpenFile{}};
 
 const wchar_t* const kChineseName = L"\u914D\u7F6E\u6587\u4EF6 \u6211\u7684\u5C08\u5C6C";
 const wchar_t* const kEmojiName = L"Game \U0001F3AE\U0001F525 mode";

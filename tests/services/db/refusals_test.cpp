@@ -341,7 +341,8 @@ TEST(RefusedOpen, MissingTablesAndColumnsAreMadeAgainKeepingEveryRow)
 // (the window handling the owner's input for the keyboard picked), while
 // another model's file is open (the window moved on meanwhile): refused before
 // anything is written, with its own cause; reads go on, and the model's own
-// file, or a thread that names none, takes changes as before.
+// file, or a thread whose limit names the file open, takes changes as before.
+// A thread that set no limit changes nothing.
 TEST_F(DbFixture, AChangeForAnotherModelsFileIsRefusedWholeAndReadsGoOn)
 {
     ASSERT_GT(db.AddProfile(NamedProfile(L"before")), 0);
@@ -361,10 +362,31 @@ TEST_F(DbFixture, AChangeForAnotherModelsFileIsRefusedWholeAndReadsGoOn)
             EXPECT_GT(db.AddProfile(NamedProfile(L"this")), 0);
         }
         EXPECT_EQ(db.AddProfile(NamedProfile(L"other again")), 0);
-        // Another thread, which names no model, is not limited.
-        int added = 0;
-        std::thread([&] { added = db.AddProfile(NamedProfile(L"worker")); }).join();
-        EXPECT_GT(added, 0);
+        // Another thread that set no limit changes nothing (the file it
+        // opens is still made whole); one whose limit names the file open,
+        // as the program's own work does, stores into it.
+        int unlimited = -1, own = 0, otherAdded = -1;
+        bool opened = false;
+        StoreFailure why = StoreFailure::None;
+        std::thread([&] {
+            unlimited = db.AddProfile(NamedProfile(L"unlimited"));
+            why = db.LastFailure();
+            DeviceDataDB other;
+            opened = other.OpenDevice(dir.Folder(), L"K3");
+            otherAdded = other.AddProfile(NamedProfile(L"other file"));
+            other.CloseDevice();
+        }).join();
+        EXPECT_EQ(unlimited, 0);
+        EXPECT_EQ(why, StoreFailure::OtherKeyboard);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(otherAdded, 0);
+        EXPECT_EQ(dbtest::RunSqliteShell(dir.DbFile(L"K3"), "SELECT count(*) FROM t_profile_data;"),
+                  "0\n");
+        std::thread([&] {
+            const DeviceDataDB::ForModel ownWork{DeviceDataDB::ForModel::OpenFile{}};
+            own = db.AddProfile(NamedProfile(L"worker"));
+        }).join();
+        EXPECT_GT(own, 0);
     }
     EXPECT_GT(db.AddProfile(NamedProfile(L"after")), 0);
     {

@@ -25,6 +25,8 @@ TEST_F(DbFixture, TwoThreadsHammeringProfilesAndKeys)
     // Thread 1: profiles. Every id handed back must name the profile this
     // thread just added (a row id read after another thread's insert would not).
     std::thread profiles([&] {
+        // Each thread stores into the file open, as the program's own work does.
+        const DeviceDataDB::ForModel stores{DeviceDataDB::ForModel::OpenFile{}};
         int n = 0;
         while (!stop) {
             ProfileData p;
@@ -48,6 +50,7 @@ TEST_F(DbFixture, TwoThreadsHammeringProfilesAndKeys)
 
     // Thread 2: key assignments, single replaces and batches of a whole layer.
     std::thread keys([&] {
+        const DeviceDataDB::ForModel stores{DeviceDataDB::ForModel::OpenFile{}};
         int n = 0, batches = 0;
         while (!stop) {
             KeyMacroData k;
