@@ -241,9 +241,9 @@ public:
     // worker's task in hand) names; on the window's thread without one, the
     // load shown now (0 when none is).
     unsigned ActingLoad() const;
-    // Whether the thread acts for the current load (or for none): false once
-    // the owner picked a keyboard after the worker's task or step began.
-    bool ActingForCurrentLoad() const;
+    // Whether the owner picked a keyboard after the load the thread acts for
+    // began (the worker's task or step read the device list before it).
+    bool OwnerPickedMeanwhile() const;
     // Empties the queue; every dropped task's after-step still runs (wait
     // dialogs close, the window is enabled again after a factory reset).
     void FlushTasks();

@@ -165,7 +165,7 @@ void KeyboardDlg::ScanDevices(int, int)
                                    device->charge);
         }
         // A card the owner picked since the setting was read stays picked.
-        if (ActingForCurrentLoad()) list->SetSelectDevice(stored);
+        if (!OwnerPickedMeanwhile()) list->SetSelectDevice(stored);
         m_connection.listSelectedType = list->GetSelectDevice();
     }
     for (DeviceEntry& mode : m_config.deviceModes) {
@@ -175,7 +175,7 @@ void KeyboardDlg::ScanDevices(int, int)
         if (state == 1) m_connection.connected = true;
     }
     // A setting the owner's pick wrote since the scan read it stays.
-    if (m_connection.listSelectedType && ActingForCurrentLoad())
+    if (m_connection.listSelectedType && !OwnerPickedMeanwhile())
         WriteDeviceTypeSetting(m_connection.listSelectedType);
     m_connection.present = !open.empty();
 }
@@ -201,7 +201,7 @@ void KeyboardDlg::ConnectSelectedDevice()
     const int type = m_connection.type;
     manager.m_selectedDeviceType = type;
     manager.m_currentDevice = nullptr;
-    if (ActingForCurrentLoad()) WriteDeviceTypeSetting(type);
+    if (!OwnerPickedMeanwhile()) WriteDeviceTypeSetting(type);
     m_selectedCardIndex = SelectedCardIndex();
     int mode = manager.GetConnectionMode();
     m_connection.mode = mode;
@@ -310,7 +310,7 @@ void KeyboardDlg::PollDeviceNotify(int)
         // user's page stays otherwise.
         const bool cameOnline = !m_connection.connected;
         m_connection.connected = true;
-        if (cameOnline) {
+        if (cameOnline && m_scope.Picked() == type) {
             // The keyboard came back: a new load, nothing chosen before it slept.
             ChangeKeyboard(type);
             SelectMainTab(0);
@@ -327,8 +327,9 @@ void KeyboardDlg::PollDeviceNotify(int)
     }
     m_connection.mode = manager.GetConnectionMode();
     if (m_connection.mode == 1) {
-        // Asleep: what was chosen for it is not acted on.
-        if (m_connection.connected) ChangeKeyboard(type);
+        // Asleep: what was chosen for it is not acted on (the keyboard
+        // picked: one the owner left meanwhile has no load to end).
+        if (m_connection.connected && m_scope.Picked() == type) ChangeKeyboard(type);
         m_connection.connected = false;
         ShowKeyboardView(false);
     }

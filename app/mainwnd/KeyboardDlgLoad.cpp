@@ -11,10 +11,10 @@ unsigned KeyboardDlg::ActingLoad() const
     return IsWorkerThread() ? m_scope.Load() : m_scope.Shown();
 }
 
-bool KeyboardDlg::ActingForCurrentLoad() const
+bool KeyboardDlg::OwnerPickedMeanwhile() const
 {
     unsigned load = 0;
-    return !KeyboardScope::Acting::Current(load) || m_scope.IsCurrent(load);
+    return KeyboardScope::Acting::Current(load) && m_scope.OwnerPickedSince(load);
 }
 
 Task KeyboardDlg::Stamped(Task task) const

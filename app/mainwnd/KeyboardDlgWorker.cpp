@@ -355,15 +355,15 @@ void KeyboardDlg::Trd_DeviceChanged(const char* trace)
 void KeyboardDlg::TakeUpPick(int deviceType)
 {
     CAutoLock hold(m_board.lock);
-    // The pick the task carries while its load is the current one; after a
-    // newer change, the current pick (the owner picked again, or the keyboard
-    // picked went or came back), and the worker acts for its load.
+    // The pick the task carries, unless the owner picked again since its
+    // load began: then the owner's newest pick. The worker acts for the
+    // current load from here on.
     unsigned load = 0;
     int picked = 0;
     const unsigned current = m_scope.Current(picked);
-    if (KeyboardScope::Acting::Current(load) && load != current && picked > 0) {
+    if (KeyboardScope::Acting::Current(load) && load != current) {
+        if (m_scope.OwnerPickedSince(load) && picked > 0) deviceType = picked;
         KeyboardScope::Acting::MoveTo(current);
-        deviceType = picked;
     }
     HidDeviceManager& manager = HidDeviceManager::Instance();
     manager.m_selectedDeviceType = deviceType;

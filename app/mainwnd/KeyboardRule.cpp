@@ -121,7 +121,7 @@ bool KeyboardRule::Change(int model, UINT changedMessage)
         KeyboardScope::Acting::MoveTo(load);
         ::PostMessageW(window, changedMessage, WPARAM(load), 0);
     } else
-        Forget(m_scope.Change(model));
+        Forget(m_scope.ChangeByOwner(model));
     return true;
 }
 

@@ -85,9 +85,10 @@ public:
     // picked went or came back. On the window's thread the pages forget at
     // once; elsewhere the window is sent `changedMessage` (wParam: the load)
     // and forgets when it takes it (Changed). Elsewhere too, a thread that
-    // acts for a load (KeyboardScope::Acting) changes the keyboard only while
-    // that load is still the current one: after an owner's pick made
-    // meanwhile nothing changes, and the result is false.
+    // acts for a load (KeyboardScope::Acting) changes the keyboard only when
+    // the owner picked none since that load began (a change on the window's
+    // thread is the owner's pick): else nothing changes, and the result is
+    // false.
     bool Change(int model, UINT changedMessage);
     // Window's thread, the change's message: false when a later change has
     // been handled, or will be. Else the pages forgot.

@@ -39,17 +39,30 @@ public:
         m_picked = model;
         return ++m_load;
     }
+    // The window's thread: the owner picked a keyboard (as Change).
+    unsigned ChangeByOwner(int model)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_picked = model;
+        m_ownerLoad = ++m_load;
+        return m_load;
+    }
     // The worker's own change (a scan chose another model, the keyboard
-    // picked went or came back, a pick taken up): made only while `acting`,
-    // the load it acts for, is still the current one. After a newer change
-    // (the owner picked a keyboard meanwhile) nothing changes and the result
-    // is 0: the pick is the owner's.
+    // picked went or came back, a pick taken up), acting for the load
+    // `acting`: after a pick the owner made since that load began nothing
+    // changes and the result is 0: the pick is the owner's.
     unsigned ChangeFrom(unsigned acting, int model)
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        if (acting != m_load) return 0;
+        if (int(m_ownerLoad - acting) > 0) return 0;
         m_picked = model;
         return ++m_load;
+    }
+    // Whether the owner picked a keyboard after the load began.
+    bool OwnerPickedSince(unsigned load) const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return int(m_ownerLoad - load) > 0;
     }
     // The current load and its keyboard, read together.
     unsigned Current(int& picked) const
@@ -164,5 +177,6 @@ private:
     int m_picked = 0;
     int m_pagesModel = 0;  // the model whose data the pages hold (0: none, or being replaced)
     unsigned m_load = 0;
+    unsigned m_ownerLoad = 0;  // the load the owner's last pick made
     unsigned m_forgotten = 0;
 };

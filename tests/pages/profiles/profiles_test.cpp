@@ -1116,12 +1116,20 @@ TEST_F(ProfileTest, TheCurrentProfilesRowIsInViewAfterALoad)
     LoadProfiles();
     WEXA::ProfileList* list = FrameList(Dlg());
     while (list->GetItemCount() < 7) h.SendControlEvent(ids::main::kProfileAddButton, 2);
+    ASSERT_TRUE(h.Settle());  // the added profiles applied
     const std::vector<int> ids = ProfileIds();
     ASSERT_EQ(ids.size(), 7u);
     const int height = list->GetItemHeight(), view = list->GetRect().Height();
     ASSERT_GT(7 * height, view);
     for (int row : {0, 1, 4, 6}) {
+        // The file marks that profile active, and the keyboard holds it (a
+        // load takes the profile the keyboard holds over another the file
+        // marks).
         Db().SetActiveProfile(ids[size_t(row)]);
+        KeyboardDlgTestAccess::Confirmation(Dlg()).Change(
+            Db().GetPath(), [&](WriteConfirmation::Memory& keyboard) {
+                keyboard.confirmedProfile = ids[size_t(row)];
+            });
         LoadProfiles();
         ASSERT_EQ(list->GetSelectItem(), row);
         auto* bar = dynamic_cast<WEXA::MScroll*>(list->GetScrollVertical());

@@ -6,6 +6,7 @@
 // setting, its pages), and each keyboard holds what its own file stores.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,48 +63,35 @@ TEST_P(PickWhileTheWorkerConnectsAnother, IsServedAndNothingReachesTheKeyboardNo
     const size_t picks = Picks(w.h);
     CRITICAL_SECTION* state = w.Dlg().DeviceStateLock().GetSection();
     TaskQueue& queue = KeyboardDlgTestAccess::Queue(w.Dlg());
-    // Held from before the click: the pick cannot begin before the test sees
+    // Held from before the click, the worker at rest meanwhile: the pick
+    // is the first thing it takes, and it cannot begin before the test sees
     // it taken.
-    if (m.heldAtTheDeviceState) EnterCriticalSection(state);
+    std::atomic<int>& paused = KeyboardDlgTestAccess::WorkerPaused(w.Dlg());
+    if (m.heldAtTheDeviceState) {
+        paused = 1;
+        w.h.Pump(300);  // the step in hand ends
+        EnterCriticalSection(state);
+    }
     ASSERT_TRUE(w.ClickCard(0));
     const unsigned load = KeyboardDlgTestAccess::Scope(w.Dlg()).Load();
+    paused = 0;
     // The worker has taken the K75-Air's pick (and, held, waits for the
-    // device state); the device state is let go of a moment at a time
-    // meanwhile, as the worker's idle step takes it too.
+    // device state).
     bool taken = false;
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 20000;) {
+    for (DWORD start = GetTickCount(); !taken && GetTickCount() - start < 20000; w.h.Pump(1))
         taken = queue.LastTaken() == std::make_pair(int(TASK_DEVICE_SELECTED), load) &&
                 (!m.heldAtTheDeviceState || testutil::LockWaiters(*state) >= 1);
-        if (taken) break;
-        if (m.heldAtTheDeviceState && testutil::LockWaiters(*state) >= 1) {
-            // Another step of the worker waits: it is let through once (the
-            // device state taken back as soon as it has it).
-            LeaveCriticalSection(state);
-            const HANDLE self = reinterpret_cast<HANDLE>(ULONG_PTR(GetCurrentThreadId()));
-            for (DWORD gap = GetTickCount(); GetTickCount() - gap < 200;) {
-                const HANDLE owner = state->OwningThread;
-                if (owner && owner != self) break;
-                Sleep(0);
-            }
-            EnterCriticalSection(state);
-        } else {
-            w.h.Pump(1);
-        }
-    }
     if (!taken && m.heldAtTheDeviceState) LeaveCriticalSection(state);
     ASSERT_TRUE(taken) << "the worker never took up the K75-Air's pick: the last taken "
                        << queue.LastTaken().first << " of load " << queue.LastTaken().second
                        << ", the pick's load " << load << ", waiters "
                        << testutil::LockWaiters(*state) << ", picks ended " << Picks(w.h) - picks;
-    const DWORD takenAt = GetTickCount();
-    const size_t picksAtTaken = Picks(w.h);
     const size_t airFrom = w.Received(0).size();
-    ASSERT_TRUE(w.ClickPage(ids::main::kHomeTabItem));
-    ASSERT_TRUE(w.ClickCard(1));
+    const bool home = w.ClickPage(ids::main::kHomeTabItem) && w.ClickCard(1);
+    const size_t picksAtTheClick = Picks(w.h);
     if (m.heldAtTheDeviceState) LeaveCriticalSection(state);
-    ASSERT_EQ(Picks(w.h), picks)
-        << "taken with " << picksAtTaken - picks << " ended, " << GetTickCount() - takenAt
-        << " ms before"
+    ASSERT_TRUE(home) << "Home or the K80-Matrix's card was not taken";
+    ASSERT_EQ(picksAtTheClick, picks)
         << "the K75-Air's pick ended before the K80-Matrix was picked: the keyboards answered "
            "too quickly for what this test rebuilds";
     ASSERT_TRUE(w.h.PumpUntil([&] { return Picks(w.h) >= picks + 2; }, 60000));
