@@ -84,16 +84,21 @@ TEST_F(EffectPageTest, EachModeItemStoresItsModeAndShowsItsControls)
     }
 }
 
-TEST_F(EffectPageTest, ReopeningThePageStoresTheModeAgain)
+// Opening the page shows the mode the file stores and stores nothing: a
+// mode the file came to hold meanwhile is the one shown, and kept.
+TEST_F(EffectPageTest, ReopeningThePageShowsTheStoredModeAndStoresNothing)
 {
     OpenTab(kEffectTab);
     ClickTabItem(ids::effect::kModeTab, 3);
     ASSERT_EQ(L"5", std::wstring(StoredMode()));
-    Db().SetConfigValue(Profile(), L"nimbrel_mode", L"9");
+    EXPECT_TRUE(Shown(ids::effect::kFileField));
+    Db().SetConfigValue(Profile(), L"nimbrel_mode", L"2");
     OpenTab(1);
     OpenTab(kEffectTab);
-    EXPECT_EQ(L"5", std::wstring(StoredMode()));
-    EXPECT_TRUE(Shown(ids::effect::kFileField));
+    EXPECT_EQ(L"2", std::wstring(StoredMode()));
+    EXPECT_EQ(2, KeyboardDlgTestAccess::Effects(Dlg()).Mode());
+    EXPECT_EQ(2, Panel()->GetNimbrelMode());
+    EXPECT_FALSE(Shown(ids::effect::kFileField));
 }
 
 bool ChooseGiven(void* context, std::wstring& path)
