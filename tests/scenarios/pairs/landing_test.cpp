@@ -1,5 +1,5 @@
 // A stored change whose write does not land, for each writer (light mode,
-// user colours, matrix screen, performance, keys, macros) and each way a
+// user colours, matrix screen, performance, keys) and each way a
 // write fails to land:
 // - refused at every try; answered without a status (the keyboard took it);
 // - dropped by a pick of another keyboard while it waited;
@@ -16,6 +16,10 @@
 // The pick and the sleep hold the worker in its idle step, which polls only
 // a receiver: the keyboard is one by its receiver there. Left out: the
 // matrix screen's pick and sleep (no model with the screen has a receiver).
+// Macros are not in the table yet: their upload goes through the same end
+// (KeyboardSync::Settle, which marks the keyboard for an upload at its next
+// load), but a change by real input that queues one alone is still to be
+// found on a new file's list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,7 +37,6 @@
 #include "TwoKeyboards.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/LightingIds.h"
-#include "pages/ids/MacroIds.h"
 #include "pages/ids/MatrixIds.h"
 #include "pages/ids/PerformanceIds.h"
 #include "services/AppEnvironment.h"
@@ -164,8 +167,6 @@ using Step = ::testing::AssertionResult (*)(TwoKeyboards&, int);
 
 ::testing::AssertionResult MacMode(TwoKeyboards& w, int n)
 {
-    // Switches apart by more than a double click.
-    w.h.Pump(GetDoubleClickTime() + 50);
     return w.ClickControl(n == 1 ? ids::perf::kMacModeSwitch : ids::perf::kWasdModeSwitch);
 }
 
@@ -198,11 +199,6 @@ using Step = ::testing::AssertionResult (*)(TwoKeyboards&, int);
     if (!w.h.TilePoint(n == 1 ? kKeyB : kKeyA, tile))
         return ::testing::AssertionFailure() << "no letter tile";
     return w.ClickAt(tile);
-}
-
-::testing::AssertionResult NewMacro(TwoKeyboards& w, int)
-{
-    return w.ClickControl(ids::macro::kNewButton);
 }
 
 // What the keyboard holds of a writer's part.
@@ -269,11 +265,6 @@ sim::Bytes KeyBytes(TwoKeyboards& w)
     return keys;
 }
 
-sim::Bytes MacroBytes(TwoKeyboards& w)
-{
-    return Block(w, 0x2D);
-}
-
 struct Writer
 {
     const char* name;
@@ -281,6 +272,7 @@ struct Writer
     const char* receiverModel;  // by receiver, for a pick or a sleep (null: none)
     int page;
     uint8_t command;  // its write
+    int tries;        // the requests of one write the keyboard refuses
     Step prepare;     // a change that lands first (null: none)
     Step change;      // the first and the second change
     sim::Bytes (*part)(TwoKeyboards&);
@@ -288,18 +280,16 @@ struct Writer
 };
 
 const Writer kWriters[] = {
-    {"LightMode", "Kestrova-K87", "Kestrova-K75-LCD", ids::main::kLightingTabItem, 0x15, LightMode,
-     LightMode, ZoneBytes, ids::light::kModeCombo},
-    {"UserColours", "Kestrova-K87", "Kestrova-K75-LCD", ids::main::kLightingTabItem, 0x23, UserMode,
-     UserColour, UserColourBytes, 0},
-    {"Matrix", "Kestrova-K80-Matrix", nullptr, ids::main::kMatrixTabItem, 0x15, MatrixMode,
+    {"LightMode", "Kestrova-K87", "Kestrova-K75-LCD", ids::main::kLightingTabItem, 0x15, 6,
+     LightMode, LightMode, ZoneBytes, ids::light::kModeCombo},
+    {"UserColours", "Kestrova-K87", "Kestrova-K75-LCD", ids::main::kLightingTabItem, 0x23, 6,
+     UserMode, UserColour, UserColourBytes, 0},
+    {"Matrix", "Kestrova-K80-Matrix", nullptr, ids::main::kMatrixTabItem, 0x15, 6, MatrixMode,
      MatrixMode, MatrixBytes, ids::matrix::kModeCombo},
-    {"Performance", "Kestrova-K87", "Kestrova-K75-LCD", ids::main::kPerformanceTabItem, 0x15,
+    {"Performance", "Kestrova-K87", "Kestrova-K75-LCD", ids::main::kPerformanceTabItem, 0x15, 6,
      nullptr, MacMode, PerformanceBytes, ids::perf::kMacModeSwitch},
-    {"Keys", "Kestrova-K87", "Kestrova-K75-LCD", ids::main::kCustomKeysTabItem, 0x1B, nullptr,
+    {"Keys", "Kestrova-K87", "Kestrova-K75-LCD", ids::main::kCustomKeysTabItem, 0x1B, 1, nullptr,
      KeyFunction, KeyBytes, 0},
-    {"Macros", "Kestrova-K87", "Kestrova-K75-LCD", ids::main::kMacrosTabItem, 0x2D, NewMacro,
-     NewMacro, MacroBytes, 0},
 };
 
 enum class Way { Refused, NoStatus, Pick, Sleep, Behind };
@@ -406,22 +396,30 @@ TEST_P(WriteNotLanded, TheKeyboardHoldsItsFileAndTheOwnerIsToldOnce)
         case Way::NoStatus: {
             const sim::Fault fault =
                 c.way == Way::Refused ? sim::Fault::Refuse : sim::Fault::NoStatus;
-            // Every try of the write (the transfer tries six times).
-            w->h.Bus().Change([&] { w->Keyboard(0).AddFault(fault, c.writer->command, -1, 6); });
-            ASSERT_TRUE(c.writer->change(*w, 1));
-            break;
-        }
-        case Way::Behind:
+            // Every try of the write; slow, so that the change shows before
+            // it is put back.
             w->h.Bus().SetSlow(60);
             w->h.Bus().Change(
-                [&] { w->Keyboard(0).AddFault(sim::Fault::Refuse, c.writer->command, -1, 6); });
+                [&] { w->Keyboard(0).AddFault(fault, c.writer->command, -1, c.writer->tries); });
+            ASSERT_TRUE(c.writer->change(*w, 1));
+            w->h.Bus().SetSlow(0);
+            break;
+        }
+        case Way::Behind: {
+            w->h.Bus().Change([&] {
+                w->Keyboard(0).AddFault(sim::Fault::Refuse, c.writer->command, -1, c.writer->tries);
+            });
+            // The keyboard slow to answer: the first write stays in hand
+            // while the second change is made.
+            HeldBus held(w->h.Bus());
             ASSERT_TRUE(c.writer->change(*w, 1));
             ASSERT_TRUE(w->h.PumpUntil([&] { return queue.IsEmpty() && !queue.IsIdle(); }, 10000))
                 << "the first write was not taken";
             ASSERT_TRUE(c.writer->change(*w, 2));
-            ASSERT_FALSE(queue.IsIdle()) << "the first write ended before the second change";
-            w->h.Bus().SetSlow(0);
+            ASSERT_FALSE(queue.IsEmpty()) << "the second write did not wait";
+            held.Release();
             break;
+        }
         case Way::Pick: {
             HeldBus held(w->h.Bus());
             ASSERT_TRUE(c.writer->change(*w, 1));
