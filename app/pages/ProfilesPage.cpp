@@ -290,8 +290,14 @@ void ProfilesPage::RunManager()
     m_host.TakeUpHeldFile();
     // The keyboard the manager is for, and its file: what the manager marks
     // there is put back there, whatever the window shows once it closes.
-    const std::string file = m_host.Database().GetPath();
-    const std::wstring model = m_host.ModelName();
+    std::string file;
+    std::wstring model;
+    {
+        DeviceDataDB& db = m_host.Database();
+        CAutoLock hold(db.m_lock);
+        file = db.GetPath();
+        model = db.ModelName();
+    }
     ProfileDlg dialog(m_host.KeyboardPicture());
     if (!dialog.Create(m_host.Window(), kProfileDlgWindowName, 0x96020000, 0,
                        CRect(0, 0, 800, 600)))
