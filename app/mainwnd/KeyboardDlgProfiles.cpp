@@ -33,6 +33,9 @@ DeviceDataDB& Db()
 void KeyboardDlg::LoadProfiles()
 {
     DeviceDataDB& db = Db();
+    // What a write that did not land left in this file while another was
+    // open goes back first: the file holds what its keyboard holds.
+    m_sync.PutBackOwed();
     std::vector<ProfileData*> rows;
     bool unread = false;
     db.GetProfiles(rows, &unread);

@@ -98,6 +98,7 @@ void KeyboardDlg::RenewDatabase(int deviceType)
     // A new file: what the keyboard holds is read into it anew.
     m_sync.Record().Change(FileOf(model->deviceType),
                            [](WriteConfirmation::Memory& keyboard) { keyboard = {}; });
+    m_sync.ForgetOwed(model->name);
     db.OpenDevice(folder.c_str(), model->name.c_str());
     SelectDevice(model->deviceType);
 }

@@ -229,6 +229,9 @@ bool KeyboardSync::PutBack(std::vector<StoredBefore> rows, std::vector<std::stri
         if (PutBackRow(**row)) continue;
         all = false;
         files.push_back(FileOfModel((*row)->model));
+        // Owed to its file, newest first as here.
+        std::lock_guard<std::mutex> hold(m_owedLock);
+        m_owed[(*row)->model].rows.push_back(**row);
     }
     return all;
 }
@@ -251,6 +254,8 @@ bool KeyboardSync::PutBackKeys(const std::vector<KeyWriteData>& writes, bool& an
         } else {
             all = false;
             files.push_back(FileOfModel(write.model));
+            std::lock_guard<std::mutex> hold(m_owedLock);
+            m_owed[write.model].keys.push_back(row);
         }
     }
     if (!shown.empty()) m_window.ShowKeyRows(shown);
@@ -313,6 +318,41 @@ void KeyboardSync::Settle(const Task& task, Outcome outcome, InHand inHand)
         Mark(file, macros);
     for (const std::string& other : unmended) Mark(other, macros);
     if (tell) Tell();
+}
+
+void KeyboardSync::PutBackOwed()
+{
+    const std::wstring model = Db().ModelName();
+    Owed owed;
+    {
+        std::lock_guard<std::mutex> hold(m_owedLock);
+        const auto found = m_owed.find(model);
+        if (found == m_owed.end()) return;
+        owed = std::move(found->second);
+        m_owed.erase(found);
+    }
+    Owed still;
+    for (const StoredBefore& row : owed.rows)
+        if (!PutBackRow(row)) still.rows.push_back(row);
+    std::vector<KeyMacroData> shown;
+    for (const KeyMacroData& row : owed.keys) {
+        const DeviceDataDB::ForModel only(model.c_str());
+        if (Db().UpdateKeyMacro(row))
+            shown.push_back(row);
+        else
+            still.keys.push_back(row);
+    }
+    if (!shown.empty()) m_window.ShowKeyRows(shown);
+    // The pages show the file again (the load reads them anew as well).
+    if (still.rows.size() < owed.rows.size())
+        m_takenBack |= Bit(PendingWriter::Light) | Bit(PendingWriter::Matrix) |
+                       Bit(PendingWriter::Performance) | Bit(PendingWriter::UserColours) |
+                       Bit(PendingWriter::Macros);
+    if (still.rows.empty() && still.keys.empty()) return;
+    std::lock_guard<std::mutex> hold(m_owedLock);
+    Owed& later = m_owed[model];
+    later.rows.insert(later.rows.end(), still.rows.begin(), still.rows.end());
+    later.keys.insert(later.keys.end(), still.keys.begin(), still.keys.end());
 }
 
 void KeyboardSync::Drop(const std::vector<Task>& tasks)

@@ -16,12 +16,17 @@
 // keyboard, or a row cannot go back into its file (another keyboard's file is
 // open, or another program holds it), the keyboard is marked in its record
 // (WriteConfirmation) so that its next load writes its file to it instead of
-// reading it back; and the owner is told once.
+// reading it back; and the owner is told once. A row that could not go back
+// into its file is owed to it: the next load of that file puts it back first
+// (PutBackOwed), so that what the load writes is what the keyboard held, not
+// the change the owner was told was not kept.
 //
 // Safe from any thread. Its own values are atomics; the pending store and the
 // record have their own leaf locks.
 #include <atomic>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -98,6 +103,16 @@ public:
     // Tasks emptied from the queue: each dropped, newest first (each puts
     // back its own store, so the oldest row, the keyboard's, stays).
     void Drop(const std::vector<Task>& tasks);
+    // The rows owed to the file open now (its model's), put back before its
+    // load reads or writes the keyboard; those that still cannot go back stay
+    // owed. Any thread.
+    void PutBackOwed();
+    // A model's file made anew (a factory reset): nothing is owed to it.
+    void ForgetOwed(const std::wstring& model)
+    {
+        std::lock_guard<std::mutex> hold(m_owedLock);
+        m_owed.erase(model);
+    }
 
     // ---- telling the owner ----
     // Tells the owner that a change was not kept, unless that message is
@@ -126,4 +141,13 @@ private:
     WriteConfirmation m_record;
     std::atomic<unsigned> m_takenBack{0};
     std::atomic<bool> m_told{false};
+    // Rows (newest first) and key rows that could not go back into their
+    // file, by model: a leaf lock, never held while a row is put back.
+    std::mutex m_owedLock;
+    struct Owed
+    {
+        std::vector<StoredBefore> rows;
+        std::vector<KeyMacroData> keys;
+    };
+    std::map<std::wstring, Owed> m_owed;
 };

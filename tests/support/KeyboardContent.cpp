@@ -423,6 +423,9 @@ std::vector<std::string> FileRows(const sim::SimModel& model)
     sqlite3_finalize(query);
     for (const std::string& table : tables) {
         if (table.compare(0, 7, "sqlite_") == 0) continue;
+        // What the program keeps of the keyboard's state against the file,
+        // not a setting: its own tests check it.
+        if (table == "t_keyboard_record") continue;
         const std::string sql = "SELECT * FROM \"" + table + "\"";
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr) != SQLITE_OK) continue;
         while (sqlite3_step(query) == SQLITE_ROW) {

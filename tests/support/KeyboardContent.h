@@ -47,7 +47,8 @@ std::string FileOf(const sim::SimModel& model);
 // Whether the model has a file (the window loaded it once).
 bool HasFile(const sim::SimModel& model);
 
-// Every row of every table of the model's file, as text ("t_config_data: 3|1|
+// Every row of every settings table of the model's file (not the keyboard's
+// record), as text ("t_config_data: 3|1|
 // game_mode|0"), sorted; empty when it has no file. Read with a reader of its
 // own while the worker rests: two reads compare whole files.
 std::vector<std::string> FileRows(const sim::SimModel& model);

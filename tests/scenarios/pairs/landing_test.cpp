@@ -495,12 +495,13 @@ TEST_P(WriteNotLanded, TheKeyboardHoldsItsFileAndTheOwnerIsToldOnce)
     } else {
         ASSERT_TRUE(NextLoad());
     }
-    if (atRest == file) {
-        EXPECT_EQ(c.writer->part(*w), part) << "the keyboard does not hold its file";
-    }
+    // The owner was told the change was not kept: after the next load
+    // neither the keyboard nor its file has it, however the write failed
+    // (a row that could not go back at once goes back at that load).
+    EXPECT_EQ(c.writer->part(*w), part) << "the keyboard runs a change that was not kept";
     EXPECT_EQ(w->ContentDifferences(), std::vector<std::string>());
-    EXPECT_TRUE(File(*model) == atRest)
-        << "the next load read the keyboard over its file:" << RowsChanged(atRest, File(*model));
+    EXPECT_TRUE(File(*model) == file)
+        << "the file keeps a change that was not kept:" << RowsChanged(file, File(*model));
     EXPECT_EQ(NotKeptTold(), 1u) << Told(w->h);
     EXPECT_EQ(w->Violations(), std::vector<std::string>());
 }
