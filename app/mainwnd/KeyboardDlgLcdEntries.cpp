@@ -29,6 +29,9 @@ void KeyboardDlg::LoadLcdPage()
 
 bool KeyboardDlg::PromptSaveLcdFrames()
 {
+    // Asked from the window's own controls too (its close button, the tray's
+    // exit), which act for no page: Save stores for the load shown.
+    const LoadAct act(*this, m_scope.Shown(), true);
     return m_pages.lcd->PromptSave();
 }
 

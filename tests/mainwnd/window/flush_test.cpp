@@ -50,6 +50,10 @@ struct Started
         EXPECT_TRUE(h.Start());
         EXPECT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
         EXPECT_TRUE(KeyboardDlgTestAccess::Link(h.Dlg()).connected);
+        // What the start queued is done: the rows below count only the
+        // writes they cause (a start-up task a pick dropped is written again
+        // by the load that follows, as it should be).
+        EXPECT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::Queue(h.Dlg()).IsEmpty(); }));
     }
 };
 
