@@ -210,12 +210,14 @@ bool KeyboardDlg::ApplyProfileToDevice()
             sent = WriteUserKeyColors(UserKeyColoursData{profile, mode});
         lit = sent && lit;
     }
+    // The matrix page's modes first: a profile that never showed them gets
+    // its stored modes there, and the screen is sent what the file stores.
+    if (m_connection.type == 102) LoadMatrixModes();
     if (m_board.deviceInfo.matrixPresent) lit = SendMatrixMode(MatrixModeData{profile}) && lit;
     if (m_currentPage == ids::main::kEffectsTabItem)
         m_pages.effects->PageShown();
     else
         m_pages.effects->LoadMode();
-    if (m_connection.type == 102) LoadMatrixModes();
     // The key tables are the keyboard's. Its lighting and performance values
     // are too unless a write of them failed: then its settings block still
     // holds the profile before, which a connect must not read back over this
