@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <functional>
 
+#include "KeyboardContent.h"
 #include "MainWindowHarness.h"
 #include "PluggedKeyboard.h"
 #include "dialogs/UpdateProcessDlg.h"
 #include "SimKeyboardModels.h"
 #include "device/DeviceCommands.h"
+#include "services/db/KeyboardRecordFile.h"
 #include "mainwnd/ids/MainWindowIds.h"
 
 namespace {
@@ -47,6 +49,11 @@ struct Started
     Keyboard k87{"Kestrova-K87"};
     Started()
     {
+        // Each row starts from a keyboard its file holds nothing against: an
+        // apply an earlier row dropped is kept in the file (as it should be),
+        // and this row's load would write the whole profile again.
+        KeyboardRecordFile::WriteTo(testutil::FileOf(sim::Model("Kestrova-K87")),
+                                    KeyboardRecordFile::Record());
         EXPECT_TRUE(h.Start());
         EXPECT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
         EXPECT_TRUE(KeyboardDlgTestAccess::Link(h.Dlg()).connected);
