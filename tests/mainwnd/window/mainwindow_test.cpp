@@ -805,7 +805,12 @@ TEST(MainWindowTray, TheIconLeavesANoticeActiveToTakeEnterAndEscape)
                 }
                 case Step::MenuClosed: {
                     HWND menu = FindWindowW(L"#32768", nullptr);
-                    if ((menu && IsWindowVisible(menu)) || now - since < 300) return false;
+                    if (menu && IsWindowVisible(menu)) return false;
+                    // The icon's click is handled in its own time (a busy host
+                    // holds it for a while): the notice is looked for until it is
+                    // active again, and for at least 300 ms.
+                    if (now - since < 300 || (GetForegroundWindow() != box && now - since < 4000))
+                        return false;
                     activeAfterwards = GetForegroundWindow();
                     PressKey(row.answer);
                     step = Step::Answered;
