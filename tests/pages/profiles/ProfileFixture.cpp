@@ -4,6 +4,7 @@
 
 #include "KeyboardCtrl.h"
 #include "MDialog.h"
+#include "ProfileList.h"
 #include "dialogs/CUIMessageBox.h"
 #include "services/AppEnvironment.h"
 #include "mainwnd/ids/MainWindowIds.h"
@@ -11,6 +12,19 @@
 namespace proftest {
 
 namespace {}  // namespace
+
+WEXA::ProfileList* FrameList(KeyboardDlg& dlg)
+{
+    return dlg.CtlAs<WEXA::ProfileList>(ids::main::kProfileList);
+}
+
+std::vector<std::wstring> RowTexts(WEXA::ProfileList* list)
+{
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        texts.push_back(static_cast<const wchar_t*>(list->GetItemText(i)));
+    return texts;
+}
 
 WEXA::MDialog* DialogOf(HWND window)
 {

@@ -17,12 +17,17 @@
 
 namespace WEXA {
 class MDialog;
-}
+class ProfileList;
+}  // namespace WEXA
 
 namespace proftest {
 
 // The library dialog that owns a window, null for any other window.
 WEXA::MDialog* DialogOf(HWND window);
+
+// The frame's profile list, and the names its rows show.
+WEXA::ProfileList* FrameList(KeyboardDlg& dlg);
+std::vector<std::wstring> RowTexts(WEXA::ProfileList* list);
 
 // Runs every 15 ms in whatever message loop runs, until it returns true.
 using EveryTick = testutil::EveryTick;
