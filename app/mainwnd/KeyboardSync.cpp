@@ -59,6 +59,18 @@ bool PutBackRow(const StoredBefore& row)
 
 // ---- the pages' stores -----------------------------------------------------
 
+bool KeyboardSync::Keep(PendingWriter writer, StoredBefore& before,
+                        const std::function<bool()>& store)
+{
+    return m_pending.Store(writer, before, [&] {
+        // The file's lock held from the stamp to the store: no other model's
+        // file is opened between them.
+        CAutoLock hold(Db().m_lock);
+        before.model = Db().ModelName();
+        return store();
+    });
+}
+
 bool KeyboardSync::StoreLight(int profile, int type, int mode, const LightData& row)
 {
     StoredBefore before;
@@ -66,8 +78,7 @@ bool KeyboardSync::StoreLight(int profile, int type, int mode, const LightData& 
     before.profile = profile;
     before.type = type;
     before.mode = mode;
-    return m_pending.Store(LightWriterOf(type), before, [&] {
-        before.model = Db().ModelName();
+    return Keep(LightWriterOf(type), before, [&] {
         before.existed = Db().GetLight(profile, type, mode, before.light);
         return Db().UpdateLight(profile, type, mode, row);
     });
@@ -79,8 +90,7 @@ bool KeyboardSync::StoreActiveLightMode(int profile, int type, int mode)
     before.kind = StoredBefore::ActiveMode;
     before.profile = profile;
     before.type = type;
-    return m_pending.Store(LightWriterOf(type), before, [&] {
-        before.model = Db().ModelName();
+    return Keep(LightWriterOf(type), before, [&] {
         before.existed = true;
         before.activeMode = Db().GetActiveLightMode(profile, type);
         before.changed = before.activeMode != mode;
@@ -95,8 +105,7 @@ bool KeyboardSync::StoreConfigValue(PendingWriter writer, int profile, const wch
     before.kind = StoredBefore::Config;
     before.profile = profile;
     before.key = key;
-    return m_pending.Store(writer, before, [&] {
-        before.model = Db().ModelName();
+    return Keep(writer, before, [&] {
         CString text;
         before.existed = Db().GetConfigValue(profile, key, text);
         before.text = text.GetString();
@@ -113,8 +122,7 @@ bool KeyboardSync::StoreUserKeyColours(int profile, int userMode,
     before.kind = StoredBefore::UserColours;
     before.profile = profile;
     before.type = userMode;
-    return m_pending.Store(PendingWriter::UserColours, before, [&] {
-        before.model = Db().ModelName();
+    return Keep(PendingWriter::UserColours, before, [&] {
         std::vector<UserLightRgbData*> rows;
         Db().GetUserLightRgb(profile, userMode, rows);
         for (const UserLightRgbData* row : rows) before.colours.push_back(*row);
@@ -131,15 +139,13 @@ bool KeyboardSync::StoreMacroEvents(int macroId, const std::vector<MacroRecordDa
     before.kind = StoredBefore::MacroEvents;
     before.type = macroId;
     bool elsewhere = false;
-    const bool stored = m_pending.Store(PendingWriter::Macros, before, [&] {
-        // The file looked at stays open until the events are in it: a model
-        // picked meanwhile closes it after.
-        CAutoLock hold(Db().m_lock);
+    const bool stored = Keep(PendingWriter::Macros, before, [&] {
+        // The file looked at stays open until the events are in it (Keep
+        // holds its lock): a model picked meanwhile closes it after.
         if (file && (!Db().IsOpened() || Db().GetPath() != *file)) {
             elsewhere = true;
             return false;
         }
-        before.model = Db().ModelName();
         std::vector<MacroRecordData*> rows;
         Db().GetMacroRecords(macroId, rows);
         for (const MacroRecordData* row : rows) before.events.push_back(*row);
@@ -156,8 +162,7 @@ int KeyboardSync::StoreNewMacro(const wchar_t* name)
     StoredBefore before;
     before.kind = StoredBefore::MacroAdded;
     int macroId = 0;
-    m_pending.Store(PendingWriter::Macros, before, [&] {
-        before.model = Db().ModelName();
+    Keep(PendingWriter::Macros, before, [&] {
         macroId = Db().AddMacro(name);
         // Kept under its new id: the entry is made once the row is stored.
         before.type = macroId;
@@ -171,8 +176,7 @@ bool KeyboardSync::StoreDeletedMacro(int macroId)
     StoredBefore before;
     before.kind = StoredBefore::MacroDeleted;
     before.type = macroId;
-    return m_pending.Store(PendingWriter::Macros, before, [&] {
-        before.model = Db().ModelName();
+    return Keep(PendingWriter::Macros, before, [&] {
         if (!Db().GetMacro(macroId, before.macro)) return false;
         std::vector<MacroRecordData*> rows;
         Db().GetMacroRecords(macroId, rows);

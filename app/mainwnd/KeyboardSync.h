@@ -125,6 +125,11 @@ public:
     unsigned TakeShownAgain() { return m_takenBack.exchange(0); }
 
 private:
+    // The one place a page's store takes its load: runs `store` and keeps
+    // `before` for `writer` (PendingWrites::Store), stamped with the model of
+    // the file the store went into, the load's keyboard's (the store limit
+    // lets a store into no other), read under the file's lock with the store.
+    bool Keep(PendingWriter writer, StoredBefore& before, const std::function<bool()>& store);
     static unsigned Bit(PendingWriter writer) { return 1u << unsigned(writer); }
     // The rows put back, newest first; false when one could not go into its
     // file (its keyboard is then marked: `files` names them).
