@@ -77,12 +77,15 @@ bool KeyboardDlg::ReadDeviceInfo(bool newFile)
             keyboard.held = WriteConfirmation::Held::InStep;
         });
     if (result.capabilityRead) {
+        // The keyboard's own answer feeds the model's pages, once: from here
+        // on every question of its screen goes to them.
         m_rule.CapabilityRead(m_connection.type, m_board.deviceInfo.matrixPresent);
         ShowModelTabs(m_connection.type);
         // The matrix screen's music animations hear the capture only on a
         // keyboard that has the screen.
-        MatrixScreen* screen =
-            m_board.deviceInfo.matrixPresent ? CtlAs<MatrixScreen>(ids::matrix::kScreen) : nullptr;
+        MatrixScreen* screen = PagesOf(m_connection.type).HasMatrixScreen()
+                                   ? CtlAs<MatrixScreen>(ids::matrix::kScreen)
+                                   : nullptr;
         m_matrixAudio.Attach(screen);
         SetMatrixScreen(screen ? &m_matrixAudio : nullptr);
         UpdateAudioListening();

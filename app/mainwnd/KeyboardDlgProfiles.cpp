@@ -89,7 +89,7 @@ void KeyboardDlg::LoadProfiles()
 
     m_currentFnLayer = 0;
     LoadLightModes();
-    if (m_connection.type == 102) LoadMatrixModes();
+    if (PagesOf(m_connection.type).HasMatrixScreen()) LoadMatrixModes();
 
     HidDeviceManager& hid = HidDeviceManager::Instance();
     // After an apply the keyboard did not finish, its tables are part one
@@ -139,7 +139,8 @@ void KeyboardDlg::RefreshPages()
     if (m_config.Has(ProgramConfig::kKeyAssignments)) LoadKeyAssignments(m_currentProfile);
     if (m_config.Has(ProgramConfig::kLighting)) LoadLightModes();
     if (m_config.Has(ProgramConfig::kMacros)) LoadMacroPage();
-    if (m_board.deviceInfo.matrixPresent) LoadMatrixModes();
+    const ModelPages pages = PagesOf(m_connection.type);
+    if (pages.HasMatrixScreen()) LoadMatrixModes();
     if (m_config.Has(ProgramConfig::kMusic)) {
         ComputeSpectrumSamples();
         LoadMusicLayer(m_currentProfile);
@@ -148,7 +149,7 @@ void KeyboardDlg::RefreshPages()
     // animation rows or folders of its own.
     const bool lcdFeature = (m_connection.mode == 0 && m_config.Has(ProgramConfig::kLcd)) ||
                             (m_connection.mode == 1 && m_config.wirelessFeatureFlags != 0);
-    if (lcdFeature && PagesOf(m_connection.type).Has(ModelPages::kLcdPosition)) LoadLcdPage();
+    if (lcdFeature && pages.HasLcd()) LoadLcdPage();
     LoadPerformanceSettings();
 }
 
@@ -212,8 +213,10 @@ bool KeyboardDlg::ApplyProfileToDevice()
     }
     // The matrix page's modes first: a profile that never showed them gets
     // its stored modes there, and the screen is sent what the file stores.
-    if (m_connection.type == 102) LoadMatrixModes();
-    if (m_board.deviceInfo.matrixPresent) lit = SendMatrixMode(MatrixModeData{profile}) && lit;
+    if (PagesOf(m_connection.type).HasMatrixScreen()) {
+        LoadMatrixModes();
+        lit = SendMatrixMode(MatrixModeData{profile}) && lit;
+    }
     if (m_currentPage == ids::main::kEffectsTabItem)
         m_pages.effects->PageShown();
     else

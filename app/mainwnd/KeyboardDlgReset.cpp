@@ -118,7 +118,7 @@ void KeyboardDlg::FactoryReset()
         DeviceDataDB::Instance()->DeleteAllLedLayers();
         // Only the model with the screen has the page and its stock
         // animations: another gets no animation rows or folders.
-        if (PagesOf(m_connection.type).Has(ModelPages::kLcdPosition)) LoadLcdPage();
+        if (PagesOf(m_connection.type).HasLcd()) LoadLcdPage();
     }
     LoadPerformanceSettings();
 }

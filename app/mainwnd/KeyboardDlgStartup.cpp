@@ -122,7 +122,7 @@ void KeyboardDlg::UpdateAudioListening()
         if (m_pages.effects->Stream().Streaming() && (mode == 1 || mode == 2)) listening = true;
         // The matrix screen's music animations (its presets from 22 on, also
         // the preview of the keyboard's own music mode).
-        const auto* screen = m_board.deviceInfo.matrixPresent
+        const auto* screen = PagesOf(m_connection.type).HasMatrixScreen()
                                  ? CtlAs<WEXA::MatrixScreen>(ids::matrix::kScreen)
                                  : nullptr;
         const int preview = screen ? screen->GetPresetMode() : 0;

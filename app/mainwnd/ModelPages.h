@@ -26,6 +26,11 @@ public:
 
     // Whether the model shows the page at the position (the home page always).
     bool Has(int position) const;
+    // What the model has, as the pages ask it: the matrix screen (its page),
+    // the LCD screen (its page). The loaders, the profile apply and the
+    // factory reset ask these, never the device type or the capability read.
+    bool HasMatrixScreen() const { return Has(ids::main::kMatrixTabPosition); }
+    bool HasLcd() const { return Has(kLcdPosition); }
     // The position to show for the one wished: the wish when the model has
     // it, else the lighting page, else the custom-keys page (which every
     // model has).
