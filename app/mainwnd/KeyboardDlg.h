@@ -237,8 +237,8 @@ public:
     void AppendTask(int code) { AppendTask(Task{code, {}}); }
     void AppendTask(Task task) { m_taskQueue.Append(Stamped(std::move(task))); }
     Task Stamped(Task task) const;
-    // The load the calling thread acts for: the one a LoadAct (or the
-    // worker's task in hand) names; on the window's thread without one, the
+    // The load the calling thread acts for: the one a KeyboardRule::Act
+    // (or the worker's task in hand) names; on the window's thread without one, the
     // load shown now (0 when none is).
     unsigned ActingLoad() const;
     // Whether the owner picked a keyboard after the load the thread acts for
@@ -288,7 +288,17 @@ public:
     // posted, and a pick in the device list or a page switch made before it
     // is handled supersedes it.
     void SelectMainTab(int position);
-    LONG OnMainTabRequest(int position, LONG_PTR serial);
+    // A page asked for from another thread (or again, after a cancelled
+    // switch): the position, the load it is for and the page-request serial
+    // when it was made. Posted as a new object the window deletes.
+    struct PageRequest
+    {
+        int position;
+        unsigned load;
+        long serial;
+    };
+    void PostPageRequest(int position, unsigned load);
+    LONG OnMainTabRequest(LONG_PTR request);
     // Leaves the settings page as its Back button does, when it is shown and
     // was not opened after the request (`serial`: the page-request serial
     // when it was made).
@@ -367,20 +377,6 @@ public:
     LONG ForPickedKeyboard(UINT id, const std::function<LONG()>& act);
     // The model's name of a device type (config.xml), empty for none.
     std::wstring ModelNameOf(int deviceType) const;
-    // While one lives, what the calling thread does is for the load: the
-    // tasks it queues carry it, and what it stores goes only into the file
-    // of the load's keyboard, and only while the load is still shown (with
-    // `shownOnly`: an act of the owner's) or still the current one (the
-    // worker's own work for it). For load 0 nothing is stored.
-    class LoadAct
-    {
-    public:
-        LoadAct(const KeyboardDlg& dlg, unsigned load, bool shownOnly);
-
-    private:
-        KeyboardScope::Acting m_acting;
-        DeviceDataDB::ForModel m_files;
-    };
     void RegisterHidNotification();
     // The frame for a connected keyboard or for none.
     void ShowKeyboardView(bool connected);
@@ -846,10 +842,6 @@ private:
     // shows and cleared after it hides, read by the worker's rescan, which asks
     // to leave the page only while it shows.
     std::atomic<bool> m_settingsShown{false};
-    // True while a page request of another thread (a keyboard that came or
-    // went) switches the page: the LCD page is then left without its save
-    // question, its edits kept for the model they belong to. Window's thread.
-    bool m_pageSwitchByDevice = false;
 
     // -- the one way from the files to the keyboards (KeyboardSync.h): the
     // pending store, what each keyboard holds against its file, the way back --

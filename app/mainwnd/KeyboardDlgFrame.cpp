@@ -416,16 +416,27 @@ void KeyboardDlg::SelectMainTab(int position)
 {
     HWND window = GetSafeHwnd();
     if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
-        ::PostMessageW(window, KBM_SELECT_MAIN_TAB, WPARAM(position),
-                       LPARAM(m_tabRequestSerial.load()));
+        // The request names the load it was made for: a keyboard that came
+        // or went asks for the page of the load it made.
+        PostPageRequest(position, ActingLoad());
         return;
     }
     if (MTabCtrl* tab = MainTab()) tab->SetSelectItem(position);
 }
 
-LONG KeyboardDlg::OnMainTabRequest(int position, LONG_PTR serial)
+void KeyboardDlg::PostPageRequest(int position, unsigned load)
 {
-    if (long(serial) != m_tabRequestSerial.load()) return 0;  // a later pick decided
+    auto* request = new PageRequest{position, load, m_tabRequestSerial.load()};
+    if (!::PostMessageW(GetSafeHwnd(), KBM_SELECT_MAIN_TAB, 0, LPARAM(request))) delete request;
+}
+
+LONG KeyboardDlg::OnMainTabRequest(LONG_PTR posted)
+{
+    const std::unique_ptr<PageRequest> request(reinterpret_cast<PageRequest*>(posted));
+    if (!request) return 0;
+    // A later pick, or a page switch made since, decided; a change of
+    // keyboard since made a load of its own, whose requests come after.
+    if (request->serial != m_tabRequestSerial.load() || !m_scope.IsCurrent(request->load)) return 0;
     // The settings page stands alone over the pages: a page opened now would
     // be drawn with it and take the pointer through it. Its Back button brings
     // the user's page again.
@@ -434,9 +445,12 @@ LONG KeyboardDlg::OnMainTabRequest(int position, LONG_PTR serial)
     if (MTabCtrl* tab = MainTab()) {
         // It stands over a page switch whose question is open meanwhile.
         ++m_tabRequestSerial;
-        m_pageSwitchByDevice = true;
-        tab->SetSelectItem(position);
-        m_pageSwitchByDevice = false;
+        // The switch acts for the request's load while it is the one shown
+        // (none before), and asks the owner nothing: the page a keyboard
+        // that came or went asked for is not the owner's choice.
+        const KeyboardRule::Act act = m_rule.ActFor(
+            m_scope.IsShown(request->load) ? request->load : 0, KeyboardRule::Act::Kind::Request);
+        tab->SetSelectItem(request->position);
     }
     return 1;
 }
@@ -444,8 +458,13 @@ LONG KeyboardDlg::OnMainTabRequest(int position, LONG_PTR serial)
 LONG KeyboardDlg::OnMainTabChanged(int position)
 {
     // What the page opened stores and sends is for the load it shows, none
-    // while the keyboard picked has not loaded yet.
-    const LoadAct act(*this, m_scope.Shown(), true);
+    // while the keyboard picked has not loaded yet: the owner's switch acts
+    // for the load shown, a request for its own (OnMainTabRequest).
+    unsigned load = 0;
+    if (!KeyboardScope::Acting::Current(load)) load = m_scope.Shown();
+    const KeyboardRule::Act act =
+        m_rule.ActFor(load, KeyboardRule::Act::ForOwner() ? KeyboardRule::Act::Kind::Owner
+                                                          : KeyboardRule::Act::Kind::Request);
     // A page chosen here (by the user or a request handled now) wins over the
     // worker's requests still on their way.
     const long serial = ++m_tabRequestSerial;
@@ -463,13 +482,12 @@ LONG KeyboardDlg::OnMainTabChanged(int position)
     }
     // The LCD page's unsaved edits are saved first, or, cancelled, the owner
     // stays with them: the LCD tab is chosen again once this change is over.
-    // A keyboard that came or went leaves the page without asking: its edits
-    // stay with the page for the model they belong to.
+    // A page a keyboard that came or went asked for leaves the page without
+    // asking: its edits stay with the page for the model they belong to.
     if (m_currentPage.load() == ids::main::kLcdTabItem && id != ids::main::kLcdTabItem &&
-        m_hasLcdPage && !m_pageSwitchByDevice && !PromptSaveLcdFrames()) {
+        m_hasLcdPage && KeyboardRule::Act::ForOwner() && !PromptSaveLcdFrames()) {
         if (m_tabRequestSerial.load() == serial) {
-            ::PostMessageW(GetSafeHwnd(), KBM_SELECT_MAIN_TAB, WPARAM(m_currentTab.load()),
-                           LPARAM(serial));
+            PostPageRequest(m_currentTab.load(), m_scope.Load());
             return 1;
         }
         // A keyboard came or went while the question was open (which closed

@@ -146,7 +146,7 @@ void KeyboardDlg::ApplyLanguage()
 {
     // The pages' lists read again store (their default rows) for the load
     // shown, none while a keyboard loads.
-    const LoadAct act(*this, m_scope.Shown(), true);
+    const KeyboardRule::Act act = m_rule.ActFor(m_scope.Shown(), KeyboardRule::Act::Kind::Owner);
     BuildKeyFunctionList();
     auto titles = [this](const TextRow* rows, size_t count) {
         for (size_t i = 0; i < count; ++i) {

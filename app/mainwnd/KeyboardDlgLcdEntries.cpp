@@ -31,7 +31,7 @@ bool KeyboardDlg::PromptSaveLcdFrames()
 {
     // Asked from the window's own controls too (its close button, the tray's
     // exit), which act for no page: Save stores for the load shown.
-    const LoadAct act(*this, m_scope.Shown(), true);
+    const KeyboardRule::Act act = m_rule.ActFor(m_scope.Shown(), KeyboardRule::Act::Kind::Owner);
     return m_pages.lcd->PromptSave();
 }
 

@@ -32,11 +32,3 @@ Task KeyboardDlg::Stamped(Task task) const
         write->model = ModelNameOf(task.keyboard);
     return task;
 }
-
-KeyboardDlg::LoadAct::LoadAct(const KeyboardDlg& dlg, unsigned load, bool shownOnly)
-    : m_acting(load),
-      m_files(dlg.ModelNameOf(dlg.m_scope.ModelOf(load)).c_str(),
-              [&scope = dlg.m_scope, load, shownOnly] {
-                  return shownOnly ? scope.IsShown(load) : scope.IsCurrent(load);
-              })
-{}

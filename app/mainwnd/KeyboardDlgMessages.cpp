@@ -216,7 +216,7 @@ LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
         case KBM_MACRO_INSERT_MENU: return OnMacroInsertCommand(lparam);
         case KBM_MACRO_RECORD_MENU: return OnMacroRecordMenuCommand(lparam);
         case KBM_DEVICE_NOTIFY: return OnDeviceNotify(lparam);
-        case KBM_SELECT_MAIN_TAB: return OnMainTabRequest(int(wparam), lparam);
+        case KBM_SELECT_MAIN_TAB: return OnMainTabRequest(lparam);
         case KBM_BUILD_PAGES: return 1;  // built on the way in
         case KBM_CLOSE_SETTINGS: return OnCloseSettingsRequest(lparam);
         case KBM_PROFILE_MENU: return OnProfileMenuCommand(lparam);

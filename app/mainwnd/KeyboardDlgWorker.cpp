@@ -103,7 +103,7 @@ void KeyboardDlg::Run()
     if (m_workerPaused.load()) return;
     // The worker's own work (its idle step, the window's tasks: start-up, a
     // card picked, a keyboard that comes or goes) stores into the file open;
-    // a page's task stores only for its load (LoadAct, within this one).
+    // a page's task stores only for its load (KeyboardRule::Act, within this one).
     const DeviceDataDB::ForModel ownWork{DeviceDataDB::ForModel::OpenFile{}};
     Task task;
     if (m_taskQueue.TakeFront(task)) {
@@ -206,7 +206,7 @@ void KeyboardDlg::RunTask(const Task& task)
         } else if (m_connection.present && m_connection.connected && forPicked) {
             performed = true;
             // What it stores goes into its load's file while the load is current.
-            const LoadAct act(*this, task.load, false);
+            const KeyboardRule::Act act = m_rule.ActFor(task.load, KeyboardRule::Act::Kind::Worker);
             switch (code) {
                 case TASK_RELOAD_PROFILES: ReloadProfiles(); break;
                 case TASK_APPLY_PROFILE: confirmed = ApplyProfileToDevice(); break;
@@ -385,7 +385,7 @@ void KeyboardDlg::ReloadDevice()
     if (!KeyboardScope::Acting::Current(load)) load = m_scope.Load();
     if (!m_scope.IsCurrent(load)) return;
     // What the load stores goes into its keyboard's file, while it is current.
-    const LoadAct act(*this, load, false);
+    const KeyboardRule::Act act = m_rule.ActFor(load, KeyboardRule::Act::Kind::Worker);
     ReloadProfiles();
 }
 

@@ -154,10 +154,23 @@ bool KeyboardRule::MayAct(int page) const
     return page == kAnyPage || PagesOf(m_scope.Picked()).Has(page);
 }
 
-KeyboardRule::Act::Act(const KeyboardScope& scope, const std::wstring& modelName, unsigned load)
+KeyboardRule::Act::Act(const KeyboardScope& scope, const std::wstring& modelName, unsigned load,
+                       Kind kind)
     : m_acting(load),
-      m_files(modelName.c_str(), [&scope, load] { return scope.IsShown(load); })
-{}
+      m_files(modelName.c_str(),
+              [&scope, load, kind] {
+                  return kind == Kind::Worker ? scope.IsCurrent(load) : scope.IsShown(load);
+              }),
+      m_kind(kind),
+      m_outer(t_act)
+{
+    t_act = this;
+}
+
+bool KeyboardRule::Act::ForOwner()
+{
+    return !t_act || t_act->m_kind == Kind::Owner;
+}
 
 LONG KeyboardRule::ForPickedKeyboard(int page, const std::function<LONG()>& act) const
 {

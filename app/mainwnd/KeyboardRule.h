@@ -103,19 +103,42 @@ public:
     // keyboard's and the page is one its model has; always on another
     // thread, where only the program's own changes of controls are reported.
     bool MayAct(int page) const;
-    // While one lives, what the window's thread does is for the load shown
-    // when the owner acted: the tasks it queues carry that load, and what it
-    // stores goes only into that load's keyboard's file, and only while the
-    // load is still the one shown (DeviceDataDB::ForModel).
+    // While one lives, what the calling thread does is for the load: the
+    // tasks it queues carry it, and what it stores goes only into that load's
+    // keyboard's file, and only while the load is still the one shown (the
+    // owner's input, and a page asked for by a keyboard that came or went) or
+    // still the current one (the worker's own work for it:
+    // DeviceDataDB::ForModel). For load 0 nothing is stored.
     class Act
     {
     public:
-        Act(const KeyboardScope& scope, const std::wstring& modelName, unsigned load);
+        enum class Kind {
+            Owner,    // the owner's input: its stores while the load is shown
+            Request,  // a page a keyboard's coming or going asked for: the same,
+                      // but no question of the owner's is asked for it
+            Worker,   // the worker's own work: its stores while the load is current
+        };
+        Act(const KeyboardScope& scope, const std::wstring& modelName, unsigned load,
+            Kind kind = Kind::Owner);
+        ~Act() { t_act = m_outer; }
+        Act(const Act&) = delete;
+        Act& operator=(const Act&) = delete;
+        // Whether the calling thread acts for the owner: an Owner act is the
+        // innermost, or none lives (the window's own controls).
+        static bool ForOwner();
 
     private:
         KeyboardScope::Acting m_acting;
         DeviceDataDB::ForModel m_files;
+        Kind m_kind;
+        const Act* m_outer;
+        static inline thread_local const Act* t_act = nullptr;
     };
+    // An act for the load, of its keyboard's model (the window's callers).
+    Act ActFor(unsigned load, Act::Kind kind) const
+    {
+        return Act(m_scope, m_window.ModelName(m_scope.ModelOf(load)), load, kind);
+    }
     // The input for the page, run only when it may act, for the load shown
     // (Act); 0 when dropped.
     LONG ForPickedKeyboard(int page, const std::function<LONG()>& act) const;

@@ -21,7 +21,7 @@
 //     worker drops it, unperformed, unless its load is still the current one;
 //   - the store limit: what a thread stores while it acts for a load goes
 //     only into that load's keyboard's file, and only while the load is
-//     still shown (KeyboardDlg::LoadAct, DeviceDataDB::ForModel).
+//     still shown (KeyboardRule::Act, DeviceDataDB::ForModel).
 // A page shown before its keyboard's load ends acts for no load: it stores
 // and sends nothing (the load applies what it must).
 // Any thread reads and changes it. Its lock is a leaf: nothing else is locked

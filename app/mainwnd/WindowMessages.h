@@ -41,7 +41,7 @@ enum class WindowMessageOwner { Window, AnyPage, Macros, Lcd, Hook };
     X(KBM_BATTERY_SHOWN, 2030, Window, "the battery level changed: the badge is shown or hidden again") \
     X(KBM_KEYBOARD_CHANGED, 2031, Window, "the worker moved the window to another keyboard, or the one picked went or came back: the pages forget their choices (wParam: the change's load)") \
     X(KBM_LCD_PICTURE_UNREADABLE, 2032, Window, "an LCD send stopped at a frame whose picture cannot be read (lParam: a new std::wstring with its path, which the window deletes)") \
-    X(KBM_SELECT_MAIN_TAB, 2033, Window, "the worker asks for a main-tab position (wParam; lParam the request's serial)") \
+    X(KBM_SELECT_MAIN_TAB, 2033, Window, "the worker asks for a main-tab position (lParam: a new KeyboardDlg::PageRequest, with the load it is for, which the window deletes)") \
     X(KBM_CLOSE_SETTINGS, 2034, Window, "a rescan on the worker leaves the settings page (lParam: the page-request serial when it was posted)") \
     X(KBM_BUILD_PAGES, 2035, Window, "builds the pages off the home page once the first frame is on the screen; posted first, so every message posted after it finds the pages built")
 // clang-format on
