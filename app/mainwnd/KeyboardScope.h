@@ -36,15 +36,13 @@ public:
     unsigned Change(int model)
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        m_picked = model;
-        return ++m_load;
+        return ChangeLocked(model);
     }
     // The window's thread: the owner picked a keyboard (as Change).
     unsigned ChangeByOwner(int model)
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        m_picked = model;
-        m_ownerLoad = ++m_load;
+        m_ownerLoad = ChangeLocked(model);
         return m_load;
     }
     // The worker's own change (a scan chose another model, the keyboard
@@ -55,8 +53,7 @@ public:
     {
         std::lock_guard<std::mutex> hold(m_lock);
         if (int(m_ownerLoad - acting) > 0) return 0;
-        m_picked = model;
-        return ++m_load;
+        return ChangeLocked(model);
     }
     // Whether the owner picked a keyboard after the load began.
     bool OwnerPickedSince(unsigned load) const
@@ -129,6 +126,15 @@ public:
         std::lock_guard<std::mutex> hold(m_lock);
         return load && load == m_load ? m_picked : 0;
     }
+    // Whether the load's keyboard is the one picked now, no other picked
+    // since it (the same keyboard gone and back, or asleep and awake, is
+    // still its keyboard): what was learnt of the keyboard in that load holds
+    // for the current one. False for load 0.
+    bool SameKeyboardSince(unsigned load) const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return load && int(load - m_keyboardFrom) >= 0 && int(m_load - load) >= 0;
+    }
     // The model whose data the pages hold (0: none, or being replaced).
     int LoadedModel() const
     {
@@ -168,6 +174,12 @@ public:
     };
 
 private:
+    unsigned ChangeLocked(int model)
+    {
+        if (model != m_picked) m_keyboardFrom = m_load + 1;
+        m_picked = model;
+        return ++m_load;
+    }
     unsigned ShownLocked() const
     {
         return m_pagesModel && m_pagesModel == m_picked && m_forgotten == m_load ? m_load : 0;
@@ -179,4 +191,5 @@ private:
     unsigned m_load = 0;
     unsigned m_ownerLoad = 0;  // the load the owner's last pick made
     unsigned m_forgotten = 0;
+    unsigned m_keyboardFrom = 1;  // the first load of the keyboard picked now
 };
