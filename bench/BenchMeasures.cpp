@@ -371,15 +371,16 @@ StreamFigures MeasureEffectStream(testutil::MainWindowHarness& h, sim::SimHidBus
     StreamFigures figures;
     HANDLE worker = OpenThread(THREAD_QUERY_INFORMATION, FALSE, h.Dlg().GetThreadId());
     // The effect colour maker computes the stream's colours for the worker.
-    HANDLE maker = OpenThread(THREAD_QUERY_INFORMATION, FALSE,
-                              KeyboardDlgTestAccess::Effects(h.Dlg()).Stream().MakerThreadId());
+    HANDLE maker =
+        OpenThread(THREAD_QUERY_INFORMATION, FALSE,
+                   KeyboardDlgTestAccess::Page<::EffectsPage>(h.Dlg()).Stream().MakerThreadId());
     bus.ClearLog();
     // Static: the maker may still be in the observer once it is taken away.
     static ColourSteps steps;
     steps.count = 0;
     steps.lastCpu = -1;
-    KeyboardDlgTestAccess::Effects(h.Dlg()).Stream().SetColourObserver(&ColourSteps::Observe,
-                                                                       &steps);
+    KeyboardDlgTestAccess::Page<::EffectsPage>(h.Dlg()).Stream().SetColourObserver(
+        &ColourSteps::Observe, &steps);
     std::vector<double> frames;
     const double cpu0 = ThreadCpuMs(worker);
     const double maker0 = maker ? ThreadCpuMs(maker) : 0.0;
@@ -408,7 +409,8 @@ StreamFigures MeasureEffectStream(testutil::MainWindowHarness& h, sim::SimHidBus
             figures.readReturned.push_back(read.returnedMs);
         }
     }
-    KeyboardDlgTestAccess::Effects(h.Dlg()).Stream().SetColourObserver(nullptr, nullptr);
+    KeyboardDlgTestAccess::Page<::EffectsPage>(h.Dlg()).Stream().SetColourObserver(nullptr,
+                                                                                   nullptr);
     steps.Collect(figures.coloursReady, figures.coloursCpuMs);
     const double wall = Milliseconds() - t0;
     const double cpu = ThreadCpuMs(worker) - cpu0;

@@ -252,6 +252,11 @@ std::wstring GetSkinPath()
     return GetExeFolder() + L"skins\\" + (const wchar_t*)WEXA::Manager::GetThemeSkins();
 }
 
+const PageHost& KeyboardDlg::Host() const
+{
+    return *m_pages.host;
+}
+
 KeyboardDlg::KeyboardDlg()
 {
     m_taskQueue.SetWake([](void* self) { static_cast<KeyboardDlg*>(self)->Wake(); }, this);

@@ -161,6 +161,7 @@ class EffectsPage;
 class MusicPage;
 struct EffectStepInputs;
 class LcdPage;
+class PageHost;
 
 namespace WEXA {
 class CDeviceList;
@@ -227,6 +228,9 @@ public:
     // tasks are queued. UI thread.
     void BuildPages();
     bool PagesBuilt() const { return m_pagesBuilt; }
+    // What the pages ask of the window, as read-only questions (the profile,
+    // page, Fn layer and key shown, the version check's answer...).
+    const PageHost& Host() const;
 
     // ---- worker ----
     // A task belongs to a load (KeyboardScope), unless it names one already:

@@ -218,7 +218,7 @@ void MeasureEffectStream(int seconds)
 bool FillProfile(KeyboardDlg& dlg, const sim::SimModel& model)
 {
     CAutoLock hold(dlg.DeviceStateLock());
-    const int profile = KeyboardDlgTestAccess::CurrentProfile(dlg);
+    const int profile = dlg.Host().CurrentProfile();
     DeviceDataDB& db = *DeviceDataDB::Instance();
     if (profile <= 0) return false;
     std::vector<UserLightRgbData> colours;
@@ -232,7 +232,7 @@ bool FillProfile(KeyboardDlg& dlg, const sim::SimModel& model)
     }
     if (!db.ReplaceUserLightRgb(profile, 129, colours)) return false;
     if (!db.SetActiveLightMode(profile, 0, 129)) return false;
-    KeyboardDlgTestAccess::Lighting(dlg).SetModeForTest(129);
+    KeyboardDlgTestAccess::Page<::LightingPage>(dlg).SetModeForTest(129);
     return true;
 }
 

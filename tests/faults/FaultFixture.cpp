@@ -101,7 +101,7 @@ bool FaultFixture::ClickKey(int keyCode)
     POINT at;
     if (!harness->KeyPoint(keyCode, at)) return false;
     harness->SendClickAt(at);
-    return KeyboardDlgTestAccess::SelectedKey(Dlg()) == keyCode;
+    return Dlg().Host().SelectedKey() == keyCode;
 }
 
 void FaultFixture::ChooseCategory(int category)

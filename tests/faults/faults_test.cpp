@@ -146,7 +146,7 @@ TEST_F(FaultFixture, ARefusedChunkOfAProfileSwitchFallsBackToTheConfirmedProfile
     keyboard->AddFault(sim::Fault::Refuse, 0x1B, 56, 6);  // every try of the second chunk
     harness->ClearMessageBoxes();
 
-    auto* list = KeyboardDlgTestAccess::Profiles(Dlg()).List();
+    auto* list = KeyboardDlgTestAccess::Page<::ProfilesPage>(Dlg()).List();
     ASSERT_NE(list, nullptr);
     // A click on row 1.
     EXPECT_EQ(
@@ -157,7 +157,7 @@ TEST_F(FaultFixture, ARefusedChunkOfAProfileSwitchFallsBackToTheConfirmedProfile
     EXPECT_TRUE(Responds());
     EXPECT_EQ(CountShown(kNotConfirmedText), 1u);
     EXPECT_EQ(Sql("SELECT profile FROM t_profile_data WHERE status = 1;"), "1\n");
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), 1);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), 1);
     EXPECT_EQ(list->GetCurData(), 1) << "the list shows the profile in use";
     EXPECT_EQ(Hex(KeyboardKey(kKeyF1)), "10 00 3A") << "profile 1's keys are on the keyboard again";
     EXPECT_EQ(StoredKey(kKeyF1), "2|58");
@@ -494,7 +494,8 @@ TEST_F(FaultFixture, AnLcdFolderThatTakesNoFilesStoresNoFrames)
     auto* strip = Dlg().CtlAs<WEXA::ImageViewList>(ids::lcd::kFrameList);
     ASSERT_TRUE(layers && strip);
     ASSERT_EQ(harness->SendControlEvent(ids::lcd::kLayerAddButton, 2), 1);  // a new animation
-    const int ledId = LcdPageTestAccess::CurrentLedId(KeyboardDlgTestAccess::Lcd(Dlg()));
+    const int ledId =
+        LcdPageTestAccess::CurrentLedId(KeyboardDlgTestAccess::Page<::LcdPage>(Dlg()));
     ASSERT_GT(ledId, 0);
     const std::string folder =
         Sql("SELECT file_dir FROM t_ledlayer_data WHERE led_id = " + std::to_string(ledId) + ";");

@@ -188,7 +188,7 @@ TEST_P(ProfileChangeRefused, NothingIsHalfMadeTheOwnerIsToldAndTheNextTryWorks)
     const std::string before = Stored();
     ASSERT_EQ(before, "3|1044|96|3|1\n");
     const int rows = List()->GetItemCount();
-    const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+    const int current = Dlg().Host().CurrentProfile();
     const size_t applies = Applies();
     harness->ClearMessageBoxes();
 
@@ -199,7 +199,7 @@ TEST_P(ProfileChangeRefused, NothingIsHalfMadeTheOwnerIsToldAndTheNextTryWorks)
     EXPECT_EQ(harness->MessageBoxes().size(), 1u);
     EXPECT_EQ(TitlesShown(c.text), std::vector<std::wstring>{English(kChangeNotSavedTitle)});
     EXPECT_EQ(List()->GetItemCount(), rows);
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), current);
     EXPECT_EQ(Applies(), applies) << "nothing that was not stored is applied";
     EXPECT_EQ(KeyboardKey(kStorageKeyF1), ownF1);
     Allow(c.fault);
@@ -216,7 +216,7 @@ TEST_P(ProfileChangeRefused, NothingIsHalfMadeTheOwnerIsToldAndTheNextTryWorks)
         EXPECT_EQ(harness->MessageBoxes().size(), 1u);
         EXPECT_EQ(Stored(), before) << "the try that found the file free stored nothing";
         EXPECT_EQ(List()->GetItemCount(), rows);
-        EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
+        EXPECT_EQ(Dlg().Host().CurrentProfile(), current);
     }
     // The same action goes through, told nothing more.
     harness->ClearMessageBoxes();
@@ -225,13 +225,13 @@ TEST_P(ProfileChangeRefused, NothingIsHalfMadeTheOwnerIsToldAndTheNextTryWorks)
     EXPECT_NE(Stored(), before);
     EXPECT_EQ(Sql("SELECT count(*) FROM t_profile_data WHERE status = 1;"), "1\n");
     EXPECT_EQ(Sql("SELECT profile FROM t_profile_data WHERE status = 1;"),
-              std::to_string(KeyboardDlgTestAccess::CurrentProfile(Dlg())) + "\n");
+              std::to_string(Dlg().Host().CurrentProfile()) + "\n");
     if (c.action == Action::Add || c.action == Action::Import) {
         EXPECT_EQ(Sql("SELECT count(*) FROM t_key_macro_data WHERE profile = " +
-                      std::to_string(KeyboardDlgTestAccess::CurrentProfile(Dlg())) + ";"),
+                      std::to_string(Dlg().Host().CurrentProfile()) + ";"),
                   "348\n");
         EXPECT_EQ(Sql("SELECT count(*) FROM t_config_data WHERE profile = " +
-                      std::to_string(KeyboardDlgTestAccess::CurrentProfile(Dlg())) + ";"),
+                      std::to_string(Dlg().Host().CurrentProfile()) + ";"),
                   "32\n");
     }
 }
@@ -255,7 +255,7 @@ TEST_F(FaultFixture, WithoutAnActiveProfileTheFirstIsChosenAndStored)
     // What an interrupted switch left before switches were one change.
     ASSERT_EQ(Sql("UPDATE t_profile_data SET status = 0;"), "");
     Start("Kestrova-K87", false, false);
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), 1);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), 1);
     EXPECT_EQ(Sql("SELECT group_concat(status) FROM t_profile_data;"), "1,0,0\n");
     harness->ClearMessageBoxes();
     AssignKey(kStorageKeyF1, kStorageKeyA);
@@ -298,7 +298,7 @@ TEST_F(FaultFixture, ADatabaseHeldAtStartIsSaidToBeHeldAndItsReleaseIsNoticedByT
     EXPECT_EQ(CountShown(kFreeAgainText), 1u);
     EXPECT_EQ(TitlesShown(kFreeAgainText), std::vector<std::wstring>{English(kSettingsFileTitle)});
     EXPECT_EQ(Sql("SELECT * FROM t_key_macro_data;"), before) << "nothing stored meanwhile";
-    EXPECT_GT(KeyboardDlgTestAccess::CurrentProfile(Dlg()), 0);
+    EXPECT_GT(Dlg().Host().CurrentProfile(), 0);
     EXPECT_EQ(StoredKey(kStorageKeyF1), "2|5");
     harness->ClearMessageBoxes();
     AssignKey(kStorageKeyF1, kStorageKeyA);

@@ -232,7 +232,7 @@ protected:
     {
         ASSERT_TRUE(h_->Settle());
         FreezeHome();
-        KeyboardDlgTestAccess::Music(Dlg()).Visualiser().SetActive(false);
+        KeyboardDlgTestAccess::Page<::MusicPage>(Dlg()).Visualiser().SetActive(false);
         InvalidateRect(Window(), nullptr, FALSE);
         UpdateWindow(Window());
         h_->Pump(150);
@@ -436,7 +436,7 @@ protected:
     void UpdateWindows()
     {
         // The answers of a version check, as the worker posts them.
-        KeyboardDlgTestAccess::SetServerVersion(Dlg(), L"1.0.0.2");
+        KeyboardDlgTestAccess::Update(Dlg()).SetServerVersion(L"1.0.0.2");
         ShootPopup(
             "update_offer", "Update offer", kMessageBoxWindowName,
             [&] { PostMessageW(Window(), KBM_VERSION_RESULT, 1, 1); },
@@ -522,7 +522,7 @@ protected:
             "reset_question", "Device: factory reset question", kMessageBoxWindowName,
             [&] { h_->Click(ids::device::kResetButton); },
             [](HWND window) { CloseWith(window, 2); });
-        if (KeyboardDlgTestAccess::HasLcdPage(Dlg()) && type == 104) LcdPage();
+        if (type == 104) LcdPage();
     }
 
     // The macro editor: the first macro with recorded events, one of them

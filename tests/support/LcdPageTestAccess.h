@@ -3,7 +3,7 @@
 // members are private, and this class, its friend, names each one a test may
 // reach. Reach the page through the window:
 //
-//     LcdPage& page = KeyboardDlgTestAccess::Lcd(h.Dlg());
+//     LcdPage& page = KeyboardDlgTestAccess::Page<::LcdPage>(h.Dlg());
 //     EXPECT_EQ(LcdPageTestAccess::Dirty(page), 0);
 //
 // Each function returns the member itself, the UI thread's: read or set it

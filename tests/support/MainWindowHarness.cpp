@@ -593,6 +593,19 @@ bool MainWindowHarness::MainTabItemPoint(int itemId, POINT& at)
     return false;
 }
 
+void MainWindowHarness::ShowPage(int itemId)
+{
+    WEXA::MTabCtrl* tab = dlg_->MainTab();
+    ASSERT_NE(tab, nullptr);
+    tab->SetVisible(1);
+    PaintNow();
+    POINT at;
+    ASSERT_TRUE(MainTabItemPoint(itemId, at)) << "no tab item shows page " << itemId;
+    ASSERT_TRUE(SendClickAt(at)) << "page " << itemId;
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->Host().CurrentPage() == itemId; }))
+        << "page " << itemId << " did not come";
+}
+
 void MainWindowHarness::ChooseCategory(int category, ClickBy by)
 {
     WEXA::TabCtrlEx* tabs = CategoryTabs();

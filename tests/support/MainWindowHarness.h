@@ -166,6 +166,10 @@ public:
     // The middle of the main tab's item with that page id; false when the tab
     // is hidden or the item is hidden or absent.
     bool MainTabItemPoint(int itemId, POINT& at);
+    // Shows the page (the main tab's item id) with a click on its tab item,
+    // the tab shown first (it hides while no keyboard is there); fails the
+    // test when the page does not come.
+    void ShowPage(int itemId);
     // ---- real input: the system's pointer and keyboard, through SendInput ----
     // The window's own message loop handles every message meanwhile (Pump),
     // so hover, capture, activation and tip windows play their part as they

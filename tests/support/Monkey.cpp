@@ -945,7 +945,7 @@ void Monkey::NoteWorkedProfile()
 {
     KeyboardDlg& dlg = h_.Dlg();
     const int type = KeyboardDlgTestAccess::Link(dlg).type.load();
-    const int profile = KeyboardDlgTestAccess::CurrentProfile(dlg).load();
+    const int profile = dlg.Host().CurrentProfile();
     std::lock_guard<std::mutex> hold(workedLock_);
     worked_.insert({type, profile});
 }
@@ -972,7 +972,7 @@ std::string Monkey::LoadAgain(Board& board)
     h_.Settle(300, 20000);
     if (!h_.PumpUntil([&] { return h_.CardPoint(model->deviceType, at); }, 20000))
         return std::string("its card did not show (the main tab ") +
-               (tabShown ? "showed the " + PageName(KeyboardDlgTestAccess::CurrentPage(h_.Dlg()))
+               (tabShown ? "showed the " + PageName(h_.Dlg().Host().CurrentPage())
                          : std::string("was hidden")) +
                (OtherWindow() ? ", a dialog or menu open" : "") + ")";
     Note("the card of " + NameOf(board) + ": its next load");
@@ -986,7 +986,7 @@ std::string Monkey::LoadAgain(Board& board)
 void Monkey::CheckContent()
 {
     KeyboardDlg& dlg = h_.Dlg();
-    const int page = KeyboardDlgTestAccess::CurrentPage(dlg).load();
+    const int page = dlg.Host().CurrentPage();
     std::vector<Board*> outOfStep;
     for (auto& board : boards_) {
         const sim::SimModel* model = board->on.keyboard->ModelOf();

@@ -128,7 +128,7 @@ TEST(HostileBackground, EachHostilePictureIsRefusedByNameAndReasonAndNothingIsSt
         for (int pageShown : {0, 1}) {
             SCOPED_TRACE(std::string(picture.name) +
                          (pageShown ? " as the page background" : " as the home background"));
-            KeyboardDlgTestAccess::CurrentPage(dlg) = pageShown;
+            h.ShowPage(pageShown);
             h.ClearMessageBoxes();
             EXPECT_EQ(SendMessageW(h.Window(), KBM_SKIN_MENU, 0, 100), 0);
             EXPECT_EQ(dlg.RegString(L"theme_bkg"), L"");
@@ -152,12 +152,12 @@ TEST(HostileBackground, EachHostilePictureIsRefusedByNameAndReasonAndNothingIsSt
     choice.path = TempPath(L"at the caps.png");
     ASSERT_TRUE(testutil::WriteFileBytes(choice.path, testutil::BlankPng(4096, 4096)));
     h.ClearMessageBoxes();
-    KeyboardDlgTestAccess::CurrentPage(dlg) = 1;
+    h.ShowPage(1);
     EXPECT_EQ(SendMessageW(h.Window(), KBM_SKIN_MENU, 0, 100), 1);
     EXPECT_TRUE(h.MessageBoxes().empty());
     EXPECT_EQ(dlg.RegString(L"theme_bkg"), choice.path);
     EXPECT_EQ(page->GetImageSize(), CSize(4096, 4096));
-    KeyboardDlgTestAccess::CurrentPage(dlg) = 0;
+    h.ShowPage(0);
     EXPECT_EQ(SendMessageW(h.Window(), KBM_SKIN_MENU, 0, 100), 1);
     EXPECT_EQ(dlg.RegString(L"theme_bkg_gif"), choice.path);
     EXPECT_EQ(home->GetImageSize(), CSize(4096, 4096));

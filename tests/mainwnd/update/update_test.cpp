@@ -210,7 +210,7 @@ TEST_F(UpdateTest, NoAnswerOrABadVersionTextOffersNothingAndSaysTheServerWasNotR
     h.Dlg().Update().VersionDownloader().SetLimits(FastLimits());
     for (const Row& row : rows) {
         SCOPED_TRACE(Narrow(row.what));
-        KeyboardDlgTestAccess::UpdateCheckResult(h.Dlg()) = 0;
+        KeyboardDlgTestAccess::Update(h.Dlg()).CheckResultValue() = 0;
         KeyboardDlgTestAccess::Config(h.Dlg()).upgradeUrl = row.url;
         const DWORD start = GetTickCount();
         RunTask(TASK_CHECK_VERSION, kCheckButton);
@@ -219,8 +219,8 @@ TEST_F(UpdateTest, NoAnswerOrABadVersionTextOffersNothingAndSaysTheServerWasNotR
         // The answer is a message the worker posts as it ends the task: wait
         // until the window has shown it.
         h.PumpUntil([&] { return !h.MessageBoxRecords().empty(); }, 10000);
-        EXPECT_TRUE(KeyboardDlgTestAccess::ServerVersion(h.Dlg()).empty());
-        EXPECT_EQ(KeyboardDlgTestAccess::UpdateCheckResult(h.Dlg()).load(), 3);
+        EXPECT_TRUE(h.Dlg().Host().NewerVersion().empty());
+        EXPECT_EQ(h.Dlg().Host().VersionCheckResult(), 3);
         ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
         EXPECT_EQ(h.MessageBoxRecords()[0].message, kNotReached);
         EXPECT_EQ(h.MessageBoxRecords()[0].title,
@@ -261,7 +261,7 @@ TEST_F(UpdateTest, NothingNewerIsUpToDateAndSaidSoOnlyOnTheSettingsPage)
         SCOPED_TRACE(Narrow(kase));
         h.Dlg().Show(ids::main::kSettingsPanel, false);
         Check(kase);
-        EXPECT_EQ(KeyboardDlgTestAccess::UpdateCheckResult(h.Dlg()).load(), 2);
+        EXPECT_EQ(h.Dlg().Host().VersionCheckResult(), 2);
         EXPECT_TRUE(h.MessageBoxRecords().empty());  // the start-up check stays silent
         EXPECT_EQ(DevicePageText(h), std::wstring(GetLanguageText(texts::kDevicePageText)));
         h.Dlg().Show(ids::main::kSettingsPanel, true);
@@ -286,7 +286,7 @@ TEST_F(UpdateTest, DecliningTheNewVersionQueuesNothing)
     ASSERT_EQ(h.MessageBoxRecords().size(), 1u);
     EXPECT_EQ(h.MessageBoxRecords()[0].message, L"Version 1.0.3.0 is available. Update now?");
     EXPECT_EQ(h.MessageBoxRecords()[0].mode, 4);
-    EXPECT_EQ(KeyboardDlgTestAccess::UpdateCheckResult(h.Dlg()).load(), 1);
+    EXPECT_EQ(h.Dlg().Host().VersionCheckResult(), 1);
     EXPECT_EQ(DevicePageText(h), L"New version: v1.0.3.0");
     h.Pump(100);
     EXPECT_EQ(Taken(TASK_DOWNLOAD_UPDATE), 0);

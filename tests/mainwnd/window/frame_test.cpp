@@ -74,13 +74,13 @@ TEST(MainWindowDispatch, EventsAreRoutedByIdAndEventCode)
         {288, 29, 0, 0, "288 other", nullptr},
         {389, 27, 0, 0, "389 other",
          [](MainWindowHarness& h) {
-             return LcdPageTestAccess::Dirty(KeyboardDlgTestAccess::Lcd(h.Dlg())) == 0;
+             return LcdPageTestAccess::Dirty(KeyboardDlgTestAccess::Page<::LcdPage>(h.Dlg())) == 0;
          }},
         // No animation chosen, so no picture added: nothing changed (the
         // LCD page's tests add pictures with it).
         {389, 2, 0, 0, "389 click",
          [](MainWindowHarness& h) {
-             return LcdPageTestAccess::Dirty(KeyboardDlgTestAccess::Lcd(h.Dlg())) == 0;
+             return LcdPageTestAccess::Dirty(KeyboardDlgTestAccess::Page<::LcdPage>(h.Dlg())) == 0;
          }},
         {9999, 2, 0, 0, "unknown id", nullptr},
         {42, 27, 0, 0, "settings other", hidden(79)},
@@ -89,7 +89,7 @@ TEST(MainWindowDispatch, EventsAreRoutedByIdAndEventCode)
         {81, 2, 0, 1, "device pick", queued(true)},
         // The main tab takes every code: the position is in wparam.
         {68, 7, 4, kAnyResult, "main tab",
-         [](MainWindowHarness& h) { return KeyboardDlgTestAccess::CurrentPage(h.Dlg()) == 4; }},
+         [](MainWindowHarness& h) { return h.Dlg().Host().CurrentPage() == 4; }},
         {40, 27, 0, 0, "minimise other",
          [](MainWindowHarness& h) { return !IsIconic(h.Window()); }},
         {40, 2, 0, 1, "minimise click",
@@ -248,7 +248,7 @@ TEST(MainWindowFrame, RawInputIsRegisteredOnlyWhileTheKeyTestPageIsShown)
         tab->SetSelectItem(position);
         h.Pump(10);
         std::vector<RAWINPUTDEVICE> devices = RegisteredRawInput();
-        if (KeyboardDlgTestAccess::CurrentPage(h.Dlg()) != 4) {
+        if (h.Dlg().Host().CurrentPage() != 4) {
             EXPECT_TRUE(devices.empty()) << "position " << position;
             continue;
         }

@@ -53,7 +53,8 @@ TEST(MainWindowStart, QueuesInitAndVersionCheckAndConnectsTheKeyboard)
     ASSERT_GE(tasks.size(), 2u);
     EXPECT_EQ(tasks[0].code, TASK_INIT);
     EXPECT_EQ(tasks[1].code, TASK_CHECK_VERSION);
-    EXPECT_TRUE(KeyboardDlgTestAccess::RuntimeStarted(h.Dlg()));
+    // The runtime started: the visualiser the music page owns runs.
+    EXPECT_TRUE(KeyboardDlgTestAccess::Page<::MusicPage>(h.Dlg()).Visualiser().IsRunning());
     EXPECT_TRUE(KeyboardDlgTestAccess::Link(h.Dlg()).present);
     EXPECT_TRUE(KeyboardDlgTestAccess::Link(h.Dlg()).connected);
     EXPECT_EQ(KeyboardDlgTestAccess::Link(h.Dlg()).type, 101);
@@ -221,8 +222,8 @@ TEST(MainWindowStart, PicturesTheHomePageHidesAreReadAfterTheFirstFrame)
     // The lighting page, as its tab opens it.
     tab->SetVisible(1);
     tab->SetSelectItem(1);
-    h.PumpUntil([&] { return KeyboardDlgTestAccess::CurrentPage(h.Dlg()) == 1; });
-    ASSERT_EQ(KeyboardDlgTestAccess::CurrentPage(h.Dlg()), 1);
+    h.PumpUntil([&] { return h.Dlg().Host().CurrentPage() == 1; });
+    ASSERT_EQ(h.Dlg().Host().CurrentPage(), 1);
     for (UINT id : {35u, 49u, 51u, 53u, 54u, 55u, 58u, 66u, 68u}) {
         auto* control = h.Dlg().CtlAs<WEXA::MControlFont>(id);
         EXPECT_TRUE(control->IsShown()) << id;
@@ -365,8 +366,8 @@ TEST(MainWindowStart, WithoutAKeyboardTheAudioCaptureDoesNotListen)
     ASSERT_TRUE(h.Start());
     ASSERT_TRUE(h.WaitForTasks({TASK_INIT, TASK_CHECK_VERSION}));
     EXPECT_FALSE(KeyboardDlgTestAccess::Link(h.Dlg()).present);
-    EXPECT_TRUE(KeyboardDlgTestAccess::Effects(h.Dlg()).Mode() == 1 ||
-                KeyboardDlgTestAccess::Effects(h.Dlg()).Mode() == 2);
+    EXPECT_TRUE(KeyboardDlgTestAccess::Page<::EffectsPage>(h.Dlg()).Mode() == 1 ||
+                KeyboardDlgTestAccess::Page<::EffectsPage>(h.Dlg()).Mode() == 2);
     EXPECT_TRUE(h.Dlg().IsCapturing());
     EXPECT_FALSE(h.Dlg().IsListening());
 }
@@ -598,21 +599,33 @@ TEST(MainWindowFrame, EachTabShowsItsPageAndTheKeyTestListensOnlyOnItsPage)
     tab->SetVisible(1);
     for (const Row& r : rows) {
         tab->SetSelectItem(r.position);
-        h.PumpUntil([&] { return KeyboardDlgTestAccess::CurrentPage(h.Dlg()) == r.page; });
-        EXPECT_EQ(KeyboardDlgTestAccess::CurrentPage(h.Dlg()), r.page) << "position " << r.position;
+        h.PumpUntil([&] { return h.Dlg().Host().CurrentPage() == r.page; });
+        EXPECT_EQ(h.Dlg().Host().CurrentPage(), r.page) << "position " << r.position;
         EXPECT_TRUE(h.Dlg().Ctl(r.panel)->IsVisible()) << "position " << r.position;
         for (UINT panel = 69; panel <= 78; ++panel) {
             if (panel != r.panel && panel != 74 && panel != 77) {
                 EXPECT_FALSE(h.Dlg().Ctl(panel)->IsVisible()) << panel;
             }
         }
-        EXPECT_EQ(KeyboardDlgTestAccess::CustomKeys(h.Dlg()).KeyTestActive(), r.page == 4)
+        EXPECT_EQ(KeyboardDlgTestAccess::Page<::CustomKeysPage>(h.Dlg()).KeyTestActive(),
+                  r.page == 4)
             << "position " << r.position;
     }
-    // Home keeps the position the device pages come back to.
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentTab(h.Dlg()), 7);
     // Entering the effect page always queues task 22.
     EXPECT_TRUE(h.WaitForTasks({TASK_START_EFFECT_STREAM}));
+    // Home keeps the position the device pages come back to: a keyboard that
+    // comes while home shows leaves it there, and a click on its card brings
+    // back the last device page.
+    Keyboard k87("Kestrova-K87");
+    EXPECT_EQ(h.SendDeviceChange(true, testutil::DevicePathOf(0x3A7E, 0x8701, 1)), 0);
+    ASSERT_TRUE(h.WaitForTasks({TASK_DEVICE_ARRIVED}));
+    ASSERT_TRUE(h.Settle());
+    EXPECT_EQ(h.Dlg().Host().CurrentPage(), 0) << "home stays while the keyboard comes";
+    POINT card;
+    ASSERT_TRUE(h.CardPoint(101, card));
+    ASSERT_TRUE(h.SendClickAt(card));
+    EXPECT_TRUE(h.PumpUntil([&] { return h.Dlg().Host().CurrentPage() == 8; }));
+    EXPECT_EQ(tab->GetSelectItem(), 7);
 }
 
 TEST(MainWindowFrame, AHeldKeyShowsOnceAndLeavingThePageEmptiesTheKeyTest)
@@ -620,22 +633,23 @@ TEST(MainWindowFrame, AHeldKeyShowsOnceAndLeavingThePageEmptiesTheKeyTest)
     MainWindowHarness h;
     ASSERT_TRUE(h.Start());
     h.Dlg().MainTab()->SetSelectItem(4);
-    ASSERT_TRUE(KeyboardDlgTestAccess::CustomKeys(h.Dlg()).KeyTestActive());
+    ASSERT_TRUE(KeyboardDlgTestAccess::Page<::CustomKeysPage>(h.Dlg()).KeyTestActive());
     RawInputEvent press;
     press.kind = RawInputEvent::KindKeyboard;
     press.code = 'A';
     for (int i = 0; i < 5; ++i)
-        KeyboardDlgTestAccess::CustomKeys(h.Dlg()).HandleKeyTestEvent(press);  // key repeat
-    EXPECT_EQ(KeyboardDlgTestAccess::CustomKeys(h.Dlg()).KeyTestPressed(),
+        KeyboardDlgTestAccess::Page<::CustomKeysPage>(h.Dlg()).HandleKeyTestEvent(
+            press);  // key repeat
+    EXPECT_EQ(KeyboardDlgTestAccess::Page<::CustomKeysPage>(h.Dlg()).KeyTestPressed(),
               (std::set<int>{4}));  // usage of A
     RawInputEvent release = press;
     release.keyUp = 1;
-    KeyboardDlgTestAccess::CustomKeys(h.Dlg()).HandleKeyTestEvent(release);
-    EXPECT_TRUE(KeyboardDlgTestAccess::CustomKeys(h.Dlg()).KeyTestPressed().empty());
-    KeyboardDlgTestAccess::CustomKeys(h.Dlg()).HandleKeyTestEvent(press);
+    KeyboardDlgTestAccess::Page<::CustomKeysPage>(h.Dlg()).HandleKeyTestEvent(release);
+    EXPECT_TRUE(KeyboardDlgTestAccess::Page<::CustomKeysPage>(h.Dlg()).KeyTestPressed().empty());
+    KeyboardDlgTestAccess::Page<::CustomKeysPage>(h.Dlg()).HandleKeyTestEvent(press);
     h.Dlg().MainTab()->SetSelectItem(1);
-    EXPECT_FALSE(KeyboardDlgTestAccess::CustomKeys(h.Dlg()).KeyTestActive());
-    EXPECT_TRUE(KeyboardDlgTestAccess::CustomKeys(h.Dlg()).KeyTestPressed().empty());
+    EXPECT_FALSE(KeyboardDlgTestAccess::Page<::CustomKeysPage>(h.Dlg()).KeyTestActive());
+    EXPECT_TRUE(KeyboardDlgTestAccess::Page<::CustomKeysPage>(h.Dlg()).KeyTestPressed().empty());
 }
 
 TEST(MainWindowFrame, MouseClicksInTheKeyTestFadeEvenWithoutTheirRelease)
@@ -643,7 +657,7 @@ TEST(MainWindowFrame, MouseClicksInTheKeyTestFadeEvenWithoutTheirRelease)
     MainWindowHarness h;
     ASSERT_TRUE(h.Start());
     h.Dlg().MainTab()->SetSelectItem(4);
-    ASSERT_TRUE(KeyboardDlgTestAccess::CustomKeys(h.Dlg()).KeyTestActive());
+    ASSERT_TRUE(KeyboardDlgTestAccess::Page<::CustomKeysPage>(h.Dlg()).KeyTestActive());
     auto* strip = static_cast<WEXA::CKeyTestCtrl*>(h.Dlg().Ctl(ids::main::kKeyTest));
     ASSERT_NE(strip, nullptr);
     // A left press whose release came merged into another button's record
@@ -655,11 +669,11 @@ TEST(MainWindowFrame, MouseClicksInTheKeyTestFadeEvenWithoutTheirRelease)
     RawInputEvent right = left;
     right.code = RawInputEvent::ButtonRight;
     right.name = L"MouseR";
-    KeyboardDlgTestAccess::CustomKeys(h.Dlg()).HandleKeyTestEvent(left);
-    KeyboardDlgTestAccess::CustomKeys(h.Dlg()).HandleKeyTestEvent(right);
+    KeyboardDlgTestAccess::Page<::CustomKeysPage>(h.Dlg()).HandleKeyTestEvent(left);
+    KeyboardDlgTestAccess::Page<::CustomKeysPage>(h.Dlg()).HandleKeyTestEvent(right);
     right.keyUp = 1;
-    KeyboardDlgTestAccess::CustomKeys(h.Dlg()).HandleKeyTestEvent(right);
-    EXPECT_TRUE(KeyboardDlgTestAccess::CustomKeys(h.Dlg()).KeyTestPressed().empty());
+    KeyboardDlgTestAccess::Page<::CustomKeysPage>(h.Dlg()).HandleKeyTestEvent(right);
+    EXPECT_TRUE(KeyboardDlgTestAccess::Page<::CustomKeysPage>(h.Dlg()).KeyTestPressed().empty());
     ASSERT_EQ(strip->GetKeyCount(), 2);
     for (int i = 0; i < 2; ++i) {
         WEXA::KEYTESTITEM_INFO item;
@@ -1088,7 +1102,7 @@ TEST(MainWindowDevices, APickBackToTheLightingPageSendsNothingBeforeTheKeyboardI
     const RECT lighting = h.Dlg().MainTab()->GetItemInfo(1)->rect;
     ClickPoint(h, {(lighting.left + lighting.right) / 2, (lighting.top + lighting.bottom) / 2});
     ASSERT_TRUE(h.Settle());
-    ASSERT_EQ(KeyboardDlgTestAccess::CurrentPage(h.Dlg()), 1);
+    ASSERT_EQ(h.Dlg().Host().CurrentPage(), 1);
     const size_t before = h.Tasks().size();
 
     ASSERT_NO_FATAL_FAILURE(ClickModelCard(h, 101));
@@ -1104,7 +1118,7 @@ TEST(MainWindowDevices, APickBackToTheLightingPageSendsNothingBeforeTheKeyboardI
     const std::vector<MainWindowHarness::TaskRecord> tasks = h.Tasks();
     for (size_t i = before; i < tasks.size() && tasks[i].code != TASK_DEVICE_SELECTED; ++i)
         EXPECT_TRUE(tasks[i].performed) << "task " << tasks[i].code << " found no keyboard";
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentPage(h.Dlg()), 1);
+    EXPECT_EQ(h.Dlg().Host().CurrentPage(), 1);
     EXPECT_TRUE(h.MessageBoxes().empty());
     EXPECT_TRUE(k87.device.Violations().empty());
     WriteDeviceTypeSetting(0);
@@ -1151,7 +1165,7 @@ TEST(MainWindowSkin, AnUnreadableBackgroundPictureKeepsThePreviousOneAndSaysWhy)
     h.RecordMessageBoxes(1);
     // On the home page the animated background, on a device page the picture.
     for (int pageShown : {0, 1}) {
-        KeyboardDlgTestAccess::CurrentPage(dlg) = pageShown;
+        h.ShowPage(pageShown);
         h.ClearMessageBoxes();
         EXPECT_EQ(SendMessageW(h.Window(), KBM_SKIN_MENU, 0, 100), 0) << pageShown;
         EXPECT_TRUE(h.HandlePosted()) << pageShown;

@@ -292,8 +292,7 @@ TEST_P(WindowWaits, PicksPageChangesAndPressesAreAnsweredAtOnce)
     ASSERT_TRUE(TabAt(h, 4, at));
     // The pages show already (the card's): only the custom-key page itself
     // tells the press was answered.
-    presses.Press("the custom-key page", at,
-                  [&] { return KeyboardDlgTestAccess::CurrentPage(h.Dlg()) == 4; });
+    presses.Press("the custom-key page", at, [&] { return h.Dlg().Host().CurrentPage() == 4; });
     ASSERT_TRUE(TabAt(h, 0, at));
     presses.Press("home again", at, [&] { return HomeShown(h); });
     watch.Stop();
@@ -386,8 +385,7 @@ WhenShown* WhenShown::current_ = nullptr;
 KeyMacroData KeyRow(MainWindowHarness& h, int key)
 {
     KeyMacroData row;
-    DeviceDataDB::Instance()->GetKeyMacro(KeyboardDlgTestAccess::CurrentProfile(h.Dlg()), 0, key,
-                                          row);
+    DeviceDataDB::Instance()->GetKeyMacro(h.Dlg().Host().CurrentProfile(), 0, key, row);
     return row;
 }
 
@@ -445,7 +443,7 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
     ASSERT_TRUE(db.ReplaceMacroRecords(macro, events));
     for (int key : {kA, kB, kC}) {
         KeyMacroData row = KeyRow(h, key);
-        row.profile = KeyboardDlgTestAccess::CurrentProfile(h.Dlg());
+        row.profile = h.Dlg().Host().CurrentProfile();
         row.fn_layer = 0;
         row.key_code = key;
         row.macro_type = key == kC ? 3 : 2;
@@ -453,10 +451,10 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
         row.macro_desc = L"changed";
         ASSERT_GT(db.ReplaceKeyMacro(row), 0);
     }
-    KeyboardDlgTestAccess::Macros(h.Dlg()).ReloadList(macro);
+    KeyboardDlgTestAccess::Page<::MacrosPage>(h.Dlg()).ReloadList(macro);
     ASSERT_TRUE(TabAt(h, 4, at));
     h.ClickAt(at);
-    ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::CurrentPage(h.Dlg()) == 4; }));
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().Host().CurrentPage() == 4; }));
     ASSERT_TRUE(h.Settle());
 
     // A silent keyboard falls silent at the first report written to it once
@@ -532,7 +530,7 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
     // A key chosen on the picture, its default restored.
     ASSERT_TRUE(h.KeyPoint(kA, at));
     h.ClickAt(at);
-    ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::SelectedKey(h.Dlg()) == kA; }));
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().Host().SelectedKey() == kA; }));
     ASSERT_TRUE(busy(k87, Task{TASK_WRITE_KEY_FUNCTIONS, KeyWriteData{KeyTarget::All()}}));
     ASSERT_TRUE(ControlAt(h, ids::main::kRestoreKeyButton, at));
     presses.Press("restore a key", at, [&] { return KeyRow(h, kA).macro_value != kChanged; });
@@ -541,7 +539,7 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
     // The macro C plays, deleted on the macro page: C gets its default.
     ASSERT_TRUE(TabAt(h, 5, at));
     h.ClickAt(at);
-    ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::CurrentPage(h.Dlg()) == 5; }));
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().Host().CurrentPage() == 5; }));
     auto* macros = h.Dlg().CtlAs<WEXA::MacroList>(ids::macro::kMacroList);
     ASSERT_NE(macros, nullptr);
     int row = -1;
@@ -560,7 +558,7 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
         YesToQuestions yes;
         ASSERT_TRUE(TabAt(h, 4, at));
         h.ClickAt(at);
-        ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::CurrentPage(h.Dlg()) == 4; }));
+        ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().Host().CurrentPage() == 4; }));
         ASSERT_TRUE(busy(k87));
         ASSERT_TRUE(ControlAt(h, ids::main::kRestoreLayerButton, at));
         presses.Press("restore the layer", at,
@@ -584,7 +582,7 @@ TEST_P(WindowWaitsWhileWriting, RestoresDeletesAndResetsDoNotWaitForTheWorker)
     ASSERT_TRUE(OpenModel(h, k104Type));
     ASSERT_TRUE(TabAt(h, 8, at));
     h.ClickAt(at);
-    ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::CurrentPage(h.Dlg()) == 8; }));
+    ASSERT_TRUE(h.PumpUntil([&] { return h.Dlg().Host().CurrentPage() == 8; }));
     ASSERT_TRUE(h.Settle());
     const int k104Macro = db.AddMacro(L"Gone with the reset");
     ASSERT_GT(k104Macro, 0);

@@ -27,7 +27,7 @@ protected:
 
     KeyboardDlg& Dlg() { return h.Dlg(); }
     DeviceDataDB& Db() { return *DeviceDataDB::Instance(); }
-    int Profile() { return KeyboardDlgTestAccess::CurrentProfile(Dlg()); }
+    int Profile() { return Dlg().Host().CurrentProfile(); }
 
     // Opens the main tab's page at that position (as a click on the tab does).
     void OpenTab(int position);

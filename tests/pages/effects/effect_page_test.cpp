@@ -75,10 +75,11 @@ TEST_F(EffectPageTest, EachModeItemStoresItsModeAndShowsItsControls)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "tab item " << c.item);
         ClickTabItem(ids::effect::kModeTab, c.item);
-        EXPECT_EQ(c.mode, KeyboardDlgTestAccess::Effects(Dlg()).Mode());
+        EXPECT_EQ(c.mode, KeyboardDlgTestAccess::Page<::EffectsPage>(Dlg()).Mode());
         EXPECT_EQ(c.mode, Panel()->GetNimbrelMode());
         EXPECT_EQ(std::to_wstring(c.mode), std::wstring(StoredMode()));
-        EXPECT_EQ(c.render, KeyboardDlgTestAccess::Music(Dlg()).Visualiser().IsActive());
+        EXPECT_EQ(c.render,
+                  KeyboardDlgTestAccess::Page<::MusicPage>(Dlg()).Visualiser().IsActive());
         for (UINT id : modeControls)
             EXPECT_EQ(c.shown.count(id) == 1, Shown(id)) << "control " << id;
     }
@@ -96,7 +97,7 @@ TEST_F(EffectPageTest, ReopeningThePageShowsTheStoredModeAndStoresNothing)
     OpenTab(1);
     OpenTab(kEffectTab);
     EXPECT_EQ(L"2", std::wstring(StoredMode()));
-    EXPECT_EQ(2, KeyboardDlgTestAccess::Effects(Dlg()).Mode());
+    EXPECT_EQ(2, KeyboardDlgTestAccess::Page<::EffectsPage>(Dlg()).Mode());
     EXPECT_EQ(2, Panel()->GetNimbrelMode());
     EXPECT_FALSE(Shown(ids::effect::kFileField));
 }
@@ -536,7 +537,7 @@ TEST_F(EffectPageTest, ScreenSyncSaysWhatItDoesAndRimsItsKeysFinely)
     config.coordinates = white;
     Panel()->SetScreenConfig(config);
     ClickTabItem(ids::effect::kModeTab, 2);
-    ASSERT_EQ(3, KeyboardDlgTestAccess::Effects(Dlg()).Mode());
+    ASSERT_EQ(3, KeyboardDlgTestAccess::Page<::EffectsPage>(Dlg()).Mode());
     EXPECT_TRUE(Shown(ids::effect::kScreenSyncNote))
         << "the panel does not say what screen sync does";
     if (Shown(ids::effect::kScreenSyncNote)) {
@@ -603,7 +604,7 @@ TEST_F(EffectPageTest, ScreenshotOfEachMode)
                 << "no capture reached the keys";
         }
         // The visualiser and the panel animate; the picture shows them still.
-        KeyboardDlgTestAccess::Music(Dlg()).Visualiser().SetActive(false);
+        KeyboardDlgTestAccess::Page<::MusicPage>(Dlg()).Visualiser().SetActive(false);
         KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
         h.Pump(50);
         ExpectScreen(references[item]);
@@ -663,7 +664,7 @@ TEST_P(EffectPreviewKeys, NoKeyIsDrawnChosenInAnyMode)
         SCOPED_TRACE("mode " + std::to_string(m.mode));
         ASSERT_TRUE(h.ClickAt(POINT{(tabs.left + tabs.right) / 2, tabs.top + 43 * m.item + 21}));
         ASSERT_TRUE(h.PumpUntil([&] { return panel->GetNimbrelMode() == m.mode; }));
-        KeyboardDlgTestAccess::Music(Dlg()).Visualiser().SetActive(false);
+        KeyboardDlgTestAccess::Page<::MusicPage>(Dlg()).Visualiser().SetActive(false);
         KeyboardDlgTestAccess::WorkerPaused(Dlg()) = 1;
         EXPECT_TRUE(h.WaitForWorkerSteps(1));  // a step begun before the pause ends
         InvalidateRect(h.Window(), nullptr, FALSE);

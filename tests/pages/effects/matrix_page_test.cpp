@@ -85,14 +85,14 @@ TEST_F(MatrixPageTest, NewProfileGetsTheEightDefaultModes)
     EXPECT_EQ(8, Modes()->GetCount());
     EXPECT_EQ(1, Modes()->GetCurData());
     EXPECT_EQ(L"Breathing", std::wstring(Modes()->GetItemText(1)));
-    EXPECT_EQ(1, KeyboardDlgTestAccess::Matrix(Dlg()).Mode());
+    EXPECT_EQ(1, KeyboardDlgTestAccess::Page<::MatrixPage>(Dlg()).Mode());
     EXPECT_EQ(80, Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kBrightnessSlider)->GetProgress());
     EXPECT_EQ(sim::kBrightnessLimit,
               Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kBrightnessSlider)->GetMaxProgress());
     EXPECT_EQ(3, Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kSpeedSlider)->GetProgress());
     EXPECT_EQ(1, Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck());
     EXPECT_FLOAT_EQ(0.8f, Screen()->GetBrightness());
-    EXPECT_EQ(0, int(KeyboardDlgTestAccess::Matrix(Dlg()).Streaming()));
+    EXPECT_EQ(0, int(KeyboardDlgTestAccess::Page<::MatrixPage>(Dlg()).Streaming()));
 }
 
 // The default modes are stored as one change: a store that fails part way
@@ -145,7 +145,7 @@ TEST_F(MatrixPageTest, OnlyThePresetModeStreams)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
         const std::vector<int> queued = QueuedDuring([&] { SelectMode(c.mode); });
-        EXPECT_EQ(c.streaming, int(KeyboardDlgTestAccess::Matrix(Dlg()).Streaming()));
+        EXPECT_EQ(c.streaming, int(KeyboardDlgTestAccess::Page<::MatrixPage>(Dlg()).Streaming()));
         EXPECT_EQ(c.preset, Screen()->GetPresetMode());
         EXPECT_EQ(c.tasks, queued);
         EXPECT_EQ(c.mode, Db().GetActiveLightMode(Profile(), 16));
@@ -207,10 +207,10 @@ TEST_F(MatrixPageTest, DefaultPresetOneIsTheListsFirstItemNotThePaintMode)
     Presets()->SelectData(13);
     Db().SetConfigValue(Profile(), L"matrixlight_preset_mode", L"1");
     Reload();
-    EXPECT_EQ(128, KeyboardDlgTestAccess::Matrix(Dlg()).Mode());
+    EXPECT_EQ(128, KeyboardDlgTestAccess::Page<::MatrixPage>(Dlg()).Mode());
     EXPECT_EQ(0, Presets()->GetCurSel());
     EXPECT_EQ(4, Screen()->GetPresetMode());
-    EXPECT_EQ(1, int(KeyboardDlgTestAccess::Matrix(Dlg()).Streaming()));
+    EXPECT_EQ(1, int(KeyboardDlgTestAccess::Page<::MatrixPage>(Dlg()).Streaming()));
 }
 
 TEST_F(MatrixPageTest, PaintedPictureIsWrittenOncePerRelease)
@@ -272,7 +272,7 @@ TEST_F(MatrixPageTest, BreathingPreviewShowsTheChosenColourAndBrightness)
 {
     OpenTab(kMatrixTab);
     Reload();
-    ASSERT_EQ(1, KeyboardDlgTestAccess::Matrix(Dlg()).Mode());
+    ASSERT_EQ(1, KeyboardDlgTestAccess::Page<::MatrixPage>(Dlg()).Mode());
     ASSERT_EQ(1, Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck());
     auto pads = [&] {
         HWND window = h.Window();
@@ -435,8 +435,8 @@ TEST_F(MatrixPageTest, PageOpenedAfterTheProfileLoadShowsTheStoredMode)
     const WEXA::TabItemInfo* item = tab->GetItemInfo(kMatrixTab);
     ASSERT_NE(item, nullptr);
     ClickAt((item->rect.left + item->rect.right) / 2, (item->rect.top + item->rect.bottom) / 2);
-    h.PumpUntil([&] { return KeyboardDlgTestAccess::CurrentPage(Dlg()) == 3; });
-    ASSERT_EQ(3, KeyboardDlgTestAccess::CurrentPage(Dlg()));
+    h.PumpUntil([&] { return Dlg().Host().CurrentPage() == 3; });
+    ASSERT_EQ(3, Dlg().Host().CurrentPage());
     EXPECT_EQ(0, Dlg().CtlAs<WEXA::CCheckButton>(ids::matrix::kColourfulCheck)->GetCheck());
     EXPECT_EQ(40, Dlg().CtlAs<WEXA::MSlider>(ids::matrix::kBrightnessSlider)->GetProgress());
     // Breathing in one colour: every cell red at the breath's level.

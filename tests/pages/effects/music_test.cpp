@@ -60,10 +60,11 @@ TEST_F(MusicTest, NewProfileRowShowsOnTheControls)
     EXPECT_EQ(100,
               Dlg().CtlAs<WEXA::MSlider>(ids::music::kBackgroundBrightnessSlider)->GetProgress());
     EXPECT_EQ(100, Dlg().CtlAs<WEXA::MSlider>(ids::music::kLightBrightnessSlider)->GetProgress());
-    EXPECT_EQ(300, KeyboardDlgTestAccess::Music(Dlg()).Visualiser().GetAmplitude());
+    EXPECT_EQ(300, KeyboardDlgTestAccess::Page<::MusicPage>(Dlg()).Visualiser().GetAmplitude());
     EXPECT_EQ(300, Dlg().GetWaveGain());
-    EXPECT_EQ(4, KeyboardDlgTestAccess::Music(Dlg()).Visualiser().GetForegroundScheme());
-    EXPECT_EQ(4, KeyboardDlgTestAccess::Music(Dlg()).ForeMode().load());
+    EXPECT_EQ(4,
+              KeyboardDlgTestAccess::Page<::MusicPage>(Dlg()).Visualiser().GetForegroundScheme());
+    EXPECT_EQ(4, KeyboardDlgTestAccess::Page<::MusicPage>(Dlg()).ForeMode().load());
     // Layer type 1 is set up again with its check.
     EXPECT_TRUE(HasLayer(1));
     EXPECT_EQ(1, Dlg().CtlAs<WEXA::CCheckButton>(ids::music::kLayerCheckFirst)->GetCheck());
@@ -74,7 +75,7 @@ TEST_F(MusicTest, VisualiserControlsReachTheVisualiserAndTheRowAtOnce)
     OpenTab(kMusicEffectTab);
     ClickTabItem(ids::effect::kModeTab, 0);
     KeyboardDlg& dlg = Dlg();
-    Visualizer& v = KeyboardDlgTestAccess::Music(dlg).Visualiser();
+    Visualizer& v = KeyboardDlgTestAccess::Page<::MusicPage>(dlg).Visualiser();
     const struct
     {
         UINT id;
@@ -86,29 +87,38 @@ TEST_F(MusicTest, VisualiserControlsReachTheVisualiserAndTheRowAtOnce)
     } cases[] = {
         {194, 7,
          [](KeyboardDlg& d) {
-             return KeyboardDlgTestAccess::Music(d).Visualiser().GetForegroundScheme();
+             return KeyboardDlgTestAccess::Page<::MusicPage>(d).Visualiser().GetForegroundScheme();
          },
          7, &MusicLayerData::foremode, 7},
-        {194, 22, [](KeyboardDlg& d) { return KeyboardDlgTestAccess::Music(d).ForeMode().load(); },
+        {194, 22,
+         [](KeyboardDlg& d) {
+             return KeyboardDlgTestAccess::Page<::MusicPage>(d).ForeMode().load();
+         },
          22, &MusicLayerData::foremode, 22},
         {196, 45,
-         [](KeyboardDlg& d) { return KeyboardDlgTestAccess::Music(d).Visualiser().GetAmplitude(); },
+         [](KeyboardDlg& d) {
+             return KeyboardDlgTestAccess::Page<::MusicPage>(d).Visualiser().GetAmplitude();
+         },
          450, &MusicLayerData::fore_amplitude, 450},
         {196, 45, [](KeyboardDlg& d) { return d.GetWaveGain(); }, 450,
          &MusicLayerData::fore_amplitude, 450},
         {200, 11,
          [](KeyboardDlg& d) {
-             return KeyboardDlgTestAccess::Music(d).Visualiser().GetBackgroundScheme();
+             return KeyboardDlgTestAccess::Page<::MusicPage>(d).Visualiser().GetBackgroundScheme();
          },
          11, &MusicLayerData::backmode, 11},
         {202, 35,
          [](KeyboardDlg& d) {
-             return KeyboardDlgTestAccess::Music(d).Visualiser().GetBackgroundBrightness();
+             return KeyboardDlgTestAccess::Page<::MusicPage>(d)
+                 .Visualiser()
+                 .GetBackgroundBrightness();
          },
          35, &MusicLayerData::backb_right, 35},
         {198, 0,
          [](KeyboardDlg& d) {
-             return KeyboardDlgTestAccess::Music(d).Visualiser().GetForegroundBrightness();
+             return KeyboardDlgTestAccess::Page<::MusicPage>(d)
+                 .Visualiser()
+                 .GetForegroundBrightness();
          },
          0, &MusicLayerData::light_right, 0},
     };

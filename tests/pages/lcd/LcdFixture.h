@@ -55,7 +55,7 @@ protected:
 
     KeyboardDlg& Dlg() { return h.Dlg(); }
     // The page's state (LcdPageTestAccess).
-    ::LcdPage& Page() { return KeyboardDlgTestAccess::Lcd(h.Dlg()); }
+    ::LcdPage& Page() { return KeyboardDlgTestAccess::Page<::LcdPage>(h.Dlg()); }
     DeviceDataDB& Db() { return *DeviceDataDB::Instance(); }
     // The profile load on the worker (task 5), which loads the LCD page too.
     void LoadProfiles();

@@ -782,7 +782,7 @@ TEST_P(LcdControls, EachAnswerToTheSaveQuestionDoesWhatItSaysWhereverItIsAsked)
         {"GIF import", [&] { Click(ids::lcd::kImportGifButton); },
          [&](int, int) { return dialogKinds == std::vector<int>{1}; }},
         {"the page left", [&] { chooseTab(devicePage); },
-         [&](int, int) { return KeyboardDlgTestAccess::CurrentPage(Dlg()).load() == 8; }},
+         [&](int, int) { return Dlg().Host().CurrentPage() == 8; }},
         {"the window closed", [&] { Click(ids::main::kCloseButton); },
          [&](int, int exits) { return h.Exits() == exits + 1; }},
         {"New", [&] { Click(ids::lcd::kLayerAddButton); },
@@ -797,8 +797,7 @@ TEST_P(LcdControls, EachAnswerToTheSaveQuestionDoesWhatItSaysWhereverItIsAsked)
         for (const auto& place : places) {
             SCOPED_TRACE(std::string(row.name) + " at " + place.place);
             // The second animation chosen, on the page, with an unsaved edit.
-            if (KeyboardDlgTestAccess::CurrentPage(Dlg()).load() != 6)
-                chooseTab(KeyboardDlg::kLcdTabPosition);
+            if (Dlg().Host().CurrentPage() != 6) chooseTab(KeyboardDlg::kLcdTabPosition);
             if (LcdPageTestAccess::CurrentLedId(Page()) != second) {
                 ClickAt(LayerRow(rowOf(second)));
                 ASSERT_EQ(LcdPageTestAccess::CurrentLedId(Page()), second);
@@ -825,7 +824,7 @@ TEST_P(LcdControls, EachAnswerToTheSaveQuestionDoesWhatItSaysWhereverItIsAsked)
                 EXPECT_EQ(StripColours(), (std::vector<COLORREF>{kBlue, kGreen}));
                 EXPECT_EQ(LcdPageTestAccess::Dirty(Page()), 1);
                 EXPECT_TRUE(dialogKinds.empty()) << "a file dialog opened";
-                EXPECT_EQ(KeyboardDlgTestAccess::CurrentPage(Dlg()).load(), 6);
+                EXPECT_EQ(Dlg().Host().CurrentPage(), 6);
                 EXPECT_EQ(tab->GetSelectItem(), int(KeyboardDlg::kLcdTabPosition));
                 EXPECT_TRUE(Dlg().Ctl(ids::main::kLcdPanel)->IsShown());
                 EXPECT_EQ(Frames(second)[0].delay_time, stored);
@@ -1285,7 +1284,7 @@ TEST_P(LcdByReceiver, TheSaveQuestionOpenAsTheKeyboardSleepsIsAskedOnceAndTheEdi
     for (UINT id : {ids::main::kMainTab, ids::main::kModelCaptionLabel, ids::main::kProfileList,
                     ids::main::kProfileManagerButton, ids::main::kLcdPanel})
         EXPECT_FALSE(Dlg().Ctl(id)->IsVisible()) << "control " << id;
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentPage(Dlg()).load(), ids::main::kHomeTabItem);
+    EXPECT_EQ(Dlg().Host().CurrentPage(), ids::main::kHomeTabItem);
     // Nothing stored under any model; the edits wait in the page.
     EXPECT_EQ(RowsInFile(otherFile, "t_ledlayer_data"), 0);
     EXPECT_EQ(RowsInFile(otherFile, "t_ledframe_data"), 0);

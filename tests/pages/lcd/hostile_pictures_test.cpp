@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(h.Settle());
         WEXA::MTabCtrl* tab = Dlg().MainTab();
         ClickAt(Middle(tab->GetItemInfo(KeyboardDlg::kLcdTabPosition)->rect));
-        ASSERT_EQ(KeyboardDlgTestAccess::CurrentPage(Dlg()).load(), 6);
+        ASSERT_EQ(Dlg().Host().CurrentPage(), 6);
     }
     // A new layer, then its row, clicked: it asks for its pictures.
     void NewLayerWithChosenPictures()

@@ -667,7 +667,7 @@ TEST_P(LcdPage, ColoursFollowTheActiveDefaultColourButton)
     h.SendControlEvent(ids::lcd::kRedField, 26);
     EXPECT_EQ(std::wstring(red->GetEditText()), L"255");
     CString stored;
-    Db().GetConfigValue(KeyboardDlgTestAccess::CurrentProfile(Dlg()), L"default_color3", stored);
+    Db().GetConfigValue(Dlg().Host().CurrentProfile(), L"default_color3", stored);
     const COLORREF expected = RGB(255, GetGValue(65280), GetBValue(65280));
     EXPECT_EQ(wcstoul(stored, nullptr, 10), expected);
     EXPECT_EQ(Canvas()->GetColorValue(), expected);

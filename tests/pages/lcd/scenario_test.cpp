@@ -126,7 +126,7 @@ TEST_P(LcdScenario, AnAnimationMadeWithTheMouseReachesTheScreenAsMade)
     ClickAt(Middle(tab->GetItemInfo(lcdTab)->rect));
     // The page's controls are in their places once its slide is over.
     ASSERT_TRUE(h.PumpUntil([&] { return !tab->IsSliding(); }));
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentPage(Dlg()).load(), 6);
+    EXPECT_EQ(Dlg().Host().CurrentPage(), 6);
     EXPECT_EQ(tab->GetSelectItem(), lcdTab);
     ASSERT_TRUE(Dlg().Ctl(ids::main::kLcdPanel)->IsShown());
     EXPECT_FALSE(Dlg().Ctl(ids::main::kDevicePanel)->IsShown());

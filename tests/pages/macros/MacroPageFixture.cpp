@@ -134,8 +134,8 @@ void MacroPageTest::StartWindow(int languageId, const char* model, bool viaRecei
     boxTimer = SetTimer(nullptr, 0, 40, &MacroPageTest::AnswerBoxes);
     Dlg().MainTab()->SetSelectItem(5);
     InvalidateRect(window, nullptr, FALSE);
-    h->PumpUntil([&] { return KeyboardDlgTestAccess::CurrentPage(Dlg()).load() == 5; });
-    ASSERT_EQ(KeyboardDlgTestAccess::CurrentPage(Dlg()).load(), 5);
+    h->PumpUntil([&] { return Dlg().Host().CurrentPage() == 5; });
+    ASSERT_EQ(Dlg().Host().CurrentPage(), 5);
 }
 
 void MacroPageTest::SelectMacro(int row)

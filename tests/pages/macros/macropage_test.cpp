@@ -123,7 +123,7 @@ TEST_F(MacroPageTest, RecordingTakesInjectedKeysAndButtonsAndTheKeyboardGetsTheT
     const int macroId = SelectedMacroId();
     SetCursorPos(QuietPoint().x, QuietPoint().y);
     ASSERT_EQ(h->SendControlEvent(ids::macro::kRecordButton, 2), 1);
-    ASSERT_TRUE(KeyboardDlgTestAccess::Macros(Dlg()).Recording());
+    ASSERT_TRUE(KeyboardDlgTestAccess::Page<::MacrosPage>(Dlg()).Recording());
     EXPECT_FALSE(Dlg().MainTab()->IsEnabled());
     EXPECT_FALSE(Macros()->IsEnabled());
 
@@ -159,7 +159,7 @@ TEST_F(MacroPageTest, RecordingTakesInjectedKeysAndButtonsAndTheKeyboardGetsTheT
     Settle();
     SendMouse(MOUSEEVENTF_LEFTUP);
     Settle();
-    ASSERT_FALSE(KeyboardDlgTestAccess::Macros(Dlg()).Recording());
+    ASSERT_FALSE(KeyboardDlgTestAccess::Page<::MacrosPage>(Dlg()).Recording());
     EXPECT_EQ(InputHookManager::GetActive(), nullptr);
     EXPECT_TRUE(Dlg().MainTab()->IsEnabled());
     EXPECT_TRUE(Macros()->IsEnabled());
@@ -219,7 +219,7 @@ TEST_F(MacroPageTest, AFixedPauseGoesToEveryEventButTheLast)
     SendMouse(MOUSEEVENTF_LEFTUP);
     Settle();
     h->SendControlEvent(ids::macro::kRecordButton, 2);
-    ASSERT_FALSE(KeyboardDlgTestAccess::Macros(Dlg()).Recording());
+    ASSERT_FALSE(KeyboardDlgTestAccess::Page<::MacrosPage>(Dlg()).Recording());
     std::vector<Record> listed = ListedRecords();
     ASSERT_EQ(listed.size(), 6u);
     EXPECT_EQ(listed[0], (Record{2, 'Z', 10, kDown + L"A"}));
@@ -265,16 +265,16 @@ TEST_F(MacroPageTest, ARecordingEndsByItselfWhenTheKeyboardsMemoryIsFull)
     SelectMacro(0);
     SetCursorPos(QuietPoint().x, QuietPoint().y);
     ASSERT_EQ(h->SendControlEvent(ids::macro::kRecordButton, 2), 1);
-    EXPECT_EQ(KeyboardDlgTestAccess::Macros(Dlg()).RecordRoom(), 8);
+    EXPECT_EQ(KeyboardDlgTestAccess::Page<::MacrosPage>(Dlg()).RecordRoom(), 8);
     const size_t mark = MarkTasks();
-    for (int i = 0; i < 5 && KeyboardDlgTestAccess::Macros(Dlg()).Recording(); ++i) {
+    for (int i = 0; i < 5 && KeyboardDlgTestAccess::Page<::MacrosPage>(Dlg()).Recording(); ++i) {
         clock += 100;
         PressKey('Q');
         clock += 100;
         ReleaseKey('Q');
     }
     // It ended from inside the hook's message: the hooks are gone.
-    EXPECT_FALSE(KeyboardDlgTestAccess::Macros(Dlg()).Recording());
+    EXPECT_FALSE(KeyboardDlgTestAccess::Page<::MacrosPage>(Dlg()).Recording());
     EXPECT_EQ(InputHookManager::GetActive(), nullptr);
     EXPECT_EQ(Events()->GetItemCount(), 8);
     EXPECT_EQ(StoredRecords(SelectedMacroId()).size(), 8u);
@@ -492,7 +492,7 @@ TEST_F(MacroPageTest, DeletingTheLastEventResetsTheKeysThatPlayTheMacro)
     ASSERT_TRUE(Db().ReplaceMacroRecords(macroId, KeyEvents(2, 'A')));
     const int keyCode = 0x3A;  // F1
     KeyMacroData row;
-    row.profile = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+    row.profile = Dlg().Host().CurrentProfile();
     row.fn_layer = 0;
     row.key_code = keyCode;
     row.macro_type = 3;
@@ -612,8 +612,9 @@ TEST_F(MacroPageTest, AKeyboardThatSleepsEndsTheRecordingKeepingWhatWasRecorded)
     boxes.clear();
     receiver->SetKeyboardOnline(false, true);
     ASSERT_TRUE(h->PumpUntil([&] { return !KeyboardDlgTestAccess::Link(dlg).connected; }));
-    ASSERT_TRUE(h->PumpUntil(
-        [&] { return !KeyboardDlgTestAccess::Macros(dlg).Recording() && !boxes.empty(); }));
+    ASSERT_TRUE(h->PumpUntil([&] {
+        return !KeyboardDlgTestAccess::Page<::MacrosPage>(dlg).Recording() && !boxes.empty();
+    }));
     ASSERT_TRUE(h->HandlePosted());
     EXPECT_EQ(InputHookManager::GetActive(), nullptr) << "nothing more is recorded";
     EXPECT_EQ(std::wstring((const wchar_t*)record->GetTitle()), recordTitle);
@@ -654,8 +655,8 @@ TEST_F(MacroPageTest, AKeyboardThatSleepsEndsTheRecordingKeepingWhatWasRecorded)
         ASSERT_TRUE(h->ClickAt(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}));
         Settle();
     }
-    ASSERT_EQ(KeyboardDlgTestAccess::CurrentPage(dlg).load(), 5);
-    EXPECT_FALSE(KeyboardDlgTestAccess::Macros(dlg).Recording());
+    ASSERT_EQ(dlg.Host().CurrentPage(), 5);
+    EXPECT_FALSE(KeyboardDlgTestAccess::Page<::MacrosPage>(dlg).Recording());
     EXPECT_EQ(std::wstring((const wchar_t*)record->GetTitle()), recordTitle);
     EXPECT_EQ(ListedRecords(), typed) << "what was recorded, none of the clicks back";
     EXPECT_EQ(StoredRecords(macroId), typed);
@@ -695,7 +696,7 @@ void MacroPageTest::RecordXAndY(KeyboardDlg& dlg)
 {
     ASSERT_TRUE(h->ClickAt(ClientCentre(dlg, ids::macro::kRecordButton)));
     Settle();
-    ASSERT_TRUE(KeyboardDlgTestAccess::Macros(dlg).Recording());
+    ASSERT_TRUE(KeyboardDlgTestAccess::Page<::MacrosPage>(dlg).Recording());
     h->MoveMouseTo(POINT{-40, 200}, 20, 1);  // off the window: its moves record nothing
     for (WORD key : {WORD('X'), WORD('Y')}) {
         PressKey(key);
@@ -791,7 +792,7 @@ void MacroPageTest::NoticeOfARecordingCutShort(const char* model, bool viaReceiv
     ASSERT_TRUE(h->PumpUntil(
         [&] {
             return seen.box && !IsWindow(seen.box) &&
-                   !KeyboardDlgTestAccess::Macros(dlg).Recording();
+                   !KeyboardDlgTestAccess::Page<::MacrosPage>(dlg).Recording();
         },
         90000));
     EXPECT_EQ(seen.message,
@@ -948,7 +949,7 @@ TEST_F(MacroPageTest, RefusalsTellTheUserWhy)
         ASSERT_EQ(boxes.size(), 1u) << r.what;
         EXPECT_EQ(boxes[0].title, text(r.title)) << r.what;
         EXPECT_EQ(boxes[0].message, text(r.message)) << r.what;
-        EXPECT_FALSE(KeyboardDlgTestAccess::Macros(Dlg()).Recording()) << r.what;
+        EXPECT_FALSE(KeyboardDlgTestAccess::Page<::MacrosPage>(Dlg()).Recording()) << r.what;
         EXPECT_EQ(InputHookManager::GetActive(), nullptr) << r.what;
     }
     EXPECT_EQ(Macros()->GetItemCount(), 10);
@@ -996,7 +997,7 @@ TEST_F(MacroPageTest, ANewOrDeletedMacroTheKeyboardDoesNotTakeIsPutBack)
         StartWindow();
         // Nine macros, so that a new one is allowed; the chosen one has events.
         ASSERT_TRUE(Db().DeleteMacro(Macros()->GetItemData(9)));
-        KeyboardDlgTestAccess::Macros(Dlg()).ReloadList(0);
+        KeyboardDlgTestAccess::Page<::MacrosPage>(Dlg()).ReloadList(0);
         const int chosen = Macros()->GetItemData(c.row);
         ASSERT_TRUE(Db().ReplaceMacroRecords(chosen, KeyEvents(4, 'A')));
         Dlg().AppendTask(TASK_UPLOAD_MACROS);
@@ -1034,7 +1035,8 @@ TEST_F(MacroPageTest, TheInsertMenuWorksBeforeAnyRecordingAndItsEventsReachTheKe
     const int macroId = SelectedMacroId();
     ASSERT_TRUE(Db().ReplaceMacroRecords(macroId, KeyEvents(2, 'A')));
     SelectMacro(0);
-    ASSERT_EQ(KeyboardDlgTestAccess::Macros(Dlg()).RecordRoom(), 0) << "nothing recorded yet";
+    ASSERT_EQ(KeyboardDlgTestAccess::Page<::MacrosPage>(Dlg()).RecordRoom(), 0)
+        << "nothing recorded yet";
     Events()->SetCurSel(0);
     // Insert button: the menu opens (no "full" message) below the chosen event.
     ASSERT_TRUE(h->Click(ids::macro::kInsertButton));
@@ -1187,7 +1189,7 @@ TEST_P(MacroPageScreens, ThePageWithARecordedMacro)
     SendMouse(MOUSEEVENTF_LEFTUP);
     Settle();
     h->SendControlEvent(ids::macro::kRecordButton, 2);
-    ASSERT_FALSE(KeyboardDlgTestAccess::Macros(Dlg()).Recording());
+    ASSERT_FALSE(KeyboardDlgTestAccess::Page<::MacrosPage>(Dlg()).Recording());
     ASSERT_EQ(Events()->GetItemCount(), 10);
 
     HWND window = h->Window();

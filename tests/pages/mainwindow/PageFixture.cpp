@@ -25,6 +25,9 @@ std::wstring Widen(const char* text)
     return wide;
 }
 
+// The colour the window gives the keys of its picture.
+constexpr COLORREF kKeyColour = 0x00604E3A;
+
 // The model's keys on the keyboard picture, from its layout file, when the
 // picture has none yet.
 void FillPicture(KeyboardDlg& dlg, const sim::SimModel& model)
@@ -52,7 +55,7 @@ void FillPicture(KeyboardDlg& dlg, const sim::SimModel& model)
         const CRect rect(left, top, left + _wtoi(doc.GetAttribute(L"rect_width").c_str()),
                          top + _wtoi(doc.GetAttribute(L"rect_height").c_str()));
         picture->AddKeyItem(doc.GetAttribute(L"name").c_str(), doc.GetAttribute(L"desc").c_str(),
-                            code, rect, L"", KeyboardDlgTestAccess::KeyColor(dlg));
+                            code, rect, L"", kKeyColour);
     }
 }
 
@@ -154,8 +157,8 @@ void PageFixture::Start(const char* modelName, int showCommand)
     KeyboardDlgTestAccess::CurrentProfile(Dlg()) = 1;
     // The profile card lists this database's profile, not what the program's
     // own data folder held when the card was picked.
-    KeyboardDlgTestAccess::Profiles(Dlg()).Fill();
-    KeyboardDlgTestAccess::CurrentFnLayer(Dlg()) = 0;
+    KeyboardDlgTestAccess::Page<::ProfilesPage>(Dlg()).Fill();
+    ASSERT_EQ(Dlg().Host().FnLayer(), 0) << "a model's load shows Fn layer 0";
     HidDeviceManager& hid = HidDeviceManager::Instance();
     ASSERT_TRUE(BeginDeviceSession(hid));
     ASSERT_TRUE(Dlg().ReadDeviceInfo());

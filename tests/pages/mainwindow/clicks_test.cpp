@@ -74,8 +74,7 @@ TEST_F(RealClicks, FirstKeyClickAfterEnteringThePageSelectsThatKey)
     ClickTab(kCustomKeyTab);
     ClickKey(kKeyQ);
     EXPECT_EQ(Picture()->GetCurrentKeyValue(), kKeyQ);
-    EXPECT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), kKeyQ)
-        << "the page still edits the key picked before";
+    EXPECT_EQ(Dlg().Host().SelectedKey(), kKeyQ) << "the page still edits the key picked before";
 }
 
 TEST_F(RealClicks, ClickAfterHoveringKeysSelectsTheClickedKey)
@@ -84,10 +83,10 @@ TEST_F(RealClicks, ClickAfterHoveringKeysSelectsTheClickedKey)
     // Resting on Delete and End shows their tips over the keys above them.
     HoverOver({kKeyA, kKeyS, kKeyDelete, kKeyEnd});
     ClickKey(kKeyHome);
-    EXPECT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), kKeyHome);
+    EXPECT_EQ(Dlg().Host().SelectedKey(), kKeyHome);
     HoverOver({kKeyS});
     ClickKey(kKeyW);
-    EXPECT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), kKeyW);
+    EXPECT_EQ(Dlg().Host().SelectedKey(), kKeyW);
 }
 
 TEST_F(RealClicks, QuickClicksFromKeyToKeyEachSelectTheirKey)
@@ -98,7 +97,7 @@ TEST_F(RealClicks, QuickClicksFromKeyToKeyEachSelectTheirKey)
         for (int code : keys) {
             SCOPED_TRACE(testing::Message() << "key " << code << ", " << moveToClickMs << " ms");
             ClickKey(code, moveToClickMs);
-            EXPECT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), code);
+            EXPECT_EQ(Dlg().Host().SelectedKey(), code);
         }
     }
 }
@@ -117,7 +116,7 @@ TEST_F(RealClicks, RepeatCountFieldTakesTyping)
 
     ClickTab(kCustomKeyTab);
     ClickKey(kKeyQ);
-    ASSERT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), kKeyQ);
+    ASSERT_EQ(Dlg().Host().SelectedKey(), kKeyQ);
     ASSERT_NO_FATAL_FAILURE(harness->ChooseCategory(3));
     ASSERT_NO_FATAL_FAILURE(PickTile(macro));
     ASSERT_TRUE(Control<WEXA::CRadioButton>(ids::keys::kPlayModeRadioFirst)->GetCheck());

@@ -50,7 +50,7 @@ protected:
         OpenTab(kCustomKeyPageTab);
     }
 
-    CustomKeysPage& Page() { return KeyboardDlgTestAccess::CustomKeys(Dlg()); }
+    CustomKeysPage& Page() { return KeyboardDlgTestAccess::Page<::CustomKeysPage>(Dlg()); }
 
     // A click on the category tab that carries `category`.
     void ChooseCategory(int category)
@@ -498,7 +498,7 @@ TEST_F(CustomKeyPage, AKeyReadBackWithAPlayModeChecksItsRadio)
 TEST_F(CustomKeyPage, KeyCombinationReachesTheKeyboard)
 {
     ASSERT_TRUE(ClickKey(kKeyF1));
-    EXPECT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), kKeyF1);
+    EXPECT_EQ(Dlg().Host().SelectedKey(), kKeyF1);
     ChooseCategory(13);
     ASSERT_TRUE(harness->Click(ids::keys::kLeftCtrlToggle));    // LCtrl
     ASSERT_TRUE(harness->Click(ids::keys::kRightShiftToggle));  // RShift
@@ -540,7 +540,7 @@ TEST_F(CustomKeyPage, TheKeyFieldShowsTheSelectedKeysStoredKeyAndSaveSendsIt)
     for (const auto& step : steps) {
         SCOPED_TRACE(step.key);
         ASSERT_TRUE(PressKeyOnPicture(step.key));
-        ASSERT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), step.key);
+        ASSERT_EQ(Dlg().Host().SelectedKey(), step.key);
         EXPECT_EQ(std::wstring(field->GetEditText()), step.shown);
         EXPECT_EQ(lctrl->GetCheck() != 0, step.lctrl);
         EXPECT_EQ(rshift->GetCheck(), 0);
@@ -604,7 +604,7 @@ TEST_F(CustomKeyPage, AKeyFieldOpenedAgainShowsNoKeyUntilOneIsPressed)
 TEST_F(CustomKeyPage, ACombinationWithoutAKeyOrWithNothingInItIsRefusedForItsCause)
 {
     ChooseCategory(13);
-    ASSERT_LE(KeyboardDlgTestAccess::SelectedKey(Dlg()), 0);
+    ASSERT_LE(Dlg().Host().SelectedKey(), 0);
     ASSERT_TRUE(PressControl(ids::keys::kLeftCtrlToggle));
     std::wstring shown = AnswerMessageBox(1, [&] { harness->Click(ids::keys::kComboSaveButton); });
     EXPECT_EQ(shown, LanguageText(1033, 230)) << "the owner is told to select a key";
@@ -823,7 +823,7 @@ TEST_F(CustomKeyPage, AfterAProfileImportNoTileIsShownChosen)
     ASSERT_EQ(grid->GetItemData(grid->GetSelectItem()), kKeyB);
     RunQueuedTasks();
 
-    const int before = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+    const int before = Dlg().Host().CurrentProfile();
     // The import button is pressed where it shows, else its event raised.
     WEXA::MControl* import = Dlg().Ctl(ids::main::kProfileImportButton);
     ASSERT_NE(import, nullptr);
@@ -831,11 +831,11 @@ TEST_F(CustomKeyPage, AfterAProfileImportNoTileIsShownChosen)
         ASSERT_TRUE(harness->Click(ids::main::kProfileImportButton));
     else
         harness->SendControlEvent(ids::main::kProfileImportButton, 2);
-    ASSERT_NE(KeyboardDlgTestAccess::CurrentProfile(Dlg()), before) << "imported";
-    EXPECT_LE(KeyboardDlgTestAccess::SelectedKey(Dlg()), 0);
+    ASSERT_NE(Dlg().Host().CurrentProfile(), before) << "imported";
+    EXPECT_LE(Dlg().Host().SelectedKey(), 0);
     EXPECT_EQ(grid->GetSelectItem(), -1) << "a tile shown with no key selected";
     RunQueuedTasks();
-    EXPECT_LE(KeyboardDlgTestAccess::SelectedKey(Dlg()), 0);
+    EXPECT_LE(Dlg().Host().SelectedKey(), 0);
     EXPECT_EQ(grid->GetSelectItem(), -1);
     DeleteFileW(chooser.path.c_str());
 }
@@ -860,7 +860,7 @@ TEST_F(CustomKeyPage, LayerSwitchReloadsThePicture)
     // The second entry chosen; the selector reports the release as event 2.
     layers->SetCurrentLayer(1);
     harness->SendControlEvent(ids::main::kKeyLayerTab, 2);
-    ASSERT_EQ(KeyboardDlgTestAccess::CurrentFnLayer(Dlg()), 1);
+    ASSERT_EQ(Dlg().Host().FnLayer(), 1);
     RunQueuedTasks();
     // Named as its tile is, whatever text was stored with it.
     EXPECT_EQ(KeyName(kKeyF1), LanguageText(1033, 264));
@@ -900,7 +900,7 @@ TEST_F(CustomKeyPage, LayerChangeQueuesTheReloadUnlessOneIsWaiting)
     for (int layer : {2, 3, 1}) {
         layers->SetCurrentLayer(layer);
         harness->SendControlEvent(ids::main::kKeyLayerTab, 2);
-        EXPECT_EQ(KeyboardDlgTestAccess::CurrentFnLayer(Dlg()), layer);
+        EXPECT_EQ(Dlg().Host().FnLayer(), layer);
     }
     EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Snapshot(), (std::vector<int>{8, 7}))
         << "a change behind another task is not lost, and repeats do not pile up";
@@ -929,7 +929,7 @@ TEST_F(CustomKeyPage, WithNoKeySelectedAPickWritesNothingAndSaysSo)
     SendMessageW(harness->Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageW(harness->Window(), WM_LBUTTONUP, 0, at);
     ASSERT_TRUE(harness->HandlePosted());
-    ASSERT_LE(KeyboardDlgTestAccess::SelectedKey(Dlg()), 0);
+    ASSERT_LE(Dlg().Host().SelectedKey(), 0);
     ClearLog();
 
     const int macro = MacroWithAnEvent(L"Fire");
@@ -996,7 +996,7 @@ TEST_F(CustomKeyPage, OnlyAKeyShownPickedIsRemapped)
     entry.OffsetRect(layers->GetRect().TopLeft());
     ASSERT_TRUE(harness->ClickAt(entry.CenterPoint()));
     ASSERT_TRUE(harness->HandlePosted());
-    ASSERT_EQ(KeyboardDlgTestAccess::CurrentFnLayer(Dlg()), 1);
+    ASSERT_EQ(Dlg().Host().FnLayer(), 1);
     RunQueuedTasks();
     EXPECT_EQ(pressedKey(), kKeyF1) << "the key picked is still shown picked";
     ChooseCategory(5);
@@ -1038,7 +1038,7 @@ TEST_F(CustomKeyPage, RestoreLayerWritesTheDefaultTable)
     const std::wstring shown = AnswerMessageBox(
         1, [&] { EXPECT_EQ(harness->SendControlEvent(ids::main::kRestoreLayerButton, 2), 1); });
     EXPECT_EQ(shown, LanguageText(1033, 203));
-    EXPECT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), -1);
+    EXPECT_EQ(Dlg().Host().SelectedKey(), -1);
     EXPECT_EQ(Row(kKeyF1).macro_type, 2);
     RunQueuedTasks();
     std::vector<sim::Request> requests = DataRequests();

@@ -186,7 +186,7 @@ TEST_F(LightingPage, CapabilityBitsDecideWhatShows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         ChooseMode(c.mode);
-        EXPECT_EQ(KeyboardDlgTestAccess::Lighting(Dlg()).Mode(), c.mode);
+        EXPECT_EQ(KeyboardDlgTestAccess::Page<::LightingPage>(Dlg()).Mode(), c.mode);
         EXPECT_EQ(Db().GetActiveLightMode(1, 0), c.mode);
         EXPECT_EQ(Shown(ids::light::kBrightnessSlider), c.brightness);
         EXPECT_EQ(Shown(ids::light::kBrightnessLabel), c.brightness);
@@ -323,7 +323,7 @@ TEST_F(LightingPage, TheChosenUserModeIsKeptPerProfile)
     ChooseMode(128);
     ChooseUserMode(130);
     RunQueuedTasks();
-    EXPECT_EQ(KeyboardDlgTestAccess::Lighting(Dlg()).Mode(), 130);
+    EXPECT_EQ(KeyboardDlgTestAccess::Page<::LightingPage>(Dlg()).Mode(), 130);
     EXPECT_EQ(Db().GetActiveLightMode(1, 0), 130) << "the choice is stored";
     EXPECT_EQ(keyboard->Block(0x14)[10], 2) << "user mode 3 is the keyboard's slot 2";
 
@@ -345,7 +345,7 @@ TEST_F(LightingPage, TheChosenUserModeIsKeptPerProfile)
         SCOPED_TRACE(step.what);
         step.act();
         RunQueuedTasks();
-        EXPECT_EQ(KeyboardDlgTestAccess::Lighting(Dlg()).Mode(), 130);
+        EXPECT_EQ(KeyboardDlgTestAccess::Page<::LightingPage>(Dlg()).Mode(), 130);
         EXPECT_EQ(Control<WEXA::MComboBox>(ids::light::kUserModeCombo)->GetCurData(), 130);
         EXPECT_EQ(Control<WEXA::MComboBox>(ids::light::kModeCombo)->GetCurData(), 128);
         EXPECT_EQ(Db().GetActiveLightMode(1, 0), 130);
@@ -356,7 +356,7 @@ TEST_F(LightingPage, TheChosenUserModeIsKeptPerProfile)
     ChooseMode(1);
     ChooseMode(128);
     RunQueuedTasks();
-    EXPECT_EQ(KeyboardDlgTestAccess::Lighting(Dlg()).Mode(), 130);
+    EXPECT_EQ(KeyboardDlgTestAccess::Page<::LightingPage>(Dlg()).Mode(), 130);
     EXPECT_EQ(keyboard->Block(0x14)[10], 2);
 
     // A second profile keeps its own choice.
@@ -372,7 +372,7 @@ TEST_F(LightingPage, TheChosenUserModeIsKeptPerProfile)
     EXPECT_EQ(Db().GetActiveLightMode(1, 0), 130);
     KeyboardDlgTestAccess::CurrentProfile(Dlg()) = 1;
     Dlg().LoadLightModes();
-    EXPECT_EQ(KeyboardDlgTestAccess::Lighting(Dlg()).Mode(), 130);
+    EXPECT_EQ(KeyboardDlgTestAccess::Page<::LightingPage>(Dlg()).Mode(), 130);
     EXPECT_EQ(Control<WEXA::MComboBox>(ids::light::kUserModeCombo)->GetCurData(), 130);
 }
 
@@ -535,13 +535,13 @@ TEST_F(LightingPage, ComingBackToThePageFindsLiveMirroringOff)
     ASSERT_TRUE(harness->Click(ids::light::kLiveColoursSwitch));
     ASSERT_TRUE(harness->HandlePosted());
     ASSERT_EQ(1, live->GetCheck());
-    ASSERT_EQ(1, KeyboardDlgTestAccess::LiveKeyColors(Dlg()));
+    ASSERT_TRUE(Dlg().Host().LiveKeyColours());
     EXPECT_EQ(103, Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyboardCtrlMode());
 
     OpenTab(6);  // performance
     OpenTab(kLightingPageTab);
     EXPECT_EQ(0, live->GetCheck()) << "the switch still shows mirroring that has stopped";
-    EXPECT_EQ(0, KeyboardDlgTestAccess::LiveKeyColors(Dlg()));
+    EXPECT_FALSE(Dlg().Host().LiveKeyColours());
     // The picture shows the mode's lighting again (the rainbow of the new
     // profile's steady mode), not the mirrored colours.
     EXPECT_EQ(103, Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture)->GetKeyboardCtrlMode());

@@ -298,13 +298,13 @@ TEST_F(RealLists, CombinationTogglesFollowTheSelectedKey)
     };
     // W first, with LAlt pressed on for it (not saved).
     harness->ClickAt(keyCentre(kKeyW));
-    ASSERT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), kKeyW);
+    ASSERT_EQ(Dlg().Host().SelectedKey(), kKeyW);
     EXPECT_EQ(checked(), 0);
     harness->ClickAt(Control<WEXA::MButton3>(ids::keys::kLeftAltToggle)->GetRect().CenterPoint());
     ASSERT_EQ(checked(), 0x04);
     // Q holds LCtrl and RShift.
     harness->ClickAt(keyCentre(kKeyQ));
-    ASSERT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), kKeyQ);
+    ASSERT_EQ(Dlg().Host().SelectedKey(), kKeyQ);
     EXPECT_EQ(checked(), 0x21);
     // W again: nothing stored, nothing shown.
     harness->ClickAt(keyCentre(kKeyW));

@@ -126,7 +126,7 @@ TEST_F(ExchangeTest, ExportThenImportRoundTripsAndAppliesTheProfile)
     CString name;
     Db().GetProfileName(imported, name);
     EXPECT_STREQ(name, L"Profile 1");
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), imported);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), imported);
     EXPECT_EQ(Db().GetActiveProfile(), imported);
     EXPECT_EQ(List()->GetCurData(), imported);
     // Every row came back, those whose values are 0 too.
@@ -187,7 +187,7 @@ TEST_F(ExchangeTest, ImportLeavesOutRowsThisKeyboardCannotHoldAndSaysHowMany)
     EXPECT_EQ(h.SendControlEvent(ids::main::kProfileImportButton, 2), 1);
     const int id = ProfileIds().back();
     ASSERT_EQ(ProfileIds().size(), 4u);
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), id);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), id);
     EXPECT_EQ(Db().CountKeyMacros(id), 4 * KeyCount());
     for (const KeyMacroData& row : Rows(id)) {
         EXPECT_TRUE(row.fn_layer >= 0 && row.fn_layer <= 3);
@@ -240,7 +240,7 @@ TEST_F(ExchangeTest, HostileFilesAreRefusedWithAMessageAndNothingStored)
     };
     chooser.path = TempFile(L"kestrova_hostile_window.xml");
     const std::vector<int> ids = ProfileIds();
-    const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+    const int current = Dlg().Host().CurrentProfile();
     MessageBoxAnswer answer(true);
     for (const std::string& bytes : files) {
         WriteAll(chooser.path, bytes);
@@ -251,7 +251,7 @@ TEST_F(ExchangeTest, HostileFilesAreRefusedWithAMessageAndNothingStored)
     for (const std::wstring& message : answer.messages)
         EXPECT_EQ(message,
                   L"This file cannot be imported: it is not a profile exported by this program.");
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), current);
     EXPECT_EQ(List()->GetItemCount(), 3);
 }
 

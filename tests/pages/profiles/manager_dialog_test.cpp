@@ -48,7 +48,7 @@ private:
 TEST_F(ProfileTest, ManagerConfirmWithoutSelectionChangesNothing)
 {
     LoadProfiles();
-    const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+    const int current = Dlg().Host().CurrentProfile();
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
     InManager act([](ProfileDlg& dialog) {
         dialog.List()->SetSelectItem(-1);
@@ -57,7 +57,7 @@ TEST_F(ProfileTest, ManagerConfirmWithoutSelectionChangesNothing)
     EXPECT_EQ(h.SendControlEvent(ids::main::kProfileManagerButton, 2), 1);
     EXPECT_TRUE(act.ran);
     ASSERT_TRUE(h.Settle());  // an apply, had one been queued, would have run
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), current);
     EXPECT_EQ(Db().GetActiveProfile(), current);
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before);
     EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Size(), 0u);
@@ -79,7 +79,7 @@ TEST_F(ProfileTest, ManagerRowClickWithoutAProfileChangesNothing)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(chosen, active);
     EXPECT_EQ(Db().GetActiveProfile(), active);
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), active);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), active);
 }
 
 TEST_F(ProfileTest, ManagerConfirmWithAnotherProfileAppliesItOnce)
@@ -96,7 +96,7 @@ TEST_F(ProfileTest, ManagerConfirmWithAnotherProfileAppliesItOnce)
     ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, before + 1));
     ASSERT_TRUE(h.Settle());
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before + 1);
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[1]);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), ids[1]);
     EXPECT_EQ(FrameList(Dlg())->GetCurData(), ids[1]);
 }
 
@@ -108,7 +108,7 @@ TEST_F(ProfileTest, ManagerTakesEnterAsOkAndEscapeAsCancel)
     const std::vector<int> ids = ProfileIds();
     for (const WORD key : {WORD(VK_ESCAPE), WORD(VK_RETURN)}) {
         SCOPED_TRACE(key == VK_ESCAPE ? "Escape" : "Enter");
-        const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+        const int current = Dlg().Host().CurrentProfile();
         const int other = current == ids[1] ? ids[2] : ids[1];
         const int row = other == ids[1] ? 1 : 2;
         const size_t before = TaskCount(TASK_APPLY_PROFILE);
@@ -138,7 +138,7 @@ TEST_F(ProfileTest, ManagerTakesEnterAsOkAndEscapeAsCancel)
         }
         ASSERT_TRUE(h.Settle());
         EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before + (key == VK_RETURN ? 1 : 0));
-        EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), key == VK_RETURN ? other : current);
+        EXPECT_EQ(Dlg().Host().CurrentProfile(), key == VK_RETURN ? other : current);
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(ProfileTest, ManagerTakesEnterAndEscapeInTheRenameField)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int row = c.row;
-        const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+        const int current = Dlg().Host().CurrentProfile();
         ASSERT_NE(current, ids[row]);
         const size_t before = TaskCount(TASK_APPLY_PROFILE);
         int step = 0;
@@ -236,7 +236,7 @@ TEST_F(ProfileTest, ManagerTakesEnterAndEscapeInTheRenameField)
         }
         ASSERT_TRUE(h.Settle());
         EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before + (c.applied ? 1 : 0));
-        EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), c.applied ? ids[row] : current);
+        EXPECT_EQ(Dlg().Host().CurrentProfile(), c.applied ? ids[row] : current);
         CString stored;
         ASSERT_TRUE(Db().GetProfileName(ids[row], stored));
         EXPECT_STREQ(stored, c.stored);
@@ -256,7 +256,7 @@ TEST_F(ProfileTest, ManagerClickThenCancelKeepsTheCurrentProfile)
     });
     h.SendControlEvent(ids::main::kProfileManagerButton, 2);
     ASSERT_TRUE(h.Settle());  // an apply, had one been queued, would have run
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[0]);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), ids[0]);
     // The window's profile, which the keyboard holds, is the active one again.
     EXPECT_EQ(Db().GetActiveProfile(), ids[0]);
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before);
@@ -275,7 +275,7 @@ TEST_F(ProfileTest, ManagerDeletingTheCurrentProfileThenCancelling)
     h.SendControlEvent(ids::main::kProfileManagerButton, 2);
     ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, before + 1));
     EXPECT_EQ(ProfileIds(), (std::vector<int>{ids[1], ids[2]}));
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[1]);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), ids[1]);
     EXPECT_EQ(RowTexts(FrameList(Dlg())), (std::vector<std::wstring>{L"Profile 2", L"Profile 3"}));
     EXPECT_EQ(FrameList(Dlg())->GetCurData(), ids[1]);
 }

@@ -132,7 +132,7 @@ TEST_F(ProfileTest, EmptyDatabaseGivesThreeProfilesTheFirstActive)
     }
     const int first = rows[0]->profile;
     FreeRecordList(rows);
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), first);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), first);
     WEXA::ProfileList* list = FrameList(Dlg());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(RowTexts(list), (std::vector<std::wstring>{names[0], names[1], names[2]}));
@@ -369,14 +369,14 @@ TEST_F(ProfileTest, DefaultProfilesUseTheIdsTheDatabaseGave)
     LoadProfiles();
     EXPECT_EQ(ProfileIds(), (std::vector<int>{4, 5, 6}));
     EXPECT_EQ(Db().GetActiveProfile(), 4);
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), 4);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), 4);
     for (int id : {4, 5, 6}) EXPECT_EQ(Db().CountKeyMacros(id), 4 * KeyCount()) << id;
 }
 
 TEST_F(ProfileTest, ApplyWritesTheFourLayerTablesColoursAndSettings)
 {
     LoadProfiles();
-    const int profile = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+    const int profile = Dlg().Host().CurrentProfile();
     // Layer 1 of key A (usage 4) does nothing, layer 2 does B; layer 3 of key A
     // is left without a row.
     KeyMacroData row;
@@ -390,7 +390,7 @@ TEST_F(ProfileTest, ApplyWritesTheFourLayerTablesColoursAndSettings)
     // A user mode: the settings block names it, its key colours go out.
     // The apply reloads the lighting page, which takes the mode from the database.
     ASSERT_TRUE(Db().SetActiveLightMode(profile, 0, 129));
-    KeyboardDlgTestAccess::Lighting(Dlg()).SetModeForTest(129);
+    KeyboardDlgTestAccess::Page<::LightingPage>(Dlg()).SetModeForTest(129);
     UserLightRgbData colour;
     colour.profile = profile;
     colour.userlight_id = 129;
@@ -488,7 +488,7 @@ public:
     {
         ASSERT_TRUE(Db().SetActiveLightMode(first, 0, kRainbow));
         ASSERT_TRUE(Db().SetActiveLightMode(second, 0, kStatic));
-        KeyboardDlgTestAccess::Lighting(Dlg()).SetModeForTest(kRainbow);
+        KeyboardDlgTestAccess::Page<::LightingPage>(Dlg()).SetModeForTest(kRainbow);
         const size_t applies = TaskCount(TASK_APPLY_PROFILE);
         Dlg().AppendTask(TASK_APPLY_PROFILE);
         ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, applies + 1));
@@ -532,7 +532,7 @@ TEST_P(CutApplyTest, AnApplyCutByAnUnplugIsAppliedAgainAndNeverReadBack)
 {
     const CutApply& c = GetParam();
     LoadProfiles();
-    const int first = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+    const int first = Dlg().Host().CurrentProfile();
     WEXA::ProfileList* list = FrameList(Dlg());
     ASSERT_GE(list->GetItemCount(), 2);
     const int second = list->GetItemData(1);
@@ -562,7 +562,7 @@ TEST_P(CutApplyTest, AnApplyCutByAnUnplugIsAppliedAgainAndNeverReadBack)
     ASSERT_TRUE(WaitForTaskCount(TASK_APPLY_PROFILE, before + 1, 10000))
         << "the unfinished apply is done again";
     ASSERT_TRUE(h.Settle());
-    (this->*c.afterwards)(first, second, KeyboardDlgTestAccess::CurrentProfile(Dlg()));
+    (this->*c.afterwards)(first, second, Dlg().Host().CurrentProfile());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -618,7 +618,7 @@ TEST_F(ProfileTest, RowClickWithoutAProfileChangesNothing)
 {
     LoadProfiles();
     WEXA::ProfileList* list = FrameList(Dlg());
-    const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+    const int current = Dlg().Host().CurrentProfile();
     const size_t before = TaskCount(TASK_APPLY_PROFILE);
     // A click that names no row of the list.
     EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowClicked, 0, -1),
@@ -627,7 +627,7 @@ TEST_F(ProfileTest, RowClickWithoutAProfileChangesNothing)
                                  list->GetItemCount()),
               0);
     ASSERT_TRUE(h.Settle());  // an apply, had one been queued, would have run
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), current);
     EXPECT_EQ(Db().GetActiveProfile(), current);
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before);
     EXPECT_EQ(KeyboardDlgTestAccess::Queue(Dlg()).Size(), 0u);
@@ -642,7 +642,7 @@ TEST_F(ProfileTest, RowClickMakesTheProfileCurrentAndWaitsForTheApply)
     EXPECT_EQ(h.SendControlEvent(ids::main::kProfileList, WEXA::ProfileList::kRowClicked, 0, 2),
               1);  // returns once the worker closed the wait
     EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), before + 1);
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), third);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), third);
     EXPECT_EQ(Db().GetActiveProfile(), third);
     EXPECT_EQ(list->GetSelectItem(), 2);  // the list marks it
 }
@@ -663,7 +663,7 @@ TEST_F(ProfileTest, AManagerCancelledLeavesTheKeyboardsProfileActive)
         EmptyDatabase();
         LoadProfiles();
         ASSERT_TRUE(h.Settle());
-        const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+        const int current = Dlg().Host().CurrentProfile();
         ASSERT_GT(current, 0);
         const size_t rows = ProfileIds().size();
         int step = 0;
@@ -701,7 +701,7 @@ TEST_F(ProfileTest, AManagerCancelledLeavesTheKeyboardsProfileActive)
             [] { return !IsWindowVisible(FindWindowW(L"PavexWindow", kProfileDlgWindowName)); }));
         ASSERT_EQ(step, 2) << "the manager was not driven to its Cancel";
         ASSERT_TRUE(h.Settle());
-        EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
+        EXPECT_EQ(Dlg().Host().CurrentProfile(), current);
         EXPECT_EQ(Db().GetActiveProfile(), current) << "the file names another profile active";
         EXPECT_EQ(ProfileIds().size(), rows + (c.add ? 1 : 0));
         EXPECT_EQ(testutil::ContentDifferences(h.Bus(), *keyboard), std::vector<std::string>());
@@ -717,7 +717,7 @@ TEST_F(ProfileTest, AManagerOpenedWhileTheFileIsHeldSaysWhyItListsNothing)
     ASSERT_TRUE(h.Settle());
     const std::vector<std::wstring> frameRows = RowTexts(FrameList(Dlg()));
     ASSERT_EQ(frameRows.size(), 3u);
-    const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+    const int current = Dlg().Host().CurrentProfile();
     const std::wstring why = GetLanguageText(texts::kProfilesUnlistedFileHeld).GetString();
     ASSERT_FALSE(why.empty());
 
@@ -750,7 +750,7 @@ TEST_F(ProfileTest, AManagerOpenedWhileTheFileIsHeldSaysWhyItListsNothing)
     EXPECT_EQ(said, why) << "the manager's list says nothing of why it is empty";
     EXPECT_EQ(RowTexts(FrameList(Dlg())), frameRows) << "the frame's list lost its rows";
     EXPECT_EQ(FrameList(Dlg())->GetCurData(), current);
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), current);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), current);
     other.Release();
 }
 
@@ -765,7 +765,7 @@ TEST_F(ProfileTest, AddFillsTheFirstGapAndStopsAtTen)
     EXPECT_EQ(h.SendControlEvent(ids::main::kProfileAddButton, 2), 1);
     EXPECT_EQ(RowTexts(list).back(), L"Profile 2");
     const int added = list->GetItemData(2);
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), added);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), added);
     EXPECT_EQ(Db().GetActiveProfile(), added);
     EXPECT_EQ(Db().CountKeyMacros(added), 4 * KeyCount());
     while (list->GetItemCount() < 10)
@@ -789,13 +789,13 @@ TEST_F(ProfileTest, DeleteKeepsTheLastProfileAndSelectsTheRowBefore)
     Dlg().OnProfileMenuCommand(601);
     EXPECT_EQ(ProfileIds(), (std::vector<int>{ids[1], ids[2]}));
     EXPECT_EQ(list->GetSelectItem(), 0);
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[1]);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), ids[1]);
     EXPECT_EQ(Db().GetActiveProfile(), ids[1]);
     // The second of two: the first is selected.
     list->SetSelectItem(1);
     Dlg().OnProfileMenuCommand(601);
     EXPECT_EQ(ProfileIds(), (std::vector<int>{ids[1]}));
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[1]);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), ids[1]);
     // The last one stays.
     list->SetSelectItem(0);
     Dlg().OnProfileMenuCommand(601);
@@ -833,7 +833,7 @@ TEST_F(ProfileTest, RowMenuOffersDeleteExportRename)
     // In the window's language.
     EXPECT_EQ(titles, (std::vector<std::wstring>{L"Delete", L"Export", L"Rename"}));
     EXPECT_EQ(ProfileIds(), (std::vector<int>{ids[0], ids[1]}));
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[1]);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), ids[1]);
 }
 
 // The row's "more" button opens the row's menu; the press on it must not
@@ -903,7 +903,7 @@ TEST_F(ProfileTest, OnlyAClickOnARowsNameChoosesItsProfile)
     h.Pump(50);
     const std::vector<int> ids = ProfileIds();
     ASSERT_GE(ids.size(), 2u);
-    ASSERT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[0]);
+    ASSERT_EQ(Dlg().Host().CurrentProfile(), ids[0]);
     ASSERT_EQ(list->GetSelectItem(), 0);
     CRect row(list->m_items[1]->rcItem);
     row.OffsetRect(list->GetRect().left, list->GetRect().top - list->GetRowOffset());
@@ -916,7 +916,7 @@ TEST_F(ProfileTest, OnlyAClickOnARowsNameChoosesItsProfile)
         SCOPED_TRACE(after);
         EXPECT_EQ(list->GetSelectItem(), 0) << "the list marks another row";
         EXPECT_EQ(list->GetCurData(), ids[0]);
-        EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[0]);
+        EXPECT_EQ(Dlg().Host().CurrentProfile(), ids[0]);
         EXPECT_EQ(Db().GetActiveProfile(), ids[0]);
         EXPECT_EQ(TaskCount(TASK_APPLY_PROFILE), applies);
     };
@@ -977,7 +977,7 @@ TEST_F(ProfileTest, OnlyAClickOnARowsNameChoosesItsProfile)
     ASSERT_TRUE(h.ClickAt(onName));
     ASSERT_TRUE(h.PumpUntil([&] { return TaskCount(TASK_APPLY_PROFILE) == applies + 1; }));
     ASSERT_TRUE(h.HandlePosted());
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[1]);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), ids[1]);
     EXPECT_EQ(Db().GetActiveProfile(), ids[1]);
     EXPECT_EQ(list->GetSelectItem(), 1);
     EXPECT_EQ(list->GetEditItem(), -1) << "a click chooses; only the menu renames";
@@ -1019,7 +1019,7 @@ TEST_F(ProfileTest, TheRowMenuActsOnItsOwnRow)
     choose(601, 2);
     ASSERT_TRUE(h.PumpUntil([&] { return ProfileIds().size() == 2; }));
     EXPECT_EQ(ProfileIds(), (std::vector<int>{ids[0], ids[1]}));
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), ids[1]);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), ids[1]);
     EXPECT_EQ(Db().GetActiveProfile(), ids[1]);
     EXPECT_EQ(list->GetSelectItem(), 1);
 }

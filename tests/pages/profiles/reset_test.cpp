@@ -45,7 +45,6 @@ protected:
         MakeFile(led + modelName + L"\\20240101\\0.png");
         CreateDirectoryTree(led + L"Other Model\\");
         MakeFile(led + L"Other Model\\keep.png");
-        KeyboardDlgTestAccess::HasLcdPage(Dlg()) = true;
         Dlg().RegWriteString(L"theme_bkg", L"C:\\pictures\\mine.png");
         Dlg().RegWriteString(L"theme_bkg_gif", L"C:\\pictures\\mine.gif");
     }
@@ -148,7 +147,7 @@ TEST_F(ResetTest, ResetsKeyboardDatabaseThemeAndThisModelsLcdFolder)
     for (const sim::Request& r : received) EXPECT_EQ(r.Payload(0), 0xAA);
     EXPECT_EQ(ProfileIds(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(Db().GetActiveProfile(), 1);
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), 1);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), 1);
     EXPECT_EQ(Dlg().RegString(L"theme_bkg"), L"");
     EXPECT_EQ(Dlg().RegString(L"theme_bkg_gif"), L"");
     EXPECT_FALSE(Exists(led + modelName));
@@ -234,7 +233,13 @@ TEST_F(ResetTest, AModelNameThatIsNoPlainFileNameDeletesNothingAnywhere)
 
 TEST_F(ResetTest, TheModelIsFoundByDeviceTypeNotByCardIndex)
 {
-    KeyboardDlgTestAccess::SelectedCardIndex(Dlg()) = -1;
+    // The home page's list has no card chosen: every card shows offline, so
+    // choosing the keyboard's own chooses none.
+    WEXA::CDeviceList* list = Dlg().DeviceList();
+    ASSERT_NE(list, nullptr);
+    list->SetAllDeviceState(0);
+    list->SetSelectDevice(KeyboardDlgTestAccess::Link(Dlg()).type);
+    ASSERT_EQ(list->GetSelectItem(), -1);
     MessageBoxAnswer answer(true);
     EXPECT_EQ(h.SendControlEvent(ids::device::kResetButton, 2), 1);
     EXPECT_EQ(ProfileIds(), (std::vector<int>{1, 2, 3}));
@@ -308,8 +313,7 @@ TEST_F(ProfileTest, DevicePageControlsAndTheirPlaces)
     };
     // The start-up check cannot reach the update server of config.xml here:
     // the page says so, not that the software is up to date.
-    ASSERT_TRUE(h.PumpUntil(
-        [&] { return KeyboardDlgTestAccess::UpdateCheckResult(Dlg()).load() != 0; }, 15000));
+    ASSERT_TRUE(h.PumpUntil([&] { return Dlg().Host().VersionCheckResult() != 0; }, 15000));
     const wchar_t* notReached = L"The update server could not be reached. Please try again later.";
     // The result reaches the page on a message of its own.
     h.PumpUntil([&] {

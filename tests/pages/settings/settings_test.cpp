@@ -103,14 +103,16 @@ TEST_F(SettingsPage, AutorunWritesAndDeletesTheRunEntryAndTheMinimisedStart)
         Open(h);
         EXPECT_EQ(SwitchOn(h, 425), 0);
         EXPECT_FALSE(Visible(h, 426));
-        EXPECT_FALSE(KeyboardDlgTestAccess::Settings(h.Dlg()).MinimizeLabel()->IsVisible());
+        EXPECT_FALSE(
+            KeyboardDlgTestAccess::Page<::SettingsPage>(h.Dlg()).MinimizeLabel()->IsVisible());
 
         ASSERT_TRUE(h.Click(ids::settings::kAutorunSwitch));
         bool present = false;
         EXPECT_EQ(RunEntry(&present), L"\"" + GetExeFolder() + L"Kestrova.exe\" -autorun");
         EXPECT_TRUE(present);
         EXPECT_TRUE(Visible(h, 426));
-        EXPECT_TRUE(KeyboardDlgTestAccess::Settings(h.Dlg()).MinimizeLabel()->IsVisible());
+        EXPECT_TRUE(
+            KeyboardDlgTestAccess::Page<::SettingsPage>(h.Dlg()).MinimizeLabel()->IsVisible());
         EXPECT_EQ(SwitchOn(h, 426), 0);
 
         ASSERT_TRUE(h.Click(ids::settings::kAutorunMinimizeSwitch));
@@ -139,7 +141,7 @@ TEST_F(SettingsPage, AutorunWritesAndDeletesTheRunEntryAndTheMinimisedStart)
     EXPECT_EQ(SwitchOn(h, 425), 1);
     EXPECT_EQ(SwitchOn(h, 426), 1);
     EXPECT_TRUE(Visible(h, 426));
-    EXPECT_TRUE(KeyboardDlgTestAccess::Settings(h.Dlg()).MinimizeLabel()->IsVisible());
+    EXPECT_TRUE(KeyboardDlgTestAccess::Page<::SettingsPage>(h.Dlg()).MinimizeLabel()->IsVisible());
 }
 
 TEST_F(SettingsPage, ExitModeIsStoredAndReadBack)
@@ -183,10 +185,13 @@ TEST_F(SettingsPage, LanguageRadiosSwitchEveryTextAtOnce)
         EXPECT_EQ(Title(h, 417), std::wstring(GetLanguageText(texts::kSettingsLanguage)));
         EXPECT_EQ(Title(h, 434), std::wstring(GetLanguageText(texts::kCheckUpdates)));
         EXPECT_EQ(Title(h, 429), std::wstring(GetLanguageText(texts::kSettingsHideClose)));
-        EXPECT_EQ(std::wstring(KeyboardDlgTestAccess::Settings(h.Dlg()).AutorunLabel()->GetTitle()),
-                  std::wstring(GetLanguageText(texts::kSettingsAutorun)));
         EXPECT_EQ(
-            std::wstring(KeyboardDlgTestAccess::Settings(h.Dlg()).MinimizeLabel()->GetTitle()),
+            std::wstring(
+                KeyboardDlgTestAccess::Page<::SettingsPage>(h.Dlg()).AutorunLabel()->GetTitle()),
+            std::wstring(GetLanguageText(texts::kSettingsAutorun)));
+        EXPECT_EQ(
+            std::wstring(
+                KeyboardDlgTestAccess::Page<::SettingsPage>(h.Dlg()).MinimizeLabel()->GetTitle()),
             std::wstring(GetLanguageText(texts::kSettingsStartMinimised)));
         EXPECT_EQ(Title(h, 433),
                   std::wstring(GetLanguageText(texts::kInstalledVersionLabel)) + L": 1.0.0.1");

@@ -325,7 +325,7 @@ void Scenario::SwitchTo(int row, bool expectSwitched)
     ASSERT_TRUE(confirmed);
     Settle();
     if (!expectSwitched) return;
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), chosen);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), chosen);
     EXPECT_EQ(Control<WEXA::ProfileList>(ids::main::kProfileList)->GetCurData(), chosen);
     EXPECT_EQ(SqlValue("SELECT profile FROM t_profile_data WHERE status = 1"),
               std::to_string(chosen));

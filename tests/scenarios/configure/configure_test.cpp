@@ -74,9 +74,8 @@ protected:
         return SqlValue(
             "SELECT macro_type, macro_value, macro_desc FROM t_key_macro_data "
             "WHERE profile = " +
-            std::to_string(KeyboardDlgTestAccess::CurrentProfile(Dlg()).load()) +
-            " AND fn_layer = " + std::to_string(layer) +
-            " AND key_code = " + std::to_string(keyCode));
+            std::to_string(Dlg().Host().CurrentProfile()) + " AND fn_layer = " +
+            std::to_string(layer) + " AND key_code = " + std::to_string(keyCode));
     }
 
     // ---- the steps ----
@@ -108,8 +107,7 @@ protected:
         return SqlValue(
             "SELECT status, colorful, color_value FROM t_light_data WHERE type = 0 "
             "AND profile = " +
-            std::to_string(KeyboardDlgTestAccess::CurrentProfile(Dlg()).load()) +
-            " AND mode = " + std::to_string(mode));
+            std::to_string(Dlg().Host().CurrentProfile()) + " AND mode = " + std::to_string(mode));
     }
 
     // The lighting mode the page shows is the profile's active one, and the
@@ -119,7 +117,7 @@ protected:
         if (Model().deviceType >= 150) return;
         const std::string active =
             SqlValue("SELECT mode FROM t_light_data WHERE type = 0 AND status = 1 AND profile = " +
-                     std::to_string(KeyboardDlgTestAccess::CurrentProfile(Dlg()).load()));
+                     std::to_string(Dlg().Host().CurrentProfile()));
         auto* modes = Control<WEXA::MComboBox>(ids::light::kModeCombo);
         EXPECT_EQ(std::to_string(modes->GetItemData(modes->GetCurSel())), active);
         // The keyboard names a per-key mode 0xFD, with its slot in byte 10.
@@ -156,15 +154,15 @@ void Configure::ChooseModel()
                   std::to_string(list->GetItemData(i)) + "|" +
                       Narrow(static_cast<const wchar_t*>(list->GetItemText(i))) +
                       (i == 0 ? "|1" : "|0"));
-    EXPECT_EQ(list->GetCurData(), KeyboardDlgTestAccess::CurrentProfile(Dlg()).load());
+    EXPECT_EQ(list->GetCurData(), Dlg().Host().CurrentProfile());
     EXPECT_EQ(SqlValue("SELECT profile FROM t_profile_data WHERE status = 1"),
-              std::to_string(KeyboardDlgTestAccess::CurrentProfile(Dlg()).load()));
+              std::to_string(Dlg().Host().CurrentProfile()));
 
     // Every key of the picture has its four layers, layer 0 the key itself,
     // as the keyboard's own table holds it.
     auto* picture = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
     EXPECT_EQ(size_t(picture->GetKeyCount()), Model().keyCount);
-    const std::string profile = std::to_string(KeyboardDlgTestAccess::CurrentProfile(Dlg()).load());
+    const std::string profile = std::to_string(Dlg().Host().CurrentProfile());
     EXPECT_EQ(SqlValue("SELECT COUNT(DISTINCT key_code), COUNT(*) FROM t_key_macro_data "
                        "WHERE profile = " +
                        profile),
@@ -185,7 +183,7 @@ void Configure::RemapKeysOnTwoLayers()
     ASSERT_NO_FATAL_FAILURE(OpenTab(kKeysTab));
     // Layer A: F1 becomes B.
     ASSERT_NO_FATAL_FAILURE(ClickKey(kKeyF1));
-    EXPECT_EQ(KeyboardDlgTestAccess::SelectedKey(Dlg()), kKeyF1);
+    EXPECT_EQ(Dlg().Host().SelectedKey(), kKeyF1);
     ASSERT_NO_FATAL_FAILURE(ChooseCategory(kKeysCategory));
     ASSERT_NO_FATAL_FAILURE(PickTile(kKeyB));
     EXPECT_EQ(KeyRow(0, kKeyF1), "2|5|B");
@@ -202,7 +200,7 @@ void Configure::RemapKeysOnTwoLayers()
     ClickAt(entry.CenterPoint(), layers);
     const int layer = layers->GetCurKeyLayer();
     ASSERT_GT(layer, 0);
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentFnLayer(Dlg()), layer);
+    EXPECT_EQ(Dlg().Host().FnLayer(), layer);
     Settle();
     EXPECT_NE(KeyLabel(kKeyF1), L"B") << "the picture shows the second layer";
     ASSERT_NO_FATAL_FAILURE(ClickKey(kKeyEsc));
@@ -231,7 +229,7 @@ void Configure::RecordUploadAndBindAMacro()
     // Record B pressed and let go, 120 ms apart, then stop.
     Dlg().Hooks().SetMacroClock(&Tick, &clock);
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
-    ASSERT_TRUE(KeyboardDlgTestAccess::Macros(Dlg()).Recording());
+    ASSERT_TRUE(KeyboardDlgTestAccess::Page<::MacrosPage>(Dlg()).Recording());
     // The recording reads the clock when the hook has the key: the clock moves
     // on only once the key is listed.
     const int before = events->GetItemCount();
@@ -241,7 +239,7 @@ void Configure::RecordUploadAndBindAMacro()
     TypeKey('B', true);
     ASSERT_TRUE(harness->PumpUntil([&] { return events->GetItemCount() >= before + 2; }));
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
-    ASSERT_FALSE(KeyboardDlgTestAccess::Macros(Dlg()).Recording());
+    ASSERT_FALSE(KeyboardDlgTestAccess::Page<::MacrosPage>(Dlg()).Recording());
     Settle();
 
     // The list, the stored events and the keyboard's macro memory agree.
@@ -262,7 +260,7 @@ void Configure::RecordUploadAndBindAMacro()
 
     // Bound to F2 on the layer the key page shows.
     ASSERT_NO_FATAL_FAILURE(OpenTab(kKeysTab));
-    const int layer = KeyboardDlgTestAccess::CurrentFnLayer(Dlg());
+    const int layer = Dlg().Host().FnLayer();
     ASSERT_NO_FATAL_FAILURE(ClickKey(kKeyF2));
     ASSERT_NO_FATAL_FAILURE(ChooseCategory(kMacroCategory));
     ASSERT_NO_FATAL_FAILURE(PickTile(macroId));
@@ -307,7 +305,7 @@ void Configure::SetLightingModesAndKeyColours()
     EXPECT_EQ(LightRow(kStaticMode), "1|0|" + std::to_string(red));
     EXPECT_EQ(SqlValue("SELECT COUNT(*) FROM t_light_data WHERE type = 0 AND status = 1 AND "
                        "profile = " +
-                       std::to_string(KeyboardDlgTestAccess::CurrentProfile(Dlg()).load())),
+                       std::to_string(Dlg().Host().CurrentProfile())),
               "1")
         << "one active mode";
     EXPECT_EQ(settings[2], kStaticMode);
@@ -328,8 +326,8 @@ void Configure::SetLightingModesAndKeyColours()
         if (key->nKeyCode == kKeyF1) shown = key->crKey;
     EXPECT_EQ(shown, orange) << "the picture paints the key";
     EXPECT_EQ(SqlValue("SELECT key_rgb FROM t_userlightrgb_data WHERE key_code = " +
-                       std::to_string(kKeyF1) + " AND profile = " +
-                       std::to_string(KeyboardDlgTestAccess::CurrentProfile(Dlg()).load())),
+                       std::to_string(kKeyF1) +
+                       " AND profile = " + std::to_string(Dlg().Host().CurrentProfile())),
               std::to_string(orange));
     const sim::Bytes& colours = keyboard->Block(0x22);
     EXPECT_EQ(Hex(&colours[size_t(3 * KeyLed(kKeyF1))], 3), Rgb(orange));
@@ -364,7 +362,7 @@ void Configure::SwitchExportAndImportProfiles()
     ASSERT_NO_FATAL_FAILURE(ClickProfileRow(1));
     EXPECT_EQ(keyboard->Block(0x1A), sim::DefaultKeyTable(Model()));
     ASSERT_NO_FATAL_FAILURE(ClickProfileRow(0));
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), first);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), first);
     EXPECT_EQ(KeyRecord(0x1A, kKeyF1), remapped);
     const sim::Bytes exportedKeys = keyboard->Block(0x1A);
 
@@ -417,7 +415,7 @@ void Configure::SwitchExportAndImportProfiles()
             std::to_string(imported)),
         std::vector<std::string>{std::to_string(imported) + "|" +
                                  Narrow(static_cast<const wchar_t*>(list->GetItemText(3))) + "|1"});
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), imported);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), imported);
     EXPECT_EQ(keyboard->Block(0x1A), exportedKeys) << "the imported profile is on the keyboard";
     EXPECT_EQ(keyboard->Block(0x1C), layers);
 
@@ -426,7 +424,7 @@ void Configure::SwitchExportAndImportProfiles()
     ASSERT_NO_FATAL_FAILURE(ClickProfileRow(2));
     EXPECT_EQ(keyboard->Block(0x1A), sim::DefaultKeyTable(Model()));
     ASSERT_NO_FATAL_FAILURE(ClickProfileRow(3));
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), imported);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), imported);
     EXPECT_EQ(SqlValue("SELECT profile FROM t_profile_data WHERE status = 1"),
               std::to_string(imported));
     EXPECT_EQ(keyboard->Block(0x1A), exportedKeys);
@@ -445,14 +443,14 @@ void Configure::ClickProfileRow(int row)
     ClickAt(ProfileRowPoint(list, row, false), list);
     ASSERT_TRUE(harness->PumpUntil([&] { return TaskCount(TASK_APPLY_PROFILE) > applies; }));
     Settle();
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), list->GetItemData(row));
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), list->GetItemData(row));
     EXPECT_EQ(list->GetCurData(), list->GetItemData(row));
     EXPECT_EQ(list->GetEditItem(), -1) << "a click that switches leaves no rename box open";
 }
 
 void Configure::UnplugAndPlugBack()
 {
-    const int profile = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+    const int profile = Dlg().Host().CurrentProfile();
     const std::vector<std::string> rows = KeyRows(profile);
     std::map<uint8_t, sim::Bytes> memory;
     for (uint8_t block : {0x14, 0x1A, 0x1C, 0x22, 0x2D}) memory[block] = keyboard->Block(block);
@@ -468,7 +466,7 @@ void Configure::UnplugAndPlugBack()
     ASSERT_TRUE(harness->PumpUntil([&] { return TaskCount(TASK_DEVICE_SELECTED) > picks; }));
     Settle();
     ASSERT_TRUE(KeyboardDlgTestAccess::Link(Dlg()).connected);
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), profile);
+    EXPECT_EQ(Dlg().Host().CurrentProfile(), profile);
     EXPECT_EQ(Control<WEXA::ProfileList>(ids::main::kProfileList)->GetCurData(), profile);
     EXPECT_EQ(KeyRows(profile), rows) << "reading the keyboard back loses nothing";
     for (const auto& block : memory)

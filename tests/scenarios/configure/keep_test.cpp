@@ -42,10 +42,7 @@ const UINT kKeepDeleteEvent = 222;
 class Keep : public Scenario
 {
 protected:
-    std::string Profile()
-    {
-        return std::to_string(KeyboardDlgTestAccess::CurrentProfile(Dlg()).load());
-    }
+    std::string Profile() { return std::to_string(Dlg().Host().CurrentProfile()); }
 
     // The colour the lighting picture shows on a key.
     COLORREF PictureColour(int keyCode)
@@ -145,7 +142,7 @@ void Keep::RecordKeys(const std::vector<WORD>& keys)
 {
     Dlg().Hooks().SetMacroClock(&Tick, &clock);
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
-    ASSERT_TRUE(KeyboardDlgTestAccess::Macros(Dlg()).Recording());
+    ASSERT_TRUE(KeyboardDlgTestAccess::Page<::MacrosPage>(Dlg()).Recording());
     auto* events = Control<WEXA::CRecordList>(ids::macro::kEventList);
     // The recording reads the clock when the hook has the key: the clock moves
     // on only once the key is listed.
@@ -241,14 +238,14 @@ void Keep::UserModeThreeWithKeyColours()
 
 void Keep::SwitchProfilesAndLanguageAndBack()
 {
-    const int first = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+    const int first = Dlg().Host().CurrentProfile();
     const std::vector<std::string> keys = KeyRows(first), colours = UserColourRows(first);
 
     // To the second profile and back through the profile manager.
     ASSERT_NO_FATAL_FAILURE(SwitchTo(1));
-    ASSERT_NE(KeyboardDlgTestAccess::CurrentProfile(Dlg()), first);
+    ASSERT_NE(Dlg().Host().CurrentProfile(), first);
     ASSERT_NO_FATAL_FAILURE(SwitchTo(0));
-    ASSERT_EQ(KeyboardDlgTestAccess::CurrentProfile(Dlg()), first);
+    ASSERT_EQ(Dlg().Host().CurrentProfile(), first);
     ASSERT_NO_FATAL_FAILURE(ExpectUserModeThree(f1Colour, escColour));
 
     // Chinese and back to English from the settings page, with the lighting
@@ -297,7 +294,7 @@ void Keep::EditMacroPausesAndDeleteEvents()
 
     // Bound to F2, so that the keyboard plays it.
     ASSERT_NO_FATAL_FAILURE(OpenTab(kKeepKeysTab));
-    const int layer = KeyboardDlgTestAccess::CurrentFnLayer(Dlg());
+    const int layer = Dlg().Host().FnLayer();
     ASSERT_NO_FATAL_FAILURE(ClickKey(kKeepKeyF2));
     ASSERT_NO_FATAL_FAILURE(ChooseCategory(kKeepMacroCategory));
     ASSERT_NO_FATAL_FAILURE(PickTile(macroId));
@@ -411,7 +408,7 @@ void Keep::WritesCutByTheCableAreWrittenAgain()
 
 void Keep::UnplugInTheMiddleOfASwitch()
 {
-    const int first = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+    const int first = Dlg().Host().CurrentProfile();
     auto* list = Control<WEXA::ProfileList>(ids::main::kProfileList);
     const int second = list->GetItemData(1);
     const std::vector<std::string> firstKeys = KeyRows(first), secondKeys = KeyRows(second);
@@ -451,7 +448,7 @@ void Keep::UnplugInTheMiddleOfASwitch()
     EXPECT_EQ(KeyRows(second), secondKeys);
     EXPECT_EQ(UserColourRows(first), firstColours);
     // The keyboard holds the current profile on every layer.
-    const int current = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+    const int current = Dlg().Host().CurrentProfile();
     for (const auto& block : firstMemory) {
         const sim::Bytes& now = keyboard->Block(block.first);
         if (current == first) {

@@ -200,7 +200,7 @@ TEST_P(MacroEditor, AMacroEditedEventByEventIsWhatTheKeyboardPlays)
     ASSERT_EQ(Events()->GetItemCount(), 0) << "a first start has empty macros";
     Dlg().Hooks().SetMacroClock(&EditorTick, &clock);
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
-    ASSERT_TRUE(KeyboardDlgTestAccess::Macros(Dlg()).Recording());
+    ASSERT_TRUE(KeyboardDlgTestAccess::Page<::MacrosPage>(Dlg()).Recording());
     const DWORD times[] = {0, 100, 150, 50};
     const WORD keys[] = {'A', 'A', 'B', 'B'};
     for (int i = 0; i < 4; ++i) {
@@ -212,7 +212,7 @@ TEST_P(MacroEditor, AMacroEditedEventByEventIsWhatTheKeyboardPlays)
             << "key event " << i << " was not recorded";
     }
     ASSERT_NO_FATAL_FAILURE(ClickControl(ids::macro::kRecordButton));
-    ASSERT_FALSE(KeyboardDlgTestAccess::Macros(Dlg()).Recording());
+    ASSERT_FALSE(KeyboardDlgTestAccess::Page<::MacrosPage>(Dlg()).Recording());
     Settle();
     ASSERT_EQ(Listed(), (std::vector<std::string>{"2|65|100|?  A", "3|65|150|?  A", "2|66|50|?  B",
                                                   "3|66|10|?  B"}))
@@ -276,7 +276,7 @@ TEST_P(MacroEditor, AMacroEditedEventByEventIsWhatTheKeyboardPlays)
 
     // Bound to F2 on the layer the key page shows.
     ASSERT_NO_FATAL_FAILURE(OpenTab(kEditorKeysTab));
-    const int layer = KeyboardDlgTestAccess::CurrentFnLayer(Dlg());
+    const int layer = Dlg().Host().FnLayer();
     ASSERT_NO_FATAL_FAILURE(ClickKey(kEditorKeyF2));
     ASSERT_NO_FATAL_FAILURE(ChooseMacroCategory());
     ASSERT_NO_FATAL_FAILURE(PickTile(macroId));

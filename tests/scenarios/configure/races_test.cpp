@@ -223,7 +223,7 @@ TEST_P(Races, TheKeyboardLeavingTheCustomKeyPageSwitchesPagesOnTheWindowsThread)
     Settle();
     ASSERT_NO_FATAL_FAILURE(OpenTab(kRacesKeysTab));
     ASSERT_NO_FATAL_FAILURE(HoverAKey());
-    ASSERT_TRUE(KeyboardDlgTestAccess::CustomKeys(Dlg()).KeyTestActive());
+    ASSERT_TRUE(KeyboardDlgTestAccess::Page<::CustomKeysPage>(Dlg()).KeyTestActive());
     // An update is being downloaded: its dialog belongs to the window's thread.
     auto* update = new UpdateProcessDlg;
     Dlg().SetUpdateDialog(update);
@@ -231,7 +231,7 @@ TEST_P(Races, TheKeyboardLeavingTheCustomKeyPageSwitchesPagesOnTheWindowsThread)
     ASSERT_TRUE(harness->PumpUntil([&] { return Dlg().MainTab()->GetSelectItem() == kHomeTab; }))
         << "the home page did not come";
     EXPECT_EQ(harness->OffThreadPageSwitches(), 0);
-    EXPECT_FALSE(KeyboardDlgTestAccess::CustomKeys(Dlg()).KeyTestActive());
+    EXPECT_FALSE(KeyboardDlgTestAccess::Page<::CustomKeysPage>(Dlg()).KeyTestActive());
     EXPECT_EQ(Dlg().UpdateDialog(), update) << "leaving the page freed the update dialog";
     EXPECT_EQ(harness->LockedSends(), std::vector<std::string>());
     Dlg().SetUpdateDialog(nullptr);
@@ -332,7 +332,7 @@ TEST_P(Races, APressWhileTheWorkerDrawsASlowEffectIsAnsweredAtOnce)
     ASSERT_NO_FATAL_FAILURE(
         ClickAt(POINT{(rect.left + rect.right) / 2, rect.top + 43 * 2 + 21}, modes));
     Settle();
-    ASSERT_EQ(KeyboardDlgTestAccess::Effects(Dlg()).Mode(), 3) << "the screen mode";
+    ASSERT_EQ(KeyboardDlgTestAccess::Page<::EffectsPage>(Dlg()).Mode(), 3) << "the screen mode";
     ASSERT_NO_FATAL_FAILURE(OpenTab(kRacesKeysTab));
     auto* picture = Control<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
     ASSERT_NE(picture, nullptr);
@@ -340,14 +340,15 @@ TEST_P(Races, APressWhileTheWorkerDrawsASlowEffectIsAnsweredAtOnce)
     ASSERT_FALSE(keys.empty());
     ASSERT_NO_FATAL_FAILURE(ClickKey(int(keys.front()->nKeyCode)));
     Settle();
-    ASSERT_TRUE(KeyboardDlgTestAccess::Effects(Dlg()).Stream().Streaming())
+    ASSERT_TRUE(KeyboardDlgTestAccess::Page<::EffectsPage>(Dlg()).Stream().Streaming())
         << "the effect streams on the keys page";
 
     // The colour maker starts with the stream's first step.
     ASSERT_TRUE(harness->PumpUntil([&] {
-        return KeyboardDlgTestAccess::Effects(Dlg()).Stream().MakerThreadId() != 0;
+        return KeyboardDlgTestAccess::Page<::EffectsPage>(Dlg()).Stream().MakerThreadId() != 0;
     })) << "no colour maker";
-    SlowWorkerSteps::worker = KeyboardDlgTestAccess::Effects(Dlg()).Stream().MakerThreadId();
+    SlowWorkerSteps::worker =
+        KeyboardDlgTestAccess::Page<::EffectsPage>(Dlg()).Stream().MakerThreadId();
     SlowWorkerSteps::started = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     SlowWorkerSteps::ended = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     WEXA::NimbrelEffectSources sources = {};
@@ -379,7 +380,7 @@ TEST_P(Races, APressWhileTheWorkerDrawsASlowEffectIsAnsweredAtOnce)
                 SlowWorkerSteps::kStepMs, pressMs);
     RecordProperty("press_ms", int(pressMs));
     EXPECT_LT(pressMs, 2000u) << "the press waited for the worker's drawing";
-    EXPECT_GT(KeyboardDlgTestAccess::SelectedKey(Dlg()), 0) << "the press restored the chosen key";
+    EXPECT_GT(Dlg().Host().SelectedKey(), 0) << "the press restored the chosen key";
     EXPECT_TRUE(Answers());
     EXPECT_EQ(harness->LockedSends(), std::vector<std::string>());
 }

@@ -93,7 +93,7 @@ protected:
     std::vector<std::string> ShownProfiles()
     {
         std::vector<std::string> rows;
-        WEXA::ProfileList* list = KeyboardDlgTestAccess::Profiles(Dlg()).List();
+        WEXA::ProfileList* list = KeyboardDlgTestAccess::Page<::ProfilesPage>(Dlg()).List();
         for (int i = 0; list && i < list->GetItemCount(); ++i)
             rows.push_back(std::to_string(list->GetItemData(i)) + "|" +
                            Narrow(static_cast<const wchar_t*>(list->GetItemText(i))));
@@ -128,9 +128,9 @@ protected:
     void ExpectProfilesAgree()
     {
         EXPECT_EQ(StoredProfiles(), ShownProfiles());
-        EXPECT_EQ(StoredActiveProfile(), KeyboardDlgTestAccess::CurrentProfile(Dlg()));
-        EXPECT_EQ(KeyboardDlgTestAccess::Profiles(Dlg()).List()->GetCurData(),
-                  KeyboardDlgTestAccess::CurrentProfile(Dlg()));
+        EXPECT_EQ(StoredActiveProfile(), Dlg().Host().CurrentProfile());
+        EXPECT_EQ(KeyboardDlgTestAccess::Page<::ProfilesPage>(Dlg()).List()->GetCurData(),
+                  Dlg().Host().CurrentProfile());
     }
 
     void FirstStart();
@@ -173,10 +173,10 @@ void Lifecycle::StreamMusic()
 {
     ASSERT_TRUE(owner.ClickMainTab(2));
     ASSERT_TRUE(owner.ClickStripItem(242, 0));
-    ASSERT_EQ(1, KeyboardDlgTestAccess::Effects(Dlg()).Mode())
+    ASSERT_EQ(1, KeyboardDlgTestAccess::Page<::EffectsPage>(Dlg()).Mode())
         << "the first effect tab is the music visualiser";
     // Sound arrives where the capture hands it on: the visualiser's input.
-    Visualizer& visualiser = KeyboardDlgTestAccess::Music(Dlg()).Visualiser();
+    Visualizer& visualiser = KeyboardDlgTestAccess::Page<::MusicPage>(Dlg()).Visualiser();
     visualiser.SetActive(false);
     owner.Pump(40);
     std::vector<float> wave(Visualizer::kInputSize);
@@ -257,7 +257,7 @@ void Lifecycle::StreamMusic()
     const auto row = owner.Sql(
         "SELECT foremode, fore_amplitude, backmode FROM t_musiclayer_data "
         "WHERE profile = " +
-        std::to_string(KeyboardDlgTestAccess::CurrentProfile(Dlg())));
+        std::to_string(Dlg().Host().CurrentProfile()));
     ASSERT_EQ(1u, row.size());
     EXPECT_EQ(
         row[0],
@@ -308,7 +308,7 @@ void Lifecycle::SetMatrixScreen()
     EXPECT_EQ(std::vector<std::string>{"5"},
               owner.Sql("SELECT mode FROM t_light_data WHERE type = 16 AND status = 1 AND "
                         "profile = " +
-                        std::to_string(KeyboardDlgTestAccess::CurrentProfile(Dlg()))));
+                        std::to_string(Dlg().Host().CurrentProfile())));
     EXPECT_EQ(5, modes->GetCurData());
     EXPECT_TRUE(owner.Keyboard().Violations().empty());
 }
@@ -323,7 +323,8 @@ void Lifecycle::DrawLcdFrame()
     auto* layers = Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList);
     ASSERT_TRUE(owner.Click(ids::lcd::kLayerAddButton));
     ASSERT_EQ(2, layers->GetItemCount());
-    const int ledId = LcdPageTestAccess::CurrentLedId(KeyboardDlgTestAccess::Lcd(Dlg()));
+    const int ledId =
+        LcdPageTestAccess::CurrentLedId(KeyboardDlgTestAccess::Page<::LcdPage>(Dlg()));
     ASSERT_GT(ledId, 0);
     // The picture: 160 x 90 pixels of the fixture colour, written for the test.
     testutil::PixelBuffer fixture;
@@ -352,7 +353,7 @@ void Lifecycle::DrawLcdFrame()
     owner.Drag({area.left + (area.right - area.left) / 4, middleY},
                {area.right - (area.right - area.left) / 4, middleY});
     ASSERT_TRUE(owner.Click(ids::lcd::kSaveButton));  // save
-    EXPECT_EQ(0, LcdPageTestAccess::Dirty(KeyboardDlgTestAccess::Lcd(Dlg())));
+    EXPECT_EQ(0, LcdPageTestAccess::Dirty(KeyboardDlgTestAccess::Page<::LcdPage>(Dlg())));
     // The database's frame is the strip's, and its file shows the stroke.
     const auto frames = owner.Sql(
         "SELECT file_name, frame_index FROM t_ledframe_data WHERE "
@@ -425,9 +426,9 @@ void Lifecycle::CheckForUpdate()
     ASSERT_TRUE(owner.Click(ids::settings::kCheckVersionButton));
     ASSERT_TRUE(owner.WaitForTaskCount(TASK_CHECK_VERSION, checks + 1, 15000));
     ASSERT_TRUE(owner.H().PumpUntil([&] { return !owner.boxes.empty(); }, 15000))
-        << "check result " << KeyboardDlgTestAccess::UpdateCheckResult(Dlg()).load()
-        << ", server version " << Narrow(KeyboardDlgTestAccess::ServerVersion(Dlg()));
-    EXPECT_EQ(2, KeyboardDlgTestAccess::UpdateCheckResult(Dlg()).load());
+        << "check result " << Dlg().Host().VersionCheckResult() << ", server version "
+        << Narrow(Dlg().Host().NewerVersion());
+    EXPECT_EQ(2, Dlg().Host().VersionCheckResult());
     ASSERT_EQ(1u, owner.boxes.size());
     EXPECT_EQ(std::wstring(GetLanguageText(texts::kDevicePageText)), owner.boxes[0].message);
     EXPECT_EQ(owner.boxes[0].message, std::wstring(Dlg().LangText(texts::kDevicePageText)));
@@ -464,7 +465,7 @@ void Lifecycle::FactoryReset()
     EXPECT_EQ((std::vector<std::string>{"1", "2", "3"}),
               owner.Sql("SELECT profile FROM t_profile_data ORDER BY profile"));
     ExpectProfilesAgree();
-    EXPECT_EQ(1, KeyboardDlgTestAccess::CurrentProfile(Dlg()));
+    EXPECT_EQ(1, Dlg().Host().CurrentProfile());
     if (owner.model.lcd) {
         // The drawing is gone; the stock animation's layers are left: the
         // default one and the screen's animation, listed.
@@ -480,7 +481,7 @@ void Lifecycle::QuitAndStartAgain()
 {
     const std::string dump = owner.DbDump();
     const std::vector<std::string> profiles = ShownProfiles();
-    const int profile = KeyboardDlgTestAccess::CurrentProfile(Dlg());
+    const int profile = Dlg().Host().CurrentProfile();
     const std::vector<sim::Bytes> tables = KeyTables();
     owner.Quit();
     ASSERT_TRUE(owner.Start(false));
@@ -495,7 +496,7 @@ void Lifecycle::QuitAndStartAgain()
     ASSERT_TRUE(KeyboardDlgTestAccess::Link(Dlg()).connected);
     EXPECT_EQ(textsAfterSwitch.empty() ? 1033 : 2052, GetCurrentLanguageId());
     EXPECT_EQ(profiles, ShownProfiles());
-    EXPECT_EQ(profile, KeyboardDlgTestAccess::CurrentProfile(Dlg()));
+    EXPECT_EQ(profile, Dlg().Host().CurrentProfile());
     ExpectProfilesAgree();
     EXPECT_EQ("", ChangedLines(dump, owner.DbDump()));
     EXPECT_EQ(tables, KeyTables());

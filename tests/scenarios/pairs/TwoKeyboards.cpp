@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <map>
 
+#include <sqlite3.h>
+
 #include "KeyboardContent.h"
+#include "KeyboardDlgTestAccess.h"
 #include "KeyboardRules.h"
 #include "MComboBox.h"
 #include "RealInput.h"
@@ -417,6 +420,39 @@ const Alone& AloneOf(const Plugged& keyboard)
                 writes.empty() ? "no settings" : writes.c_str());
     std::fflush(stdout);
     return found[name] = alone;
+}
+
+std::string FileRows(const std::wstring& file, std::initializer_list<const char*> queries)
+{
+    std::string rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(Utf16ToUtf8(file.c_str()).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        for (const char* sql : queries) {
+            sqlite3_stmt* query = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK)
+                while (sqlite3_step(query) == SQLITE_ROW) {
+                    const unsigned char* row = sqlite3_column_text(query, 0);
+                    rows += (row ? reinterpret_cast<const char*>(row) : "") + std::string("\n");
+                }
+            sqlite3_finalize(query);
+        }
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+bool RestedAfterRemoval(TwoKeyboards& w, size_t removals, DWORD& restFrom)
+{
+    size_t removed = 0;
+    for (const auto& task : w.h.Tasks()) removed += task.code == TASK_DEVICE_REMOVED;
+    if (removed <= removals || !KeyboardDlgTestAccess::Queue(w.Dlg()).IsIdle()) {
+        restFrom = 0;
+        return false;
+    }
+    if (!restFrom) restFrom = GetTickCount();
+    return GetTickCount() - restFrom >= 1000;
 }
 
 }  // namespace pairs

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,5 +138,15 @@ struct Alone
     std::vector<std::string> cardWrites;
 };
 const Alone& AloneOf(const Plugged& keyboard);
+
+// The rows the queries give, one a line, as the file holds them: read with a
+// reader of its own (read only; it waits up to 2 s for a writer).
+std::string FileRows(const std::wstring& file, std::initializer_list<const char*> queries);
+
+// Whether the window has rested after a keyboard's going: more removals
+// handled than `removals`, and the worker idle for a second on end since.
+// `restFrom` keeps when the rest began (0: not resting); a step of the test
+// asks it each tick.
+bool RestedAfterRemoval(TwoKeyboards& w, size_t removals, DWORD& restFrom);
 
 }  // namespace pairs

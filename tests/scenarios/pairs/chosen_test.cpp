@@ -51,21 +51,7 @@ std::wstring ChosenFileOf(const sim::SimModel& model)
 // The rows of the query, one a line, read with a reader of its own.
 std::string Query(const sim::SimModel& model, const std::string& sql)
 {
-    std::string rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(Utf16ToUtf8(ChosenFileOf(model).c_str()).c_str(), &db, SQLITE_OPEN_READONLY,
-                        nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_stmt* query = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr) == SQLITE_OK)
-            while (sqlite3_step(query) == SQLITE_ROW) {
-                const unsigned char* row = sqlite3_column_text(query, 0);
-                rows += (row ? reinterpret_cast<const char*>(row) : "") + std::string("\n");
-            }
-        sqlite3_finalize(query);
-    }
-    sqlite3_close(db);
-    return rows;
+    return FileRows(ChosenFileOf(model), {sql.c_str()});
 }
 
 const char* const kActiveProfile = "(SELECT profile FROM t_profile_data WHERE status = 1)";

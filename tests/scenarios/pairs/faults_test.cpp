@@ -447,7 +447,7 @@ TEST(SaveQuestionOfOneKeyboard, StaysOpenWhileAnotherKeyboardIsUnplugged)
     ASSERT_TRUE(w.Start());
     ASSERT_TRUE(w.OpenCard(0));
     ASSERT_TRUE(w.OpenPage(ids::main::kLcdTabItem));
-    LcdPage& page = KeyboardDlgTestAccess::Lcd(w.Dlg());
+    LcdPage& page = KeyboardDlgTestAccess::Page<::LcdPage>(w.Dlg());
     // A stroke on the first animation's first frame, not saved.
     auto* layers = w.Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList);
     ASSERT_TRUE(layers && layers->GetItemCount() > 0);

@@ -101,23 +101,7 @@ const char* const kMacroRows =
 // reader of its own).
 std::string Rows(const sim::SimModel& model, std::initializer_list<const char*> queries)
 {
-    std::string rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(Utf16ToUtf8(FileOf(model).c_str()).c_str(), &db, SQLITE_OPEN_READONLY,
-                        nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        for (const char* sql : queries) {
-            sqlite3_stmt* query = nullptr;
-            if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK)
-                while (sqlite3_step(query) == SQLITE_ROW) {
-                    const unsigned char* row = sqlite3_column_text(query, 0);
-                    rows += (row ? reinterpret_cast<const char*>(row) : "") + std::string("\n");
-                }
-            sqlite3_finalize(query);
-        }
-    }
-    sqlite3_close(db);
-    return rows;
+    return FileRows(FileOf(model), queries);
 }
 
 // The settings a page stores.
@@ -247,7 +231,7 @@ TEST_P(ChangeWhileHeld, NothingIsSentTheControlShowsTheFileAndTheFileIsTakenUpOn
     EXPECT_EQ(testutil::SettingsWrites(w.Received(0), from), std::vector<std::string>());
     EXPECT_EQ(ShownValue(w.Dlg(), probe), shown);
     EXPECT_EQ(Stored(model), stored);
-    EXPECT_GT(KeyboardDlgTestAccess::CurrentProfile(w.Dlg()), 0);
+    EXPECT_GT(w.Dlg().Host().CurrentProfile(), 0);
 
     // The change made again is stored and sent, told nothing.
     w.h.ClearMessageBoxes();
@@ -366,7 +350,7 @@ std::string EffectModeShown(KeyboardDlg& dlg)
     auto* preview = dlg.CtlAs<WEXA::NimbrelEffect>(ids::effect::kPreview);
     return "tab " + std::to_string(tabs ? tabs->GetCurData() : -1) + ", preview " +
            std::to_string(preview ? preview->GetNimbrelMode() : -1) + ", stream " +
-           std::to_string(KeyboardDlgTestAccess::Effects(dlg).Mode());
+           std::to_string(KeyboardDlgTestAccess::Page<::EffectsPage>(dlg).Mode());
 }
 
 std::string PresetShown(KeyboardDlg& dlg)
@@ -491,7 +475,7 @@ TEST(HeldWhileOpen, TheFileLetGoIsTakenUpAgainAtTheNextChange)
     auto* profiles = w.Dlg().CtlAs<WEXA::ProfileList>(ids::main::kProfileList);
     ASSERT_NE(profiles, nullptr);
     const int rows = profiles->GetItemCount();
-    const int active = KeyboardDlgTestAccess::CurrentProfile(w.Dlg());
+    const int active = w.Dlg().Host().CurrentProfile();
     ASSERT_GT(rows, 0);
     ASSERT_GT(active, 0);
     const std::string stored = Stored(model);
@@ -518,7 +502,7 @@ TEST(HeldWhileOpen, TheFileLetGoIsTakenUpAgainAtTheNextChange)
     EXPECT_EQ(testutil::SettingsWrites(w.Received(0), from), std::vector<std::string>());
     EXPECT_EQ(ShownValue(w.Dlg(), ids::perf::kMacModeSwitch), shown);
     EXPECT_EQ(profiles->GetItemCount(), rows) << "the profiles are read again";
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(w.Dlg()), active);
+    EXPECT_EQ(w.Dlg().Host().CurrentProfile(), active);
     EXPECT_EQ(profiles->GetCurData(), active) << "the active row is marked";
     EXPECT_EQ(Stored(model), stored);
 
@@ -587,14 +571,14 @@ TEST_F(KeyboardLeftOutOfStep, ItsNextLoadWritesItsFileEvenAfterAnotherKeyboardsL
     testutil::HangWatchdog watchdog("the K87's apply failed, the K80's card, the K87's", 300000);
     ASSERT_TRUE(Open({&sim::Model("Kestrova-K80-Matrix"), false}, 0));
     TwoKeyboards& w = *window;
-    ASSERT_EQ(KeyboardDlgTestAccess::CurrentProfile(w.Dlg()), 1);
+    ASSERT_EQ(w.Dlg().Host().CurrentProfile(), 1);
 
     // Every try of the settings write (the transfer tries six times).
     w.h.Bus().Change([&] { w.Keyboard(0).AddFault(sim::Fault::Refuse, 0x15, -1, 6); });
     w.h.ClearMessageBoxes();
     ASSERT_TRUE(ClickProfileRow(w, 1));
     ASSERT_TRUE(w.Settle());
-    ASSERT_EQ(KeyboardDlgTestAccess::CurrentProfile(w.Dlg()), 2);
+    ASSERT_EQ(w.Dlg().Host().CurrentProfile(), 2);
     EXPECT_EQ(w.h.MessageBoxes().size(), 1u) << "the owner is told the keyboard did not take it";
     ASSERT_FALSE(w.ContentDifferences().empty()) << "the keyboard took the settings after all";
 
@@ -680,7 +664,7 @@ TEST_P(OutOfStepAtTheEnd, TheFirstLoadAfterAStartAgainWritesTheFile)
     ASSERT_TRUE(w.Settle());
     EXPECT_EQ(w.h.MessageBoxes().size(), 1u) << "the owner is told the keyboard did not take it";
     ASSERT_FALSE(w.ContentDifferences().empty()) << "the keyboard holds its file already";
-    const int profile = KeyboardDlgTestAccess::CurrentProfile(w.Dlg());
+    const int profile = w.Dlg().Host().CurrentProfile();
     EXPECT_EQ(profile, mac ? 1 : 2);
 
     ASSERT_TRUE(w.ClickControl(ids::main::kCloseButton));
@@ -691,7 +675,7 @@ TEST_P(OutOfStepAtTheEnd, TheFirstLoadAfterAStartAgainWritesTheFile)
         ASSERT_TRUE(w.OpenCard(0));
     }
     ASSERT_TRUE(w.Settle());
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(w.Dlg()), profile);
+    EXPECT_EQ(w.Dlg().Host().CurrentProfile(), profile);
     EXPECT_EQ(ConfigRows(k87), config) << "what the keyboard held was read over its file";
     EXPECT_EQ(w.ContentDifferences(), std::vector<std::string>());
     EXPECT_EQ(w.h.MessageBoxes(), std::vector<std::wstring>());

@@ -135,34 +135,33 @@ using Step = ::testing::AssertionResult (*)(TwoKeyboards&, int);
     return w.ChooseItem(id, static_cast<const wchar_t*>(combo->GetItemText(combo->FindData(data))));
 }
 
+// The n-th mode of its own of the list other than the chosen one (data above
+// 0 and below 128, and not `besides`), chosen by real clicks.
+::testing::AssertionResult OtherMode(TwoKeyboards& w, UINT id, int n, long besides = 0)
+{
+    auto* combo = w.Dlg().CtlAs<WEXA::MComboBox>(id);
+    if (!combo) return ::testing::AssertionFailure() << "no list " << id;
+    std::vector<long> others;
+    for (int i = 0; i < combo->GetCount(); ++i) {
+        const long data = long(combo->GetItemData(i));
+        if (data > 0 && data < 128 && data != besides && data != long(combo->GetCurData()))
+            others.push_back(data);
+    }
+    if (int(others.size()) < n) return ::testing::AssertionFailure() << "too few modes in " << id;
+    return ChooseData(w, id, others[size_t(n - 1)]);
+}
+
 // The n-th built-in mode of the list other than the stored one: Static
 // stored, 1 Rainbow, 2 another.
 ::testing::AssertionResult LightMode(TwoKeyboards& w, int n)
 {
-    auto* combo = w.Dlg().CtlAs<WEXA::MComboBox>(ids::light::kModeCombo);
-    if (!combo) return ::testing::AssertionFailure() << "no mode list";
-    std::vector<long> others;
-    for (int i = 0; i < combo->GetCount(); ++i) {
-        const long data = long(combo->GetItemData(i));
-        if (data > 0 && data < 128 && data != long(combo->GetCurData())) others.push_back(data);
-    }
-    if (int(others.size()) < n) return ::testing::AssertionFailure() << "too few modes";
-    return ChooseData(w, ids::light::kModeCombo, others[size_t(n - 1)]);
+    return OtherMode(w, ids::light::kModeCombo, n);
 }
 
+// Modes of their own: not the preset (streamed, 5) nor the painted picture.
 ::testing::AssertionResult MatrixMode(TwoKeyboards& w, int n)
 {
-    auto* combo = w.Dlg().CtlAs<WEXA::MComboBox>(ids::matrix::kModeCombo);
-    if (!combo) return ::testing::AssertionFailure() << "no matrix mode list";
-    std::vector<long> others;
-    // Modes of their own: not the preset (streamed) nor the painted picture.
-    for (int i = 0; i < combo->GetCount(); ++i) {
-        const long data = long(combo->GetItemData(i));
-        if (data > 0 && data < 128 && data != 5 && data != long(combo->GetCurData()))
-            others.push_back(data);
-    }
-    if (int(others.size()) < n) return ::testing::AssertionFailure() << "too few matrix modes";
-    return ChooseData(w, ids::matrix::kModeCombo, others[size_t(n - 1)]);
+    return OtherMode(w, ids::matrix::kModeCombo, n, 5);
 }
 
 ::testing::AssertionResult MacMode(TwoKeyboards& w, int n)

@@ -181,7 +181,7 @@ TEST_P(ProfileManager, ClosedAnyWayTheNextLoadChangesNoProfileTheOwnerDidNotChan
     ASSERT_TRUE(w.Start());
     ASSERT_TRUE(w.OpenCard(0));
     DeviceDataDB& db = *DeviceDataDB::Instance();
-    const int current = KeyboardDlgTestAccess::CurrentProfile(w.Dlg());
+    const int current = w.Dlg().Host().CurrentProfile();
     ASSERT_GT(current, 0);
     // The other profiles keep performance values of their own, none of them
     // what the keyboard holds (its values are the current profile's).
@@ -259,13 +259,7 @@ TEST_P(ProfileManager, ClosedAnyWayTheNextLoadChangesNoProfileTheOwnerDidNotChan
                 } else if (c.closing == Closing::AnotherUnplugged) {
                     // The K87's going handled, the worker at rest a while: the
                     // manager is still there, and the owner cancels it.
-                    if (Count(w.h, TASK_DEVICE_REMOVED) <= removals ||
-                        !KeyboardDlgTestAccess::Queue(w.Dlg()).IsIdle()) {
-                        seen.settledAt = 0;
-                        return false;
-                    }
-                    if (!seen.settledAt) seen.settledAt = GetTickCount();
-                    if (GetTickCount() - seen.settledAt < 1000) return false;
+                    if (!RestedAfterRemoval(w, removals, seen.settledAt)) return false;
                     seen.closedByTheOwner = true;
                     ClickButton(window, *dialog, ProfileDlg::kCancelId);
                     ++seen.step;
@@ -297,7 +291,7 @@ TEST_P(ProfileManager, ClosedAnyWayTheNextLoadChangesNoProfileTheOwnerDidNotChan
     }
     ASSERT_TRUE(w.OpenCard(0));
 
-    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(w.Dlg()), current);
+    EXPECT_EQ(w.Dlg().Host().CurrentProfile(), current);
     EXPECT_EQ(db.GetActiveProfile(), current) << "the file marks another profile active";
     const ProfileRows after = RowsOfEveryProfile(K75());
     EXPECT_EQ(Changed(before, after), std::vector<std::string>());

@@ -95,7 +95,7 @@ TEST_P(KeyboardPair, TheSecondsCardShowsItsOwnPageAndNothingReachesAKeyboardNotA
                     secondAlone.pages.end())
             << second << "'s card shows " << testutil::PageName(shown) << "; alone it shows "
             << Names(secondAlone.pages);
-        EXPECT_EQ(KeyboardDlgTestAccess::CurrentPage(w.Dlg()).load(), shown)
+        EXPECT_EQ(w.Dlg().Host().CurrentPage(), shown)
             << "the page in front is not the one the main tab marks";
         const std::vector<sim::Request> toFirst = w.Received(0), toSecond = w.Received(1);
         EXPECT_EQ(testutil::SettingsWrites(toFirst, firstAtHome), std::vector<std::string>())

@@ -150,7 +150,7 @@ TEST_P(WindowOfAKeyboard, ClosesWhenItsKeyboardGoesAndNothingChosenInItIsApplied
     TwoKeyboards w({&K75(), c.asleep}, Plugged{});
     ASSERT_TRUE(w.Start());
     ASSERT_TRUE(OpenFirstAnimation(w, 0));
-    LcdPage& page = KeyboardDlgTestAccess::Lcd(w.Dlg());
+    LcdPage& page = KeyboardDlgTestAccess::Page<::LcdPage>(w.Dlg());
     const int ledId = LcdPageTestAccess::CurrentLedId(page);
     const int frames = Strip(w)->GetItemCount();
     const int delay = Strip(w)->GetItemDelayTime(0);
@@ -253,7 +253,7 @@ TEST(WindowOfOneKeyboard, StaysWhenAnotherKeyboardGoesAndDoesWhatItIsAnswered)
     TwoKeyboards w({&K75(), false}, {&sim::Model("Kestrova-K87"), false});
     ASSERT_TRUE(w.Start());
     ASSERT_TRUE(OpenFirstAnimation(w, 0));
-    LcdPage& page = KeyboardDlgTestAccess::Lcd(w.Dlg());
+    LcdPage& page = KeyboardDlgTestAccess::Page<::LcdPage>(w.Dlg());
     const int delay = Strip(w)->GetItemDelayTime(0);
 
     const size_t removals = Count(w.h, TASK_DEVICE_REMOVED);
@@ -275,13 +275,7 @@ TEST(WindowOfOneKeyboard, StaysWhenAnotherKeyboardGoesAndDoesWhatItIsAnswered)
             return true;
         }
         if (seen.answered) return false;
-        if (Count(w.h, TASK_DEVICE_REMOVED) <= removals ||
-            !KeyboardDlgTestAccess::Queue(w.Dlg()).IsIdle()) {
-            seen.settledAt = 0;
-            return false;
-        }
-        if (!seen.settledAt) seen.settledAt = GetTickCount();
-        if (GetTickCount() - seen.settledAt < 1000) return false;
+        if (!RestedAfterRemoval(w, removals, seen.settledAt)) return false;
         AnswerDelay(seen.window, delay + 70);
         seen.answered = true;
         return false;

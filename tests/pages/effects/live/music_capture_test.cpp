@@ -238,7 +238,7 @@ TEST_F(MusicLayerCapture, LayerDrawsAndStreamsATone)
     // The page's first mode streams already: the frames are counted from the click.
     const int frames = EffectFrames();
     ClickTabItem(ids::effect::kModeTab, 1);  // music light layers, the LED spectrum layer on
-    ASSERT_EQ(2, KeyboardDlgTestAccess::Effects(Dlg()).Mode());
+    ASSERT_EQ(2, KeyboardDlgTestAccess::Page<::EffectsPage>(Dlg()).Mode());
     ASSERT_TRUE(h.PumpUntil([&] { return EffectFrames() > frames + 3; }, 3000));
 
     auto both = [&] { return std::min(DrawnLit(), StreamedLit()); };
@@ -286,7 +286,7 @@ TEST_F(MusicLayerCapture, ListensOnlyWhileAMusicEffectModeIsInUse)
     } steps[] = {{2, 3, false}, {0, 1, true}, {3, 5, false}, {1, 2, true}};
     for (const auto& step : steps) {
         ClickTabItem(ids::effect::kModeTab, step.item);
-        ASSERT_EQ(step.mode, KeyboardDlgTestAccess::Effects(Dlg()).Mode());
+        ASSERT_EQ(step.mode, KeyboardDlgTestAccess::Page<::EffectsPage>(Dlg()).Mode());
         EXPECT_EQ(step.listening, Dlg().IsListening()) << "effect mode " << step.mode;
     }
     // The lighting page stops the effect stream, and the music with it.

@@ -172,8 +172,8 @@ protected:
     // have taken its colours before).
     bool WaitForFramesOfNewColours()
     {
-        KeyboardDlgTestAccess::Effects(Dlg()).Stream().SetColourObserver(&ColourSteps::Observe,
-                                                                         &steps_);
+        KeyboardDlgTestAccess::Page<::EffectsPage>(Dlg()).Stream().SetColourObserver(
+            &ColourSteps::Observe, &steps_);
         const int until = steps_.made.load() + 2;
         return h.PumpUntil([&] { return steps_.made.load() >= until; }, 10000) && WaitForFrames(2);
     }
@@ -182,7 +182,7 @@ protected:
     // comes after the picture.
     void StillToneCanvas()
     {
-        Visualizer& v = KeyboardDlgTestAccess::Music(Dlg()).Visualiser();
+        Visualizer& v = KeyboardDlgTestAccess::Page<::MusicPage>(Dlg()).Visualiser();
         v.SetActive(false);
         v.Stop();
         std::vector<float> wave(Visualizer::kInputSize);
@@ -292,11 +292,11 @@ TEST_F(StreamTest, VisualiserKeysCarryTheirCanvasPixel)
 {
     OpenTab(kStreamEffectTab);
     ClickTabItem(ids::effect::kModeTab, 0);
-    ASSERT_EQ(1, KeyboardDlgTestAccess::Effects(Dlg()).Mode());
+    ASSERT_EQ(1, KeyboardDlgTestAccess::Page<::EffectsPage>(Dlg()).Mode());
     StillToneCanvas();
     ASSERT_TRUE(WaitForFramesOfNewColours());
     std::vector<COLORREF> canvas(Visualizer::kPixels);
-    KeyboardDlgTestAccess::Music(Dlg()).Visualiser().CopyFrontCanvas(canvas.data());
+    KeyboardDlgTestAccess::Page<::MusicPage>(Dlg()).Visualiser().CopyFrontCanvas(canvas.data());
     const std::vector<uint8_t> frame = LastEffectFrame();
     const int rows = KeyboardDlgTestAccess::Board(Dlg()).keyGridRows,
               columns = KeyboardDlgTestAccess::Board(Dlg()).keyGridColumns;
@@ -438,8 +438,10 @@ TEST_F(StreamTest, GridCountsOutsideTheMapAreSampledWithinIt)
         else
             ASSERT_TRUE(h.WaitForWorkerSteps(3));  // three whole steps with this grid
         EXPECT_EQ(c.frames, EffectFrames() > before);
-        for (int y : KeyboardDlgTestAccess::Effects(Dlg()).Stream().RowY()) EXPECT_LT(y, 64);
-        for (int x : KeyboardDlgTestAccess::Effects(Dlg()).Stream().ColumnX()) EXPECT_LT(x, 256);
+        for (int y : KeyboardDlgTestAccess::Page<::EffectsPage>(Dlg()).Stream().RowY())
+            EXPECT_LT(y, 64);
+        for (int x : KeyboardDlgTestAccess::Page<::EffectsPage>(Dlg()).Stream().ColumnX())
+            EXPECT_LT(x, 256);
     }
 }
 
@@ -464,10 +466,10 @@ TEST_F(StreamTest, ASlowColourStepDelaysNoFrame)
 {
     ASSERT_NO_FATAL_FAILURE(StartPacedStream(0));
     slow_.counter = &ticks_;
-    KeyboardDlgTestAccess::Effects(Dlg()).Stream().SetColourObserver(&SlowColourStep::Observe,
-                                                                     &slow_);
+    KeyboardDlgTestAccess::Page<::EffectsPage>(Dlg()).Stream().SetColourObserver(
+        &SlowColourStep::Observe, &slow_);
     const bool counted = CountTicks();
-    KeyboardDlgTestAccess::Effects(Dlg()).Stream().SetColourObserver(nullptr, nullptr);
+    KeyboardDlgTestAccess::Page<::EffectsPage>(Dlg()).Stream().SetColourObserver(nullptr, nullptr);
     EndPacing();
     ASSERT_TRUE(counted) << "the worker's clock gave " << ticks_.ticks.load() << " ticks";
     ASSERT_TRUE(slow_.done.load()) << "no colour step was computed after tick " << slow_.from;
