@@ -5,7 +5,19 @@
 #include <cstring>
 #include <vector>
 
+#include "device/LcdTransfer.h"
 #include "services/hid/HidDeviceManager.h"
+
+bool WritesKeyboard(uint8_t command)
+{
+    using namespace DeviceCommand;
+    const bool odd = command % 2 == 1;
+    return command == kWriteSettings                                       // the settings block
+           || (command >= kWriteKeys && command <= kWriteKeys + 6 && odd)  // a key table
+           || (command >= kWriteUserColours && command <= kWriteUserColours + 8 && odd) ||
+           command == kMacroTable || command == kFactoryReset || command == kWriteMatrix ||
+           command == kMatrixModeLead || (command >= kLcdBegin && command <= kLcdPixels);
+}
 
 void BuildCommand(uint8_t* buffer, uint8_t command, int offset, int length, const uint8_t* data,
                   int dataLength)

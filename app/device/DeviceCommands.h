@@ -55,6 +55,12 @@ const int kMatrixPictureLength = 147;  // 49 cells x R, G, B
 const int kMatrixFrameLength = 98;     // 49 cells x RGB565
 const int kMatrixCells = 49;
 
+// Whether the command changes what the keyboard holds (its settings, key
+// tables, user-mode colours, macros, matrix picture and mode, LCD animations,
+// the factory reset), as against a read, a sequence's open or close, or a
+// streamed frame.
+bool WritesKeyboard(uint8_t command);
+
 // Fills a 64-byte command buffer: 0xAA, command, offset, length, zeros, then
 // `dataLength` bytes of `data` (at most 56).
 void BuildCommand(uint8_t* buffer, uint8_t command, int offset = 0, int length = 0,

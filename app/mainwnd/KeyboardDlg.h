@@ -248,6 +248,11 @@ public:
     // Whether the owner picked a keyboard after the load the thread acts for
     // began (the worker's task or step read the device list before it).
     bool OwnerPickedMeanwhile() const;
+    // The setting that names the picked keyboard (the one a scan and the
+    // next start read) written with the model, unless the owner picked a
+    // keyboard since the load the thread acts for began: checked and written
+    // as one step, so that a model read before the pick never overwrites it.
+    void KeepPickSetting(int deviceType);
     // Empties the queue; every dropped task's after-step still runs (wait
     // dialogs close, the window is enabled again after a factory reset).
     void FlushTasks();
@@ -370,8 +375,9 @@ public:
     // choices it held, at once on the window's thread, else as soon as the
     // window's thread takes the message the change posts. The worker acting
     // for a load that is not the current one any more (the owner picked a
-    // keyboard meanwhile) changes nothing: false.
-    bool ChangeKeyboard(int model);
+    // keyboard meanwhile) changes nothing: false. `keep` runs with the
+    // change when it is made (KeyboardRule::Change).
+    bool ChangeKeyboard(int model, const KeyboardScope::Keep& keep = {});
     LONG OnKeyboardChanged(UINT_PTR load);
     // The keys picked on the keyboard picture, and the key the custom-keys
     // page acts on, cleared together: the page acts only on a key it shows.

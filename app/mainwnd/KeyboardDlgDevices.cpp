@@ -175,8 +175,7 @@ void KeyboardDlg::ScanDevices(int, int)
         if (state == 1) m_connection.connected = true;
     }
     // A setting the owner's pick wrote since the scan read it stays.
-    if (m_connection.listSelectedType && !OwnerPickedMeanwhile())
-        WriteDeviceTypeSetting(m_connection.listSelectedType);
+    if (m_connection.listSelectedType) KeepPickSetting(m_connection.listSelectedType);
     m_connection.present = !open.empty();
 }
 
@@ -201,7 +200,7 @@ void KeyboardDlg::ConnectSelectedDevice()
     const int type = m_connection.type;
     manager.m_selectedDeviceType = type;
     manager.m_currentDevice = nullptr;
-    if (!OwnerPickedMeanwhile()) WriteDeviceTypeSetting(type);
+    KeepPickSetting(type);
     m_selectedCardIndex = SelectedCardIndex();
     int mode = manager.GetConnectionMode();
     m_connection.mode = mode;

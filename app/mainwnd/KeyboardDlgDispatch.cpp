@@ -415,17 +415,20 @@ LONG KeyboardDlg::OnDeviceSelected()
     // however slowly the keyboard answers it. The tasks queued before the pick
     // are dropped; no lock is taken here.
     ++m_tabRequestSerial;  // the page the pick opens wins over the worker's requests
+    const int type = SelectedCardDeviceType();
+    m_selectedCardIndex = SelectedCardIndex();
+    // A new load for the keyboard picked, first, and the setting that names
+    // it with it (no model the worker read before comes between): from here
+    // on the worker performs no task of the load before, whether it was
+    // queued before the pick or the step in hand queues it now. The pages
+    // forget what was chosen for the one before (or for this one before it
+    // went), and show only this model's pages, the one shown last when the
+    // model has it.
+    ChangeKeyboard(type, [type] { WriteDeviceTypeSetting(type); });
     const TaskAfter after = TakeAllTasks();
     m_connection.connected = false;
     m_pages.effects->Stream().SetStreaming(false);
     m_pages.matrix->StopStreaming();
-    const int type = SelectedCardDeviceType();
-    m_selectedCardIndex = SelectedCardIndex();
-    WriteDeviceTypeSetting(type);
-    // A new load for the keyboard picked: the pages forget what was chosen
-    // for the one before (or for this one before it went), and show only
-    // this model's pages, the one shown last when the model has it.
-    ChangeKeyboard(type);
     ShowModelTabs(type);
     m_currentTab = PagesOf(type).PageFor(m_currentTab);
     ShowIds({ids::main::kBackgroundGif, ids::main::kNoKeyboardLabel}, false);

@@ -17,14 +17,30 @@ bool KeyboardDlg::OwnerPickedMeanwhile() const
     return KeyboardScope::Acting::Current(load) && m_scope.OwnerPickedSince(load);
 }
 
+void KeyboardDlg::KeepPickSetting(int deviceType)
+{
+    const auto write = [deviceType] { WriteDeviceTypeSetting(deviceType); };
+    unsigned load = 0;
+    if (KeyboardScope::Acting::Current(load))
+        m_scope.KeepUnlessOwnerPickedSince(load, write);
+    else
+        write();
+}
+
 Task KeyboardDlg::Stamped(Task task) const
 {
-    // The window's own tasks, and a reload of the profiles (a load of the
-    // keyboard's own file, built from nothing a page shows), are for the
-    // current load; the others for the load the thread acts for.
+    // The window's own tasks are for the current load; a reload of the
+    // profiles (a load of the keyboard's own file, built from nothing a page
+    // shows) for the load the thread acts for, or with none the current one:
+    // one a task of an earlier load asks for is never the current load's;
+    // the others for the load the thread acts for.
+    unsigned acting = 0;
     if (!task.load)
-        task.load = IsWindowTask(task.code) || task.code == TASK_RELOAD_PROFILES ? m_scope.Load()
-                                                                                 : ActingLoad();
+        task.load =
+            IsWindowTask(task.code) ? m_scope.Load()
+            : task.code == TASK_RELOAD_PROFILES
+                ? (KeyboardScope::Acting::Current(acting) && acting ? acting : m_scope.Load())
+                : ActingLoad();
     if (!task.keyboard) task.keyboard = m_scope.ModelOf(task.load);
     // A key's row stored for the write is put back, when it must be, into
     // the file of the load's keyboard only (the one its store was limited to).

@@ -248,6 +248,10 @@ void KeyboardDlg::KeyboardHoldsProfile(const std::string& file, int profile)
 
 void KeyboardDlg::FallBackToConfirmedProfile(int failed)
 {
+    // An apply the owner's pick cut short falls back to nothing: its
+    // keyboard's next load applies the file.
+    unsigned load = 0;
+    if (KeyboardScope::Acting::Current(load) && !m_scope.IsCurrent(load)) return;
     const int confirmed = m_sync.Record().Of(Db().GetPath()).confirmedProfile;
     // The profile the keyboard last took in full becomes the current one again
     // and is applied anew over what of the failed one got through; when that

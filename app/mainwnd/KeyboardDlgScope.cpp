@@ -63,9 +63,9 @@ void KeyboardDlg::ShowModelTabs(int deviceType)
         if (position < tab->GetItemCount()) tab->SetItemVisible(position, pages.Has(position));
 }
 
-bool KeyboardDlg::ChangeKeyboard(int model)
+bool KeyboardDlg::ChangeKeyboard(int model, const KeyboardScope::Keep& keep)
 {
-    return m_rule.Change(model, KBM_KEYBOARD_CHANGED);
+    return m_rule.Change(model, KBM_KEYBOARD_CHANGED, keep);
 }
 
 LONG KeyboardDlg::OnKeyboardChanged(UINT_PTR load)

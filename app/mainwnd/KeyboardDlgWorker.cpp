@@ -4,6 +4,7 @@
 
 #include "MTabCtrl.h"
 #include "MatrixScreen.h"
+#include "device/DeviceCommands.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "pages/EffectsPage.h"
 #include "pages/LcdPage.h"
@@ -14,6 +15,28 @@
 #include "pages/ids/EffectsIds.h"
 #include "pages/ids/MatrixIds.h"
 #include "TabCtrlEx.h"
+
+namespace {
+
+// A task's writes go out only while the load it acts for is the current one:
+// once the owner picked another keyboard (or the one picked went), the task
+// in hand writes nothing more to the keyboard it was for. Its reads go on.
+bool ForCurrentLoad(void* scope, unsigned char command)
+{
+    if (!WritesKeyboard(command)) return true;
+    unsigned load = 0;
+    return !KeyboardScope::Acting::Current(load) ||
+           static_cast<const KeyboardScope*>(scope)->IsCurrent(load);
+}
+
+// Whether the load the calling thread acts for is over (another came after it).
+bool ActingLoadOver(const KeyboardScope& scope)
+{
+    unsigned load = 0;
+    return KeyboardScope::Acting::Current(load) && !scope.IsCurrent(load);
+}
+
+}  // namespace
 
 void KeyboardDlg::Pause(DWORD milliseconds)
 {
@@ -125,6 +148,8 @@ void KeyboardDlg::RunTask(const Task& task)
     const int code = task.code;
     // What the task queues is for its load; a device change moves it on.
     const KeyboardScope::Acting acting(task.load);
+    // What it writes reaches its keyboard only while that load is current.
+    const HidDeviceManager::Gate gate(&ForCurrentLoad, &m_scope);
     if (code == TASK_DEVICE_ARRIVED || code == TASK_DEVICE_REMOVED) {
         // These pause and take the device-state lock themselves.
         Trd_DeviceChanged(code == TASK_DEVICE_ARRIVED ? "Trd_DeviceInstall \n"
@@ -152,8 +177,10 @@ void KeyboardDlg::RunTask(const Task& task)
     }
     // A write of a load that is not the current one any more (or whose
     // keyboard the device state is not for yet) is dropped.
-    const bool forPicked =
-        m_scope.IsCurrent(task.load) && task.keyboard == m_connection.type.load();
+    const auto forPickedNow = [this, &task] {
+        return m_scope.IsCurrent(task.load) && task.keyboard == m_connection.type.load();
+    };
+    bool forPicked = forPickedNow();
     if (code == TASK_LCD_COMMAND) {
         // The page's Apply: storing the animation and sending it are the
         // page's (its strip, its questions), asked for from here with the
@@ -184,6 +211,9 @@ void KeyboardDlg::RunTask(const Task& task)
     bool performed = false;
     {
         CAutoLock hold(m_board.lock);
+        // Looked at again once the device state is the worker's: a pick the
+        // owner made while it waited for it drops the task too.
+        forPicked = forPicked && forPickedNow();
         // The rows the pages stored for this write so far: dropped once the
         // keyboard confirms it, put back when it does not.
         KeyboardSync::InHand inHand = m_sync.Take(task);
@@ -254,11 +284,14 @@ void KeyboardDlg::RunTask(const Task& task)
             }
         }
         // Landed, not confirmed or dropped (its load or its keyboard went
-        // first): one way for each.
+        // first): one way for each. A write the owner's pick cut short is
+        // dropped: what it had not sent goes back, and an apply or an upload
+        // it cut is its keyboard's next load's.
+        const bool cut = performed && !confirmed && ActingLoadOver(m_scope);
         m_sync.Settle(task,
-                      !performed  ? KeyboardSync::Outcome::Dropped
-                      : confirmed ? KeyboardSync::Outcome::Landed
-                                  : KeyboardSync::Outcome::NotConfirmed,
+                      !performed || cut ? KeyboardSync::Outcome::Dropped
+                      : confirmed       ? KeyboardSync::Outcome::Landed
+                                        : KeyboardSync::Outcome::NotConfirmed,
                       std::move(inHand));
         if (m_connection.present && m_connection.connected) m_connection.reopenSession = 1;
     }

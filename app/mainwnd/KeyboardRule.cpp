@@ -106,7 +106,7 @@ int KeyboardRule::PageOfMessage(UINT msg, int hookPurpose)
     return kAnyPage;  // a private message the window does not name: gated as a page's
 }
 
-bool KeyboardRule::Change(int model, UINT changedMessage)
+bool KeyboardRule::Change(int model, UINT changedMessage, const KeyboardScope::Keep& keep)
 {
     HWND window = m_window.Handle();
     if (window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) {
@@ -114,14 +114,14 @@ bool KeyboardRule::Change(int model, UINT changedMessage)
         // the owner made since.
         unsigned acting = 0;
         const unsigned load = KeyboardScope::Acting::Current(acting)
-                                  ? m_scope.ChangeFrom(acting, model)
-                                  : m_scope.Change(model);
+                                  ? m_scope.ChangeFrom(acting, model, keep)
+                                  : m_scope.Change(model, keep);
         if (!load) return false;
         // The worker's work from here on is for the new load.
         KeyboardScope::Acting::MoveTo(load);
         ::PostMessageW(window, changedMessage, WPARAM(load), 0);
     } else
-        Forget(m_scope.ChangeByOwner(model));
+        Forget(m_scope.ChangeByOwner(model, keep));
     return true;
 }
 

@@ -88,8 +88,9 @@ public:
     // acts for a load (KeyboardScope::Acting) changes the keyboard only when
     // the owner picked none since that load began (a change on the window's
     // thread is the owner's pick): else nothing changes, and the result is
-    // false.
-    bool Change(int model, UINT changedMessage);
+    // false. `keep` (the setting that names the pick written) runs with the
+    // change, under the rule's lock, when the change is made.
+    bool Change(int model, UINT changedMessage, const KeyboardScope::Keep& keep = {});
     // Window's thread, the change's message: false when a later change has
     // been handled, or will be. Else the pages forgot.
     bool Changed(unsigned load);

@@ -25,7 +25,10 @@
 // A page shown before its keyboard's load ends acts for no load: it stores
 // and sends nothing (the load applies what it must).
 // Any thread reads and changes it. Its lock is a leaf: nothing else is locked
-// while it is held (the database asks it under its own lock).
+// while it is held (the database asks it under its own lock). What a caller
+// runs under it (Keep: the setting that names the pick written) locks nothing
+// of the program's.
+#include <functional>
 #include <mutex>
 
 class KeyboardScope
@@ -33,27 +36,48 @@ class KeyboardScope
 public:
     // Any thread: the window moved to the keyboard of the model (or the one
     // picked went or came back). Returns the new load's serial.
-    unsigned Change(int model)
+    unsigned Change(int model, const std::function<void()>& keep = {})
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        return ChangeLocked(model);
+        const unsigned load = ChangeLocked(model);
+        if (keep) keep();
+        return load;
     }
-    // The window's thread: the owner picked a keyboard (as Change).
-    unsigned ChangeByOwner(int model)
+    // What names the pick outside the window (the setting a scan and the
+    // next start read), kept together with a change: no other change and no
+    // other keep comes between the two.
+    using Keep = std::function<void()>;
+    // The window's thread: the owner picked a keyboard (as Change), and
+    // `keep` names it.
+    unsigned ChangeByOwner(int model, const Keep& keep = {})
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_ownerLoad = ChangeLocked(model);
+        if (keep) keep();
         return m_load;
     }
     // The worker's own change (a scan chose another model, the keyboard
     // picked went or came back, a pick taken up), acting for the load
     // `acting`: after a pick the owner made since that load began nothing
     // changes and the result is 0: the pick is the owner's.
-    unsigned ChangeFrom(unsigned acting, int model)
+    unsigned ChangeFrom(unsigned acting, int model, const Keep& keep = {})
     {
         std::lock_guard<std::mutex> hold(m_lock);
         if (int(m_ownerLoad - acting) > 0) return 0;
-        return ChangeLocked(model);
+        const unsigned load = ChangeLocked(model);
+        if (keep) keep();
+        return load;
+    }
+    // The worker, acting for the load `acting`: `keep` runs unless the owner
+    // picked a keyboard since that load began (what names the pick is then
+    // the owner's, never a model the worker read before the pick). Whether
+    // it ran.
+    bool KeepUnlessOwnerPickedSince(unsigned acting, const Keep& keep)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (int(m_ownerLoad - acting) > 0) return false;
+        keep();
+        return true;
     }
     // Whether the owner picked a keyboard after the load began.
     bool OwnerPickedSince(unsigned load) const

@@ -68,6 +68,27 @@ public:
     // The process-wide manager over hidapi, created on first use and destroyed at
     // process exit.
     static HidDeviceManager& Instance();
+
+    // While one lives, a command the calling thread sends (a short command or a
+    // transfer, by its command byte) goes out only when `admits` says so;
+    // else nothing is sent and the call fails as it does without a keyboard.
+    // The innermost one counts; another thread's sends are not asked.
+    class Gate
+    {
+    public:
+        typedef bool (*Admits)(void* context, unsigned char command);
+        Gate(Admits admits, void* context);
+        ~Gate();
+        Gate(const Gate&) = delete;
+        Gate& operator=(const Gate&) = delete;
+        // Whether the calling thread's gate (if any) lets the command out.
+        static bool Admitted(unsigned char command);
+
+    private:
+        Admits m_admits;
+        void* m_context;
+        const Gate* m_outer;
+    };
     // The HID platform the process's manager (Instance) runs on; call before
     // the first Instance(). Tests install a simulated bus this way.
     static void UseProcessPlatform(HidPlatform* platform);

@@ -56,8 +56,33 @@ void HidDeviceManager::Drain(hid_device* handle, int count, int waitMs)
     HIDReadTimeout(handle, scratch, static_cast<size_t>(count), waitMs);
 }
 
+namespace {
+
+thread_local const HidDeviceManager::Gate* t_gate = nullptr;
+
+}  // namespace
+
+HidDeviceManager::Gate::Gate(Admits admits, void* context)
+    : m_admits(admits),
+      m_context(context),
+      m_outer(t_gate)
+{
+    t_gate = this;
+}
+
+HidDeviceManager::Gate::~Gate()
+{
+    t_gate = m_outer;
+}
+
+bool HidDeviceManager::Gate::Admitted(unsigned char command)
+{
+    return !t_gate || t_gate->m_admits(t_gate->m_context, command);
+}
+
 bool HidDeviceManager::ShortCommand(unsigned char* command, bool fast)
 {
+    if (!Gate::Admitted(command[1])) return false;
     m_busy = 1;
     hid_device* handle = GetCurrentDevice();
     if (!handle) return false;  // the busy flag stays set; the next rescan clears it
@@ -102,6 +127,7 @@ bool HidDeviceManager::SendCommandFast(unsigned char* command)
 bool HidDeviceManager::Transfer(unsigned char command, unsigned char* data, int length,
                                 bool checked, int drainWaitMs)
 {
+    if (!Gate::Admitted(command)) return false;
     hid_device* handle = GetCurrentDevice();
     if (!handle) return false;
     int inputLength, outputLength;

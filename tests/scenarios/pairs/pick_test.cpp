@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -112,6 +115,125 @@ INSTANTIATE_TEST_SUITE_P(
     K75AirThenK80Matrix, PickWhileTheWorkerConnectsAnother,
     ::testing::Values(Moment{"while the worker waits to take up the K75-Air's pick", true},
                       Moment{"during the K75-Air's load", false}));
+
+// The bus held from another thread (what the worker sends meanwhile waits
+// in the bus), until Release.
+class HeldBus
+{
+public:
+    explicit HeldBus(sim::SimHidBus& bus)
+    {
+        m_thread = std::thread([this, &bus] {
+            bus.Change([this] {
+                std::unique_lock<std::mutex> lock(m_lock);
+                m_held = true;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return m_released; });
+            });
+        });
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait(lock, [this] { return m_held; });
+    }
+    ~HeldBus() { Release(); }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_released) return;
+            m_released = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_held = false, m_released = false;
+    std::thread m_thread;
+};
+
+double NowMs()
+{
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * double(now.QuadPart) / double(frequency.QuadPart);
+}
+
+// The settings writes the keyboard was sent after `sinceMs` that began a
+// command (the rest of a block transfer in flight then goes on to its end).
+std::vector<std::string> WritesBegunAfter(const std::vector<sim::Request>& requests, double sinceMs)
+{
+    std::vector<std::string> begun;
+    const sim::Request* before = nullptr;
+    for (const sim::Request& request : requests) {
+        const bool going =
+            before && before->Command() == request.Command() && request.Offset() > before->Offset();
+        if (request.calledMs > sinceMs && testutil::IsSettingsWrite(request.Command()) && !going)
+            begun.push_back(testutil::DescribeRequest(request));
+        before = &request;
+    }
+    return begun;
+}
+
+// The K87 and the K75-Air by cable, slow to answer. On the K87's pages the
+// owner adds a profile, which the keyboard is to take whole (an apply of
+// its keys, settings and lighting, command after command); while the worker
+// writes it, the owner clicks Home and the K75-Air's card. From the pick on
+// the apply begins no further write to the K87 (the one in flight ends): its
+// load is over. The K75-Air is served, nobody is told of a change not kept,
+// and the K87's next load applies the new profile from its file.
+TEST(PickWhileAnApplyIsInHand, NothingMoreReachesTheKeyboardLeft)
+{
+    testutil::HangWatchdog watchdog("a pick while the K87's apply is written", 600000);
+    const sim::SimModel& k87 = sim::Model("Kestrova-K87");
+    const sim::SimModel& air = sim::Model("Kestrova-K75-Air");
+    TwoKeyboards w({&k87, false}, {&air, false});
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    ASSERT_TRUE(w.OpenCard(1));
+    ASSERT_TRUE(w.GoHome());
+    ASSERT_TRUE(w.OpenCard(0));
+    const size_t picks = Picks(w.h);
+    w.h.ClearMessageBoxes();
+
+    w.h.Bus().SetSlow(60);
+    const size_t k87Before = w.Received(0).size();
+    ASSERT_TRUE(w.ClickControl(ids::main::kProfileAddButton));
+    // The apply has written the K87's key tables.
+    ASSERT_TRUE(w.h.PumpUntil(
+        [&] { return !testutil::SettingsWrites(w.Received(0), k87Before).empty(); }, 20000))
+        << "the apply wrote nothing to the K87";
+    const int added = KeyboardDlgTestAccess::CurrentProfile(w.Dlg()).load();
+    double pickMs = 0;
+    {
+        HeldBus held(w.h.Bus());
+        ASSERT_FALSE(KeyboardDlgTestAccess::Queue(w.Dlg()).IsIdle())
+            << "the apply ended before the pick: the keyboards answered too quickly";
+        const bool picked = w.ClickPage(ids::main::kHomeTabItem) && w.ClickCard(1);
+        pickMs = NowMs();
+        ASSERT_TRUE(picked) << "Home or the K75-Air's card was not taken";
+    }
+    ASSERT_TRUE(w.h.PumpUntil([&] { return Picks(w.h) > picks; }, 60000));
+    w.h.Bus().SetSlow(0);
+    ASSERT_TRUE(w.Settle());
+
+    EXPECT_EQ(WritesBegunAfter(w.Received(0), pickMs), std::vector<std::string>())
+        << "settings writes reached the K87 after the K75-Air was picked";
+    EXPECT_EQ(KeyboardDlgTestAccess::Scope(w.Dlg()).Picked(), air.deviceType);
+    EXPECT_EQ(KeyboardDlgTestAccess::Link(w.Dlg()).type.load(), air.deviceType);
+    EXPECT_EQ(ReadDeviceTypeSetting(), air.deviceType);
+    EXPECT_EQ(w.h.MessageBoxes(), std::vector<std::wstring>());
+
+    // The apply the pick cut short is the K87's next load's.
+    ASSERT_TRUE(w.GoHome());
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(w.Settle());
+    EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(w.Dlg()), added);
+    EXPECT_EQ(w.ContentDifferences(), std::vector<std::string>());
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
 
 }  // namespace pick
 
