@@ -11,6 +11,7 @@
 
 #include "GdiOwners.h"
 #include "MRender.h"
+#include "framework/StreamBase.h"
 
 namespace WEXA {
 
@@ -198,8 +199,10 @@ GifFrameMaker::DecodeWatch WatchNow()
 
 // A picture's bytes as a stream the decoder reads, which fails every read
 // once the maker is told to stop: the decode in progress then ends at once
-// (GDI+ reads a picture in small pieces as it decodes it).
-class StoppableStream : public IStream
+// (GDI+ reads a picture in small pieces as it decodes it). What it shares
+// with the file's stream (references, interfaces, refused writes) is the
+// base's.
+class StoppableStream : public StreamBase
 {
 public:
     struct Shared
@@ -213,25 +216,6 @@ public:
         : m_shared(std::move(shared)),
           m_at(at)
     {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_ISequentialStream || iid == IID_IStream) {
-            *out = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --m_refs;
-        if (left == 0) delete this;
-        return left;
-    }
 
     HRESULT STDMETHODCALLTYPE Read(void* out, ULONG wanted, ULONG* given) override
     {
@@ -252,10 +236,6 @@ public:
         if (given) *given = n;
         return n == wanted ? S_OK : S_FALSE;
     }
-    HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override
-    {
-        return STG_E_ACCESSDENIED;
-    }
     HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* at) override
     {
         LONGLONG base = 0;
@@ -271,7 +251,6 @@ public:
         if (at) at->QuadPart = m_at;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return STG_E_ACCESSDENIED; }
     HRESULT STDMETHODCALLTYPE CopyTo(IStream* to, ULARGE_INTEGER count, ULARGE_INTEGER* read,
                                      ULARGE_INTEGER* written) override
     {
@@ -295,16 +274,6 @@ public:
         }
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Revert() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override
-    {
-        return STG_E_INVALIDFUNCTION;
-    }
-    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override
-    {
-        return STG_E_INVALIDFUNCTION;
-    }
     HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD) override
     {
         if (!stat) return STG_E_INVALIDPOINTER;
@@ -321,11 +290,10 @@ public:
     }
 
 private:
-    virtual ~StoppableStream() = default;
+    ~StoppableStream() override = default;
 
     const std::shared_ptr<Shared> m_shared;
     ULONGLONG m_at;
-    std::atomic<ULONG> m_refs{1};
 };
 
 }  // namespace

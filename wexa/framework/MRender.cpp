@@ -15,6 +15,7 @@
 
 #include "GdiOwners.h"
 #include "framework/PlainPng.h"
+#include "framework/StreamBase.h"
 
 namespace WEXA {
 
@@ -314,7 +315,7 @@ const size_t kMaxPictureFileBytes = 512u * 1024 * 1024;
 // open (others may read it, not change or delete it) for as long as the
 // stream lives, as a stream on the file would. The decoders read it far
 // faster than the file itself.
-class FileCopyStream : public IStream
+class FileCopyStream : public StreamBase
 {
 public:
     // Null when the file cannot be opened or read.
@@ -344,52 +345,19 @@ public:
         return new FileCopyStream(file, memory);
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_ISequentialStream || iid == IID_IStream) {
-            *out = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ::InterlockedIncrement(&refs_); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = ::InterlockedDecrement(&refs_);
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE Read(void* data, ULONG size, ULONG* done) override
     {
         return memory_->Read(data, size, done);
-    }
-    HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override
-    {
-        return STG_E_ACCESSDENIED;
     }
     HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin,
                                    ULARGE_INTEGER* position) override
     {
         return memory_->Seek(move, origin, position);
     }
-    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return STG_E_ACCESSDENIED; }
     HRESULT STDMETHODCALLTYPE CopyTo(IStream* target, ULARGE_INTEGER size, ULARGE_INTEGER* read,
                                      ULARGE_INTEGER* written) override
     {
         return memory_->CopyTo(target, size, read, written);
-    }
-    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Revert() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override
-    {
-        return STG_E_INVALIDFUNCTION;
-    }
-    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override
-    {
-        return STG_E_INVALIDFUNCTION;
     }
     HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD flags) override
     {
@@ -403,13 +371,12 @@ public:
 
 private:
     FileCopyStream(HANDLE file, IStream* memory) : file_(file), memory_(memory) {}
-    virtual ~FileCopyStream()
+    ~FileCopyStream() override
     {
         memory_->Release();
         ::CloseHandle(file_);
     }
 
-    LONG refs_ = 1;
     HANDLE file_;
     IStream* memory_;
 };

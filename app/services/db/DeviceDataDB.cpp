@@ -589,18 +589,14 @@ bool DeviceDataDB::GetConfigValue(int profile, const wchar_t* key, CString& valu
 {
     CAutoLock lock(m_lock);
     value.Empty();
-    if (unread) *unread = true;
-    SQLiteStatement stmt;
-    if (m_db.Prepare(stmt, "SELECT value FROM t_config_data WHERE profile = ? and key = ?") !=
-        SQLITE_OK)
-        return false;
-    stmt.BindInt(1, profile);
-    BindWide(stmt, 2, key);
-    const int rc = stmt.Step();
-    if (unread) *unread = rc != SQLITE_ROW && rc != SQLITE_DONE;
-    if (rc != SQLITE_ROW) return false;
-    value = ColumnText(stmt, 0);
-    return true;
+    const RowRead result = m_db.ReadRow(
+        "SELECT value FROM t_config_data WHERE profile = ? and key = ?",
+        [&](SQLiteStatement& stmt) {
+            return stmt.BindInt(1, profile) == SQLITE_OK && BindWide(stmt, 2, key) == SQLITE_OK;
+        },
+        [&](SQLiteStatement& stmt) { value = ColumnText(stmt, 0); });
+    if (unread) *unread = result == RowRead::Unreadable;
+    return result == RowRead::Found;
 }
 
 // ---------------------------------------------------------------------------

@@ -29,18 +29,37 @@ inline CString ColumnText(SQLiteStatement& stmt, int column)
     return Utf8ToUtf16(stmt.GetText(column));
 }
 
-// Prepares sql and binds the given integers to parameters 1..n; true when
-// every call succeeded.
+// Binds the given integers to parameters 1..n; true when every bind succeeded.
 template <class... Ints>
-bool PrepareWithInts(SQLiteDB& db, SQLiteStatement& stmt, const char* sql, Ints... values)
+bool BindInts(SQLiteStatement& stmt, Ints... values)
 {
-    if (db.Prepare(stmt, sql) != SQLITE_OK) return false;
     int index = 0;
     bool ok = true;
     int list[] = {0, values...};
     for (size_t i = 1; i < sizeof(list) / sizeof(list[0]); ++i)
         ok = (stmt.BindInt(++index, list[i]) == SQLITE_OK) && ok;
     return ok;
+}
+
+// Prepares sql and binds the given integers to parameters 1..n; true when
+// every call succeeded.
+template <class... Ints>
+bool PrepareWithInts(SQLiteDB& db, SQLiteStatement& stmt, const char* sql, Ints... values)
+{
+    if (db.Prepare(stmt, sql) != SQLITE_OK) return false;
+    return BindInts(stmt, values...);
+}
+
+// Reads one row of sql, with the given integers bound to parameters 1..n,
+// through `read`: true when a row was read; `unread` (when asked) says
+// whether it could not be read at all (never for a missing row).
+template <class Read, class... Ints>
+bool ReadRowOfInts(SQLiteDB& db, bool* unread, const char* sql, Read read, Ints... values)
+{
+    const RowRead result = db.ReadRow(
+        sql, [&](SQLiteStatement& stmt) { return BindInts(stmt, values...); }, read);
+    if (unread) *unread = result == RowRead::Unreadable;
+    return result == RowRead::Found;
 }
 
 // Runs a prepared statement that changes rows; true when it ran.

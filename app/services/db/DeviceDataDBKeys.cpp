@@ -139,18 +139,10 @@ bool DeviceDataDB::GetKeyMacro(int profile, int fnLayer, int keyCode, KeyMacroDa
                                bool* unread)
 {
     CAutoLock lock(m_lock);
-    if (unread) *unread = true;
-    SQLiteStatement stmt;
-    if (!PrepareWithInts(m_db, stmt,
-                         "SELECT * FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and "
-                         "key_code = ?",
-                         profile, fnLayer, keyCode))
-        return false;
-    const int rc = stmt.Step();
-    if (unread) *unread = rc != SQLITE_ROW && rc != SQLITE_DONE;
-    if (rc != SQLITE_ROW) return false;
-    ReadRow(stmt, record);
-    return true;
+    return ReadRowOfInts(
+        m_db, unread,
+        "SELECT * FROM t_key_macro_data WHERE profile = ? and fn_layer = ? and key_code = ?",
+        [&](SQLiteStatement& stmt) { ReadRow(stmt, record); }, profile, fnLayer, keyCode);
 }
 
 int DeviceDataDB::GetLayerKeyMacros(int profile, int fnLayer, std::vector<KeyMacroData*>& list)

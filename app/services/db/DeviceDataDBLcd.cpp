@@ -152,12 +152,9 @@ bool DeviceDataDB::DeleteLedLayer(int ledId)
 bool DeviceDataDB::GetLedLayer(int ledId, LedLayerData& record)
 {
     CAutoLock lock(m_lock);
-    SQLiteStatement stmt;
-    if (!PrepareWithInts(m_db, stmt, "SELECT * FROM t_ledlayer_data WHERE led_id = ?", ledId))
-        return false;
-    if (stmt.Step() != SQLITE_ROW) return false;
-    ReadLedLayer(stmt, record);
-    return true;
+    return ReadRowOfInts(
+        m_db, nullptr, "SELECT * FROM t_ledlayer_data WHERE led_id = ?",
+        [&](SQLiteStatement& stmt) { ReadLedLayer(stmt, record); }, ledId);
 }
 
 int DeviceDataDB::GetLedLayers(int /*profile*/, std::vector<LedLayerData*>& list)

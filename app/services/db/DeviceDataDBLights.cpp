@@ -100,33 +100,19 @@ bool DeviceDataDB::SetActiveLightMode(int profile, int type, int mode)
 int DeviceDataDB::GetActiveLightMode(int profile, int type, bool* unread)
 {
     CAutoLock lock(m_lock);
-    if (unread) *unread = true;
-    SQLiteStatement stmt;
-    if (!PrepareWithInts(
-            m_db, stmt,
-            "SELECT mode FROM t_light_data WHERE profile = ? AND type = ? and status = ?", profile,
-            type, 1))
-        return 0;
-    const int rc = stmt.Step();
-    if (unread) *unread = rc != SQLITE_ROW && rc != SQLITE_DONE;
-    if (rc != SQLITE_ROW) return 0;
-    return stmt.GetInt(0);
+    int mode = 0;
+    ReadRowOfInts(
+        m_db, unread, "SELECT mode FROM t_light_data WHERE profile = ? AND type = ? and status = ?",
+        [&](SQLiteStatement& stmt) { mode = stmt.GetInt(0); }, profile, type, 1);
+    return mode;
 }
 
 bool DeviceDataDB::GetLight(int profile, int type, int mode, LightData& record, bool* unread)
 {
     CAutoLock lock(m_lock);
-    if (unread) *unread = true;
-    SQLiteStatement stmt;
-    if (!PrepareWithInts(m_db, stmt,
-                         "SELECT * FROM t_light_data WHERE profile = ? AND type = ? AND mode = ?",
-                         profile, type, mode))
-        return false;
-    const int rc = stmt.Step();
-    if (unread) *unread = rc != SQLITE_ROW && rc != SQLITE_DONE;
-    if (rc != SQLITE_ROW) return false;
-    ReadLight(stmt, record);
-    return true;
+    return ReadRowOfInts(
+        m_db, unread, "SELECT * FROM t_light_data WHERE profile = ? AND type = ? AND mode = ?",
+        [&](SQLiteStatement& stmt) { ReadLight(stmt, record); }, profile, type, mode);
 }
 
 int DeviceDataDB::GetLights(int profile, int type, std::vector<LightData*>& list)

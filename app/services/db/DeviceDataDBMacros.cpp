@@ -82,15 +82,9 @@ bool DeviceDataDB::DeleteMacro(int macroId)
 bool DeviceDataDB::GetMacro(int macroId, MacroData& record, bool* unread)
 {
     CAutoLock lock(m_lock);
-    if (unread) *unread = true;
-    SQLiteStatement stmt;
-    if (!PrepareWithInts(m_db, stmt, "SELECT * FROM t_macro_data WHERE macro_id = ?", macroId))
-        return false;
-    const int rc = stmt.Step();
-    if (unread) *unread = rc != SQLITE_ROW && rc != SQLITE_DONE;
-    if (rc != SQLITE_ROW) return false;
-    ReadMacro(stmt, record);
-    return true;
+    return ReadRowOfInts(
+        m_db, unread, "SELECT * FROM t_macro_data WHERE macro_id = ?",
+        [&](SQLiteStatement& stmt) { ReadMacro(stmt, record); }, macroId);
 }
 
 bool DeviceDataDB::UpdateMacro(int macroId, MacroData record)

@@ -57,12 +57,9 @@ bool DeviceDataDB::GetProfileName(int profile, CString& name)
 {
     CAutoLock lock(m_lock);
     name.Empty();
-    SQLiteStatement stmt;
-    if (!PrepareWithInts(m_db, stmt, "SELECT name FROM t_profile_data WHERE profile = ?", profile))
-        return false;
-    if (stmt.Step() != SQLITE_ROW) return false;
-    name = ColumnText(stmt, 0);
-    return true;
+    return ReadRowOfInts(
+        m_db, nullptr, "SELECT name FROM t_profile_data WHERE profile = ?",
+        [&](SQLiteStatement& stmt) { name = ColumnText(stmt, 0); }, profile);
 }
 
 int DeviceDataDB::GetProfiles(std::vector<ProfileData*>& list, bool* unread)
@@ -140,11 +137,11 @@ int DeviceDataDB::EnsureActiveProfile(bool* stored)
 int DeviceDataDB::GetActiveProfile()
 {
     CAutoLock lock(m_lock);
-    SQLiteStatement stmt;
-    if (!PrepareWithInts(m_db, stmt, "SELECT profile FROM t_profile_data WHERE status = ?", 1))
-        return 0;
-    if (stmt.Step() != SQLITE_ROW) return 0;
-    return stmt.GetInt(0);
+    int profile = 0;
+    ReadRowOfInts(
+        m_db, nullptr, "SELECT profile FROM t_profile_data WHERE status = ?",
+        [&](SQLiteStatement& stmt) { profile = stmt.GetInt(0); }, 1);
+    return profile;
 }
 
 // ---------------------------------------------------------------------------
@@ -169,23 +166,19 @@ int DeviceDataDB::AddMusicLayer(int profile, const wchar_t* name)
 bool DeviceDataDB::GetMusicLayer(int layerId, MusicLayerData& record, bool* unread)
 {
     CAutoLock lock(m_lock);
-    if (unread) *unread = true;
-    SQLiteStatement stmt;
-    if (!PrepareWithInts(m_db, stmt, "SELECT * FROM t_musiclayer_data WHERE layer_id = ?", layerId))
-        return false;
-    const int rc = stmt.Step();
-    if (unread) *unread = rc != SQLITE_ROW && rc != SQLITE_DONE;
-    if (rc != SQLITE_ROW) return false;
-    record.layer_id = stmt.GetInt(0);
-    record.profile = stmt.GetInt(1);
-    record.name = ColumnText(stmt, 2);
-    record.deviceindex = stmt.GetInt(3);
-    record.foremode = stmt.GetInt(4);
-    record.fore_amplitude = stmt.GetInt(5);
-    record.backmode = stmt.GetInt(6);
-    record.backb_right = stmt.GetInt(7);
-    record.light_right = stmt.GetInt(8);
-    return true;
+    auto read = [&](SQLiteStatement& stmt) {
+        record.layer_id = stmt.GetInt(0);
+        record.profile = stmt.GetInt(1);
+        record.name = ColumnText(stmt, 2);
+        record.deviceindex = stmt.GetInt(3);
+        record.foremode = stmt.GetInt(4);
+        record.fore_amplitude = stmt.GetInt(5);
+        record.backmode = stmt.GetInt(6);
+        record.backb_right = stmt.GetInt(7);
+        record.light_right = stmt.GetInt(8);
+    };
+    return ReadRowOfInts(m_db, unread, "SELECT * FROM t_musiclayer_data WHERE layer_id = ?", read,
+                         layerId);
 }
 
 bool DeviceDataDB::UpdateMusicLayer(int layerId, const MusicLayerData& record)

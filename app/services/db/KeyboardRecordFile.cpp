@@ -103,16 +103,18 @@ KeyboardRecordFile::Read KeyboardRecordFile::ReadFrom(const std::string& path, R
     NoWaitWhile noWait(OwnChangeOpen(db, path));
     SQLiteDB connection;
     if (!OpenFile(connection, path)) return Read::Failed;
-    SQLiteStatement stmt;
-    if (connection.Prepare(stmt, kSelect) != SQLITE_OK)
-        return connection.LastFailure().missingSchema ? Read::None : Read::Failed;
-    const int rc = stmt.Step();
-    if (rc == SQLITE_DONE) return Read::None;
-    if (rc != SQLITE_ROW) return Read::Failed;
-    record.held = stmt.GetInt(0);
-    record.confirmedProfile = stmt.GetInt(1);
-    record.macrosUnfinished = stmt.GetInt(2) != 0;
-    return Read::Found;
+    Record read;
+    switch (connection.ReadRow(kSelect, {}, [&read](SQLiteStatement& stmt) {
+        read.held = stmt.GetInt(0);
+        read.confirmedProfile = stmt.GetInt(1);
+        read.macrosUnfinished = stmt.GetInt(2) != 0;
+    })) {
+        case RowRead::Found: record = read; return Read::Found;
+        case RowRead::None: return Read::None;
+        case RowRead::Unreadable: break;
+    }
+    // A file without the record's table keeps none.
+    return connection.LastFailure().missingSchema ? Read::None : Read::Failed;
 }
 
 bool KeyboardRecordFile::WriteTo(const std::string& path, const Record& record)

@@ -125,6 +125,19 @@ int SQLiteDB::Exec(const char* sql, int (*callback)(void*, int, char**, char**),
     return rc;
 }
 
+RowRead SQLiteDB::ReadRow(const char* sql, const std::function<bool(SQLiteStatement&)>& bind,
+                          const std::function<void(SQLiteStatement&)>& read)
+{
+    SQLiteStatement stmt;
+    if (Prepare(stmt, sql) != SQLITE_OK) return RowRead::Unreadable;
+    if (bind && !bind(stmt)) return RowRead::Unreadable;
+    const int rc = stmt.Step();
+    if (rc == SQLITE_DONE) return RowRead::None;
+    if (rc != SQLITE_ROW) return RowRead::Unreadable;
+    if (read) read(stmt);
+    return RowRead::Found;
+}
+
 void SQLiteDB::NoteResult(int rc)
 {
     if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;

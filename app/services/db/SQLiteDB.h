@@ -17,12 +17,19 @@
 // thread at a time, and the owner of a connection serialises its own users.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 class SQLiteStatement;
+
+// What reading one row found: the row, no row, or nothing that can be told
+// (the prepare, a bind or the step failed: the file is held by another
+// program, damaged, lacks the table...). A row that cannot be read is never
+// taken for a missing one.
+enum class RowRead { Found, None, Unreadable };
 
 class SQLiteDB
 {
@@ -52,6 +59,13 @@ public:
     // sqlite3_exec; 21 without a connection or without sql.
     int Exec(const char* sql, int (*callback)(void*, int, char**, char**) = nullptr,
              void* argument = nullptr);
+    // Reads one row: prepares sql on this connection, lets `bind` bind its
+    // parameters (false when a bind failed; may be empty), steps once and,
+    // when a row came, lets `read` read its columns. The statement is
+    // finalized before it returns. A failed prepare or step is noted
+    // (LastFailure), as every statement's is.
+    RowRead ReadRow(const char* sql, const std::function<bool(SQLiteStatement&)>& bind,
+                    const std::function<void(SQLiteStatement&)>& read);
     // Row id of the last successful insert on this connection; -1 when closed.
     int64_t LastInsertRowId() const;
 

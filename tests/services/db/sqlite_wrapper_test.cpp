@@ -1,5 +1,6 @@
 // The SQLite wrappers: result codes without handles, statement reuse,
-// transactions, closing with live statements, and bound text lifetime.
+// transactions, closing with live statements, bound text lifetime, and one
+// row read (found, missing, or unreadable).
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,62 @@ TEST(SQLiteWrappers, OpenReplacesTheConnectionAndKeysAreRefused)
     // This build has no encryption: a key is refused, the connection stays.
     EXPECT_FALSE(db.Open(PathOf(dir, L"k.db").c_str(), "secret", SQLiteDB::kOpenCreate));
     EXPECT_TRUE(db.IsOpen());
+}
+
+// One row read: a row that is there, one that is not, and each way it cannot
+// be read, which is never taken for a missing row.
+TEST(SQLiteWrappers, ReadRowTellsFoundMissingAndUnreadable)
+{
+    enum class Fault { None, NoRow, DroppedTable, BindFails, HeldByAnother };
+    struct Case
+    {
+        const char* name;
+        Fault fault;
+        RowRead expected;
+        int failureCode;  // LastFailure after the read (0: none)
+    };
+    const Case cases[] = {
+        {"row present", Fault::None, RowRead::Found, 0},
+        {"no row", Fault::NoRow, RowRead::None, 0},
+        {"table dropped", Fault::DroppedTable, RowRead::Unreadable, SQLITE_ERROR},
+        {"bind fails", Fault::BindFails, RowRead::Unreadable, 0},
+        {"file held by another connection", Fault::HeldByAnother, RowRead::Unreadable, SQLITE_BUSY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbtest::TempDataFolder dir;
+        const std::string path = PathOf(dir, L"r.db");
+        SQLiteDB db;
+        ASSERT_TRUE(db.Open(path.c_str(), "", SQLiteDB::kOpenCreate));
+        ASSERT_EQ(db.Exec("CREATE TABLE t(k INTEGER, v TEXT); INSERT INTO t VALUES (1, 'one')"),
+                  SQLITE_OK);
+        SQLiteDB other;
+        if (c.fault == Fault::DroppedTable) {
+            ASSERT_EQ(db.Exec("DROP TABLE t"), SQLITE_OK);
+        }
+        if (c.fault == Fault::HeldByAnother) {
+            ASSERT_TRUE(other.Open(path.c_str(), "", SQLiteDB::kOpenReadWrite));
+            ASSERT_EQ(other.Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+        }
+        // A held file is refused at once, not after the busy time-out.
+        SQLiteDB::SetThreadWaitsForLocks(false);
+        db.ClearFailure();
+        std::string value = "untouched";
+        const RowRead result = db.ReadRow(
+            "SELECT v FROM t WHERE k = ?",
+            [&](SQLiteStatement& stmt) {
+                return stmt.BindInt(c.fault == Fault::BindFails ? 9 : 1,
+                                    c.fault == Fault::NoRow ? 2 : 1) == SQLITE_OK;
+            },
+            [&](SQLiteStatement& stmt) { value = stmt.GetText(0); });
+        SQLiteDB::SetThreadWaitsForLocks(true);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(value, c.expected == RowRead::Found ? "one" : "untouched");
+        EXPECT_EQ(db.LastFailure().code, c.failureCode);
+        if (c.fault == Fault::HeldByAnother) other.Exec("ROLLBACK");
+        // The statement is finalized: the connection closes.
+        EXPECT_TRUE(db.Close());
+    }
 }
 
 TEST(TextConvert, RoundTripsAndEdges)
