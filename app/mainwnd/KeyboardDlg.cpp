@@ -94,7 +94,7 @@ public:
         m_dlg.ClearPickedKeys();
         m_dlg.m_pages.customKeys->ShowSelectedKey();
     }
-    bool ReportStoreFailure() override { return m_dlg.ReportStoreFailure(); }
+    void TellStoreFailure(StoreFailure failure) override { m_dlg.TellStoreFailure(failure); }
     bool TakeUpHeldFile() override { return m_dlg.TakeUpHeldFile(); }
     void KeyboardHoldsProfile(const std::string& file, int profile) override
     {

@@ -457,7 +457,9 @@ public:
     // (UI thread).
     void ShowTakenBackSettings();
     // ---- stores of the pages ahead of a keyboard write (UI thread) ----
-    // Each keeps the row as it was until the write is confirmed; true when stored.
+    // Each keeps the row as it was until the write is confirmed; true when
+    // stored. A refusal is the page's to tell (pages::Refused): nothing is
+    // said here.
     bool StoreLight(int type, int mode, const LightData& row);
     bool StoreActiveLightMode(int type, int mode);
     bool StoreConfigValue(PendingWriter writer, const wchar_t* key, const wchar_t* value);
@@ -476,6 +478,8 @@ public:
     // thread, posted from another. Returns false, for `return
     // ReportStoreFailure();` in handlers.
     bool ReportStoreFailure();
+    // As ReportStoreFailure, for the cause given.
+    void TellStoreFailure(StoreFailure failure);
     LONG OnStoreFailed(int failure);
     // On the window's thread: the model's file, let go of while another
     // program held it, is opened again when it is free; its profiles are then

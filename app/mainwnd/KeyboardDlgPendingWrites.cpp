@@ -35,28 +35,33 @@ unsigned Bit(PendingWriter writer)
 
 bool KeyboardDlg::ReportStoreFailure()
 {
-    const StoreFailure failure = Db().LastFailure();
+    TellStoreFailure(Db().LastFailure());
+    return false;
+}
+
+void KeyboardDlg::TellStoreFailure(StoreFailure failure)
+{
     HWND window = GetSafeHwnd();
-    if (!window) return false;
+    if (!window) return;
     if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
         ::PostMessageW(window, KBM_STORE_FAILED, WPARAM(failure), 0);
     else
         OnStoreFailed(int(failure));
-    return false;
 }
 
-LONG KeyboardDlg::OnStoreFailed(int failure)
+LONG KeyboardDlg::OnStoreFailed(int code)
 {
+    const StoreFailure failure = StoreFailure(code);
     // A change meant for the keyboard picked before, refused as the window
     // had moved to another: dropped, as the owner moved on (nothing of theirs
     // is lost: the change was for a keyboard no longer shown).
-    if (StoreFailure(failure) == StoreFailure::OtherKeyboard) return 1;
+    if (failure == StoreFailure::OtherKeyboard) return 1;
     // A file another program holds (when the model was picked, when its
     // load read it, or at a change) is let go of, and the owner's next
     // change is where its release is noticed: what the other program left
     // is read again (the profiles and the pages), the owner is told once,
     // and the change is made again over it.
-    if (StoreFailure(failure) == StoreFailure::Locked) {
+    if (failure == StoreFailure::Locked) {
         if (Db().IsOpened())
             Db().LetGoHeldFile();
         else if (TakeUpHeldFile())
@@ -65,8 +70,8 @@ LONG KeyboardDlg::OnStoreFailed(int failure)
     // One message at a time: a slider dragged over a refusing file asks once.
     if (m_storeFailureShown) return 1;
     m_storeFailureShown = true;
-    AskUser(LangText(StoreFailureTextId(StoreFailure(failure))),
-            LangText(texts::kChangeNotSavedTitle), MessageBoxKind::Notice);
+    AskUser(LangText(StoreFailureTextId(failure)), LangText(texts::kChangeNotSavedTitle),
+            MessageBoxKind::Notice);
     m_storeFailureShown = false;
     return 1;
 }
@@ -84,22 +89,22 @@ bool KeyboardDlg::TakeUpHeldFile()
 
 bool KeyboardDlg::StoreLight(int type, int mode, const LightData& row)
 {
-    return Reported(m_sync.StoreLight(m_currentProfile, type, mode, row));
+    return m_sync.StoreLight(m_currentProfile, type, mode, row);
 }
 
 bool KeyboardDlg::StoreActiveLightMode(int type, int mode)
 {
-    return Reported(m_sync.StoreActiveLightMode(m_currentProfile, type, mode));
+    return m_sync.StoreActiveLightMode(m_currentProfile, type, mode);
 }
 
 bool KeyboardDlg::StoreConfigValue(PendingWriter writer, const wchar_t* key, const wchar_t* value)
 {
-    return Reported(m_sync.StoreConfigValue(writer, m_currentProfile, key, value));
+    return m_sync.StoreConfigValue(writer, m_currentProfile, key, value);
 }
 
 bool KeyboardDlg::StoreUserKeyColors(int userMode, const std::vector<UserLightRgbData>& colours)
 {
-    return Reported(m_sync.StoreUserKeyColours(m_currentProfile, userMode, colours));
+    return m_sync.StoreUserKeyColours(m_currentProfile, userMode, colours);
 }
 
 bool KeyboardDlg::StoreMacroEvents(int macroId, const std::vector<MacroRecordData>& events,
@@ -108,19 +113,17 @@ bool KeyboardDlg::StoreMacroEvents(int macroId, const std::vector<MacroRecordDat
     bool elsewhere = false;
     const bool stored = m_sync.StoreMacroEvents(macroId, events, file, &elsewhere);
     if (otherFile) *otherFile = elsewhere;
-    return elsewhere ? false : Reported(stored);
+    return stored && !elsewhere;
 }
 
 int KeyboardDlg::StoreNewMacro(const wchar_t* name)
 {
-    const int macroId = m_sync.StoreNewMacro(name);
-    Reported(macroId > 0);
-    return macroId;
+    return m_sync.StoreNewMacro(name);
 }
 
 bool KeyboardDlg::StoreDeletedMacro(int macroId)
 {
-    return Reported(m_sync.StoreDeletedMacro(macroId));
+    return m_sync.StoreDeletedMacro(macroId);
 }
 
 void KeyboardDlg::ShowTakenBackSettings()

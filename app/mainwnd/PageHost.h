@@ -21,6 +21,7 @@ class MControl;
 class MObject;
 }  // namespace WEXA
 class DeviceDataDB;
+enum class StoreFailure;
 struct KeyFunctionItem;
 class InputHookManager;
 struct MacroRecordData;
@@ -44,8 +45,8 @@ public:
     virtual int CurrentProfile() const = 0;
     virtual DeviceDataDB& Database() const = 0;
     // Stores a configuration value of the current profile, kept until the
-    // keyboard confirms the write the task makes; false (the owner told) when
-    // it could not be stored.
+    // keyboard confirms the write the task makes; false when it could not be
+    // stored (the page tells it: pages::Kept).
     virtual bool StoreConfig(TaskCode write, const wchar_t* key, const wchar_t* value) = 0;
     // Appends a task to the worker's queue.
     virtual void QueueTask(Task task) = 0;
@@ -74,8 +75,12 @@ public:
     virtual WEXA::KeyboardCtrl* KeyboardPicture() const = 0;
     // Makes the profile current for every page (stored by the caller).
     virtual void SetCurrentProfile(int profile) = 0;
-    // Tells the owner why the database refused a change; returns false.
-    virtual bool ReportStoreFailure() = 0;
+    // Tells the owner once why the database refused a change (`failure`, the
+    // cause it noted): a file another program holds is let go of, or taken up
+    // again when it is free (its profiles read again). Pages call it only
+    // through pages::Refused (pages/Refusal.h), which puts the page's controls
+    // back with it.
+    virtual void TellStoreFailure(StoreFailure failure) = 0;
     // The model's file, let go of while another program held it, is opened
     // again when it is free (its profiles read again, the owner told once);
     // true when it was, and the page may read it again.
@@ -157,13 +162,13 @@ public:
     // ---- the macros page ----
     // Stores a macro's events, a new macro (its id; 0 when not stored) or a
     // macro's removal, each kept until the keyboard confirms the next macro
-    // table write; false (the owner told) when not stored. StoreMacroEvents
-    // may be called on the worker too.
+    // table write; false when not stored (the page tells it: pages::Kept).
+    // StoreMacroEvents may be called on the worker too.
     virtual bool StoreMacroEvents(int macroId, const std::vector<MacroRecordData>& events) = 0;
     // As StoreMacroEvents, into `file` only, looked at and stored as one step
     // of the database (the worker may close the file for another model's
-    // meanwhile): Stored, Failed (the owner told) or OtherFile (another file,
-    // or none, is open: nothing stored, nothing said).
+    // meanwhile): Stored, Failed (the page tells it) or OtherFile (another
+    // file, or none, is open: nothing stored, nothing said).
     enum class FileStore { Stored, Failed, OtherFile };
     virtual FileStore StoreMacroEventsInFile(const std::string& file, int macroId,
                                              const std::vector<MacroRecordData>& events) = 0;
@@ -204,8 +209,8 @@ public:
     virtual const DeviceInfo& Device() const = 0;
     // Store a light row or a zone's active mode (type 16: the matrix screen's)
     // or a user mode's key colours in the current profile, kept until the
-    // keyboard confirms the write that sends them; false (the owner told)
-    // when the database refused.
+    // keyboard confirms the write that sends them; false when the database
+    // refused (the page tells it: pages::Kept).
     virtual bool StoreLight(int type, int mode, const LightData& row) = 0;
     virtual bool StoreActiveLightMode(int type, int mode) = 0;
     virtual bool StoreUserKeyColours(int userMode,

@@ -2,6 +2,7 @@
 // mode, the key-combination editor, the Fn layer switch and the layer reset,
 // and the key test strip.
 #include "pages/CustomKeysPage.h"
+#include "pages/Refusal.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -362,9 +363,7 @@ bool CustomKeysPage::RefuseUnreadRow()
     // refused choice: nothing while the file cannot be read (a file let go
     // of and free again is taken up by the report, and read then).
     if (m_host.Database().LastFailure() == StoreFailure::Locked) m_fileHeldTold = true;
-    m_host.ReportStoreFailure();
-    HighlightSelectedKeyFunction();
-    return false;
+    return pages::Refused(m_host, [this] { HighlightSelectedKeyFunction(); });
 }
 
 bool CustomKeysPage::StoreSelectedKeyRow(const KeyMacroData& row)
@@ -385,13 +384,9 @@ bool CustomKeysPage::StoreSelectedKeyRow(const KeyMacroData& row)
         stored.macro_type = stored.macro_value = stored.macro_value2 = stored.macro_value3 = 0;
         stored.macro_desc.Empty();
     }
-    if (!saved) {
-        // What cannot be kept is not sent either: the key shows and keeps what
-        // it had, and the grid its function.
-        HighlightSelectedKeyFunction();
-        m_host.ReportStoreFailure();
-        return false;
-    }
+    // What cannot be kept is not sent either: the key shows and keeps what it
+    // had, and the grid its function.
+    if (!pages::Kept(m_host, saved, [this] { HighlightSelectedKeyFunction(); })) return false;
     m_host.ShowKeyFunction(row);
     // The write carries the key it is for and the row it replaced.
     KeyWriteData write;

@@ -2,6 +2,7 @@
 // shows, the capture window list, the preset and game lists and the picture
 // file of the animated-picture mode.
 #include "pages/EffectsPage.h"
+#include "pages/Refusal.h"
 
 #include <windows.h>
 // (after windows.h)
@@ -261,9 +262,10 @@ LONG EffectsPage::OnModeChanged()
     // free).
     if (!m_host.Database().SetConfigValue(m_host.CurrentProfile(), L"nimbrel_mode", text)) {
         const int stored = m_storedMode >= 0 ? m_storedMode.load() : m_mode.load();
-        if (tabs) tabs->SetCurData(stored);
-        ShowMode(stored);
-        m_host.ReportStoreFailure();
+        pages::Refused(m_host, [this, tabs, stored] {
+            if (tabs) tabs->SetCurData(stored);
+            ShowMode(stored);
+        });
         return 1;
     }
     m_storedMode = chosen;

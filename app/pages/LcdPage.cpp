@@ -31,6 +31,7 @@
 #include "mainwnd/PageHost.h"
 #include "device/LcdTransfer.h"
 #include "pages/LcdPage.h"
+#include "pages/Refusal.h"
 #include "pages/LcdNames.h"
 #include "services/AppEnvironment.h"
 #include "services/PictureRefusal.h"
@@ -753,13 +754,13 @@ void LcdPage::ApplyDrawColour(COLORREF color)
         // A colour the file refuses draws nothing: the swatch keeps the colour
         // stored (as last read), and the fields, the pickers and the canvas's
         // pen show it again, before the owner is told why.
-        if (button) {
+        pages::Refused(m_host, [this, button, canvas] {
+            if (!button) return;
             const COLORREF stored = button->GetColor();
             ShowColourFields(stored);
             ShowColourPickers(stored);
             if (canvas) canvas->SetColorValue(stored);
-        }
-        m_host.ReportStoreFailure();
+        });
         return;
     }
     if (button) button->SetColor(color);

@@ -2,6 +2,7 @@
 // brightness, speed, direction and colour, the five user modes coloured key by
 // key on the keyboard picture, and the live key colours.
 #include "pages/LightingPage.h"
+#include "pages/Refusal.h"
 
 #include <algorithm>
 #include <climits>
@@ -656,7 +657,9 @@ bool LightingPage::SaveUserKeyColours()
         colours.push_back(entry);
     }
     picture->LeaveCriSec();
-    return m_host.StoreUserKeyColours(m_mode, colours);
+    // Refused: the picture shows the colours stored, as the owner is told.
+    return pages::Kept(m_host, m_host.StoreUserKeyColours(m_mode, colours),
+                       [this] { ShowStoredUserKeyColours(); });
 }
 
 bool LightingPage::ApplyColour(COLORREF color)
@@ -664,10 +667,7 @@ bool LightingPage::ApplyColour(COLORREF color)
     if (auto* shown = Ctl<CColorButton>(ids::light::kStoredColourButton)) shown->SetColor(color);
     if (m_modeCaps & kCapUserMode) {
         if (auto* picture = m_host.KeyboardPicture()) picture->SetAllSelectColor(color);
-        if (!SaveUserKeyColours()) {
-            ShowStoredUserKeyColours();
-            return false;
-        }
+        if (!SaveUserKeyColours()) return false;
         QueueOnce(TASK_WRITE_USER_KEY_COLORS);
         return true;
     }
@@ -737,10 +737,7 @@ LONG LightingPage::OnColourfulCheck()
     LightData row;
     bool unread = false;
     if (!Db().GetLight(m_host.CurrentProfile(), m_zone, m_mode, row, &unread)) {
-        if (unread) {
-            m_host.ReportStoreFailure();
-            ShowModeControls();
-        }
+        if (unread) pages::Refused(m_host, [this] { ShowModeControls(); });
         return 1;
     }
     auto* colourful = Ctl<CCheckButton>(ids::light::kColourfulCheck);
@@ -750,10 +747,9 @@ LONG LightingPage::OnColourfulCheck()
         // Refused, it was told and the controls show the stored row.
         if (!ApplyColour(COLORREF(row.color_value))) return 1;
     }
-    if (!m_host.StoreLight(m_zone, m_mode, row)) {
-        ShowModeControls();
+    if (!pages::Kept(m_host, m_host.StoreLight(m_zone, m_mode, row),
+                     [this] { ShowModeControls(); }))
         return 1;
-    }
     Queue(TASK_WRITE_LIGHT_MODE);
     ShowRainbowChoice(m_host, row.config_func, row.colorful == 1);
     ShowLightingOnPicture();
@@ -785,12 +781,15 @@ LONG LightingPage::OnEnableSwitch()
 {
     auto* on = Ctl<CSwitchButton>(ids::light::kEnableSwitch);
     int mode = 0;
-    if (!pages::SwitchedMode(m_host, on && on->GetCheck(), TASK_WRITE_LIGHT_MODE, L"enable_light",
-                             m_zone, mode)) {
-        // Refused (the owner told): the switch shows what the file holds.
-        if (on) on->SetCheck(on->GetCheck() ? 0 : 1);
+    const bool wanted = on && on->GetCheck();
+    // Refused: the switch shows what the file holds, as the owner is told.
+    if (!pages::Kept(m_host,
+                     pages::SwitchedMode(m_host, wanted, TASK_WRITE_LIGHT_MODE, L"enable_light",
+                                         m_zone, mode),
+                     [on, wanted] {
+                         if (on) on->SetCheck(wanted ? 0 : 1);
+                     }))
         return 1;
-    }
     m_mode = mode;
     ShowModeControls();
     ShowLightingOnPicture();
@@ -848,15 +847,17 @@ LONG LightingPage::OnModeSelect(UINT code)
                      ? active
                      : ChosenUserMode(m_host.CurrentProfile());
     }
-    // A mode the file refuses (the owner told) is sent nowhere: the list
-    // shows the mode stored.
-    if (!m_host.StoreActiveLightMode(m_zone, m_mode) ||
-        !m_host.StoreConfig(TASK_WRITE_LIGHT_MODE, L"enable_light", L"1")) {
-        m_mode = before;
-        modes->SelectData(m_listed);
-        ShowModeControls();
+    // A mode the file refuses is sent nowhere: the list shows the mode
+    // stored, as the owner is told.
+    if (!pages::Kept(m_host,
+                     m_host.StoreActiveLightMode(m_zone, m_mode) &&
+                         m_host.StoreConfig(TASK_WRITE_LIGHT_MODE, L"enable_light", L"1"),
+                     [this, before, modes] {
+                         m_mode = before;
+                         modes->SelectData(m_listed);
+                         ShowModeControls();
+                     }))
         return 1;
-    }
     m_listed = std::min(m_mode.load(), kFirstUserMode);
     ShowModeControls();
     auto* picture = m_host.KeyboardPicture();
@@ -926,20 +927,24 @@ LONG LightingPage::OnUserModeSelect()
     // Kept as the zone's active mode and as the profile's chosen user mode,
     // stored ahead of the write as every lighting change is: the page and
     // the keyboard come back to it, and a write the keyboard does not confirm
-    // puts both back. Refused by the file (the owner told), it is sent
-    // nowhere and the list shows the mode stored.
+    // puts both back. Refused by the file, it is sent nowhere and the list
+    // shows the mode stored, as the owner is told.
     const int active = Db().GetActiveLightMode(profile, m_zone);
-    if (!m_host.StoreActiveLightMode(m_zone, chosen) ||
-        !m_host.StoreConfig(TASK_WRITE_USER_LIGHT_MODE, kUserModeKey, Decimal(chosen))) {
-        // Half stored (the file refused the second value): the first is taken
-        // back too, so the change is stored whole or not at all.
-        if (Db().GetActiveLightMode(profile, m_zone) == chosen && active != chosen)
-            m_host.StoreActiveLightMode(m_zone, active);
-        userModes->SelectData(m_mode >= kFirstUserMode && m_mode <= kLastUserMode
-                                  ? m_mode.load()
-                                  : ChosenUserMode(profile));
+    if (!pages::Kept(
+            m_host,
+            m_host.StoreActiveLightMode(m_zone, chosen) &&
+                m_host.StoreConfig(TASK_WRITE_USER_LIGHT_MODE, kUserModeKey, Decimal(chosen)),
+            [this, profile, active, chosen, userModes] {
+                // Half stored (the file refused the second value): the first
+                // is taken back too, so the change is stored whole or not at
+                // all.
+                if (Db().GetActiveLightMode(profile, m_zone) == chosen && active != chosen)
+                    m_host.StoreActiveLightMode(m_zone, active);
+                userModes->SelectData(m_mode >= kFirstUserMode && m_mode <= kLastUserMode
+                                          ? m_mode.load()
+                                          : ChosenUserMode(profile));
+            }))
         return 1;
-    }
     m_mode = chosen;
     ShowModeControls();
     Queue(TASK_WRITE_USER_LIGHT_MODE);
@@ -958,10 +963,7 @@ LONG LightingPage::OnKeyClick(UINT code)
     if ((code != 2 && code != 5) || m_mode < kFirstUserMode) return 1;
     auto* picture = m_host.KeyboardPicture();
     if (m_host.SelectedKey() > 0) {
-        if (SaveUserKeyColours())
-            Queue(TASK_WRITE_USER_KEY_COLORS);
-        else
-            ShowStoredUserKeyColours();
+        if (SaveUserKeyColours()) Queue(TASK_WRITE_USER_KEY_COLORS);
     }
     EnableColourControls(picture && picture->GetCheckItemCount() > 0);
     return 1;

@@ -19,6 +19,7 @@
 #include "dialogs/CUIMessageBox.h"
 #include "mainwnd/PageHost.h"
 #include "pages/MacrosPage.h"
+#include "pages/Refusal.h"
 #include "pages/ids/MacroIds.h"
 #include "services/TextIds.h"
 #include "services/db/DeviceDataDB.h"
@@ -227,6 +228,9 @@ std::string MacrosPage::KeepRecordingInItsFile()
     // there itself (the same events twice at worst), and this store then
     // finds the other file and stores nothing in it.
     const PageHost::FileStore stored = m_host.StoreMacroEventsInFile(file, macroId, events);
+    // Refused, what was recorded stays in the list (the keyboard has gone:
+    // nothing of it was sent) as the owner is told.
+    if (stored == PageHost::FileStore::Failed) pages::Refused(m_host);
     {
         std::lock_guard<std::mutex> hold(m_recordingLock);
         // Kept once: the window's thread finds it kept when it ends the

@@ -2,6 +2,7 @@
 // delay setting, the record editor and the event menus. The recording is in
 // MacroRecorder.cpp.
 #include "pages/MacrosPage.h"
+#include "pages/Refusal.h"
 
 #include <algorithm>
 
@@ -532,9 +533,16 @@ LONG MacrosPage::SaveRecords()
     const int macroId = list->GetCurData();
     const std::vector<MacroRecordData> rows = ListedEvents(macroId);
     // Old and new events change places in one transaction: a failure keeps
-    // the events the keyboard was last sent.
-    const bool stored = m_host.StoreMacroEvents(macroId, rows);
-    if (!stored) return 0;
+    // the events the keyboard was last sent, and the list shows them again
+    // (the row selected kept selected), as the owner is told: a refused move,
+    // rename or pause is not left showing as if it were kept.
+    const int selected = records->GetCurSel();
+    if (!pages::Kept(m_host, m_host.StoreMacroEvents(macroId, rows),
+                     [this, macroId, records, selected] {
+                         ShowMacro(macroId);
+                         if (selected < records->GetItemCount()) records->SetCurSel(selected);
+                     }))
+        return 0;
     // A macro without events plays nothing: the keys bound to it get their
     // defaults back, and the keyboard's table loses its events (sent with
     // those keys, or on its own when no key is bound to it).
@@ -553,8 +561,7 @@ LONG MacrosPage::SaveDelaySettings()
     if (!m_host.Database().GetMacro(macroId, macro, &unread)) {
         if (!unread) return 0;
         // Unreadable: as a refused change.
-        ShowStoredPauses(macroId);
-        return m_host.ReportStoreFailure();
+        return pages::Refused(m_host, [this, macroId] { ShowStoredPauses(macroId); });
     }
     auto checked = [this](UINT id) {
         auto* radio = As<CRadioButton>(m_host.Control(id));
@@ -573,10 +580,8 @@ LONG MacrosPage::SaveDelaySettings()
     }
     // Refused, the radios and the field show the pauses stored (as last
     // read) before the owner is told why.
-    if (!m_host.Database().UpdateMacro(macroId, macro)) {
-        ShowStoredPauses(macroId);
-        return m_host.ReportStoreFailure();
-    }
+    if (!m_host.Database().UpdateMacro(macroId, macro))
+        return pages::Refused(m_host, [this, macroId] { ShowStoredPauses(macroId); });
     KeepShownPauses(macroId, macro);
     return 1;
 }
@@ -686,7 +691,7 @@ LONG MacrosPage::OnNew()
     }
     const CString name = UniqueMacroName(list, m_host.Text(texts::kNewMacroName));
     const int macroId = m_host.StoreNewMacro(name);
-    if (macroId <= 0) return 1;
+    if (!pages::Kept(m_host, macroId > 0)) return 1;
     // The keyboard gets the table with the new macro at once; a table it does
     // not take removes the macro again.
     m_host.QueueTask(Task{TASK_UPLOAD_MACROS, {}});
@@ -706,7 +711,7 @@ LONG MacrosPage::OnDelete()
     const int macroId = list->GetCurData();
     if (macroId <= 0) return 1;
     // Kept with its events until the keyboard takes the table without it.
-    if (!m_host.StoreDeletedMacro(macroId)) return 1;
+    if (!pages::Kept(m_host, m_host.StoreDeletedMacro(macroId))) return 1;
     // Keys name macros by position: every macro behind the deleted one moves
     // up, so the table and all four Fn layers of keys are sent again even when
     // no key used the deleted macro.
@@ -813,12 +818,9 @@ LONG MacrosPage::OnRecordDelete()
     records->DeleteItem(selected);
     records->SetCurSel(selected - 1);
     if (!SaveRecords()) {
-        // Not stored (the user was told why): the list shows what is.
-        if (auto* list = As<MacroList>(m_host.Control(ids::macro::kMacroList));
-            list && list->GetCurSel() >= 0) {
-            ShowMacro(int(list->GetCurData()));
-            records->SetCurSel(selected);
-        }
+        // Not stored (the list shows what is, and the user was told why): the
+        // event deleted is selected again.
+        if (selected < records->GetItemCount()) records->SetCurSel(selected);
         return 0;
     }
     // The editor shows the event now selected, never the one deleted.
@@ -836,11 +838,7 @@ LONG MacrosPage::OnRecordClear()
     if (list->GetCurSel() < 0) return 0;
     // Stored empty, the keys bound to the macro are reset with it; not stored
     // (the user was told why), the list shows the events again.
-    if (!SaveRecords()) {
-        ShowMacro(int(list->GetCurData()));
-        return 0;
-    }
-    return 1;
+    return SaveRecords();
 }
 
 LONG MacrosPage::OnDelayModeRadio(UINT id)

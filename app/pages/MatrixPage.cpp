@@ -6,6 +6,7 @@
 // in it, which the preview reads and lets the user paint; in the keyboard's
 // other own modes (0-4, 6) the preview shows what the keyboard runs.
 #include "pages/MatrixPage.h"
+#include "pages/Refusal.h"
 
 #include <windows.h>
 
@@ -519,11 +520,10 @@ LONG MatrixPage::OnPresetSelect()
     const int preset = int(presets->GetCurData());
     // A preset the file refuses is streamed nowhere: the list shows the one
     // stored (as last read), and the preview keeps it, as the owner is told.
-    if (!StoreConfigNumber(m_host.CurrentProfile(), L"matrixlight_preset_mode", preset)) {
-        ListPreset(m_preset);
-        m_host.ReportStoreFailure();
+    if (!pages::Kept(m_host,
+                     StoreConfigNumber(m_host.CurrentProfile(), L"matrixlight_preset_mode", preset),
+                     [this] { ListPreset(m_preset); }))
         return 1;
-    }
     m_preset = preset;
     if (auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen)) screen->SetPresetMode(preset);
     ShowPresetControls();
@@ -535,12 +535,15 @@ LONG MatrixPage::OnEnableSwitch()
 {
     auto* on = Ctl<CSwitchButton>(ids::matrix::kEnableSwitch);
     int mode = 0;
-    if (!pages::SwitchedMode(m_host, on && on->GetCheck(), TASK_WRITE_MATRIX_MODE,
-                             L"enable_matrixscreen", kMatrixType, mode)) {
-        // Refused (the owner told): the switch shows what the file holds.
-        if (on) on->SetCheck(on->GetCheck() ? 0 : 1);
+    const bool wanted = on && on->GetCheck();
+    // Refused: the switch shows what the file holds, as the owner is told.
+    if (!pages::Kept(m_host,
+                     pages::SwitchedMode(m_host, wanted, TASK_WRITE_MATRIX_MODE,
+                                         L"enable_matrixscreen", kMatrixType, mode),
+                     [on, wanted] {
+                         if (on) on->SetCheck(wanted ? 0 : 1);
+                     }))
         return 1;
-    }
     m_mode = mode;
     ShowModeControls();
     m_host.QueueTask(ModeTask());
@@ -554,13 +557,13 @@ LONG MatrixPage::OnModeSelect(UINT code)
     auto* modes = Ctl<MComboBox>(ids::matrix::kModeCombo);
     if (!modes) return 1;
     const int chosen = int(modes->GetCurData());
-    // A mode the file refuses (the owner told) is sent nowhere: the list
-    // shows the mode stored.
-    if (!m_host.StoreActiveLightMode(kMatrixType, chosen) ||
-        !m_host.StoreConfig(TASK_WRITE_MATRIX_MODE, L"enable_matrixscreen", L"1")) {
-        modes->SelectData(m_listed);
+    // A mode the file refuses is sent nowhere: the list shows the mode
+    // stored, as the owner is told.
+    if (!pages::Kept(m_host,
+                     m_host.StoreActiveLightMode(kMatrixType, chosen) &&
+                         m_host.StoreConfig(TASK_WRITE_MATRIX_MODE, L"enable_matrixscreen", L"1"),
+                     [this, modes] { modes->SelectData(m_listed); }))
         return 1;
-    }
     m_listed = chosen;
     m_streaming = 0;
     m_mode = chosen;
@@ -615,10 +618,7 @@ LONG MatrixPage::OnColourfulCheck()
     LightData row;
     bool unread = false;
     if (!Db().GetLight(m_host.CurrentProfile(), kMatrixType, m_mode, row, &unread)) {
-        if (unread) {
-            m_host.ReportStoreFailure();
-            ShowModeControls();
-        }
+        if (unread) pages::Refused(m_host, [this] { ShowModeControls(); });
         return 1;
     }
     auto* colourful = Ctl<CCheckButton>(ids::matrix::kColourfulCheck);
@@ -632,10 +632,9 @@ LONG MatrixPage::OnColourfulCheck()
         // Refused, it was told and the controls show the stored row.
         if (!ApplyColour(colour)) return 1;
     }
-    if (!m_host.StoreLight(kMatrixType, m_mode, row)) {
-        ShowModeControls();
+    if (!pages::Kept(m_host, m_host.StoreLight(kMatrixType, m_mode, row),
+                     [this] { ShowModeControls(); }))
         return 1;
-    }
     if (m_mode < 128) {
         m_host.QueueTask(ModeTask());
         FollowOwnMode();
@@ -733,11 +732,10 @@ LONG MatrixPage::OnAmplitudeSlider()
     const int amplitude = slider->GetProgress();
     // Refused, the slider shows the amplitude stored (as last read) and the
     // preview keeps it, as the owner is told.
-    if (!StoreConfigNumber(m_host.CurrentProfile(), L"matrixlight_amplitude", amplitude)) {
-        slider->SetProgress(m_amplitude);
-        m_host.ReportStoreFailure();
+    if (!pages::Kept(
+            m_host, StoreConfigNumber(m_host.CurrentProfile(), L"matrixlight_amplitude", amplitude),
+            [this, slider] { slider->SetProgress(m_amplitude); }))
         return 1;
-    }
     m_amplitude = amplitude;
     if (auto* screen = Ctl<MatrixScreen>(ids::matrix::kScreen))
         screen->SetAudioAmplitude(float(amplitude));

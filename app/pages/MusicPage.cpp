@@ -2,6 +2,7 @@
 // checks and their colour, and the visualiser's schemes, amplitude and
 // brightnesses, stored in the profile's music row.
 #include "pages/MusicPage.h"
+#include "pages/Refusal.h"
 
 #include <cwchar>
 
@@ -363,9 +364,10 @@ bool MusicPage::StoreField(int MusicLayerData::*field, int value)
     }
     // Unread or refused: the controls, the visualiser and so the stream show
     // the row stored, as last read, before the owner is told why.
-    if (ShownRow(row) && row.layer_id == profile) ShowRow(row);
-    m_host.ReportStoreFailure();
-    return false;
+    return pages::Refused(m_host, [this, profile] {
+        MusicLayerData shown;
+        if (ShownRow(shown) && shown.layer_id == profile) ShowRow(shown);
+    });
 }
 
 // Each change is stored first; only a stored one reaches the visualiser (and

@@ -82,8 +82,9 @@ inline void PlaceColourCard(const PageHost& host, const ColourCardIds& ids, int 
 
 // The mode an "enable" switch leaves its zone in: on, the zone's active mode
 // in the current profile; off, 0. The switch's state is stored under `key`
-// ahead of `write`, the task that sends the mode; false (the owner told, and
-// `mode` left as it is) when the file refused it: nothing may be sent then.
+// ahead of `write`, the task that sends the mode; false (`mode` left as it
+// is; the caller tells it: pages::Kept) when the file refused it: nothing may
+// be sent then.
 inline bool SwitchedMode(PageHost& host, bool on, TaskCode write, const wchar_t* key, int zone,
                          int& mode)
 {

@@ -1,5 +1,6 @@
 // The performance page: four switches and two lists on its page panel.
 #include "pages/PerformancePage.h"
+#include "pages/Refusal.h"
 
 #include <cwchar>
 
@@ -183,12 +184,11 @@ LONG PerformancePage::OnChanged(UINT id)
         wchar_t text[16];
         swprintf(text, 16, L"%d", value);
         // Kept until the keyboard confirms the performance write. A refused
-        // change (the owner told) reaches no keyboard, and the controls show
-        // what the file holds.
-        if (!m_host.StoreConfig(TASK_WRITE_PERFORMANCE, option.key, text)) {
-            Load();
+        // change reaches no keyboard, and the controls show what the file
+        // holds, as the owner is told.
+        if (!pages::Kept(m_host, m_host.StoreConfig(TASK_WRITE_PERFORMANCE, option.key, text),
+                         [this] { Load(); }))
             return 1;
-        }
         m_shown[&option - kOptions] = value;
         // The write sends the six values as the file stores them when it runs
         // (a change put back meanwhile, after another write the keyboard did
@@ -196,8 +196,7 @@ LONG PerformancePage::OnChanged(UINT id)
         // nothing: never a 0 in its place; the owner is told now.
         PerformanceValues values;
         if (!StoredPerformanceValues(m_host.Database(), m_host.CurrentProfile(), values)) {
-            m_host.ReportStoreFailure();
-            Load();
+            pages::Refused(m_host, [this] { Load(); });
             return 1;
         }
         m_host.QueueTaskOnce(Task{TASK_WRITE_PERFORMANCE, {}});

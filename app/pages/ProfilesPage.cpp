@@ -1,6 +1,7 @@
 // The profile list beside the pages: add, import, a row's menu (delete,
 // export, rename), choosing a profile, and the profile manager.
 #include "pages/ProfilesPage.h"
+#include "pages/Refusal.h"
 
 #include <windows.h>
 // (after windows.h)
@@ -134,7 +135,7 @@ CString ProfilesPage::OwnText() const
 
 void ProfilesPage::ReportRefused()
 {
-    m_host.ReportStoreFailure();
+    pages::Refused(m_host);
 }
 
 int ProfilesPage::ChosenProfile() const
@@ -181,7 +182,7 @@ LONG ProfilesPage::OnAdd()
             id = 0;
     }
     if (!id) {
-        m_host.ReportStoreFailure();
+        pages::Refused(m_host);
         return 1;
     }
     list->SetSelectItem(m_rows.Add(id, name));
@@ -210,10 +211,7 @@ void ProfilesPage::DeleteRow(int row)
         stored =
             db.DeleteProfile(list->GetItemData(row)) && db.SetActiveProfile(next) && batch.Commit();
     }
-    if (!stored) {
-        m_host.ReportStoreFailure();
-        return;
-    }
+    if (!pages::Kept(m_host, stored)) return;
     list->DeleteItem(row);
     list->SetSelectItem(row > 0 ? row - 1 : 0);
     m_host.SetCurrentProfile(next);
@@ -312,7 +310,7 @@ void ProfilesPage::RunManager()
             if (WEXA::ProfileList* list = List()) list->SetCurData(chosen);
             m_host.QueueTask(Task{TASK_APPLY_PROFILE, {}});
         } else {
-            m_host.ReportStoreFailure();
+            pages::Refused(m_host);
         }
     } else {
         KeepCurrentProfileActive(file, model);
@@ -355,8 +353,8 @@ void ProfilesPage::KeepCurrentProfileActive(const std::string& file, const std::
     // is read into the row the manager marked).
     if (otherFile)
         m_host.KeyboardHoldsProfile(file, current);
-    else if (!stored)
-        m_host.ReportStoreFailure();
+    else
+        pages::Kept(m_host, stored);
 }
 
 void ProfilesPage::CheckCurrentProfile()
@@ -466,7 +464,7 @@ LONG ProfilesPage::OnImport()
         if (!rowsStored || !db.SetActiveProfile(id) || !batch.Commit()) id = 0;
     }
     if (!id) {
-        m_host.ReportStoreFailure();
+        pages::Refused(m_host);
         return 1;
     }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "mainwnd/PageHost.h"
+#include "pages/Refusal.h"
 #include "services/db/DeviceDataDB.h"
 
 class ShownLightRow
@@ -58,16 +59,11 @@ inline bool ChangeLightRow(PageHost& host, int type, int mode,
     LightData row;
     bool unread = false;
     if (!host.Database().GetLight(host.CurrentProfile(), type, mode, row, &unread)) {
-        if (unread) {
-            host.ReportStoreFailure();
-            showStored();
-        }
+        if (unread) Refused(host, showStored);
         return false;
     }
     change(row);
-    if (host.StoreLight(type, mode, row)) return true;
-    showStored();
-    return false;
+    return Kept(host, host.StoreLight(type, mode, row), showStored);
 }
 
 }  // namespace pages

@@ -569,15 +569,30 @@ TEST_F(MacroPageTest, AFailedSaveKeepsTheStoredEventsShownAndSaysWhy)
         CAutoLock hold(Db().m_lock);
         ASSERT_EQ(Db().m_db.Exec(sql), 0);
     }
-    // One event deleted with the delete button, then the whole list cleared.
-    for (UINT button : {222u, 223u}) {
-        SCOPED_TRACE(button);
+    // Each edit of the event list the file refuses: the list shows the events
+    // stored again (a move is not left showing as made).
+    struct Edit
+    {
+        const char* what;
+        UINT button;
+        int row;  // the event selected first
+    };
+    const Edit edits[] = {
+        {"one event deleted", ids::macro::kEventDeleteButton, 0},
+        {"the whole list cleared", ids::macro::kEventClearButton, 0},
+        {"an event moved up", ids::macro::kMoveUpButton, 1},
+        {"an event moved down", ids::macro::kMoveDownButton, 1},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
         SelectMacro(0);
         Settle();
         boxes.clear();
         const size_t mark = MarkTasks();
-        Events()->SetCurSel(0);
-        EXPECT_EQ(h->SendControlEvent(button, 2), 0);
+        // The event chosen opens the record editor, with its move buttons.
+        Events()->SetCurSel(edit.row);
+        ASSERT_EQ(h->SendControlEvent(ids::macro::kEventList, 2), 1);
+        ASSERT_TRUE(h->Click(edit.button));
         ASSERT_TRUE(h->HandlePosted());
         EXPECT_EQ(StoredRecords(macroId).size(), 4u);
         EXPECT_EQ(ListedRecords(), StoredRecords(macroId)) << "the list shows what is stored";
