@@ -442,8 +442,10 @@ public:
     // still those of the inputs (worker, under the device-state lock).
     void SendEffectColours(const EffectStepInputs& inputs);
     // The load's read steps (inside its AA 10 ... AA 11). A file the load
-    // made (`newFile`) also takes the values each zone's active mode runs with.
-    bool ReadDeviceInfo(bool newFile = false);
+    // made (`newFile`, or one whose first read is owed) also takes the values
+    // each zone's active mode runs with; `lightValuesRead` tells whether they
+    // are stored.
+    bool ReadDeviceInfo(bool newFile = false, bool* lightValuesRead = nullptr);
     bool ReadDefaultKeyTables();
     bool ReadLedMap();
     bool ReadKeyFunctions();

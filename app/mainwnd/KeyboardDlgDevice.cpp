@@ -65,12 +65,13 @@ void KeyboardDlg::BuildKeyFunctionList()
     ::BuildKeyFunctionList(m_board.keyFunctions, DialogText);
 }
 
-bool KeyboardDlg::ReadDeviceInfo(bool newFile)
+bool KeyboardDlg::ReadDeviceInfo(bool newFile, bool* lightValuesRead)
 {
     const std::string file = Db().GetPath();
     const bool readBack = m_sync.Record().Of(file).held != WriteConfirmation::Held::ApplyUnfinished;
     const DeviceInfoReadResult result =
         ::ReadDeviceInfo(Hid(), Db(), m_currentProfile, m_board.deviceInfo, readBack, newFile);
+    if (lightValuesRead) *lightValuesRead = readBack && newFile && result.settingsStored;
     // What it holds is in its file now, every value of it stored.
     if (readBack && result.settingsStored)
         m_sync.Record().Change(file, [](WriteConfirmation::Memory& keyboard) {

@@ -45,7 +45,14 @@ void KeyboardDlg::LoadProfiles()
     // moment) is not an empty one: nothing is added to it.
     std::vector<int> created;
     bool stored = true;
+    // What this keyboard holds against its own file (another's is that one's).
+    const std::string file = db.GetPath();
     if (rows.empty() && !unread && db.IsOpened()) {
+        // The file's first read of the keyboard is owed until it is done: a
+        // load cut short before it (another keyboard picked, the keyboard
+        // gone, the program ended) leaves the next one to do it.
+        m_sync.Record().Change(
+            file, [](WriteConfirmation::Memory& keyboard) { keyboard.firstReadUnfinished = true; });
         // One change: the three profiles with their rows, the first active,
         // or none of them.
         DeviceDataDB::Batch batch(db);
@@ -69,8 +76,6 @@ void KeyboardDlg::LoadProfiles()
     // chosen and stored, so no page ever works on a profile that is not there.
     bool activeStored = true;
     m_currentProfile = db.EnsureActiveProfile(&activeStored);
-    // What this keyboard holds against its own file (another's is that one's).
-    const std::string file = db.GetPath();
     const WriteConfirmation::Memory memory = m_sync.Record().Of(file);
     // The keyboard holds another profile in full than the one its file marks
     // active (a window that marked a row was closed as the keyboard went, and
@@ -97,11 +102,13 @@ void KeyboardDlg::LoadProfiles()
     // again, nothing is read back over it.
     // This keyboard's own: another's unfinished write is that one's.
     const bool reapply = memory.held == WriteConfirmation::Held::ApplyUnfinished;
-    // A file this load made starts from what the keyboard runs: the light
-    // values of its active modes too, not only the modes (its rows were
-    // seeded with the program's defaults above).
-    if (BeginDeviceSession(hid) && ReadDeviceInfo(!created.empty()) && ReadDefaultKeyTables() &&
-        ReadLedMap() && !reapply && ReadKeyFunctions()) {
+    // A file this load made, or one whose first load was cut short, starts
+    // from what the keyboard runs: the light values of its active modes too,
+    // not only the modes (its rows were seeded with the program's defaults).
+    const bool firstRead = !created.empty() || memory.firstReadUnfinished;
+    bool lightValuesRead = false;
+    if (BeginDeviceSession(hid) && ReadDeviceInfo(firstRead, &lightValuesRead) &&
+        ReadDefaultKeyTables() && ReadLedMap() && !reapply && ReadKeyFunctions()) {
         const int profile = m_currentProfile.load();  // its keys are the keyboard's
         m_sync.Record().Change(file, [profile](WriteConfirmation::Memory& keyboard) {
             keyboard.confirmedProfile = profile;
@@ -111,21 +118,32 @@ void KeyboardDlg::LoadProfiles()
     if (reapply) AppendTask(TASK_APPLY_PROFILE);
     if (memory.macrosUnfinished) AppendTask(TASK_UPLOAD_MACROS);
 
-    // The other new profiles start from the first one's keys as the read left them.
-    if (created.size() > 1) {
+    // The other new profiles start from the first one's keys as the read
+    // left them (those a load cut short left without keys, at the next).
+    bool copied = true;
+    if (firstRead) {
+        std::vector<ProfileData*> profiles;
+        db.GetProfiles(profiles);
         std::vector<KeyMacroData*> source;
-        db.GetProfileKeyMacros(created.front(), source);
-        for (size_t i = 1; i < created.size() && !source.empty(); ++i) {
-            if (db.CountKeyMacros(created[i]) > 0) continue;
+        db.GetProfileKeyMacros(m_currentProfile, source);
+        for (const ProfileData* profile : profiles) {
+            if (source.empty() || profile->profile == m_currentProfile ||
+                db.CountKeyMacros(profile->profile) > 0)
+                continue;
             std::vector<KeyMacroData> copies;
             for (const KeyMacroData* row : source) {
                 copies.push_back(*row);
-                copies.back().profile = created[i];
+                copies.back().profile = profile->profile;
             }
-            Reported(db.InsertKeyMacros(copies));
+            copied = Reported(db.InsertKeyMacros(copies)) && copied;
         }
         FreeRecordList(source);
+        FreeRecordList(profiles);
     }
+    if (firstRead && lightValuesRead && copied)
+        m_sync.Record().Change(file, [](WriteConfirmation::Memory& keyboard) {
+            keyboard.firstReadUnfinished = false;
+        });
     RefreshPages();
     // The pages show this model's settings now: the owner's input acts on them.
     // (The load the worker's task is for; with no task, the current one.)

@@ -32,27 +32,44 @@ std::string FileOfModel(const std::wstring& name)
     return Utf16ToUtf8(DeviceDataDB::MakeFilePath(GetDataFolder().c_str(), name.c_str()));
 }
 
-// One row as it was, into the file it was stored in or nowhere; false when
-// it did not go back.
-bool PutBackRow(const StoredBefore& row)
+// One row as it was, into the file it was stored in (open in `db`) or
+// nowhere; false when it did not go back.
+bool PutBackRow(DeviceDataDB& db, const StoredBefore& row)
 {
     const DeviceDataDB::ForModel only(row.model.c_str());
     switch (row.kind) {
         case StoredBefore::LightRow:
-            return !row.existed || Db().UpdateLight(row.profile, row.type, row.mode, row.light);
+            return !row.existed || db.UpdateLight(row.profile, row.type, row.mode, row.light);
         case StoredBefore::ActiveMode:
-            return Db().SetActiveLightMode(row.profile, row.type, row.activeMode);
+            return db.SetActiveLightMode(row.profile, row.type, row.activeMode);
         case StoredBefore::Config:
             // A value that was missing counted as 0 for every reader.
-            return Db().SetConfigValue(row.profile, row.key.c_str(),
-                                       row.existed ? row.text.c_str() : L"0");
+            return db.SetConfigValue(row.profile, row.key.c_str(),
+                                     row.existed ? row.text.c_str() : L"0");
         case StoredBefore::UserColours:
-            return Db().ReplaceUserLightRgb(row.profile, row.type, row.colours);
-        case StoredBefore::MacroEvents: return Db().ReplaceMacroRecords(row.type, row.events);
-        case StoredBefore::MacroAdded: return Db().DeleteMacro(row.type);
-        case StoredBefore::MacroDeleted: return Db().RestoreMacro(row.macro, row.events);
+            return db.ReplaceUserLightRgb(row.profile, row.type, row.colours);
+        case StoredBefore::MacroEvents: return db.ReplaceMacroRecords(row.type, row.events);
+        case StoredBefore::MacroAdded: return db.DeleteMacro(row.type);
+        case StoredBefore::MacroDeleted: return db.RestoreMacro(row.macro, row.events);
     }
     return false;
+}
+
+// Rows (newest first) and key rows of one model that could not go back
+// through the open file (another keyboard's is open) go back into their own
+// file at once, through a connection of its own, all or none: the promise
+// that the file holds what its keyboard holds does not wait for its next
+// load, which may come only after the program ended. False when they did not.
+bool PutBackAside(const std::wstring& model, const std::vector<const StoredBefore*>& rows,
+                  const std::vector<KeyMacroData>& keys)
+{
+    return Db().ChangeFileAside(GetDataFolder().c_str(), model.c_str(), [&](DeviceDataDB& file) {
+        for (const StoredBefore* row : rows)
+            if (!PutBackRow(file, *row)) return false;
+        for (const KeyMacroData& key : keys)
+            if (!file.UpdateKeyMacro(key)) return false;
+        return true;
+    });
 }
 
 }  // namespace
@@ -228,14 +245,19 @@ bool KeyboardSync::PutBack(std::vector<StoredBefore> rows, std::vector<std::stri
         for (const StoredBefore* earlier : kept) seen = seen || earlier->SameRowAs(row);
         if (!seen) kept.push_back(&row);
     }
+    // Those that could not go back through the open file, by model, newest
+    // first as here.
+    std::map<std::wstring, std::vector<const StoredBefore*>> refused;
+    for (auto row = kept.rbegin(); row != kept.rend(); ++row)
+        if (!PutBackRow(Db(), **row)) refused[(*row)->model].push_back(*row);
     bool all = true;
-    for (auto row = kept.rbegin(); row != kept.rend(); ++row) {
-        if (PutBackRow(**row)) continue;
+    for (const auto& model : refused) {
+        if (PutBackAside(model.first, model.second, {})) continue;
         all = false;
-        files.push_back(FileOfModel((*row)->model));
+        files.push_back(FileOfModel(model.first));
         // Owed to its file, newest first as here.
         std::lock_guard<std::mutex> hold(m_owedLock);
-        m_owed[(*row)->model].rows.push_back(**row);
+        for (const StoredBefore* row : model.second) m_owed[model.first].rows.push_back(*row);
     }
     return all;
 }
@@ -246,23 +268,28 @@ bool KeyboardSync::PutBackKeys(const std::vector<KeyWriteData>& writes, bool& an
     // The oldest row of each key is what the keyboard holds.
     std::set<std::tuple<int, int, int>> done;
     std::vector<KeyMacroData> shown;
-    bool all = true;
+    std::map<std::wstring, std::vector<KeyMacroData>> refused;
     for (const KeyWriteData& write : writes) {
         if (!write.hasBefore) continue;
         const KeyMacroData& row = write.before;
         if (!done.insert(std::make_tuple(row.profile, row.fn_layer, row.key_code)).second) continue;
         any = true;
         const DeviceDataDB::ForModel only(write.model.c_str());
-        if (Db().UpdateKeyMacro(row)) {
+        if (Db().UpdateKeyMacro(row))
             shown.push_back(row);
-        } else {
-            all = false;
-            files.push_back(FileOfModel(write.model));
-            std::lock_guard<std::mutex> hold(m_owedLock);
-            m_owed[write.model].keys.push_back(row);
-        }
+        else
+            refused[write.model].push_back(row);
     }
     if (!shown.empty()) m_window.ShowKeyRows(shown);
+    bool all = true;
+    for (const auto& model : refused) {
+        if (PutBackAside(model.first, {}, model.second)) continue;
+        all = false;
+        files.push_back(FileOfModel(model.first));
+        std::lock_guard<std::mutex> hold(m_owedLock);
+        Owed& owed = m_owed[model.first];
+        owed.keys.insert(owed.keys.end(), model.second.begin(), model.second.end());
+    }
     return all;
 }
 
@@ -337,7 +364,7 @@ void KeyboardSync::PutBackOwed()
     }
     Owed still;
     for (const StoredBefore& row : owed.rows)
-        if (!PutBackRow(row)) still.rows.push_back(row);
+        if (!PutBackRow(Db(), row)) still.rows.push_back(row);
     std::vector<KeyMacroData> shown;
     for (const KeyMacroData& row : owed.keys) {
         const DeviceDataDB::ForModel only(model.c_str());

@@ -12,14 +12,17 @@
 // status, dropped at a pick, by a device change or by the worker because its
 // load is no longer the current one, its keyboard gone) ends in one function,
 // Settle: the rows stored for it and behind it are put back (the file goes
-// back to what the keyboard holds); where part of it may have reached the
-// keyboard, or a row cannot go back into its file (another keyboard's file is
-// open, or another program holds it), the keyboard is marked in its record
+// back to what the keyboard holds); a row stored in a keyboard's file while
+// another keyboard's file is open now goes back into its own file at once,
+// through a connection of its own (DeviceDataDB::ChangeFileAside), so that
+// the promise holds across the end of the program too. Where part of it may
+// have reached the keyboard, or a row cannot go back into its file even so
+// (another program holds it), the keyboard is marked in its record
 // (WriteConfirmation) so that its next load writes its file to it instead of
 // reading it back; and the owner is told once. A row that could not go back
-// into its file is owed to it: the next load of that file puts it back first
-// (PutBackOwed), so that what the load writes is what the keyboard held, not
-// the change the owner was told was not kept.
+// into its file is owed to it: the next load of that file in this run puts it
+// back first (PutBackOwed), so that what the load writes is what the keyboard
+// held, not the change the owner was told was not kept.
 //
 // Safe from any thread. Its own values are atomics; the pending store and the
 // record have their own leaf locks.

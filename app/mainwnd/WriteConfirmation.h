@@ -29,6 +29,10 @@ struct WriteConfirmation
         // it was away) may have left part of a table there: the next load
         // uploads the macros again.
         bool macrosUnfinished = false;
+        // A new file whose first load was cut short before it read the
+        // light values the keyboard runs into it: the next load reads them
+        // (a file made by a load starts from what the keyboard runs).
+        bool firstReadUnfinished = false;
     };
     // A copy of the keyboard's record: the one this run knows, else the one
     // its file keeps (KeyboardRecordFile; a file of an earlier version, or
@@ -55,6 +59,7 @@ struct WriteConfirmation
                                        : Held::Unread;
         memory.confirmedProfile = kept.confirmedProfile;
         memory.macrosUnfinished = kept.macrosUnfinished;
+        memory.firstReadUnfinished = kept.firstReadUnfinished;
         m_memory.emplace(file, memory);
         m_kept.emplace(file, kept);
         return memory;
@@ -120,6 +125,7 @@ private:
                                                              : 0;
         record.confirmedProfile = memory.confirmedProfile;
         record.macrosUnfinished = memory.macrosUnfinished;
+        record.firstReadUnfinished = memory.firstReadUnfinished;
         return record;
     }
 

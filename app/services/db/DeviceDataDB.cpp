@@ -532,6 +532,22 @@ bool DeviceDataDB::DeleteDeviceFile(const wchar_t* folder, const wchar_t* name)
     return FileSize(path) < 0;
 }
 
+bool DeviceDataDB::ChangeFileAside(const wchar_t* folder, const wchar_t* name,
+                                   const std::function<bool(DeviceDataDB&)>& change)
+{
+    CAutoLock lock(m_lock);
+    if (!IsPlainFileName(name)) return false;
+    const CString path = MakeFilePath(folder, name);
+    // The file open here is changed through this connection; a missing or
+    // empty one is not made (nothing was stored in it).
+    if ((m_db.IsOpen() && Utf16ToUtf8(path) == m_path) || FileSize(path) <= 0) return false;
+    DeviceDataDB aside;
+    if (!aside.OpenDevice(folder, name)) return false;
+    const ForModel only(name);
+    Batch batch(aside);
+    return change(aside) && batch.Commit();
+}
+
 // ---------------------------------------------------------------------------
 // Configuration rows
 

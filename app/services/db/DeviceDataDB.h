@@ -156,6 +156,15 @@ public:
     // that very file). True when no file is left. A name that is no plain
     // file name deletes nothing and gives false.
     bool DeleteDeviceFile(const wchar_t* folder, const wchar_t* name);
+    // Runs `change` on a connection of its own to the model's file, one that
+    // exists and is not the file open here (another keyboard's, while this
+    // one's is open): under this object's lock, so that the two connections
+    // never meet, limited to that model (ForModel), stored whole or not at
+    // all, and closed again. No file is made. False when the file is
+    // missing, is the one open here or could not be opened, or `change` was
+    // not stored whole.
+    bool ChangeFileAside(const wchar_t* folder, const wchar_t* name,
+                         const std::function<bool(DeviceDataDB&)>& change);
     // Creates the file at the current path with the 18 tables and their
     // indexes. True when every schema statement succeeded; on failure nothing
     // stays open. With a connection already open: true, nothing changes.

@@ -12,12 +12,21 @@ namespace {
 // the profile database are never changed for it.
 const char* const kCreate =
     "CREATE TABLE IF NOT EXISTS t_keyboard_record(record_id INTEGER PRIMARY KEY, held INTEGER, "
-    "confirmed_profile INTEGER, macros_unfinished INTEGER)";
+    "confirmed_profile INTEGER, macros_unfinished INTEGER, first_read_unfinished INTEGER DEFAULT "
+    "0)";
+// A table an earlier version made lacks the last column: it is added.
+const char* const kHasLastColumn = "SELECT first_read_unfinished FROM t_keyboard_record LIMIT 0";
+const char* const kAddLastColumn =
+    "ALTER TABLE t_keyboard_record ADD COLUMN first_read_unfinished INTEGER DEFAULT 0";
 const char* const kSelect =
+    "SELECT held, confirmed_profile, macros_unfinished, first_read_unfinished FROM "
+    "t_keyboard_record WHERE record_id = 1";
+// An earlier version's table.
+const char* const kSelectEarlier =
     "SELECT held, confirmed_profile, macros_unfinished FROM t_keyboard_record WHERE record_id = 1";
 const char* const kStore =
     "INSERT OR REPLACE INTO t_keyboard_record(record_id, held, confirmed_profile, "
-    "macros_unfinished) VALUES (1, ?, ?, ?)";
+    "macros_unfinished, first_read_unfinished) VALUES (1, ?, ?, ?, ?)";
 
 // The file opened as it is: a missing file is not made.
 bool OpenFile(SQLiteDB& connection, const std::string& path)
@@ -76,11 +85,15 @@ bool Write(const std::string& path, const KeyboardRecordFile::Record& record)
                                "name = 't_profile_data'") == SQLITE_OK &&
             stmt.Step() == SQLITE_ROW)
             profileTables = stmt.GetInt(0);
-        stored = profileTables == 1 && connection.Exec(kCreate) == SQLITE_OK &&
-                 connection.Prepare(stmt, kStore) == SQLITE_OK &&
+        stored = profileTables == 1 && connection.Exec(kCreate) == SQLITE_OK;
+        if (stored && connection.Prepare(stmt, kHasLastColumn) != SQLITE_OK)
+            stored = connection.LastFailure().missingSchema &&
+                     connection.Exec(kAddLastColumn) == SQLITE_OK;
+        stored = stored && connection.Prepare(stmt, kStore) == SQLITE_OK &&
                  stmt.BindInt(1, record.held) == SQLITE_OK &&
                  stmt.BindInt(2, record.confirmedProfile) == SQLITE_OK &&
                  stmt.BindInt(3, record.macrosUnfinished ? 1 : 0) == SQLITE_OK &&
+                 stmt.BindInt(4, record.firstReadUnfinished ? 1 : 0) == SQLITE_OK &&
                  stmt.Step() == SQLITE_DONE;
     }
     if (stored) stored = connection.Exec("COMMIT") == SQLITE_OK;
@@ -104,11 +117,20 @@ KeyboardRecordFile::Read KeyboardRecordFile::ReadFrom(const std::string& path, R
     SQLiteDB connection;
     if (!OpenFile(connection, path)) return Read::Failed;
     Record read;
-    switch (connection.ReadRow(kSelect, {}, [&read](SQLiteStatement& stmt) {
+    // An earlier version's table (no last column) keeps the first-read mark as 0.
+    bool earlier = false;
+    auto take = [&read, &earlier](SQLiteStatement& stmt) {
         read.held = stmt.GetInt(0);
         read.confirmedProfile = stmt.GetInt(1);
         read.macrosUnfinished = stmt.GetInt(2) != 0;
-    })) {
+        read.firstReadUnfinished = !earlier && stmt.GetInt(3) != 0;
+    };
+    RowRead result = connection.ReadRow(kSelect, {}, take);
+    if (result == RowRead::Unreadable && connection.LastFailure().missingSchema) {
+        earlier = true;
+        result = connection.ReadRow(kSelectEarlier, {}, take);
+    }
+    switch (result) {
         case RowRead::Found: record = read; return Read::Found;
         case RowRead::None: return Read::None;
         case RowRead::Unreadable: break;

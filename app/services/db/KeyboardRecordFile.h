@@ -7,7 +7,10 @@
 // file gets when its first record is written. Nothing else of the file is
 // touched: a file without the table (an earlier version's, or one no record
 // was written to yet) reads as holding no record, and an earlier version
-// opens a file with it as before (it looks only for its own tables).
+// opens a file with it as before (it looks only for its own tables). A
+// column added later (first_read_unfinished) is added to a table made
+// without it when a record is next written, and reads as 0 where it is
+// missing; an earlier version that stores its record there leaves it 0.
 //
 // Each call opens a connection of its own to the file named (the model's file
 // open in DeviceDataDB or another one), runs one transaction and closes it, all
@@ -28,10 +31,14 @@ public:
         int held = 0;  // 0: neither read nor written yet; 1: in step; 2: the next load applies
         int confirmedProfile = 0;
         bool macrosUnfinished = false;
+        // A new file's first read of the keyboard (the light values its
+        // active modes run) not done yet: the next load does it.
+        bool firstReadUnfinished = false;
         bool operator==(const Record& other) const
         {
             return held == other.held && confirmedProfile == other.confirmedProfile &&
-                   macrosUnfinished == other.macrosUnfinished;
+                   macrosUnfinished == other.macrosUnfinished &&
+                   firstReadUnfinished == other.firstReadUnfinished;
         }
         bool operator!=(const Record& other) const { return !(*this == other); }
     };

@@ -2,7 +2,9 @@
 // else, each by real clicks at the controls' places:
 // - a new keyboard's first card opening: the file's active light modes and
 //   the lighting page show what the keyboard runs (brightness, speed, colour,
-//   rainbow), not the program's defaults;
+//   rainbow), not the program's defaults; so does the next one after a first
+//   load cut short by a pick of another keyboard, in the same run or after
+//   the program's end and start;
 // - opening the lighting or the effect page stores nothing: with the file
 //   held by another program nobody is told a change was not saved;
 // - a switch clicked while a load runs does not turn (the load drops the
@@ -14,6 +16,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -168,6 +172,134 @@ INSTANTIATE_TEST_SUITE_P(EveryLitModel, FirstCardOpening, ::testing::ValuesIn(Li
                              for (const char* c = info.param.name; *c; ++c)
                                  if (isalnum(static_cast<unsigned char>(*c))) name += *c;
                              return name;
+                         });
+
+// ---- a new keyboard's first load cut short ----------------------------------
+
+// The worker held at the first settings read (0x14) of the keyboard on that
+// port, from the moment it is made until Release: the keyboard's load waits
+// there (its file made already) while the owner clicks on.
+class HeldAtSettingsRead
+{
+public:
+    HeldAtSettingsRead(sim::SimHidBus& bus, int port) : m_bus(bus)
+    {
+        m_bus.SetWriteHook([this, port](const sim::Request& request) {
+            if (request.interfaceIndex != port || request.Command() != 0x14) return;
+            std::unique_lock<std::mutex> lock(m_lock);
+            if (m_reached) return;
+            m_reached = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_released; });
+        });
+    }
+    ~HeldAtSettingsRead() { Release(); }
+    bool Reached()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_reached;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_released) return;
+            m_released = true;
+        }
+        m_changed.notify_all();
+        // Once the worker has left the hook (the bus's lock is free again).
+        m_bus.SetWriteHook({});
+    }
+
+private:
+    sim::SimHidBus& m_bus;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_reached = false, m_released = false;
+};
+
+// A keyboard's first card opening (the K104's or the K75-Air's, the other
+// beside it): its load makes its file and is held at its first settings
+// read, and the owner picks the other keyboard meanwhile, so the load stores
+// nothing more. Then the first keyboard's card again (in one case after the
+// program's end and start): its file and its lighting page (where it has
+// one) show what the keyboard runs, not the defaults the file was made with.
+struct CutShort
+{
+    const char* cut;
+    const char* other;
+    bool restart;
+};
+
+void PrintTo(const CutShort& c, std::ostream* out)
+{
+    *out << c.cut << (c.restart ? ", then started again" : "");
+}
+
+class FirstLoadCutShort : public ::testing::TestWithParam<CutShort>
+{};
+
+TEST_P(FirstLoadCutShort, TheNextLoadStillStartsFromWhatTheKeyboardRuns)
+{
+    const CutShort& c = GetParam();
+    testutil::HangWatchdog watchdog("a new file's first load cut short by a pick", 300000);
+    const sim::SimModel& model = sim::Model(c.cut);
+    // Found before this test's window (by a window of its own).
+    const std::vector<int>& pages = AloneOf({&model, false}).pages;
+    TwoKeyboards w({&model, false}, {&sim::Model(c.other), false});
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    sim::Bytes running;
+    w.h.Bus().Change([&] { running = w.Keyboard(0).Block(0x14); });
+    {
+        HeldAtSettingsRead held(w.h.Bus(), w.Port(0));
+        ASSERT_TRUE(w.ClickCard(0));
+        ASSERT_TRUE(w.h.PumpUntil([&] { return held.Reached(); }, 20000))
+            << "the load did not read the keyboard's settings";
+        ASSERT_TRUE(w.ClickPage(ids::main::kHomeTabItem));
+        ASSERT_TRUE(w.ClickCard(1));
+        held.Release();
+    }
+    ASSERT_TRUE(w.Settle());
+    ASSERT_NE(ZoneStored(model, 0), "") << "the cut load made no file with profiles";
+    ASSERT_NE(ZoneStored(model, 0), ZoneRunning(running, 0))
+        << "the cut load read what the keyboard runs after all";
+
+    if (c.restart) {
+        ASSERT_TRUE(w.ClickControl(ids::main::kCloseButton));
+        ASSERT_EQ(w.h.Exits(), 1) << "the close button did not end the program";
+        ASSERT_TRUE(w.StartAgain());
+    }
+    if (w.ShownPage() != -1) {
+        ASSERT_TRUE(w.GoHome());
+    }
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(w.Settle());
+    EXPECT_EQ(ZoneStored(model, 0), ZoneRunning(running, 0));
+    EXPECT_EQ(w.ContentDifferences(), std::vector<std::string>());
+    if (std::find(pages.begin(), pages.end(), int(ids::main::kLightingTabItem)) != pages.end()) {
+        ASSERT_TRUE(w.OpenPage(ids::main::kLightingTabItem));
+        ASSERT_TRUE(w.Settle());
+        auto* brightness = w.Dlg().CtlAs<WEXA::MSlider>(ids::light::kBrightnessSlider);
+        auto* rainbow = w.Dlg().CtlAs<WEXA::CCheckButton>(ids::light::kColourfulCheck);
+        ASSERT_TRUE(brightness && rainbow);
+        EXPECT_EQ(brightness->GetProgress(),
+                  std::min<int>(running[3], brightness->GetMaxProgress()));
+        EXPECT_EQ(rainbow->GetCheck(), running[5]) << "the rainbow check";
+    }
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(PickedAway, FirstLoadCutShort,
+                         ::testing::Values(CutShort{"Kestrova-K104", "Kestrova-K75-Air", false},
+                                           CutShort{"Kestrova-K104", "Kestrova-K75-Air", true},
+                                           CutShort{"Kestrova-K75-Air", "Kestrova-K104", false},
+                                           CutShort{"Kestrova-K75-Air", "Kestrova-K104", true}),
+                         [](const ::testing::TestParamInfo<CutShort>& info) {
+                             std::string name;
+                             for (const char* c = info.param.cut; *c; ++c)
+                                 if (isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name + (info.param.restart ? "ThenStartedAgain" : "InOneRun");
                          });
 
 // ---- a page opened while another program holds the file ---------------------

@@ -1,11 +1,14 @@
 // A stored change whose write does not land, for each writer (light mode,
-// user colours, matrix screen, performance, keys) and each way a
+// user colours, matrix screen, performance, keys, macros) and each way a
 // write fails to land:
 // - refused at every try; answered without a status (the keyboard took it);
 // - dropped by a pick of another keyboard while it waited;
 // - dropped by a sleep the worker notices before it runs (the load changed
 //   between the store and the run);
-// - queued behind a refused write of the same writer.
+// - queued behind a refused write of the same writer;
+// - dropped by a sleep, and the program ended and started again before the
+//   keyboard wakes (the change could not go back through the file open then,
+//   another model's: it must not wait for a load in the same run).
 // Each by real input at the controls' places and real device changes. At
 // rest the owner was told once, the file is as it was before the change (it
 // holds what the keyboard holds), and the keyboard holds its part of the
@@ -16,10 +19,9 @@
 // The pick and the sleep hold the worker in its idle step, which polls only
 // a receiver: the keyboard is one by its receiver there. Left out: the
 // matrix screen's pick and sleep (no model with the screen has a receiver).
-// Macros are not in the table yet: their upload goes through the same end
-// (KeyboardSync::Settle, which marks the keyboard for an upload at its next
-// load), but a change by real input that queues one alone is still to be
-// found on a new file's list.
+// The macros' change is a new macro (the list's New button), whose upload of
+// the table is queued alone; the keyboard's part is the table its header's
+// length names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,9 +36,11 @@
 #include "KeyboardDlgTestAccess.h"
 #include "CSwitchButton.h"
 #include "MComboBox.h"
+#include "MacroList.h"
 #include "TwoKeyboards.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/ids/LightingIds.h"
+#include "pages/ids/MacroIds.h"
 #include "pages/ids/MatrixIds.h"
 #include "pages/ids/PerformanceIds.h"
 #include "services/AppEnvironment.h"
@@ -200,6 +204,39 @@ using Step = ::testing::AssertionResult (*)(TwoKeyboards&, int);
     return w.ClickAt(tile);
 }
 
+// A real click on a row of the macro list, where it was last drawn.
+::testing::AssertionResult ClickMacroRow(TwoKeyboards& w, int row)
+{
+    auto* macros = w.Dlg().CtlAs<WEXA::MacroList>(ids::macro::kMacroList);
+    if (!macros || row >= macros->GetItemCount())
+        return ::testing::AssertionFailure() << "no macro row " << row;
+    w.h.PaintNow();  // rows are placed when they are drawn
+    if (row < macros->GetFirstDrawn() || row > macros->GetLastDrawn())
+        return ::testing::AssertionFailure() << "macro row " << row << " is not drawn";
+    CRect r(macros->m_items[size_t(row)]->rcItem);
+    r.OffsetRect(macros->GetRect().left, macros->GetRect().top - macros->GetRowOffset());
+    return w.ClickAt(POINT{r.left + 60, r.CenterPoint().y});
+}
+
+// Room for two new macros (a new file has the ten the list keeps): the
+// first row chosen and deleted, twice.
+::testing::AssertionResult TwoMacrosDeleted(TwoKeyboards& w, int)
+{
+    for (int n = 0; n < 2; ++n) {
+        if (auto clicked = ClickMacroRow(w, 0); !clicked) return clicked;
+        if (auto deleted = w.ClickControl(ids::macro::kDeleteButton); !deleted) return deleted;
+        if (auto settled = w.Settle(); !settled) return settled;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A new macro, by a real click on the list's New button: the table is
+// uploaded alone.
+::testing::AssertionResult NewMacro(TwoKeyboards& w, int)
+{
+    return w.ClickControl(ids::macro::kNewButton);
+}
+
 // What the keyboard holds of a writer's part.
 sim::Bytes Block(TwoKeyboards& w, uint8_t command, size_t from = 0, size_t to = 0)
 {
@@ -213,9 +250,10 @@ sim::Bytes Block(TwoKeyboards& w, uint8_t command, size_t from = 0, size_t to = 
     return block;
 }
 
-// What a list or a switch shows.
+// What a list or a switch shows (the macro list: how many macros).
 long Shown(KeyboardDlg& dlg, UINT id)
 {
+    if (auto* macros = dynamic_cast<WEXA::MacroList*>(dlg.Ctl(id))) return macros->GetItemCount();
     if (auto* list = dynamic_cast<WEXA::MComboBox*>(dlg.Ctl(id))) return long(list->GetCurData());
     if (auto* on = dynamic_cast<WEXA::CSwitchButton*>(dlg.Ctl(id))) return on->GetCheck();
     return -1;
@@ -254,6 +292,19 @@ sim::Bytes UserColourBytes(TwoKeyboards& w)
     return Block(w, 0x22);
 }
 
+// The macro table the keyboard holds: as long as its header says (a table
+// cut short by a refused upload leaves bytes behind it that nothing reads).
+sim::Bytes MacroBytes(TwoKeyboards& w)
+{
+    sim::Bytes table = Block(w, 0x2D);
+    const size_t length = table.size() >= 4 ? size_t(table[2] | (table[3] << 8)) : 0;
+    if (table.size() >= 4 && table[0] == 0xAA && table[1] == 0x55 && length <= table.size())
+        table.resize(length);
+    else if (table.size() >= 4)
+        table.resize(4);  // no macros: nothing of it is read
+    return table;
+}
+
 sim::Bytes KeyBytes(TwoKeyboards& w)
 {
     sim::Bytes keys;
@@ -289,9 +340,14 @@ const Writer kWriters[] = {
      nullptr, MacMode, PerformanceBytes, ids::perf::kMacModeSwitch},
     {"Keys", "Kestrova-K87", "Kestrova-K75-LCD", ids::main::kCustomKeysTabItem, 0x1B, 1, nullptr,
      KeyFunction, KeyBytes, 0},
+    // A chunk of the table goes fast, then once more as an ordinary command.
+    {"Macros", "Kestrova-K87", "Kestrova-K75-LCD", ids::main::kMacrosTabItem, 0x2D, 2,
+     TwoMacrosDeleted, NewMacro, MacroBytes, ids::macro::kMacroList},
 };
 
-enum class Way { Refused, NoStatus, Pick, Sleep, Behind };
+// SleepThenRestart: dropped by a sleep, and the program ended and started
+// again before the keyboard wakes.
+enum class Way { Refused, NoStatus, Pick, Sleep, Behind, SleepThenRestart };
 
 const char* NameOf(Way way)
 {
@@ -301,6 +357,7 @@ const char* NameOf(Way way)
         case Way::Pick: return "DroppedByAPick";
         case Way::Sleep: return "DroppedByASleep";
         case Way::Behind: return "QueuedBehindARefusedOne";
+        case Way::SleepThenRestart: return "DroppedByASleepThenStartedAgain";
     }
     return "";
 }
@@ -320,8 +377,10 @@ std::vector<Cell> Cells()
 {
     std::vector<Cell> cells;
     for (const Writer& writer : kWriters)
-        for (Way way : {Way::Refused, Way::NoStatus, Way::Pick, Way::Sleep, Way::Behind}) {
-            const bool idlePolls = way == Way::Sleep || way == Way::Pick;
+        for (Way way : {Way::Refused, Way::NoStatus, Way::Pick, Way::Sleep, Way::Behind,
+                        Way::SleepThenRestart}) {
+            const bool idlePolls =
+                way == Way::Sleep || way == Way::Pick || way == Way::SleepThenRestart;
             if (idlePolls && !writer.receiverModel) continue;
             cells.push_back({&writer, way});
         }
@@ -337,7 +396,8 @@ protected:
     {
         // By its receiver for a sleep, and for a pick: the worker's idle
         // step then polls the bus, where a test holds it.
-        const bool receiver = c.way == Way::Sleep || c.way == Way::Pick;
+        const bool receiver =
+            c.way == Way::Sleep || c.way == Way::SleepThenRestart || c.way == Way::Pick;
         model = &sim::Model(receiver ? c.writer->receiverModel : c.writer->model);
         const Plugged other =
             c.way == Way::Pick ? Plugged{&sim::Model("Kestrova-K104"), false} : Plugged{};
@@ -428,7 +488,8 @@ TEST_P(WriteNotLanded, TheKeyboardHoldsItsFileAndTheOwnerIsToldOnce)
             held.Release();
             break;
         }
-        case Way::Sleep: {
+        case Way::Sleep:
+        case Way::SleepThenRestart: {
             HeldBus held(w->h.Bus());
             ASSERT_TRUE(c.writer->change(*w, 1));
             ASSERT_FALSE(queue.IsEmpty()) << "the write did not wait";
@@ -440,7 +501,8 @@ TEST_P(WriteNotLanded, TheKeyboardHoldsItsFileAndTheOwnerIsToldOnce)
         }
     }
     ASSERT_TRUE(w->Settle());
-    if (c.way == Way::Sleep || c.way == Way::Pick) {
+    const bool slept = c.way == Way::Sleep || c.way == Way::SleepThenRestart;
+    if (slept || c.way == Way::Pick) {
         bool dropped = false;
         const std::vector<testutil::MainWindowHarness::TaskRecord> seen = w->h.Tasks();
         std::string taken;
@@ -471,7 +533,7 @@ TEST_P(WriteNotLanded, TheKeyboardHoldsItsFileAndTheOwnerIsToldOnce)
         EXPECT_TRUE(marked) << "a keyboard that took the write is not marked";
     }
     if (atRest == file) {
-        if (c.writer->shows && c.way != Way::Pick && c.way != Way::Sleep) {
+        if (c.writer->shows && c.way != Way::Pick && !slept) {
             EXPECT_EQ(Shown(w->Dlg(), c.writer->shows), shown)
                 << "the page shows what is not stored";
         }
@@ -482,7 +544,12 @@ TEST_P(WriteNotLanded, TheKeyboardHoldsItsFileAndTheOwnerIsToldOnce)
 
     // Its next load writes its file where the keyboard may hold part of a
     // write, and reads nothing back over the file.
-    if (c.way == Way::Sleep) {
+    if (c.way == Way::SleepThenRestart) {
+        ASSERT_TRUE(w->ClickControl(ids::main::kCloseButton));
+        ASSERT_EQ(w->h.Exits(), 1) << "the close button did not end the program";
+        ASSERT_TRUE(w->StartAgain());
+    }
+    if (slept) {
         sim::SimReceiver* receiver = w->Receiver(0);
         w->h.Bus().Change([receiver] { receiver->SetKeyboardOnline(true, true); });
         ASSERT_TRUE(w->h.PumpUntil(

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "DbFixture.h"
+#include "OtherProgram.h"
 #include "services/TextConvert.h"
 
 using dbtest::Free;
@@ -362,4 +363,52 @@ TEST(OpenDevice, OlderFileWithMissingTablesGetsThem)
     std::vector<KeyMacroData*> list;
     EXPECT_EQ(db.GetAllKeyMacros(list), 1);
     Free(list);
+}
+
+// Another model's file changed aside while one is open (a row put back into
+// the file of a keyboard no longer shown): through a connection of its own,
+// whole or not at all, and only that file; the file open here, a missing one
+// (never made) and one another program holds are left as they are.
+TEST(ChangeFileAside, ChangesOnlyAnotherExistingFileWholeOrNotAtAll)
+{
+    dbtest::TempDataFolder dir;
+    DeviceDataDB db;
+    ASSERT_TRUE(db.OpenDevice(dir.Folder(), L"Aside"));
+    ASSERT_EQ(db.AddProfile(Named(L"aside")), 1);
+    ASSERT_TRUE(db.OpenDevice(dir.Folder(), L"Open"));
+    ASSERT_EQ(db.AddProfile(Named(L"open")), 1);
+    const char* const names = "SELECT group_concat(name, ',') FROM t_profile_data;";
+    auto rename = [](const wchar_t* name) {
+        return [name](DeviceDataDB& file) { return file.RenameProfile(1, name); };
+    };
+
+    // Changed whole, while the open file keeps its connection and its rows.
+    EXPECT_TRUE(db.ChangeFileAside(dir.Folder(), L"Aside", rename(L"put back")));
+    EXPECT_EQ(dbtest::RunSqliteShell(dir.DbFile(L"Aside"), names), "put back\n");
+    EXPECT_EQ(db.GetPath(), Utf16ToUtf8(dir.DbFile(L"Open")));
+    EXPECT_EQ(db.AddProfile(Named(L"still open")), 2);
+    // A change that fails part-way leaves the file as it was.
+    EXPECT_FALSE(db.ChangeFileAside(dir.Folder(), L"Aside", [](DeviceDataDB& file) {
+        return file.RenameProfile(1, L"half") && file.SetActiveProfile(99);
+    }));
+    EXPECT_EQ(dbtest::RunSqliteShell(dir.DbFile(L"Aside"), names), "put back\n");
+
+    struct Refused
+    {
+        const char* why;
+        const wchar_t* model;
+    };
+    for (const Refused& c : {Refused{"the open file", L"Open"}, Refused{"a missing file", L"None"},
+                             Refused{"not a plain name", L"..\\Aside"}}) {
+        SCOPED_TRACE(c.why);
+        EXPECT_FALSE(db.ChangeFileAside(dir.Folder(), c.model, rename(L"refused")));
+    }
+    EXPECT_EQ(dbtest::FileSizeOf(dir.DbFile(L"None")), -1) << "a file was made";
+    EXPECT_EQ(dbtest::RunSqliteShell(dir.DbFile(L"Open"), names), "open,still open\n");
+    {
+        testutil::OtherProgram other(dir.DbFile(L"Aside"), true);
+        ASSERT_TRUE(other.Held());
+        EXPECT_FALSE(db.ChangeFileAside(dir.Folder(), L"Aside", rename(L"held")));
+    }
+    EXPECT_EQ(dbtest::RunSqliteShell(dir.DbFile(L"Aside"), names), "put back\n");
 }

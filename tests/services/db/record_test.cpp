@@ -1,8 +1,10 @@
 // What a keyboard holds against its own file, kept in that file: a file of an
 // earlier version (or none) keeps no record and is left as it is; a record
 // written is read back whole by a fresh connection and the file still opens
-// as a profile database as before; a file another program holds is neither
-// read nor written; and the window's record of a keyboard starts from what
+// as a profile database as before; a table an earlier version made takes
+// the mark of a first read still owed (a column of its own) and loses it at
+// that version's next store; a file another program holds is neither read
+// nor written; and the window's record of a keyboard starts from what
 // its file keeps and stores each change there, a refused store again at the
 // next change.
 
@@ -46,12 +48,13 @@ void MakeProfileFile(const dbtest::TempDataFolder& dir, const wchar_t* model)
     db.CloseDevice();
 }
 
-Record RecordOf(int held, int profile, bool macros)
+Record RecordOf(int held, int profile, bool macros, bool firstRead = false)
 {
     Record record;
     record.held = held;
     record.confirmedProfile = profile;
     record.macrosUnfinished = macros;
+    record.firstReadUnfinished = firstRead;
     return record;
 }
 
@@ -96,15 +99,15 @@ TEST(KeyboardRecordFile, ARecordWrittenIsReadWholeByAFreshConnectionAndTheFileOp
     // Written while the window's connection has the file open.
     DeviceDataDB window;
     ASSERT_TRUE(window.OpenDevice(dir.Folder(), L"Now"));
-    for (const Record& written :
-         {RecordOf(2, 2, true), RecordOf(1, 3, false), RecordOf(0, 0, true)}) {
+    for (const Record& written : {RecordOf(2, 2, true), RecordOf(1, 3, false, true),
+                                  RecordOf(0, 0, true, true), RecordOf(0, 0, true)}) {
         ASSERT_TRUE(KeyboardRecordFile::WriteTo(PathOf(file), written));
         Record read;
         EXPECT_EQ(KeyboardRecordFile::ReadFrom(PathOf(file), read), Read::Found);
         EXPECT_EQ(read, written);
     }
     // One row, as an independent reader sees it.
-    EXPECT_EQ(dbtest::RunSqliteShell(file, "SELECT * FROM t_keyboard_record;"), "1|0|0|1\n");
+    EXPECT_EQ(dbtest::RunSqliteShell(file, "SELECT * FROM t_keyboard_record;"), "1|0|0|1|0\n");
     window.CloseDevice();
 
     // The file's own tables, indexes and rows are those of a file no record
@@ -132,6 +135,39 @@ TEST(KeyboardRecordFile, ARecordWrittenIsReadWholeByAFreshConnectionAndTheFileOp
     Record read;
     EXPECT_EQ(KeyboardRecordFile::ReadFrom(PathOf(file), read), Read::Found);
     EXPECT_EQ(read, RecordOf(0, 0, true));
+}
+
+// The record table as the earlier version made and writes it (without the
+// first-read column): its record reads as it was, with no first read owed;
+// the mark written now adds the column and keeps the row whole; and the
+// earlier version's next store of its record (its own columns) leaves the
+// mark cleared, not owed forever.
+TEST(KeyboardRecordFile, AnEarlierVersionsTableTakesTheFirstReadMarkAndItsStoresClearIt)
+{
+    dbtest::TempDataFolder dir;
+    MakeProfileFile(dir, L"Earlier");
+    const CString file = dir.DbFile(L"Earlier");
+    const char* const earlierStore =
+        "INSERT OR REPLACE INTO t_keyboard_record(record_id, held, confirmed_profile, "
+        "macros_unfinished) VALUES (1, 1, 2, 0);";
+    dbtest::RunSqliteShell(file,
+                           (std::string("CREATE TABLE t_keyboard_record(record_id INTEGER PRIMARY "
+                                        "KEY, held INTEGER, confirmed_profile INTEGER, "
+                                        "macros_unfinished INTEGER);") +
+                            earlierStore));
+    Record read;
+    EXPECT_EQ(KeyboardRecordFile::ReadFrom(PathOf(file), read), Read::Found);
+    EXPECT_EQ(read, RecordOf(1, 2, false));
+
+    ASSERT_TRUE(KeyboardRecordFile::WriteTo(PathOf(file), RecordOf(1, 2, false, true)));
+    EXPECT_EQ(KeyboardRecordFile::ReadFrom(PathOf(file), read), Read::Found);
+    EXPECT_EQ(read, RecordOf(1, 2, false, true));
+    EXPECT_EQ(dbtest::RunSqliteShell(file, "SELECT * FROM t_keyboard_record;"), "1|1|2|0|1\n");
+    EXPECT_EQ(dbtest::RunSqliteShell(file, "PRAGMA quick_check;"), "ok\n");
+
+    dbtest::RunSqliteShell(file, earlierStore);
+    EXPECT_EQ(KeyboardRecordFile::ReadFrom(PathOf(file), read), Read::Found);
+    EXPECT_EQ(read, RecordOf(1, 2, false));
 }
 
 TEST(KeyboardRecordFile, AFileHeldElsewhereIsNeitherReadNorWrittenAndNothingWaitsOnItsOwnChange)
@@ -182,10 +218,12 @@ TEST(KeyboardRecordOfTheWindow, StartsFromWhatItsFileKeepsAndKeepsEachChangeTher
         EXPECT_EQ(memory.held, Held::Unread);
         EXPECT_EQ(memory.confirmedProfile, 0);
         EXPECT_FALSE(memory.macrosUnfinished);
+        EXPECT_FALSE(memory.firstReadUnfinished);
         run.Change(file, [](WriteConfirmation::Memory& keyboard) {
             keyboard.held = Held::ApplyUnfinished;
             keyboard.confirmedProfile = 2;
             keyboard.macrosUnfinished = true;
+            keyboard.firstReadUnfinished = true;
         });
     }
     {
@@ -200,6 +238,7 @@ TEST(KeyboardRecordOfTheWindow, StartsFromWhatItsFileKeepsAndKeepsEachChangeTher
     EXPECT_EQ(memory.held, Held::ApplyUnfinished);
     EXPECT_EQ(memory.confirmedProfile, 1);
     EXPECT_TRUE(memory.macrosUnfinished);
+    EXPECT_TRUE(memory.firstReadUnfinished);
 }
 
 TEST(KeyboardRecordOfTheWindow, AChangeItsFileRefusedGovernsTheRunAndIsKeptLater)
