@@ -36,13 +36,15 @@ public:
     unsigned Change(int model)
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        return ChangeLocked(model);
+        m_picked = model;
+        return ++m_load;
     }
     // The window's thread: the owner picked a keyboard (as Change).
     unsigned ChangeByOwner(int model)
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        m_ownerLoad = ChangeLocked(model);
+        m_picked = model;
+        m_ownerLoad = ++m_load;
         return m_load;
     }
     // The worker's own change (a scan chose another model, the keyboard
@@ -53,7 +55,8 @@ public:
     {
         std::lock_guard<std::mutex> hold(m_lock);
         if (int(m_ownerLoad - acting) > 0) return 0;
-        return ChangeLocked(model);
+        m_picked = model;
+        return ++m_load;
     }
     // Whether the owner picked a keyboard after the load began.
     bool OwnerPickedSince(unsigned load) const
@@ -126,15 +129,6 @@ public:
         std::lock_guard<std::mutex> hold(m_lock);
         return load && load == m_load ? m_picked : 0;
     }
-    // Whether the load's keyboard is the one picked now, no other picked
-    // since it (the same keyboard gone and back, or asleep and awake, is
-    // still its keyboard): what was learnt of the keyboard in that load holds
-    // for the current one. False for load 0.
-    bool SameKeyboardSince(unsigned load) const
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return load && int(load - m_keyboardFrom) >= 0 && int(m_load - load) >= 0;
-    }
     // The model whose data the pages hold (0: none, or being replaced).
     int LoadedModel() const
     {
@@ -174,12 +168,6 @@ public:
     };
 
 private:
-    unsigned ChangeLocked(int model)
-    {
-        if (model != m_picked) m_keyboardFrom = m_load + 1;
-        m_picked = model;
-        return ++m_load;
-    }
     unsigned ShownLocked() const
     {
         return m_pagesModel && m_pagesModel == m_picked && m_forgotten == m_load ? m_load : 0;
@@ -191,5 +179,4 @@ private:
     unsigned m_load = 0;
     unsigned m_ownerLoad = 0;  // the load the owner's last pick made
     unsigned m_forgotten = 0;
-    unsigned m_keyboardFrom = 1;  // the first load of the keyboard picked now
 };
