@@ -116,11 +116,6 @@ public:
         return m_dlg.ChooseFile(save, filter, extension, path);
     }
     bool ActStillShown() const override { return m_dlg.ActingLoad() == m_dlg.m_scope.Shown(); }
-    unsigned ActingLoad() const override { return m_dlg.ActingLoad(); }
-    bool SameKeyboardSince(unsigned load) const override
-    {
-        return m_dlg.m_scope.SameKeyboardSince(load);
-    }
     void RunTaskWaiting(Task task) override
     {
         WaitDlg* wait = m_dlg.m_waitDlg.Reset(new WaitDlg);

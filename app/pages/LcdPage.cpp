@@ -507,7 +507,6 @@ void LcdPage::Load()
     }
     FreeRecordList(rows);
     m_pageType = type;
-    m_pageLoad = m_host.ActingLoad();
     if (keptRow >= 0) {
         // This model's edits again, on their animation, still to be saved.
         layers->SetCurSel(keptRow);
@@ -544,9 +543,9 @@ void LcdPage::Load()
     ToolsFollowLayers();
 }
 
-bool LcdPage::ShowsChosenKeyboard() const
+bool LcdPage::ShowsChosenModel() const
 {
-    return m_host.SameKeyboardSince(m_pageLoad.load());
+    return m_pageType.load() == m_host.DeviceType();
 }
 
 void LcdPage::KeepEdits()
@@ -775,10 +774,9 @@ bool LcdPage::PromptSave()
         m_dirty = 0;
         return true;
     }
-    // Edits of a load of another keyboard than the chosen one could be
-    // stored only under the wrong model: they stay with the page until that
-    // keyboard is back.
-    if (!ShowsChosenKeyboard()) return true;
+    // Edits of a model that is not the chosen one could be stored only under
+    // the wrong model: they stay with the page until that keyboard is back.
+    if (!ShowsChosenModel()) return true;
     const int askedLedId = m_currentLedId;
     const int answer =
         m_host.AskUser(Text(texts::kLCDUnsavedChanges), Text(texts::kLCDUnsavedChangesTitle),
