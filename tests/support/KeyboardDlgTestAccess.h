@@ -47,9 +47,10 @@ public:
     static WaitDialogSlot<WaitDlg>& WaitDialog(Dlg& d) { return d.m_waitDlg; }
 
     // ---- the loads and what each keyboard holds against its file ----
-    // What the window holds in memory between a write's end and the file's
-    // next store (the file holds only what was stored), and the load counter,
-    // which nothing on screen shows.
+    // What each keyboard holds against its file, as the window knows it now
+    // (the file keeps a copy, read back at a load only), which tests read
+    // after a cut write and set to a state only a cut write leaves; and the
+    // load counter, which nothing on screen shows.
     static WriteConfirmation& Confirmation(Dlg& d) { return d.m_sync.Record(); }
     static KeyboardScope& Scope(Dlg& d) { return d.m_scope; }
 
