@@ -668,9 +668,9 @@ TEST_F(MacroPageTest, AKeyboardThatSleepsEndsTheRecordingKeepingWhatWasRecorded)
     if (tab->GetSelectItem() != macros) {
         const RECT item = tab->GetItemInfo(macros)->rect;
         ASSERT_TRUE(h->ClickAt(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}));
-        Settle();
     }
-    ASSERT_EQ(dlg.Host().CurrentPage(), 5);
+    ASSERT_TRUE(h->PumpUntil([&] { return dlg.Host().CurrentPage() == 5; }));
+    ASSERT_TRUE(h->Settle());
     EXPECT_FALSE(KeyboardDlgTestAccess::Page<::MacrosPage>(dlg).Recording());
     EXPECT_EQ(std::wstring((const wchar_t*)record->GetTitle()), recordTitle);
     EXPECT_EQ(ListedRecords(), typed) << "what was recorded, none of the clicks back";
