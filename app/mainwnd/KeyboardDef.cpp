@@ -1,6 +1,7 @@
 // KeyboardDef: the main window's controls by id, the frame's accessors and the
 // group show and hide.
 #include "mainwnd/KeyboardDef.h"
+#include "MPanel.h"
 #include "mainwnd/BatteryBadge.h"
 
 #include <cstring>
@@ -21,6 +22,14 @@ WEXA::MControl* KeyboardDef::Keep(WEXA::MControl* control)
     else
         m_controls[id] = control;
     return control;
+}
+
+WEXA::MControl* KeyboardDef::MakeIn(WEXA::MControl* panel, const wchar_t* className, UINT id,
+                                    const wchar_t* title)
+{
+    if (!panel) return nullptr;
+    return Keep(
+        static_cast<WEXA::MPanel*>(panel)->CreateControl(className, id, CRect(), title, 1, 1));
 }
 
 std::vector<WEXA::MControl*> KeyboardDef::KeptControls() const

@@ -27,6 +27,10 @@ public:
     }
     // Keeps a control under its id (null is ignored); returns it.
     WEXA::MControl* Keep(WEXA::MControl* control);
+    // A control (not an area) made on the panel by class name, kept under its
+    // id; null without a panel.
+    WEXA::MControl* MakeIn(WEXA::MControl* panel, const wchar_t* className, UINT id,
+                           const wchar_t* title = L"");
     // Every kept control, with the second control of id 64 (the text button).
     std::vector<WEXA::MControl*> KeptControls() const;
 

@@ -9,9 +9,18 @@
 // KeyboardDlg<Page>Entries.cpp files.
 //
 // The class's definition is split by concern, in app/mainwnd/:
-//   KeyboardDlg.cpp           construction, destruction, ShowMainWindow,
-//                             Shutdown, PagesHost (the window's PageHost)
-//   KeyboardDlgStartup.cpp    OnInitDialog, InitMainWindow, task 1
+//   KeyboardDlgLifetime.cpp   construction (the pages and their host made),
+//                             destruction, the list of pages
+//   KeyboardDlg.cpp           StopWorker, Shutdown, EndProcess, the key test
+//                             stopped, the audio capture's use
+//   KeyboardDlgPagesHost.cpp  PagesHost (the window's PageHost), which calls
+//                             no file of the window that calls a page
+//   KeyboardDlgLoad.cpp       the load a thread acts for, the tasks' stamps,
+//                             RuleWindow (what the rule asks of the window)
+//   KeyboardDlgKeys.cpp       the keys' functions on the picture, key writes
+//                             queued, the default keys restored
+//   KeyboardDlgStartup.cpp    ShowMainWindow, OnInitDialog, InitMainWindow,
+//                             task 1
 //   KeyboardDlgWorker.cpp     Run, the task table, idle work, tasks 2 to 5
 //   KeyboardDlgDispatch.cpp   OnMessage routing and the frame handlers
 //   KeyboardDlgFrame.cpp      InitUI, the frame, the main tab, UISize
@@ -129,6 +138,7 @@
 #include "device/DeviceInfo.h"
 #include "device/KeyFuncCatalogue.h"
 #include "device/KeyTables.h"
+#include "services/LanguageText.h"
 #include "services/ThreadBasic.h"
 #include "mainwnd/AudioConsumers.h"
 #include "dialogs/LEDWaitDlg.h"
@@ -345,7 +355,10 @@ public:
     // (after a language change).
     void ApplyLanguageToPageItems();
     // A text of the language file of the current language.
-    CString LangText(int id, const wchar_t* section = L"KB.DIALOG") const;
+    CString LangText(int id, const wchar_t* section = L"KB.DIALOG") const
+    {
+        return GetLanguageText(id, section);
+    }
     int RegInt(const wchar_t* name) const;
     std::wstring RegString(const wchar_t* name) const;
     void RegWriteString(const wchar_t* name, const std::wstring& text) const;
@@ -784,8 +797,6 @@ protected:
     void LoadPicturesShownLater();
     // A frame control created by class name and kept under its id.
     WEXA::MControl* Make(const wchar_t* className, UINT id, bool area, const wchar_t* title = L"");
-    WEXA::MControl* MakeIn(WEXA::MControl* panel, const wchar_t* className, UINT id,
-                           const wchar_t* title = L"");
     void ResetBackgrounds(bool gif, bool picture);
     // The home page's animated background: the stored one when it still
     // reads, the skin's own otherwise.

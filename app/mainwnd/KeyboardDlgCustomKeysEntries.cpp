@@ -5,7 +5,7 @@
 #include "mainwnd/KeyboardDlg.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/CustomKeysPage.h"
-#include "pages/ids/CustomKeysIds.h"
+#include "mainwnd/ids/PageIds.h"
 
 static_assert(ids::keys::kKeyLayerTab == ids::main::kKeyLayerTab,
               "the custom-keys page's layer selector is the frame's");
@@ -84,11 +84,6 @@ LONG KeyboardDlg::OnKeyFunctionMenuCommand(UINT_PTR)
 void KeyboardDlg::OnKeyTestInput(HRAWINPUT input)
 {
     m_pages.customKeys->OnKeyTestInput(input);
-}
-
-void KeyboardDlg::StopKeyTestInput()
-{
-    m_pages.customKeys->StopKeyTestInput();
 }
 
 // The notice carries the point the drag is at (screen coordinates, x in the

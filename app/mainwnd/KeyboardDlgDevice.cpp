@@ -8,9 +8,6 @@
 #include "KeyboardCtrl.h"
 #include "MatrixScreen.h"
 #include "mainwnd/KeyboardDlg.h"
-#include "pages/EffectsPage.h"
-#include "pages/LightingPage.h"
-#include "pages/MatrixPage.h"
 #include "mainwnd/KeyLegend.h"
 #include "services/LanguageText.h"
 #include "device/ColourTransfer.h"
@@ -24,9 +21,8 @@
 #include <set>
 #include <tuple>
 #include "mainwnd/ids/MainWindowIds.h"
-#include "pages/ids/MatrixIds.h"
+#include "mainwnd/ids/PageIds.h"
 #include "services/TextIds.h"
-#include "mainwnd/PagePanel.h"
 
 using WEXA::KeyboardCtrl;
 using WEXA::MATRIXITEM_INFO;
@@ -39,7 +35,10 @@ HidDeviceManager& Hid()
     return HidDeviceManager::Instance();
 }
 
-using pages::Db;
+DeviceDataDB& Db()
+{
+    return *DeviceDataDB::Instance();
+}
 
 CString DialogText(int id)
 {
@@ -121,37 +120,11 @@ bool KeyboardDlg::ReadKeyFunctions()
     return KeyTables().ReadKeyFunctions(m_currentProfile);
 }
 
-void KeyboardDlg::QueueKeyWrite(const KeyTarget& target, const KeyMacroData* before)
-{
-    KeyWriteData write;
-    write.target = target;
-    if (before) {
-        write.hasBefore = true;
-        write.before = *before;
-    }
-    AppendTask(Task{TASK_WRITE_KEY_FUNCTIONS, write});
-}
-
 bool KeyboardDlg::SetKeyMacroData(const KeyWriteData& write)
 {
     // Not confirmed, the change and those queued behind it are put back
     // (KeyboardSync::Settle): their tasks then write the rows put back.
     return KeyTables().WriteKeyFunctions(m_currentProfile, write.target);
-}
-
-void KeyboardDlg::SyncWindow::ShowKeyRows(const std::vector<KeyMacroData>& rows)
-{
-    KeyboardCtrl* picture = m_dlg.CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
-    if (!picture) return;
-    for (const KeyMacroData& row : rows)
-        if (row.profile == m_dlg.m_currentProfile && row.fn_layer == m_dlg.m_currentFnLayer)
-            ShowKeyFunctionOn(picture, row);
-    picture->UpdateControl(1, 0);
-}
-
-bool KeyboardDlg::SyncWindow::PostNotKept()
-{
-    return ::PostMessageW(m_dlg.GetSafeHwnd(), KBM_WRITE_NOT_CONFIRMED, 0, 0) != 0;
 }
 
 void KeyboardDlg::ReportUnconfirmedWrite()
@@ -171,88 +144,9 @@ LONG KeyboardDlg::OnUnconfirmedWrite()
     return 1;
 }
 
-LONG KeyboardDlg::RestoreDefaultKeys()
-{
-    // From the default tables as the worker last read them: a task holds the
-    // device state for as long as the keyboard takes to answer, and the press
-    // does not wait for it.
-    KeyMaps defaults = *m_board.KeyDefaults();
-    const int key = m_selectedKey;
-    const int layer = m_currentFnLayer;
-    const RestoreResult result = KeyTableRoutines(Hid(), Db(), KeyFuncCodec::Default(), defaults)
-                                     .RestoreDefaultKeys(m_currentProfile, layer, key);
-    if (result.restored) {
-        if (key <= 0) {
-            LoadKeyAssignments(m_currentProfile);
-            QueueKeyWrite(KeyTarget::Layer(layer));
-        } else {
-            if (auto* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture)) {
-                const KeyMacroData& row = result.rows.front();
-                picture->SetKeyItemInfo(key, KeyFunctionLabel(picture, row), 2,
-                                        KeyFunctionName(row));
-                picture->UpdateControl(1, 0);
-            }
-            QueueKeyWrite(KeyTarget::Key(layer, key));
-        }
-        return 1;
-    }
-    // Not stored (told why): the keys keep what they have, here and on the
-    // keyboard.
-    if (result.refused) ReportStoreFailure();
-    return 0;
-}
-
-void KeyboardDlg::LoadKeyAssignments(int profile)
-{
-    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
-    if (!picture) return;
-    picture->ResetAllItemCheck(0);
-    picture->ResetTipKey();
-    std::vector<KeyMacroData*> rows;
-    Db().GetLayerKeyMacros(profile, m_currentFnLayer, rows);
-    for (const KeyMacroData* row : rows) ShowKeyFunctionOn(picture, *row);
-    FreeRecordList(rows);
-    // The key picked on the custom-keys page stays picked where the owner
-    // sees it (another layer's functions shown on the same keys); off that
-    // page no key stays picked unseen.
-    const int picked = m_selectedKey;
-    if (picked > 0 && m_currentPage == ids::main::kCustomKeysTabItem)
-        picture->SetPressedKey(picked);
-    else if (picked > 0)
-        m_selectedKey = -2;
-}
-
-void KeyboardDlg::RenameKeyAssignments()
-{
-    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
-    if (!picture || !m_config.Has(ProgramConfig::kKeyAssignments)) return;
-    std::vector<KeyMacroData*> rows;
-    Db().GetLayerKeyMacros(m_currentProfile, m_currentFnLayer, rows);
-    for (const KeyMacroData* row : rows) ShowKeyFunctionOn(picture, *row);
-    FreeRecordList(rows);
-    picture->UpdateControl(1, 0);
-}
-
 bool KeyboardDlg::UploadMacros()
 {
     return ::UploadMacros(Hid(), Db(), m_board.deviceInfo.macroStorage);
-}
-
-bool KeyboardDlg::SendLightMode(const LightModeData& write)
-{
-    int mode = 0;
-    if (!SettingsBlockWriter(Hid(), Db(), m_board.deviceInfo)
-             .SendZone(write.profile, write.zone, &mode))
-        return false;
-    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
-    if (picture && !m_liveKeyColors && mode < 128) {
-        // The lighting page's picture shows the mode just sent.
-        if (m_currentPage == ids::main::kLightingTabItem)
-            m_pages.lighting->ShowLightingOnPicture();
-        else
-            picture->ResetAllItemsColor(0xF1F1F1);
-    }
-    return true;
 }
 
 bool KeyboardDlg::SendMatrixMode(const MatrixModeData& write)
@@ -302,17 +196,6 @@ bool KeyboardDlg::WriteMatrixColors(const MatrixColoursData& picture)
     return false;
 }
 
-void KeyboardDlg::ReadLiveKeyColors()
-{
-    std::map<int, COLORREF> seen;
-    const bool read =
-        Colours().ReadLiveKeyColors(m_pages.lighting->Mode(), m_board.deviceInfo.generation, seen);
-    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
-    if (!read || !picture) return;
-    for (const auto& key : seen) picture->SetKeyColor(key.first, key.second);
-    picture->UpdateControl(1, 0);
-}
-
 void KeyboardDlg::StartEffectStream()
 {
     // The main tab's handler only queues the task; the routine sets the flag, and
@@ -320,24 +203,7 @@ void KeyboardDlg::StartEffectStream()
     Colours().StartEffectStream();
 }
 
-void KeyboardDlg::SendEffectColours(const EffectStepInputs& inputs)
-{
-    // A pick, a layout or a keyboard change since the inputs were read: these
-    // colours belong to keys that may be gone, and the stream may be over.
-    const EffectStream& stream = m_pages.effects->Stream();
-    if (!m_connection.connected || !stream.Streaming() || m_connection.type != inputs.deviceType ||
-        m_connection.layoutSerial.load() != inputs.layoutSerial)
-        return;
-    // The frame carries its keyboard and its colours.
-    SendEffectFrame(inputs.deviceType, stream.Items());
-}
-
 void KeyboardDlg::SendEffectFrame(int deviceType, const std::vector<KeyColour>& items)
 {
     Colours().SendEffectFrame(deviceType, items);
-}
-
-void KeyboardDlg::SendMatrixFrame()
-{
-    Colours().SendMatrixFrame(m_connection.type, m_pages.matrix->Picture().cells);
 }

@@ -18,7 +18,7 @@
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/SettingsPage.h"
-#include "pages/ids/SettingsIds.h"
+#include "mainwnd/ids/PageIds.h"
 
 namespace {
 

@@ -12,16 +12,7 @@
 #include "pages/ProfilesPage.h"
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
-#include "pages/ids/CustomKeysIds.h"
-#include "pages/ids/DevicePageIds.h"
-#include "pages/ids/EffectsIds.h"
-#include "pages/ids/LcdIds.h"
-#include "pages/ids/LightingIds.h"
-#include "pages/ids/MacroIds.h"
-#include "pages/ids/MatrixIds.h"
-#include "pages/ids/MusicIds.h"
-#include "pages/ids/PerformanceIds.h"
-#include "pages/ids/SettingsIds.h"
+#include "mainwnd/ids/PageIds.h"
 #include "services/TextIds.h"
 
 namespace {

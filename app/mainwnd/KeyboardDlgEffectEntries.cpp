@@ -5,8 +5,7 @@
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/EffectsPage.h"
 #include "pages/MusicPage.h"
-#include "pages/ids/EffectsIds.h"
-#include "pages/ids/MusicIds.h"
+#include "mainwnd/ids/PageIds.h"
 
 static_assert(ids::effect::kPagePanel == ids::main::kEffectPanel,
               "the effect and music pages are built on the frame's effect panel");

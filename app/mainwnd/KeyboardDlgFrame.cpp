@@ -20,7 +20,7 @@
 #include "services/AppEnvironment.h"
 #include "services/StartTimes.h"
 #include "mainwnd/ids/MainWindowIds.h"
-#include "pages/ids/LightingIds.h"
+#include "mainwnd/ids/PageIds.h"
 #include "services/TextIds.h"
 #include "mainwnd/PagePanel.h"
 #include "pages/SettingsPage.h"
@@ -67,13 +67,6 @@ MControl* KeyboardDlg::Make(const wchar_t* className, UINT id, bool area, const 
     MControl* control = area ? CreateArea(className, id, CRect(), title, 1, 1)
                              : CreateControl(className, id, CRect(), title, 1, 1);
     return Keep(control);
-}
-
-MControl* KeyboardDlg::MakeIn(MControl* panel, const wchar_t* className, UINT id,
-                              const wchar_t* title)
-{
-    if (!panel) return nullptr;
-    return Keep(static_cast<MPanel*>(panel)->CreateControl(className, id, CRect(), title, 1, 1));
 }
 
 void KeyboardDlg::ResetBackgrounds(bool gif, bool picture)

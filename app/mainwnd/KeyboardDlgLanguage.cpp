@@ -7,12 +7,7 @@
 #include "services/LanguageText.h"
 #include "services/RegistrySettings.h"
 #include "mainwnd/ids/MainWindowIds.h"
-#include "pages/ids/CustomKeysIds.h"
-#include "pages/ids/EffectsIds.h"
-#include "pages/ids/LightingIds.h"
-#include "pages/ids/MatrixIds.h"
-#include "pages/ids/MusicIds.h"
-#include "pages/ids/PerformanceIds.h"
+#include "mainwnd/ids/PageIds.h"
 #include "pages/CustomKeysPage.h"
 #include "pages/DevicePage.h"
 #include "pages/MacrosPage.h"
@@ -121,11 +116,6 @@ const struct
                      {ids::main::kLcdTabItem, texts::kMainTabLCDScreen}};
 
 }  // namespace
-
-CString KeyboardDlg::LangText(int id, const wchar_t* section) const
-{
-    return GetLanguageText(id, section);
-}
 
 int KeyboardDlg::RegInt(const wchar_t* name) const
 {

@@ -3,7 +3,6 @@
 #include "mainwnd/KeyboardDlg.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/LcdPage.h"
-#include "pages/ids/LcdIds.h"
 
 static_assert(ids::lcd::kPagePanel == ids::main::kLcdPanel,
               "the LCD page is built on the frame's LCD panel");

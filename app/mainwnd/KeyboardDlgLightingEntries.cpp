@@ -5,8 +5,7 @@
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/LightingPage.h"
 #include "pages/MatrixPage.h"
-#include "pages/ids/LightingIds.h"
-#include "pages/ids/MatrixIds.h"
+#include "mainwnd/ids/PageIds.h"
 
 static_assert(ids::light::kPagePanel == ids::main::kLightPanel,
               "the lighting page is built on the frame's lighting panel");

@@ -1,6 +1,9 @@
 // KeyboardDlg: the load a thread acts for (KeyboardScope.h): the stamp of the
-// tasks it queues and the limit of what it stores.
+// tasks it queues and the limit of what it stores; what the rule asks of the
+// window (RuleWindow): its handle, the keys picked cleared, a model's name.
+#include "KeyboardCtrl.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "mainwnd/ids/MainWindowIds.h"
 
 unsigned KeyboardDlg::ActingLoad() const
 {
@@ -47,4 +50,37 @@ Task KeyboardDlg::Stamped(Task task) const
     if (auto* write = std::get_if<KeyWriteData>(&task.data); write && write->model.empty())
         write->model = ModelNameOf(task.keyboard);
     return task;
+}
+
+std::wstring KeyboardDlg::ModelNameOf(int deviceType) const
+{
+    const DeviceEntry* model = m_config.Keyboard(deviceType);
+    return model ? model->name : std::wstring();
+}
+
+void KeyboardDlg::ClearPickedKeys()
+{
+    m_selectedKey = -2;
+    if (auto* picture = CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture))
+        picture->ResetAllItemCheck(0);
+}
+
+HWND KeyboardDlg::RuleWindow::Handle() const
+{
+    return m_dlg.GetSafeHwnd();
+}
+
+void KeyboardDlg::RuleWindow::ClearPickedKeys()
+{
+    m_dlg.ClearPickedKeys();
+}
+
+std::wstring KeyboardDlg::RuleWindow::ModelName(int deviceType) const
+{
+    return m_dlg.ModelNameOf(deviceType);
+}
+
+bool KeyboardDlg::RuleWindow::HasLcdPage() const
+{
+    return m_dlg.m_hasLcdPage;
 }

@@ -1,27 +1,16 @@
 // KeyboardDlg: the entry points of the macros page, each a call into the page
 // (MacrosPage, which talks to the window through PageHost), and what the
-// window does for it: the keys of a macro restored, the keyboard's going away.
-#include "device/KeyFuncCodec.h"
+// window does for it: the keyboard's going away during a recording.
 #include "mainwnd/KeyboardDlg.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/MacrosPage.h"
-#include "pages/ids/MacroIds.h"
-#include "services/db/DeviceDataDB.h"
+#include "mainwnd/ids/PageIds.h"
 
 static_assert(ids::macro::kPagePanel == ids::main::kMacroPanel,
               "the macros page is built on the frame's macro panel");
 static_assert(ids::macro::kInsertMenuMessage == KBM_MACRO_INSERT_MENU &&
                   ids::macro::kRecordMenuMessage == KBM_MACRO_RECORD_MENU,
               "the macros page's menus report to the window's messages");
-
-namespace {
-
-DeviceDataDB& Db()
-{
-    return *DeviceDataDB::Instance();
-}
-
-}  // namespace
 
 void KeyboardDlg::InitMacroPage()
 {
@@ -166,11 +155,6 @@ void KeyboardDlg::KeepRecordingInItsFile()
     MacrosLeftUnsent(m_pages.macros->KeepRecordingInItsFile());
 }
 
-void KeyboardDlg::MacrosLeftUnsent(const std::string& file)
-{
-    m_sync.MacrosLeftUnsent(file);
-}
-
 void KeyboardDlg::KeyboardWentAway()
 {
     HWND window = GetSafeHwnd();
@@ -179,42 +163,4 @@ void KeyboardDlg::KeyboardWentAway()
         ::PostMessageW(window, KBM_KEYBOARD_AWAY, 0, 0);
     else
         OnKeyboardAway();
-}
-
-LONG KeyboardDlg::ResetKeysBoundToMacro(int macroId)
-{
-    // The defaults as the worker last read them: the press does not wait for
-    // a task that holds the device state while the keyboard answers.
-    const std::shared_ptr<const KeyMaps> defaults = m_board.KeyDefaults();
-    bool matched = false;
-    std::vector<KeyMacroData*> rows;
-    std::vector<KeyMacroData> reset;
-    Db().GetAllKeyMacros(rows);
-    for (const KeyMacroData* row : rows) {
-        if (row->macro_type != 3 || row->macro_value != macroId) continue;
-        matched = true;
-        // Each row gets the default of its own Fn layer.
-        uint8_t record[3] = {0, 0, 0};
-        auto index = defaults->keyCodeToIndex.find(row->key_code);
-        if (index == defaults->keyCodeToIndex.end()) continue;
-        const int at = index->second * 3;
-        if (row->fn_layer >= 0 && row->fn_layer < kFnLayers && at >= 0 &&
-            at + 3 <= kDefaultTableSize) {
-            for (int b = 0; b < 3; ++b) record[b] = defaults->defaultTables[row->fn_layer][at + b];
-        }
-        KeyMacroData stored;
-        if (!Db().GetKeyMacro(row->profile, row->fn_layer, row->key_code, stored)) continue;
-        DecodeKeyFunction(record, stored);
-        reset.push_back(stored);
-    }
-    FreeRecordList(rows);
-    // The keys go back together, or (told why) all keep the macro.
-    const bool refused = !reset.empty() && !Db().UpdateKeyMacros(reset);
-    if (matched) LoadKeyAssignments(m_currentProfile);
-    if (refused) ReportStoreFailure();
-    if (!matched) return 0;
-    ClearPickedKeys();
-    AppendTask(TASK_UPLOAD_MACROS);
-    QueueKeyWrite(KeyTarget::All());
-    return 1;
 }

@@ -20,9 +20,7 @@
 #include "services/StartTimes.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "services/TextIds.h"
-#include "pages/ids/CustomKeysIds.h"
-#include "pages/ids/LcdIds.h"
-#include "pages/ids/MacroIds.h"
+#include "mainwnd/ids/PageIds.h"
 
 // The settings file's page tells the window it cannot read the file with the
 // window's own message.
@@ -99,12 +97,6 @@ bool IsReadablePicture(const wchar_t* path)
 bool KeyboardDlg::ChooseBackgroundFile(bool home, std::wstring& path)
 {
     return m_hooks.ChooseBackground(GetSafeHwnd(), home, path);
-}
-
-bool KeyboardDlg::ChooseFile(bool save, const wchar_t* filter, const wchar_t* extension,
-                             std::wstring& path)
-{
-    return m_hooks.ChooseFile(GetSafeHwnd(), save, filter, extension, path);
 }
 
 LONG KeyboardDlg::OnWindowMessage(UINT msg, UINT_PTR wparam, LONG_PTR lparam)
@@ -390,12 +382,4 @@ unsigned KeyboardDlg::LoadInFront() const
 BOOL KeyboardDlg::RemoveTrayIcon()
 {
     return m_trayIcon.Remove();
-}
-
-void KeyboardDlg::EndProcess()
-{
-    // The worker is joined first: the process must not end while it is half-way
-    // through a command to the keyboard or holds the device-state lock.
-    StopWorker();
-    m_hooks.EndProcess();
 }

@@ -6,8 +6,7 @@
 #include "pages/PerformancePage.h"
 #include "pages/ProfilesPage.h"
 #include "pages/SettingsPage.h"
-#include "pages/ids/PerformanceIds.h"
-#include "pages/ids/SettingsIds.h"
+#include "mainwnd/ids/PageIds.h"
 #include "services/TextIds.h"
 
 using WEXA::MControl;
@@ -76,7 +75,11 @@ void KeyboardDlg::LayoutSettingsPage(CRect client)
 
 LONG KeyboardDlg::OnLanguageRadio()
 {
-    return m_pages.settings->OnLanguageRadio();
+    // The language chosen is made current and stored by the page; every page
+    // and the frame then show their texts again.
+    const LONG handled = m_pages.settings->OnLanguageRadio();
+    ApplyLanguage();
+    return handled;
 }
 
 LONG KeyboardDlg::OnAutorunSwitch()

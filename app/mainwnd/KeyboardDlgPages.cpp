@@ -9,12 +9,7 @@
 #include "mainwnd/KeyboardDlg.h"
 #include "pages/LcdPage.h"
 #include "pages/PerformancePage.h"
-#include "pages/ids/CustomKeysIds.h"
-#include "pages/ids/EffectsIds.h"
-#include "pages/ids/LightingIds.h"
-#include "pages/ids/MacroIds.h"
-#include "pages/ids/MatrixIds.h"
-#include "pages/ids/MusicIds.h"
+#include "mainwnd/ids/PageIds.h"
 #include "services/TextIds.h"
 
 using namespace WEXA;

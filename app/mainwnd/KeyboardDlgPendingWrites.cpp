@@ -6,29 +6,21 @@
 #include "MComboBox.h"
 #include "MacroList.h"
 #include "mainwnd/KeyboardDlg.h"
-#include "pages/MacrosPage.h"
-#include "pages/LightingPage.h"
-#include "pages/MatrixPage.h"
 #include "services/AppEnvironment.h"
 #include "services/SafePaths.h"
 #include "services/db/DeviceDataDB.h"
 
 #include <utility>
 #include "mainwnd/ids/MainWindowIds.h"
-#include "pages/ids/MacroIds.h"
-#include "pages/ids/MatrixIds.h"
 #include "services/TextIds.h"
-#include "mainwnd/PagePanel.h"
 
 using WEXA::KeyboardCtrl;
 
 namespace {
 
-using pages::Db;
-
-unsigned Bit(PendingWriter writer)
+DeviceDataDB& Db()
 {
-    return 1u << unsigned(writer);
+    return *DeviceDataDB::Instance();
 }
 
 }  // namespace
@@ -126,28 +118,17 @@ bool KeyboardDlg::StoreDeletedMacro(int macroId)
     return m_sync.StoreDeletedMacro(macroId);
 }
 
-void KeyboardDlg::ShowTakenBackSettings()
+void KeyboardDlg::KeyboardHoldsProfile(const std::string& file, int profile)
 {
-    const unsigned writers = m_sync.TakeShownAgain();
-    if (!writers) return;
-    if (writers & (Bit(PendingWriter::Light) | Bit(PendingWriter::UserColours))) {
-        // The mode list, the active mode and its controls from the database.
-        if (m_config.Has(ProgramConfig::kLighting)) LoadLightModes();
-        KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
-        const int mode = m_pages.lighting->Mode();
-        if (picture && m_currentPage == ids::main::kLightingTabItem && mode >= 128) {
-            std::vector<UserLightRgbData*> rows;
-            Db().GetUserLightRgb(m_currentProfile, mode, rows);
-            for (const UserLightRgbData* row : rows)
-                picture->SetKeyColor(row->key_code, COLORREF(row->key_rgb));
-            FreeRecordList(rows);
-            picture->UpdateControl(1, 0);
-        }
-    }
-    if (writers & Bit(PendingWriter::Matrix)) m_pages.matrix->ShowTakenBack();
-    if (writers & Bit(PendingWriter::Performance)) LoadPerformanceSettings();
-    if (writers & Bit(PendingWriter::Macros)) {
-        // Macros may have come back or gone: the list is read again.
-        m_pages.macros->ReloadKeepingSelection();
-    }
+    // A keyboard whose apply did not finish is written from its file at its
+    // next load: nothing of it is read back into any profile.
+    m_sync.Record().Change(file, [profile](WriteConfirmation::Memory& keyboard) {
+        if (keyboard.held != WriteConfirmation::Held::ApplyUnfinished && profile > 0)
+            keyboard.confirmedProfile = profile;
+    });
+}
+
+void KeyboardDlg::MacrosLeftUnsent(const std::string& file)
+{
+    m_sync.MacrosLeftUnsent(file);
 }

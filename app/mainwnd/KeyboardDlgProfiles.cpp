@@ -10,15 +10,15 @@
 #include "mainwnd/KeyboardDlg.h"
 #include "pages/EffectsPage.h"
 #include "pages/LightingPage.h"
+#include "pages/MacrosPage.h"
+#include "pages/MatrixPage.h"
 #include "device/DeviceCommands.h"
 #include "device/SettingsBlock.h"
-#include "pages/ProfileRows.h"
 #include "pages/ProfilesPage.h"
 #include "services/db/DeviceDataDB.h"
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
-#include "pages/ids/EffectsIds.h"
-#include "pages/ids/LightingIds.h"
+#include "mainwnd/ids/PageIds.h"
 #include "services/TextIds.h"
 
 namespace {
@@ -26,6 +26,11 @@ namespace {
 DeviceDataDB& Db()
 {
     return *DeviceDataDB::Instance();
+}
+
+unsigned Bit(PendingWriter writer)
+{
+    return 1u << unsigned(writer);
 }
 
 }  // namespace
@@ -254,16 +259,6 @@ void KeyboardDlg::SetKeyboardHeld(const std::string& file, WriteConfirmation::He
     m_sync.SetHeld(file, held);
 }
 
-void KeyboardDlg::KeyboardHoldsProfile(const std::string& file, int profile)
-{
-    // A keyboard whose apply did not finish is written from its file at its
-    // next load: nothing of it is read back into any profile.
-    m_sync.Record().Change(file, [profile](WriteConfirmation::Memory& keyboard) {
-        if (keyboard.held != WriteConfirmation::Held::ApplyUnfinished && profile > 0)
-            keyboard.confirmedProfile = profile;
-    });
-}
-
 void KeyboardDlg::FallBackToConfirmedProfile(int failed)
 {
     // An apply the owner's pick cut short falls back to nothing: its
@@ -280,4 +275,30 @@ void KeyboardDlg::FallBackToConfirmedProfile(int failed)
     Reported(Db().SetActiveProfile(confirmed));
     m_pages.profiles->Fill();
     AppendTask(TASK_APPLY_PROFILE);
+}
+
+void KeyboardDlg::ShowTakenBackSettings()
+{
+    const unsigned writers = m_sync.TakeShownAgain();
+    if (!writers) return;
+    if (writers & (Bit(PendingWriter::Light) | Bit(PendingWriter::UserColours))) {
+        // The mode list, the active mode and its controls from the database.
+        if (m_config.Has(ProgramConfig::kLighting)) LoadLightModes();
+        auto* picture = CtlAs<WEXA::KeyboardCtrl>(ids::main::kKeyboardPicture);
+        const int mode = m_pages.lighting->Mode();
+        if (picture && m_currentPage == ids::main::kLightingTabItem && mode >= 128) {
+            std::vector<UserLightRgbData*> rows;
+            Db().GetUserLightRgb(m_currentProfile, mode, rows);
+            for (const UserLightRgbData* row : rows)
+                picture->SetKeyColor(row->key_code, COLORREF(row->key_rgb));
+            FreeRecordList(rows);
+            picture->UpdateControl(1, 0);
+        }
+    }
+    if (writers & Bit(PendingWriter::Matrix)) m_pages.matrix->ShowTakenBack();
+    if (writers & Bit(PendingWriter::Performance)) LoadPerformanceSettings();
+    if (writers & Bit(PendingWriter::Macros)) {
+        // Macros may have come back or gone: the list is read again.
+        m_pages.macros->ReloadKeepingSelection();
+    }
 }

@@ -15,8 +15,7 @@
 #include "services/db/DeviceDataDB.h"
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
-#include "pages/ids/EffectsIds.h"
-#include "pages/ids/LcdIds.h"
+#include "mainwnd/ids/PageIds.h"
 #include "services/TextIds.h"
 
 LONG KeyboardDlg::OnResetToDefaults()

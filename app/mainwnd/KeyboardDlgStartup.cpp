@@ -1,11 +1,11 @@
-// KeyboardDlg: the window's start-up (OnInitDialog, InitMainWindow) and task 1.
+// KeyboardDlg: the window's start-up (the window made and shown, OnInitDialog,
+// InitMainWindow) and task 1.
 #include <windows.h>
 // (after windows.h)
 #include <imm.h>
 
 #include "MRender.h"
 #include "Manager.h"
-#include "MatrixScreen.h"
 #include "NimbrelEffect.h"
 #include "mainwnd/KeyboardDlg.h"
 #include "pages/EffectsPage.h"
@@ -15,14 +15,64 @@
 #include "services/db/SQLiteDB.h"
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
-#include "pages/ids/MatrixIds.h"
 
 namespace {
 
 const wchar_t kUpdateServer[] = L"https://update.example.com/kestrova/software-upgrade/";
 const DWORD kHomeStillAfterMs = 60000;
 
+bool IsMinimisingShow(int showCommand)
+{
+    return showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINIMIZED ||
+           showCommand == SW_SHOWMINNOACTIVE || showCommand == SW_HIDE;
+}
+
 }  // namespace
+
+HWND KeyboardDlg::CreateMainWindow(int showCommand)
+{
+    WEXA::MRender::PreloadImageFile(HomeBackgroundFile().c_str());
+    HWND window = Create(nullptr, WEXA::Manager::GetDeviceName(), 0x96020000 & ~WS_VISIBLE, 0,
+                         CRect(0, 0, 1400, 788));
+    if (!window) {
+        WEXA::MRender::DropPreloadedImage();
+        return nullptr;
+    }
+    CenterWindow(nullptr);
+    if (!IsMinimisingShow(showCommand)) m_pm.RenderFrame();
+    WEXA::MRender::DropPreloadedImage();  // as ShowMainWindow does
+    ShowWindow(showCommand);
+    if (!IsMinimisingShow(showCommand)) ::UpdateWindow(window);
+    return window;
+}
+
+UINT KeyboardDlg::ShowMainWindow(int showCommand)
+{
+    // The window is created hidden and shown only once its controls are built
+    // and its first frame is drawn: shown at creation, it would stand on the
+    // screen unpainted (black) while the pages are made. A minimised start
+    // (autorun) never shows in full at all: a window shown and minimised
+    // straight after may be restored by a desktop that maps it late.
+    // The home background takes longest to decode: a thread reads it while
+    // the window is built (OnInitDialog takes it).
+    WEXA::MRender::PreloadImageFile(HomeBackgroundFile().c_str());
+    MarkStartPhase("window creation begins");
+    const DWORD style = 0x96020000 & ~WS_VISIBLE;
+    if (!Create(nullptr, WEXA::Manager::GetDeviceName(), style, 0, CRect(0, 0, 1400, 788))) {
+        WEXA::MRender::DropPreloadedImage();
+        return UINT(-1);
+    }
+    CenterWindow(nullptr);
+    MarkStartPhase("window created");
+    if (!IsMinimisingShow(showCommand)) m_pm.RenderFrame();
+    // The background's first frame, drawn by the preload's thread, was taken
+    // by that paint or is not needed any more (a minimised start).
+    WEXA::MRender::DropPreloadedImage();
+    MarkStartPhase("first frame drawn");
+    const UINT result = ShowModal(showCommand);
+    WEXA::MRender::DropPreloadedImage();
+    return result;
+}
 
 int KeyboardDlg::OnInitDialog()
 {
@@ -110,23 +160,4 @@ void KeyboardDlg::InitRuntime()
     // The music light layers hear the capture from its next step on.
     SetEffect(m_pages.effects->Stream().AttachAudio(panel));
     SetVisualizer(&visualizer);
-}
-
-void KeyboardDlg::UpdateAudioListening()
-{
-    bool listening = false;
-    if (m_connection.connected.load()) {
-        // Effect modes 1 (visualiser) and 2 (music layers) while the effect
-        // stream runs.
-        const int mode = m_pages.effects->Mode();
-        if (m_pages.effects->Stream().Streaming() && (mode == 1 || mode == 2)) listening = true;
-        // The matrix screen's music animations (its presets from 22 on, also
-        // the preview of the keyboard's own music mode).
-        const auto* screen = PagesOf(m_connection.type).HasMatrixScreen()
-                                 ? CtlAs<WEXA::MatrixScreen>(ids::matrix::kScreen)
-                                 : nullptr;
-        const int preview = screen ? screen->GetPresetMode() : 0;
-        if (preview >= 22 && preview <= 27) listening = true;
-    }
-    if (listening != IsListening()) SetListening(listening);
 }

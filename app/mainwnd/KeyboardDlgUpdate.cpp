@@ -56,3 +56,9 @@ UpdateProcessDlg* KeyboardDlg::UpdateDialog() const
 {
     return m_update->Dialog();
 }
+
+bool KeyboardDlg::ChooseFile(bool save, const wchar_t* filter, const wchar_t* extension,
+                             std::wstring& path)
+{
+    return m_hooks.ChooseFile(GetSafeHwnd(), save, filter, extension, path);
+}

@@ -1,7 +1,12 @@
 // KeyboardDlg: the worker step (Run), the task table, the idle work and the
-// runners of tasks 2 to 5 and of the LCD page's command (28).
+// runners of tasks 2 to 5 and of the LCD page's command (28); the keyboard's
+// routines that read what a page shows (a zone's mode shown on the picture,
+// the live key colours, the effect stream's and the matrix screen's frames).
 #include <windows.h>
 
+#include <map>
+
+#include "KeyboardCtrl.h"
 #include "MTabCtrl.h"
 #include "MatrixScreen.h"
 #include "device/DeviceCommands.h"
@@ -10,10 +15,11 @@
 #include "pages/LcdPage.h"
 #include "pages/LightingPage.h"
 #include "pages/MatrixPage.h"
+#include "device/SettingsBlock.h"
+#include "services/db/DeviceDataDB.h"
 #include "services/hid/HidDeviceManager.h"
 #include "mainwnd/ids/MainWindowIds.h"
-#include "pages/ids/EffectsIds.h"
-#include "pages/ids/MatrixIds.h"
+#include "mainwnd/ids/PageIds.h"
 #include "TabCtrlEx.h"
 
 namespace {
@@ -37,6 +43,8 @@ bool ActingLoadOver(const KeyboardScope& scope)
 }
 
 }  // namespace
+
+using WEXA::KeyboardCtrl;
 
 void KeyboardDlg::Pause(DWORD milliseconds)
 {
@@ -434,4 +442,50 @@ void KeyboardDlg::ReloadProfiles()
         m_pages.effects->PageShown();
         AppendTask(TASK_START_EFFECT_STREAM);
     }
+}
+
+bool KeyboardDlg::SendLightMode(const LightModeData& write)
+{
+    int mode = 0;
+    if (!SettingsBlockWriter(HidDeviceManager::Instance(), *DeviceDataDB::Instance(),
+                             m_board.deviceInfo)
+             .SendZone(write.profile, write.zone, &mode))
+        return false;
+    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
+    if (picture && !m_liveKeyColors && mode < 128) {
+        // The lighting page's picture shows the mode just sent.
+        if (m_currentPage == ids::main::kLightingTabItem)
+            m_pages.lighting->ShowLightingOnPicture();
+        else
+            picture->ResetAllItemsColor(0xF1F1F1);
+    }
+    return true;
+}
+
+void KeyboardDlg::ReadLiveKeyColors()
+{
+    std::map<int, COLORREF> seen;
+    const bool read =
+        Colours().ReadLiveKeyColors(m_pages.lighting->Mode(), m_board.deviceInfo.generation, seen);
+    KeyboardCtrl* picture = CtlAs<KeyboardCtrl>(ids::main::kKeyboardPicture);
+    if (!read || !picture) return;
+    for (const auto& key : seen) picture->SetKeyColor(key.first, key.second);
+    picture->UpdateControl(1, 0);
+}
+
+void KeyboardDlg::SendEffectColours(const EffectStepInputs& inputs)
+{
+    // A pick, a layout or a keyboard change since the inputs were read: these
+    // colours belong to keys that may be gone, and the stream may be over.
+    const EffectStream& stream = m_pages.effects->Stream();
+    if (!m_connection.connected || !stream.Streaming() || m_connection.type != inputs.deviceType ||
+        m_connection.layoutSerial.load() != inputs.layoutSerial)
+        return;
+    // The frame carries its keyboard and its colours.
+    SendEffectFrame(inputs.deviceType, stream.Items());
+}
+
+void KeyboardDlg::SendMatrixFrame()
+{
+    Colours().SendMatrixFrame(m_connection.type, m_pages.matrix->Picture().cells);
 }

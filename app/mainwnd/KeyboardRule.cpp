@@ -5,16 +5,7 @@
 #include "mainwnd/WindowMessages.h"
 #include "mainwnd/ids/MainWindowIds.h"
 #include "pages/WindowPage.h"
-#include "pages/ids/CustomKeysIds.h"
-#include "pages/ids/DevicePageIds.h"
-#include "pages/ids/EffectsIds.h"
-#include "pages/ids/LcdIds.h"
-#include "pages/ids/LightingIds.h"
-#include "pages/ids/MacroIds.h"
-#include "pages/ids/MatrixIds.h"
-#include "pages/ids/MusicIds.h"
-#include "pages/ids/PerformanceIds.h"
-#include "pages/ids/SettingsIds.h"
+#include "mainwnd/ids/PageIds.h"
 
 namespace {
 

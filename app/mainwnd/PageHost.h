@@ -56,9 +56,6 @@ public:
     virtual std::wstring LinkUrl(Link link) const = 0;
     // The program's version as the device table names it.
     virtual std::wstring SoftwareVersion() const = 0;
-    // The owner chose another language (already made current and stored):
-    // every page and the frame show their texts again.
-    virtual void LanguageChanged() = 0;
     // The owner asked for a version check: its answer is told in a box.
     virtual void CheckVersionAsked() = 0;
     // What the last version check found: 0 none yet, 1 a newer version (then

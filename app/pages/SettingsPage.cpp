@@ -335,7 +335,6 @@ LONG SettingsPage::OnLanguageRadio()
     SetCurrentLanguageId(chosen);
     SaveLanguageId(chosen);
     UseFontForLanguage(chosen);
-    m_host.LanguageChanged();
     return 1;
 }
 

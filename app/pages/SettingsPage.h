@@ -36,7 +36,9 @@ public:
     // Whether the close button hides the window to the tray (the stored choice).
     static bool CloseHidesToTray();
 
-    // The owner's choices; each returns 1 (handled).
+    // The owner's choices; each returns 1 (handled). The language chosen is
+    // made current and stored; the window's entry point then shows every
+    // text again.
     LONG OnLanguageRadio();
     LONG OnAutorunSwitch();
     LONG OnAutorunMinimizeSwitch();
