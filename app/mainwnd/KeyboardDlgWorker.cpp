@@ -292,14 +292,15 @@ void KeyboardDlg::RunTask(const Task& task)
             }
         }
         // Landed, not confirmed or dropped (its load or its keyboard went
-        // first): one way for each. A write the owner's pick cut short is
-        // dropped: what it had not sent goes back, and an apply or an upload
-        // it cut is its keyboard's next load's.
+        // first): one way for each. A write the owner's pick cut short puts
+        // back what it had not sent, and its keyboard's next load writes its
+        // file (part of it may be there).
         const bool cut = performed && !confirmed && ActingLoadOver(m_scope);
         m_sync.Settle(task,
-                      !performed || cut ? KeyboardSync::Outcome::Dropped
-                      : confirmed       ? KeyboardSync::Outcome::Landed
-                                        : KeyboardSync::Outcome::NotConfirmed,
+                      !performed  ? KeyboardSync::Outcome::Dropped
+                      : cut       ? KeyboardSync::Outcome::Cut
+                      : confirmed ? KeyboardSync::Outcome::Landed
+                                  : KeyboardSync::Outcome::NotConfirmed,
                       std::move(inHand));
         if (m_connection.present && m_connection.connected) m_connection.reopenSession = 1;
     }

@@ -345,7 +345,13 @@ void KeyboardSync::Settle(const Task& task, Outcome outcome, InHand inHand)
     // (stored outside the pending store).
     const bool loadWrites =
         inHand.writes || task.code == TASK_WRITE_KEY_FUNCTIONS || task.code == TASK_APPLY_PROFILE;
-    if (loadWrites && (notConfirmed || macros || task.code == TASK_APPLY_PROFILE))
+    // A key write that carries no row to put back (a layer restored, the
+    // keys sent again after a macro went) leaves its file with keys the
+    // keyboard may not hold; so does any write cut partway.
+    const auto* keys = std::get_if<KeyWriteData>(&task.data);
+    const bool keysKeptInFile = keys && !keys->hasBefore;
+    if (loadWrites && (notConfirmed || outcome == Outcome::Cut || macros || keysKeptInFile ||
+                       task.code == TASK_APPLY_PROFILE))
         Mark(file, macros);
     for (const std::string& other : unmended) Mark(other, macros);
     if (tell) Tell();

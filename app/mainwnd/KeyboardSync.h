@@ -90,6 +90,7 @@ public:
         Landed,        // the keyboard confirmed it
         NotConfirmed,  // refused, or taken without a status: part may be there
         Dropped,       // never sent: its load or its keyboard went first
+        Cut,           // begun, then its load ended (a pick): part may be there
     };
     // The rows stored for a task's writer so far (taken when the worker
     // starts the task, so that what is stored while it runs waits for the

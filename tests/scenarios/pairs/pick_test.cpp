@@ -14,11 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "EveryTick.h"
 #include "HangWatchdog.h"
 #include "KeyboardDlgTestAccess.h"
 #include "KeyboardRules.h"
 #include "LockWaiters.h"
 #include "TwoKeyboards.h"
+#include "dialogs/CUIMessageBox.h"
 #include "mainwnd/ids/MainWindowIds.h"
 
 namespace pairs {
@@ -231,6 +233,75 @@ TEST(PickWhileAnApplyIsInHand, NothingMoreReachesTheKeyboardLeft)
     ASSERT_TRUE(w.OpenCard(0));
     ASSERT_TRUE(w.Settle());
     EXPECT_EQ(KeyboardDlgTestAccess::CurrentProfile(w.Dlg()), added);
+    EXPECT_EQ(w.ContentDifferences(), std::vector<std::string>());
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
+// The K87's key layer restored to its defaults (a key write that carries no
+// row to put back), its write still waiting when the owner picks the
+// K75-Air: the pick drops it. The file keeps the restore, and the K87's next
+// load writes it: the keyboard holds its file, its layer the defaults again.
+TEST(PickBeforeARestoredLayerIsWritten, TheKeyboardGetsItAtItsNextLoad)
+{
+    const int kKeyQ = 0x14, kKeyB = 0x05, kLetters = 2;
+    testutil::HangWatchdog watchdog("a pick before the K87's restored layer is written", 600000);
+    const sim::SimModel& k87 = sim::Model("Kestrova-K87");
+    const sim::SimModel& air = sim::Model("Kestrova-K75-Air");
+    TwoKeyboards w({&k87, false}, {&air, false});
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    ASSERT_TRUE(w.OpenCard(1));
+    ASSERT_TRUE(w.GoHome());
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(w.OpenPage(ids::main::kCustomKeysTabItem));
+    const auto layer = [&w] {
+        sim::Bytes block;
+        w.h.Bus().Change([&] { block = w.Keyboard(0).Block(0x1A); });
+        return block;
+    };
+    const sim::Bytes defaults = layer();
+    // Q made B, and written.
+    POINT q, tile;
+    ASSERT_TRUE(w.h.KeyPoint(kKeyQ, q));
+    ASSERT_TRUE(w.ClickAt(q));
+    w.h.ChooseCategory(kLetters);
+    w.h.PaintNow();
+    ASSERT_TRUE(w.h.TilePoint(kKeyB, tile));
+    ASSERT_TRUE(w.ClickAt(tile));
+    ASSERT_TRUE(w.Settle());
+    ASSERT_NE(layer(), defaults) << "Q was not remapped";
+    w.h.ClearMessageBoxes();
+
+    // The worker rests: the restore's write waits in the queue.
+    std::atomic<int>& paused = KeyboardDlgTestAccess::WorkerPaused(w.Dlg());
+    paused = 1;
+    w.h.Pump(300);  // the step in hand ends
+    TaskQueue& queue = KeyboardDlgTestAccess::Queue(w.Dlg());
+    {
+        // The owner answers the page's question: restore.
+        testutil::EveryTick owner([] {
+            HWND box = FindWindowExW(nullptr, nullptr, L"PavexWindow", kMessageBoxWindowName);
+            if (box && IsWindowVisible(box)) PostMessageW(box, WEXA::WM_USER_CLOSE_WINDOW, 1, 0);
+            return false;
+        });
+        ASSERT_TRUE(w.ClickControl(ids::main::kRestoreLayerButton));
+    }
+    const auto waiting = [&queue] {
+        for (int code : queue.Snapshot())
+            if (code == TASK_WRITE_KEY_FUNCTIONS) return true;
+        return false;
+    };
+    const bool restored = w.h.PumpUntil(waiting, 20000);
+    const bool picked = restored && w.ClickPage(ids::main::kHomeTabItem) && w.ClickCard(1);
+    paused = 0;
+    ASSERT_TRUE(restored) << "the restore queued no key write";
+    ASSERT_TRUE(picked) << "Home or the K75-Air's card was not taken";
+    ASSERT_TRUE(w.Settle());
+
+    ASSERT_TRUE(w.GoHome());
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(w.Settle());
+    EXPECT_EQ(layer(), defaults) << "the K87 does not hold the layer its file restored";
     EXPECT_EQ(w.ContentDifferences(), std::vector<std::string>());
     EXPECT_EQ(w.Violations(), std::vector<std::string>());
 }
