@@ -156,6 +156,11 @@ TEST(MainWindowFlush, AKeyWriteDroppedWithItsTaskNeverReachesALaterWrite)
         auto dropped = RecordsOf(h, TASK_WRITE_KEY_FUNCTIONS, from);
         ASSERT_EQ(dropped.size(), 1u);
         EXPECT_FALSE(dropped[0].performed);
+        // A write with no row to put back that did not land marks its
+        // keyboard: the load after the pick writes its file whole. What
+        // counts is what the later key write sends.
+        ASSERT_TRUE(h.PumpUntil([&] { return KeyboardDlgTestAccess::Queue(h.Dlg()).IsIdle(); }));
+        writesFrom = h.Bus().Writes().size();
 
         h.Dlg().QueueKeyWrite(KeyTarget::Layer(2));
         ASSERT_TRUE(
