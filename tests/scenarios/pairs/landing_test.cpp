@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "HangWatchdog.h"
+#include "HeldBus.h"
 #include "KeyboardContent.h"
 #include "KeyboardDlgTestAccess.h"
 #include "CSwitchButton.h"
@@ -61,50 +62,6 @@ std::wstring Text(int id)
     GetPrivateProfileStringW(L"KB.DIALOG", key, L"", text, 512, file.c_str());
     return text;
 }
-
-// The bus held by another thread: the worker waits at its next report (its
-// idle step polls the keyboard all the time) until Release, which may change
-// a device first, under the same hold.
-class HeldBus
-{
-public:
-    explicit HeldBus(sim::SimHidBus& bus)
-    {
-        m_thread = std::thread([this, &bus] {
-            bus.Change([this] {
-                std::unique_lock<std::mutex> lock(m_lock);
-                m_held = true;
-                m_changed.notify_all();
-                m_changed.wait(lock, [this] { return m_released; });
-                if (m_then) m_then();
-            });
-        });
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_changed.wait(lock, [this] { return m_held; });
-        lock.unlock();
-        // The worker's idle step reaches the bus and waits there.
-        ::Sleep(300);
-    }
-    ~HeldBus() { Release(); }
-    void Release(std::function<void()> then = {})
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            if (m_released) return;
-            m_then = std::move(then);
-            m_released = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_held = false, m_released = false;
-    std::function<void()> m_then;
-    std::thread m_thread;
-};
 
 // The rows of one list and not the other, each marked.
 std::string RowsChanged(const std::vector<std::string>& before,
@@ -470,7 +427,7 @@ TEST_P(WriteNotLanded, TheKeyboardHoldsItsFileAndTheOwnerIsToldOnce)
             });
             // The keyboard slow to answer: the first write stays in hand
             // while the second change is made.
-            HeldBus held(w->h.Bus());
+            HeldBus held(w->h.Bus(), 300);
             ASSERT_TRUE(c.writer->change(*w, 1));
             ASSERT_TRUE(w->h.PumpUntil([&] { return queue.IsEmpty() && !queue.IsIdle(); }, 10000))
                 << "the first write was not taken";
@@ -480,7 +437,7 @@ TEST_P(WriteNotLanded, TheKeyboardHoldsItsFileAndTheOwnerIsToldOnce)
             break;
         }
         case Way::Pick: {
-            HeldBus held(w->h.Bus());
+            HeldBus held(w->h.Bus(), 300);
             ASSERT_TRUE(c.writer->change(*w, 1));
             ASSERT_FALSE(queue.IsEmpty()) << "the write did not wait";
             ASSERT_TRUE(w->ClickPage(ids::main::kHomeTabItem));
@@ -490,7 +447,7 @@ TEST_P(WriteNotLanded, TheKeyboardHoldsItsFileAndTheOwnerIsToldOnce)
         }
         case Way::Sleep:
         case Way::SleepThenRestart: {
-            HeldBus held(w->h.Bus());
+            HeldBus held(w->h.Bus(), 300);
             ASSERT_TRUE(c.writer->change(*w, 1));
             ASSERT_FALSE(queue.IsEmpty()) << "the write did not wait";
             sim::SimReceiver* receiver = w->Receiver(0);

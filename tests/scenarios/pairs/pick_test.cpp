@@ -16,6 +16,7 @@
 
 #include "EveryTick.h"
 #include "HangWatchdog.h"
+#include "HeldBus.h"
 #include "KeyboardDlgTestAccess.h"
 #include "KeyboardRules.h"
 #include "LockWaiters.h"
@@ -118,42 +119,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Moment{"while the worker waits to take up the K75-Air's pick", true},
                       Moment{"during the K75-Air's load", false}));
 
-// The bus held from another thread (what the worker sends meanwhile waits
-// in the bus), until Release.
-class HeldBus
+// Both keyboards opened once, the first one's card shown again; every box
+// is answered OK.
+::testing::AssertionResult OpenedOnceTheFirstShown(TwoKeyboards& w)
 {
-public:
-    explicit HeldBus(sim::SimHidBus& bus)
-    {
-        m_thread = std::thread([this, &bus] {
-            bus.Change([this] {
-                std::unique_lock<std::mutex> lock(m_lock);
-                m_held = true;
-                m_changed.notify_all();
-                m_changed.wait(lock, [this] { return m_released; });
-            });
-        });
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_changed.wait(lock, [this] { return m_held; });
-    }
-    ~HeldBus() { Release(); }
-    void Release()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            if (m_released) return;
-            m_released = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_held = false, m_released = false;
-    std::thread m_thread;
-};
+    if (auto started = w.Start(); !started) return started;
+    w.h.RecordMessageBoxes(IDOK);
+    if (auto opened = w.OpenCard(1); !opened) return opened;
+    if (auto home = w.GoHome(); !home) return home;
+    return w.OpenCard(0);
+}
 
 double NowMs()
 {
@@ -192,11 +167,7 @@ TEST(PickWhileAnApplyIsInHand, NothingMoreReachesTheKeyboardLeft)
     const sim::SimModel& k87 = sim::Model("Kestrova-K87");
     const sim::SimModel& air = sim::Model("Kestrova-K75-Air");
     TwoKeyboards w({&k87, false}, {&air, false});
-    ASSERT_TRUE(w.Start());
-    w.h.RecordMessageBoxes(IDOK);
-    ASSERT_TRUE(w.OpenCard(1));
-    ASSERT_TRUE(w.GoHome());
-    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(OpenedOnceTheFirstShown(w));
     const size_t picks = Picks(w.h);
     w.h.ClearMessageBoxes();
 
@@ -248,11 +219,7 @@ TEST(PickBeforeARestoredLayerIsWritten, TheKeyboardGetsItAtItsNextLoad)
     const sim::SimModel& k87 = sim::Model("Kestrova-K87");
     const sim::SimModel& air = sim::Model("Kestrova-K75-Air");
     TwoKeyboards w({&k87, false}, {&air, false});
-    ASSERT_TRUE(w.Start());
-    w.h.RecordMessageBoxes(IDOK);
-    ASSERT_TRUE(w.OpenCard(1));
-    ASSERT_TRUE(w.GoHome());
-    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(OpenedOnceTheFirstShown(w));
     ASSERT_TRUE(w.OpenPage(ids::main::kCustomKeysTabItem));
     const auto layer = [&w] {
         sim::Bytes block;
