@@ -947,9 +947,6 @@ private:
 
 // Executable folder + "skins\" + the library's theme folder.
 std::wstring GetSkinPath();
-// The registry value "DeviceType" under the software's key (0 when missing).
-int ReadDeviceTypeSetting();
-void WriteDeviceTypeSetting(int value);
 // Whether the file describes itself as a picture within the program's caps
 // (WEXA::InspectPictureFile, nothing decoded): what a stored background may
 // be read from. One that then does not decode gives the default picture.

@@ -12,6 +12,7 @@
 #include "MTabCtrl.h"
 #include "MText.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "mainwnd/PickedKeyboardSetting.h"
 #include "services/AppEnvironment.h"
 #include "services/SafePaths.h"
 #include "services/TraceLog.h"
@@ -26,41 +27,7 @@ namespace {
 const GUID kHidInterfaceClass = {
     0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
 
-int RegistryDeviceType(bool write, int value)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, SoftwareRegistryKey().c_str(), 0, KEY_ALL_ACCESS, &key) !=
-        ERROR_SUCCESS)
-        return 0;
-    int result = 0;
-    if (write) {
-        wchar_t text[16];
-        swprintf(text, 16, L"%d", value);
-        RegSetValueExW(key, L"DeviceType", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                       DWORD((wcslen(text) + 1) * sizeof(wchar_t)));
-    } else {
-        wchar_t buffer[256] = {};
-        DWORD size = sizeof(buffer) - sizeof(wchar_t);
-        RegQueryValueExW(key, L"DeviceType", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer),
-                         &size);
-        buffer[255] = 0;
-        result = _wtoi(buffer);
-    }
-    RegCloseKey(key);
-    return result;
-}
-
 }  // namespace
-
-int ReadDeviceTypeSetting()
-{
-    return RegistryDeviceType(false, 0);
-}
-
-void WriteDeviceTypeSetting(int value)
-{
-    RegistryDeviceType(true, value);
-}
 
 void KeyboardDlg::LoadDeviceConfig()
 {

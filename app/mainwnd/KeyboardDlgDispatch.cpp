@@ -6,6 +6,7 @@
 #include "MenuWnd.h"
 #include "mainwnd/BatteryBadge.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "mainwnd/PickedKeyboardSetting.h"
 #include "pages/EffectsPage.h"
 #include "pages/LcdPage.h"
 #include "pages/MatrixPage.h"

@@ -3,6 +3,7 @@
 // window (RuleWindow): its handle, the keys picked cleared, a model's name.
 #include "KeyboardCtrl.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "mainwnd/PickedKeyboardSetting.h"
 #include "mainwnd/ids/MainWindowIds.h"
 
 unsigned KeyboardDlg::ActingLoad() const

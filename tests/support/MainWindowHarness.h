@@ -46,6 +46,7 @@
 #include "ModalLoopWatch.h"
 #include "SimKeyboard.h"
 #include "mainwnd/KeyboardDlg.h"
+#include "mainwnd/PickedKeyboardSetting.h"
 
 namespace WEXA {
 class TabCtrlEx;
