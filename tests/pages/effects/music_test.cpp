@@ -3,13 +3,18 @@
 // waiting, the light-layer checks and the single colour reach the effect panel.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <ctime>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "CCheckButton.h"
 #include "CColorButton.h"
 #include "CirclePalette.h"
 #include "EffectFixture.h"
+#include "ImportPatch.h"
 #include "WindowTestHelpers.h"
 #include "MComboBox.h"
 #include "MEdit.h"
@@ -23,6 +28,83 @@ namespace effecttest {
 namespace {
 
 const int kMusicEffectTab = 3;
+
+// The sleeps this thread asks for while the watch lives: Sleep, SleepEx and
+// nanosleep (std::this_thread's) as the program's own code (linked into the
+// test program), the library and the C++ runtime import them. Other threads'
+// sleeps are passed on uncounted.
+class ThreadSleeps
+{
+public:
+    ThreadSleeps()
+    {
+        // The system's functions found before any patch.
+        RealSleepEx(0, FALSE);
+        timespec none{0, 0};
+        OnNanosleep(&none, nullptr);
+        thread_ = GetCurrentThreadId();
+        count_ = 0;
+        asked_ = 0;
+        for (const wchar_t* name : {static_cast<const wchar_t*>(nullptr), L"Wexa.dll",
+                                    L"libwinpthread-1.dll", L"libstdc++-6.dll"}) {
+            HMODULE module = GetModuleHandleW(name);
+            patches_.push_back(std::make_unique<testutil::ImportPatch>(
+                module, "kernel32.dll", "Sleep", reinterpret_cast<void*>(&OnSleep)));
+            patches_.push_back(std::make_unique<testutil::ImportPatch>(
+                module, "kernel32.dll", "SleepEx", reinterpret_cast<void*>(&OnSleepEx)));
+            patches_.push_back(std::make_unique<testutil::ImportPatch>(
+                module, "libwinpthread-1.dll", "nanosleep", reinterpret_cast<void*>(&OnNanosleep)));
+        }
+    }
+    ~ThreadSleeps()
+    {
+        patches_.clear();
+        thread_ = 0;
+    }
+    // Whether the program's own calls of Sleep are seen.
+    bool Watching() const { return patches_[0]->Patched(); }
+    unsigned Count() const { return count_; }
+    DWORD AskedMs() const { return asked_; }
+
+private:
+    static void Note(DWORD ms)
+    {
+        if (GetCurrentThreadId() != thread_) return;
+        ++count_;
+        asked_ += ms;
+    }
+    // The system's own, not through this program's (patched) import table.
+    static DWORD RealSleepEx(DWORD ms, BOOL alertable)
+    {
+        using SleepExFunction = DWORD(WINAPI*)(DWORD, BOOL);
+        static const auto real = reinterpret_cast<SleepExFunction>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SleepEx")));
+        return real(ms, alertable);
+    }
+    static VOID WINAPI OnSleep(DWORD ms)
+    {
+        Note(ms);
+        RealSleepEx(ms, FALSE);
+    }
+    static DWORD WINAPI OnSleepEx(DWORD ms, BOOL alertable)
+    {
+        Note(ms);
+        return RealSleepEx(ms, alertable);
+    }
+    static int OnNanosleep(const timespec* asked, timespec* left)
+    {
+        using NanosleepFunction = int (*)(const timespec*, timespec*);
+        static const auto real = reinterpret_cast<NanosleepFunction>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"libwinpthread-1.dll"), "nanosleep")));
+        Note(asked ? DWORD(asked->tv_sec * 1000 + asked->tv_nsec / 1000000) : 0);
+        return real(asked, left);
+    }
+
+    static inline std::atomic<DWORD> thread_{0};
+    static inline std::atomic<unsigned> count_{0};
+    static inline std::atomic<DWORD> asked_{0};
+    std::vector<std::unique_ptr<testutil::ImportPatch>> patches_;
+};
 
 class MusicTest : public PageTest
 {
@@ -129,11 +211,17 @@ TEST_F(MusicTest, VisualiserControlsReachTheVisualiserAndTheRowAtOnce)
         else
             dlg.CtlAs<WEXA::MSlider>(c.id)->SetProgress(c.value);
         v.SetActive(false);
-        const DWORD start = GetTickCount();
-        EXPECT_EQ(1, h.SendControlEvent(c.id, 2));
-        // The window does not wait for the render thread (it used to sleep
-        // 150 ms per change).
-        EXPECT_LT(GetTickCount() - start, 100u);
+        {
+            // The window's thread is never put to sleep while it takes the
+            // change: nothing pauses the render thread around it (the render
+            // flag cleared and 150 ms slept per change, as it once did).
+            ThreadSleeps sleeps;
+            ASSERT_TRUE(sleeps.Watching());
+            EXPECT_EQ(1, h.SendControlEvent(c.id, 2));
+            EXPECT_EQ(0u, sleeps.Count()) << "the window slept " << sleeps.AskedMs() << " ms";
+        }
+        // The setting is there as soon as the control's event returns: the
+        // render thread's next frame draws with it.
         EXPECT_EQ(c.expectedSetting, c.setting(dlg));
         EXPECT_TRUE(v.IsActive());
         EXPECT_EQ(c.expectedField, Row().*c.field);

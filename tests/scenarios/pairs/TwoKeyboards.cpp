@@ -261,11 +261,19 @@ TwoKeyboards::~TwoKeyboards()
     }
     if (!whole()) return ::testing::AssertionFailure() << "the row never showed whole";
     pointerOn(index);
+    const size_t from = h.ControlEvents().size();
     if (!h.ClickHere() || !h.HandlePosted())
         return ::testing::AssertionFailure() << "the click on the row was not taken";
-    if (combo->GetCurSel() != index)
-        return ::testing::AssertionFailure() << "the list did not take the row";
-    return ::testing::AssertionSuccess();
+    // The list took the row when it handed the row's choice to the window.
+    // What the window does with it is the caller's to check: a choice the
+    // keyboard refuses is put back, and on a slow machine that may already
+    // have happened by now.
+    const auto events = h.ControlEvents();
+    for (size_t i = from; i < events.size(); ++i)
+        if (events[i].id == comboId && events[i].code == 2 && int(events[i].wparam) == index)
+            return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the list did not take the row (it shows row "
+                                         << combo->GetCurSel() << ", not " << index << ")";
 }
 
 ::testing::AssertionResult TwoKeyboards::ChooseAnotherItem(UINT comboId)

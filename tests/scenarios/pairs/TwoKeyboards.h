@@ -72,7 +72,9 @@ public:
     ::testing::AssertionResult ClickCard(int which);
     ::testing::AssertionResult ClickPage(int itemId, DWORD timeoutMs = 20000);
     // The item of a drop-down list with that text, by real clicks on the
-    // list, the wheel over it until the row shows, and the row.
+    // list, the wheel over it until the row shows, and the row; a success once
+    // the list has handed the row's choice to the window (whether the window
+    // keeps it is the caller's to check).
     ::testing::AssertionResult ChooseItem(UINT comboId, const std::wstring& text);
     // The item after the chosen one (the one before for the last), the same way.
     ::testing::AssertionResult ChooseAnotherItem(UINT comboId);
