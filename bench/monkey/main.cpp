@@ -620,9 +620,13 @@ bool RunModels(const std::vector<const sim::SimModel*>& models, int seconds, uns
         f.pagesSeen);
     std::printf(
         "card clicks: %d; slow spells: %d; keyboards loaded again to be compared: %d; "
-        "rules broken: %d%s\n",
+        "rules broken: %d%s; late answers of the window: %d%s\n",
         f.cardClicks, f.slowSpells, f.loadedAgain, f.ruleBreakCount,
-        f.ruleBreakCount ? " (each reported where it broke, above)" : "");
+        f.ruleBreakCount ? " (each reported where it broke, above)" : "", f.lateAnswers,
+        f.lateAnswers ? (" (the latest after " + std::to_string(f.latestAnswerMs) +
+                         " ms; each reported where it came, above)")
+                            .c_str()
+                      : "");
     PrintFlatness(samples);
     std::printf("locked sends: %zu\n", h.LockedSends().size());
     const std::vector<std::string> slow = h.SlowDispatches();
