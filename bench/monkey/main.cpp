@@ -3,7 +3,8 @@
 // in turn, while the simulated keyboard (real waits, one report per
 // millisecond) is unplugged and plugged, reported asleep and awake, and
 // refuses or loses some requests. A hang ends the program with the seed and the
-// last 50 inputs. Every 30 s it prints the process's GDI objects (by kind where
+// last 50 inputs; a window that answers late (over 2 s, within half a minute)
+// is reported the same way and counted at the end, and the run goes on. Every 30 s it prints the process's GDI objects (by kind where
 // the system tells them) and USER objects, its windows by class (top-level or
 // child, owner or parent, shown or hidden; a text field's edit overlay with the
 // field's id), live GDI+ objects, private bytes, the heaps and the controls'
