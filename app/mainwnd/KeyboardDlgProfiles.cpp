@@ -111,9 +111,10 @@ void KeyboardDlg::LoadProfiles()
     // from what the keyboard runs: the light values of its active modes too,
     // not only the modes (its rows were seeded with the program's defaults).
     const bool firstRead = !created.empty() || memory.firstReadUnfinished;
-    bool lightValuesRead = false;
+    bool lightValuesRead = false, keysRead = false;
     if (BeginDeviceSession(hid) && ReadDeviceInfo(firstRead, &lightValuesRead) &&
         ReadDefaultKeyTables() && ReadLedMap() && !reapply && ReadKeyFunctions()) {
+        keysRead = true;
         const int profile = m_currentProfile.load();  // its keys are the keyboard's
         m_sync.Record().Change(file, [profile](WriteConfirmation::Memory& keyboard) {
             keyboard.confirmedProfile = profile;
@@ -125,8 +126,11 @@ void KeyboardDlg::LoadProfiles()
 
     // The other new profiles start from the first one's keys as the read
     // left them (those a load cut short left without keys, at the next).
+    // Before the keys are read, the first profile's rows are the picture's
+    // seed (no function on the Fn layers), not what the keyboard runs: they
+    // are copied nowhere, and the next load reads them.
     bool copied = true;
-    if (firstRead) {
+    if (firstRead && keysRead) {
         std::vector<ProfileData*> profiles;
         db.GetProfiles(profiles);
         std::vector<KeyMacroData*> source;
@@ -145,7 +149,7 @@ void KeyboardDlg::LoadProfiles()
         FreeRecordList(source);
         FreeRecordList(profiles);
     }
-    if (firstRead && lightValuesRead && copied)
+    if (firstRead && lightValuesRead && keysRead && copied)
         m_sync.Record().Change(file, [](WriteConfirmation::Memory& keyboard) {
             keyboard.firstReadUnfinished = false;
         });

@@ -30,8 +30,9 @@ struct WriteConfirmation
         // uploads the macros again.
         bool macrosUnfinished = false;
         // A new file whose first load was cut short before it read the
-        // light values the keyboard runs into it: the next load reads them
-        // (a file made by a load starts from what the keyboard runs).
+        // light values and the keys the keyboard runs into it: the next load
+        // reads them (a file made by a load starts from what the keyboard
+        // runs, and its other profiles from the first one's keys as read).
         bool firstReadUnfinished = false;
     };
     // A copy of the keyboard's record: the one this run knows, else the one

@@ -3,7 +3,8 @@
 // in turn, while the simulated keyboard (real waits, one report per
 // millisecond) is unplugged and plugged, reported asleep and awake, and
 // refuses or loses some requests. A hang ends the program with the seed and the
-// last 50 inputs. Every 30 s it prints the process's GDI objects (by kind where
+// last 50 inputs; a window that answers late (over 2 s, within half a minute)
+// is reported the same way and counted at the end, and the run goes on. Every 30 s it prints the process's GDI objects (by kind where
 // the system tells them) and USER objects, its windows by class (top-level or
 // child, owner or parent, shown or hidden; a text field's edit overlay with the
 // field's id), live GDI+ objects, private bytes, the heaps and the controls'
@@ -620,9 +621,13 @@ bool RunModels(const std::vector<const sim::SimModel*>& models, int seconds, uns
         f.pagesSeen);
     std::printf(
         "card clicks: %d; slow spells: %d; keyboards loaded again to be compared: %d; "
-        "rules broken: %d%s\n",
+        "rules broken: %d%s; late answers of the window: %d%s\n",
         f.cardClicks, f.slowSpells, f.loadedAgain, f.ruleBreakCount,
-        f.ruleBreakCount ? " (each reported where it broke, above)" : "");
+        f.ruleBreakCount ? " (each reported where it broke, above)" : "", f.lateAnswers,
+        f.lateAnswers ? (" (the latest after " + std::to_string(f.latestAnswerMs) +
+                         " ms; each reported where it came, above)")
+                            .c_str()
+                      : "");
     PrintFlatness(samples);
     std::printf("locked sends: %zu\n", h.LockedSends().size());
     const std::vector<std::string> slow = h.SlowDispatches();

@@ -745,10 +745,33 @@ void Monkey::WatchdogThread()
             Fail("SendMessageTimeout(WM_NULL) to the window did not return within its own " +
                      std::to_string(options_.answerMs) + " ms and 10 s more",
                  asked);
-        if (answer == Answer::kNotAnswered && IsWindow(window_))
-            Fail("the window's thread did not answer WM_NULL within " +
-                     std::to_string(options_.answerMs) + " ms",
-                 asked);
+        if (answer == Answer::kNotAnswered && IsWindow(window_)) {
+            // What kept it, read now; then whether it was late or is stuck.
+            const std::string dispatching = h_.Dispatching();
+            const std::string inProgress = h_.InProgress();
+            const Answer later = asker.Ask(window_, options_.hangMs);
+            if (later == Answer::kQuestionStuck)
+                Fail("SendMessageTimeout(WM_NULL) to the window did not return within its own " +
+                         std::to_string(options_.hangMs) + " ms and 10 s more",
+                     asked);
+            if (later == Answer::kNotAnswered && IsWindow(window_))
+                Fail("the window's thread did not answer WM_NULL within " +
+                         std::to_string(options_.answerMs + options_.hangMs) + " ms",
+                     asked);
+            const DWORD answeredMs = GetTickCount() - asked;
+            ++lateAnswers_;
+            if (answeredMs > latestAnswerMs_) latestAnswerMs_ = answeredMs;
+            std::string report =
+                "*** " + Header() + ": the window's thread answered WM_NULL only " +
+                std::to_string(answeredMs) + " ms after it was asked (bound " +
+                std::to_string(options_.answerMs) + " ms); it was " +
+                (dispatching.empty() ? "between messages" : "handling " + dispatching) +
+                "; the main window's handlers in progress: " +
+                (inProgress.empty() ? "none" : inProgress) + "\nthe last inputs, oldest first:\n";
+            for (const std::string& line : LastInputs()) report += "  " + line + "\n";
+            std::fprintf(stderr, "\n%s", report.c_str());
+            std::fflush(stderr);
+        }
         // The window's thread runs the monkey's loop again only once back from
         // every modal loop the inputs opened. An input still under way when
         // that loop ends is handled while the run winds up: a dialog or menu
@@ -993,10 +1016,12 @@ void Monkey::CheckContent()
         // (A keyboard never loaded has no file to hold.)
         if (!model || !HasFile(*model)) continue;
         // A keyboard the window knows is not in step with its file (told to
-        // the owner, or its load cut before the read) is brought into step
-        // by its next load: it is compared after that.
-        if (KeyboardDlgTestAccess::Confirmation(dlg).Of(FileOf(*model)).held !=
-            WriteConfirmation::Held::InStep) {
+        // the owner, its load cut before the read, or a new file's first
+        // read not done whole) is brought into step by its next load: it is
+        // compared after that.
+        const WriteConfirmation::Memory memory =
+            KeyboardDlgTestAccess::Confirmation(dlg).Of(FileOf(*model));
+        if (memory.held != WriteConfirmation::Held::InStep || memory.firstReadUnfinished) {
             outOfStep.push_back(board.get());
             continue;
         }
@@ -1006,13 +1031,14 @@ void Monkey::CheckContent()
     }
     for (Board* board : outOfStep) {
         ++figures_.loadedAgain;
-        const WriteConfirmation::Held mark = KeyboardDlgTestAccess::Confirmation(dlg)
-                                                 .Of(FileOf(*board->on.keyboard->ModelOf()))
-                                                 .held;
+        const WriteConfirmation::Memory memory =
+            KeyboardDlgTestAccess::Confirmation(dlg).Of(FileOf(*board->on.keyboard->ModelOf()));
+        const WriteConfirmation::Held mark = memory.held;
         const std::string held = mark == WriteConfirmation::Held::Unread ? "not yet read"
                                  : mark == WriteConfirmation::Held::ApplyUnfinished
                                      ? "its apply unfinished"
-                                     : "mark " + std::to_string(int(mark));
+                                 : memory.firstReadUnfinished ? "its file's first read unfinished"
+                                                              : "mark " + std::to_string(int(mark));
         const std::string notLoaded = LoadAgain(*board);
         if (!notLoaded.empty()) {
             Break(NameOf(*board) + ", held out of step (" + held +
@@ -1354,6 +1380,8 @@ MonkeyFigures Monkey::Run(DWORD milliseconds)
         figures.ruleBreaks = breaks_;
         figures.ruleBreakCount = breakCount_;
     }
+    figures.lateAnswers = lateAnswers_;
+    figures.latestAnswerMs = latestAnswerMs_;
     return figures;
 }
 

@@ -9,9 +9,13 @@
 // open is cancelled.
 //
 // A watchdog ends the program (exit code 3) when the window's thread does not
-// answer WM_NULL within two seconds, or when the worker's queue holds tasks
-// and none has ended for a while; it prints the model, the seed and the last
-// 50 inputs first, so that the same model and seed play the run again.
+// answer WM_NULL within two seconds and half a minute more, or when the
+// worker's queue holds tasks and none has ended for a while; it prints the
+// model, the seed and the last 50 inputs first, so that the same model and
+// seed play the run again. A window that answers after two seconds, within
+// that half minute, was late (a loaded machine): that is reported the same
+// way, with what the window's thread was handling, counted in the figures
+// (lateAnswers), and the run goes on.
 //
 // With two keyboards on the bus (each by its cable and, when it has one, its
 // receiver), each comes and goes, sleeps and misbehaves on its own, and the
@@ -63,6 +67,10 @@ struct MonkeyOptions
     std::string model;  // for the failure report
     // The window's thread answers WM_NULL within this.
     DWORD answerMs = 2000;
+    // One that answers later, but within this more, was late (a loaded
+    // machine): reported and counted, and the run goes on. One that does not
+    // answer by then ends the program with every thread's stack.
+    DWORD hangMs = 30000;
     // Tasks waiting and none ended for this long: the worker is stuck.
     DWORD queueStallMs = 20000;
     // Rest between two inputs, at random between these.
@@ -95,6 +103,10 @@ struct MonkeyFigures
     // write they did not confirm, an apply that never ran, a load cut before
     // its read): each was loaded again (Home, its card) and then compared.
     int loadedAgain = 0;
+    // Times the window's thread answered later than MonkeyOptions::answerMs,
+    // and the latest answer (ms after the question).
+    int lateAnswers = 0;
+    DWORD latestAnswerMs = 0;
     bool ended = false;  // the window asked to end the process: the run stopped
     // The rules broken, each with the models, the seed and the last inputs
     // (the first ten), and how many there were.
@@ -272,6 +284,8 @@ private:
     std::atomic<bool> inputEnded_{false};  // the input thread's last statement ran
     std::atomic<bool> watchDone_{false};
     std::atomic<bool> watchEnded_{false};
+    std::atomic<int> lateAnswers_{0};  // the watchdog's: see MonkeyFigures
+    std::atomic<DWORD> latestAnswerMs_{0};
     std::atomic<bool> failing_{false};            // Fail is reporting: the program is about to end
     std::atomic<const char*> phase_{"starting"};  // where Run stands (a literal)
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -227,7 +228,7 @@ struct ChildRun
     std::string report;
 };
 
-ChildRun RunInChild(const char* test, const char* flag, DWORD timeoutMs)
+ChildRun RunInChild(const char* test, const char* flag, DWORD timeoutMs, const char* value = "1")
 {
     ChildRun run;
     wchar_t exe[MAX_PATH];
@@ -244,7 +245,7 @@ ChildRun RunInChild(const char* test, const char* flag, DWORD timeoutMs)
     }
     std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=";
     for (const char* c = test; *c; ++c) command += wchar_t(*c);
-    SetEnvironmentVariableA(flag, "1");
+    SetEnvironmentVariableA(flag, value);
     STARTUPINFOW startup = {sizeof(startup)};
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = startup.hStdError = out;
@@ -272,20 +273,22 @@ ChildRun RunInChild(const char* test, const char* flag, DWORD timeoutMs)
     return run;
 }
 
-// The window's thread held up once, for longer than the watchdog allows but
-// not for good. Run in a program of its own (the watchdog ends the program).
+// The window's thread held up once, for longer than the watchdog's first
+// bound: for less than its second (late), or for longer (stuck). Run in a
+// program of its own (the watchdog may end the program).
 const char kLateChild[] = "KESTROVA_MONKEY_LATE_WINDOW";
+std::atomic<DWORD> g_holdUpMs{0};
 
 void CALLBACK HoldUpOnce(HWND, UINT, UINT_PTR timer, DWORD)
 {
     KillTimer(nullptr, timer);
-    Sleep(1500);
+    Sleep(g_holdUpMs);
 }
 
 // In the child: the window on the first model's home page, the monkey on it
-// for `runMs`, `beforeRun` called just before.
+// for `runMs`, `beforeRun` called just before; its figures in `figures`.
 void PlayInChild(testutil::MonkeyOptions options, DWORD runMs,
-                 const std::function<void()>& beforeRun)
+                 const std::function<void()>& beforeRun, testutil::MonkeyFigures* figures = nullptr)
 {
     const sim::SimModel& model = sim::Models().front();
     SetCurrentLanguageId(1033);
@@ -300,33 +303,87 @@ void PlayInChild(testutil::MonkeyOptions options, DWORD runMs,
     options.model = model.name;
     testutil::Monkey monkey(h, keyboard, port, nullptr, -1, options);
     beforeRun();
-    monkey.Run(runMs);
+    const testutil::MonkeyFigures played = monkey.Run(runMs);
+    if (figures) *figures = played;
     h.Stop();
 }
 
-TEST(MonkeyWatchdog, AWindowThatAnswersLateIsJudgedBeforeTheDebuggerComes)
+// Held up for 1.5 s (first bound 0.5 s, then 2 s more): the late answer is
+// reported with how late it came and counted, and the run goes on to its
+// end. Held up for 8 s: the program ends (code 3), and the window is judged
+// when it answers, before the debugger's two visits and the pause between.
+struct HeldUp
 {
-    if (std::getenv(kLateChild)) {
+    const char* name;
+    DWORD holdUpMs;
+    bool stuck;
+};
+
+class MonkeyWatchdog : public ::testing::TestWithParam<HeldUp>
+{};
+
+TEST_P(MonkeyWatchdog, TellsAWindowThatAnswersLateFromOneThatIsStuck)
+{
+    const HeldUp& c = GetParam();
+    if (const char* child = std::getenv(kLateChild)) {
+        if (std::string(child) != c.name) return;
         testutil::MonkeyOptions options;
         options.answerMs = 500;
-        PlayInChild(options, 60000, [] { SetTimer(nullptr, 0, 1000, &HoldUpOnce); });
-        ADD_FAILURE() << "the watchdog did not end the program";
+        options.hangMs = 2000;
+        g_holdUpMs = c.holdUpMs;
+        testutil::MonkeyFigures figures;
+        PlayInChild(
+            options, c.stuck ? 60000 : 5000, [] { SetTimer(nullptr, 0, 1000, &HoldUpOnce); },
+            &figures);
+        if (c.stuck) ADD_FAILURE() << "the watchdog did not end the program";
+        std::printf("late answers: %d, the latest after %lu ms\n", figures.lateAnswers,
+                    static_cast<unsigned long>(figures.latestAnswerMs));
         return;
     }
-    const ChildRun run = RunInChild(
-        "MonkeyWatchdog.AWindowThatAnswersLateIsJudgedBeforeTheDebuggerComes", kLateChild, 300000);
+    const std::string test =
+        std::string("HeldUp/MonkeyWatchdog.TellsAWindowThatAnswersLateFromOneThatIsStuck/") +
+        c.name;
+    const ChildRun run = RunInChild(test.c_str(), kLateChild, 300000, c.name);
     const std::string& report = run.report;
     ASSERT_TRUE(run.ended) << report;
-    EXPECT_EQ(run.code, 3u) << report;
-    // The window answered once its thread was free, and was judged so then,
-    // not after the debugger's two visits and the pause between them.
     std::smatch verdict;
+    if (!c.stuck) {
+        EXPECT_EQ(run.code, 0u) << report;
+        EXPECT_NE(report.find("[  PASSED  ] 1 test"), std::string::npos) << report;
+        // The hold-up among the late answers (on a loaded machine the
+        // window may be late over 0.5 s on its own too), each reported and
+        // counted.
+        const std::regex late("answered WM_NULL only ([0-9]+) ms after it was asked");
+        unsigned long latest = 0;
+        int reported = 0;
+        for (std::sregex_iterator at(report.begin(), report.end(), late), end; at != end; ++at) {
+            ++reported;
+            latest = std::max(latest, std::stoul((*at)[1].str()));
+        }
+        std::printf("%d late answers reported, the latest after %lu ms\n", reported, latest);
+        EXPECT_GE(latest, 1000ul) << report;
+        EXPECT_LT(latest, 2500ul) << report;
+        EXPECT_NE(report.find("late answers: " + std::to_string(reported) + ", the latest after " +
+                              std::to_string(latest) + " ms"),
+                  std::string::npos)
+            << report;
+        return;
+    }
+    EXPECT_EQ(run.code, 3u) << report;
+    EXPECT_NE(report.find("did not answer WM_NULL within 2500 ms"), std::string::npos) << report;
     ASSERT_TRUE(std::regex_search(report, verdict,
                                   std::regex("the window's thread answered ([0-9]+) ms after")))
         << report;
     std::printf("%s\n", verdict[0].str().c_str());
-    EXPECT_LT(std::stoul(verdict[1].str()), 3000ul) << report;
+    EXPECT_LT(std::stoul(verdict[1].str()), 10000ul) << report;
 }
+
+INSTANTIATE_TEST_SUITE_P(HeldUp, MonkeyWatchdog,
+                         ::testing::Values(HeldUp{"Late", 1500, false},
+                                           HeldUp{"Stuck", 8000, true}),
+                         [](const ::testing::TestParamInfo<HeldUp>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A dialog opened by a message the window's thread takes only after the
 // monkey's loop has ended, as the last click of a run does when its release

@@ -5,6 +5,9 @@
 //   rainbow), not the program's defaults; so does the next one after a first
 //   load cut short by a pick of another keyboard, in the same run or after
 //   the program's end and start;
+// - a new keyboard's first load whose key read fails: the next load reads
+//   the keys, and every profile of the file starts from them, none from the
+//   rows the file was made with;
 // - opening the lighting or the effect page stores nothing: with the file
 //   held by another program nobody is told a change was not saved;
 // - a switch clicked while a load runs does not turn (the load drops the
@@ -300,6 +303,82 @@ INSTANTIATE_TEST_SUITE_P(PickedAway, FirstLoadCutShort,
                              for (const char* c = info.param.cut; *c; ++c)
                                  if (isalnum(static_cast<unsigned char>(*c))) name += *c;
                              return name + (info.param.restart ? "ThenStartedAgain" : "InOneRun");
+                         });
+
+// ---- a new keyboard's first key read failed ---------------------------------
+
+// The key rows of one profile of the file, one a line, without the profile.
+std::string KeyRows(const sim::SimModel& model, const std::string& profile)
+{
+    return Query(model,
+                 "SELECT fn_layer || ' ' || key_code || ': ' || macro_type || ' ' || macro_value "
+                 "|| ' ' || macro_value2 || ' ' || macro_value3 FROM t_key_macro_data WHERE "
+                 "profile = " +
+                     profile + " ORDER BY fn_layer, key_code");
+}
+
+// The lines of `rows` that `read` lacks, the first eight.
+std::vector<std::string> LinesNotIn(const std::string& rows, const std::string& read)
+{
+    std::vector<std::string> lacking;
+    for (size_t at = 0; at < rows.size() && lacking.size() < 8;) {
+        const size_t end = rows.find('\n', at);
+        const std::string line = rows.substr(at, end - at + 1);
+        if (("\n" + read).find("\n" + line) == std::string::npos) lacking.push_back(line);
+        at = end == std::string::npos ? rows.size() : end + 1;
+    }
+    return lacking;
+}
+
+class FirstKeyReadFailed : public ::testing::TestWithParam<const char*>
+{};
+
+// A keyboard's first card opening (the K80-Matrix's or the K104's, the K87
+// beside it) whose read of the Fn layer 1 keys the keyboard refuses every
+// time: its file is made, its keys not read. Its card again, the keyboard
+// answering: the file's active profile holds what the keyboard runs, and
+// the other two profiles start from the same keys (none from the rows the
+// file was made with, which give the Fn layers no function).
+TEST_P(FirstKeyReadFailed, TheNextLoadReadsTheKeysIntoEveryProfile)
+{
+    const sim::SimModel& model = sim::Model(GetParam());
+    testutil::HangWatchdog watchdog(std::string("first key read failed, ") + model.name, 300000);
+    TwoKeyboards w({&model, false}, {&sim::Model("Kestrova-K87"), false});
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    // The program tries a request six times before the read fails.
+    w.h.Bus().Change([&] { w.Keyboard(0).AddFault(sim::Fault::Refuse, 0x1C, -1, 6); });
+    ASSERT_TRUE(w.OpenCard(0));
+    const std::string profiles =
+        Query(model, "SELECT profile FROM t_profile_data ORDER BY profile");
+    ASSERT_EQ(std::count(profiles.begin(), profiles.end(), '\n'), 3) << profiles;
+    w.h.Bus().Change([&] { w.Keyboard(0).ClearFaults(); });
+    ASSERT_TRUE(w.GoHome());
+    ASSERT_TRUE(w.OpenCard(0));
+
+    EXPECT_EQ(w.ContentDifferences(), std::vector<std::string>());
+    const std::string active = Query(model, std::string("SELECT ") + kActiveProfile);
+    const std::string read = KeyRows(model, active.substr(0, active.find('\n')));
+    ASSERT_NE(read, "");
+    for (size_t at = 0; at < profiles.size();) {
+        const std::string profile = profiles.substr(at, profiles.find('\n', at) - at);
+        at = profiles.find('\n', at) + 1;
+        const std::string rows = KeyRows(model, profile);
+        EXPECT_EQ(LinesNotIn(rows, read), std::vector<std::string>()) << "profile " << profile;
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'),
+                  std::count(read.begin(), read.end(), '\n'))
+            << "profile " << profile;
+    }
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(NewFile, FirstKeyReadFailed,
+                         ::testing::Values("Kestrova-K80-Matrix", "Kestrova-K104"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char* c = info.param; *c; ++c)
+                                 if (isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
                          });
 
 // ---- a page opened while another program holds the file ---------------------
