@@ -578,6 +578,27 @@ bool MainWindowHarness::CardPoint(int deviceType, POINT& at)
     return false;
 }
 
+bool MainWindowHarness::WaitForCard(int deviceType, DWORD timeoutMs)
+{
+    auto* cards = dlg_->CtlAs<WEXA::CDeviceList>(ids::main::kDeviceList);
+    POINT at;
+    return cards &&
+           PumpUntil(
+               [&] {
+                   return cards->IsVisible() && cards->GetDeviceState(deviceType) > 0 &&
+                          CardPoint(deviceType, at);
+               },
+               timeoutMs) &&
+           WaitForWorkerSteps(1, timeoutMs) && HandlePosted();
+}
+
+bool MainWindowHarness::WaitForCardGone(int deviceType, DWORD timeoutMs)
+{
+    auto* cards = dlg_->CtlAs<WEXA::CDeviceList>(ids::main::kDeviceList);
+    return cards && PumpUntil([&] { return cards->GetDeviceState(deviceType) <= 0; }, timeoutMs) &&
+           WaitForWorkerSteps(1, timeoutMs) && HandlePosted();
+}
+
 bool MainWindowHarness::MainTabItemPoint(int itemId, POINT& at)
 {
     WEXA::MTabCtrl* tab = dlg_->MainTab();

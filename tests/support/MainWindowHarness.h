@@ -164,6 +164,17 @@ public:
     // window paints first when the card has no place yet); false when the
     // list is hidden or has no such card.
     bool CardPoint(int deviceType, POINT& at);
+    // What an owner sees of a keyboard that came back (woken by its receiver,
+    // or plugged in): its card on the home page (the list shown, the card
+    // online and placed); then the worker's step that showed it has ended
+    // (it goes on after the card shows) and what that step posted is handled.
+    // A receiver's notice is handled in the worker's idle step, which no task
+    // count sees: the connection's flag, set midway through it, and a Settle
+    // may both pass before the card shows. False on timeout.
+    bool WaitForCard(int deviceType, DWORD timeoutMs = 30000);
+    // The same for a keyboard that went (asleep or unplugged): its card
+    // offline, the step that took it ended, what it posted handled.
+    bool WaitForCardGone(int deviceType, DWORD timeoutMs = 30000);
     // The middle of the main tab's item with that page id; false when the tab
     // is hidden or the item is hidden or absent.
     bool MainTabItemPoint(int itemId, POINT& at);

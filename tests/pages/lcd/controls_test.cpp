@@ -1166,7 +1166,7 @@ TEST_P(LcdByReceiver, ASendTheKeyboardsSleepCutsShortIsToldWithHowFarItCame)
     Click(ids::lcd::kSendButton);
     h.Bus().SetWriteHook(nullptr);
     EXPECT_EQ(armed.load(), 0) << "the send did not reach its second frame";
-    ASSERT_TRUE(h.PumpUntil([&] { return !KeyboardDlgTestAccess::Link(Dlg()).connected; }, 20000));
+    ASSERT_TRUE(h.WaitForCardGone(104));
     ASSERT_TRUE(h.Settle());
     ASSERT_TRUE(h.HandlePosted());
     // Told once, after the progress window, with how far it came.
@@ -1180,8 +1180,7 @@ TEST_P(LcdByReceiver, ASendTheKeyboardsSleepCutsShortIsToldWithHowFarItCame)
     EXPECT_FALSE(keyboard->LcdSlot(0).Complete());
     // It wakes: nothing more is said.
     receiver->SetKeyboardOnline(true, true);
-    ASSERT_TRUE(
-        h.PumpUntil([&] { return KeyboardDlgTestAccess::Link(Dlg()).connected.load(); }, 20000));
+    ASSERT_TRUE(h.WaitForCard(104));
     ASSERT_TRUE(h.Settle());
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(receiver->Violations().empty());
@@ -1273,7 +1272,7 @@ TEST_P(LcdByReceiver, TheSaveQuestionOpenAsTheKeyboardSleepsIsAskedOnceAndTheEdi
     });
     Click(ids::lcd::kLayerAddButton);
     ASSERT_TRUE(h.PumpUntil([&] { return seen.done; }, 60000));
-    ASSERT_TRUE(h.PumpUntil([&] { return !KeyboardDlgTestAccess::Link(Dlg()).connected; }, 20000));
+    ASSERT_TRUE(h.WaitForCardGone(104));
     ASSERT_TRUE(h.Settle());
     ASSERT_TRUE(h.HandlePosted());
     EXPECT_EQ(seen.most, 1u) << "the question was asked again over itself";
@@ -1294,13 +1293,9 @@ TEST_P(LcdByReceiver, TheSaveQuestionOpenAsTheKeyboardSleepsIsAskedOnceAndTheEdi
 
     // It wakes: its card, and on its page the edits, which Save stores.
     receiver->SetKeyboardOnline(true, true);
-    ASSERT_TRUE(h.PumpUntil(
-        [&] {
-            return KeyboardDlgTestAccess::Link(Dlg()).connected.load() &&
-                   KeyboardDlgTestAccess::Link(Dlg()).type.load() == 104;
-        },
-        20000));
+    ASSERT_TRUE(h.WaitForCard(104));
     ASSERT_TRUE(h.Settle());
+    EXPECT_EQ(KeyboardDlgTestAccess::Link(Dlg()).type.load(), 104);
     ASSERT_TRUE(h.HandlePosted());
     EXPECT_TRUE(Dlg().Ctl(ids::main::kDeviceList)->IsVisible());
     EXPECT_FALSE(Dlg().Ctl(ids::main::kNoKeyboardLabel)->IsVisible());

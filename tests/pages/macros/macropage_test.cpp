@@ -647,7 +647,7 @@ TEST_F(MacroPageTest, AKeyboardThatSleepsEndsTheRecordingKeepingWhatWasRecorded)
 
     // It wakes; the owner picks its card and comes back to the macro page.
     receiver->SetKeyboardOnline(true, true);
-    ASSERT_TRUE(h->PumpUntil([&] { return KeyboardDlgTestAccess::Link(dlg).connected.load(); }));
+    ASSERT_TRUE(h->WaitForCard(103));
     ASSERT_TRUE(h->Settle());
     WEXA::CDeviceList* cards = dlg.DeviceList();
     ASSERT_NE(cards, nullptr);

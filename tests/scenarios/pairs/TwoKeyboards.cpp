@@ -349,6 +349,22 @@ void TwoKeyboards::Wake(int which)
     h.Bus().Change([receiver] { receiver->SetKeyboardOnline(true, true); });
 }
 
+::testing::AssertionResult TwoKeyboards::CardBack(int which)
+{
+    if (!h.WaitForCard(plugged_[which].model->deviceType))
+        return ::testing::AssertionFailure()
+               << "the card of " << NameOf(plugged_[which]) << " did not come back";
+    return Settle();
+}
+
+::testing::AssertionResult TwoKeyboards::CardGone(int which)
+{
+    if (!h.WaitForCardGone(plugged_[which].model->deviceType))
+        return ::testing::AssertionFailure()
+               << "the card of " << NameOf(plugged_[which]) << " did not go";
+    return Settle();
+}
+
 int TwoKeyboards::ShownPage()
 {
     WEXA::MTabCtrl* tab = Dlg().MainTab();

@@ -103,6 +103,13 @@ public:
     // The receiver reports its keyboard asleep or awake.
     void Sleep(int which);
     void Wake(int which);
+    // After Plug or Wake: the keyboard's card on the home page, the worker
+    // done with the step that showed it, then settled
+    // (MainWindowHarness::WaitForCard).
+    ::testing::AssertionResult CardBack(int which);
+    // After Unplug or Sleep: its card gone, the step that took it ended, then
+    // settled.
+    ::testing::AssertionResult CardGone(int which);
 
     // ---- what shows ----
     // The page shown: the id of the main tab's chosen item while the tab

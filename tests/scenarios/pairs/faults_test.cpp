@@ -305,20 +305,16 @@ TEST_P(KeyPickAcrossAbsence, ATileClickRemapsNoKeyNobodySeesPicked)
     // Gone and back.
     if (c.keyboard.byReceiver) {
         w.Sleep(0);
-        ASSERT_TRUE(w.h.PumpUntil(
-            [&] { return !KeyboardDlgTestAccess::Link(w.Dlg()).connected.load(); }, 20000));
-        ASSERT_TRUE(w.Settle());
+        ASSERT_TRUE(w.CardGone(0));
         w.Wake(0);
     } else {
         w.Unplug(0);
         ASSERT_TRUE(w.h.WaitForTasks({TASK_DEVICE_REMOVED}));
-        ASSERT_TRUE(w.Settle());
+        ASSERT_TRUE(w.CardGone(0));
         w.Plug(0);
         ASSERT_TRUE(w.h.WaitForTasks({TASK_DEVICE_ARRIVED}));
     }
-    ASSERT_TRUE(w.h.PumpUntil([&] { return KeyboardDlgTestAccess::Link(w.Dlg()).connected.load(); },
-                              20000));
-    ASSERT_TRUE(w.Settle());
+    ASSERT_TRUE(w.CardBack(0));
     ASSERT_TRUE(w.GoHome());
     ASSERT_TRUE(w.OpenCard(0));
     ASSERT_TRUE(w.OpenPage(ids::main::kCustomKeysTabItem));

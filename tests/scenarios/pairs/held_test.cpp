@@ -518,6 +518,44 @@ TEST(HeldWhileOpen, TheFileLetGoIsTakenUpAgainAtTheNextChange)
     EXPECT_EQ(w.Violations(), std::vector<std::string>());
 }
 
+// The K75-LCD asleep by its receiver, another program takes its file, and it
+// wakes: the wake's step waits for the file (the database's lock wait) after
+// the window knows the keyboard is there and before its card shows. The card
+// shows all the same, the owner is told once that the file is held, and once
+// the other program lets go the card opens the keyboard's pages with its file
+// as it was.
+TEST(HeldAtAWake, TheCardShowsAndOpensOnceTheFileIsLetGo)
+{
+    testutil::HangWatchdog watchdog("HeldAtAWake", 300000);
+    const sim::SimModel& model = sim::Model("Kestrova-K75-LCD");
+    TwoKeyboards w({&model, true}, {});
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    ASSERT_TRUE(w.OpenCard(0));
+    const std::vector<int> pages = w.ItemsShown();
+    const std::string stored = Stored(model);
+    w.Sleep(0);
+    ASSERT_TRUE(w.CardGone(0));
+    w.h.ClearMessageBoxes();
+
+    auto other = std::make_unique<testutil::OtherProgram>(FileOf(model).c_str(), true);
+    ASSERT_TRUE(other->Held());
+    w.Wake(0);
+    ASSERT_TRUE(w.CardBack(0));
+    EXPECT_EQ(CountShown(w.h, 1033, kHeldAtLoadText), 1u) << "told the file is held";
+    EXPECT_EQ(w.h.MessageBoxes().size(), 1u);
+    other->Release();
+
+    w.h.ClearMessageBoxes();
+    ASSERT_TRUE(w.OpenCard(0));
+    EXPECT_EQ(w.ItemsShown(), pages);
+    EXPECT_NE(w.ShownPage(), -1);
+    EXPECT_TRUE(w.h.MessageBoxes().empty());
+    EXPECT_EQ(Stored(model), stored);
+    EXPECT_EQ(w.ContentDifferences(), std::vector<std::string>());
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
 // A keyboard left out of step with its file, and its next load. -----------
 
 // The configuration rows of the model's file: every profile's performance

@@ -452,8 +452,7 @@ TEST_P(WriteNotLanded, TheKeyboardHoldsItsFileAndTheOwnerIsToldOnce)
             ASSERT_FALSE(queue.IsEmpty()) << "the write did not wait";
             sim::SimReceiver* receiver = w->Receiver(0);
             held.Release([receiver] { receiver->SetKeyboardOnline(false, true); });
-            ASSERT_TRUE(w->h.PumpUntil(
-                [&] { return !KeyboardDlgTestAccess::Link(w->Dlg()).connected.load(); }, 20000));
+            ASSERT_TRUE(w->CardGone(0));
             break;
         }
     }
@@ -507,11 +506,8 @@ TEST_P(WriteNotLanded, TheKeyboardHoldsItsFileAndTheOwnerIsToldOnce)
         ASSERT_TRUE(w->StartAgain());
     }
     if (slept) {
-        sim::SimReceiver* receiver = w->Receiver(0);
-        w->h.Bus().Change([receiver] { receiver->SetKeyboardOnline(true, true); });
-        ASSERT_TRUE(w->h.PumpUntil(
-            [&] { return KeyboardDlgTestAccess::Link(w->Dlg()).connected.load(); }, 20000));
-        ASSERT_TRUE(w->Settle());
+        w->Wake(0);
+        ASSERT_TRUE(w->CardBack(0));
         ASSERT_TRUE(w->GoHome());
         ASSERT_TRUE(w->OpenCard(0));
         ASSERT_TRUE(w->Settle());

@@ -17,7 +17,6 @@
 #include "EveryTick.h"
 #include "HangWatchdog.h"
 #include "KeyboardContent.h"
-#include "KeyboardDlgTestAccess.h"
 #include "ProfileList.h"
 #include "RealInput.h"
 #include "TwoKeyboards.h"
@@ -282,8 +281,7 @@ TEST_P(ProfileManager, ClosedAnyWayTheNextLoadChangesNoProfileTheOwnerDidNotChan
     if (c.closing == Closing::Unplugged) w.Plug(0);
     if (c.closing == Closing::Asleep) w.Wake(0);
     if (c.closing == Closing::Unplugged || c.closing == Closing::Asleep) {
-        ASSERT_TRUE(w.h.PumpUntil(
-            [&] { return KeyboardDlgTestAccess::Link(w.Dlg()).connected.load(); }, 30000));
+        ASSERT_TRUE(w.CardBack(0));
     }
     ASSERT_TRUE(w.Settle());
     if (w.ShownPage() != -1) {

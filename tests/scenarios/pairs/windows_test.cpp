@@ -223,9 +223,7 @@ TEST_P(WindowOfAKeyboard, ClosesWhenItsKeyboardGoesAndNothingChosenInItIsApplied
         w.Wake(0);
     else
         w.Plug(0);
-    ASSERT_TRUE(w.h.PumpUntil([&] { return KeyboardDlgTestAccess::Link(w.Dlg()).connected.load(); },
-                              30000));
-    ASSERT_TRUE(w.Settle());
+    ASSERT_TRUE(w.CardBack(0));
     ASSERT_TRUE(w.OpenCard(0));
     ASSERT_TRUE(w.OpenPage(ids::main::kLcdTabItem));
     EXPECT_EQ(LcdPageTestAccess::CurrentLedId(page), ledId);
