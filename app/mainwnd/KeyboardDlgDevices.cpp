@@ -262,8 +262,12 @@ void KeyboardDlg::PollDeviceNotify(int)
         if (!online) list->SetDeviceState(type, 0, manager.GetOnlineState(type, 0) == 1);
     }
     if (type != m_connection.type) {
+        // Another model's keyboard: the window takes it up where no keyboard's
+        // pages are shown, on the home page, and on the settings page opened
+        // while no keyboard was connected (one that wakes then is there when
+        // the owner comes back, as one plugged in is).
         WEXA::MControl* home = Ctl(ids::main::kHomePanel);
-        if (home && home->IsVisible()) {
+        if ((home && home->IsVisible()) || (online && !m_connection.connected)) {
             m_connection.changedType = type;
             ScanDevices();
             ConnectSelectedDevice();

@@ -45,6 +45,7 @@
 #include "pages/ids/LightingIds.h"
 #include "pages/ids/MacroIds.h"
 #include "pages/ids/MatrixIds.h"
+#include "pages/ids/SettingsIds.h"
 #include "pages/ids/MusicIds.h"
 #include "pages/ids/PerformanceIds.h"
 #include "services/AppEnvironment.h"
@@ -552,6 +553,35 @@ TEST(HeldAtAWake, TheCardShowsAndOpensOnceTheFileIsLetGo)
     EXPECT_NE(w.ShownPage(), -1);
     EXPECT_TRUE(w.h.MessageBoxes().empty());
     EXPECT_EQ(Stored(model), stored);
+    EXPECT_EQ(w.ContentDifferences(), std::vector<std::string>());
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
+// The only keyboard wakes while the owner has the settings page open: the
+// window takes it up as on the home page, and Back shows it, not "no
+// keyboard" beside its card.
+TEST(WakeBehindTheSettings, TheKeyboardIsThereWhenTheOwnerComesBack)
+{
+    testutil::HangWatchdog watchdog("WakeBehindTheSettings", 300000);
+    const sim::SimModel& model = sim::Model("Kestrova-K75-LCD");
+    TwoKeyboards w({&model, true}, {});
+    ASSERT_TRUE(w.Start());
+    ASSERT_TRUE(w.OpenCard(0));
+    const std::vector<int> pages = w.ItemsShown();
+    w.Sleep(0);
+    ASSERT_TRUE(w.CardGone(0));
+
+    ASSERT_TRUE(w.ClickControl(ids::main::kSettingsButton));
+    ASSERT_TRUE(w.h.PumpUntil([&] { return Showing(w.Dlg(), ids::main::kSettingsPanel); }, 5000));
+    w.Wake(0);
+    ASSERT_TRUE(w.CardBack(0));
+    if (Showing(w.Dlg(), ids::main::kSettingsPanel)) {
+        ASSERT_TRUE(w.ClickControl(ids::settings::kReturnButton));
+        ASSERT_TRUE(w.Settle());
+    }
+    ASSERT_TRUE(w.OpenCard(0));
+    EXPECT_EQ(w.ItemsShown(), pages);
+    EXPECT_NE(w.ShownPage(), -1);
     EXPECT_EQ(w.ContentDifferences(), std::vector<std::string>());
     EXPECT_EQ(w.Violations(), std::vector<std::string>());
 }
