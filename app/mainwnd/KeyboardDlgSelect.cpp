@@ -81,8 +81,11 @@ void KeyboardDlg::SelectDevice(int deviceType)
     m_board.modelName = name;
     m_scope.Loading(deviceType);
     // What is held of the keyboard, taken in a load of another keyboard, is
-    // not this one's.
-    const unsigned load = m_scope.Load();
+    // not this one's. The load it is taken in now: the current one while it
+    // is this keyboard's; none (0: asked again at the next load) when the
+    // owner picked another keyboard meanwhile, whose load never holds what
+    // is read of this one.
+    const unsigned load = m_scope.LoadOf(deviceType);
     // What the keyboard before reported of itself is not this one's: it is
     // known once this keyboard's own read succeeds.
     if (!m_scope.SameKeyboardSince(m_board.infoLoad)) {

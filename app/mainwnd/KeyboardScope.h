@@ -150,6 +150,14 @@ public:
         std::lock_guard<std::mutex> hold(m_lock);
         return load && load == m_load ? m_picked : 0;
     }
+    // The current load while the model's keyboard is the one picked; 0 once
+    // another is (what is read of the model's keyboard then holds for no
+    // load).
+    unsigned LoadOf(int model) const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return model == m_picked ? m_load : 0;
+    }
     // Whether the load's keyboard is the one picked now, no other picked
     // since it (the same keyboard gone and back, or asleep and awake, is
     // still its keyboard): what was learnt of the keyboard in that load holds

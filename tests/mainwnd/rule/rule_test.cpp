@@ -361,6 +361,11 @@ TEST(KeyboardScopeLoads, WhatALoadLearntHoldsUntilAnotherKeyboardIsPicked)
         EXPECT_TRUE(scope.SameKeyboardSince(load));
         EXPECT_EQ(scope.SameKeyboardSince(first), step.firstHolds);
         EXPECT_EQ(scope.SameKeyboardSince(previous), step.previousHolds);
+        // What the worker reads of a keyboard is taken in the current load
+        // only while that keyboard is picked: never in a load of another
+        // keyboard the owner picked meanwhile.
+        EXPECT_EQ(scope.LoadOf(step.model), load);
+        EXPECT_EQ(scope.LoadOf(step.model == 101 ? 102 : 101), 0u);
     }
     EXPECT_FALSE(scope.SameKeyboardSince(scope.Load() + 1)) << "a load not made yet";
 }
