@@ -10,7 +10,8 @@
 //   gone and back (unplugged or asleep): either the key is still outlined, or
 //   no tile is marked, and a click on a tile remaps no key nobody sees picked.
 // - The LCD page's save question stays open while another keyboard is
-//   unplugged.
+//   unplugged, and is not asked of an edit of its keyboard's load before
+//   another keyboard was picked until that keyboard's next load.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -126,6 +127,27 @@ void DragAt(TwoKeyboards& w, POINT from, POINT to)
     w.h.MoveMouseTo(to, 120, 6);
     w.h.PointerTaken(WM_LBUTTONUP, [] { testutil::SendPointerInput(MOUSEEVENTF_LEFTUP); });
     w.h.HandlePosted();
+}
+
+// On the LCD page shown: a stroke on the first animation's first frame, by
+// real clicks and a real drag, not saved.
+::testing::AssertionResult StrokeOnFirstAnimation(TwoKeyboards& w)
+{
+    auto* layers = w.Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList);
+    if (!layers || layers->GetItemCount() == 0)
+        return ::testing::AssertionFailure() << "no animation listed";
+    w.h.PaintNow();
+    const RECT list = layers->GetRect();
+    if (auto clicked = w.ClickAt(POINT{list.left + 100, list.top + 60}); !clicked) return clicked;
+    if (auto settled = w.Settle(); !settled) return settled;
+    if (auto clicked = ClickControl(w, ids::lcd::kDefaultColour3); !clicked) return clicked;
+    if (auto clicked = ClickControl(w, ids::lcd::kPenButton); !clicked) return clicked;
+    const RECT canvas = w.Dlg().Ctl(ids::lcd::kCanvas)->GetRect();
+    const int middle = (canvas.top + canvas.bottom) / 2;
+    DragAt(w, {canvas.left + 10, middle}, {canvas.right - 10, middle});
+    if (LcdPageTestAccess::Dirty(KeyboardDlgTestAccess::Page<::LcdPage>(w.Dlg())) != 1)
+        return ::testing::AssertionFailure() << "the stroke made no edit";
+    return ::testing::AssertionSuccess();
 }
 
 // Another item than the chosen one of a drop-down list, by real clicks on the
@@ -448,19 +470,7 @@ TEST(SaveQuestionOfOneKeyboard, StaysOpenWhileAnotherKeyboardIsUnplugged)
     ASSERT_TRUE(w.OpenCard(0));
     ASSERT_TRUE(w.OpenPage(ids::main::kLcdTabItem));
     LcdPage& page = KeyboardDlgTestAccess::Page<::LcdPage>(w.Dlg());
-    // A stroke on the first animation's first frame, not saved.
-    auto* layers = w.Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList);
-    ASSERT_TRUE(layers && layers->GetItemCount() > 0);
-    w.h.PaintNow();
-    const RECT list = layers->GetRect();
-    ASSERT_TRUE(w.ClickAt(POINT{list.left + 100, list.top + 60}));
-    ASSERT_TRUE(w.Settle());
-    ASSERT_TRUE(ClickControl(w, ids::lcd::kDefaultColour3));
-    ASSERT_TRUE(ClickControl(w, ids::lcd::kPenButton));
-    const RECT canvas = w.Dlg().Ctl(ids::lcd::kCanvas)->GetRect();
-    const int middle = (canvas.top + canvas.bottom) / 2;
-    DragAt(w, {canvas.left + 10, middle}, {canvas.right - 10, middle});
-    ASSERT_EQ(LcdPageTestAccess::Dirty(page), 1) << "the stroke made no edit";
+    ASSERT_TRUE(StrokeOnFirstAnimation(w));
 
     // New asks; with the question on the screen the K87 is unplugged.
     struct Seen
@@ -513,6 +523,72 @@ TEST(SaveQuestionOfOneKeyboard, StaysOpenWhileAnotherKeyboardIsUnplugged)
     // Cancel keeps the edits where they were.
     EXPECT_EQ(LcdPageTestAccess::Dirty(page), 1);
     EXPECT_EQ(w.ShownPage(), ids::main::kLcdTabItem);
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
+// The K75-LCD's LCD page with an edit not saved; the K75-LCD unplugged (the
+// page left without its question: the edit stays with the page), the K87's
+// card, the K75-LCD plugged again and its card, while the keyboards are slow
+// to answer: before the K75-LCD's load ends the owner opens the LCD page and
+// leaves it. The page still holds the edit of the K75-LCD's load before the
+// K87 was picked: no question is asked of it then (its answer could act on
+// nothing). The edit comes back with the K75-LCD's load, and leaving the page
+// then asks.
+TEST(SaveQuestionOfAnEarlierLoad, WaitsForItsKeyboardsNextLoad)
+{
+    testutil::HangWatchdog watchdog("the K75-LCD's edit, the K87's card, the K75-LCD's again",
+                                    600000);
+    const sim::SimModel& k75 = sim::Model("Kestrova-K75-LCD");
+    TwoKeyboards w({&k75, false}, {&K87(), false});
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(kMessageBoxCancel);
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(w.OpenPage(ids::main::kLcdTabItem));
+    LcdPage& page = KeyboardDlgTestAccess::Page<::LcdPage>(w.Dlg());
+    ASSERT_TRUE(StrokeOnFirstAnimation(w));
+    w.Unplug(0);
+    ASSERT_TRUE(w.h.WaitForTasks({TASK_DEVICE_REMOVED}));
+    ASSERT_TRUE(w.Settle());
+    ASSERT_EQ(w.h.MessageBoxes(), std::vector<std::wstring>()) << "asked as the keyboard went";
+    ASSERT_TRUE(w.GoHome());
+    ASSERT_TRUE(w.OpenCard(1));
+    ASSERT_TRUE(w.GoHome());
+    w.Plug(0);
+    ASSERT_TRUE(w.h.WaitForTasks({TASK_DEVICE_ARRIVED}));
+    ASSERT_TRUE(w.Settle());
+    ASSERT_EQ(LcdPageTestAccess::Dirty(page), 1) << "the edit did not stay with the page";
+
+    w.h.Bus().SetSlow(40);
+    const size_t loads = Count(w.h, TASK_DEVICE_SELECTED, false);
+    ASSERT_TRUE(w.ClickCard(0));
+    // The K75-LCD's load has begun (the window holds its model) and not ended.
+    Connection& link = KeyboardDlgTestAccess::Link(w.Dlg());
+    ASSERT_TRUE(w.h.PumpUntil([&] { return link.type.load() == k75.deviceType; }, 20000));
+    ASSERT_TRUE(w.ShownPage() == ids::main::kLcdTabItem || w.ClickPage(ids::main::kLcdTabItem));
+    POINT home;
+    ASSERT_TRUE(w.h.MainTabItemPoint(ids::main::kHomeTabItem, home));
+    ASSERT_TRUE(w.ClickAt(home));
+    ASSERT_TRUE(
+        w.h.PumpUntil([&] { return w.ShownPage() == -1 || !w.h.MessageBoxes().empty(); }, 20000));
+    ASSERT_EQ(Count(w.h, TASK_DEVICE_SELECTED, false), loads)
+        << "the K75-LCD's load ended before the page was left: the keyboards answered too "
+           "quickly for what this test rebuilds";
+    EXPECT_EQ(w.h.MessageBoxes(), std::vector<std::wstring>())
+        << "asked about an edit of the K75-LCD's load before the K87 was picked";
+    w.h.Bus().SetSlow(0);
+    ASSERT_TRUE(w.Settle());
+
+    EXPECT_EQ(LcdPageTestAccess::Dirty(page), 1) << "the edit did not come back with the load";
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(w.ShownPage() == ids::main::kLcdTabItem || w.OpenPage(ids::main::kLcdTabItem));
+    w.h.ClearMessageBoxes();
+    ASSERT_TRUE(w.ClickAt(home));
+    EXPECT_TRUE(w.h.PumpUntil([&] { return !w.h.MessageBoxes().empty(); }, 20000))
+        << "leaving the page after the load asked nothing";
+    ASSERT_TRUE(w.Settle());
+    EXPECT_EQ(w.h.MessageBoxes().size(), 1u);
+    EXPECT_EQ(w.ShownPage(), ids::main::kLcdTabItem) << "Cancel left the page";
+    EXPECT_EQ(LcdPageTestAccess::Dirty(page), 1);
     EXPECT_EQ(w.Violations(), std::vector<std::string>());
 }
 
