@@ -5,7 +5,8 @@
 //   K75-LCD's LCD page and the K87's card (a GIF imported, Send, New), the
 //   K80-Matrix's matrix page and the K104's card (a mode chosen).
 // - What the window read of one keyboard (its capabilities) is not taken for
-//   the next one when the next one's own read fails.
+//   the next one when the next one's own read fails, nor its battery for
+//   itself once another keyboard was picked between.
 // - A key picked on the keyboard picture and a tile marked, then the keyboard
 //   gone and back (unplugged or asleep): either the key is still outlined, or
 //   no tile is marked, and a click on a tile remaps no key nobody sees picked.
@@ -19,7 +20,9 @@
 #include <algorithm>
 #include <map>
 
+#include "BatteryCtrl.h"
 #include "HangWatchdog.h"
+#include "HeldBus.h"
 #include "KeyFuncValue.h"
 #include "KeyboardCtrl.h"
 #include "KeyboardRules.h"
@@ -414,6 +417,50 @@ TEST(CapabilityOfTheKeyboardBefore, IsNotTakenForTheNextKeyboardsWhenItsOwnReadF
     EXPECT_EQ(testutil::StoredForLackedFeatures(K87()), std::vector<std::string>());
     EXPECT_EQ(w.ItemsShown(), alone.pages) << "the K87's main tab offers other pages than its own";
     EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
+// The K75-Air by its receiver: its card shows its battery; while the
+// keyboards are slow to answer the owner picks the K87's card, then the K75-Air's again before the
+// K87's load began, and the K75-Air refuses its battery read: the level read
+// before another keyboard was picked is not shown for it.
+TEST(BatteryOfTheKeyboardBefore, IsNotShownOnceAnotherKeyboardWasPickedBetween)
+{
+    testutil::HangWatchdog watchdog("the K75-Air, the K87 and the K75-Air again", 600000);
+    TwoKeyboards w({&sim::Model("Kestrova-K75-Air"), true}, {&K87(), false});
+    sim::SimKeyboard& air = w.Keyboard(0);
+    w.h.Bus().Change([&air] { air.SetBattery(90, 0); });
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    ASSERT_TRUE(w.OpenCard(0));
+    auto* badge = w.Dlg().CtlAs<WEXA::BatteryCtrl>(ids::main::kBatteryStatus);
+    ASSERT_TRUE(badge && badge->IsVisible());
+    ASSERT_EQ(badge->GetBatteryLevel(), 90);
+    const int kBatteryRead = 0x30;
+    // The receiver answers for its keyboard.
+    sim::SimReceiver* receiver = w.Receiver(0);
+    ASSERT_TRUE(receiver);
+    w.h.Bus().Change([receiver, kBatteryRead] {
+        receiver->AddFault(sim::Fault::Refuse, kBatteryRead, -1, 100);
+    });
+    const size_t tasks = w.h.Tasks().size();
+    {
+        HeldBus held(w.h.Bus(), 300);
+        ASSERT_TRUE(w.ClickPage(ids::main::kHomeTabItem));
+        ASSERT_TRUE(w.ClickCard(1));
+        ASSERT_FALSE(KeyboardDlgTestAccess::Queue(w.Dlg()).IsEmpty())
+            << "the K87's load did not wait for the keyboards";
+        ASSERT_TRUE(w.ClickPage(ids::main::kHomeTabItem));
+        ASSERT_TRUE(w.ClickCard(0));
+    }
+    ASSERT_TRUE(w.Settle());
+    size_t loads = 0;
+    const std::vector<testutil::MainWindowHarness::TaskRecord> seen = w.h.Tasks();
+    for (size_t i = tasks; i < seen.size(); ++i)
+        loads += seen[i].code == TASK_DEVICE_SELECTED && seen[i].performed;
+    ASSERT_EQ(loads, 1u) << "the K87's load was not dropped by the K75-Air's pick";
+    EXPECT_EQ(KeyboardDlgTestAccess::Link(w.Dlg()).type.load(), w.Of(0).model->deviceType);
+    EXPECT_FALSE(badge->IsVisible() && badge->GetBatteryLevel() == 90)
+        << "the badge shows the level read before the K87 was picked";
 }
 
 // The K87 and the K80-Matrix by cable, the K80's file storing Static. On the
