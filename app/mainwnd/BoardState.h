@@ -24,15 +24,18 @@ struct BoardState
     DeviceInfo deviceInfo;
     std::vector<KeyFunctionItem> keyFunctions;
     std::wstring modelName;
-    // The model whose battery the badge may show; written by SelectDevice.
-    int batteryModel = 0;
-    // The model whose layout the keyboard picture, the effect preview and the
-    // key maps hold (0: none yet); written by SelectDevice.
-    int layoutModel = 0;
-    // The model `deviceInfo` is of: another model's capabilities (a matrix
-    // screen, its limits) are never taken for this one's when its own read
-    // fails. Written by SelectDevice.
-    int infoModel = 0;
+    // What is held of a keyboard is asked through the load it was taken in
+    // (KeyboardScope::SameKeyboardSince), never by a remembered model; each
+    // is written by SelectDevice (0: none yet).
+    // The load whose keyboard's battery the badge may show.
+    unsigned batteryLoad = 0;
+    // The load whose keyboard's layout the keyboard picture, the effect
+    // preview and the key maps hold.
+    unsigned layoutLoad = 0;
+    // The load whose keyboard `deviceInfo` is of: another keyboard's
+    // capabilities (a matrix screen, its limits) are never taken for this
+    // one's when its own read fails.
+    unsigned infoLoad = 0;
     // The key grid of the model's layout (rows and columns of the effect preview).
     int keyGridRows = 0;
     int keyGridColumns = 0;

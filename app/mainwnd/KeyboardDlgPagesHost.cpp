@@ -175,6 +175,16 @@ bool KeyboardDlg::PagesHost::ActStillShown() const
     return m_dlg.ActingLoad() == m_dlg.m_scope.Shown();
 }
 
+unsigned KeyboardDlg::PagesHost::ActingLoad() const
+{
+    return m_dlg.ActingLoad();
+}
+
+bool KeyboardDlg::PagesHost::SameKeyboardSince(unsigned load) const
+{
+    return m_dlg.m_scope.SameKeyboardSince(load);
+}
+
 void KeyboardDlg::PagesHost::RunTaskWaiting(Task task)
 {
     WaitDlg* wait = m_dlg.m_waitDlg.Reset(new WaitDlg);

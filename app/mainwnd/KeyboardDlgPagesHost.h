@@ -48,6 +48,8 @@ public:
     bool ChooseFile(bool save, const wchar_t* filter, const wchar_t* extension,
                     std::wstring& path) override;
     bool ActStillShown() const override;
+    unsigned ActingLoad() const override;
+    bool SameKeyboardSince(unsigned load) const override;
     void RunTaskWaiting(Task task) override;
     const std::vector<KeyFunctionItem>& KeyFunctions() const override;
     int SelectedKey() const override;

@@ -80,18 +80,24 @@ void KeyboardDlg::SelectDevice(int deviceType)
     m_connection.type = deviceType;
     m_board.modelName = name;
     m_scope.Loading(deviceType);
+    // What is held of the keyboard, taken in a load of another keyboard, is
+    // not this one's. The load it is taken in now: the current one while it
+    // is this keyboard's; none (0: asked again at the next load) when the
+    // owner picked another keyboard meanwhile, whose load never holds what
+    // is read of this one.
+    const unsigned load = m_scope.LoadOf(deviceType);
     // What the keyboard before reported of itself is not this one's: it is
     // known once this keyboard's own read succeeds.
-    if (m_board.infoModel != deviceType) {
-        m_board.infoModel = deviceType;
+    if (!m_scope.SameKeyboardSince(m_board.infoLoad)) {
+        m_board.infoLoad = load;
         m_board.deviceInfo = DeviceInfo();
         m_matrixAudio.Attach(nullptr);
         SetMatrixScreen(nullptr);
     }
     // Another model's battery is not this one's: the badge is hidden until
     // this keyboard's own read.
-    if (deviceType != m_board.batteryModel) {
-        m_board.batteryModel = deviceType;
+    if (!m_scope.SameKeyboardSince(m_board.batteryLoad)) {
+        m_board.batteryLoad = load;
         if (auto* battery = CtlAs<WEXA::BatteryCtrl>(ids::main::kBatteryStatus))
             battery->SetBatteryInfo(0, 0);
         ::PostMessageW(GetSafeHwnd(), KBM_BATTERY_SHOWN, 0, 0);
@@ -139,12 +145,12 @@ void KeyboardDlg::SelectDevice(int deviceType)
     // model's keys stay, as after a file that cannot be read. The model's own
     // layout shown already (a rescan for another keyboard's coming or going)
     // stays as it is, with the keys picked on it.
-    if (IsPlainFileName(layoutName) && m_board.layoutModel != deviceType) {
+    if (IsPlainFileName(layoutName) && !m_scope.SameKeyboardSince(m_board.layoutLoad)) {
         const KeyboardLayout layout =
             LoadKeyboardLayout(GetExeFolder() + L"layouts\\" + layoutName + L".xml");
         if (layout.loaded) {
             ApplyLayout(layout);
-            m_board.layoutModel = deviceType;
+            m_board.layoutLoad = load;
         }
     }
     ShowModelTabs(deviceType);

@@ -150,6 +150,23 @@ public:
         std::lock_guard<std::mutex> hold(m_lock);
         return load && load == m_load ? m_picked : 0;
     }
+    // The current load while the model's keyboard is the one picked; 0 once
+    // another is (what is read of the model's keyboard then holds for no
+    // load).
+    unsigned LoadOf(int model) const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return model == m_picked ? m_load : 0;
+    }
+    // Whether the load's keyboard is the one picked now, no other picked
+    // since it (the same keyboard gone and back, or asleep and awake, is
+    // still its keyboard): what was learnt of the keyboard in that load holds
+    // for the current one. False for load 0.
+    bool SameKeyboardSince(unsigned load) const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return load && int(load - m_keyboardFrom) >= 0 && int(m_load - load) >= 0;
+    }
     // The model whose data the pages hold (0: none, or being replaced).
     int LoadedModel() const
     {
@@ -191,6 +208,7 @@ public:
 private:
     unsigned ChangeLocked(int model)
     {
+        if (model != m_picked) m_keyboardFrom = m_load + 1;
         m_picked = model;
         return ++m_load;
     }
@@ -205,4 +223,5 @@ private:
     unsigned m_load = 0;
     unsigned m_ownerLoad = 0;  // the load the owner's last pick made
     unsigned m_forgotten = 0;
+    unsigned m_keyboardFrom = 1;  // the first load of the keyboard picked now
 };

@@ -101,6 +101,12 @@ public:
     // changed, went or came back meanwhile (a question answered after it acts
     // on nothing).
     virtual bool ActStillShown() const = 0;
+    // The load the page acts for now: the one shown when the owner's input
+    // came, or the worker's task's (a load of the page); 0 for none.
+    virtual unsigned ActingLoad() const = 0;
+    // Whether the keyboard of the load is still the one picked, no other
+    // picked since (KeyboardScope::SameKeyboardSince).
+    virtual bool SameKeyboardSince(unsigned load) const = 0;
     // Queues the task and waits in the wait dialog until the worker has run it.
     virtual void RunTaskWaiting(Task task) = 0;
 

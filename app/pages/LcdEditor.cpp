@@ -497,8 +497,8 @@ LONG LcdPage::Save()
     auto* canvas = Ctl<ImageView>(ids::lcd::kCanvas);
     const int ledId = m_currentLedId;
     LedLayerData layer;
-    // Only into the store of the model the page shows.
-    if (!strip || ledId <= 0 || !ShowsChosenModel() || !Db().GetLedLayer(ledId, layer)) return 0;
+    // Only into the store of the keyboard the page shows.
+    if (!strip || ledId <= 0 || !ShowsChosenKeyboard() || !Db().GetLedLayer(ledId, layer)) return 0;
     const std::wstring folder = LayerFolder(layer.file_dir);
     if (folder.empty()) return 0;
     if (canvas) canvas->SaveImageData();

@@ -507,6 +507,7 @@ void LcdPage::Load()
     }
     FreeRecordList(rows);
     m_pageType = type;
+    m_pageLoad = m_host.ActingLoad();
     if (keptRow >= 0) {
         // This model's edits again, on their animation, still to be saved.
         layers->SetCurSel(keptRow);
@@ -543,9 +544,9 @@ void LcdPage::Load()
     ToolsFollowLayers();
 }
 
-bool LcdPage::ShowsChosenModel() const
+bool LcdPage::ShowsChosenKeyboard() const
 {
-    return m_pageType.load() == m_host.DeviceType();
+    return m_host.SameKeyboardSince(m_pageLoad.load());
 }
 
 void LcdPage::KeepEdits()
@@ -774,9 +775,10 @@ bool LcdPage::PromptSave()
         m_dirty = 0;
         return true;
     }
-    // Edits of a model that is not the chosen one could be stored only under
-    // the wrong model: they stay with the page until that keyboard is back.
-    if (!ShowsChosenModel()) return true;
+    // Edits of a load of another keyboard than the chosen one could be
+    // stored only under the wrong model: they stay with the page until that
+    // keyboard is back.
+    if (!ShowsChosenKeyboard()) return true;
     const int askedLedId = m_currentLedId;
     const int answer =
         m_host.AskUser(Text(texts::kLCDUnsavedChanges), Text(texts::kLCDUnsavedChangesTitle),

@@ -164,8 +164,9 @@ private:
     std::wstring LayerFolder(const CString& fileDir) const;
 
     void ToolsFollowLayers();
-    // The page shows the chosen model's animations (it was loaded for it).
-    bool ShowsChosenModel() const;
+    // The page shows the chosen keyboard's animations: the load it was
+    // loaded for is of the keyboard picked now, no other picked since.
+    bool ShowsChosenKeyboard() const;
     // The strip's unsaved edits put aside for the page's model (KeepEdits),
     // and put back as the current animation's frames (RestoreEdits).
     void KeepEdits();
@@ -203,8 +204,12 @@ private:
     PageHost& m_host;
     // ---- the UI thread's (and the page's load's) ----
     int m_dirty = 0;  // the current layer has edits not saved
-    // The device type the page was loaded for (0: none yet); the window's
-    // thread reads it.
+    // The load the page was loaded for (0: none yet), which decides whether
+    // its edits still belong to the keyboard shown; and that load's device
+    // type, which only names the model whose edits are kept aside (KeepEdits:
+    // they wait for that model's next load, whatever keyboard comes between).
+    // The window's thread reads both.
+    std::atomic<unsigned> m_pageLoad{0};
     std::atomic<int> m_pageType{0};
     // Edits not saved of a model whose animations the page does not show
     // now (ledId 0: none): the strip's rows as they were.

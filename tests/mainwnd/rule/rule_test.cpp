@@ -330,6 +330,46 @@ TEST(KeyboardRuleTable, TheWorkerNeverChangesTheKeyboardOverAPickTheOwnerMadeSin
     while (PeekMessageW(&msg, rig.window.Handle(), 0, 0, PM_REMOVE)) {}
 }
 
+// What is held of a keyboard (its capabilities, battery, layout) is asked
+// through the load it was taken in: it holds while that keyboard stays picked
+// (gone and back, asleep and awake), never once another was picked between,
+// even when the first is picked again.
+TEST(KeyboardScopeLoads, WhatALoadLearntHoldsUntilAnotherKeyboardIsPicked)
+{
+    KeyboardScope scope;
+    EXPECT_FALSE(scope.SameKeyboardSince(0)) << "load 0 is no keyboard's";
+    const unsigned first = scope.Change(101);
+    struct Step
+    {
+        int model;           // the change made (0: none)
+        bool owners;         // made by the owner's pick
+        bool firstHolds;     // the first load's keyboard is still the one picked
+        bool previousHolds;  // the load before this change is of the same keyboard
+    };
+    const Step steps[] = {
+        {101, false, true, true},    // the keyboard went, or came back
+        {101, true, true, true},     // the owner picks its card again
+        {102, true, false, false},   // another keyboard picked
+        {102, false, false, true},   // that one asleep
+        {101, false, false, false},  // the first again: what was learnt is old
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.model);
+        const unsigned previous = scope.Load();
+        const unsigned load =
+            step.owners ? scope.ChangeByOwner(step.model) : scope.Change(step.model);
+        EXPECT_TRUE(scope.SameKeyboardSince(load));
+        EXPECT_EQ(scope.SameKeyboardSince(first), step.firstHolds);
+        EXPECT_EQ(scope.SameKeyboardSince(previous), step.previousHolds);
+        // What the worker reads of a keyboard is taken in the current load
+        // only while that keyboard is picked: never in a load of another
+        // keyboard the owner picked meanwhile.
+        EXPECT_EQ(scope.LoadOf(step.model), load);
+        EXPECT_EQ(scope.LoadOf(step.model == 101 ? 102 : 101), 0u);
+    }
+    EXPECT_FALSE(scope.SameKeyboardSince(scope.Load() + 1)) << "a load not made yet";
+}
+
 // One act class: the owner's acts (and a thread that acts for none) ask the
 // owner; a page a keyboard's coming or going asked for, and the worker, do
 // not; the innermost act counts, and the outer one counts again after it.

@@ -5,12 +5,14 @@
 //   K75-LCD's LCD page and the K87's card (a GIF imported, Send, New), the
 //   K80-Matrix's matrix page and the K104's card (a mode chosen).
 // - What the window read of one keyboard (its capabilities) is not taken for
-//   the next one when the next one's own read fails.
+//   the next one when the next one's own read fails, nor its battery for
+//   itself once another keyboard was picked between.
 // - A key picked on the keyboard picture and a tile marked, then the keyboard
 //   gone and back (unplugged or asleep): either the key is still outlined, or
 //   no tile is marked, and a click on a tile remaps no key nobody sees picked.
 // - The LCD page's save question stays open while another keyboard is
-//   unplugged.
+//   unplugged, and is not asked of an edit of its keyboard's load before
+//   another keyboard was picked until that keyboard's next load.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -18,7 +20,9 @@
 #include <algorithm>
 #include <map>
 
+#include "BatteryCtrl.h"
 #include "HangWatchdog.h"
+#include "HeldBus.h"
 #include "KeyFuncValue.h"
 #include "KeyboardCtrl.h"
 #include "KeyboardRules.h"
@@ -126,6 +130,27 @@ void DragAt(TwoKeyboards& w, POINT from, POINT to)
     w.h.MoveMouseTo(to, 120, 6);
     w.h.PointerTaken(WM_LBUTTONUP, [] { testutil::SendPointerInput(MOUSEEVENTF_LEFTUP); });
     w.h.HandlePosted();
+}
+
+// On the LCD page shown: a stroke on the first animation's first frame, by
+// real clicks and a real drag, not saved.
+::testing::AssertionResult StrokeOnFirstAnimation(TwoKeyboards& w)
+{
+    auto* layers = w.Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList);
+    if (!layers || layers->GetItemCount() == 0)
+        return ::testing::AssertionFailure() << "no animation listed";
+    w.h.PaintNow();
+    const RECT list = layers->GetRect();
+    if (auto clicked = w.ClickAt(POINT{list.left + 100, list.top + 60}); !clicked) return clicked;
+    if (auto settled = w.Settle(); !settled) return settled;
+    if (auto clicked = ClickControl(w, ids::lcd::kDefaultColour3); !clicked) return clicked;
+    if (auto clicked = ClickControl(w, ids::lcd::kPenButton); !clicked) return clicked;
+    const RECT canvas = w.Dlg().Ctl(ids::lcd::kCanvas)->GetRect();
+    const int middle = (canvas.top + canvas.bottom) / 2;
+    DragAt(w, {canvas.left + 10, middle}, {canvas.right - 10, middle});
+    if (LcdPageTestAccess::Dirty(KeyboardDlgTestAccess::Page<::LcdPage>(w.Dlg())) != 1)
+        return ::testing::AssertionFailure() << "the stroke made no edit";
+    return ::testing::AssertionSuccess();
 }
 
 // Another item than the chosen one of a drop-down list, by real clicks on the
@@ -390,6 +415,50 @@ TEST(CapabilityOfTheKeyboardBefore, IsNotTakenForTheNextKeyboardsWhenItsOwnReadF
     EXPECT_EQ(w.Violations(), std::vector<std::string>());
 }
 
+// The K75-Air by its receiver: its card shows its battery; while the
+// keyboards are slow to answer the owner picks the K87's card, then the K75-Air's again before the
+// K87's load began, and the K75-Air refuses its battery read: the level read
+// before another keyboard was picked is not shown for it.
+TEST(BatteryOfTheKeyboardBefore, IsNotShownOnceAnotherKeyboardWasPickedBetween)
+{
+    testutil::HangWatchdog watchdog("the K75-Air, the K87 and the K75-Air again", 600000);
+    TwoKeyboards w({&sim::Model("Kestrova-K75-Air"), true}, {&K87(), false});
+    sim::SimKeyboard& air = w.Keyboard(0);
+    w.h.Bus().Change([&air] { air.SetBattery(90, 0); });
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(IDOK);
+    ASSERT_TRUE(w.OpenCard(0));
+    auto* badge = w.Dlg().CtlAs<WEXA::BatteryCtrl>(ids::main::kBatteryStatus);
+    ASSERT_TRUE(badge && badge->IsVisible());
+    ASSERT_EQ(badge->GetBatteryLevel(), 90);
+    const int kBatteryRead = 0x30;
+    // The receiver answers for its keyboard.
+    sim::SimReceiver* receiver = w.Receiver(0);
+    ASSERT_TRUE(receiver);
+    w.h.Bus().Change([receiver, kBatteryRead] {
+        receiver->AddFault(sim::Fault::Refuse, kBatteryRead, -1, 100);
+    });
+    const size_t tasks = w.h.Tasks().size();
+    {
+        HeldBus held(w.h.Bus(), 300);
+        ASSERT_TRUE(w.ClickPage(ids::main::kHomeTabItem));
+        ASSERT_TRUE(w.ClickCard(1));
+        ASSERT_FALSE(KeyboardDlgTestAccess::Queue(w.Dlg()).IsEmpty())
+            << "the K87's load did not wait for the keyboards";
+        ASSERT_TRUE(w.ClickPage(ids::main::kHomeTabItem));
+        ASSERT_TRUE(w.ClickCard(0));
+    }
+    ASSERT_TRUE(w.Settle());
+    size_t loads = 0;
+    const std::vector<testutil::MainWindowHarness::TaskRecord> seen = w.h.Tasks();
+    for (size_t i = tasks; i < seen.size(); ++i)
+        loads += seen[i].code == TASK_DEVICE_SELECTED && seen[i].performed;
+    ASSERT_EQ(loads, 1u) << "the K87's load was not dropped by the K75-Air's pick";
+    EXPECT_EQ(KeyboardDlgTestAccess::Link(w.Dlg()).type.load(), w.Of(0).model->deviceType);
+    EXPECT_FALSE(badge->IsVisible() && badge->GetBatteryLevel() == 90)
+        << "the badge shows the level read before the K87 was picked";
+}
+
 // The K87 and the K80-Matrix by cable, the K80's file storing Static. On the
 // K87's lighting page, while the keyboards are slow to answer, the owner
 // picks Rainbow, then at once Key mapping, Home, the K80's card, Lighting:
@@ -444,19 +513,7 @@ TEST(SaveQuestionOfOneKeyboard, StaysOpenWhileAnotherKeyboardIsUnplugged)
     ASSERT_TRUE(w.OpenCard(0));
     ASSERT_TRUE(w.OpenPage(ids::main::kLcdTabItem));
     LcdPage& page = KeyboardDlgTestAccess::Page<::LcdPage>(w.Dlg());
-    // A stroke on the first animation's first frame, not saved.
-    auto* layers = w.Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList);
-    ASSERT_TRUE(layers && layers->GetItemCount() > 0);
-    w.h.PaintNow();
-    const RECT list = layers->GetRect();
-    ASSERT_TRUE(w.ClickAt(POINT{list.left + 100, list.top + 60}));
-    ASSERT_TRUE(w.Settle());
-    ASSERT_TRUE(ClickControl(w, ids::lcd::kDefaultColour3));
-    ASSERT_TRUE(ClickControl(w, ids::lcd::kPenButton));
-    const RECT canvas = w.Dlg().Ctl(ids::lcd::kCanvas)->GetRect();
-    const int middle = (canvas.top + canvas.bottom) / 2;
-    DragAt(w, {canvas.left + 10, middle}, {canvas.right - 10, middle});
-    ASSERT_EQ(LcdPageTestAccess::Dirty(page), 1) << "the stroke made no edit";
+    ASSERT_TRUE(StrokeOnFirstAnimation(w));
 
     // New asks; with the question on the screen the K87 is unplugged.
     struct Seen
@@ -509,6 +566,72 @@ TEST(SaveQuestionOfOneKeyboard, StaysOpenWhileAnotherKeyboardIsUnplugged)
     // Cancel keeps the edits where they were.
     EXPECT_EQ(LcdPageTestAccess::Dirty(page), 1);
     EXPECT_EQ(w.ShownPage(), ids::main::kLcdTabItem);
+    EXPECT_EQ(w.Violations(), std::vector<std::string>());
+}
+
+// The K75-LCD's LCD page with an edit not saved; the K75-LCD unplugged (the
+// page left without its question: the edit stays with the page), the K87's
+// card, the K75-LCD plugged again and its card, while the keyboards are slow
+// to answer: before the K75-LCD's load ends the owner opens the LCD page and
+// leaves it. The page still holds the edit of the K75-LCD's load before the
+// K87 was picked: no question is asked of it then (its answer could act on
+// nothing). The edit comes back with the K75-LCD's load, and leaving the page
+// then asks.
+TEST(SaveQuestionOfAnEarlierLoad, WaitsForItsKeyboardsNextLoad)
+{
+    testutil::HangWatchdog watchdog("the K75-LCD's edit, the K87's card, the K75-LCD's again",
+                                    600000);
+    const sim::SimModel& k75 = sim::Model("Kestrova-K75-LCD");
+    TwoKeyboards w({&k75, false}, {&K87(), false});
+    ASSERT_TRUE(w.Start());
+    w.h.RecordMessageBoxes(kMessageBoxCancel);
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(w.OpenPage(ids::main::kLcdTabItem));
+    LcdPage& page = KeyboardDlgTestAccess::Page<::LcdPage>(w.Dlg());
+    ASSERT_TRUE(StrokeOnFirstAnimation(w));
+    w.Unplug(0);
+    ASSERT_TRUE(w.h.WaitForTasks({TASK_DEVICE_REMOVED}));
+    ASSERT_TRUE(w.Settle());
+    ASSERT_EQ(w.h.MessageBoxes(), std::vector<std::wstring>()) << "asked as the keyboard went";
+    ASSERT_TRUE(w.GoHome());
+    ASSERT_TRUE(w.OpenCard(1));
+    ASSERT_TRUE(w.GoHome());
+    w.Plug(0);
+    ASSERT_TRUE(w.h.WaitForTasks({TASK_DEVICE_ARRIVED}));
+    ASSERT_TRUE(w.Settle());
+    ASSERT_EQ(LcdPageTestAccess::Dirty(page), 1) << "the edit did not stay with the page";
+
+    w.h.Bus().SetSlow(40);
+    const size_t loads = Count(w.h, TASK_DEVICE_SELECTED, false);
+    ASSERT_TRUE(w.ClickCard(0));
+    // The K75-LCD's load has begun (the window holds its model) and not ended.
+    Connection& link = KeyboardDlgTestAccess::Link(w.Dlg());
+    ASSERT_TRUE(w.h.PumpUntil([&] { return link.type.load() == k75.deviceType; }, 20000));
+    ASSERT_TRUE(w.ShownPage() == ids::main::kLcdTabItem || w.ClickPage(ids::main::kLcdTabItem));
+    POINT home;
+    ASSERT_TRUE(w.h.MainTabItemPoint(ids::main::kHomeTabItem, home));
+    ASSERT_TRUE(w.ClickAt(home));
+    ASSERT_TRUE(
+        w.h.PumpUntil([&] { return w.ShownPage() == -1 || !w.h.MessageBoxes().empty(); }, 20000));
+    ASSERT_EQ(Count(w.h, TASK_DEVICE_SELECTED, false), loads)
+        << "the K75-LCD's load ended before the page was left: the keyboards answered too "
+           "quickly for what this test rebuilds";
+    EXPECT_EQ(w.h.MessageBoxes(), std::vector<std::wstring>())
+        << "asked about an edit of the K75-LCD's load before the K87 was picked";
+    w.h.Bus().SetSlow(0);
+    ASSERT_TRUE(w.Settle());
+
+    EXPECT_EQ(LcdPageTestAccess::Dirty(page), 1) << "the edit did not come back with the load";
+    ASSERT_TRUE(w.OpenCard(0));
+    ASSERT_TRUE(w.ShownPage() == ids::main::kLcdTabItem || w.OpenPage(ids::main::kLcdTabItem));
+    w.h.ClearMessageBoxes();
+    ASSERT_TRUE(w.ClickAt(home));
+    EXPECT_TRUE(w.h.PumpUntil([&] { return !w.h.MessageBoxes().empty(); }, 20000))
+        << "leaving the page after the load asked nothing";
+    ASSERT_TRUE(w.Settle());
+    EXPECT_EQ(w.h.MessageBoxes().size(), 1u);
+    EXPECT_EQ(w.ShownPage(), ids::main::kLcdTabItem) << "Cancel left the page";
+    EXPECT_EQ(LcdPageTestAccess::Dirty(page), 1);
     EXPECT_EQ(w.Violations(), std::vector<std::string>());
 }
 
