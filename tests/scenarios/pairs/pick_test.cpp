@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -93,13 +94,18 @@ TEST_P(PickWhileTheWorkerConnectsAnother, IsServedAndNothingReachesTheKeyboardNo
                        << ", the pick's load " << load << ", waiters "
                        << testutil::LockWaiters(*state) << ", picks ended " << Picks(w.h) - picks;
     const size_t airFrom = w.Received(0).size();
+    // During the load, the bus is held while the owner clicks: the K75-Air's
+    // pick cannot end before the K80-Matrix is picked, however slowly the
+    // clicks are taken.
+    std::optional<HeldBus> held;
+    if (!m.heldAtTheDeviceState) held.emplace(w.h.Bus());
     const bool home = w.ClickPage(ids::main::kHomeTabItem) && w.ClickCard(1);
     const size_t picksAtTheClick = Picks(w.h);
     if (m.heldAtTheDeviceState) LeaveCriticalSection(state);
+    held.reset();
     ASSERT_TRUE(home) << "Home or the K80-Matrix's card was not taken";
     ASSERT_EQ(picksAtTheClick, picks)
-        << "the K75-Air's pick ended before the K80-Matrix was picked: the keyboards answered "
-           "too quickly for what this test rebuilds";
+        << "the K75-Air's pick ended before the K80-Matrix was picked";
     ASSERT_TRUE(w.h.PumpUntil([&] { return Picks(w.h) >= picks + 2; }, 60000));
     w.h.Bus().SetSlow(0);
     ASSERT_TRUE(w.Settle());
