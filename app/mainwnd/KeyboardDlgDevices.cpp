@@ -263,11 +263,12 @@ void KeyboardDlg::PollDeviceNotify(int)
     }
     if (type != m_connection.type) {
         // Another model's keyboard: the window takes it up where no keyboard's
-        // pages are shown, on the home page, and on the settings page opened
-        // while no keyboard was connected (one that wakes then is there when
-        // the owner comes back, as one plugged in is).
+        // pages are shown, on the home page, and on the settings page while no
+        // keyboard is connected (one that wakes then is there when the owner
+        // comes back, as one plugged in is).
         WEXA::MControl* home = Ctl(ids::main::kHomePanel);
-        if ((home && home->IsVisible()) || (online && !m_connection.connected)) {
+        const bool settingsOfNoKeyboard = m_settingsShown.load() && !m_connection.connected;
+        if ((home && home->IsVisible()) || (online && settingsOfNoKeyboard)) {
             m_connection.changedType = type;
             ScanDevices();
             ConnectSelectedDevice();
