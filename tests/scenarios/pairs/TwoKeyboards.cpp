@@ -8,6 +8,7 @@
 #include "KeyboardContent.h"
 #include "KeyboardDlgTestAccess.h"
 #include "KeyboardRules.h"
+#include "LCDViewList.h"
 #include "MComboBox.h"
 #include "RealInput.h"
 #include "MTabCtrl.h"
@@ -16,6 +17,7 @@
 #include "services/DeleteFolder.h"
 #include "services/db/DeviceDataDB.h"
 #include "mainwnd/ids/MainWindowIds.h"
+#include "pages/ids/LcdIds.h"
 
 namespace pairs {
 
@@ -212,6 +214,17 @@ TwoKeyboards::~TwoKeyboards()
             timeoutMs))
         return ::testing::AssertionFailure() << "the click on item " << itemId << " was lost";
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TwoKeyboards::ClickFirstAnimation()
+{
+    auto* layers = Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList);
+    if (!layers || layers->GetItemCount() == 0)
+        return ::testing::AssertionFailure() << "the LCD page lists no animation";
+    h.PaintNow();
+    const RECT list = layers->GetRect();
+    if (auto clicked = ClickAt(POINT{list.left + 100, list.top + 60}); !clicked) return clicked;
+    return Settle();
 }
 
 ::testing::AssertionResult TwoKeyboards::ChooseItem(UINT comboId, const std::wstring& text)

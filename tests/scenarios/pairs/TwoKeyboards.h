@@ -76,6 +76,9 @@ public:
     // the list has handed the row's choice to the window (whether the window
     // keeps it is the caller's to check).
     ::testing::AssertionResult ChooseItem(UINT comboId, const std::wstring& text);
+    // On the LCD page shown: a real click on the first animation of its list,
+    // then the worker settled.
+    ::testing::AssertionResult ClickFirstAnimation();
     // The item after the chosen one (the one before for the last), the same way.
     ::testing::AssertionResult ChooseAnotherItem(UINT comboId);
     // A real click on the control's middle, where it shows; a failure for a

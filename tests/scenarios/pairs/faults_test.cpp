@@ -136,13 +136,7 @@ void DragAt(TwoKeyboards& w, POINT from, POINT to)
 // real clicks and a real drag, not saved.
 ::testing::AssertionResult StrokeOnFirstAnimation(TwoKeyboards& w)
 {
-    auto* layers = w.Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList);
-    if (!layers || layers->GetItemCount() == 0)
-        return ::testing::AssertionFailure() << "no animation listed";
-    w.h.PaintNow();
-    const RECT list = layers->GetRect();
-    if (auto clicked = w.ClickAt(POINT{list.left + 100, list.top + 60}); !clicked) return clicked;
-    if (auto settled = w.Settle(); !settled) return settled;
+    if (auto clicked = w.ClickFirstAnimation(); !clicked) return clicked;
     if (auto clicked = ClickControl(w, ids::lcd::kDefaultColour3); !clicked) return clicked;
     if (auto clicked = ClickControl(w, ids::lcd::kPenButton); !clicked) return clicked;
     const RECT canvas = w.Dlg().Ctl(ids::lcd::kCanvas)->GetRect();

@@ -519,6 +519,27 @@ TEST(HeldWhileOpen, TheFileLetGoIsTakenUpAgainAtTheNextChange)
     EXPECT_EQ(w.Violations(), std::vector<std::string>());
 }
 
+// The first keyboard (by its receiver) started, its card opened once (every
+// box answered OK), then asleep, its card gone: the pages its card showed and
+// its file's rows before it slept.
+struct OpenedThenAsleep
+{
+    std::vector<int> pages;
+    std::string stored;
+};
+
+::testing::AssertionResult OpenThenSleep(TwoKeyboards& w, const sim::SimModel& model,
+                                         OpenedThenAsleep& before)
+{
+    if (auto started = w.Start(); !started) return started;
+    w.h.RecordMessageBoxes(IDOK);
+    if (auto opened = w.OpenCard(0); !opened) return opened;
+    before.pages = w.ItemsShown();
+    before.stored = Stored(model);
+    w.Sleep(0);
+    return w.CardGone(0);
+}
+
 // The K75-LCD asleep by its receiver, another program takes its file, and it
 // wakes: the wake's step waits for the file (the database's lock wait) after
 // the window knows the keyboard is there and before its card shows. The card
@@ -530,13 +551,8 @@ TEST(HeldAtAWake, TheCardShowsAndOpensOnceTheFileIsLetGo)
     testutil::HangWatchdog watchdog("HeldAtAWake", 300000);
     const sim::SimModel& model = sim::Model("Kestrova-K75-LCD");
     TwoKeyboards w({&model, true}, {});
-    ASSERT_TRUE(w.Start());
-    w.h.RecordMessageBoxes(IDOK);
-    ASSERT_TRUE(w.OpenCard(0));
-    const std::vector<int> pages = w.ItemsShown();
-    const std::string stored = Stored(model);
-    w.Sleep(0);
-    ASSERT_TRUE(w.CardGone(0));
+    OpenedThenAsleep before;
+    ASSERT_TRUE(OpenThenSleep(w, model, before));
     w.h.ClearMessageBoxes();
 
     auto other = std::make_unique<testutil::OtherProgram>(FileOf(model).c_str(), true);
@@ -549,10 +565,10 @@ TEST(HeldAtAWake, TheCardShowsAndOpensOnceTheFileIsLetGo)
 
     w.h.ClearMessageBoxes();
     ASSERT_TRUE(w.OpenCard(0));
-    EXPECT_EQ(w.ItemsShown(), pages);
+    EXPECT_EQ(w.ItemsShown(), before.pages);
     EXPECT_NE(w.ShownPage(), -1);
     EXPECT_TRUE(w.h.MessageBoxes().empty());
-    EXPECT_EQ(Stored(model), stored);
+    EXPECT_EQ(Stored(model), before.stored);
     EXPECT_EQ(w.ContentDifferences(), std::vector<std::string>());
     EXPECT_EQ(w.Violations(), std::vector<std::string>());
 }
@@ -565,11 +581,8 @@ TEST(WakeBehindTheSettings, TheKeyboardIsThereWhenTheOwnerComesBack)
     testutil::HangWatchdog watchdog("WakeBehindTheSettings", 300000);
     const sim::SimModel& model = sim::Model("Kestrova-K75-LCD");
     TwoKeyboards w({&model, true}, {});
-    ASSERT_TRUE(w.Start());
-    ASSERT_TRUE(w.OpenCard(0));
-    const std::vector<int> pages = w.ItemsShown();
-    w.Sleep(0);
-    ASSERT_TRUE(w.CardGone(0));
+    OpenedThenAsleep before;
+    ASSERT_TRUE(OpenThenSleep(w, model, before));
 
     ASSERT_TRUE(w.ClickControl(ids::main::kSettingsButton));
     ASSERT_TRUE(w.h.PumpUntil([&] { return Showing(w.Dlg(), ids::main::kSettingsPanel); }, 5000));
@@ -580,7 +593,7 @@ TEST(WakeBehindTheSettings, TheKeyboardIsThereWhenTheOwnerComesBack)
         ASSERT_TRUE(w.Settle());
     }
     ASSERT_TRUE(w.OpenCard(0));
-    EXPECT_EQ(w.ItemsShown(), pages);
+    EXPECT_EQ(w.ItemsShown(), before.pages);
     EXPECT_NE(w.ShownPage(), -1);
     EXPECT_EQ(w.ContentDifferences(), std::vector<std::string>());
     EXPECT_EQ(w.Violations(), std::vector<std::string>());

@@ -44,13 +44,8 @@ WEXA::ImageViewList* Strip(TwoKeyboards& w)
 {
     if (auto opened = w.OpenCard(which); !opened) return opened;
     if (auto opened = w.OpenPage(ids::main::kLcdTabItem); !opened) return opened;
+    if (auto clicked = w.ClickFirstAnimation(); !clicked) return clicked;
     auto* layers = w.Dlg().CtlAs<WEXA::LCDViewList>(ids::lcd::kLayerList);
-    if (!layers || layers->GetItemCount() == 0)
-        return ::testing::AssertionFailure() << "the LCD page lists no animation";
-    w.h.PaintNow();
-    const RECT list = layers->GetRect();
-    if (auto clicked = w.ClickAt(POINT{list.left + 100, list.top + 60}); !clicked) return clicked;
-    if (auto settled = w.Settle(); !settled) return settled;
     if (layers->GetCurSel() != 0 || !Strip(w) || Strip(w)->GetItemCount() == 0)
         return ::testing::AssertionFailure() << "the first animation did not open";
     return ::testing::AssertionSuccess();
